@@ -1,0 +1,73 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# tessavo_library(<name> [DEPS <targets>...])
+# A static library from every .cpp/.h below the calling folder (recursively),
+# named tessavo_<name>. Headers are included from the project root:
+#   #include "geometry/Punkt.h"
+function(tessavo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(tessavo_${name} STATIC ${srcs})
+  target_include_directories(tessavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(tessavo_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tessavo_test(<name> LABEL unit|gl|net|gui SOURCES <files>... LIBS <targets>...
+#              [MAIN gtest|qcore|qapp])
+# One test program, one CTest entry. MAIN picks the main(): plain GoogleTest
+# (default), a QCoreApplication around the tests (event loops, queued calls),
+# or a QApplication (the default for label gui).
+function(tessavo_test name)
+  cmake_parse_arguments(T "" "LABEL;MAIN;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_MAIN)
+    if(T_LABEL STREQUAL "gui")
+      set(T_MAIN qapp)
+    else()
+      set(T_MAIN gtest)
+    endif()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessavo_test_support GTest::gtest GTest::gmock)
+  if(T_MAIN STREQUAL "gtest")
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  elseif(T_MAIN STREQUAL "qcore")
+    target_link_libraries(${name} PRIVATE tessavo_test_main_qcore)
+  elseif(T_MAIN STREQUAL "qapp")
+    target_link_libraries(${name} PRIVATE tessavo_test_main_qapp)
+  else()
+    message(FATAL_ERROR "tessavo_test: unknown MAIN ${T_MAIN}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# tessavo_fuzz(<name> SOURCES <files>... LIBS <targets>...)
+function(tessavo_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# tessavo_bench(<name> SOURCES <files>... LIBS <targets>...)
+# Benchmarks are plain programs that print their figures.
+function(tessavo_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  if(TARGET benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  endif()
+endfunction()
