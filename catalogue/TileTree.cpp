@@ -1,0 +1,137 @@
+#include "catalogue/TileTree.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace {
+
+inline unsigned char foldAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+int CompareTextNoCase(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// ---------------------------------------------------------------- TTile
+
+// Out of line so that QImage is complete where the bitmaps are destroyed.
+TTile::TTile(TTileTreeNode* owner) : parent(owner) {}
+TTile::~TTile() = default;
+
+// ---------------------------------------------------------------- TTileTreeNode
+
+TTileTreeNode::~TTileTreeNode() {
+    // Tiles first, then the children, then the data.
+    tiles_.clear();
+    children_.clear();
+}
+
+TTileTreeNode* TTileTreeNode::AddChild() {
+    auto child = std::make_unique<TTileTreeNode>();
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
+TTileTreeNode* TTileTreeNode::AddChildWithId(int32_t id) {
+    TTileTreeNode* child = AddChild();
+    child->nodeId_ = id < 0 ? -1 : id;
+    return child;
+}
+
+TTile* TTileTreeNode::AddTile() {
+    tiles_.push_back(std::unique_ptr<TTile>(new TTile(this)));
+    return tiles_.back().get();
+}
+
+template <typename T>
+static T* nextOf(const std::vector<std::unique_ptr<T>>& list, const T* previous) {
+    if (list.empty()) return nullptr;
+    if (!previous) return list.front().get();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == previous) return i + 1 < list.size() ? list[i + 1].get() : nullptr;
+    }
+    return nullptr;
+}
+
+TTile* TTileTreeNode::NextTile(const TTile* previous) const {
+    return nextOf(tiles_, previous);
+}
+
+TTileTreeNode* TTileTreeNode::NextChild(const TTileTreeNode* previous) const {
+    return nextOf(children_, previous);
+}
+
+void TTileTreeNode::SortTiles() {
+    std::sort(tiles_.begin(), tiles_.end(), [](const auto& a, const auto& b) {
+        return CompareTextNoCase(a->name, b->name) < 0;
+    });
+}
+
+bool TTileTreeNode::PruneEmpty() {
+    bool empty = true;
+    for (size_t i = children_.size(); i-- > 0;) {
+        if (children_[i]->PruneEmpty()) {
+            children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            empty = false;
+        }
+    }
+    if (empty) empty = tiles_.empty();
+    return empty;
+}
+
+// ---------------------------------------------------------------- comparators
+
+bool TCompareByNameAsc::Less(const TTileTreeNode* a, const TTileTreeNode* b) const {
+    return CompareTextNoCase(a->GetData()->name, b->GetData()->name) < 0;
+}
+
+// ---------------------------------------------------------------- TTileTree
+
+TTileTreeNode* TTileTree::GetRoot() {
+    if (!root_) root_ = std::make_unique<TTileTreeNode>();
+    return root_.get();
+}
+
+static void visit(TTileTree::TraverseCallback callback, void* context, void* data, TTileTreeNode* node) {
+    callback(context, node, data);
+    for (const auto& child : node->Children()) visit(callback, context, data, child.get());
+}
+
+void TTileTree::Traverse(TraverseCallback callback, void* context, void* data, TTileTreeNode* start) {
+    if (!callback) return;
+    if (!start) start = root_.get();
+    if (!start) return;
+    visit(callback, context, data, start);
+}
+
+void TTileTree::SortSubtree(const TCompareBy& comparator, TTileTreeNode* node) {
+    auto& children = node->children_;
+    if (children.empty()) return;
+    std::sort(children.begin(), children.end(), [&comparator](const auto& a, const auto& b) {
+        return comparator.Less(a.get(), b.get());
+    });
+    for (auto& child : children) SortSubtree(comparator, child.get());
+}
+
+void TTileTree::SortChildren(const TCompareBy& comparator, TTileTreeNode* start) {
+    if (!start) start = GetRoot();
+    SortSubtree(comparator, start);
+}
+
+void TTileTree::Prune(TTileTreeNode* start) {
+    if (!start) start = GetRoot();
+    if (start->HasChildren()) start->PruneEmpty();
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The tile catalogue in memory: a root, producers under it, their collections
+// (possibly nested) below them, and on every node the tiles of that collection.
+//
+// Text fields hold single-byte Windows-1250 text as it came from the catalogue.
+// The picture and texture operations of TTile (LoadPictureBitmap, BuildBitmaps,
+// GetThumbnailBitmap, GetTextureBitmap, GetTexture) are declared here and defined
+// with the picture and texture code (catalogue/TilePicture.cpp,
+// catalogue/TileTexture.cpp).
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QImage;
+class TTileTexture;
+class TTextureManager;
+struct TTileTextureParameters;
+class TTileTreeNode;
+
+// Key of one rendered texture variant of a tile: tile angle in degrees, grout
+// width, grout colour; ordered by the first value, then the second, then the third.
+struct KluczDoTekstur {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t third = 0;
+    auto operator<=>(const KluczDoTekstur&) const = default;
+};
+
+// One catalogue tile. Made only by TTileTreeNode::AddTile and owned by its node;
+// pointers to it stay valid as long as the tree lives.
+class TTile {
+public:
+    ~TTile();
+    TTile(const TTile&) = delete;
+    TTile& operator=(const TTile&) = delete;
+
+    void SetPicturePath(const std::filesystem::path& path) { picturePath = path; }
+    void SetRemoteSource(const std::string& host, const std::string& folder) {
+        remoteHost = host;
+        remoteFolder = folder;
+    }
+    // The collection node that holds the tile (null only for a detached tile).
+    TTileTreeNode* GetNode() const { return parent; }
+
+    // Picture operations (defined with the picture code).
+    std::unique_ptr<QImage> LoadPictureBitmap();
+    bool BuildBitmaps(int32_t mode);
+    QImage* GetThumbnailBitmap();
+    QImage* GetTextureBitmap();
+    // The tile's texture for the key (parameters' angle, second, third), made on
+    // first use and kept in `textures` (defined with the texture code).
+    TTileTexture* GetTexture(TTextureManager* manager, const TTileTextureParameters& parameters,
+                             int32_t second, int32_t third);
+
+    std::unique_ptr<QImage> thumbnailBitmap;
+    std::unique_ptr<QImage> textureBitmap;
+    int32_t thumbnailWidth = 80;
+    int32_t thumbnailHeight = 80;
+    int32_t textureWidth = 256;
+    int32_t textureHeight = 256;
+    std::filesystem::path picturePath;
+    std::string remoteHost;
+    std::string remoteFolder;
+    bool failed = false;
+    TTileTreeNode* parent = nullptr;
+    float aspectRatio = 1.0f;
+    // shared_ptr so that this header needs no complete TTileTexture; the tile is
+    // the only holder, so the textures die with it.
+    std::map<KluczDoTekstur, std::shared_ptr<TTileTexture>> textures;
+    int32_t countingMethod = 0;  // 0 per square metre, anything else per piece
+    std::string name;
+    int32_t width = 0;   // mm
+    int32_t height = 0;  // mm
+    int32_t id = 0;
+    float price = 0.0f;  // net price of one counting unit
+    int32_t type = 0;    // 1 floor, 2 wall, 3 decorative, anything else universal
+
+private:
+    friend class TTileTreeNode;
+    explicit TTile(TTileTreeNode* owner);
+};
+
+struct TTileTreeNodeData {
+    std::string producer;
+    std::string name;
+    int32_t id = -1;
+};
+
+class TTileTreeNode {
+public:
+    TTileTreeNode() = default;
+    ~TTileTreeNode();
+    TTileTreeNode(const TTileTreeNode&) = delete;
+    TTileTreeNode& operator=(const TTileTreeNode&) = delete;
+
+    TTileTreeNode* AddChild();
+    TTileTreeNode* AddChildWithId(int32_t id);
+    TTile* AddTile();
+
+    int TileCount() const { return static_cast<int>(tiles_.size()); }
+    bool HasTiles() const { return !tiles_.empty(); }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    bool HasChildren() const { return !children_.empty(); }
+
+    // null gives the first; null after the last, without items, or when
+    // `previous` is not in the list.
+    TTile* NextTile(const TTile* previous) const;
+    TTileTreeNode* NextChild(const TTileTreeNode* previous) const;
+
+    TTileTreeNodeData* GetData() { return &data_; }
+    const TTileTreeNodeData* GetData() const { return &data_; }
+    TTileTreeNode* GetParent() const { return parent_; }
+    int32_t NodeId() const { return nodeId_; }
+
+    // Direct access for readers that walk the whole tree.
+    const std::vector<std::unique_ptr<TTile>>& Tiles() const { return tiles_; }
+    const std::vector<std::unique_ptr<TTileTreeNode>>& Children() const { return children_; }
+
+    void SortTiles();
+    // True when the node holds no tile and no child after its empty children
+    // were removed.
+    bool PruneEmpty();
+
+private:
+    friend class TTileTree;
+    std::vector<std::unique_ptr<TTile>> tiles_;
+    std::vector<std::unique_ptr<TTileTreeNode>> children_;
+    TTileTreeNode* parent_ = nullptr;
+    TTileTreeNodeData data_;
+    int32_t nodeId_ = -1;
+};
+
+// Node comparator: Less(a, b) is true when a goes before b.
+class TCompareBy {
+public:
+    virtual ~TCompareBy() = default;
+    virtual bool Less(const TTileTreeNode* a, const TTileTreeNode* b) const = 0;
+};
+
+// By the names of the nodes' data, ASCII letters folded.
+class TCompareByNameAsc : public TCompareBy {
+public:
+    bool Less(const TTileTreeNode* a, const TTileTreeNode* b) const override;
+};
+
+// Case-insensitive (ASCII letters only) ordering of single-byte names.
+int CompareTextNoCase(const std::string& a, const std::string& b);
+
+class TTileTree {
+public:
+    using TraverseCallback = void (*)(void* context, TTileTreeNode* node, void* data);
+
+    TTileTree() = default;
+    ~TTileTree() = default;
+    TTileTree(const TTileTree&) = delete;
+    TTileTree& operator=(const TTileTree&) = delete;
+
+    TTileTreeNode* GetRoot();
+    // Depth first, a node before its children, children in list order.
+    void Traverse(TraverseCallback callback, void* context, void* data, TTileTreeNode* start = nullptr);
+    void SortChildren(const TCompareBy& comparator, TTileTreeNode* start = nullptr);
+    // Removes the subtrees that hold no tile; the start node itself stays.
+    void Prune(TTileTreeNode* start = nullptr);
+
+private:
+    static void SortSubtree(const TCompareBy& comparator, TTileTreeNode* node);
+    std::unique_ptr<TTileTreeNode> root_;
+};
