@@ -1,0 +1,248 @@
+#include "platform/ui/DialogSeam.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <cstdio>
+
+namespace tessavo::ui {
+
+namespace {
+
+std::mutex& backendMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<DialogBackend>& installedBackend() {
+    static std::shared_ptr<DialogBackend> backend;
+    return backend;
+}
+
+QString toQString(const std::filesystem::path& p) { return QFile::decodeName(p.native().c_str()); }
+
+std::filesystem::path fromQString(const QString& s) {
+    return std::filesystem::path(QFile::encodeName(s).toStdString());
+}
+
+const char* styleName(MessageStyle style) {
+    switch (style) {
+        case MessageStyle::Information: return "information";
+        case MessageStyle::Question: return "question";
+        case MessageStyle::Error: return "error";
+        case MessageStyle::Plain: return "message";
+        case MessageStyle::AbortRetryIgnore: return "abort/retry/ignore";
+    }
+    return "message";
+}
+
+// No screen and no script: take the default button and leave a trace of the
+// text, so that a run without a display still says what went wrong.
+class HeadlessBackend final : public DialogBackend {
+public:
+    MessageAnswer showMessage(const MessageRequest& request) override {
+        std::fprintf(stderr, "[%s] %s: %s\n", styleName(request.style),
+                     request.caption.toLocal8Bit().constData(),
+                     request.text.toLocal8Bit().constData());
+        return DefaultAnswer(request.style);
+    }
+    std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+QApplication* guiApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+// Runs `fn` on the GUI thread and waits for it.
+template <typename Fn>
+void onGuiThread(QApplication* app, Fn&& fn) {
+    if (QThread::currentThread() == app->thread()) {
+        fn();
+    } else {
+        QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+    }
+}
+
+MessageAnswer fromButton(int button, MessageStyle style) {
+    switch (button) {
+        case QMessageBox::Ok: return MessageAnswer::Ok;
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        case QMessageBox::Abort: return MessageAnswer::Abort;
+        case QMessageBox::Retry: return MessageAnswer::Retry;
+        case QMessageBox::Ignore: return MessageAnswer::Ignore;
+        default: return DefaultAnswer(style);
+    }
+}
+
+MessageAnswer runMessageBox(const MessageRequest& request) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    switch (request.style) {
+        case MessageStyle::Information: icon = QMessageBox::Information; break;
+        case MessageStyle::Error: icon = QMessageBox::Critical; break;
+        case MessageStyle::Plain: break;
+        case MessageStyle::Question:
+            icon = QMessageBox::Question;
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            defaultButton = QMessageBox::Yes;
+            break;
+        case MessageStyle::AbortRetryIgnore:
+            icon = QMessageBox::Warning;
+            buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+            defaultButton = QMessageBox::Abort;
+            break;
+    }
+    QMessageBox box(icon, request.caption, request.text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    box.setTextFormat(Qt::PlainText);
+    return fromButton(box.exec(), request.style);
+}
+
+std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.title, toQString(request.directory),
+                       request.filter);
+    if (request.kind == FileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!request.fileName.empty()) dialog.selectFile(toQString(request.fileName));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return fromQString(files.first());
+}
+
+class QtBackend final : public DialogBackend {
+public:
+    MessageAnswer showMessage(const MessageRequest& request) override {
+        QApplication* app = guiApplication();
+        if (!app) return headless_.showMessage(request);
+        MessageAnswer answer = DefaultAnswer(request.style);
+        onGuiThread(app, [&] { answer = runMessageBox(request); });
+        return answer;
+    }
+    std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override {
+        QApplication* app = guiApplication();
+        if (!app) return headless_.chooseFile(request);
+        std::optional<std::filesystem::path> chosen;
+        onGuiThread(app, [&] { chosen = runFileDialog(request); });
+        return chosen;
+    }
+
+private:
+    HeadlessBackend headless_;
+};
+
+}  // namespace
+
+std::shared_ptr<DialogBackend> QtDialogBackend() {
+    static const auto backend = std::make_shared<QtBackend>();
+    return backend;
+}
+
+std::shared_ptr<DialogBackend> SetDialogBackend(std::shared_ptr<DialogBackend> backend) {
+    std::lock_guard lock(backendMutex());
+    std::shared_ptr<DialogBackend> previous = std::move(installedBackend());
+    installedBackend() = std::move(backend);
+    return previous;
+}
+
+std::shared_ptr<DialogBackend> CurrentDialogBackend() {
+    {
+        std::lock_guard lock(backendMutex());
+        if (installedBackend()) return installedBackend();
+    }
+    // The Qt backend falls back to the headless answers by itself when there
+    // is no QApplication.
+    return QtDialogBackend();
+}
+
+// --- ScriptedDialogs ----------------------------------------------------------
+
+class ScriptedDialogs::Backend final : public DialogBackend {
+public:
+    MessageAnswer showMessage(const MessageRequest& request) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(request);
+        const bool needsAnswer = request.style == MessageStyle::Question ||
+                                 request.style == MessageStyle::AbortRetryIgnore;
+        if (!needsAnswer) return MessageAnswer::Ok;
+        if (answers.empty()) {
+            unscripted.push_back(request);
+            return DefaultAnswer(request.style);
+        }
+        const MessageAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override {
+        std::lock_guard lock(mutex);
+        fileDialogs.push_back(request);
+        if (files.empty()) return std::nullopt;
+        std::optional<std::filesystem::path> file = files.front();
+        files.pop_front();
+        return file;
+    }
+
+    mutable std::mutex mutex;
+    std::deque<MessageAnswer> answers;
+    std::deque<std::optional<std::filesystem::path>> files;
+    std::vector<MessageRequest> messages;
+    std::vector<MessageRequest> unscripted;
+    std::vector<FileDialogRequest> fileDialogs;
+};
+
+ScriptedDialogs::ScriptedDialogs() : backend_(std::make_shared<Backend>()) {
+    previous_ = SetDialogBackend(backend_);
+}
+
+ScriptedDialogs::~ScriptedDialogs() { SetDialogBackend(std::move(previous_)); }
+
+void ScriptedDialogs::answerNext(MessageAnswer answer) {
+    std::lock_guard lock(backend_->mutex);
+    backend_->answers.push_back(answer);
+}
+
+void ScriptedDialogs::pickNextFile(const std::filesystem::path& file) {
+    std::lock_guard lock(backend_->mutex);
+    backend_->files.emplace_back(file);
+}
+
+void ScriptedDialogs::cancelNextFile() {
+    std::lock_guard lock(backend_->mutex);
+    backend_->files.emplace_back(std::nullopt);
+}
+
+std::vector<MessageRequest> ScriptedDialogs::messages() const {
+    std::lock_guard lock(backend_->mutex);
+    return backend_->messages;
+}
+
+std::vector<FileDialogRequest> ScriptedDialogs::fileDialogs() const {
+    std::lock_guard lock(backend_->mutex);
+    return backend_->fileDialogs;
+}
+
+std::vector<MessageRequest> ScriptedDialogs::unscripted() const {
+    std::lock_guard lock(backend_->mutex);
+    return backend_->unscripted;
+}
+
+std::size_t ScriptedDialogs::pendingAnswers() const {
+    std::lock_guard lock(backend_->mutex);
+    return backend_->answers.size();
+}
+
+}  // namespace tessavo::ui

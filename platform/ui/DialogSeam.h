@@ -1,0 +1,73 @@
+#pragma once
+// The one seam through which every modal question and file dialog passes.
+//
+// The program runs with the Qt backend (QMessageBox, QFileDialog). Tests put a
+// ScriptedDialogs in place for the length of a test:
+//
+//     tessavo::ui::ScriptedDialogs dialogs;           // installs itself
+//     dialogs.answerNext(MessageAnswer::No);           // the next question
+//     dialogs.pickNextFile(dir / "room.tvo");          // the next file dialog
+//     command.run();
+//     EXPECT_EQ(dialogs.messages().at(0).textNumber, 232);
+//
+// Its destructor puts the previous backend back.
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tessavo::ui {
+
+class DialogBackend {
+public:
+    virtual ~DialogBackend() = default;
+    // Both may be called from any thread.
+    virtual MessageAnswer showMessage(const MessageRequest& request) = 0;
+    virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
+};
+
+// Puts `backend` in place and returns the one it replaces. Null restores the
+// built-in behaviour: Qt dialogs when a QApplication exists, otherwise the
+// default answers (with the text on stderr) and cancelled file dialogs.
+std::shared_ptr<DialogBackend> SetDialogBackend(std::shared_ptr<DialogBackend> backend);
+std::shared_ptr<DialogBackend> CurrentDialogBackend();
+
+// The backend with real windows. Calls from a thread other than the GUI
+// thread are carried to it with a blocking queued call.
+std::shared_ptr<DialogBackend> QtDialogBackend();
+
+// Answers from a script and a record of everything asked; thread-safe.
+// A message box with no answer left gets its default answer (DefaultAnswer)
+// and is listed in unscripted(); one-button boxes need no answer at all.
+// A file dialog with no file left is cancelled.
+class ScriptedDialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Answers for the questions and abort/retry/ignore boxes, in order.
+    void answerNext(MessageAnswer answer);
+    void pickNextFile(const std::filesystem::path& file);
+    void cancelNextFile();
+
+    std::vector<MessageRequest> messages() const;
+    std::vector<FileDialogRequest> fileDialogs() const;
+    // Questions and abort/retry/ignore boxes asked with no answer scripted.
+    std::vector<MessageRequest> unscripted() const;
+    std::size_t pendingAnswers() const;
+
+private:
+    class Backend;
+    std::shared_ptr<Backend> backend_;
+    std::shared_ptr<DialogBackend> previous_;
+};
+
+}  // namespace tessavo::ui

@@ -1,0 +1,36 @@
+#pragma once
+// Open and save dialogs behind the same seam as the message boxes
+// (platform/ui/DialogSeam.h): tests script "pick this file" or "cancel".
+// Safe to call from any thread, like the message boxes.
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace tessavo::ui {
+
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString title;
+    // Qt name filters, e.g. "Projects (*.tvo)"; ";;" separates several.
+    QString filter;
+    // Added to a chosen name that has no extension (save dialogs), e.g. "tvo".
+    QString defaultSuffix;
+    std::filesystem::path directory;
+    std::filesystem::path fileName;  // suggested name in `directory`
+};
+
+// The chosen file, or nothing when the dialog was cancelled.
+std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request);
+
+std::optional<std::filesystem::path> ChooseOpenFile(const QString& title, const QString& filter,
+                                                    const std::filesystem::path& directory = {});
+std::optional<std::filesystem::path> ChooseSaveFile(const QString& title, const QString& filter,
+                                                    const QString& defaultSuffix,
+                                                    const std::filesystem::path& directory = {},
+                                                    const std::filesystem::path& fileName = {});
+
+}  // namespace tessavo::ui

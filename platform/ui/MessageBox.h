@@ -1,0 +1,62 @@
+#pragma once
+// Message boxes by text number.
+//
+// Every message of the program is a numbered text from the translation table
+// with, as a rule, caption text 12. All of them go through one seam
+// (platform/ui/DialogSeam.h) so that command logic runs without a person:
+// tests install tessavo::ui::ScriptedDialogs and say what the next question
+// is answered; without a QApplication and without a script the boxes answer
+// with their default button and print the text on stderr.
+//
+// Safe to call from any thread: on the Qt path a call from a worker thread is
+// carried out on the GUI thread and the worker waits for the answer.
+
+#include <QString>
+
+namespace tessavo::ui {
+
+// The caption most messages use.
+inline constexpr int kDefaultCaption = 12;
+
+enum class MessageStyle {
+    Information,       // icon i, button OK
+    Question,          // icon ?, buttons Yes and No
+    Error,             // icon x, button OK
+    Plain,             // no icon, button OK
+    AbortRetryIgnore,  // warning icon, buttons Abort, Retry and Ignore
+};
+
+enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore };
+
+// What one message box asks. Numbers are -1 where the text was not taken
+// from the translation table by number.
+struct MessageRequest {
+    MessageStyle style = MessageStyle::Information;
+    int textNumber = -1;
+    int captionNumber = -1;
+    QString text;
+    QString caption;
+};
+
+// The button a box answers when nobody can press one (headless, or a script
+// that ran out of answers): Ok for one-button boxes, No for questions, Abort
+// for abort/retry/ignore.
+MessageAnswer DefaultAnswer(MessageStyle style);
+
+// Shows text `textNumber` with caption `captionNumber` and returns the answer.
+MessageAnswer ShowMessage(MessageStyle style, int textNumber, int captionNumber = kDefaultCaption);
+
+// For messages put together from a numbered text and something else (a file
+// name, a count). `textNumber` records the text it was built from, if any.
+MessageAnswer ShowMessageText(MessageStyle style, const QString& text,
+                              int captionNumber = kDefaultCaption, int textNumber = -1);
+
+// Shorthands for the five styles.
+void InformationBox(int textNumber, int captionNumber = kDefaultCaption);
+void ErrorBox(int textNumber, int captionNumber = kDefaultCaption);
+void PlainBox(int textNumber, int captionNumber = kDefaultCaption);
+// True when the answer is Yes.
+bool QuestionBox(int textNumber, int captionNumber = kDefaultCaption);
+MessageAnswer AbortRetryIgnoreBox(int textNumber, int captionNumber = kDefaultCaption);
+
+}  // namespace tessavo::ui
