@@ -1,0 +1,364 @@
+#include "platform/ini/IniFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessavo::platform {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+// The profile functions drop one pair of matching quotes around a value.
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Names compared here are looked up trimmed, like the names read from the file.
+std::string_view LookupName(std::string_view s) { return Trim(s); }
+
+bool ValidSectionName(std::string_view s) {
+    s = Trim(s);
+    return !s.empty() && !HasLineBreak(s) && s.find(']') == std::string_view::npos;
+}
+
+bool ValidKeyName(std::string_view s) {
+    s = Trim(s);
+    return !s.empty() && !HasLineBreak(s) && s.find('=') == std::string_view::npos && s.front() != ';' &&
+           s.front() != '[';
+}
+
+std::mutex& WriteMutex() {
+    static std::mutex m;
+    return m;
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// Creates the missing folders of dir, each private to the user.
+bool MakeFolders(const std::filesystem::path& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    if (!MakeFolders(dir.parent_path())) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return std::filesystem::is_directory(dir, ec);
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path file) : file_(std::move(file)) { Reload(); }
+
+IniFile IniFile::FromText(std::string_view text) {
+    IniFile ini;
+    ini.Parse(text);
+    return ini;
+}
+
+void IniFile::Reload() {
+    std::string text;
+    if (file_.empty() || !ReadWholeFile(file_, text)) text.clear();
+    Parse(text);
+}
+
+void IniFile::Parse(std::string_view text) {
+    lines_.clear();
+    eol_ = "\n";
+    bom_ = false;
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        bom_ = true;
+        text.remove_prefix(kUtf8Bom.size());
+    }
+    bool eolKnown = false;
+    bool inSection = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        std::string_view raw = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (end == std::string_view::npos) {
+            pos = text.size();
+        } else {
+            std::size_t next = end + 1;
+            if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+            if (!eolKnown) {
+                eol_ = std::string(text.substr(end, next - end));
+                eolKnown = true;
+            }
+            pos = next;
+        }
+
+        Line line;
+        line.raw = std::string(raw);
+        std::string_view t = Trim(raw);
+        if (t.empty() || t.front() == ';') {
+            // blank line or comment
+        } else if (t.front() == '[') {
+            std::string_view name = t.substr(1);
+            std::size_t close = name.rfind(']');
+            if (close != std::string_view::npos) name = name.substr(0, close);
+            line.kind = Line::Kind::Section;
+            line.name = std::string(Trim(name));
+            inSection = true;
+        } else if (inSection) {
+            std::size_t eq = t.find('=');
+            std::string_view key = Trim(t.substr(0, eq));
+            if (!key.empty()) {
+                line.kind = Line::Kind::Key;
+                line.name = std::string(key);
+                if (eq != std::string_view::npos) line.value = std::string(Unquote(Trim(t.substr(eq + 1))));
+            }
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+std::ptrdiff_t IniFile::FindSection(std::string_view section) const {
+    section = LookupName(section);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Line::Kind::Section && SameName(lines_[i].name, section))
+            return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+std::ptrdiff_t IniFile::SectionEnd(std::ptrdiff_t header) const {
+    std::size_t i = static_cast<std::size_t>(header) + 1;
+    while (i < lines_.size() && lines_[i].kind != Line::Kind::Section) ++i;
+    return static_cast<std::ptrdiff_t>(i);
+}
+
+std::ptrdiff_t IniFile::FindKey(std::string_view section, std::string_view key) const {
+    std::ptrdiff_t header = FindSection(section);
+    if (header < 0) return -1;
+    key = LookupName(key);
+    std::ptrdiff_t end = SectionEnd(header);
+    for (std::ptrdiff_t i = header + 1; i < end; ++i) {
+        const Line& l = lines_[static_cast<std::size_t>(i)];
+        if (l.kind == Line::Kind::Key && SameName(l.name, key)) return i;
+    }
+    return -1;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    std::ptrdiff_t i = FindKey(section, key);
+    if (i < 0) return std::string(def);
+    return lines_[static_cast<std::size_t>(i)].value;
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    std::ptrdiff_t i = FindKey(section, key);
+    if (i < 0) return def;
+    std::string_view v = Trim(lines_[static_cast<std::size_t>(i)].value);
+    bool negative = false;
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    int base = 10;
+    if (v.size() > 1 && v.front() == '$') {
+        base = 16;
+        v.remove_prefix(1);
+    } else if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+        base = 16;
+        v.remove_prefix(2);
+    }
+    if (v.empty()) return def;
+    long long n = 0;
+    auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n, base);
+    if (ec != std::errc() || ptr != v.data() + v.size()) return def;
+    if (negative) n = -n;
+    if (n < INT_MIN || n > INT_MAX) return def;
+    return static_cast<int>(n);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return FindKey(section, key) >= 0;
+}
+
+std::vector<std::string> IniFile::ReadSections() const {
+    std::vector<std::string> out;
+    for (const Line& l : lines_) {
+        if (l.kind != Line::Kind::Section) continue;
+        bool seen = false;
+        for (const std::string& s : out) seen = seen || SameName(s, l.name);
+        if (!seen) out.push_back(l.name);
+    }
+    return out;
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
+    std::vector<std::string> out;
+    for (auto& [k, v] : ReadSectionValues(section)) out.push_back(k);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::ptrdiff_t header = FindSection(section);
+    if (header < 0) return out;
+    std::ptrdiff_t end = SectionEnd(header);
+    for (std::ptrdiff_t i = header + 1; i < end; ++i) {
+        const Line& l = lines_[static_cast<std::size_t>(i)];
+        if (l.kind == Line::Kind::Key) out.emplace_back(l.name, l.value);
+    }
+    return out;
+}
+
+std::string IniFile::Text() const {
+    std::string out;
+    if (bom_) out += kUtf8Bom;
+    for (const Line& l : lines_) {
+        out += l.raw;
+        out += eol_;
+    }
+    return out;
+}
+
+template <class Change>
+bool IniFile::Modify(Change&& change) {
+    if (file_.empty()) {
+        IniFile copy = *this;
+        if (!change(copy)) return false;
+        *this = std::move(copy);
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    IniFile current(file_);
+    std::string before = current.Text();
+    if (!change(current)) return false;
+    if (current.Text() != before && !current.SaveTo(file_)) return false;
+    *this = std::move(current);
+    return true;
+}
+
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
+    return Modify([&](IniFile& ini) {
+        std::string k(Trim(key));
+        std::ptrdiff_t i = ini.FindKey(section, key);
+        if (i >= 0) {
+            Line& l = ini.lines_[static_cast<std::size_t>(i)];
+            l.raw = l.name + "=" + std::string(value);
+            l.value = std::string(Unquote(Trim(value)));
+            return true;
+        }
+        Line line;
+        line.kind = Line::Kind::Key;
+        line.name = k;
+        line.raw = k + "=" + std::string(value);
+        line.value = std::string(Unquote(Trim(value)));
+        std::ptrdiff_t header = ini.FindSection(section);
+        if (header >= 0) {
+            // After the section's last key, so blank lines and comments that
+            // lead into the next section stay in front of it.
+            std::ptrdiff_t at = header + 1;
+            std::ptrdiff_t end = ini.SectionEnd(header);
+            for (std::ptrdiff_t j = header + 1; j < end; ++j)
+                if (ini.lines_[static_cast<std::size_t>(j)].kind == Line::Kind::Key) at = j + 1;
+            ini.lines_.insert(ini.lines_.begin() + at, std::move(line));
+            return true;
+        }
+        if (!ini.lines_.empty() && !Trim(ini.lines_.back().raw).empty()) ini.lines_.push_back(Line{});
+        Line head;
+        head.kind = Line::Kind::Section;
+        head.name = std::string(Trim(section));
+        head.raw = "[" + head.name + "]";
+        ini.lines_.push_back(std::move(head));
+        ini.lines_.push_back(std::move(line));
+        return true;
+    });
+}
+
+bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    return WriteString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    return Modify([&](IniFile& ini) {
+        std::ptrdiff_t i = ini.FindKey(section, key);
+        if (i >= 0) ini.lines_.erase(ini.lines_.begin() + i);
+        return true;
+    });
+}
+
+bool IniFile::EraseSection(std::string_view section) {
+    return Modify([&](IniFile& ini) {
+        for (std::ptrdiff_t h = ini.FindSection(section); h >= 0; h = ini.FindSection(section))
+            ini.lines_.erase(ini.lines_.begin() + h, ini.lines_.begin() + ini.SectionEnd(h));
+        return true;
+    });
+}
+
+bool IniFile::SaveTo(const std::filesystem::path& file) const {
+    std::filesystem::path dir = file.parent_path();
+    if (!MakeFolders(dir)) return false;
+    std::string pattern = (dir.empty() ? std::filesystem::path(".") : dir).string() + "/." +
+                          file.filename().string() + ".XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return false;
+    // A replaced file keeps its permissions; a new one is private to the user.
+    struct stat st {};
+    mode_t mode = (::stat(file.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0600;
+    std::string text = Text();
+    bool ok = ::fchmod(fd, mode) == 0;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(pattern.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(pattern.c_str());
+    return ok;
+}
+
+}  // namespace tessavo::platform
