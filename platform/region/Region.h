@@ -1,0 +1,86 @@
+#pragma once
+// Integer region with the rules of the classic windowing-system regions:
+// a set of whole pixels (x, y) described by rectangles [left, right) x [top, bottom),
+// so a rectangle's right and bottom edges are excluded. Polygons are scan-
+// converted by sampling every integer point with a top-left rule (a point on a
+// left or top edge is inside, on a right or bottom edge outside), with winding
+// (non-zero) or alternate (even-odd) fill.
+//
+// A Region is a plain value: copy it, compare it, combine it. The stored form is
+// canonical (y-bands of sorted, non-touching x-spans, equal neighbouring bands
+// merged), so two regions covering the same pixels compare equal.
+
+#include "platform/region/TPoint.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tessavo {
+
+struct RegionRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;   // excluded
+    int bottom = 0;  // excluded
+
+    friend constexpr bool operator==(const RegionRect&, const RegionRect&) = default;
+};
+
+enum class RegionKind { Empty, Simple, Complex };
+enum class FillMode { Winding, Alternate };
+
+class Region {
+public:
+    Region() = default;  // empty
+
+    // Corners in either order (they are sorted); zero width or height gives an
+    // empty region.
+    static Region Rect(int left, int top, int right, int bottom);
+    static Region Rect(const RegionRect& r) { return Rect(r.left, r.top, r.right, r.bottom); }
+    // The outline is closed implicitly; fewer than three points give an empty region.
+    static Region Polygon(std::span<const TPoint> points, FillMode mode = FillMode::Winding);
+
+    bool IsEmpty() const { return bands_.empty(); }
+    RegionKind Kind() const;
+    // The smallest rectangle holding the region; all zero when it is empty.
+    RegionRect BoundingBox() const;
+    bool Contains(int x, int y) const;
+    bool Contains(TPoint p) const { return Contains(p.x, p.y); }
+    // Exact number of pixels.
+    std::int64_t PixelCount() const;
+    // The region as disjoint rectangles, top to bottom, left to right.
+    std::vector<RegionRect> Rects() const;
+
+    // Moves the region; false (and no change) when a coordinate would leave the
+    // int range.
+    bool Offset(int dx, int dy);
+
+    Region Intersected(const Region& other) const;
+    Region United(const Region& other) const;
+    Region Subtracted(const Region& other) const;
+    Region Xored(const Region& other) const;
+
+    friend bool operator==(const Region&, const Region&) = default;
+
+private:
+    struct Span {
+        int left, right;
+        friend bool operator==(const Span&, const Span&) = default;
+    };
+    struct Band {
+        int top, bottom;
+        std::vector<Span> spans;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    enum class Op { And, Or, Diff, Xor };
+
+    static Region Combine(const Region& a, const Region& b, Op op);
+    static std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b,
+                                          Op op);
+    void AppendBand(int top, int bottom, std::vector<Span>&& spans);
+
+    std::vector<Band> bands_;
+};
+
+}  // namespace tessavo
