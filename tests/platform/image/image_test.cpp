@@ -1,0 +1,245 @@
+#include "platform/image/Image.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+#include <filesystem>
+
+namespace {
+
+namespace img = tessavo::image;
+using tessavo::test::TempDir;
+
+QImage pattern(int w, int h) {
+    QImage im(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) im.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x ^ y) * 11 % 256));
+    return im;
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
+TEST(ImageCodec, PngAndBmpRoundTripExactlyAndJpegClosely) {
+    const QImage src = pattern(23, 17);
+    for (img::Format f : {img::Format::Png, img::Format::Bmp}) {
+        const std::string bytes = img::encode(src, f);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(img::sniffFormat(bytes), f);
+        const auto r = img::decode(bytes, f);
+        ASSERT_TRUE(r.ok()) << img::errorText(r.error);
+        EXPECT_TRUE(samePixels(r.image, src));
+    }
+    QImage flat(32, 32, QImage::Format_RGB32);
+    flat.fill(qRgb(200, 120, 40));
+    const std::string jpeg = img::encode(flat, img::Format::Jpeg, 100);
+    EXPECT_EQ(img::sniffFormat(jpeg), img::Format::Jpeg);
+    const auto r = img::decode(jpeg, img::Format::Jpeg);
+    ASSERT_TRUE(r.ok());
+    EXPECT_NEAR(qRed(r.image.pixel(16, 16)), 200, 3);
+    EXPECT_NEAR(qBlue(r.image.pixel(16, 16)), 40, 3);
+}
+
+TEST(ImageCodec, BadInputGivesItsOwnErrorAndNoImage) {
+    const std::string png = img::encode(pattern(8, 8), img::Format::Png);
+    const std::string jpeg = img::encode(pattern(64, 64), img::Format::Jpeg, 90);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        img::Format expected;
+        img::ImageError error;
+    } cases[] = {
+        {"empty", "", img::Format::Unknown, img::ImageError::Empty},
+        {"text", "hello, this is no picture", img::Format::Unknown, img::ImageError::NotThatFormat},
+        {"png where jpeg expected", png, img::Format::Jpeg, img::ImageError::NotThatFormat},
+        {"jpeg cut in half", jpeg.substr(0, jpeg.size() / 2), img::Format::Jpeg, img::ImageError::Unreadable},
+        {"jpeg header only", jpeg.substr(0, 20), img::Format::Unknown, img::ImageError::Unreadable},
+        {"png cut short", png.substr(0, 40), img::Format::Png, img::ImageError::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const auto r = img::decode(c.bytes, c.expected);
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_TRUE(r.image.isNull()) << c.what;
+    }
+    // A picture above the pixel limit is refused before it is decoded.
+    const auto big = img::decode(jpeg, img::Format::Jpeg, 64 * 64 - 1);
+    EXPECT_EQ(big.error, img::ImageError::TooLarge);
+}
+
+TEST(ImageCodec, SaveFileKeepsTheOldFileWhenEncodingFails) {
+    TempDir dir;
+    const auto path = dir / "p.png";
+    ASSERT_TRUE(img::saveFile(pattern(5, 5), path, img::Format::Png));
+    const std::string before = tessavo::test::readFile(path);
+    EXPECT_FALSE(img::saveFile(QImage(), path, img::Format::Png));
+    EXPECT_EQ(tessavo::test::readFile(path), before);
+    EXPECT_EQ(img::loadFile(dir / "missing.png").error, img::ImageError::FileError);
+    EXPECT_TRUE(samePixels(img::loadFile(path).image, pattern(5, 5)));
+    EXPECT_EQ(img::formatFromExtension("a/B.JPG"), img::Format::Jpeg);
+    EXPECT_EQ(img::formatFromExtension("b.Bmp"), img::Format::Bmp);
+    EXPECT_EQ(img::formatFromExtension("c.gif"), img::Format::Unknown);
+}
+
+TEST(Lanczos3, KernelValues) {
+    EXPECT_DOUBLE_EQ(img::lanczos3(0), 1.0);
+    EXPECT_NEAR(img::lanczos3(1), 0.0, 1e-12);
+    EXPECT_NEAR(img::lanczos3(-2), 0.0, 1e-12);
+    EXPECT_EQ(img::lanczos3(3), 0.0);
+    EXPECT_EQ(img::lanczos3(-7.5), 0.0);
+    // sinc(0.5) * sinc(1/6) = (2/pi) * (3/pi)
+    EXPECT_NEAR(img::lanczos3(0.5), 6.0 / (M_PI * M_PI), 1e-12);
+}
+
+TEST(Lanczos3, HandComputedRowHalved) {
+    // Six grey levels in one row shrunk to three. Output 0 sits at source
+    // position 1.0; the taps at distances -0.25, 0.25, 0.75, 1.25, 1.75, 2.25
+    // (in output pixels) weigh 0.47352, 0.47352, 0.14374, -0.07069, -0.03607,
+    // 0.01597 after normalising, which gives 31.51; the others likewise.
+    const int src[6] = {10, 40, 200, 250, 90, 0};
+    QImage row(6, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 6; ++x) row.setPixel(x, 0, qRgb(src[x], src[x], src[x]));
+    const QImage out = img::resampleLanczos3(row, 3, 1);
+    ASSERT_EQ(out.size(), QSize(3, 1));
+    const int expected[3] = {32, 211, 63};  // 31.51, 211.37, 63.13
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_NEAR(qGreen(out.pixel(x, 0)), expected[x], 1) << x;
+        EXPECT_EQ(qAlpha(out.pixel(x, 0)), 255);
+    }
+    // The same along a column.
+    const QImage col = img::resampleLanczos3(row.transformed(QTransform().rotate(90)), 1, 3);
+    for (int y = 0; y < 3; ++y) EXPECT_NEAR(qGreen(col.pixel(0, y)), expected[y], 1) << y;
+}
+
+TEST(Lanczos3, ShrunkCheckerboardKeepsItsMeanAndDoesNotAlias) {
+    QImage board(512, 512, QImage::Format_RGB32);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) board.setPixel(x, y, ((x + y) & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    for (QSize to : {QSize(64, 64), QSize(100, 37), QSize(256, 256)}) {
+        const QImage out = img::resampleLanczos3(board, to.width(), to.height());
+        ASSERT_EQ(out.size(), to);
+        double sum = 0;
+        int lo = 255, hi = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const int v = qRed(out.pixel(x, y));
+                sum += v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        const double mean = sum / (out.width() * out.height());
+        EXPECT_NEAR(mean, 127.5, 1.5) << to.width();
+        // A point sampler would give pure black and white here.
+        EXPECT_GT(lo, 100) << to.width();
+        EXPECT_LT(hi, 155) << to.width();
+    }
+    // The nearest-pixel stretch is that point sampler.
+    const QImage point = img::stretchPlain(board, 64, 64);
+    EXPECT_NE(qRed(point.pixel(0, 0)), 127);
+}
+
+TEST(Lanczos3, FlatStaysExactlyFlatAndSameSizeIsACopy) {
+    QImage flat(301, 97, QImage::Format_RGB32);
+    flat.fill(qRgb(13, 200, 77));
+    const QImage out = img::resampleLanczos3(flat, 80, 26);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) ASSERT_EQ(out.pixel(x, y), qRgb(13, 200, 77));
+    const QImage p = pattern(40, 30);
+    EXPECT_TRUE(samePixels(img::resampleLanczos3(p, 40, 30), p));
+    EXPECT_TRUE(img::resampleLanczos3(QImage(), 10, 10).isNull());
+    EXPECT_TRUE(img::resampleLanczos3(p, 0, 10).isNull());
+    // Enlarging works too and keeps the size asked for.
+    EXPECT_EQ(img::resampleLanczos3(p, 97, 5).size(), QSize(97, 5));
+}
+
+// Straight double-precision Lanczos-3 of one output pixel's green channel,
+// to check the integer, vectorised and threaded code on a large picture.
+double referenceGreen(const QImage& src, int dw, int dh, int ox, int oy) {
+    auto taps = [](int n, int d, int o) {
+        std::vector<std::pair<int, double>> t;
+        const double scale = double(n) / d, f = std::max(scale, 1.0), c = (o + 0.5) * scale;
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const double w = img::lanczos3((i + 0.5 - c) / f);
+            if (w != 0) t.emplace_back(i, w), sum += w;
+        }
+        for (auto& p : t) p.second /= sum;
+        return t;
+    };
+    double v = 0;
+    for (auto [y, wy] : taps(src.height(), dh, oy))
+        for (auto [x, wx] : taps(src.width(), dw, ox)) v += wy * wx * qGreen(src.pixel(x, y));
+    return v;
+}
+
+TEST(Lanczos3, LargePictureMatchesADirectComputation) {
+    // Large enough for the vector code and the thread pool to take part.
+    QImage src(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(0, int(127.5 + 120 * std::sin(x * 0.05) * std::cos(y * 0.031)), 0));
+    const QImage out = img::resampleLanczos3(src, 150, 113);
+    ASSERT_EQ(out.size(), QSize(150, 113));
+    for (auto [x, y] : {std::pair{0, 0}, {149, 112}, {75, 56}, {3, 100}, {131, 7}, {64, 64}}) {
+        const double ref = std::clamp(referenceGreen(src, 150, 113, x, y), 0.0, 255.0);
+        EXPECT_NEAR(qGreen(out.pixel(x, y)), ref, 1.5) << x << "," << y;
+    }
+    EXPECT_TRUE(samePixels(out, img::resampleLanczos3(src, 150, 113)));
+}
+
+TEST(Lanczos3, TransparentPixelsDoNotBleedTheirColour) {
+    QImage im(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) im.setPixel(x, y, x < 20 ? qRgba(255, 0, 0, 0) : qRgba(0, 0, 255, 255));
+    const QImage out = img::resampleLanczos3(im, 20, 20);
+    ASSERT_TRUE(out.hasAlphaChannel());
+    const QRgb edge = out.pixel(10, 10);  // first opaque column
+    EXPECT_GT(qAlpha(edge), 200);
+    EXPECT_LT(qRed(edge), 5);
+    EXPECT_EQ(qAlpha(out.pixel(2, 5)), 0);
+}
+
+TEST(QuarterTurns, EachTurnMovesTheCornersAsOnScreen) {
+    // 3 x 2 picture, a distinct colour per pixel.
+    QImage im(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) im.setPixel(x, y, qRgb(x, y, 9));
+    const QRgb topLeft = im.pixel(0, 0), topRight = im.pixel(2, 0);
+    const QImage left = img::rotateQuarterTurns(im, 1);  // counter-clockwise
+    ASSERT_EQ(left.size(), QSize(2, 3));
+    EXPECT_EQ(left.pixel(0, 0), topRight);
+    EXPECT_EQ(left.pixel(0, 2), topLeft);
+    const QImage half = img::rotateQuarterTurns(im, 2);
+    ASSERT_EQ(half.size(), QSize(3, 2));
+    EXPECT_EQ(half.pixel(2, 1), topLeft);
+    const QImage right = img::rotateQuarterTurns(im, 3);
+    ASSERT_EQ(right.size(), QSize(2, 3));
+    EXPECT_EQ(right.pixel(1, 0), topLeft);
+    EXPECT_TRUE(samePixels(img::rotateQuarterTurns(im, -1), right));
+    EXPECT_TRUE(samePixels(img::rotateQuarterTurns(im, 4), im));
+    EXPECT_TRUE(samePixels(img::rotateQuarterTurns(left, 3), im));
+    EXPECT_TRUE(samePixels(img::rotateQuarterTurns(right, 1), im));
+}
+
+TEST(StretchPlain, TakesTheSourcePixelUnderEachCentre) {
+    QImage im(2, 1, QImage::Format_RGB32);
+    im.setPixel(0, 0, qRgb(1, 1, 1));
+    im.setPixel(1, 0, qRgb(2, 2, 2));
+    const QImage out = img::stretchPlain(im, 4, 3);
+    ASSERT_EQ(out.size(), QSize(4, 3));
+    const int expect[4] = {1, 1, 2, 2};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(qRed(out.pixel(x, y)), expect[x]);
+    EXPECT_EQ(img::stretchPlain(pattern(9, 300), 9, 30).size(), QSize(9, 30));
+}
+
+}  // namespace
