@@ -1,0 +1,500 @@
+#include "catalogue/FlatTextParser.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+inline unsigned char foldAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldAscii(static_cast<unsigned char>(a[i])) != foldAscii(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+inline bool isLineBreakOrTab(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+
+// A number in the fixed format of the catalogue files: optional blanks, an
+// optional sign, digits with "." as the decimal separator, an optional exponent.
+bool readNumber(std::string_view text, double& out) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) return false;
+    if (text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-' ||
+                          text.front() == '.'))
+        return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// gzip member(s) -> text, bounded by FlatTextParser::MaxTextBytes.
+FlatTextParser::Error gunzip(const std::string& in, std::string& out, size_t limit) {
+    out.clear();
+    // The trailer's size field (modulo 4 GiB) is a good first guess for one member.
+    size_t guess = 0;
+    if (in.size() >= 18) {
+        const auto* t = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
+        guess = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
+    }
+    guess = std::min(guess, limit);
+    out.resize(std::max<size_t>(guess, 4096));
+
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) return FlatTextParser::Error::BadGzip;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    size_t inLeft = in.size();
+    size_t produced = 0;
+    FlatTextParser::Error result = FlatTextParser::Error::None;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() > limit) {
+                result = FlatTextParser::Error::TooLarge;
+                break;
+            }
+            out.resize(std::min(out.size() * 2, limit + 1));
+        }
+        const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
+        const uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - produced, 1u << 30));
+        zs.avail_in = inChunk;
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = outChunk;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        inLeft -= inChunk - zs.avail_in;
+        produced += outChunk - zs.avail_out;
+        if (produced > limit) {
+            result = FlatTextParser::Error::TooLarge;
+            break;
+        }
+        if (rc == Z_STREAM_END) {
+            // Another member may follow (as gzip itself writes for appended files).
+            if (inLeft >= 2 && static_cast<unsigned char>(*zs.next_in) == 0x1f &&
+                static_cast<unsigned char>(zs.next_in[1]) == 0x8b) {
+                if (inflateReset(&zs) != Z_OK) {
+                    result = FlatTextParser::Error::BadGzip;
+                    break;
+                }
+                continue;
+            }
+            break;  // trailing garbage after the last member is ignored, as gzip does
+        }
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
+            result = FlatTextParser::Error::BadGzip;
+            break;
+        }
+        if (rc == Z_OK && inLeft == 0 && zs.avail_out != 0) {
+            result = FlatTextParser::Error::BadGzip;  // truncated stream
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (result != FlatTextParser::Error::None) {
+        out.clear();
+        out.shrink_to_fit();
+        return result;
+    }
+    out.resize(produced);
+    return FlatTextParser::Error::None;
+}
+
+}  // namespace
+
+int CompareAsciiNoCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+const char* FlatTextParser::ErrorText(Error error) {
+    switch (error) {
+        case Error::None: return "no error";
+        case Error::FileMissing: return "database file not found";
+        case Error::FileEmpty: return "database file is empty";
+        case Error::OpenFailed: return "database file cannot be read";
+        case Error::TooLarge: return "database text is too large";
+        case Error::BadGzip: return "damaged gzip stream";
+        case Error::NotADatabase: return "not a database (no DATABASE tag)";
+    }
+    return "unknown error";
+}
+
+// ---------------------------------------------------------------- loading
+
+bool FlatTextParser::LoadDatabaseFile(const std::filesystem::path& path) {
+    ClearDatabase();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        error_ = Error::FileMissing;
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error_ = Error::OpenFailed;
+        return false;
+    }
+    if (size == 0) {
+        error_ = Error::FileEmpty;
+        return false;
+    }
+    if (size > maxTextBytes_) {
+        error_ = Error::TooLarge;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error_ = Error::OpenFailed;
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<uint64_t>(in.gcount()) != size) {
+        error_ = Error::OpenFailed;
+        return false;
+    }
+    return LoadDatabaseBytes(std::move(bytes));
+}
+
+bool FlatTextParser::LoadDatabaseBytes(std::string bytes) {
+    ClearDatabase();
+    if (bytes.empty()) {
+        error_ = Error::FileEmpty;
+        return false;
+    }
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+        static_cast<unsigned char>(bytes[1]) == 0x8b) {
+        std::string text;
+        const Error e = gunzip(bytes, text, maxTextBytes_);
+        if (e != Error::None) {
+            error_ = e;
+            return false;
+        }
+        bytes.swap(text);
+        if (bytes.empty()) {
+            error_ = Error::NotADatabase;
+            return false;
+        }
+    } else if (bytes.size() > maxTextBytes_) {
+        error_ = Error::TooLarge;
+        return false;
+    }
+    if (std::string_view(bytes).find("DATABASE") == std::string_view::npos) {
+        error_ = Error::NotADatabase;
+        return false;
+    }
+    text_ = std::move(bytes);
+    loaded_ = true;
+    Parse();
+    return true;
+}
+
+bool FlatTextParser::ClearDatabase() {
+    ClearSelection();
+    text_.clear();
+    text_.shrink_to_fit();
+    values_.clear();
+    values_.shrink_to_fit();
+    names_.clear();
+    names_.shrink_to_fit();
+    tables_.clear();
+    tables_.shrink_to_fit();
+    date_.clear();
+    loaded_ = false;
+    error_ = Error::None;
+    return true;
+}
+
+// ---------------------------------------------------------------- parsing
+
+namespace {
+
+// The tag text outside its quoted name: before the first and after the last quote.
+struct TagParts {
+    std::string_view head, tail;  // unquoted parts
+    size_t nameBegin = 0, nameLength = 0;  // quoted name, relative to the tag text
+};
+
+TagParts splitTag(std::string_view tag) {
+    TagParts p;
+    const size_t first = tag.find('"');
+    if (first == std::string_view::npos) {
+        p.head = tag;
+        return p;
+    }
+    const size_t last = tag.rfind('"');
+    p.head = tag.substr(0, first);
+    p.tail = tag.substr(last + 1);
+    if (last > first) {
+        p.nameBegin = first + 1;
+        p.nameLength = last - first - 1;
+    }
+    return p;
+}
+
+inline bool has(const TagParts& p, std::string_view word) {
+    return p.head.find(word) != std::string_view::npos || p.tail.find(word) != std::string_view::npos;
+}
+
+// Bytes that end a piece of text: the two markup characters.
+struct Delimiters {
+    bool table[256] = {};
+    constexpr Delimiters() {
+        table[static_cast<unsigned char>('<')] = true;
+        table[static_cast<unsigned char>('>')] = true;
+    }
+};
+constexpr Delimiters kDelimiters;
+
+}  // namespace
+
+void FlatTextParser::Parse() {
+    char* const base = text_.data();
+    const size_t n = text_.size();
+    enum class Pending { None, Date, Value };
+    Pending pending = Pending::None;
+    size_t pendingValue = 0;  // index into values_
+    size_t pieceStart = 0;
+
+    // Removes tabs and line breaks from a chunk in place; returns its new span.
+    auto clean = [base](size_t begin, size_t end) -> Span {
+        size_t w = begin;
+        for (size_t r = begin; r < end; ++r) {
+            const char c = base[r];
+            if (!isLineBreakOrTab(c)) base[w++] = c;
+        }
+        return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(w - begin)};
+    };
+
+    size_t i = 0;
+    while (i < n) {
+        // Skip to the next markup character.
+        while (i < n && !kDelimiters.table[static_cast<unsigned char>(base[i])]) ++i;
+        if (i >= n) break;
+        if (base[i] == '<') {
+            // The chunk before a tag: the value of a pending date or cell (an
+            // empty chunk gives an empty value); any other chunk is dropped.
+            if (pending == Pending::Date) {
+                const Span s = clean(pieceStart, i);
+                date_.assign(base + s.offset, s.length);
+            } else if (pending == Pending::Value) {
+                values_[pendingValue] = clean(pieceStart, i);
+            }
+            pending = Pending::None;
+        } else if (i > pieceStart) {
+            const std::string_view tag(base + pieceStart, i - pieceStart);
+            const TagParts parts = splitTag(tag);
+            if (!has(parts, "/")) {
+                if (has(parts, "DATE")) {
+                    pending = Pending::Date;
+                } else if (has(parts, "TABLE")) {
+                    Table t;
+                    t.name = Span{static_cast<uint32_t>(pieceStart + parts.nameBegin),
+                                  static_cast<uint32_t>(parts.nameLength)};
+                    t.hasName = parts.nameLength > 0;
+                    tables_.push_back(std::move(t));
+                } else if (has(parts, "TR")) {
+                    if (!tables_.empty()) {
+                        Record r;
+                        r.valueBegin = static_cast<uint32_t>(values_.size());
+                        tables_.back().records.push_back(r);
+                    }
+                } else if (has(parts, "TD")) {
+                    // Cells before the first row of a table have nothing to belong to.
+                    if (parts.nameLength > 0 && !tables_.empty() && !tables_.back().records.empty()) {
+                        Table& t = tables_.back();
+                        Record& r = t.records.back();
+                        if (t.records.size() == 1) {
+                            if (t.nameCount == 0) t.nameBegin = static_cast<uint32_t>(names_.size());
+                            names_.push_back(Span{static_cast<uint32_t>(pieceStart + parts.nameBegin),
+                                                  static_cast<uint32_t>(parts.nameLength)});
+                            ++t.nameCount;
+                        }
+                        pendingValue = values_.size();
+                        values_.push_back(Span{static_cast<uint32_t>(pieceStart), 0});
+                        ++r.valueCount;
+                        pending = Pending::Value;
+                    }
+                }
+            }
+        }
+        pieceStart = ++i;
+    }
+    // A text that ends inside a value: the rest is the value.
+    if (pending == Pending::Date) {
+        const Span s = clean(pieceStart, n);
+        date_.assign(base + s.offset, s.length);
+    } else if (pending == Pending::Value) {
+        values_[pendingValue] = clean(pieceStart, n);
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+bool FlatTextParser::ClearSelection() {
+    selected_ = nullptr;
+    rows_.clear();
+    columns_.clear();
+    rowCount_ = 0;
+    columnCount_ = 0;
+    return true;
+}
+
+bool FlatTextParser::SelectTable(std::string_view tableName) {
+    ClearSelection();
+    for (const Table& t : tables_) {
+        const std::string_view name = t.hasName ? View(t.name) : std::string_view();
+        if (!equalsNoCase(name, tableName)) continue;
+        selected_ = &t;
+        rowCount_ = static_cast<int>(t.records.size());
+        rows_.resize(t.records.size());
+        for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = static_cast<uint32_t>(i);
+        if (!t.records.empty()) {
+            columns_.assign(names_.begin() + t.nameBegin, names_.begin() + t.nameBegin + t.nameCount);
+        }
+        columnCount_ = static_cast<int>(columns_.size());
+        return true;
+    }
+    return false;
+}
+
+int FlatTextParser::ColumnIndex(std::string_view columnName) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (equalsNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string_view FlatTextParser::CellView(uint32_t position, int column) const {
+    const Record& r = selected_->records[position];
+    if (column < 0 || static_cast<uint32_t>(column) >= r.valueCount) return {};
+    return View(values_[r.valueBegin + static_cast<uint32_t>(column)]);
+}
+
+std::string_view FlatTextParser::FieldView(int column, int row) const {
+    if (!selected_ || row < 0 || row >= rowCount_) return {};
+    return CellView(rows_[static_cast<size_t>(row)], column);
+}
+
+std::string FlatTextParser::FieldText(std::string_view columnName, int row) const {
+    const int column = ColumnIndex(columnName);
+    if (column < 0) return {};
+    return std::string(FieldView(column, row));
+}
+
+uint32_t FlatTextParser::RowPosition(int row) const {
+    if (row < 0 || row >= rowCount_) return 0;
+    return rows_[static_cast<size_t>(row)];
+}
+
+std::string_view FlatTextParser::TableName(int index) const {
+    if (index < 0 || index >= TableCount()) return {};
+    const Table& t = tables_[static_cast<size_t>(index)];
+    return t.hasName ? View(t.name) : std::string_view();
+}
+
+std::string_view FlatTextParser::ColumnName(int index) const {
+    if (index < 0 || index >= columnCount_) return {};
+    return View(columns_[static_cast<size_t>(index)]);
+}
+
+void FlatTextParser::SortRowsByColumn(std::string_view columnName, bool numeric) {
+    if (!selected_ || rowCount_ < 2) return;
+    int column = ColumnIndex(columnName);
+    if (column < 0) column = 0;
+
+    if (numeric) {
+        std::vector<std::pair<double, uint32_t>> keys(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            double v = -1.0;
+            if (!readNumber(CellView(rows_[i], column), v)) v = -1.0;
+            keys[i] = {v, rows_[i]};
+        }
+        auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
+        for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = keys[i].second;
+        return;
+    }
+
+    // Text: unsigned bytes, a prefix first. An 8-byte big-endian prefix settles
+    // most comparisons without touching the text.
+    struct Key {
+        uint64_t prefix;
+        std::string_view text;
+        uint32_t position;
+    };
+    std::vector<Key> keys(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const std::string_view t = CellView(rows_[i], column);
+        uint64_t p = 0;
+        for (size_t k = 0; k < 8; ++k) {
+            p <<= 8;
+            if (k < t.size()) p |= static_cast<unsigned char>(t[k]);
+        }
+        keys[i] = Key{p, t, rows_[i]};
+    }
+    auto less = [](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return a.text < b.text;  // char_traits<char> compares as unsigned char
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
+    for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = keys[i].position;
+}
+
+// ---------------------------------------------------------------- searching
+
+int FlatTextParserCustom1::SearchRange(int low, int high, std::string_view value) const {
+    // First row in low..high whose cell is not below the value (rows sorted by
+    // the search column), when that cell equals the value.
+    int lo = low, hi = high + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (CompareAsciiNoCase(FieldView(searchColumn_, mid), value) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo <= high && CompareAsciiNoCase(FieldView(searchColumn_, lo), value) == 0) return lo;
+    return -1;
+}
+
+int FlatTextParserCustom1::FindFirst(std::string_view columnName, std::string_view value, bool sortFirst) {
+    foundRow_ = -1;
+    searchValue_.assign(value);
+    searchColumn_ = ColumnIndex(columnName);
+    if (searchColumn_ < 0) searchColumn_ = 0;
+    if (sortFirst) SortRowsByColumn(ColumnName(searchColumn_), false);
+    if (rowCount_ == 0) return -1;
+    foundRow_ = SearchRange(0, rowCount_ - 1, searchValue_);
+    while (foundRow_ > 0 && CompareAsciiNoCase(FieldView(searchColumn_, foundRow_ - 1), searchValue_) == 0)
+        --foundRow_;
+    return foundRow_;
+}
+
+int FlatTextParserCustom1::FindNext(int current, std::string_view value) {
+    if (current < -1 || current >= rowCount_ - 1) {
+        foundRow_ = -1;
+        return -1;
+    }
+    foundRow_ = SearchRange(current + 1, rowCount_ - 1, value);
+    return foundRow_;
+}
