@@ -1,0 +1,3 @@
+#include "geometry/Profiler.h"
+
+Profiler profiler;
