@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <random>
+#include <optional>
 #include <vector>
 
 using tessavo::FillMode;
@@ -164,6 +167,66 @@ TEST(Region, CombinationsAreCanonical)
     EXPECT_EQ(a.United(Region()), a);
     EXPECT_EQ(a.Subtracted(Region()), a);
     EXPECT_TRUE(Region().Subtracted(a).IsEmpty());
+}
+
+// Winding number of a point strictly off the outline; on the outline -> nullopt.
+std::optional<int> ReferenceWinding(const std::vector<TPoint>& pts, int px, int py)
+{
+    int w = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const TPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+        const std::int64_t cross = std::int64_t(b.x - a.x) * (py - a.y) - std::int64_t(b.y - a.y) * (px - a.x);
+        const bool withinX = std::min(a.x, b.x) <= px && px <= std::max(a.x, b.x);
+        const bool withinY = std::min(a.y, b.y) <= py && py <= std::max(a.y, b.y);
+        if (cross == 0 && withinX && withinY)
+            return std::nullopt;
+        if (a.y <= py && b.y > py && cross > 0)
+            ++w;
+        else if (a.y > py && b.y <= py && cross < 0)
+            --w;
+    }
+    return w;
+}
+
+TEST(Region, RandomPolygonsAgreeWithPointTestsAndSetAlgebra)
+{
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> coord(-20, 20);
+    std::uniform_int_distribution<int> count(3, 8);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<TPoint> pa(count(rng)), pb(count(rng));
+        for (TPoint& p : pa)
+            p = {coord(rng), coord(rng)};
+        for (TPoint& p : pb)
+            p = {coord(rng), coord(rng)};
+        const Region a = Poly(pa), b = Poly(pb);
+        const Region alt = Poly(pa, FillMode::Alternate);
+        const Region both = a.Intersected(b), any = a.United(b), diff = a.Subtracted(b), sym = a.Xored(b);
+        std::int64_t pixels = 0;
+        for (int y = -22; y < 22; ++y)
+            for (int x = -22; x < 22; ++x) {
+                const bool inA = a.Contains(x, y), inB = b.Contains(x, y);
+                pixels += inA;
+                if (const auto w = ReferenceWinding(pa, x, y)) {
+                    ASSERT_EQ(inA, *w != 0) << round << ": " << x << "," << y;
+                    ASSERT_EQ(alt.Contains(x, y), (*w & 1) != 0) << round << ": " << x << "," << y;
+                }
+                ASSERT_EQ(both.Contains(x, y), inA && inB);
+                ASSERT_EQ(any.Contains(x, y), inA || inB);
+                ASSERT_EQ(diff.Contains(x, y), inA && !inB);
+                ASSERT_EQ(sym.Contains(x, y), inA != inB);
+            }
+        ASSERT_EQ(a.PixelCount(), pixels) << round;
+        ASSERT_EQ(a.Intersected(a), a);
+        ASSERT_EQ(a.United(a), a);
+        ASSERT_EQ(any.Subtracted(b).United(both), a);  // canonical form makes these equal
+        const RegionRect box = a.BoundingBox();
+        if (!a.IsEmpty()) {
+            ASSERT_EQ(Region::Rect(box).Intersected(a), a);
+            ASSERT_NE(Region::Rect(box.left + 1, box.top, box.right, box.bottom).Intersected(a), a);
+            ASSERT_NE(Region::Rect(box.left, box.top, box.right - 1, box.bottom).Intersected(a), a);
+        }
+    }
 }
 
 TEST(Region, Offset)
