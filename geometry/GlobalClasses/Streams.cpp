@@ -140,15 +140,25 @@ TFileStream::~TFileStream() {
     if (file_) std::fclose(file_);
 }
 
-std::size_t TFileStream::Read(void* buffer, std::size_t count) { return std::fread(buffer, 1, count, file_); }
+void TFileStream::Switch(LastOp op) {
+    if (last_ != LastOp::None && last_ != op) ::fseeko(file_, 0, SEEK_CUR);
+    last_ = op;
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    Switch(LastOp::Read);
+    return std::fread(buffer, 1, count, file_);
+}
 
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+    Switch(LastOp::Write);
     return std::fwrite(buffer, 1, count, file_);
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     if (::fseeko(file_, static_cast<off_t>(offset), whence) != 0) throw EStreamError("Seek outside the file");
+    last_ = LastOp::None;
     return static_cast<std::int64_t>(::ftello(file_));
 }
 
@@ -164,6 +174,7 @@ void TFileStream::SetSize(std::int64_t size) {
     std::fflush(file_);
     if (::ftruncate(::fileno(file_), static_cast<off_t>(size)) != 0) throw EStreamError("Cannot resize the file");
     if (::ftello(file_) > size) ::fseeko(file_, static_cast<off_t>(size), SEEK_SET);
+    last_ = LastOp::None;
 }
 
 // ---- little-endian values ---------------------------------------------------

@@ -84,7 +84,13 @@ public:
     void SetSize(std::int64_t size) override;
 
 private:
+    // C streams need a seek between reading and writing; Read and Write put
+    // one in when the direction changes.
+    enum class LastOp { None, Read, Write };
+    void Switch(LastOp op);
+
     std::FILE* file_ = nullptr;
+    LastOp last_ = LastOp::None;
 };
 
 // Little-endian values, as the binary formats store them. The readers throw

@@ -80,6 +80,25 @@ TEST(AnsiString, OverFileStreams) {
     EXPECT_THROW(TFileStream(dir / "missing", TFileStream::Mode::OpenRead), EStreamError);
 }
 
+TEST(Streams, FileStreamMixesReadingAndWriting) {
+    TempDir dir;
+    writeFile(dir / "f.bin", "abcdef");
+    {
+        TFileStream f(dir / "f.bin", TFileStream::Mode::OpenReadWrite);
+        char buf[4] = {};
+        f.ReadBuffer(buf, 2);
+        f.WriteBuffer("XY", 2);  // lands at offset 2
+        f.ReadBuffer(buf, 2);
+        EXPECT_EQ(std::string(buf, 2), "ef");
+        f.Seek(0, TSeekOrigin::soEnd);
+        f.WriteBuffer("!", 1);
+        EXPECT_EQ(f.Size(), 7);
+        f.SetSize(3);
+        EXPECT_EQ(f.GetPosition(), 3);
+    }
+    EXPECT_EQ(readFile(dir / "f.bin"), "abX");
+}
+
 TEST(Streams, LittleEndianValues) {
     TMemoryStream s;
     WriteUInt32(s, 0x11223344u);
