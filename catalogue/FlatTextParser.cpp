@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,9 +27,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 inline bool isLineBreakOrTab(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
-// A number in the fixed format of the catalogue files: optional blanks, an
-// optional sign, digits with "." as the decimal separator, an optional exponent.
-bool readNumber(std::string_view text, double& out) {
+}  // namespace
+
+bool ReadFixedNumber(std::string_view text, double& out) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) return false;
@@ -42,6 +43,8 @@ bool readNumber(std::string_view text, double& out) {
     out = v;
     return true;
 }
+
+namespace {
 
 // gzip member(s) -> text, bounded by FlatTextParser::MaxTextBytes.
 FlatTextParser::Error gunzip(const std::string& in, std::string& out, size_t limit) {
@@ -426,7 +429,7 @@ void FlatTextParser::SortRowsByColumn(std::string_view columnName, bool numeric)
         std::vector<std::pair<double, uint32_t>> keys(rows_.size());
         for (size_t i = 0; i < rows_.size(); ++i) {
             double v = -1.0;
-            if (!readNumber(CellView(rows_[i], column), v)) v = -1.0;
+            if (!ReadFixedNumber(CellView(rows_[i], column), v)) v = -1.0;
             keys[i] = {v, rows_[i]};
         }
         auto less = [](const auto& a, const auto& b) { return a.first < b.first; };

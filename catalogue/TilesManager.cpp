@@ -1,0 +1,397 @@
+#include "catalogue/TilesManager.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "geometry/GlobalClasses/CodePage.h"
+#include "geometry/GlobalClasses/UtilFunctions.h"
+#include "platform/ini/IniFile.h"
+#include "resources/Tlumaczenie.h"
+
+namespace {
+
+constexpr int kTextLoadingTiles = 74;
+constexpr int kTextFinished = 75;
+constexpr int kTextNotLoaded = 76;
+constexpr int kTextLoadingAvailable = 77;
+
+// "PŁYTKI" in Windows-1250: the root's name when the catalogue names none.
+const char* const kDefaultCatalogueName = "P\xA3YTKI";
+
+// A catalogue that cannot be read as a tree; ends the load cleanly.
+struct CatalogueError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string_view trimBlanks(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+}
+
+TTilesManagerCustom3::Downloader& downloaderSlot() {
+    static TTilesManagerCustom3::Downloader downloader;
+    return downloader;
+}
+
+}  // namespace
+
+namespace tessavo::tiles {
+
+bool ReadStrictInteger(std::string_view text, int32_t& value) {
+    text = trimBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    int32_t v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+    value = v;
+    return true;
+}
+
+int32_t ReadInteger(std::string_view text) {
+    int32_t v = 0;
+    return ReadStrictInteger(text, v) ? v : 0;
+}
+
+float ReadPrice(std::string_view text) {
+    // First with "," taken as the decimal separator; when that gives no value of
+    // at least 0, the text as it stands (0 when it does not read).
+    char small[64];
+    std::string large;
+    char* buf = small;
+    if (text.size() > sizeof small) {
+        large.assign(text);
+        buf = large.data();
+    } else {
+        std::copy(text.begin(), text.end(), small);
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (buf[i] == ',') buf[i] = '.';
+    }
+    double v = 0;
+    if (ReadFixedNumber(std::string_view(buf, text.size()), v) && v >= 0) return static_cast<float>(v);
+    return ReadFixedNumber(text, v) ? static_cast<float>(v) : 0.0f;
+}
+
+QDateTime ReadCatalogueDate(std::string_view text) {
+    text = trimBlanks(text);
+    if (text.size() < 10) return {};
+    QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    if (s.size() > 10 && s[10] == QLatin1Char(' ')) s[10] = QLatin1Char('T');
+    QDateTime d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid() && s.size() == 10) {
+        const QDate date = QDate::fromString(s, Qt::ISODate);
+        if (date.isValid()) d = date.startOfDay();
+    }
+    return d;
+}
+
+std::filesystem::path SafeRelativePath(std::string_view windows1250) {
+    std::string t(windows1250);
+    for (char& c : t) {
+        if (c == '\\') c = '/';
+    }
+    if (t.empty() || t.front() == '/') return {};
+    size_t start = 0;
+    while (start <= t.size()) {
+        size_t end = t.find('/', start);
+        if (end == std::string::npos) end = t.size();
+        if (std::string_view(t).substr(start, end - start) == "..") return {};
+        start = end + 1;
+    }
+    return tessavo::PathFromAnsi(t);
+}
+
+}  // namespace tessavo::tiles
+
+using namespace tessavo::tiles;
+
+// ---------------------------------------------------------------- TTilesManager
+
+TTilesManager::~TTilesManager() = default;
+
+TTileTree* TTilesManager::GetTileTree() {
+    if (!tree_) tree_ = std::make_unique<TTileTree>();
+    return tree_.get();
+}
+
+void TTilesManager::ReportStart(int textNumber) {
+    if (onStart_) onStart_(0, 1, _TLUM.GetText(textNumber));
+}
+
+void TTilesManager::ReportFinish(int textNumber) {
+    if (onFinish_) onFinish_(_TLUM.GetText(textNumber));
+}
+
+// ---------------------------------------------------------------- version 1
+
+struct TTilesManager_DatabaseVersion1::Columns {
+    // "t_collections"
+    int id = -1, parentId = -1, name = -1, producer = -1;
+    // "tiles"
+    int collection = -1, picture = -1, tileName = -1, tileId = -1, x = -1, y = -1, price = -1, type = -1,
+        countingMethod = -1;
+    std::string pictureFolder;  // picturesFolder as bytes, with a trailing "/"
+};
+
+TTilesManager_DatabaseVersion1::TTilesManager_DatabaseVersion1()
+    : baseFolder(std::filesystem::path(GetExeDirectory()) / "BRWTILES_PL" / ""),
+      picturesFolder(baseFolder / "TILESPICT" / ""),
+      lastChange(QDateTime::currentDateTime()) {}
+
+void TTilesManager_DatabaseVersion1::FillNodeData(TTileTreeNode* node, int row, int32_t id, const Columns& c) {
+    TTileTreeNodeData* d = node->GetData();
+    d->name.assign(database_->FieldView(c.name, row));
+    d->producer.assign(database_->FieldView(c.producer, row));
+    d->id = id;
+}
+
+void TTilesManager_DatabaseVersion1::AddNestedCollections(TTileTreeNode* node, int32_t parentId, const Columns& c,
+                                                          int depth) {
+    if (depth > kMaxNestingDepth) throw CatalogueError("collections are nested too deeply");
+    const std::string key = std::to_string(parentId);
+    FlatTextParserCustom1& db = *database_;
+    const std::string parentColumn(db.ColumnName(c.parentId < 0 ? 0 : c.parentId));
+    for (int row = db.FindFirst(parentColumn, key, false); row != -1; row = db.FindNext(row, key)) {
+        int32_t id = 0;
+        if (!ReadStrictInteger(db.FieldView(c.id, row), id))
+            throw CatalogueError("collection row " + std::to_string(db.RowPosition(row) + 1) +
+                                 " has an ID that is not a whole number");
+        bool onPath = false;
+        for (const TTileTreeNode* a = node->GetParent(); a && !onPath; a = a->GetParent())
+            onPath = a->GetData()->id == id;
+        if (onPath) continue;  // a loop in the parent numbers
+        if (++nodeCount_ > nodeLimit_) throw CatalogueError("collection tree is too large");
+        TTileTreeNode* child = node->AddChildWithId(id);
+        FillNodeData(child, row, id, c);
+        AddNestedCollections(child, id, c, depth + 1);
+    }
+}
+
+void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* node, const Columns& c, int depth) {
+    FlatTextParserCustom1& db = *database_;
+    const std::string key = std::to_string(node->GetData()->id);
+    const std::string collectionColumn(db.ColumnName(c.collection < 0 ? 0 : c.collection));
+    const int rows = db.RowCount();
+    int row = db.FindFirst(collectionColumn, key, false);
+    while (row != -1) {
+        const std::string_view picture = db.FieldView(c.picture, row);
+        if (!picture.empty()) {
+            std::filesystem::path relative = SafeRelativePath(picture);
+            if (!relative.empty()) {  // a picture name that would leave the folder makes no tile
+                if (++tileCount_ > tileLimit_) throw CatalogueError("tile catalogue is too large");
+                TTile* tile = node->AddTile();
+                tile->name.assign(db.FieldView(c.tileName, row));
+                tile->id = ReadInteger(db.FieldView(c.tileId, row));
+                tile->width = ReadInteger(db.FieldView(c.x, row));
+                tile->height = ReadInteger(db.FieldView(c.y, row));
+                tile->type = ReadInteger(db.FieldView(c.type, row));
+                tile->countingMethod = ReadInteger(db.FieldView(c.countingMethod, row));
+                tile->price = ReadPrice(db.FieldView(c.price, row));
+                std::string full;
+                const std::string& rel = relative.native();
+                full.reserve(c.pictureFolder.size() + rel.size());
+                full.append(c.pictureFolder).append(rel);
+                tile->SetPicturePath(std::filesystem::path(std::move(full)));
+                tile->SetRemoteSource(remoteHost, remotePicturesFolder);
+            }
+        }
+        ++row;
+        if (row >= rows || CompareAsciiNoCase(db.FieldView(c.collection < 0 ? 0 : c.collection, row), key) != 0)
+            row = -1;
+    }
+    node->SortTiles();
+    for (const auto& child : node->Children()) AddTiles(child.get(), c, depth + 1);
+}
+
+bool TTilesManager_DatabaseVersion1::LoadDatabase() {
+    tree_.reset();
+    lastError_.clear();
+    if (!database_) {
+        lastError_ = "no tile database file";
+        return false;
+    }
+    FlatTextParserCustom1& db = *database_;
+    if (!db.Loaded()) {
+        lastError_ = FlatTextParser::ErrorText(db.LastError());
+        return false;
+    }
+    std::string catalogueName = kDefaultCatalogueName;
+    if (db.SelectTable("base_info")) {
+        if (db.RowCount() > 0) {
+            catalogueName = db.FieldText("BASE_NAME", 0);
+            const QDateTime d = ReadCatalogueDate(db.FieldText("LAST_CHANGES", 0));
+            lastChange = d.isValid() ? d : QDateTime::currentDateTime();
+        }
+        db.ClearSelection();
+    }
+    if (!db.SelectTable("t_collections") || db.RowCount() == 0) {
+        db.ClearSelection();
+        lastError_ = "the database has no collections";
+        return false;
+    }
+
+    Columns c;
+    tree_ = std::make_unique<TTileTree>();
+    try {
+        db.SortRowsByColumn("PARENTID", false);
+        c.id = db.ColumnIndex("ID");
+        c.parentId = db.ColumnIndex("PARENTID");
+        c.name = db.ColumnIndex("NAME");
+        c.producer = db.ColumnIndex("PRODUCER");
+        TTileTreeNode* root = tree_->GetRoot();
+        root->GetData()->name = catalogueName;
+        const int rows = db.RowCount();
+        // Each row belongs under one node unless numbers repeat; duplicated
+        // numbers may multiply rows, within bounds.
+        nodeCount_ = 0;
+        nodeLimit_ = 16 * static_cast<size_t>(rows) + 1024;
+        for (int row = 0; row < rows; ++row) {
+            const int32_t id = ReadInteger(db.FieldView(c.id, row));
+            const int32_t parent = ReadInteger(db.FieldView(c.parentId, row));
+            if (parent >= topLevelLimit) continue;
+            if (++nodeCount_ > nodeLimit_) throw CatalogueError("collection tree is too large");
+            TTileTreeNode* child = root->AddChildWithId(id);
+            FillNodeData(child, row, id, c);
+            AddNestedCollections(child, id, c, 2);
+        }
+        db.ClearSelection();
+
+        if (db.SelectTable("tiles") && db.RowCount() > 0) {
+            db.SortRowsByColumn("COLLECTION", false);
+            c.collection = db.ColumnIndex("COLLECTION");
+            c.picture = db.ColumnIndex("PICTURE");
+            c.tileName = db.ColumnIndex("NAME");
+            c.tileId = db.ColumnIndex("ID");
+            c.x = db.ColumnIndex("X");
+            c.y = db.ColumnIndex("Y");
+            c.price = db.ColumnIndex("PRICE");
+            c.type = db.ColumnIndex("TYPE");
+            c.countingMethod = db.ColumnIndex("COUNTING_METHOD");
+            c.pictureFolder = (picturesFolder / "").native();
+            tileCount_ = 0;
+            tileLimit_ = 16 * static_cast<size_t>(db.RowCount()) + 1024;
+            AddTiles(root, c, 1);
+        }
+        db.ClearSelection();
+        tree_->Prune(root);
+        tree_->SortChildren(TCompareByNameAsc(), root);
+    } catch (const CatalogueError& e) {
+        db.ClearSelection();
+        tree_.reset();
+        lastError_ = e.what();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- custom 2
+
+bool TTilesManagerCustom2::LoadDatabase() {
+    ReportStart(kTextLoadingAvailable);
+    database_.reset();
+    std::error_code ec;
+    const std::filesystem::path named =
+        databaseFileName.empty() ? std::filesystem::path() : baseFolder / tessavo::PathFromAnsi(databaseFileName);
+    if (!named.empty() && std::filesystem::is_regular_file(named, ec)) {
+        database_ = std::make_unique<FlatTextParserCustom1>();
+        database_->LoadDatabaseFile(named);
+    } else {
+        // Any "*.db" file of the folder; the first by name, so the choice is stable.
+        std::vector<std::filesystem::path> found;
+        for (std::filesystem::directory_iterator it(baseFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (ext.size() == 3 && ext[0] == '.' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'b' &&
+                it->is_regular_file(ec))
+                found.push_back(it->path());
+        }
+        if (!found.empty()) {
+            std::sort(found.begin(), found.end());
+            database_ = std::make_unique<FlatTextParserCustom1>();
+            database_->LoadDatabaseFile(found.front());
+        }
+    }
+    const bool result = TTilesManager_DatabaseVersion1::LoadDatabase();
+    ReportFinish(result ? kTextFinished : kTextNotLoaded);
+    return result;
+}
+
+// ---------------------------------------------------------------- custom 3
+
+TTilesManagerCustom3::TTilesManagerCustom3() : online_(std::make_unique<TTilesManagerCustom3OnlineBaseParameters>()) {
+    online_->localFolder = baseFolder;
+}
+
+void TTilesManagerCustom3::SetDownloader(Downloader downloader) { downloaderSlot() = std::move(downloader); }
+
+void TTilesManagerCustom3::SetOnlineParameters(const TTilesManagerCustom3OnlineBaseParameters& parameters) {
+    *online_ = parameters;
+    baseFolder = online_->localFolder;
+    picturesFolder = online_->localFolder / "TILESPICT" / "";
+}
+
+bool TTilesManagerCustom3::LoadDatabase() {
+    remotePicturesFolder = online_->remotePicturesPath;
+    remoteHost = online_->host;
+    databaseFileName = online_->localFileName;
+    if (!online_->offline) {
+        ReportStart(kTextLoadingTiles);
+        const Downloader& download = downloaderSlot();
+        if (download) {
+            std::error_code ec;
+            std::filesystem::create_directories(online_->localFolder, ec);
+            // Without a file name there is nothing to fetch.
+            if (!online_->fileName.empty())
+                download(online_->host, online_->remoteDataPath + online_->fileName,
+                         online_->localFolder / tessavo::PathFromAnsi(online_->localFileName));
+        }
+        ReportFinish(kTextFinished);
+    }
+    return TTilesManagerCustom2::LoadDatabase();
+}
+
+// ---------------------------------------------------------------- configuration
+
+bool ReadOnlineBaseParameters(TTilesManagerCustom3& manager, const std::string& /*host*/,
+                              const std::string& /*configPath*/, const std::string& configFileName,
+                              std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const std::filesystem::path temp = GetTempDirectoryPath();
+    const std::filesystem::path file = temp / tessavo::PathFromAnsi(configFileName);
+    std::error_code ec;
+    if (configFileName.empty() || !std::filesystem::is_regular_file(file, ec))
+        return fail("the catalogue configuration " + file.string() + " is missing");
+
+    const tessavo::platform::IniFile ini(file);
+    TTilesManagerCustom3OnlineBaseParameters p;
+    p.name = ini.ReadString("TILESDB", "NAME");
+    p.host = ini.ReadString("TILESDB", "HOST");
+    p.remoteDataPath = ini.ReadString("TILESDB", "REMOTEDATAPATH");
+    p.remotePicturesPath = ini.ReadString("TILESDB", "REMOTEPICTURESPATH");
+    p.fileName = ini.ReadString("TILESDB", "FILENAME");
+    p.localFileName = p.fileName;
+    p.offline = ini.ReadBool("TILESDB", "OFFLINE", false);
+
+    // Both names come from the server: they must stay inside the cache folder.
+    const std::string localDir(trimBlanks(ini.ReadString("TILESDB", "LOCALDIR")));
+    std::filesystem::path relative;
+    if (!localDir.empty()) {
+        relative = SafeRelativePath(localDir);
+        if (relative.empty()) return fail("LOCALDIR \"" + localDir + "\" would leave the cache folder");
+    }
+    if (!p.fileName.empty()) {
+        const std::filesystem::path name = SafeRelativePath(p.fileName);
+        if (name.empty() || name.has_parent_path() || name == "." || p.fileName.find('\\') != std::string::npos)
+            return fail("FILENAME \"" + p.fileName + "\" is not a plain file name");
+    }
+    p.localFolder = (temp / relative) / "";
+    manager.SetOnlineParameters(p);
+    if (error) error->clear();
+    return true;
+}

@@ -1,0 +1,332 @@
+#include "catalogue/TilesManager.h"
+#include "resources/Tlumaczenie.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tiles/catalogue_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using tessavo::test::ScopedEnv;
+using tessavo::test::TempDir;
+using tessavo::test::writeFile;
+using namespace tiles_test;
+
+namespace {
+
+std::vector<std::string> childNames(const TTileTreeNode* node) {
+    std::vector<std::string> v;
+    for (const auto& c : node->Children()) v.push_back(c->GetData()->name);
+    return v;
+}
+
+std::vector<std::string> tileNames(const TTileTreeNode* node) {
+    std::vector<std::string> v;
+    for (const auto& t : node->Tiles()) v.push_back(t->name);
+    return v;
+}
+
+const TTileTreeNode* child(const TTileTreeNode* node, const std::string& name) {
+    for (const auto& c : node->Children())
+        if (c->GetData()->name == name) return c.get();
+    return nullptr;
+}
+
+// Records what the callbacks reported, as text numbers.
+struct Reports {
+    std::vector<std::string> events;
+    void attach(TTilesManager& m) {
+        m.SetOnStart([this](int32_t min, int32_t max, const QString& text) {
+            events.push_back("start " + number(text) + " " + std::to_string(min) + ".." + std::to_string(max));
+        });
+        m.SetOnFinish([this](const QString& text) { events.push_back("finish " + number(text)); });
+    }
+    static std::string number(const QString& text) {
+        for (int n : {74, 75, 76, 77})
+            if (text == _TLUM.GetText(n)) return std::to_string(n);
+        return "?" + text.toStdString();
+    }
+};
+
+}  // namespace
+
+class TilesManagerTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::filesystem::path folder = dir / "tiles";
+
+    std::unique_ptr<TTilesManagerCustom2> localManager() {
+        auto m = std::make_unique<TTilesManagerCustom2>();
+        m->baseFolder = folder / "";
+        m->picturesFolder = folder / "TILESPICT" / "";
+        m->databaseFileName = "tiles.db";
+        m->remoteHost = "pictures.example:8080";
+        m->remotePicturesFolder = "/pict/";
+        return m;
+    }
+};
+
+TEST_F(TilesManagerTest, BuildsThePrunedSortedTreeFromPlainAndGzipFiles) {
+    for (bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        catalogueWriter(sampleCollections(), sampleTiles()).WriteFile(folder / "tiles.db", gzip);
+        auto m = localManager();
+        Reports reports;
+        reports.attach(*m);
+        ASSERT_TRUE(m->LoadDatabase()) << m->LastError();
+        EXPECT_EQ(reports.events, (std::vector<std::string>{"start 77 0..1", "finish 75"}));
+        EXPECT_EQ(m->lastChange, QDateTime(QDate(2024, 5, 1), QTime(10, 20)));
+
+        TTileTreeNode* root = m->GetTileTree()->GetRoot();
+        EXPECT_EQ(root->GetData()->name, "Ceramika");
+        EXPECT_EQ(root->GetData()->id, -1);
+        EXPECT_EQ(tileNames(root), (std::vector<std::string>{"Root tile"}));  // COLLECTION -1
+        // "Nobody" and "Empty" hold no tile and are gone; the loop row is skipped.
+        ASSERT_EQ(childNames(root), (std::vector<std::string>{"Opoczno"}));
+        const TTileTreeNode* producer = child(root, "Opoczno");
+        EXPECT_EQ(producer->GetData()->id, 1);
+        EXPECT_EQ(producer->NodeId(), 1);
+        ASSERT_EQ(childNames(producer), (std::vector<std::string>{"Bianco"}));
+        const TTileTreeNode* bianco = child(producer, "Bianco");
+        EXPECT_EQ(bianco->GetData()->producer, "Opoczno");
+        EXPECT_EQ(childNames(bianco), (std::vector<std::string>{"Mini"}));
+        EXPECT_EQ(child(bianco, "Mini")->ChildCount(), 0);
+        // Sorted by name, ASCII case folded; no tile for an empty or escaping picture.
+        EXPECT_EQ(tileNames(bianco), (std::vector<std::string>{"Alpha", "beta", "GAMMA"}));
+
+        const TTile* alpha = bianco->Tiles()[0].get();
+        const TTile* beta = bianco->Tiles()[1].get();
+        const TTile* gamma = bianco->Tiles()[2].get();
+        EXPECT_EQ(alpha->id, 102);
+        EXPECT_EQ(alpha->width, 300);
+        EXPECT_EQ(alpha->height, 300);
+        EXPECT_EQ(alpha->type, 1);
+        EXPECT_EQ(alpha->countingMethod, 1);
+        EXPECT_FLOAT_EQ(alpha->price, 12.5f);
+        EXPECT_FLOAT_EQ(gamma->price, 12.5f);  // "12,50" and "12.50" alike
+        EXPECT_FLOAT_EQ(beta->price, 0.0f);    // "abc"
+        EXPECT_EQ(beta->width, 0);             // "x"
+        EXPECT_EQ(alpha->GetNode(), bianco);
+        EXPECT_EQ(alpha->picturePath, folder / "TILESPICT" / "b" / "alpha.jpg");
+        EXPECT_EQ(alpha->remoteHost, "pictures.example:8080");
+        EXPECT_EQ(alpha->remoteFolder, "/pict/");
+    }
+}
+
+TEST_F(TilesManagerTest, WithoutBaseInfoTheRootHasTheDefaultName) {
+    catalogueWriter(sampleCollections(), sampleTiles(), "").WriteFile(folder / "tiles.db", false);
+    auto m = localManager();
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_TRUE(m->LoadDatabase());
+    EXPECT_EQ(m->GetTileTree()->GetRoot()->GetData()->name, "P\xA3YTKI");
+    EXPECT_GE(m->lastChange, before.addSecs(-1));
+}
+
+TEST_F(TilesManagerTest, AnUnreadableDateTakesTheCurrentMoment) {
+    catalogueWriter(sampleCollections(), sampleTiles(), "X", "01/05/2024").WriteFile(folder / "tiles.db", false);
+    auto m = localManager();
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_TRUE(m->LoadDatabase());
+    EXPECT_GE(m->lastChange, before.addSecs(-1));
+}
+
+TEST_F(TilesManagerTest, CatalogueThatGivesNoTreeFailsCleanly) {
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: no file at all
+    };
+    const std::string noCollections = [] {
+        tessavo::testing::FlatTextWriter w;
+        w.AddTable("tiles", {"COLLECTION"});
+        w.AddRow({"1"});
+        return w.Text();
+    }();
+    const Case cases[] = {
+        {"no database file", ""},
+        {"not a database", "just some text"},
+        {"no t_collections table", noCollections},
+        {"empty t_collections table", catalogueWriter({}, sampleTiles()).Text()},
+        {"nested collection with a broken ID",
+         catalogueWriter({{"1", "0", "P", "P"}, {"10", "1", "C", "P"}, {"1x", "10", "Bad", "P"}}, sampleTiles()).Text()},
+        {"parent numbers nested deeper than the bound", [] {
+             std::vector<Collection> chain{{"1", "0", "P", "P"}};
+             for (int i = 2; i <= TTilesManager_DatabaseVersion1::kMaxNestingDepth + 5; ++i)
+                 chain.push_back({std::to_string(i), std::to_string(i - 1), "C" + std::to_string(i), "P"});
+             return catalogueWriter(chain, sampleTiles()).Text();
+         }()},
+        {"repeated numbers that would multiply the tree", [] {
+             // Ten rows for each of seven levels: 10^7 nodes if every copy were filled.
+             std::vector<Collection> rows;
+             for (int level = 1; level <= 7; ++level)
+                 for (int k = 0; k < 10; ++k)
+                     rows.push_back({std::to_string(level), std::to_string(level - 1), "L", "P"});
+             return catalogueWriter(rows, sampleTiles()).Text();
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (!c.bytes.empty()) writeFile(folder / "tiles.db", c.bytes);
+        auto m = localManager();
+        Reports reports;
+        reports.attach(*m);
+        EXPECT_FALSE(m->LoadDatabase());
+        EXPECT_FALSE(m->HasTileTree());  // no partly built tree stays behind
+        EXPECT_FALSE(m->LastError().empty());
+        EXPECT_EQ(reports.events, (std::vector<std::string>{"start 77 0..1", "finish 76"}));
+    }
+}
+
+TEST_F(TilesManagerTest, WithoutTheNamedFileTheFirstDbFileOfTheFolderIsLoaded) {
+    catalogueWriter(sampleCollections(), sampleTiles(), "second").WriteFile(folder / "b.db", false);
+    catalogueWriter(sampleCollections(), sampleTiles(), "first").WriteFile(folder / "a.DB", true);
+    writeFile(folder / "c.txt", "not a catalogue");
+    auto m = localManager();
+    m->databaseFileName = "missing.db";
+    ASSERT_TRUE(m->LoadDatabase());
+    EXPECT_EQ(m->GetTileTree()->GetRoot()->GetData()->name, "first");
+}
+
+TEST(TilesNumbers, FixedFormatReading) {
+    using namespace tessavo::tiles;
+    struct IntCase {
+        const char* text;
+        int32_t value;
+    };
+    for (const IntCase& c : {IntCase{"42", 42}, {" -7 ", -7}, {"+3", 3}, {"", 0}, {"12a", 0}, {"1.5", 0},
+                             {"99999999999", 0}}) {
+        EXPECT_EQ(ReadInteger(c.text), c.value) << c.text;
+    }
+    int32_t v = 5;
+    EXPECT_FALSE(ReadStrictInteger("1x", v));
+    EXPECT_EQ(v, 5);
+    EXPECT_TRUE(ReadStrictInteger("-1", v));
+    EXPECT_EQ(v, -1);
+
+    struct PriceCase {
+        const char* text;
+        float value;
+    };
+    for (const PriceCase& c : {PriceCase{"12,50", 12.5f}, {"12.50", 12.5f}, {" 3 ", 3.0f}, {"abc", 0.0f},
+                               {"", 0.0f}, {"-2.5", -2.5f}, {"-2,5", 0.0f}, {"1.234,5", 0.0f}, {"inf", 0.0f}}) {
+        EXPECT_FLOAT_EQ(ReadPrice(c.text), c.value) << c.text;
+    }
+
+    EXPECT_EQ(ReadCatalogueDate("2024-05-01"), QDate(2024, 5, 1).startOfDay());
+    EXPECT_EQ(ReadCatalogueDate("2024-05-01T10:20:30"), QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30)));
+    EXPECT_FALSE(ReadCatalogueDate("01.05.2024").isValid());
+    EXPECT_FALSE(ReadCatalogueDate("").isValid());
+
+    EXPECT_EQ(SafeRelativePath("a\\b.jpg"), std::filesystem::path("a/b.jpg"));
+    EXPECT_EQ(SafeRelativePath("x..y.jpg"), std::filesystem::path("x..y.jpg"));
+    for (const char* bad : {"", "/etc/passwd", "\\abs", "../x", "a/../../x", "a\\..\\b", ".."})
+        EXPECT_TRUE(SafeRelativePath(bad).empty()) << bad;
+}
+
+// ---------------------------------------------------------------- online parameters
+
+class OnlineParametersTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedEnv cache{"XDG_CACHE_HOME", (dir / "cache").string()};
+    std::filesystem::path temp = dir / "cache" / "tessavo";
+
+    void writeConfig(const std::string& tilesdb) {
+        writeFile(temp / "config.php", "[MAIN]\r\nCOUNT=1\r\n[TILESDB]\r\n" + tilesdb);
+    }
+};
+
+TEST_F(OnlineParametersTest, TilesDbSectionIsReadAndTheFileKept) {
+    writeConfig(
+        "NAME=Tiles online\r\nHOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nREMOTEPICTURESPATH=/pict/\r\n"
+        "FILENAME=tiles.db.gz\r\nLOCALDIR= cat\\tiles \r\nOFFLINE=1\r\n");
+    TTilesManagerCustom3 m;
+    std::string error;
+    ASSERT_TRUE(ReadOnlineBaseParameters(m, "host", "/config/", "config.php", &error)) << error;
+    const auto& p = m.OnlineParameters();
+    EXPECT_EQ(p.name, "Tiles online");
+    EXPECT_EQ(p.host, "127.0.0.1:9");
+    EXPECT_EQ(p.remoteDataPath, "/data/");
+    EXPECT_EQ(p.remotePicturesPath, "/pict/");
+    EXPECT_EQ(p.fileName, "tiles.db.gz");
+    EXPECT_EQ(p.localFileName, "tiles.db.gz");
+    EXPECT_TRUE(p.offline);
+    EXPECT_EQ(p.localFolder, temp / "cat" / "tiles" / "");
+    EXPECT_EQ(m.baseFolder, p.localFolder);
+    EXPECT_EQ(m.picturesFolder, temp / "cat" / "tiles" / "TILESPICT" / "");
+    EXPECT_TRUE(std::filesystem::exists(temp / "config.php"));
+
+    // Defaults: everything empty, online, the cache folder itself.
+    writeConfig("");
+    TTilesManagerCustom3 d;
+    ASSERT_TRUE(ReadOnlineBaseParameters(d, "", "", "config.php"));
+    EXPECT_FALSE(d.OnlineParameters().offline);
+    EXPECT_EQ(d.OnlineParameters().host, "");
+    EXPECT_EQ(d.OnlineParameters().localFolder, temp / "");
+}
+
+TEST_F(OnlineParametersTest, MissingFileOrEscapingNamesAreRefused) {
+    TTilesManagerCustom3 m;
+    const auto before = m.baseFolder;
+    std::string error;
+    EXPECT_FALSE(ReadOnlineBaseParameters(m, "", "/config/", "config.php", &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+    for (const char* bad : {"LOCALDIR=../../elsewhere\r\n", "LOCALDIR=/tmp\r\n", "FILENAME=../tiles.db\r\n",
+                            "FILENAME=sub/tiles.db\r\n", "FILENAME=..\r\n"}) {
+        SCOPED_TRACE(bad);
+        writeConfig(bad);
+        EXPECT_FALSE(ReadOnlineBaseParameters(m, "", "/config/", "config.php", &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(m.baseFolder, before);  // nothing changed
+    }
+}
+
+TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
+    struct Call {
+        std::string host, path;
+        std::filesystem::path local;
+    };
+    std::vector<Call> calls;
+    TTilesManagerCustom3::SetDownloader([&](const std::string& host, const std::string& path,
+                                            const std::filesystem::path& local) {
+        calls.push_back({host, path, local});
+        // What the server would have sent.
+        catalogueWriter(sampleCollections(), sampleTiles(), "Downloaded").WriteFile(local, true);
+        return true;
+    });
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        std::filesystem::remove_all(temp / "t");
+        calls.clear();
+        writeConfig(std::string("HOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nREMOTEPICTURESPATH=/pict/\r\n"
+                                "FILENAME=tiles.db\r\nLOCALDIR=t\r\nOFFLINE=") +
+                    (offline ? "1" : "0") + "\r\n");
+        TTilesManagerCustom3 m;
+        ASSERT_TRUE(ReadOnlineBaseParameters(m, "", "", "config.php"));
+        Reports reports;
+        reports.attach(m);
+        const bool loaded = m.LoadDatabase();
+        if (offline) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_FALSE(loaded);  // nothing local yet
+            EXPECT_EQ(reports.events, (std::vector<std::string>{"start 77 0..1", "finish 76"}));
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].host, "127.0.0.1:9");
+            EXPECT_EQ(calls[0].path, "/data/tiles.db");
+            EXPECT_EQ(calls[0].local, temp / "t" / "tiles.db");
+            ASSERT_TRUE(loaded) << m.LastError();
+            EXPECT_EQ(m.GetTileTree()->GetRoot()->GetData()->name, "Downloaded");
+            EXPECT_EQ(reports.events,
+                      (std::vector<std::string>{"start 74 0..1", "finish 75", "start 77 0..1", "finish 75"}));
+            const TTile* t = m.GetTileTree()->GetRoot()->Tiles().front().get();
+            EXPECT_EQ(t->remoteHost, "127.0.0.1:9");
+            EXPECT_EQ(t->remoteFolder, "/pict/");
+            EXPECT_EQ(t->picturePath, temp / "t" / "TILESPICT" / "r" / "root.jpg");
+        }
+    }
+    TTilesManagerCustom3::SetDownloader({});
+}
