@@ -108,6 +108,8 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
 std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), request.title, toQString(request.directory),
                        request.filter);
+    // Qt's own dialog behaves the same on every desktop and under test.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (request.kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

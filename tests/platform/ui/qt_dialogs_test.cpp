@@ -1,0 +1,148 @@
+// The real Qt dialogs behind the seam: the test plays the user by finding the
+// window that opened and pressing its button.
+#include "platform/ui/DialogSeam.h"
+
+#include "resources/Tlumaczenie.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using tessavo::ui::MessageAnswer;
+
+template <typename W>
+W* visibleTopLevel() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) return found;
+    }
+    return nullptr;
+}
+
+// Acts on the first visible window of type W once it shows up.
+template <typename W>
+void whenShown(std::function<void(W*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (W* w = visibleTopLevel<W>()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    bool onGuiThread = false;
+};
+
+TEST(QtDialogs, QuestionOnTheGuiThread) {
+    SeenBox seen;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->standardButtons(),
+                box->thread() == qApp->thread()};
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(tessavo::ui::QuestionBox(232, 233));
+    EXPECT_EQ(seen.title, "ATTENTION");
+    EXPECT_EQ(seen.text, _TLUM.GetText(232));
+    EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+
+    whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    EXPECT_TRUE(tessavo::ui::QuestionBox(232, 233));
+}
+
+TEST(QtDialogs, WorkerThreadCallIsShownOnTheGuiThread) {
+    SeenBox seen;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->standardButtons(),
+                QThread::currentThread() == qApp->thread()};
+        box->button(QMessageBox::Retry)->click();
+    });
+
+    std::atomic<bool> done{false};
+    MessageAnswer answer = MessageAnswer::Ok;
+    std::thread worker([&] {
+        answer = tessavo::ui::AbortRetryIgnoreBox(341, 340);
+        done = true;
+    });
+    // The GUI thread keeps its event loop running, as the program's does.
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    worker.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(answer, MessageAnswer::Retry);
+    EXPECT_TRUE(seen.onGuiThread);
+    EXPECT_EQ(seen.title, "No Internet connection!");
+    EXPECT_EQ(seen.text, _TLUM.GetText(341));
+    EXPECT_EQ(seen.buttons, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+}
+
+TEST(QtDialogs, InformationBoxHasOnlyOk) {
+    QMessageBox::StandardButtons buttons;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        buttons = box->standardButtons();
+        box->button(QMessageBox::Ok)->click();
+    });
+    tessavo::ui::InformationBox(96);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+TEST(QtDialogs, OpenAndSaveDialogs) {
+    tessavo::test::TempDir dir;
+    tessavo::test::writeFile(dir / "room.tvo", "x");
+
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString((dir / "room.tvo").string()));
+        static_cast<QDialog*>(d)->accept();  // QFileDialog::accept checks the name
+    });
+    const auto opened = tessavo::ui::ChooseOpenFile(_TLUM.GetText(20), "Projects (*.tvo)", dir.path());
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(*opened, dir / "room.tvo");
+
+    QString title;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        // Typed into the name box (which has the focus, so selectFile would not fill it).
+        auto* nameBox = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameBox) {
+            ADD_FAILURE() << "no name box in the save dialog";
+            d->reject();
+            return;
+        }
+        nameBox->setText(QStringLiteral("new room"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    const auto saved =
+        tessavo::ui::ChooseSaveFile(_TLUM.GetText(17), "Projects (*.tvo)", "tvo", dir.path());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(title, "Save the project as...");
+    EXPECT_EQ(*saved, dir / "new room.tvo");
+
+    whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(tessavo::ui::ChooseOpenFile("t", "Projects (*.tvo)", dir.path()));
+}
+
+}  // namespace
