@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "walls/Walls.h"
+#include "walls_fixtures.h"
+
+using namespace wallstest;
+
+namespace {
+
+// A rectangle 4000 x 3000 with a dividing wall from the middle of the bottom
+// wall to the middle of the top wall.
+struct DividedRoom {
+    TWalls w;
+    std::vector<TWallSegment*> room;
+    TWallSegment* divider = nullptr;
+
+    DividedRoom()
+    {
+        room = AddRectangle(w, 4000, 3000, 100);
+        divider = w.AddSegment(P(2000, 0), P(2000, 3000), 1, 100, 2600, 0);
+    }
+};
+
+TEST(SplitAtJunctions, DividingWallCutsBothWalls)
+{
+    DividedRoom r;
+    ASSERT_NE(r.divider, nullptr);
+    ASSERT_EQ(r.w.SegmentCount(), 7);
+    TWallSegment* bottom = r.room[0];
+    TWallSegment* top = r.room[2];
+    TWallSegment* piece1 = r.w.Segments[5];
+    TWallSegment* piece2 = r.w.Segments[6];
+    EXPECT_TRUE(SameXYZ(bottom->EndPoint, P(2000, 0)));
+    EXPECT_TRUE(SameXYZ(piece1->StartPoint, P(2000, 0)));
+    EXPECT_TRUE(SameXYZ(piece1->EndPoint, P(4000, 0)));
+    EXPECT_EQ(piece1->SplitParent, bottom);
+    EXPECT_TRUE(SameXYZ(top->EndPoint, P(2000, 3000)));
+    EXPECT_TRUE(SameXYZ(piece2->StartPoint, P(2000, 3000)));
+    EXPECT_TRUE(SameXYZ(piece2->EndPoint, P(0, 3000)));
+    EXPECT_EQ(piece2->SplitParent, top);
+    // The divider's ends are now junctions: the corner pass joined them.
+    EXPECT_TRUE(Near(bottom->CornerAtEnd, 2100, -100));
+    EXPECT_TRUE(Near(r.divider->CornerAtStart, 2100, -100));
+    EXPECT_TRUE(Near(r.divider->CornerAtEnd, 2100, 3100));
+    // Two rooms on the floor.
+    EXPECT_EQ(r.w.GetFloorPolygonCount(), 2);
+}
+
+TEST(SplitAtJunctions, EndOnAnEndSplitsNothing)
+{
+    TWalls w;
+    AddRectangle(w, 4000, 3000, 100);
+    w.AddSegment(P(4000.000005, 0), P(2000, 1500), 1, 100, 2600, 0);
+    EXPECT_EQ(w.SegmentCount(), 5);
+}
+
+TEST(SplitAtJunctions, PiecesKeepBandsAnglesTexturesAndTheirOpenings)
+{
+    TWalls w;
+    TWallSegment* a = w.AddSegment(P(0, 0), P(4000, 0), 0, 100, 2600, 0);
+    a->LowerBandHeight = 900.0f;
+    a->DecorBandHeight = 50.0f;
+    a->BandTileAngles[0] = 90.0f;
+    a->BandTileAngles[2] = 45.0f;
+    auto* slot = reinterpret_cast<TDaneTeksturyObiektu*>(0x1234);   // not owned, never read here
+    a->TextureSlots.assign(18, nullptr);
+    a->TextureSlots[2] = slot;
+
+    // Openings by plan position; with plan offsets 0 and scale 1 an opening at
+    // plan x stands at x + 150 along the wall.
+    TWallOpening door{1350, -150, 900, 100, 2000, 0};       // 1500 along: stays
+    TWallOpening atCut{1850, -150, 600, 100, 1200, 900};    // 2000 exactly: stays
+    TWallOpening justPast{1950, -150, 600, 100, 1200, 900}; // 2100: moves
+    TWallOpening window{2850, -150, 600, 100, 1200, 900};   // 3000: moves
+    for (TWallOpening* e : {&window, &door, &justPast, &atCut})
+        a->Openings->Add(e);
+
+    TWallSegment* cutter = w.AddSegment(P(2000, 0), P(2000, 2000), 1, 100, 2600, 1);
+    ASSERT_NE(cutter, nullptr);
+    ASSERT_EQ(w.SegmentCount(), 3);
+    TWallSegment* n = w.Segments[2];
+    EXPECT_TRUE(SameXYZ(n->StartPoint, P(2000, 0)));
+    EXPECT_FLOAT_EQ(n->LowerBandHeight, 900.0f);
+    EXPECT_FLOAT_EQ(n->DecorBandHeight, 50.0f);
+    EXPECT_FLOAT_EQ(n->BandTileAngles[0], 90.0f);
+    EXPECT_FLOAT_EQ(n->BandTileAngles[2], 45.0f);
+    ASSERT_EQ(n->TextureSlots.size(), 18u);
+    EXPECT_EQ(n->TextureSlots[2], slot);
+    EXPECT_EQ(a->TextureSlots[2], slot);
+
+    ASSERT_EQ(a->Openings->Count(), 2);
+    EXPECT_EQ(a->Openings->GetAt(0), &door);
+    EXPECT_EQ(a->Openings->GetAt(1), &atCut);
+    ASSERT_EQ(n->Openings->Count(), 2);
+    EXPECT_EQ(n->Openings->GetAt(0), &window);
+    EXPECT_EQ(n->Openings->GetAt(1), &justPast);
+}
+
+TEST(SplitAtJunctions, CollinearSegmentOnAWallCutsOnlyAtItsStart)
+{
+    TWalls w;
+    w.AddSegment(P(0, 0), P(4000, 0), 0, 100, 2600, 0);
+    // Both ends lie on the wall. After the cut at its start, the new piece and
+    // the segment share that start point, so they count as meeting and no
+    // second cut is made.
+    w.AddSegment(P(1000, 0), P(3000, 0), 1, 0, 2600, 2);
+    ASSERT_EQ(w.SegmentCount(), 3);
+    EXPECT_TRUE(SameXYZ(w.Segments[0]->EndPoint, P(1000, 0)));
+    EXPECT_TRUE(SameXYZ(w.Segments[2]->StartPoint, P(1000, 0)));
+    EXPECT_TRUE(SameXYZ(w.Segments[2]->EndPoint, P(4000, 0)));
+}
+
+TEST(MergeAlignedWalls, DeletingTheDividerMergesThePiecesAgain)
+{
+    DividedRoom r;
+    TWallSegment* piece1 = r.w.Segments[5];
+    TWallSegment* piece2 = r.w.Segments[6];
+    TWallOpening window{2850, -150, 600, 100, 1200, 900};
+    piece1->Openings->Add(&window);
+
+    // While the divider stands nothing merges.
+    EXPECT_TRUE(r.w.MergeAlignedWalls().empty());
+
+    std::unique_ptr<TWallSegment> divider(r.divider);
+    ASSERT_TRUE(r.w.DeleteSegment(divider.get()));
+    std::vector<TWallSegment*> absorbed = r.w.MergeAlignedWalls();
+    ASSERT_EQ(absorbed.size(), 2u);
+    EXPECT_EQ(absorbed[0], piece1);
+    EXPECT_EQ(absorbed[1], piece2);
+    EXPECT_TRUE(SameXYZ(r.room[0]->EndPoint, P(4000, 0)));
+    EXPECT_TRUE(SameXYZ(r.room[2]->EndPoint, P(0, 3000)));
+    ASSERT_EQ(r.room[0]->Openings->Count(), 1);
+    EXPECT_EQ(r.room[0]->Openings->GetAt(0), &window);
+    EXPECT_EQ(piece1->Openings->Count(), 0);
+    // Absorbed segments stay in the list until the caller deletes them.
+    EXPECT_EQ(r.w.SegmentCount(), 6);
+    for (TWallSegment* s : absorbed) {
+        EXPECT_TRUE(r.w.DeleteSegment(s));
+        delete s;
+    }
+    EXPECT_EQ(r.w.SegmentCount(), 4);
+    EXPECT_EQ(r.w.GetFloorPolygonCount(), 1);
+    EXPECT_TRUE(Near(r.room[0]->CornerAtEnd, 4100, -100));
+}
+
+struct MergeCase {
+    const char* what;
+    double secondHeight;
+    bool withDivisionEnd;
+    std::size_t merged;
+};
+
+class MergePairs : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergePairs, TwoAlignedWalls)
+{
+    const MergeCase c = GetParam();
+    TWalls w;
+    TWallSegment* a = w.AddSegment(P(0, 0), P(2000, 0), 0, 100, 2600, 0);
+    w.AddSegment(P(2000, 0), P(5000, 0), 0, 100, c.secondHeight, 0);
+    if (c.withDivisionEnd)
+        w.AddSegment(P(2000, 1500), P(2000, 0), 0, 0, 2600, 2);
+    const auto absorbed = w.MergeAlignedWalls();
+    EXPECT_EQ(absorbed.size(), c.merged) << c.what;
+    if (c.merged == 1)
+        EXPECT_TRUE(SameXYZ(a->EndPoint, P(5000, 0)));
+    else
+        EXPECT_TRUE(SameXYZ(a->EndPoint, P(2000, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergePairs,
+                         ::testing::Values(MergeCase{"plain", 2600, false, 1},
+                                           MergeCase{"height within 0.001", 2600.0005, false, 1},
+                                           MergeCase{"height 0.002 off", 2600.002, false, 0},
+                                           MergeCase{"division ends there", 2600, true, 0}));
+
+} // namespace

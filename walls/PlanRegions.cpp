@@ -1,0 +1,215 @@
+// The plan space (a 10290 x 10290 square with the room centred in it) and the
+// floor and walls regions that the element hit tests use.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/HitChecker.h"
+#include "platform/region/Region.h"
+#include "walls/Walls.h"
+
+namespace {
+
+constexpr float kPlanSize = 10290.0f;
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+tessavo::Region PolygonRegion(const std::vector<TPoint>& pts)
+{
+    return tessavo::Region::Polygon(std::span<const TPoint>(pts.data(), pts.size()),
+                                    tessavo::FillMode::Winding);
+}
+
+} // namespace
+
+float TWalls::GetPlanScale(const void*) { return 1.0f; }
+
+void TWalls::GetPlanOffset(const void*, float& offX, float& offY) const
+{
+    const float s = GetPlanScale();
+    offX = (kPlanSize - GetExtentX() * s) * 0.5f;
+    offY = (kPlanSize - GetExtentY() * s) * 0.5f;
+}
+
+void TWalls::GetPlanRangeX(const void* context, float& low, float& high) const
+{
+    const float s = GetPlanScale();
+    float ox = 0.0f, oy = 0.0f;
+    GetPlanOffset(context, ox, oy);
+    low = 150.0f * s + ox;
+    high = std::ceil(GetExtentX() * s + ox - 150.0f * s);
+}
+
+void TWalls::GetPlanRangeY(const void* context, float& low, float& high) const
+{
+    const float s = GetPlanScale();
+    float ox = 0.0f, oy = 0.0f;
+    GetPlanOffset(context, ox, oy);
+    low = 150.0f * s + oy;
+    high = std::ceil(GetExtentY() * s + oy - 150.0f * s);
+}
+
+void TWalls::UpdateRegions(const void* viewRecord)
+{
+    if (!viewRecord)
+        return;
+    const float s = 1.0f;
+    const std::int32_t ox = Trunc((kPlanSize - GetExtentX() * s) * 0.5f);
+    const std::int32_t oy = Trunc((kPlanSize - GetExtentY() * s) * 0.5f);
+    if (RegionsStale) {
+        BuildFloorRegion(s, ox, oy, 10290, 10290);
+        RegionsStale = 0;
+    }
+    for (TWallSegment* seg : Segments) {
+        if (seg->RegionsStale || seg->PlanPoints.empty()) {
+            int count = 0;
+            seg->BuildPlanRegion(s, ox, oy, count);
+        }
+    }
+}
+
+void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::int32_t,
+                              std::int32_t)
+{
+    HitChecker->SetRegion(nullptr);
+    FloorRegion.reset();
+    WallsRegion.reset();
+
+    auto map = [&](double x, double y) {
+        return TPoint{Trunc(static_cast<float>(x) * s + static_cast<float>(ox)),
+                      Trunc(static_cast<float>(y) * s + static_cast<float>(oy))};
+    };
+
+    // The room walls come first in the list, before the first dividing wall.
+    std::vector<TPoint> outline;
+    for (const TWallSegment* seg : Segments) {
+        if (seg->SplitFlag)
+            break;
+        outline.push_back(map(seg->StartPoint.x, seg->StartPoint.y));
+    }
+    tessavo::Region floor = PolygonRegion(outline);
+
+    for (const TWallSegment* seg : Segments) {
+        if (seg->GroupId != 0)
+            continue;
+        std::vector<TPoint> quad;
+        if (seg->SplitFlag) {
+            quad = {map(seg->StartPoint.x, seg->StartPoint.y), map(seg->EndPoint.x, seg->EndPoint.y),
+                    map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
+                    map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
+        } else {
+            // Also take a 3-unit strip along the wall's face off the floor.
+            Punkt o, n;
+            seg->GetFaceNormal(o, n);
+            const int shx = Trunc(-3.0 * n.x);
+            const int shy = Trunc(-3.0 * n.y);
+            auto moved = [&](const Point3& p) {
+                return TPoint{Trunc(static_cast<float>(p.x) * s + static_cast<float>(ox)
+                                    + s * static_cast<float>(shx)),
+                              Trunc(static_cast<float>(p.y) * s + static_cast<float>(oy)
+                                    + s * static_cast<float>(shy))};
+            };
+            quad = {moved(seg->StartPoint), moved(seg->EndPoint),
+                    map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
+                    map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
+        }
+        floor = floor.Subtracted(PolygonRegion(quad));
+    }
+
+    tessavo::Region wallsRgn;
+    for (const TWallSegment* seg : Segments) {
+        if (seg->GroupId != 0)
+            continue;
+        Punkt o, n;
+        seg->GetFaceNormal(o, n);
+        const int tx = Trunc(-n.x * seg->Thickness);
+        const int ty = Trunc(-n.y * seg->Thickness);
+        TPoint p0 = map(seg->StartPoint.x, seg->StartPoint.y);
+        TPoint p1 = map(seg->CornerAtStart.x, seg->CornerAtStart.y);
+        TPoint p2 = map(seg->CornerAtEnd.x, seg->CornerAtEnd.y);
+        TPoint p3 = map(seg->EndPoint.x, seg->EndPoint.y);
+        if (!seg->SplitFlag) {
+            // One-sided walls reach half a thickness further out.
+            p1 = TPoint{Trunc(p1.x - tx * s * 0.5f), Trunc(p1.y - ty * s * 0.5f)};
+            p2 = TPoint{Trunc(p2.x - tx * s * 0.5f), Trunc(p2.y - ty * s * 0.5f)};
+        }
+        wallsRgn = wallsRgn.United(PolygonRegion({p0, p1, p2, p3}));
+    }
+
+    // Free the wall ends, where walls meet, first all starts, then all ends.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TWallSegment* seg : Segments) {
+            if (seg->GroupId != 0)
+                continue;
+            const Point3& A = pass == 0 ? seg->StartPoint : seg->EndPoint;
+            const Point3& C = pass == 0 ? seg->CornerAtStart : seg->CornerAtEnd;
+            int x0 = Trunc(std::min(A.x, C.x));
+            int x1 = Trunc(std::max(A.x, C.x));
+            int y0 = Trunc(std::min(A.y, C.y));
+            int y1 = Trunc(std::max(A.y, C.y));
+            x0 = Trunc(x0 - seg->Thickness);
+            y0 = Trunc(y0 - seg->Thickness);
+            x1 = Trunc(x1 + seg->Thickness);
+            y1 = Trunc(y1 + seg->Thickness);
+            wallsRgn = wallsRgn.Subtracted(
+                PolygonRegion({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}));
+        }
+    }
+
+    FloorRegion = std::make_unique<tessavo::Region>(std::move(floor));
+    WallsRegion = std::make_unique<tessavo::Region>(std::move(wallsRgn));
+}
+
+THitChecker* TWalls::GetFloorRegion()
+{
+    if (!FloorRegion)
+        return nullptr;
+    HitChecker->SetRegion(FloorRegion.get());
+    return HitChecker.get();
+}
+
+THitChecker* TWalls::GetWallsRegion()
+{
+    if (!WallsRegion)
+        return nullptr;
+    HitChecker->SetRegion(WallsRegion.get());
+    return HitChecker.get();
+}
+
+// ---- floor queries that work in plan space ----
+
+bool TWalls::IsPointOnFloor(double x, double y, std::int32_t radius) const
+{
+    if (!FloorRegion)
+        return false;
+    float ox = 0.0f, oy = 0.0f;
+    GetPlanOffset(nullptr, ox, oy);
+    const std::int64_t r = std::llabs(static_cast<long long>(radius));
+    const std::int64_t X = Trunc(x + ox);
+    const std::int64_t Y = Trunc(y + oy);
+    for (std::int64_t j = Y - r; j <= Y + r; ++j)
+        for (std::int64_t i = X - r; i <= X + r; ++i)
+            if (i >= INT32_MIN && i <= INT32_MAX && j >= INT32_MIN && j <= INT32_MAX
+                && FloorRegion->Contains(static_cast<int>(i), static_cast<int>(j)))
+                return true;
+    return false;
+}
+
+bool TWalls::IsPolygonInsideFloor(const std::vector<Punkt>& points) const
+{
+    if (points.size() < 3)
+        return false;
+    float ox = 0.0f, oy = 0.0f;
+    GetPlanOffset(nullptr, ox, oy);
+    std::vector<TPoint> pts;
+    pts.reserve(points.size() + 1);
+    auto add = [&](const Punkt& p) {
+        pts.push_back(TPoint{Trunc(Trunc(-p.x * 1000.0) + ox), Trunc(Trunc(p.y * 1000.0) + oy)});
+    };
+    add(points.back());
+    for (const Punkt& p : points)
+        add(p);
+    const tessavo::Region poly = PolygonRegion(pts);
+    const tessavo::Region floor = FloorRegion ? *FloorRegion : tessavo::Region();
+    return poly.Subtracted(floor).IsEmpty();
+}

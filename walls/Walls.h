@@ -1,0 +1,107 @@
+#pragma once
+// All wall segments of the room and what is derived from them as a whole:
+// corner joins, splits where walls meet, floor polygons with their nesting,
+// plan regions for hit tests, the plan picture and the 3D wall objects.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/Punkt.h"
+#include "walls/WallSegment.h"
+
+class THitChecker;
+class TTeksturyObiektu;
+class TFace3D;
+class QPainter;
+namespace tessavo { class Region; }
+
+class TWalls {
+public:
+    TWalls();
+    ~TWalls();
+    TWalls(const TWalls&) = delete;
+    TWalls& operator=(const TWalls&) = delete;
+
+    // ---- container ----
+    void Clear();
+    TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
+                             double thickness, double height, std::int32_t groupId);
+    bool DeleteSegment(TWallSegment* segment);
+    TWallSegment* GetSegment(unsigned index) const;
+    int IndexOfSegment(const TWallSegment* segment) const;
+    int SegmentCount() const { return static_cast<int>(Segments.size()); }
+    void SetHeightOfAll(float height);
+    float GetExtentX() const;
+    float GetExtentY() const;
+    void GetBoundingBox3D(Point3& min, Point3& max) const;
+    int GetFloorPolygonCount() const { return static_cast<int>(FloorPolygons.size()); }
+    float GetFloorTileAngle(int index) const;
+    void SetFloorTileAngle(int index, float angle);
+    std::vector<std::int32_t> GetInnerPolygons(int index) const;
+    double GetMaxFloorLevel() const;
+    int FindSegmentAtPoint(const Punkt& p) const;
+    double MinDistanceToSegmentEnds(double x, double y, const TWallSegment* excluded) const;
+    int FindNextSegmentOfGroup(std::int32_t group, int position) const;
+    int FindPreviousSegmentOfGroup(std::int32_t group, int position) const;
+
+    // ---- splitting and merging ----
+    std::vector<TWallSegment*> MergeAlignedWalls();
+
+    // ---- plan space and hit regions ----
+    static float GetPlanScale(const void* context = nullptr);
+    void GetPlanOffset(const void* context, float& offX, float& offY) const;
+    void GetPlanRangeX(const void* context, float& low, float& high) const;
+    void GetPlanRangeY(const void* context, float& low, float& high) const;
+    void UpdateRegions(const void* viewRecord);
+    void BuildFloorRegion(float scale, std::int32_t offsetX, std::int32_t offsetY,
+                          std::int32_t width, std::int32_t height);
+    THitChecker* GetFloorRegion();
+    THitChecker* GetWallsRegion();
+    TWallSegment* GetNextSegment(const TWallSegment* segment) const;
+
+    // ---- floor queries ----
+    int FindFloorPolygonAt(double x, double y) const;
+    bool IsPointOnFloor(double x, double y, std::int32_t radius) const;
+    bool IsPolygonInsideFloor(const std::vector<Punkt>& points) const;
+    std::int32_t CollectWallDivisions(std::vector<std::vector<Punkt>>& out, int s) const;
+    std::int32_t CollectFloorDivisions(std::vector<std::vector<Punkt>>& out, int s) const;
+
+    // ---- room outlines ----
+    void MoveToOrigin();
+    // Triangles of one floor polygon; empty for an index beyond the polygons.
+    std::vector<TFace3D> TessellateFloorPolygon(int index, int& count) const;
+
+    // ---- plan picture ----
+    void DrawWalls2D(QPainter* canvas, const std::string& labels) const;
+
+    // ---- members, in their documented order ----
+    std::vector<TWallSegment*> Segments;                    // owned
+    std::vector<std::vector<Point3>> FloorPolygons;
+    std::vector<float> FloorTileAngles;
+    std::vector<std::uint16_t> FloorPolygonLevels;
+    std::vector<std::vector<std::int32_t>> InnerPolygons;
+    std::uint8_t RegionsStale = 1;
+    std::unique_ptr<tessavo::Region> FloorRegion;           // null until built
+    std::unique_ptr<tessavo::Region> WallsRegion;           // null until built
+    std::unique_ptr<THitChecker> HitChecker;
+    float DefaultHeight = 2600.0f;
+    std::map<std::int32_t, std::int32_t> OutlineMap;
+    std::unique_ptr<TTeksturyObiektu> WallTextures;
+};
+
+// The corner-join pass over all segments.
+void UpdateCorners(TWalls* walls);
+// Cuts walls where another wall or division ends on them.
+void SplitAtJunctions(TWalls* walls);
+bool SplitOneAtJunction(TWalls* walls);
+TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*>& absorbed);
+// Room outlines and floor polygons from the segments.
+void BuildRoomOutlines(TWalls* walls);
+
+// The 3D mesh of one segment; owned by the caller.
+TObject3D* BuildWalls3D(TWallSegment* segment, float planOffsetX, float planOffsetY,
+                        float planScale, const float* lowerBandHeight,
+                        const float* decorBandHeight);
