@@ -1,0 +1,592 @@
+#include "model3d/Dwx.h"
+
+#include <zlib.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// Little-endian reader over the bytes of a model file. Every read checks the
+// bytes left; a failed read leaves the position where it was.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> data)
+        : p(data.data()), end(data.data() + data.size())
+    {
+    }
+
+    std::size_t Left() const { return static_cast<std::size_t>(end - p); }
+    bool Has(std::size_t n) const { return Left() >= n; }
+    // n items of size bytes each fit in what is left (no overflow for any n).
+    bool HasItems(std::uint64_t n, std::size_t size) const
+    {
+        return size == 0 || n <= Left() / size;
+    }
+    bool Skip(std::size_t n)
+    {
+        if (!Has(n))
+            return false;
+        p += n;
+        return true;
+    }
+    bool U8(std::uint8_t& v)
+    {
+        if (!Has(1))
+            return false;
+        v = *p++;
+        return true;
+    }
+    bool U16(std::uint32_t& v)
+    {
+        if (!Has(2))
+            return false;
+        v = UncheckedU16();
+        return true;
+    }
+    bool U24(std::uint32_t& v)
+    {
+        if (!Has(3))
+            return false;
+        v = UncheckedU24();
+        return true;
+    }
+    bool I32(std::int32_t& v)
+    {
+        if (!Has(4))
+            return false;
+        std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16) |
+                          (static_cast<std::uint32_t>(p[3]) << 24);
+        v = static_cast<std::int32_t>(u);
+        p += 4;
+        return true;
+    }
+    bool F32(float& v)
+    {
+        std::int32_t bits;
+        if (!I32(bits))
+            return false;
+        std::memcpy(&v, &bits, 4);
+        return true;
+    }
+    bool F64(double& v)
+    {
+        if (!Has(8))
+            return false;
+        std::uint64_t u = 0;
+        for (int i = 7; i >= 0; --i)
+            u = (u << 8) | p[i];
+        std::memcpy(&v, &u, 8);
+        p += 8;
+        return true;
+    }
+    // A 32-byte name field: up to the first zero byte or the end of the field.
+    bool Name(std::string& s)
+    {
+        if (!Has(kDwxNameSize))
+            return false;
+        const auto* z = static_cast<const std::uint8_t*>(std::memchr(p, 0, kDwxNameSize));
+        const std::size_t len = z ? static_cast<std::size_t>(z - p) : kDwxNameSize;
+        s.assign(reinterpret_cast<const char*>(p), len);
+        p += kDwxNameSize;
+        return true;
+    }
+
+    // For loops whose total size was checked beforehand.
+    std::uint32_t UncheckedU16()
+    {
+        const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
+        p += 2;
+        return v;
+    }
+    std::uint32_t UncheckedU24()
+    {
+        const std::uint32_t v = static_cast<std::uint32_t>(p[0]) |
+                                (static_cast<std::uint32_t>(p[1]) << 8) |
+                                (static_cast<std::uint32_t>(p[2]) << 16);
+        p += 3;
+        return v;
+    }
+    std::int16_t UncheckedI16() { return static_cast<std::int16_t>(UncheckedU16()); }
+    std::uint8_t UncheckedU8() { return *p++; }
+
+private:
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+};
+
+// What a parse produces before it replaces the object's content.
+struct ParsedModel {
+    std::vector<std::unique_ptr<TObject3DLayer>> layers;
+    std::vector<std::string> groupNames;
+    std::vector<std::vector<CCircle>> circleGroups;
+};
+
+constexpr std::size_t kGroupHeadSize = kDwxNameSize + 4 + 4;  // name, value, record count
+
+DwxError ReadCount(ByteReader& in, std::int32_t& n, std::size_t minItemSize)
+{
+    if (!in.I32(n))
+        return DwxError::Truncated;
+    if (n < 0)
+        return DwxError::BadCount;
+    if (!in.HasItems(static_cast<std::uint64_t>(n), minItemSize))
+        return DwxError::Truncated;
+    return DwxError::None;
+}
+
+// Groups of fixed-size records that the reader does not keep (lines, arcs).
+DwxError SkipFixedSection(ByteReader& in, std::size_t recordSize)
+{
+    std::int32_t groups;
+    if (DwxError e = ReadCount(in, groups, kGroupHeadSize); e != DwxError::None)
+        return e;
+    for (std::int32_t g = 0; g < groups; ++g) {
+        std::int32_t records;
+        if (!in.Skip(kDwxNameSize + 4))
+            return DwxError::Truncated;
+        if (DwxError e = ReadCount(in, records, recordSize); e != DwxError::None)
+            return e;
+        in.Skip(static_cast<std::size_t>(records) * recordSize);
+    }
+    return DwxError::None;
+}
+
+DwxError ReadEntitySections(ByteReader& in, ParsedModel& out)
+{
+    // Circles are kept, with their centres brought into model coordinates.
+    std::int32_t groups;
+    if (DwxError e = ReadCount(in, groups, kGroupHeadSize); e != DwxError::None)
+        return e;
+    out.groupNames.reserve(static_cast<std::size_t>(groups));
+    out.circleGroups.reserve(static_cast<std::size_t>(groups));
+    for (std::int32_t g = 0; g < groups; ++g) {
+        std::string name;
+        std::int32_t records;
+        if (!in.Name(name) || !in.Skip(4))
+            return DwxError::Truncated;
+        if (DwxError e = ReadCount(in, records, sizeof(CCircle)); e != DwxError::None)
+            return e;
+        out.groupNames.push_back(std::move(name));
+        auto& list = out.circleGroups.emplace_back();
+        list.reserve(static_cast<std::size_t>(records));
+        for (std::int32_t r = 0; r < records; ++r) {
+            CCircle c;
+            in.F64(c.Centre[0]);
+            in.F64(c.Centre[1]);
+            in.F64(c.Centre[2]);
+            in.F64(c.Radius);
+            in.F64(c.Direction[0]);
+            in.F64(c.Direction[1]);
+            in.F64(c.Direction[2]);
+            const double p[3] = {c.Centre[0], c.Centre[1], c.Centre[2]};
+            ExtrusionToWorld(p, c.Direction, c.Centre);
+            list.push_back(c);
+        }
+    }
+
+    if (DwxError e = SkipFixedSection(in, kDwxLineSize); e != DwxError::None)
+        return e;
+
+    // Polylines: point count, a flag byte, three doubles, then 32 bytes per point.
+    if (DwxError e = ReadCount(in, groups, kGroupHeadSize); e != DwxError::None)
+        return e;
+    for (std::int32_t g = 0; g < groups; ++g) {
+        std::int32_t records;
+        if (!in.Skip(kDwxNameSize + 4))
+            return DwxError::Truncated;
+        if (DwxError e = ReadCount(in, records, 4 + 1 + 24); e != DwxError::None)
+            return e;
+        for (std::int32_t r = 0; r < records; ++r) {
+            std::int32_t points;
+            if (DwxError e = ReadCount(in, points, 32); e != DwxError::None)
+                return e;
+            if (!in.Skip(1 + 24) || !in.HasItems(static_cast<std::uint64_t>(points), 32))
+                return DwxError::Truncated;
+            in.Skip(static_cast<std::size_t>(points) * 32);
+        }
+    }
+
+    return SkipFixedSection(in, kDwxArcSize);
+}
+
+// The model block: scale, base point, meshes. The 203 layout has an int32 mesh
+// count and 24-bit counts and indices; the others a byte, 16 bits.
+DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel& out)
+{
+    float scale = 1.0f;
+    if (!in.F32(scale) || !in.Skip(12))
+        return DwxError::Truncated;
+    // Vertices are divided by the scale: it must be positive, finite and leave
+    // the largest 16-bit value within float range.
+    if (!(std::isfinite(scale) && scale > 0.0f && 32768.0 / scale <= FLT_MAX))
+        return DwxError::BadScale;
+
+    const std::size_t countSize = layout203 ? 3 : 2;
+    const std::size_t minMeshSize =
+        kDwxNameSize + 4 + kDwxMeshReservedSize + kDwxNameSize + 4 + 2 * countSize;
+    std::int32_t meshCount = 0;
+    if (layout203) {
+        if (DwxError e = ReadCount(in, meshCount, minMeshSize); e != DwxError::None)
+            return e;
+    } else {
+        std::uint8_t n;
+        if (!in.U8(n))
+            return DwxError::Truncated;
+        meshCount = n;
+        if (!in.HasItems(static_cast<std::uint64_t>(meshCount), minMeshSize))
+            return DwxError::Truncated;
+    }
+    const bool hasFlags = layout203 || version >= 201;
+    const double s = scale;
+
+    out.layers.reserve(static_cast<std::size_t>(meshCount));
+    std::vector<double> vertices;
+    int faceNumber = 0;
+    for (std::int32_t k = 0; k < meshCount; ++k) {
+        auto layer = std::make_unique<TObject3DLayer>();
+        layer->Params.Index = k;
+        std::string name, textureName;
+        std::int32_t colour;
+        if (!in.Name(name) || !in.I32(colour) || !in.Skip(kDwxMeshReservedSize) ||
+            !in.Name(textureName) || !in.Skip(4))
+            return DwxError::Truncated;
+        layer->SetName(name);
+        layer->Params.ModelTextureName = textureName;
+        const auto c = static_cast<std::uint32_t>(colour);
+        layer->Params.Color[0] = static_cast<float>(c & 0xFF) / 255.0f;
+        layer->Params.Color[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+        layer->Params.Color[2] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+        layer->Params.Color[3] = 0.0f;
+
+        std::uint32_t vertexCount;
+        if (!(layout203 ? in.U24(vertexCount) : in.U16(vertexCount)))
+            return DwxError::Truncated;
+        if (!in.HasItems(vertexCount, 6))
+            return DwxError::Truncated;
+        vertices.resize(static_cast<std::size_t>(vertexCount) * 3);
+        for (double& v : vertices)
+            v = static_cast<double>(in.UncheckedI16()) / s;
+
+        std::uint32_t faceCount;
+        if (!(layout203 ? in.U24(faceCount) : in.U16(faceCount)))
+            return DwxError::Truncated;
+        const std::size_t faceSize = (hasFlags ? 1 : 0) + 4 * countSize;
+        if (!in.HasItems(faceCount, faceSize))
+            return DwxError::Truncated;
+        std::vector<std::uint8_t> flags;
+        if (hasFlags) {
+            flags.resize(faceCount);
+            for (auto& f : flags)
+                f = in.UncheckedU8();
+        }
+        layer->ReserveFaces(faceCount);
+        for (std::uint32_t f = 0; f < faceCount; ++f) {
+            std::uint32_t idx[4];
+            for (auto& i : idx) {
+                i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
+                if (i >= vertexCount)
+                    return DwxError::BadIndex;
+            }
+            auto face = std::make_unique<TFace3D>();
+            for (int j = 0; j < 4; ++j) {
+                const double* v = &vertices[static_cast<std::size_t>(idx[j]) * 3];
+                face->Corners[j].x = v[0];
+                face->Corners[j].y = v[1];
+                face->Corners[j].z = v[2];
+            }
+            // Normals are computed once the whole mesh has been moved to the origin.
+            face->SourceFaceNumber = faceNumber++;
+            if (hasFlags)
+                face->SetEdgeMask(flags[f]);
+            layer->AddFace(face.release(), true);
+        }
+        out.layers.push_back(std::move(layer));
+    }
+    return DwxError::None;
+}
+
+DwxError ParseModel(std::span<const std::uint8_t> data, bool force203, ParsedModel& out)
+{
+    ByteReader in(data);
+    std::uint8_t magic[3];
+    for (auto& m : magic)
+        if (!in.U8(m))
+            return DwxError::Truncated;
+    const bool upper = magic[0] == 'D' && magic[1] == 'W' && magic[2] == 'X';
+    const bool lower = magic[0] == 'd' && magic[1] == 'w' && magic[2] == 'x';
+    if (!force203 && !upper && !lower)
+        return DwxError::BadMagic;
+    std::uint8_t version;
+    if (!in.U8(version))
+        return DwxError::Truncated;
+    if (!force203 && version < 200)
+        return DwxError::BadVersion;
+    if (!in.Skip(6))  // base point in tenths of a millimetre, not used
+        return DwxError::Truncated;
+
+    const bool layout203 = force203 || version == 203;
+    if (version == 200 || version == 201) {
+        if (!force203) {
+            std::int32_t n;
+            if (DwxError e = ReadCount(in, n, 12); e != DwxError::None)
+                return e;
+            in.Skip(static_cast<std::size_t>(n) * 12);
+        }
+    }
+    if (layout203 || version == 202) {
+        if (DwxError e = ReadEntitySections(in, out); e != DwxError::None)
+            return e;
+    }
+    return ReadModelBlock(in, version, layout203, out);
+}
+
+bool ReadWholeFile(const std::filesystem::path& fileName, std::vector<std::uint8_t>& out,
+                   DwxError& error)
+{
+    std::ifstream f(fileName, std::ios::binary);
+    if (!f) {
+        error = DwxError::OpenFailed;
+        return false;
+    }
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    if (size < 0) {
+        error = DwxError::OpenFailed;
+        return false;
+    }
+    if (static_cast<std::uint64_t>(size) > kMaxDwxBytes) {
+        error = DwxError::TooLarge;
+        return false;
+    }
+    f.seekg(0, std::ios::beg);
+    out.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !f.read(reinterpret_cast<char*>(out.data()), size)) {
+        error = DwxError::OpenFailed;
+        return false;
+    }
+    return true;
+}
+
+// gzip content unpacked (any other file unchanged), up to the size limit.
+bool LoadThroughGzip(const std::filesystem::path& fileName, std::vector<std::uint8_t>& out,
+                     DwxError& error)
+{
+    gzFile gz = gzopen(fileName.c_str(), "rb");
+    if (!gz) {
+        error = DwxError::OpenFailed;
+        return false;
+    }
+    constexpr unsigned kChunk = 0x40000;
+    out.clear();
+    bool ok = true;
+    for (;;) {
+        const std::size_t at = out.size();
+        if (at > kMaxDwxBytes) {
+            error = DwxError::TooLarge;
+            ok = false;
+            break;
+        }
+        out.resize(at + kChunk);
+        const int n = gzread(gz, out.data() + at, kChunk);
+        if (n < 0) {
+            error = DwxError::UnpackFailed;
+            ok = false;
+            break;
+        }
+        out.resize(at + static_cast<std::size_t>(n));
+        if (n == 0)
+            break;
+    }
+    if (ok) {
+        // A compressed stream cut short reads as a clean end; zlib says so here.
+        int code = Z_OK;
+        gzerror(gz, &code);
+        if (code != Z_OK) {
+            error = DwxError::UnpackFailed;
+            ok = false;
+        } else if (out.size() > kMaxDwxBytes) {
+            error = DwxError::TooLarge;
+            ok = false;
+        }
+    }
+    gzclose(gz);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+}  // namespace
+
+const char* DwxErrorText(DwxError e)
+{
+    switch (e) {
+    case DwxError::None: return "no error";
+    case DwxError::FileMissing: return "model file missing or empty";
+    case DwxError::OpenFailed: return "model file cannot be opened or read";
+    case DwxError::TooLarge: return "model file too large";
+    case DwxError::UnpackFailed: return "compressed model file is damaged";
+    case DwxError::BadMagic: return "not a DWX model file";
+    case DwxError::BadVersion: return "unsupported DWX version";
+    case DwxError::Truncated: return "model file ends before its declared content";
+    case DwxError::BadCount: return "negative count in model file";
+    case DwxError::BadIndex: return "face refers to a vertex the mesh does not have";
+    case DwxError::BadScale: return "model file has an unusable scale";
+    case DwxError::InconsistentModel: return "model meshes, names, colours or vertex lists disagree";
+    case DwxError::ValueOutOfRange: return "a model value does not fit its file field";
+    case DwxError::WriteFailed: return "model file could not be written";
+    }
+    return "unknown error";
+}
+
+bool DwxFileExistsNotEmpty(const std::filesystem::path& fileName)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec))
+        return false;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (ec || size == 0)
+        return false;
+    std::ifstream f(fileName, std::ios::binary);
+    return static_cast<bool>(f);
+}
+
+std::optional<std::vector<std::uint8_t>> UnpackDwxFile(const std::filesystem::path& fileName,
+                                                       DwxError* error)
+{
+    DwxError e = DwxError::None;
+    std::optional<std::vector<std::uint8_t>> result;
+    if (!DwxFileExistsNotEmpty(fileName)) {
+        e = DwxError::FileMissing;
+    } else {
+        std::uint8_t head[4] = {0, 0, 0, 0};
+        std::ifstream f(fileName, std::ios::binary);
+        f.read(reinterpret_cast<char*>(head), 4);
+        // Compressed files (and unknown versions) go through memory; a plain file
+        // of a known version is read as it is.
+        if (head[3] < 200 || head[3] > 204) {
+            std::vector<std::uint8_t> data;
+            if (LoadThroughGzip(fileName, data, e))
+                result = std::move(data);
+        }
+    }
+    if (error)
+        *error = e;
+    return result;
+}
+
+void VectorCross(const double a[3], const double b[3], double out[3])
+{
+    const double x = a[1] * b[2] - a[2] * b[1];
+    const double y = a[2] * b[0] - a[0] * b[2];
+    const double z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+void VectorNormalize(double v[3])
+{
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (len >= 0.0001) {
+        v[0] /= len;
+        v[1] /= len;
+        v[2] /= len;
+    } else {  // also a NaN length
+        v[0] = 0;
+        v[1] = 0;
+        v[2] = 1;
+    }
+}
+
+double VectorNormalizedDot(double a[3], double b[3])
+{
+    VectorNormalize(a);
+    VectorNormalize(b);
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void ExtrusionToWorld(const double p[3], double n[3], double out[3])
+{
+    double z[3] = {0, 0, 1};
+    const double d = VectorNormalizedDot(n, z);
+    double a[3];
+    if (d * d > 0.9998) {
+        a[0] = n[2];
+        a[1] = 0;
+        a[2] = 0;
+    } else {
+        VectorCross(z, n, a);
+        VectorNormalize(a);
+    }
+    double b[3];
+    VectorCross(n, a, b);
+    VectorNormalize(b);
+    const double px = p[0], py = p[1], pz = p[2];
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] * px + b[i] * py + n[i] * pz;
+}
+
+namespace {
+
+bool ParseAndCommit(TObject3D& object, std::span<const std::uint8_t> data, bool force203,
+                    DwxError& error)
+{
+    ParsedModel parsed;
+    error = ParseModel(data, force203, parsed);
+    if (error != DwxError::None)
+        return false;
+    // Only a complete model replaces what the object held.
+    object.ClearLayers();
+    object.GroupNames = std::move(parsed.groupNames);
+    object.CircleGroups = std::move(parsed.circleGroups);
+    object.Layers.reserve(parsed.layers.size());
+    for (auto& layer : parsed.layers)
+        object.Layers.push_back(layer.release());
+    object.MoveToOrigin();
+    object.SetSmoothNormals(false);
+    return true;
+}
+
+}  // namespace
+
+bool TObject3D::ParseDwx(std::span<const std::uint8_t> data)
+{
+    return ParseAndCommit(*this, data, false, lastDwxError);
+}
+
+bool TObject3D::ParseDwx203(std::span<const std::uint8_t> data)
+{
+    return ParseAndCommit(*this, data, true, lastDwxError);
+}
+
+bool TObject3D::LoadFromFile(const std::filesystem::path& fileName)
+{
+    if (!DwxFileExistsNotEmpty(fileName)) {
+        lastDwxError = DwxError::FileMissing;
+        return false;
+    }
+    DwxError error = DwxError::None;
+    std::optional<std::vector<std::uint8_t>> data = UnpackDwxFile(fileName, &error);
+    if (!data && error == DwxError::None) {
+        std::vector<std::uint8_t> plain;
+        if (ReadWholeFile(fileName, plain, error))
+            data = std::move(plain);
+    }
+    // Objects loaded from files are known by the file's name, loaded or not.
+    Name = fileName.string();
+    if (!data) {
+        lastDwxError = error;
+        return false;
+    }
+    SourceFileName = fileName.string();
+    const bool ok = ParseDwx(*data);
+    if (ok)
+        ModelName = fileName.string();
+    return ok;
+}

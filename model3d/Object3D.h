@@ -1,0 +1,131 @@
+#pragma once
+// TObject3D: the one kind of 3D thing (walls, floors, ceilings, placed catalogue
+// elements, cupboards, models read from DWX files): an ordered list of layers of
+// faces plus placement, name, drawing flags and the circle records of a model file.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "geometry/Punkt.h"
+#include "model3d/Object3DLayer.h"
+
+class TTextureManager;
+
+// A circle record of a model file (56 bytes, the same in memory and on disk).
+struct CCircle {
+    double Centre[3] = {0, 0, 0};
+    double Radius = 0;
+    double Direction[3] = {0, 0, 1};  // unit normal of the circle's plane after loading
+};
+static_assert(sizeof(CCircle) == 56);
+
+struct TFloat3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    friend constexpr bool operator==(const TFloat3&, const TFloat3&) = default;
+};
+
+// Why a model file was refused (see DwxErrorText).
+enum class DwxError {
+    None = 0,
+    FileMissing,     // missing or empty file
+    OpenFailed,      // cannot be opened or read
+    TooLarge,        // more data than a model file may hold
+    UnpackFailed,    // damaged compressed data
+    BadMagic,        // not "DWX" / "dwx"
+    BadVersion,      // version byte below 200
+    Truncated,       // a field or a declared count runs past the end of the data
+    BadCount,        // a negative count
+    BadIndex,        // a face corner index at or beyond its mesh's vertex count
+    BadScale,        // scale not a positive finite number small enough to matter
+    InconsistentModel,  // (writer) meshes, names, colours or vertex lists disagree
+    ValueOutOfRange,    // (writer) a value that does not fit its field
+    WriteFailed,        // (writer) the file could not be written
+};
+const char* DwxErrorText(DwxError e);
+
+class TObject3D {
+public:
+    TObject3D();
+    ~TObject3D();
+    TObject3D(const TObject3D&) = delete;
+    TObject3D& operator=(const TObject3D&) = delete;
+
+    // Name, layers, placement and sizes cleared; visible and draw flag set.
+    // Group names and circle groups stay.
+    void Clear();
+    // Deletes the owned (not shared) layers, empties the list; placement, sizes
+    // and the model name cleared.
+    void ClearLayers();
+    // Deep copy of another object (null: only cleared of layers). The model name
+    // is not copied; sizes become the copy's measured extent.
+    void Assign(const TObject3D* source);
+    // Appends copies of all layers of the source, then measures the extent.
+    void CopyLayersFrom(const TObject3D* source);
+
+    TObject3DLayer* AddNewLayer();
+    // Null gives null; a listed layer is returned as it is; otherwise appended.
+    TObject3DLayer* AddLayer(TObject3DLayer* layer);
+    // Unlinks the first entry equal to the layer and deletes it when asked and it
+    // is not shared. Indices of later layers are left as they are.
+    bool RemoveLayer(TObject3DLayer* layer, bool deleteIt);
+    // First layer whose name matches ignoring the case of A-Z; -1 when none.
+    int FindLayerByName(const std::string& name) const;
+    int LayerCount() const { return static_cast<int>(Layers.size()); }
+    TObject3DLayer* Layer(int i) const { return Layers[static_cast<std::size_t>(i)]; }
+
+    void SetPosition(float x, float y, float z) { Position = {x, y, z}; }
+    void SetElevation(float z) { Position.z = z; }
+    void SetSize(float x, float y, float z) { TargetSize = {x, y, z}; }
+    // Angles above 359 become 0.
+    void SetRotation(float x, float y, float z);
+    Point3 GetHalfSize() const;
+    Point3 GetCentre() const;
+    // Every layer's colour from 0..255 components (negative ones taken as 0).
+    void SetColor(float r, float g, float b);
+    void SetSmoothNormals(bool smooth);
+    int SetLayerMaterial(TTextureManager* manager, int layerIndex, const std::string& remoteName,
+                         const std::string& localName, int width, int height, bool tileGrid,
+                         float angle, std::int32_t colour, float transparency, bool unused);
+    int SetLayerTexture(TTextureManager* manager, int layerIndex, int textureId, int width,
+                        int height, bool tileGrid, float angle);
+
+    // Minimum corner of all faces; native and target size := the extent.
+    Point3 MeasureExtent();
+    void MoveToOrigin();
+    void MirrorX(float a);
+    // Bakes the rotation angles into the faces and circle records.
+    void ApplyRotation();
+
+    // Model files (DWX). On failure the layers, circle groups and sizes are left
+    // exactly as they were and LastDwxError() says why.
+    bool LoadFromFile(const std::filesystem::path& fileName);
+    bool ParseDwx(std::span<const std::uint8_t> data);
+    // The version-203 layout, whatever the version byte says.
+    bool ParseDwx203(std::span<const std::uint8_t> data);
+    DwxError LastDwxError() const { return lastDwxError; }
+
+    TFloat3 Position;
+    TFloat3 Rotation;    // degrees about x, y, z
+    TFloat3 TargetSize;  // size the object is drawn at
+    TFloat3 NativeSize;  // extent of the mesh itself
+    bool Smooth = false;
+    std::string ModelName;       // model file once a load succeeded
+    std::string SourceFileName;  // last model file that could be opened
+    std::vector<TObject3DLayer*> Layers;  // owned unless the layer is shared
+    std::vector<std::string> GroupNames;
+    std::vector<std::vector<CCircle>> CircleGroups;  // parallel to GroupNames
+    std::string Name;
+    bool Visible = true;
+    bool AlwaysVisible = false;
+    bool DrawFlag = true;
+    std::int32_t PickingBase = 0;
+
+private:
+    DwxError lastDwxError = DwxError::None;
+};

@@ -1,0 +1,114 @@
+#pragma once
+// Mesh layers: a list of faces sharing one appearance (colour, transparency,
+// texture, name). TTileObject3DLayer also points at the catalogue tile laid on it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/Punkt.h"
+#include "model3d/Face3D.h"
+
+class TTextureManager;
+class TTile;
+
+// The appearance of a layer, handed around by value.
+struct TLayerParameters {
+    float Color[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // red, green, blue, alpha (alpha carried only)
+    std::string Name;
+    int Index = 0;              // position in the mesh object's layer list
+    int Transparency = 100;     // percent; 100 is opaque
+    int OpacityOverride = 100;  // percent; below 100 it replaces the transparency as alpha
+    float UnitFactor = 0.001f;  // carried and copied
+    bool Visible = true;
+    unsigned char SpareFlag = 0;        // carried and copied
+    unsigned char ElementMaterial = 1;  // written by the mesh object before each draw
+    float SmoothingThreshold = 0.9f;    // smallest normal dot product that still averages
+    int TextureId = 0;                  // 0: no texture
+    TTextureManager* TextureManager = nullptr;  // not owned
+    std::string TextureName1;  // texture names carried with the layer and copied
+    std::string TextureName2;
+    int FurtherValue = 0;      // carried and copied
+    // The texture name field of the model file's mesh, when it came from one.
+    std::string ModelTextureName;
+};
+
+// Integer bounds of a layer in millimetres.
+struct TLayerBounds {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+class TObject3DLayer {
+public:
+    TObject3DLayer();
+    virtual ~TObject3DLayer();
+    TObject3DLayer(const TObject3DLayer&) = delete;
+    TObject3DLayer& operator=(const TObject3DLayer&) = delete;
+
+    // Parameters and mapping fields back to their defaults; faces deleted unless kept.
+    void Reset(bool keepFaces);
+    // Faces deleted unless kept (then the caller owns them); list emptied.
+    void ClearFaces(bool keepFaces);
+
+    TLayerParameters GetParameters() const { return Params; }
+    void SetParameters(const TLayerParameters& p) { Params = p; }
+    void SetName(const std::string& name) { Params.Name = name; }
+    const std::string& GetName() const { return Params.Name; }
+
+    // A new face with these corners (coordinates and edge flags), edge mask and normal.
+    void AddQuad(const Point3& c0, const Point3& c1, const Point3& c2, const Point3& c3);
+    // Appends the face itself (takeOwnership) or a copy without its name. The
+    // given face's edge mask is refreshed from its corner flags. Null adds nothing.
+    void AddFace(TFace3D* face, bool takeOwnership);
+
+    int FaceCount() const { return static_cast<int>(faces.size()); }
+    TFace3D* Face(int i) const { return faces[static_cast<std::size_t>(i)].get(); }
+    const std::vector<std::unique_ptr<TFace3D>>& Faces() const { return faces; }
+    void ReserveFaces(std::size_t n) { faces.reserve(n); }
+    // Takes the face out of the layer; the caller owns it afterwards.
+    std::unique_ptr<TFace3D> RemoveFace(int i);
+
+    void ComputeFlatNormals();
+    // Averages vertex normals of exactly coincident corners whose face normals
+    // agree within the smoothing threshold.
+    void ComputeSmoothNormals();
+    // Corners mirrored about the plane x = mirrorX; normals recomputed.
+    void MirrorX(float mirrorX, float unused = 0.0f);
+    // Corners turned about the centre by the angles (degrees); the matrix and its
+    // inverse are kept for bounds and outlines.
+    void ApplyRotation(float ax, float ay, float az, const double centre[3]);
+    bool GetFacePlanePoints(int faceNumber, Point3& a, Point3& b, Point3& c) const;
+    TLayerBounds GetBounds(bool throughMatrix, int& zExtent, int& zMin) const;
+    // File name the texture manager registered for the layer's texture id.
+    std::string GetTextureFileName() const;
+    // Sum of the face areas divided by the divisor (0 counts as 1).
+    double GetSurfaceArea(double divisor) const;
+
+    // Texture coordinates: a texture-sized grid on the first face's plane.
+    void MapTextureStretched(int width, int height, float angle);
+    // Texture coordinates: tiles counted from the layer's bounds.
+    void MapTextureTileGrid(int width, int height);
+
+    TLayerParameters Params;
+    bool Shared = false;  // another owner deletes it; a mesh object only unlinks it
+    double InverseRotationMatrix[16];  // column-major
+    double RotationMatrix[16];         // column-major; the rotation last baked in
+    float PhotoRenderValue = 0.0f;
+    int TextureWidth = -1;   // millimetres, of the last mapping
+    int TextureHeight = -1;
+    float SurfaceLength = 0.0f;  // true length of the wall side; 0 when unset
+
+private:
+    std::vector<std::unique_ptr<TFace3D>> faces;
+};
+
+class TTileObject3DLayer : public TObject3DLayer {
+public:
+    explicit TTileObject3DLayer(TTile* tile);
+    ~TTileObject3DLayer() override;
+
+    TTile* Tile = nullptr;  // not owned; may be null
+};

@@ -1,0 +1,316 @@
+// Faces and mesh layers: normals, areas, edge masks, smoothing, bounds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/Macierz.h"
+#include "model3d/Face3D.h"
+#include "model3d/Object3DLayer.h"
+
+namespace {
+
+Point3 P(double x, double y, double z, std::uint8_t edge = 1) { return Point3{x, y, z, edge}; }
+
+TFace3D MakeFace(Point3 a, Point3 b, Point3 c, Point3 d)
+{
+    TFace3D f;
+    f.Corners[0] = a;
+    f.Corners[1] = b;
+    f.Corners[2] = c;
+    f.Corners[3] = d;
+    return f;
+}
+
+void ExpectPunkt(const Punkt& p, double x, double y, double z, double tol = 1e-12)
+{
+    EXPECT_NEAR(p.x, x, tol);
+    EXPECT_NEAR(p.y, y, tol);
+    EXPECT_NEAR(p.z, z, tol);
+}
+
+TEST(Face3D, DefaultsAndUnitSquare)
+{
+    TFace3D f;
+    for (const Point3& c : f.Corners)
+        EXPECT_EQ(c.edge, 1);
+    EXPECT_EQ(f.SourceFaceNumber, -1);
+    EXPECT_EQ(f.EdgeMask, 0);
+
+    TFace3D sq = MakeFace(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    sq.ComputeNormal();
+    ExpectPunkt(sq.Normal, 0, 0, 1);
+    for (const Punkt& n : sq.VertexNormals)
+        ExpectPunkt(n, 0, 0, 1);
+    EXPECT_FLOAT_EQ(sq.GetArea(), 1.0);
+
+    sq.ReverseVertexOrder();
+    EXPECT_EQ(sq.Corners[0], P(0, 1, 0));
+    EXPECT_EQ(sq.Corners[1], P(1, 1, 0));
+    EXPECT_EQ(sq.Corners[2], P(1, 0, 0));
+    EXPECT_EQ(sq.Corners[3], P(0, 0, 0));
+    ExpectPunkt(sq.Normal, 0, 0, -1);
+}
+
+TEST(Face3D, TrianglesAndDegenerateFaces)
+{
+    // A triangle repeats its third corner.
+    TFace3D tri = MakeFace(P(0, 0, 0), P(2, 0, 0), P(0, 2, 0), P(0, 2, 0));
+    EXPECT_TRUE(tri.HasCoincidentEdge());
+    Point3 a, b, c;
+    tri.GetThreeDistinctCorners(a, b, c);
+    EXPECT_EQ(a, tri.Corners[0]);
+    EXPECT_EQ(b, tri.Corners[1]);
+    EXPECT_EQ(c, tri.Corners[2]);
+    tri.ComputeNormal();
+    ExpectPunkt(tri.Normal, 0, 0, 1);
+    EXPECT_FLOAT_EQ(tri.GetArea(), 2.0);
+
+    // Corners 0 and 1 coincide: the face spans corners 0, 2, 3.
+    TFace3D first = MakeFace(P(0, 0, 0), P(0, 0, 0), P(3, 0, 0), P(0, 4, 0));
+    first.GetThreeDistinctCorners(a, b, c);
+    EXPECT_EQ(b, first.Corners[2]);
+    EXPECT_EQ(c, first.Corners[3]);
+    EXPECT_FLOAT_EQ(first.GetArea(), 6.0);
+
+    // All corners equal, or collinear: zero normal and area, never NaN.
+    for (TFace3D f : {MakeFace(P(5, 5, 5), P(5, 5, 5), P(5, 5, 5), P(5, 5, 5)),
+                      MakeFace(P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), P(2, 0, 0))}) {
+        f.ComputeNormal();
+        ExpectPunkt(f.Normal, 0, 0, 0, 0);
+        EXPECT_EQ(f.GetArea(), 0.0);
+    }
+}
+
+TEST(Face3D, AreaIsSinglePrecisionHeron)
+{
+    // One triangle far from the origin: its area is a single-precision value.
+    TFace3D f = MakeFace(P(100000.1, 0.3, 0), P(100003.1, 0.3, 0), P(100000.1, 7.3, 0),
+                         P(100000.1, 7.3, 0));
+    const double area = f.GetArea();
+    EXPECT_NEAR(area, 10.5, 1e-3);
+    EXPECT_EQ(area, static_cast<double>(static_cast<float>(area)));
+}
+
+TEST(Face3D, EdgeMaskAndFlags)
+{
+    struct Case {
+        int mask;
+        std::uint8_t flags[4];
+        int stored;
+    };
+    const Case cases[] = {
+        {0, {1, 1, 1, 1}, 0}, {5, {0, 1, 0, 1}, 5}, {10, {1, 0, 1, 0}, 10},
+        {15, {0, 0, 0, 0}, 15}, {21, {0, 1, 0, 1}, 21},  // only the low four bits set flags
+    };
+    for (const Case& c : cases) {
+        TFace3D f;
+        f.SetEdgeMask(c.mask);
+        EXPECT_EQ(f.EdgeMask, c.stored);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(f.Corners[i].edge, c.flags[i]) << "mask " << c.mask << " corner " << i;
+        f.UpdateEdgeMask();
+        EXPECT_EQ(f.EdgeMask, c.mask & 15);
+    }
+}
+
+TEST(Face3D, CopyGeometryKeepsOwnName)
+{
+    TFace3D src = MakeFace(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0, 0));
+    src.ComputeNormal();
+    src.TexCoords[2] = {3, 4};
+    src.SourceFaceNumber = 17;
+    src.EdgeMask = 8;
+    src.Name = "OKNO";
+    TFace3D copy;
+    copy.CopyGeometryFrom(src);
+    EXPECT_TRUE(copy.Name.empty());
+    EXPECT_EQ(copy.Corners[3], src.Corners[3]);
+    EXPECT_EQ(copy.TexCoords[2], (TTexCoord{3, 4}));
+    EXPECT_EQ(copy.SourceFaceNumber, 17);
+    EXPECT_EQ(copy.EdgeMask, 8);
+    EXPECT_EQ(copy.Normal, src.Normal);
+}
+
+TEST(Object3DLayer, NewLayerDefaults)
+{
+    TObject3DLayer layer;
+    const TLayerParameters p = layer.GetParameters();
+    EXPECT_TRUE(p.Visible);
+    EXPECT_FLOAT_EQ(p.SmoothingThreshold, 0.9f);
+    EXPECT_EQ(p.Transparency, 100);
+    EXPECT_EQ(p.OpacityOverride, 100);
+    EXPECT_FLOAT_EQ(p.UnitFactor, 0.001f);
+    EXPECT_EQ(p.TextureId, 0);
+    EXPECT_EQ(p.TextureManager, nullptr);
+    EXPECT_EQ(layer.TextureWidth, -1);
+    EXPECT_EQ(layer.TextureHeight, -1);
+    EXPECT_EQ(layer.SurfaceLength, 0.0f);
+    EXPECT_FALSE(layer.Shared);
+    for (int i = 0; i < 16; ++i) {
+        const double id = (i % 5 == 0) ? 1.0 : 0.0;
+        EXPECT_EQ(layer.RotationMatrix[i], id);
+        EXPECT_EQ(layer.InverseRotationMatrix[i], id);
+    }
+    TTileObject3DLayer tileLayer(nullptr);
+    EXPECT_TRUE(tileLayer.Shared);
+}
+
+TEST(Object3DLayer, ParametersAreCopiesAndResetKeepsSomeFlags)
+{
+    TObject3DLayer layer;
+    layer.SetName("SZYBA");
+    layer.Params.Color[0] = 0.5f;
+    layer.Params.Visible = false;
+    layer.Params.SmoothingThreshold = 0.5f;
+    TLayerParameters copy = layer.GetParameters();
+    copy.Name = "changed";
+    copy.Color[0] = 1.0f;
+    EXPECT_EQ(layer.GetName(), "SZYBA");
+    EXPECT_EQ(layer.Params.Color[0], 0.5f);
+
+    layer.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    layer.TextureWidth = 300;
+    layer.SurfaceLength = 10;
+    layer.Reset(false);
+    EXPECT_EQ(layer.FaceCount(), 0);
+    EXPECT_TRUE(layer.GetName().empty());
+    EXPECT_EQ(layer.Params.Color[0], 0.0f);
+    EXPECT_EQ(layer.TextureWidth, -1);
+    EXPECT_EQ(layer.SurfaceLength, 0.0f);
+    EXPECT_FALSE(layer.Params.Visible);  // visible flag and threshold survive a reset
+    EXPECT_EQ(layer.Params.SmoothingThreshold, 0.5f);
+}
+
+TEST(Object3DLayer, AddQuadAndAddFace)
+{
+    TObject3DLayer layer;
+    layer.AddQuad(P(0, 0, 0, 1), P(1, 0, 0, 0), P(1, 1, 0, 1), P(0, 1, 0, 0));
+    ASSERT_EQ(layer.FaceCount(), 1);
+    EXPECT_EQ(layer.Face(0)->EdgeMask, 10);
+    ExpectPunkt(layer.Face(0)->Normal, 0, 0, 1);
+
+    layer.AddFace(nullptr, true);
+    layer.AddFace(nullptr, false);
+    EXPECT_EQ(layer.FaceCount(), 1);
+
+    TFace3D mine = MakeFace(P(0, 0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    mine.Name = "MINE";
+    layer.AddFace(&mine, false);
+    ASSERT_EQ(layer.FaceCount(), 2);
+    EXPECT_NE(layer.Face(1), &mine);
+    EXPECT_TRUE(layer.Face(1)->Name.empty());
+    EXPECT_EQ(mine.EdgeMask, 1);  // the caller's face got its mask refreshed
+    EXPECT_EQ(layer.Face(1)->EdgeMask, 1);
+
+    auto* owned = new TFace3D(mine);
+    layer.AddFace(owned, true);
+    EXPECT_EQ(layer.Face(2), owned);
+}
+
+TEST(Object3DLayer, SmoothNormalsAverageOnlyNearlyParallelFaces)
+{
+    // Two faces sharing the edge x = 0 (y from 0 to 1), the second tilted by the
+    // given angle about that edge.
+    auto build = [](double degrees) {
+        auto layer = std::make_unique<TObject3DLayer>();
+        const double r = degrees * M_PI / 180.0;
+        layer->AddQuad(P(-1, 0, 0), P(0, 0, 0), P(0, 1, 0), P(-1, 1, 0));
+        layer->AddQuad(P(0, 0, 0), P(std::cos(r), 0, std::sin(r)), P(std::cos(r), 1, std::sin(r)),
+                       P(0, 1, 0));
+        layer->ComputeSmoothNormals();
+        return layer;
+    };
+    {
+        auto layer = build(90);  // dot 0 < 0.9: nothing averaged
+        ExpectPunkt(layer->Face(0)->VertexNormals[1], 0, 0, 1);
+        ExpectPunkt(layer->Face(1)->VertexNormals[0], -1, 0, 0, 1e-9);
+    }
+    {
+        auto layer = build(20);  // dot about 0.94: one shared normal at each shared corner
+        const Punkt a = layer->Face(0)->Normal;
+        const Punkt b = layer->Face(1)->Normal;
+        const Punkt expected = Normalized(a * 2.0 + b);
+        for (auto [f, k] : {std::pair{0, 1}, {0, 2}, {1, 0}, {1, 3}})
+            ExpectPunkt(layer->Face(f)->VertexNormals[k], expected.x, expected.y, expected.z, 1e-6);
+        // Unshared corners keep their face normal; face normals are untouched.
+        ExpectPunkt(layer->Face(0)->VertexNormals[0], a.x, a.y, a.z);
+        ExpectPunkt(layer->Face(1)->Normal, b.x, b.y, b.z);
+    }
+    {
+        // Corners 1e-7 apart are different points.
+        TObject3DLayer layer;
+        layer.AddQuad(P(-1, 0, 0), P(0, 0, 0), P(0, 1, 0), P(-1, 1, 0));
+        const double r = 20 * M_PI / 180.0;
+        layer.AddQuad(P(1e-7, 0, 0), P(std::cos(r), 0, std::sin(r)), P(std::cos(r), 1, std::sin(r)),
+                      P(1e-7, 1, 0));
+        layer.ComputeSmoothNormals();
+        ExpectPunkt(layer.Face(0)->VertexNormals[1], 0, 0, 1);
+    }
+}
+
+TEST(Object3DLayer, BoundsAreaPlanePointsMirror)
+{
+    TObject3DLayer empty;
+    int zext = 0, zmin = 0;
+    TLayerBounds r = empty.GetBounds(false, zext, zmin);
+    EXPECT_EQ(r.Left, 100000);
+    EXPECT_EQ(r.Top, 100000);
+    EXPECT_EQ(r.Right, -100000);
+    EXPECT_EQ(r.Bottom, -100000);
+    EXPECT_EQ(zext, 200000);
+    EXPECT_EQ(zmin, 100000);
+
+    TObject3DLayer one;
+    const Point3 c = P(10.7, -3.2, 5);
+    one.AddQuad(c, c, c, c);
+    r = one.GetBounds(false, zext, zmin);
+    EXPECT_EQ(r.Left, 10);
+    EXPECT_EQ(r.Right, 10);
+    EXPECT_EQ(r.Top, -3);
+    EXPECT_EQ(r.Bottom, -3);
+    EXPECT_EQ(zext, 0);
+    EXPECT_EQ(zmin, 5);
+
+    TObject3DLayer sq;
+    sq.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    EXPECT_DOUBLE_EQ(sq.GetSurfaceArea(0), sq.GetSurfaceArea(1));
+    EXPECT_NEAR(sq.GetSurfaceArea(1'000'000), 1e-6, 1e-12);
+
+    Point3 a, b, cc;
+    EXPECT_FALSE(sq.GetFacePlanePoints(-1, a, b, cc));
+    EXPECT_FALSE(sq.GetFacePlanePoints(1, a, b, cc));
+    TObject3DLayer tri;
+    tri.AddQuad(P(0, 0, 0), P(0, 0, 0), P(1, 0, 0), P(0, 1, 0));
+    ASSERT_TRUE(tri.GetFacePlanePoints(0, a, b, cc));
+    EXPECT_EQ(a, P(0, 1, 0));  // the repeated corner 0 is replaced by corner 3
+    EXPECT_EQ(b, P(0, 0, 0));
+    EXPECT_EQ(cc, P(1, 0, 0));
+
+    TObject3DLayer m;
+    m.AddQuad(P(300, 0, 0), P(400, 0, 0), P(400, 100, 0), P(300, 100, 0));
+    m.MirrorX(0);
+    EXPECT_EQ(m.Face(0)->Corners[0].x, -300);
+    ExpectPunkt(m.Face(0)->Normal, 0, 0, -1);  // winding reversed by the mirror
+}
+
+TEST(Object3DLayer, RotationIsBakedAndKeptForBounds)
+{
+    TObject3DLayer layer;
+    layer.AddQuad(P(0, 0, 0), P(1000, 0, 0), P(1000, 500, 0), P(0, 500, 0));
+    const double centre[3] = {500, 250, 0};
+    layer.ApplyRotation(0, 0, 90, centre);
+    // (1000, 0) turned 90 degrees about (500, 250) lands at (750, 750).
+    EXPECT_NEAR(layer.Face(0)->Corners[1].x, 750, 1e-3);
+    EXPECT_NEAR(layer.Face(0)->Corners[1].y, 750, 1e-3);
+    // Through the stored matrix the bounds are those of the twice-turned corners.
+    int zext, zmin;
+    const TLayerBounds flat = layer.GetBounds(false, zext, zmin);
+    EXPECT_EQ(flat.Left, 250);
+    EXPECT_EQ(flat.Right, 750);
+    double product[16];
+    MultiplyMatricesColumnMajor(product, layer.RotationMatrix, layer.InverseRotationMatrix);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(product[i], i % 5 == 0 ? 1.0 : 0.0, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Mesh objects: layer list, copying, extent, placement, mirror and rotation.
+#include <gtest/gtest.h>
+
+#include "model3d/Object3D.h"
+
+namespace {
+
+Point3 P(double x, double y, double z) { return Point3{x, y, z, 1}; }
+
+// A box-like object: one layer per entry, a quad from (x0, y0, z) to (x1, y1, z).
+void AddFlatQuad(TObject3DLayer* l, double x0, double y0, double x1, double y1, double z)
+{
+    l->AddQuad(P(x0, y0, z), P(x1, y0, z), P(x1, y1, z), P(x0, y1, z));
+}
+
+TEST(Object3D, ConstructionAndClear)
+{
+    TObject3D o;
+    EXPECT_TRUE(o.Visible);
+    EXPECT_TRUE(o.DrawFlag);
+    EXPECT_FALSE(o.AlwaysVisible);
+    EXPECT_EQ(o.LayerCount(), 0);
+    o.Name = "SCIANA";
+    o.SetPosition(1, 2, 3);
+    o.Visible = false;
+    o.GroupNames = {"G"};
+    o.CircleGroups = {{CCircle{}}};
+    o.AddNewLayer();
+    o.Clear();
+    EXPECT_TRUE(o.Name.empty());
+    EXPECT_EQ(o.LayerCount(), 0);
+    EXPECT_EQ(o.Position, TFloat3{});
+    EXPECT_TRUE(o.Visible);
+    EXPECT_EQ(o.GroupNames.size(), 1u);  // circle groups survive a clear
+}
+
+TEST(Object3D, LayerListKeepsIndicesAndOwnership)
+{
+    TObject3D o;
+    TObject3DLayer* a = o.AddNewLayer();
+    TObject3DLayer* b = o.AddNewLayer();
+    TObject3DLayer* c = o.AddNewLayer();
+    EXPECT_EQ(c->Params.Index, 2);
+    EXPECT_EQ(o.AddLayer(b), b);  // already listed: not appended again
+    EXPECT_EQ(o.LayerCount(), 3);
+    EXPECT_EQ(o.AddLayer(nullptr), nullptr);
+
+    EXPECT_TRUE(o.RemoveLayer(a, true));
+    EXPECT_EQ(o.LayerCount(), 2);
+    EXPECT_EQ(o.Layer(0)->Params.Index, 1);  // not renumbered
+    EXPECT_EQ(o.Layer(1)->Params.Index, 2);
+    EXPECT_FALSE(o.RemoveLayer(a, true));
+
+    b->SetName("Szyba");
+    EXPECT_EQ(o.FindLayerByName("SZYBA"), 0);
+    EXPECT_EQ(o.FindLayerByName("szyba"), 0);
+    EXPECT_EQ(o.FindLayerByName("SZYB"), -1);
+
+    // A shared layer outlives the object that lists it.
+    auto shared = std::make_unique<TTileObject3DLayer>(nullptr);
+    AddFlatQuad(shared.get(), 0, 0, 10, 10, 0);
+    {
+        TObject3D holder;
+        EXPECT_EQ(holder.AddLayer(shared.get()), shared.get());
+        EXPECT_EQ(shared->Params.Index, 0);
+        EXPECT_TRUE(holder.RemoveLayer(shared.get(), true));  // unlinked, not deleted
+        holder.AddLayer(shared.get());
+    }
+    EXPECT_EQ(shared->FaceCount(), 1);
+}
+
+TEST(Object3D, PlacementRules)
+{
+    TObject3D o;
+    o.SetRotation(10, 360, -30);
+    EXPECT_EQ(o.Rotation, (TFloat3{10, 0, -30}));
+    o.SetRotation(359, 359.5f, 0);
+    EXPECT_EQ(o.Rotation, (TFloat3{359, 0, 0}));
+
+    o.SetPosition(100, -100, 0);
+    o.SetSize(50, 40, 30);
+    const Point3 c = o.GetCentre();
+    EXPECT_DOUBLE_EQ(c.x, 100);
+    EXPECT_DOUBLE_EQ(c.y, -60);
+    EXPECT_DOUBLE_EQ(c.z, 15);
+    o.SetPosition(0, 0, 10);
+    EXPECT_DOUBLE_EQ(o.GetCentre().x, 25);
+    EXPECT_DOUBLE_EQ(o.GetCentre().z, 25);
+    o.SetElevation(7);
+    EXPECT_EQ(o.Position.z, 7);
+    EXPECT_EQ(o.GetHalfSize().y, 20);
+
+    o.AddNewLayer();
+    o.SetColor(255, -3, 51);
+    EXPECT_FLOAT_EQ(o.Layer(0)->Params.Color[0], 1.0f);
+    EXPECT_FLOAT_EQ(o.Layer(0)->Params.Color[1], 0.0f);
+    EXPECT_FLOAT_EQ(o.Layer(0)->Params.Color[2], 0.2f);
+}
+
+TEST(Object3D, ExtentAndMoveToOrigin)
+{
+    TObject3D empty;
+    const Point3 m = empty.MeasureExtent();
+    EXPECT_EQ(m.x, 100000);
+    EXPECT_EQ(empty.NativeSize, (TFloat3{200000, 200000, 200000}));
+
+    TObject3D o;
+    AddFlatQuad(o.AddNewLayer(), 100, 200, 400, 600, 50);
+    AddFlatQuad(o.AddNewLayer(), 100, 200, 300, 300, 80);
+    o.GroupNames = {"OTWORY"};
+    o.CircleGroups = {{CCircle{{150, 250, 60}, 5, {0, 0, 1}}}};
+    o.MoveToOrigin();
+    EXPECT_EQ(o.NativeSize, (TFloat3{300, 400, 30}));
+    EXPECT_EQ(o.TargetSize, o.NativeSize);
+    EXPECT_EQ(o.Layer(0)->Face(0)->Corners[0], P(0, 0, 0));
+    EXPECT_EQ(o.Layer(1)->Face(0)->Corners[2], P(200, 100, 30));
+    EXPECT_EQ(o.CircleGroups[0][0].Centre[0], 50);
+    EXPECT_EQ(o.CircleGroups[0][0].Centre[2], 10);
+}
+
+TEST(Object3D, AssignIsADeepCopy)
+{
+    TObject3D src;
+    src.Name = "szafka.dwx";
+    src.ModelName = "szafka.dwx";
+    TObject3DLayer* l = src.AddNewLayer();
+    l->SetName("FRONT");
+    l->Params.Color[1] = 0.5f;
+    l->Params.Transparency = 40;
+    l->Params.TextureName1 = "dab.jpg";
+    AddFlatQuad(l, 0, 0, 1000, 500, 0);
+    l->Face(0)->Name = "FACE";
+    src.MeasureExtent();
+    src.SetSize(2000, 1000, 0);  // target differs from native
+    src.GroupNames = {"G"};
+    src.CircleGroups = {{CCircle{{1, 2, 3}, 4, {0, 0, 1}}}};
+    src.Visible = false;
+
+    TObject3D copy;
+    copy.AddNewLayer();
+    copy.Assign(&src);
+    ASSERT_EQ(copy.LayerCount(), 1);
+    EXPECT_NE(copy.Layer(0), l);
+    EXPECT_NE(copy.Layer(0)->Face(0), l->Face(0));
+    EXPECT_EQ(copy.Layer(0)->GetName(), "FRONT");
+    EXPECT_EQ(copy.Layer(0)->Params.Transparency, 40);
+    EXPECT_EQ(copy.Layer(0)->Params.TextureName1, "dab.jpg");
+    EXPECT_EQ(copy.Layer(0)->Face(0)->Corners[2], P(1000, 500, 0));
+    EXPECT_TRUE(copy.Layer(0)->Face(0)->Name.empty());
+    EXPECT_EQ(copy.TargetSize, (TFloat3{1000, 500, 0}));  // the measured extent wins
+    EXPECT_EQ(copy.Name, "szafka.dwx");
+    EXPECT_TRUE(copy.ModelName.empty());
+    EXPECT_FALSE(copy.Visible);
+    EXPECT_EQ(copy.CircleGroups[0][0].Radius, 4);
+
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.LayerCount(), 0);
+    copy.Assign(&copy);  // a self-copy changes nothing
+}
+
+TEST(Object3D, MirrorAndRotation)
+{
+    TObject3D o;
+    AddFlatQuad(o.AddNewLayer(), 10, 0, 20, 10, 0);
+    o.GroupNames = {"G"};
+    o.CircleGroups = {{CCircle{{5, 1, 2}, 3, {0, 0, 1}}}};
+    o.MirrorX(0);
+    EXPECT_EQ(o.Layer(0)->Face(0)->Corners[0].x, -10);
+    EXPECT_EQ(o.CircleGroups[0][0].Centre[0], -5);
+    EXPECT_EQ(o.CircleGroups[0][0].Direction[2], 1);
+
+    // A placed element turns its model by 180 about z around its middle.
+    TObject3D r;
+    AddFlatQuad(r.AddNewLayer(), 0, 0, 1000, 500, 0);
+    r.GroupNames = {"G"};
+    r.CircleGroups = {{CCircle{{100, 50, 0}, 3, {1, 0, 0}}}};
+    r.MeasureExtent();
+    r.SetRotation(0, 0, 180);
+    r.ApplyRotation();
+    EXPECT_EQ(r.Rotation, TFloat3{});
+    EXPECT_NEAR(r.Layer(0)->Face(0)->Corners[0].x, 1000, 1e-3);
+    EXPECT_NEAR(r.Layer(0)->Face(0)->Corners[0].y, 500, 1e-3);
+    EXPECT_NEAR(r.CircleGroups[0][0].Centre[0], 900, 1e-3);
+    EXPECT_NEAR(r.CircleGroups[0][0].Centre[1], 450, 1e-3);
+    // The direction stays a unit vector, turned with the object.
+    EXPECT_NEAR(r.CircleGroups[0][0].Direction[0], -1, 1e-6);
+    EXPECT_NEAR(r.CircleGroups[0][0].Direction[1], 0, 1e-6);
+}
+
+TEST(Object3D, SmoothNormalsFlag)
+{
+    TObject3D o;
+    TObject3DLayer* l = o.AddNewLayer();
+    l->AddQuad(P(-1, 0, 0), P(0, 0, 0), P(0, 1, 0), P(-1, 1, 0));
+    l->AddQuad(P(0, 0, 0), P(1, 0, 0.2), P(1, 1, 0.2), P(0, 1, 0));
+    o.SetSmoothNormals(true);
+    EXPECT_TRUE(o.Smooth);
+    EXPECT_NE(l->Face(0)->VertexNormals[1], l->Face(0)->Normal);
+    o.SetSmoothNormals(false);
+    EXPECT_FALSE(o.Smooth);
+    EXPECT_EQ(l->Face(0)->VertexNormals[1], l->Face(0)->Normal);
+}
+
+}  // namespace
