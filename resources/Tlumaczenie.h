@@ -70,8 +70,9 @@ public:
     static constexpr int kMaxTextNumber = 65535;
 
 private:
-    std::unique_ptr<QStringList> texts_;
+    // Declared in this order so that the text list is destroyed first.
     std::vector<TJezyki> languages_;  // nothing fills it
+    std::unique_ptr<QStringList> texts_;
 };
 
 extern TXMLTlumaczenie _TLUM;

@@ -25,9 +25,19 @@ MessageAnswer ShowMessageText(MessageStyle style, const QString& text, int capti
     MessageRequest request;
     request.style = style;
     request.textNumber = textNumber;
-    request.captionNumber = captionNumber;
+    request.captionNumber = captionNumber < 0 ? -1 : captionNumber;
     request.text = text;
-    request.caption = _TLUM.GetText(captionNumber);
+    if (captionNumber >= 0) request.caption = _TLUM.GetText(captionNumber);
+    return CurrentDialogBackend()->showMessage(request);
+}
+
+MessageAnswer ShowMessageCaptioned(MessageStyle style, const QString& text, const QString& caption,
+                                   int textNumber) {
+    MessageRequest request;
+    request.style = style;
+    request.textNumber = textNumber;
+    request.text = text;
+    request.caption = caption;
     return CurrentDialogBackend()->showMessage(request);
 }
 

@@ -48,8 +48,13 @@ MessageAnswer ShowMessage(MessageStyle style, int textNumber, int captionNumber 
 
 // For messages put together from a numbered text and something else (a file
 // name, a count). `textNumber` records the text it was built from, if any.
+// A negative caption number gives an empty caption.
 MessageAnswer ShowMessageText(MessageStyle style, const QString& text,
                               int captionNumber = kDefaultCaption, int textNumber = -1);
+
+// For the few boxes whose caption is no numbered text (a fixed word, or none).
+MessageAnswer ShowMessageCaptioned(MessageStyle style, const QString& text, const QString& caption,
+                                   int textNumber = -1);
 
 // Shorthands for the five styles.
 void InformationBox(int textNumber, int captionNumber = kDefaultCaption);

@@ -86,6 +86,22 @@ TEST(DialogSeam, ComposedTextsKeepTheNumberTheyCameFrom) {
     EXPECT_EQ(asked[0].textNumber, 22);
 }
 
+TEST(DialogSeam, CaptionsThatAreNoNumberedText) {
+    ScriptedDialogs dialogs;
+    dialogs.answerNext(MessageAnswer::Yes);
+    const QString overwrite = _TLUM.GetText(244) + "\r\n" + _TLUM.GetText(325);
+    EXPECT_EQ(tessavo::ui::ShowMessageCaptioned(MessageStyle::Question, overwrite, "Info", 244),
+              MessageAnswer::Yes);
+    tessavo::ui::ShowMessageText(MessageStyle::Information, _TLUM.GetText(18), -1, 18);
+    const auto asked = dialogs.messages();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, "Info");
+    EXPECT_EQ(asked[0].captionNumber, -1);
+    EXPECT_EQ(asked[0].text, "A project with this name already exists!\r\nDo you want to overwrite?");
+    EXPECT_EQ(asked[1].caption, QString());
+    EXPECT_EQ(asked[1].captionNumber, -1);
+}
+
 TEST(DialogSeam, ScriptedFileDialogs) {
     ScriptedDialogs dialogs;
     dialogs.pickNextFile("/tmp/room.tvo");
