@@ -1,0 +1,59 @@
+#pragma once
+// Object textures: which catalogue textures may dress the layers of one 3D
+// object (a catalogue element, the floor, the walls). Each record names a
+// layer (empty: any layer) and points at a texture record it does not own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTeksturaElementu;
+
+// One object-texture record. The layer tile bindings keep a list of the same
+// records for the tile textures that were laid.
+class TDaneTeksturyObiektu {
+public:
+    // 1 when Texture is a tile texture (TTileTexture) with its own GL id,
+    // 0 for a colour or material texture loaded by file name.
+    uint8_t TileTexture = 0;
+    std::string Name;                         // layer or zone name; empty = any layer
+    TTeksturaElementu* Texture = nullptr;     // not owned
+    uint8_t Default = 0;                      // the layer's first-choice texture
+};
+
+class TTeksturyObiektu {
+public:
+    TTeksturyObiektu() = default;
+    virtual ~TTeksturyObiektu();
+    TTeksturyObiektu(const TTeksturyObiektu&) = delete;
+    TTeksturyObiektu& operator=(const TTeksturyObiektu&) = delete;
+
+    // Appends a record for the texture; the layer name is trimmed and "*"
+    // stands for every layer (stored as ""). False, and nothing added, for a
+    // null texture.
+    bool Add(TTeksturaElementu* texture, uint8_t isDefault, const std::string& layerName);
+    // Deletes every record; the textures stay.
+    void Clear();
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // Null when the index is negative or not below Count.
+    TDaneTeksturyObiektu* GetAt(int index) const;
+
+    // Exact name (case counts) or an any-layer record; the first such record
+    // marked default wins, else the first one in list order.
+    TDaneTeksturyObiektu* FindByLayerName(const std::string& name) const;
+    // Texture file name without folder and extension, case ignored.
+    TDaneTeksturyObiektu* FindByFileName(const std::string& name) const;
+    // As FindByFileName, preferring a texture of exactly width x height mm.
+    TDaneTeksturyObiektu* FindByFileNameAndSize(const std::string& name, int width, int height) const;
+    TDaneTeksturyObiektu* FindByTextureId(int id) const;
+    // Synchronisation code, case counts.
+    TDaneTeksturyObiektu* FindBySyncCode(const std::string& code) const;
+    // The last record with that texture id whose name equals name (case
+    // ignored); failing that, the first any-layer record with that id.
+    TDaneTeksturyObiektu* FindByLayerAndTextureId(const std::string& name, int id) const;
+
+    const std::vector<std::unique_ptr<TDaneTeksturyObiektu>>& Entries() const { return entries_; }
+
+private:
+    std::vector<std::unique_ptr<TDaneTeksturyObiektu>> entries_;
+};

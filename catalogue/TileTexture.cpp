@@ -1,0 +1,358 @@
+#include "catalogue/TileTexture.h"
+
+#include "catalogue/TilePicture.h"
+#include "catalogue/TileTree.h"
+#include "platform/image/Image.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+void trace(const std::string& text) {
+    if (std::getenv("TESSAVO_TRACE")) std::fprintf(stderr, "[textures] %s\n", text.c_str());
+}
+
+bool equalNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+QRgb fromBgr(int32_t c) {
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+std::mutex downloaderMutex;
+TTextureManager::Downloader& downloaderSlot() {
+    static TTextureManager::Downloader d;
+    return d;
+}
+
+bool downloadTexture(bool fullAddress, const std::string& what, bool force, const std::filesystem::path& local) {
+    TTextureManager::Downloader d;
+    {
+        std::lock_guard<std::mutex> lock(downloaderMutex);
+        d = downloaderSlot();
+    }
+    if (d) return d(fullAddress, what, force, local);
+    trace("no download service for " + what);
+    return false;
+}
+
+// Uploads tightly packed rows (bottom row first) with mipmaps; the texture stays bound.
+int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rgba) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    if (id == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, -1.0f);
+    // Rows of 3-byte pixels are not 4-byte aligned in general.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = rgba ? GL_RGBA : GL_RGB;
+    gluBuild2DMipmaps(GL_TEXTURE_2D, rgba ? GL_RGBA : GL_RGB, w, h, format, GL_UNSIGNED_BYTE, buffer.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    return static_cast<int>(id);
+}
+
+}  // namespace
+
+// ---- TTeksturaElementu -----------------------------------------------------
+
+std::string TTeksturaElementu::FileNameStem() const {
+    std::string s = TextureFilePath;
+    const auto slash = s.find_last_of("/\\");
+    if (slash != std::string::npos) s.erase(0, slash + 1);
+    const auto dot = s.find_last_of('.');
+    if (dot != std::string::npos) s.erase(dot);
+    return s;
+}
+
+// ---- TTileTexture -------------------------------------------------------------
+
+bool TileKeepsOrientation(int32_t tw, int32_t th, float r) {
+    return (tw > th && r >= 1.0f) || (tw < th && r < 1.0f);
+}
+
+bool TTileTexture::InitFromTile(TTile* tile, TTextureManager* manager) {
+    if (!tile || !manager || GLTextureId > 0) return false;
+    QImage* picture = tile->GetTextureBitmap();
+    if (!picture || picture->width() < 3 || picture->height() < 3) return false;
+    source_ = *picture;
+    manager_ = manager;
+    tile_ = tile;
+    const int32_t tw = tile->width, th = tile->height;
+    if (TileKeepsOrientation(tw, th, tile->aspectRatio)) {
+        Width = static_cast<float>(tw);
+        Height = static_cast<float>(th);
+    } else {
+        // The tile's sizes are turned to match its picture.
+        Width = static_cast<float>(th);
+        Height = static_cast<float>(tw);
+        tile->width = th;
+        tile->height = tw;
+    }
+    Name = tile->name;
+    TTileTextureParameters plain;
+    const int32_t noGrout = 0, white = 0xFFFFFF;
+    PrepareGLTexture(plain, &noGrout, &white);
+    return GLTextureId > 0;
+}
+
+TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
+                                             const int32_t* groutColour) {
+    const int32_t g = groutWidth ? *groutWidth : 0;
+    const int32_t c = groutColour ? *groutColour : 0xFFFFFF;
+    for (const auto& [id, p] : variants_) {
+        if (p->Angle == parameters.Angle && p->GroutWidth == g && p->GroutColour == c) {
+            GLTextureId = id;
+            Width = static_cast<float>(p->Width);
+            Height = static_cast<float>(p->Height);
+            return this;
+        }
+    }
+    if (source_.isNull() || !manager_) return this;  // no picture: nothing to upload
+    QImage picture = source_.copy();
+    RotateAndOrient(picture, parameters);
+    AddGroutBorder(picture, g, c);
+    GLTextureId = manager_->UploadBitmap(picture);
+    auto p = std::make_unique<TTileTextureParameters>();
+    p->Angle = parameters.Angle;
+    p->GroutWidth = g;
+    p->GroutColour = c;
+    p->Width = static_cast<int32_t>(Width);
+    p->Height = static_cast<int32_t>(Height);
+    variants_.emplace_back(GLTextureId, std::move(p));
+    return this;
+}
+
+TTileTextureParameters* TTileTexture::GetCurrentParameters() const {
+    return FindParameters(&GLTextureId);
+}
+
+TTileTextureParameters* TTileTexture::FindParameters(const int32_t* glId) const {
+    if (!glId) return nullptr;
+    for (const auto& [id, p] : variants_)
+        if (id == *glId) return p.get();
+    return nullptr;
+}
+
+void TTileTexture::RotateAndOrient(QImage& picture, const TTileTextureParameters& parameters) {
+    const int a = parameters.Angle;
+    if (a == 90) picture = tessavo::image::rotateQuarterTurns(picture, 1);
+    else if (a == 180) picture = tessavo::image::rotateQuarterTurns(picture, 2);
+    else if (a == 270) picture = tessavo::image::rotateQuarterTurns(picture, 3);
+    if (a != 0 && a != 90 && a != 180 && a != 270) return;
+    int32_t tw = 0, th = 0;
+    float r = 1.0f;
+    if (tile_) {
+        tw = tile_->width;
+        th = tile_->height;
+        r = tile_->aspectRatio;
+    } else {
+        tw = static_cast<int32_t>(Width);
+        th = static_cast<int32_t>(Height);
+    }
+    const bool keep = TileKeepsOrientation(tw, th, r);
+    const bool across = a == 90 || a == 270;
+    if (keep != across) {
+        Width = static_cast<float>(tw);
+        Height = static_cast<float>(th);
+    } else {
+        Width = static_cast<float>(th);
+        Height = static_cast<float>(tw);
+    }
+}
+
+void TTileTexture::AddGroutBorder(QImage& picture, int32_t g, int32_t c) {
+    if (g <= 0 || picture.isNull()) return;
+    QImage framed(picture.width() + 2 * g, picture.height() + 2 * g, QImage::Format_RGB32);
+    if (framed.isNull()) return;
+    framed.fill(fromBgr(c));
+    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(src.constScanLine(y)), src.width(),
+                    reinterpret_cast<QRgb*>(framed.scanLine(y + g)) + g);
+    picture = std::move(framed);
+}
+
+// ---- TTile::GetTexture ----------------------------------------------------------
+
+TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTextureParameters& parameters,
+                                int32_t second, int32_t third) {
+    const KluczDoTekstur key{parameters.Angle, second, third};
+    auto it = textures.find(key);
+    if (it != textures.end()) return it->second.get();
+    auto texture = std::make_shared<TTileTexture>();
+    texture->InitFromTile(this, manager);
+    texture->PrepareGLTexture(parameters, &second, &third);
+    TTileTexture* raw = texture.get();
+    textures.emplace(key, std::move(texture));
+    return raw;
+}
+
+// ---- TTextureManager ---------------------------------------------------------------
+
+void TTextureManager::SetDownloader(Downloader downloader) {
+    std::lock_guard<std::mutex> lock(downloaderMutex);
+    downloaderSlot() = std::move(downloader);
+}
+
+TTextureManager::TTextureManager() {
+    SetDefaultTextureState();
+}
+
+TTextureManager::~TTextureManager() {
+    Bind(0);
+    glDisable(GL_TEXTURE_2D);
+    items_.clear();
+}
+
+void TTextureManager::SetDefaultTextureState() {
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+int TTextureManager::GetTexture(const std::string& remote, const std::string& local, int32_t colour,
+                                bool downloadOnly) {
+    namespace tp = tessavo::tilepicture;
+    if (local.empty()) {
+        if (downloadOnly) return 0;
+        if (auto it = colourTextures_.find(colour); it != colourTextures_.end()) return it->second;
+        QImage plain(64, 64, QImage::Format_RGB32);
+        plain.fill(fromBgr(colour));
+        const int id = UploadBitmap(plain);
+        if (id == 0) return 0;
+        items_.emplace_back(std::string(), id);
+        colourTextures_[colour] = id;
+        return id;
+    }
+
+    const std::filesystem::path localPath(local);
+    if (!tp::PictureFileExistsNotEmpty(localPath)) {
+        if (remote.empty())
+            downloadTexture(false, "kolory/" + localPath.filename().string(), false, localPath);
+        else
+            downloadTexture(true, remote, true, localPath);
+    }
+    if (!tp::PictureFileExistsNotEmpty(localPath) || downloadOnly) return 0;
+
+    for (const auto& [name, id] : items_)
+        if (equalNoCase(name, local)) return id;
+
+    const std::string ext = upper(localPath.extension().string());
+    tessavo::image::Format format = tessavo::image::Format::Unknown;
+    if (ext == ".BMP") format = tessavo::image::Format::Bmp;
+    else if (ext == ".JPG") format = tessavo::image::Format::Jpeg;
+    else if (ext == ".PNG") format = tessavo::image::Format::Png;
+    if (format == tessavo::image::Format::Unknown) {
+        trace(local + ": not a texture picture (.bmp, .jpg, .png)");
+        return 0;
+    }
+    const auto decoded = tessavo::image::loadFile(localPath, format);
+    if (!decoded.ok()) {
+        trace(local + ": " + tessavo::image::errorText(decoded.error));
+        return 0;
+    }
+    const int id = format == tessavo::image::Format::Png ? UploadPng(decoded.image) : UploadBitmap(decoded.image);
+    if (id == 0) return 0;
+    items_.emplace_back(local, id);
+    return id;
+}
+
+int TTextureManager::AddTexture(const std::string& name, const QImage& png) {
+    if (png.isNull()) return 0;
+    const int id = UploadPng(png);
+    if (id == 0) return 0;
+    items_.emplace_back(name, id);
+    return id;
+}
+
+int TTextureManager::UploadBitmap(const QImage& bitmap) {
+    if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0) return 0;
+    const QImage b = bitmap.convertToFormat(QImage::Format_RGB32);
+    const int w = b.width(), h = b.height();
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    for (int y = 0; y < h; ++y) {
+        // Texture rows run bottom-up.
+        const QRgb* row = reinterpret_cast<const QRgb*>(b.constScanLine(h - 1 - y));
+        unsigned char* out = &buffer[static_cast<std::size_t>(w) * static_cast<std::size_t>(y) * 3];
+        for (int x = 0; x < w; ++x) {
+            out[3 * x] = static_cast<unsigned char>(qRed(row[x]));
+            out[3 * x + 1] = static_cast<unsigned char>(qGreen(row[x]));
+            out[3 * x + 2] = static_cast<unsigned char>(qBlue(row[x]));
+        }
+    }
+    return uploadPixels(buffer, w, h, false);
+}
+
+int TTextureManager::UploadPng(const QImage& png) {
+    if (png.isNull() || png.width() <= 0 || png.height() <= 0) return 0;
+    const bool alpha = png.hasAlphaChannel();
+    const QImage p = png.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int w = p.width(), h = p.height();
+    const int n = alpha ? 4 : 3;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * n);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(p.constScanLine(h - 1 - y));
+        unsigned char* out = &buffer[static_cast<std::size_t>(w) * static_cast<std::size_t>(y) * n];
+        for (int x = 0; x < w; ++x) {
+            out[n * x] = static_cast<unsigned char>(qRed(row[x]));
+            out[n * x + 1] = static_cast<unsigned char>(qGreen(row[x]));
+            out[n * x + 2] = static_cast<unsigned char>(qBlue(row[x]));
+            if (alpha) out[n * x + 3] = static_cast<unsigned char>(qAlpha(row[x]));
+        }
+    }
+    return uploadPixels(buffer, w, h, alpha);
+}
+
+std::string TTextureManager::GetTextureName(int glId) const {
+    if (glId == 0) return {};
+    for (const auto& [name, id] : items_)
+        if (id == glId) return name;
+    return {};
+}
+
+std::string TTextureManager::GetTextureNameOf(const int* glId) const {
+    return glId ? GetTextureName(*glId) : std::string();
+}
+
+void TTextureManager::Bind(int glId) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glId));
+}
+
+void TTextureManager::Unbind() {
+    Bind(0);
+}
+
+void TTextureManager::DeleteAll() {
+    std::vector<GLuint> ids;
+    ids.reserve(items_.size());
+    for (const auto& item : items_)
+        if (item.second > 0) ids.push_back(static_cast<GLuint>(item.second));
+    if (!ids.empty()) glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
+    items_.clear();
+    colourTextures_.clear();
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The texture side of the catalogues: shop data, texture/material records,
+// the GL texture variants of a tile (rotated, with grout) and the texture
+// manager that uploads colour and material pictures to OpenGL.
+//
+// All GL work runs on the thread whose GL context is current (the 3D view's).
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TTile;
+class TTextureManager;
+
+// Twelve strings of shop and order data; the first two start as "-1" (no
+// shop product), the other ten empty.
+struct TElementShopData {
+    static constexpr int kCount = 12;
+    std::array<std::string, kCount> Values{"-1", "-1"};
+
+    std::string& operator[](int i) { return Values.at(static_cast<std::size_t>(i)); }
+    const std::string& operator[](int i) const { return Values.at(static_cast<std::size_t>(i)); }
+};
+
+// One texture or material record of the element catalogue.
+class TTeksturaElementu {
+public:
+    TTeksturaElementu() = default;
+    virtual ~TTeksturaElementu() = default;
+
+    int32_t Id = -1;               // material id of the catalogue
+    std::string CategoryName;      // material group
+    int32_t CategoryId = -1;
+    std::string Name;
+    std::string TextureFilePath;   // local picture below "kolory/"; empty for a plain colour
+    std::string PreviewFilePath;   // local preview below "kolory/preview/"
+    uint8_t Flag1 = 0;
+    uint8_t Flag2 = 0;
+    float Width = 0.0f;            // mm covered by one repeat of the texture
+    float Height = 0.0f;
+    int32_t GLTextureId = -1;      // tile textures: GL id of the current variant
+    int32_t FurtherNumber = -1;
+    int32_t Colour = 0xFFFFFF;     // 0xBBGGRR
+    float Transparency = 100.0f;
+    int32_t Kind = 2;
+    std::string SyncCode;          // the material's code in the shop data
+    TElementShopData ShopData;
+    std::string RemoteAddress;     // full address of the picture; empty: "kolory/" + file name
+    std::string FurtherText;
+
+    // The texture file's name without folder and extension.
+    std::string FileNameStem() const;
+};
+
+// Parameters of one rendered tile-texture variant; angle, grout width and
+// grout colour are its key.
+struct TTileTextureParameters {
+    int32_t Angle = 0;            // 0, 90, 180 or 270 degrees
+    int32_t GroutWidth = 0;       // pixels
+    int32_t GroutColour = 0;      // 0xBBGGRR
+    int32_t Width = 0;            // mm, this variant's texture size
+    int32_t Height = 0;
+};
+
+// The GL texture of a tile with its variants (angle, grout).
+class TTileTexture : public TTeksturaElementu {
+public:
+    TTileTexture() = default;
+    ~TTileTexture() override = default;
+    TTileTexture(const TTileTexture&) = delete;
+    TTileTexture& operator=(const TTileTexture&) = delete;
+
+    // Takes the tile's texture bitmap and prepares the plain variant (angle 0,
+    // no grout). False when the tile has no usable picture (under 3 x 3).
+    bool InitFromTile(TTile* tile, TTextureManager* manager);
+    // Makes the variant current, uploading it on first use; angle from the
+    // parameters. Without a picture (a refused InitFromTile) nothing is uploaded.
+    TTileTexture* PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
+                                   const int32_t* groutColour);
+    TTileTextureParameters* GetCurrentParameters() const;
+    TTileTextureParameters* FindParameters(const int32_t* glId) const;
+
+    // Quarter-turns the picture for the angle and sets this texture's width
+    // and height for it.
+    void RotateAndOrient(QImage& picture, const TTileTextureParameters& parameters);
+    // Surrounds the picture with g pixels of colour c (0xBBGGRR); g <= 0: nothing.
+    static void AddGroutBorder(QImage& picture, int32_t groutWidth, int32_t groutColour);
+
+    int VariantCount() const { return static_cast<int>(variants_.size()); }
+    TTile* GetTile() const { return tile_; }
+    TTextureManager* GetTextureManager() const { return manager_; }
+    const QImage& SourcePicture() const { return source_; }
+
+private:
+    std::vector<std::pair<int32_t, std::unique_ptr<TTileTextureParameters>>> variants_;
+    // A shared copy of the tile's texture bitmap (QImage shares the pixels),
+    // so remaking the tile's bitmaps cannot leave this texture dangling.
+    QImage source_;
+    TTile* tile_ = nullptr;
+    TTextureManager* manager_ = nullptr;
+};
+
+// Whether a tile of tw x th whose picture has aspect ratio r keeps its
+// width and height as they are (otherwise they are exchanged): a landscape
+// tile with a landscape or square picture, or a portrait tile with a
+// portrait picture.
+bool TileKeepsOrientation(int32_t tileWidth, int32_t tileHeight, float aspectRatio);
+
+// The 3D view's cache of GL textures by local file name.
+class TTextureManager {
+public:
+    TTextureManager();
+    ~TTextureManager();
+    TTextureManager(const TTextureManager&) = delete;
+    TTextureManager& operator=(const TTextureManager&) = delete;
+
+    // GL id for a picture file (fetched first when missing) or, with an empty
+    // local path, for a plain colour (0xBBGGRR); 0 when there is none.
+    int GetTexture(const std::string& remote, const std::string& local, int32_t colour, bool downloadOnly);
+    // Uploads a PNG-style image (alpha kept) and registers it under name; 0 for a null image.
+    int AddTexture(const std::string& name, const QImage& png);
+    // New GL texture with mipmaps from the picture as RGB; 0 for an empty picture.
+    int UploadBitmap(const QImage& bitmap);
+    // The same, as RGBA when the image has alpha.
+    int UploadPng(const QImage& png);
+    std::string GetTextureName(int glId) const;
+    std::string GetTextureNameOf(const int* glId) const;
+    void Bind(int glId);
+    void Unbind();
+    void DeleteAll();
+    void SetDefaultTextureState();
+
+    int Count() const { return static_cast<int>(items_.size()); }
+
+    // Fetches a texture picture: full address or catalogue-relative path,
+    // forced or not, into the local file. Default: the download module.
+    using Downloader = std::function<bool(bool fullAddress, const std::string& pathOrAddress, bool force,
+                                          const std::filesystem::path& localFile)>;
+    static void SetDownloader(Downloader downloader);
+
+private:
+    std::vector<std::pair<std::string, int>> items_;
+    // Plain colour textures by colour, so asking again reuses the texture.
+    std::map<int32_t, int> colourTextures_;
+};
