@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -46,36 +50,42 @@ bool ReadFixedNumber(std::string_view text, double& out) {
 
 namespace {
 
-// gzip member(s) -> text, bounded by FlatTextParser::MaxTextBytes.
-FlatTextParser::Error gunzip(const std::string& in, std::string& out, size_t limit) {
-    out.clear();
+// gzip member(s) -> text, bounded by `limit`.
+FlatTextParser::Error gunzip(const char* in, size_t inSize, size_t limit, std::unique_ptr<char[]>& out,
+                             size_t& outSize) {
     // The trailer's size field (modulo 4 GiB) is a good first guess for one member.
-    size_t guess = 0;
-    if (in.size() >= 18) {
-        const auto* t = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
-        guess = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
+    size_t capacity = 0;
+    if (inSize >= 18) {
+        const auto* t = reinterpret_cast<const unsigned char*>(in + inSize - 4);
+        capacity = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
     }
-    guess = std::min(guess, limit);
-    out.resize(std::max<size_t>(guess, 4096));
+    // One byte more than expected, so that the end of the stream is seen
+    // without growing the buffer.
+    capacity = std::min(std::max<size_t>(capacity, 4096) + 1, limit + 1);
+    std::unique_ptr<char[]> buf(new char[capacity]);
 
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK) return FlatTextParser::Error::BadGzip;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    size_t inLeft = in.size();
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+    size_t inLeft = inSize;
     size_t produced = 0;
     FlatTextParser::Error result = FlatTextParser::Error::None;
     for (;;) {
-        if (produced == out.size()) {
-            if (out.size() > limit) {
+        if (produced == capacity) {
+            if (capacity > limit) {
                 result = FlatTextParser::Error::TooLarge;
                 break;
             }
-            out.resize(std::min(out.size() * 2, limit + 1));
+            const size_t bigger = std::min(capacity * 2, limit + 1);
+            std::unique_ptr<char[]> grown(new char[bigger]);
+            std::memcpy(grown.get(), buf.get(), produced);
+            buf = std::move(grown);
+            capacity = bigger;
         }
         const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
-        const uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - produced, 1u << 30));
+        const uInt outChunk = static_cast<uInt>(std::min<size_t>(capacity - produced, 1u << 30));
         zs.avail_in = inChunk;
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.next_out = reinterpret_cast<Bytef*>(buf.get() + produced);
         zs.avail_out = outChunk;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         inLeft -= inChunk - zs.avail_in;
@@ -86,7 +96,7 @@ FlatTextParser::Error gunzip(const std::string& in, std::string& out, size_t lim
         }
         if (rc == Z_STREAM_END) {
             // Another member may follow (as gzip itself writes for appended files).
-            if (inLeft >= 2 && static_cast<unsigned char>(*zs.next_in) == 0x1f &&
+            if (inLeft >= 2 && static_cast<unsigned char>(zs.next_in[0]) == 0x1f &&
                 static_cast<unsigned char>(zs.next_in[1]) == 0x8b) {
                 if (inflateReset(&zs) != Z_OK) {
                     result = FlatTextParser::Error::BadGzip;
@@ -94,7 +104,7 @@ FlatTextParser::Error gunzip(const std::string& in, std::string& out, size_t lim
                 }
                 continue;
             }
-            break;  // trailing garbage after the last member is ignored, as gzip does
+            break;  // trailing bytes after the last member are ignored, as gzip does
         }
         if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
             result = FlatTextParser::Error::BadGzip;
@@ -106,13 +116,14 @@ FlatTextParser::Error gunzip(const std::string& in, std::string& out, size_t lim
         }
     }
     inflateEnd(&zs);
-    if (result != FlatTextParser::Error::None) {
-        out.clear();
-        out.shrink_to_fit();
-        return result;
-    }
-    out.resize(produced);
+    if (result != FlatTextParser::Error::None) return result;
+    out = std::move(buf);
+    outSize = produced;
     return FlatTextParser::Error::None;
+}
+
+bool isGzip(const char* data, size_t size) {
+    return size >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
 }
 
 }  // namespace
@@ -169,13 +180,13 @@ bool FlatTextParser::LoadDatabaseFile(const std::filesystem::path& path) {
         error_ = Error::OpenFailed;
         return false;
     }
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    std::unique_ptr<char[]> bytes(new char[size]);
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
     if (static_cast<uint64_t>(in.gcount()) != size) {
         error_ = Error::OpenFailed;
         return false;
     }
-    return LoadDatabaseBytes(std::move(bytes));
+    return LoadText(std::move(bytes), size);
 }
 
 bool FlatTextParser::LoadDatabaseBytes(std::string bytes) {
@@ -184,28 +195,32 @@ bool FlatTextParser::LoadDatabaseBytes(std::string bytes) {
         error_ = Error::FileEmpty;
         return false;
     }
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
-        static_cast<unsigned char>(bytes[1]) == 0x8b) {
-        std::string text;
-        const Error e = gunzip(bytes, text, maxTextBytes_);
+    std::unique_ptr<char[]> copy(new char[bytes.size()]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    return LoadText(std::move(copy), bytes.size());
+}
+
+bool FlatTextParser::LoadText(std::unique_ptr<char[]> bytes, size_t size) {
+    if (isGzip(bytes.get(), size)) {
+        std::unique_ptr<char[]> text;
+        size_t textSize = 0;
+        const Error e = gunzip(bytes.get(), size, maxTextBytes_, text, textSize);
         if (e != Error::None) {
             error_ = e;
             return false;
         }
-        bytes.swap(text);
-        if (bytes.empty()) {
-            error_ = Error::NotADatabase;
-            return false;
-        }
-    } else if (bytes.size() > maxTextBytes_) {
+        bytes = std::move(text);
+        size = textSize;
+    } else if (size > maxTextBytes_) {
         error_ = Error::TooLarge;
         return false;
     }
-    if (std::string_view(bytes).find("DATABASE") == std::string_view::npos) {
+    if (std::string_view(bytes.get(), size).find("DATABASE") == std::string_view::npos) {
         error_ = Error::NotADatabase;
         return false;
     }
     text_ = std::move(bytes);
+    textSize_ = size;
     loaded_ = true;
     Parse();
     return true;
@@ -213,8 +228,8 @@ bool FlatTextParser::LoadDatabaseBytes(std::string bytes) {
 
 bool FlatTextParser::ClearDatabase() {
     ClearSelection();
-    text_.clear();
-    text_.shrink_to_fit();
+    text_.reset();
+    textSize_ = 0;
     values_.clear();
     values_.shrink_to_fit();
     names_.clear();
@@ -231,48 +246,86 @@ bool FlatTextParser::ClearDatabase() {
 
 namespace {
 
-// The tag text outside its quoted name: before the first and after the last quote.
-struct TagParts {
-    std::string_view head, tail;  // unquoted parts
+enum class TagKind { Other, Date, Table, Row, Cell };
+
+struct Tag {
+    TagKind kind = TagKind::Other;
     size_t nameBegin = 0, nameLength = 0;  // quoted name, relative to the tag text
 };
 
-TagParts splitTag(std::string_view tag) {
-    TagParts p;
-    const size_t first = tag.find('"');
-    if (first == std::string_view::npos) {
-        p.head = tag;
-        return p;
-    }
-    const size_t last = tag.rfind('"');
-    p.head = tag.substr(0, first);
-    p.tail = tag.substr(last + 1);
-    if (last > first) {
-        p.nameBegin = first + 1;
-        p.nameLength = last - first - 1;
-    }
-    return p;
-}
-
-inline bool has(const TagParts& p, std::string_view word) {
-    return p.head.find(word) != std::string_view::npos || p.tail.find(word) != std::string_view::npos;
-}
-
-// Bytes that end a piece of text: the two markup characters.
-struct Delimiters {
-    bool table[256] = {};
-    constexpr Delimiters() {
-        table[static_cast<unsigned char>('<')] = true;
-        table[static_cast<unsigned char>('>')] = true;
+// Marks the kind words found in one unquoted part of a tag.
+struct KindWords {
+    bool slash = false, date = false, table = false, row = false, cell = false;
+    void scan(const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '/') {
+                slash = true;
+            } else if (c == 'D') {
+                if (n - i >= 4 && p[i + 1] == 'A' && p[i + 2] == 'T' && p[i + 3] == 'E') date = true;
+            } else if (c == 'T' && i + 1 < n) {
+                const char d = p[i + 1];
+                if (d == 'R') row = true;
+                else if (d == 'D') cell = true;
+                else if (d == 'A' && n - i >= 5 && p[i + 2] == 'B' && p[i + 3] == 'L' && p[i + 4] == 'E') table = true;
+            }
+        }
     }
 };
-constexpr Delimiters kDelimiters;
+
+// The kind of a tag from the words in its text outside the quoted name (before
+// the first and after the last double quote), the first of DATE, TABLE, TR and
+// TD winning; a "/" there makes it a closing tag, which means nothing.
+Tag classifyTag(const char* p, size_t n) {
+    Tag tag;
+    const void* q = std::memchr(p, '"', n);
+    KindWords w;
+    if (!q) {
+        w.scan(p, n);
+    } else {
+        const size_t first = static_cast<size_t>(static_cast<const char*>(q) - p);
+        size_t last = n - 1;
+        while (p[last] != '"') --last;
+        w.scan(p, first);
+        w.scan(p + last + 1, n - last - 1);
+        if (last > first) {
+            tag.nameBegin = first + 1;
+            tag.nameLength = last - first - 1;
+        }
+    }
+    if (w.slash) tag.kind = TagKind::Other;
+    else if (w.date) tag.kind = TagKind::Date;
+    else if (w.table) tag.kind = TagKind::Table;
+    else if (w.row) tag.kind = TagKind::Row;
+    else if (w.cell) tag.kind = TagKind::Cell;
+    return tag;
+}
+
+// Index of the next "<" or ">" at or after i; n when there is none.
+inline size_t nextMarkup(const char* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
+        if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    while (i < n && p[i] != '<' && p[i] != '>') ++i;
+    return i;
+}
 
 }  // namespace
 
 void FlatTextParser::Parse() {
-    char* const base = text_.data();
-    const size_t n = text_.size();
+    char* const base = text_.get();
+    const size_t n = textSize_;
+    // A cell takes at least eight bytes of text ("<TD"x">" and the next "<"):
+    // reserving for that many never moves the array, and pages never touched
+    // cost nothing.
+    values_.reserve(n / 8 + 16);
     enum class Pending { None, Date, Value };
     Pending pending = Pending::None;
     size_t pendingValue = 0;  // index into values_
@@ -283,16 +336,13 @@ void FlatTextParser::Parse() {
         size_t w = begin;
         for (size_t r = begin; r < end; ++r) {
             const char c = base[r];
-            if (!isLineBreakOrTab(c)) base[w++] = c;
+            base[w] = c;
+            w += !isLineBreakOrTab(c);
         }
         return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(w - begin)};
     };
 
-    size_t i = 0;
-    while (i < n) {
-        // Skip to the next markup character.
-        while (i < n && !kDelimiters.table[static_cast<unsigned char>(base[i])]) ++i;
-        if (i >= n) break;
+    for (size_t i = nextMarkup(base, 0, n); i < n; i = nextMarkup(base, i, n)) {
         if (base[i] == '<') {
             // The chunk before a tag: the value of a pending date or cell (an
             // empty chunk gives an empty value); any other chunk is dropped.
@@ -304,32 +354,37 @@ void FlatTextParser::Parse() {
             }
             pending = Pending::None;
         } else if (i > pieceStart) {
-            const std::string_view tag(base + pieceStart, i - pieceStart);
-            const TagParts parts = splitTag(tag);
-            if (!has(parts, "/")) {
-                if (has(parts, "DATE")) {
+            const Tag tag = classifyTag(base + pieceStart, i - pieceStart);
+            switch (tag.kind) {
+                case TagKind::Other:
+                    break;
+                case TagKind::Date:
                     pending = Pending::Date;
-                } else if (has(parts, "TABLE")) {
+                    break;
+                case TagKind::Table: {
                     Table t;
-                    t.name = Span{static_cast<uint32_t>(pieceStart + parts.nameBegin),
-                                  static_cast<uint32_t>(parts.nameLength)};
-                    t.hasName = parts.nameLength > 0;
+                    t.name = Span{static_cast<uint32_t>(pieceStart + tag.nameBegin),
+                                  static_cast<uint32_t>(tag.nameLength)};
+                    t.hasName = tag.nameLength > 0;
                     tables_.push_back(std::move(t));
-                } else if (has(parts, "TR")) {
+                    break;
+                }
+                case TagKind::Row:
                     if (!tables_.empty()) {
                         Record r;
                         r.valueBegin = static_cast<uint32_t>(values_.size());
                         tables_.back().records.push_back(r);
                     }
-                } else if (has(parts, "TD")) {
+                    break;
+                case TagKind::Cell:
                     // Cells before the first row of a table have nothing to belong to.
-                    if (parts.nameLength > 0 && !tables_.empty() && !tables_.back().records.empty()) {
+                    if (tag.nameLength > 0 && !tables_.empty() && !tables_.back().records.empty()) {
                         Table& t = tables_.back();
                         Record& r = t.records.back();
                         if (t.records.size() == 1) {
                             if (t.nameCount == 0) t.nameBegin = static_cast<uint32_t>(names_.size());
-                            names_.push_back(Span{static_cast<uint32_t>(pieceStart + parts.nameBegin),
-                                                  static_cast<uint32_t>(parts.nameLength)});
+                            names_.push_back(Span{static_cast<uint32_t>(pieceStart + tag.nameBegin),
+                                                  static_cast<uint32_t>(tag.nameLength)});
                             ++t.nameCount;
                         }
                         pendingValue = values_.size();
@@ -337,7 +392,7 @@ void FlatTextParser::Parse() {
                         ++r.valueCount;
                         pending = Pending::Value;
                     }
-                }
+                    break;
             }
         }
         pieceStart = ++i;

@@ -25,6 +25,7 @@
 // parsing allocates per table and per row array, never per cell.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,11 +100,13 @@ protected:
         std::vector<Record> records;
     };
 
-    std::string_view View(Span span) const { return std::string_view(text_).substr(span.offset, span.length); }
+    std::string_view View(Span span) const { return std::string_view(text_.get() + span.offset, span.length); }
     std::string_view CellView(uint32_t position, int column) const;
+    bool LoadText(std::unique_ptr<char[]> text, size_t size);
     void Parse();
 
-    std::string text_;
+    std::unique_ptr<char[]> text_;  // the loaded text; cells point into it
+    size_t textSize_ = 0;
     std::vector<Span> values_;
     std::vector<Span> names_;
     std::vector<Table> tables_;

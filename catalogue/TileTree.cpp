@@ -74,9 +74,28 @@ TTileTreeNode* TTileTreeNode::NextChild(const TTileTreeNode* previous) const {
 }
 
 void TTileTreeNode::SortTiles() {
-    std::sort(tiles_.begin(), tiles_.end(), [](const auto& a, const auto& b) {
-        return CompareTextNoCase(a->name, b->name) < 0;
+    if (tiles_.size() < 2) return;
+    // Sort (folded 8-byte prefix, tile) pairs: most comparisons end at the
+    // prefix without reaching into the tiles.
+    struct Key {
+        uint64_t prefix;
+        TTile* tile;
+    };
+    std::vector<Key> keys(tiles_.size());
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        const std::string& n = tiles_[i]->name;
+        uint64_t p = 0;
+        for (size_t k = 0; k < 8; ++k) {
+            p <<= 8;
+            if (k < n.size()) p |= foldAscii(static_cast<unsigned char>(n[k]));
+        }
+        keys[i] = Key{p, tiles_[i].release()};
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return CompareTextNoCase(a.tile->name, b.tile->name) < 0;
     });
+    for (size_t i = 0; i < tiles_.size(); ++i) tiles_[i].reset(keys[i].tile);
 }
 
 bool TTileTreeNode::PruneEmpty() {

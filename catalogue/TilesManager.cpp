@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <unordered_map>
 #include <system_error>
 #include <vector>
 
@@ -89,20 +90,33 @@ QDateTime ReadCatalogueDate(std::string_view text) {
     return d;
 }
 
-std::filesystem::path SafeRelativePath(std::string_view windows1250) {
-    std::string t(windows1250);
-    for (char& c : t) {
-        if (c == '\\') c = '/';
-    }
-    if (t.empty() || t.front() == '/') return {};
+bool AppendSafeRelative(std::string& out, std::string_view windows1250) {
+    if (windows1250.empty() || windows1250.front() == '/' || windows1250.front() == '\\') return false;
+    // ".." as a whole component climbs out of the folder.
     size_t start = 0;
-    while (start <= t.size()) {
-        size_t end = t.find('/', start);
-        if (end == std::string::npos) end = t.size();
-        if (std::string_view(t).substr(start, end - start) == "..") return {};
-        start = end + 1;
+    for (size_t i = 0; i <= windows1250.size(); ++i) {
+        if (i == windows1250.size() || windows1250[i] == '/' || windows1250[i] == '\\') {
+            if (i - start == 2 && windows1250[start] == '.' && windows1250[start + 1] == '.') return false;
+            start = i + 1;
+        }
     }
-    return tessavo::PathFromAnsi(t);
+    const size_t at = out.size();
+    bool ascii = true;
+    for (const char ch : windows1250) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (ascii)
+        out.append(windows1250);
+    else
+        out.append(tessavo::Cp1250ToUtf8(windows1250));  // file names are UTF-8
+    for (size_t i = at; i < out.size(); ++i) {
+        if (out[i] == '\\') out[i] = '/';
+    }
+    return true;
+}
+
+std::filesystem::path SafeRelativePath(std::string_view windows1250) {
+    std::string out;
+    if (!AppendSafeRelative(out, windows1250)) return {};
+    return std::filesystem::path(std::move(out));
 }
 
 }  // namespace tessavo::tiles
@@ -171,40 +185,64 @@ void TTilesManager_DatabaseVersion1::AddNestedCollections(TTileTreeNode* node, i
     }
 }
 
-void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* node, const Columns& c, int depth) {
+namespace {
+
+// The number whose decimal text is exactly `text` (no sign other than a leading
+// "-", no leading zeros, no blanks): only such a text equals a node's key.
+bool canonicalInteger(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 11) return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+    char buf[16];
+    auto [end, ec2] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec2 == std::errc() && std::string_view(buf, static_cast<size_t>(end - buf)) == text;
+}
+
+void collectNodes(TTileTreeNode* node, std::unordered_map<int32_t, std::vector<TTileTreeNode*>>& byId) {
+    byId[node->GetData()->id].push_back(node);
+    for (const auto& child : node->Children()) collectNodes(child.get(), byId);
+}
+
+}  // namespace
+
+void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns& c) {
+    // Each tile row belongs to every node whose key (the decimal text of its
+    // data id) equals the row's "COLLECTION". The rows are read once, in table
+    // order, and the nodes found by number; each node sorts its tiles by name
+    // afterwards.
+    std::unordered_map<int32_t, std::vector<TTileTreeNode*>> byId;
+    collectNodes(root, byId);
     FlatTextParserCustom1& db = *database_;
-    const std::string key = std::to_string(node->GetData()->id);
-    const std::string collectionColumn(db.ColumnName(c.collection < 0 ? 0 : c.collection));
     const int rows = db.RowCount();
-    int row = db.FindFirst(collectionColumn, key, false);
-    while (row != -1) {
+    for (int row = 0; row < rows; ++row) {
         const std::string_view picture = db.FieldView(c.picture, row);
-        if (!picture.empty()) {
-            std::filesystem::path relative = SafeRelativePath(picture);
-            if (!relative.empty()) {  // a picture name that would leave the folder makes no tile
-                if (++tileCount_ > tileLimit_) throw CatalogueError("tile catalogue is too large");
-                TTile* tile = node->AddTile();
-                tile->name.assign(db.FieldView(c.tileName, row));
-                tile->id = ReadInteger(db.FieldView(c.tileId, row));
-                tile->width = ReadInteger(db.FieldView(c.x, row));
-                tile->height = ReadInteger(db.FieldView(c.y, row));
-                tile->type = ReadInteger(db.FieldView(c.type, row));
-                tile->countingMethod = ReadInteger(db.FieldView(c.countingMethod, row));
-                tile->price = ReadPrice(db.FieldView(c.price, row));
-                std::string full;
-                const std::string& rel = relative.native();
-                full.reserve(c.pictureFolder.size() + rel.size());
-                full.append(c.pictureFolder).append(rel);
-                tile->SetPicturePath(std::filesystem::path(std::move(full)));
-                tile->SetRemoteSource(remoteHost, remotePicturesFolder);
-            }
+        if (picture.empty()) continue;
+        int32_t key = 0;
+        if (!canonicalInteger(db.FieldView(c.collection, row), key)) continue;
+        const auto found = byId.find(key);
+        if (found == byId.end()) continue;
+        std::string full = c.pictureFolder;
+        if (!AppendSafeRelative(full, picture)) continue;  // a name that would leave the folder makes no tile
+        std::filesystem::path picturePath(std::move(full));
+        for (TTileTreeNode* node : found->second) {
+            if (++tileCount_ > tileLimit_) throw CatalogueError("tile catalogue is too large");
+            TTile* tile = node->AddTile();
+            tile->name.assign(db.FieldView(c.tileName, row));
+            tile->id = ReadInteger(db.FieldView(c.tileId, row));
+            tile->width = ReadInteger(db.FieldView(c.x, row));
+            tile->height = ReadInteger(db.FieldView(c.y, row));
+            tile->type = ReadInteger(db.FieldView(c.type, row));
+            tile->countingMethod = ReadInteger(db.FieldView(c.countingMethod, row));
+            tile->price = ReadPrice(db.FieldView(c.price, row));
+            if (found->second.size() == 1)
+                tile->picturePath = std::move(picturePath);
+            else
+                tile->SetPicturePath(picturePath);
+            tile->SetRemoteSource(remoteHost, remotePicturesFolder);
         }
-        ++row;
-        if (row >= rows || CompareAsciiNoCase(db.FieldView(c.collection < 0 ? 0 : c.collection, row), key) != 0)
-            row = -1;
     }
-    node->SortTiles();
-    for (const auto& child : node->Children()) AddTiles(child.get(), c, depth + 1);
+    for (auto& entry : byId)
+        for (TTileTreeNode* node : entry.second) node->SortTiles();
 }
 
 bool TTilesManager_DatabaseVersion1::LoadDatabase() {
@@ -261,7 +299,6 @@ bool TTilesManager_DatabaseVersion1::LoadDatabase() {
         db.ClearSelection();
 
         if (db.SelectTable("tiles") && db.RowCount() > 0) {
-            db.SortRowsByColumn("COLLECTION", false);
             c.collection = db.ColumnIndex("COLLECTION");
             c.picture = db.ColumnIndex("PICTURE");
             c.tileName = db.ColumnIndex("NAME");
@@ -274,7 +311,7 @@ bool TTilesManager_DatabaseVersion1::LoadDatabase() {
             c.pictureFolder = (picturesFolder / "").native();
             tileCount_ = 0;
             tileLimit_ = 16 * static_cast<size_t>(db.RowCount()) + 1024;
-            AddTiles(root, c, 1);
+            AddTiles(root, c);
         }
         db.ClearSelection();
         tree_->Prune(root);

@@ -88,7 +88,7 @@ public:
 private:
     struct Columns;
     void AddNestedCollections(TTileTreeNode* node, int32_t parentId, const Columns& c, int depth);
-    void AddTiles(TTileTreeNode* node, const Columns& c, int depth);
+    void AddTiles(TTileTreeNode* root, const Columns& c);
     void FillNodeData(TTileTreeNode* node, int row, int32_t id, const Columns& c);
     size_t nodeCount_ = 0;
     size_t nodeLimit_ = 0;
@@ -153,4 +153,6 @@ QDateTime ReadCatalogueDate(std::string_view text);     // invalid when not a da
 // A relative path from a catalogue or configuration value that stays below its
 // folder ("\" taken as "/"); empty when the value is absolute or climbs out.
 std::filesystem::path SafeRelativePath(std::string_view windows1250);
+// The same appended to a native path text; false (out unchanged) when unsafe.
+bool AppendSafeRelative(std::string& out, std::string_view windows1250);
 }  // namespace tessavo::tiles
