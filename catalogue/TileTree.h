@@ -30,6 +30,32 @@ struct KluczDoTekstur {
     auto operator<=>(const KluczDoTekstur&) const = default;
 };
 
+// The local path of a tile's picture, kept as its text: a catalogue holds
+// many thousands of tiles, and a std::filesystem::path keeps every component
+// of its path apart. It converts to a path wherever one is needed.
+class TTilePicturePath {
+public:
+    TTilePicturePath() = default;
+    explicit TTilePicturePath(std::string native) : text_(std::move(native)) {}
+    explicit TTilePicturePath(const std::filesystem::path& path) : text_(path.native()) {}
+    TTilePicturePath& operator=(const std::filesystem::path& path) {
+        text_ = path.native();
+        return *this;
+    }
+
+    operator std::filesystem::path() const { return std::filesystem::path(text_); }
+    std::filesystem::path Path() const { return std::filesystem::path(text_); }
+    const std::string& native() const { return text_; }
+    std::string string() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    bool has_parent_path() const { return Path().has_parent_path(); }
+    std::filesystem::path parent_path() const { return Path().parent_path(); }
+    std::filesystem::path filename() const { return Path().filename(); }
+
+private:
+    std::string text_;
+};
+
 // One catalogue tile. Made only by TTileTreeNode::AddTile and owned by its node;
 // pointers to it stay valid as long as the tree lives.
 class TTile {
@@ -39,6 +65,7 @@ public:
     TTile& operator=(const TTile&) = delete;
 
     void SetPicturePath(const std::filesystem::path& path) { picturePath = path; }
+    void SetPicturePath(TTilePicturePath path) { picturePath = std::move(path); }
     void SetRemoteSource(const std::string& host, const std::string& folder) {
         remoteHost = host;
         remoteFolder = folder;
@@ -62,7 +89,7 @@ public:
     int32_t thumbnailHeight = 80;
     int32_t textureWidth = 256;
     int32_t textureHeight = 256;
-    std::filesystem::path picturePath;
+    TTilePicturePath picturePath;
     std::string remoteHost;
     std::string remoteFolder;
     bool failed = false;

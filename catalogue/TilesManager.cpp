@@ -223,7 +223,7 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
         if (found == byId.end()) continue;
         std::string full = c.pictureFolder;
         if (!AppendSafeRelative(full, picture)) continue;  // a name that would leave the folder makes no tile
-        std::filesystem::path picturePath(std::move(full));
+        TTilePicturePath picturePath(std::move(full));
         for (TTileTreeNode* node : found->second) {
             if (++tileCount_ > tileLimit_) throw CatalogueError("tile catalogue is too large");
             TTile* tile = node->AddTile();
@@ -235,7 +235,7 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
             tile->countingMethod = ReadInteger(db.FieldView(c.countingMethod, row));
             tile->price = ReadPrice(db.FieldView(c.price, row));
             if (found->second.size() == 1)
-                tile->picturePath = std::move(picturePath);
+                tile->SetPicturePath(std::move(picturePath));  // the usual case: one node per number
             else
                 tile->SetPicturePath(picturePath);
             tile->SetRemoteSource(remoteHost, remotePicturesFolder);
