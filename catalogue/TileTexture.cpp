@@ -53,6 +53,24 @@ bool downloadTexture(bool fullAddress, const std::string& what, bool force, cons
     return false;
 }
 
+// The power of two GLU would scale a side to: the nearest one, 3 * 2^k going up.
+int powerOfTwoSide(int v) {
+    int p = 1;
+    for (unsigned u = static_cast<unsigned>(std::max(v, 1));; u >>= 1, p *= 2) {
+        if (u == 1) return p;
+        if (u == 3) return p * 4;
+    }
+}
+
+// GLU's own rescaling of pictures whose sides are not powers of two loses
+// the last row in some cases (a black line along the texture's edge), so
+// such pictures are brought to the power-of-two size with our resampler first.
+QImage powerOfTwoPicture(const QImage& picture) {
+    const int w = powerOfTwoSide(picture.width()), h = powerOfTwoSide(picture.height());
+    if (w == picture.width() && h == picture.height()) return picture;
+    return tessavo::image::resampleLanczos3(picture, w, h);
+}
+
 // Uploads tightly packed rows (bottom row first) with mipmaps; the texture stays bound.
 int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rgba) {
     GLuint id = 0;
@@ -291,7 +309,7 @@ int TTextureManager::AddTexture(const std::string& name, const QImage& png) {
 
 int TTextureManager::UploadBitmap(const QImage& bitmap) {
     if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0) return 0;
-    const QImage b = bitmap.convertToFormat(QImage::Format_RGB32);
+    const QImage b = powerOfTwoPicture(bitmap.convertToFormat(QImage::Format_RGB32));
     const int w = b.width(), h = b.height();
     std::vector<unsigned char> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
     for (int y = 0; y < h; ++y) {
@@ -310,7 +328,8 @@ int TTextureManager::UploadBitmap(const QImage& bitmap) {
 int TTextureManager::UploadPng(const QImage& png) {
     if (png.isNull() || png.width() <= 0 || png.height() <= 0) return 0;
     const bool alpha = png.hasAlphaChannel();
-    const QImage p = png.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage p = powerOfTwoPicture(png.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32))
+                         .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int w = p.width(), h = p.height();
     const int n = alpha ? 4 : 3;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * n);
