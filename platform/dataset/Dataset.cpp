@@ -352,21 +352,21 @@ void Dataset::EmptyDataSet() {
 
 bool Dataset::First() {
     RequireActive();
-    Cancel();
+    CheckBrowseMode();
     cursor_ = 0;
     return !rows_.empty();
 }
 
 bool Dataset::Next() {
     RequireActive();
-    Cancel();
+    CheckBrowseMode();
     if (cursor_ < rows_.size()) ++cursor_;
     return cursor_ < rows_.size();
 }
 
 bool Dataset::Prior() {
     RequireActive();
-    Cancel();
+    CheckBrowseMode();
     if (rows_.empty()) return false;
     if (cursor_ == 0) return false;  // stays on the first record
     --cursor_;
@@ -375,7 +375,7 @@ bool Dataset::Prior() {
 
 bool Dataset::Last() {
     RequireActive();
-    Cancel();
+    CheckBrowseMode();
     cursor_ = rows_.empty() ? 0 : rows_.size() - 1;
     return !rows_.empty();
 }
@@ -500,6 +500,7 @@ void Dataset::SortAndCheckUnique(std::vector<Row>& rows, const std::vector<int>&
 bool Dataset::FindKey(const std::vector<FieldValue>& key) {
     RequireActive();
     if (keyFields_.empty()) Fail(DatasetErrc::NoIndex, name_ + ": FindKey without a key index");
+    CheckBrowseMode();
     if (key.empty() || key.size() > keyFields_.size())
         Fail(DatasetErrc::NoIndex, name_ + ": FindKey with " + std::to_string(key.size()) + " values for an index of " +
                                        std::to_string(keyFields_.size()) + " fields");
@@ -517,13 +518,13 @@ bool Dataset::FindKey(const std::vector<FieldValue>& key) {
     };
     const auto it = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return cmp(r) < 0; });
     if (it == rows_.end() || cmp(*it) != 0) return false;
-    Cancel();
     cursor_ = static_cast<std::size_t>(it - rows_.begin());
     return true;
 }
 
 bool Dataset::Locate(std::string_view fieldName, const FieldValue& value, bool caseInsensitive) {
     RequireActive();
+    CheckBrowseMode();
     const Field f = FieldByName(fieldName);
     const FieldValue want = detail::Convert(value, f.DataType(), 0, name_ + "." + f.FieldName());
     const auto col = static_cast<std::size_t>(f.Index());
@@ -535,7 +536,6 @@ bool Dataset::Locate(std::string_view fieldName, const FieldValue& value, bool c
         else
             eq = CompareValues(v, want) == 0;
         if (eq) {
-            Cancel();
             cursor_ = r;
             return true;
         }
@@ -547,7 +547,7 @@ bool Dataset::Locate(std::string_view fieldName, const FieldValue& value, bool c
 
 void Dataset::Append() {
     RequireActive();
-    Cancel();
+    CheckBrowseMode();
     buffer_.assign(fields_.size(), FieldValue());
     state_ = State::Insert;
 }
@@ -555,10 +555,14 @@ void Dataset::Append() {
 void Dataset::Edit() {
     RequireActive();
     if (state_ == State::Edit) return;
-    Cancel();
+    CheckBrowseMode();
     if (cursor_ >= rows_.size()) Fail(DatasetErrc::NoRecord, name_ + ": Edit without a current record");
     buffer_ = rows_[cursor_];
     state_ = State::Edit;
+}
+
+void Dataset::CheckBrowseMode() {
+    if (state_ == State::Edit || state_ == State::Insert) Post();
 }
 
 void Dataset::Cancel() {
@@ -607,6 +611,10 @@ void Dataset::Post() {
 
 void Dataset::Delete() {
     RequireActive();
+    if (state_ == State::Insert) {  // the new record is not stored yet
+        Cancel();
+        return;
+    }
     Cancel();
     if (cursor_ >= rows_.size()) Fail(DatasetErrc::NoRecord, name_ + ": Delete without a current record");
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cursor_));
@@ -618,6 +626,7 @@ void Dataset::AppendRecord(const std::vector<FieldValue>& values) {
     if (values.size() > fields_.size())
         Fail(DatasetErrc::FieldNotFound, name_ + ": " + std::to_string(values.size()) + " values for " +
                                              std::to_string(fields_.size()) + " fields");
+    CheckBrowseMode();
     Append();
     try {
         for (std::size_t i = 0; i < values.size(); ++i) SetCell(static_cast<int>(i), values[i]);

@@ -216,8 +216,9 @@ public:
 
     std::size_t RecordCount() const { return rows_.size(); }
     bool IsEmpty() const { return rows_.empty(); }
-    // Each returns true when the cursor is on a record afterwards. Walking
-    // while editing cancels the edit, as Cancel does.
+    // Each returns true when the cursor is on a record afterwards. Walking,
+    // searching, Append and Edit while a record is edited post it first; a
+    // Post that throws leaves the edit open and the cursor where it was.
     bool First();
     bool Next();
     bool Prior();
@@ -257,12 +258,14 @@ public:
     // the current record. Post checks the record (key fields not null, key
     // unique) and stores it; afterwards it is the current record. Cancel
     // drops the changes. On a throwing Post the edit stays open unchanged.
+    // Close and EmptyDataSet drop an open edit.
     void Append();
     void Edit();
     void Post();
     void Cancel();
     // Removes the current record; the cursor moves to the record that
-    // followed it (or to the new last one).
+    // followed it (or to the new last one). While appending it only drops
+    // the new record; while editing it drops the changes and the record.
     void Delete();
     // Append, set the values in field order (fewer values leave the rest
     // null), Post. On any error nothing is added.
@@ -293,6 +296,7 @@ private:
     const FieldValue& CellForRead(int field) const;
     void SetCell(int field, const FieldValue& value);
     void RequireActive() const;
+    void CheckBrowseMode();  // posts an open edit
     std::vector<int> ResolveIndex(const std::vector<FieldDef>& fields) const;
     int CompareKeys(const Row& a, const Row& b) const;
     // Position where row's key would go; found set when the key is present.

@@ -261,10 +261,23 @@ TEST(DatasetEditing, EditRepositionsAndRefusesDuplicateKeys) {
     EXPECT_TRUE(d.FieldByName("ID").IsNull());
     d.FieldByName("ID").SetAsInteger(1);
     EXPECT_EQ(d.FieldByName("ID").AsInteger(), 1);
-    EXPECT_TRUE(d.Next());  // walking drops the edit
+    EXPECT_TRUE(d.Next());  // walking posts the new record first
     EXPECT_EQ(d.GetState(), Dataset::State::Browse);
+    EXPECT_EQ(d.RecordCount(), 4u);
+    EXPECT_EQ(Ids(d), (std::vector<int>{1, 20, 25, 30}));
+    // ... and a post that fails keeps the edit and the cursor.
+    ASSERT_TRUE(d.FindKey(20));
+    d.Append();
+    d.FieldByName("ID").SetAsInteger(30);
+    EXPECT_DATASET_ERROR(d.Next(), DatasetErrc::DuplicateKey);
+    EXPECT_DATASET_ERROR(d.FindKey(25), DatasetErrc::DuplicateKey);
+    EXPECT_EQ(d.GetState(), Dataset::State::Insert);
+    d.Delete();  // drops the unsaved record only
+    EXPECT_EQ(d.GetState(), Dataset::State::Browse);
+    EXPECT_EQ(d.FieldByName("ID").AsInteger(), 20);
+    ASSERT_TRUE(d.FindKey(1));
+    d.Delete();
     EXPECT_EQ(d.RecordCount(), 3u);
-    EXPECT_FALSE(d.FindKey(1));
 
     // Delete moves to the follower, or to the new last record.
     ASSERT_TRUE(d.FindKey(25));
