@@ -123,6 +123,10 @@ private:
 // What a parse produces before it replaces the object's content.
 struct ParsedModel {
     std::vector<std::unique_ptr<TObject3DLayer>> layers;
+    // Extent of all face corners, kept as the object measures it (float bounds
+    // starting at +-100000), so that the move to the origin needs no extra pass.
+    float min[3] = {100000.0f, 100000.0f, 100000.0f};
+    float max[3] = {-100000.0f, -100000.0f, -100000.0f};
     std::vector<std::string> groupNames;
     std::vector<std::vector<CCircle>> circleGroups;
 };
@@ -296,9 +300,15 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
             auto face = std::make_unique<TFace3D>();
             for (int j = 0; j < 4; ++j) {
                 const double* v = &vertices[static_cast<std::size_t>(idx[j]) * 3];
-                face->Corners[j].x = v[0];
-                face->Corners[j].y = v[1];
-                face->Corners[j].z = v[2];
+                Point3& c = face->Corners[j];
+                c.x = v[0];
+                c.y = v[1];
+                c.z = v[2];
+                for (int a = 0; a < 3; ++a) {
+                    const float value = static_cast<float>(v[a]);
+                    if (value > out.max[a]) out.max[a] = value;
+                    if (value < out.min[a]) out.min[a] = value;
+                }
             }
             // Normals are computed once the whole mesh has been moved to the origin.
             face->SourceFaceNumber = faceNumber++;
@@ -548,8 +558,26 @@ bool ParseAndCommit(TObject3D& object, std::span<const std::uint8_t> data, bool 
     object.Layers.reserve(parsed.layers.size());
     for (auto& layer : parsed.layers)
         object.Layers.push_back(layer.release());
-    object.MoveToOrigin();
-    object.SetSmoothNormals(false);
+    // The move to the origin and flat normals, in one pass over the faces.
+    const double m[3] = {parsed.min[0], parsed.min[1], parsed.min[2]};
+    object.NativeSize = {std::fabs(parsed.max[0] - parsed.min[0]),
+                         std::fabs(parsed.max[1] - parsed.min[1]),
+                         std::fabs(parsed.max[2] - parsed.min[2])};
+    object.TargetSize = object.NativeSize;
+    for (TObject3DLayer* layer : object.Layers)
+        for (const auto& f : layer->Faces()) {
+            for (Point3& c : f->Corners) {
+                c.x -= m[0];
+                c.y -= m[1];
+                c.z -= m[2];
+            }
+            f->ComputeNormal();
+        }
+    for (auto& group : object.CircleGroups)
+        for (CCircle& circle : group)
+            for (int a = 0; a < 3; ++a)
+                circle.Centre[a] -= m[a];
+    object.Smooth = false;
     return true;
 }
 

@@ -1,0 +1,62 @@
+// DWX model reader on arbitrary bytes: both layouts; a model that loads is also
+// written back and read again, which must succeed with the same mesh counts.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "model3d/Dwx.h"
+#include "model3d/KlasaDwx.h"
+#include "model3d/Object3D.h"
+
+namespace {
+
+void RoundTrip(const TObject3D& o)
+{
+    KlasaDwx k;
+    for (int li = 0; li < o.LayerCount(); ++li) {
+        const TObject3DLayer* l = o.Layer(li);
+        k.Definition.MeshNames.push_back(l->GetName());
+        std::vector<CfaceF> faces;
+        for (const auto& f : l->Faces()) {
+            CfaceF q;
+            for (int c = 0; c < 4; ++c)
+                q.Corners[c] = {static_cast<float>(f->Corners[c].x),
+                                static_cast<float>(f->Corners[c].y),
+                                static_cast<float>(f->Corners[c].z)};
+            q.EdgeFlags = static_cast<std::uint8_t>(f->EdgeMask);
+            faces.push_back(q);
+        }
+        k.Definition.vcF.push_back(std::move(faces));
+        k.BuildDwxPart(li);
+        k.Definition.MeshColors.push_back(-1);
+    }
+    k.ComputeDwxScale();
+    k.ComputeBounds();
+    k.SetBasePoint(1, nullptr);
+    std::vector<std::uint8_t> bytes;
+    if (k.EncodeDwx(bytes) != DwxError::None)
+        return;  // coordinates beyond what version 203 can hold
+    TObject3D again;
+    if (!again.ParseDwx(bytes) || again.LayerCount() != o.LayerCount())
+        __builtin_trap();
+    for (int li = 0; li < o.LayerCount(); ++li)
+        if (again.Layer(li)->FaceCount() != o.Layer(li)->FaceCount())
+            __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    TObject3D o;
+    if (o.ParseDwx(bytes)) {
+        o.MeasureExtent();
+        o.SetSmoothNormals(true);
+        if (o.LayerCount() < 8)
+            RoundTrip(o);
+    }
+    TObject3D o203;
+    o203.ParseDwx203(bytes);
+    return 0;
+}
