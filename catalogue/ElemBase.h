@@ -1,0 +1,146 @@
+#pragma once
+// The element database of the active catalogue: its elements, element groups,
+// textures (or materials), the layer links that give the floor and the walls
+// their default textures, and the colour schemes. Construction does all the
+// work: it settles the local data folder, brings the database file up to date
+// from the catalogue server and reads it, either as a dataset package (a file
+// name containing ".db3") or as a tag-format database. Afterwards the
+// database only answers lookups; nothing changes it.
+#include <QUuid>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/ColorSchemes.h"
+#include "catalogue/ElemBaseRules.h"
+#include "catalogue/ElementList.h"
+
+class TElement;
+class TTeksturaElementu;
+class TTeksturyObiektu;
+class TParametryBaz;
+class FlatTextParser;
+class TDataModule3;
+
+// One element group.
+class TTreeStruct {
+public:
+    int32_t Id = -1;
+    int32_t ParentId = -1;
+};
+
+// One texture for one layer of an object that is not a catalogue element
+// (the floor, the walls).
+struct TLayersLink {
+    int32_t ObjectId = -1;
+    int32_t TextureId = -1;
+    std::string LayerName;  // a layer, or a key such as "FLOOR" or "WALLS"
+    bool Default = false;   // the layer's first texture
+};
+
+class TElemBase {
+public:
+    // Sets up the data folder below the cache folder, fetches and reads the
+    // catalogue's database. Without a catalogue record the database stays
+    // empty, with no data folder.
+    explicit TElemBase(TParametryBaz* catalogue);
+    ~TElemBase();
+    TElemBase(const TElemBase&) = delete;
+    TElemBase& operator=(const TElemBase&) = delete;
+
+    // ---- reading (the constructor's work) ----
+
+    // The number of elements read, or -1 when the database could not be had
+    // (see ReadStatus).
+    int ReadDatabase();
+    enum class Status {
+        NotRead,          // no catalogue record
+        Read,             // read from a fresh or unchanged file
+        ReadLocalCopy,    // the refresh failed, the earlier local copy was read
+        DownloadFailed,   // no usable local copy and the download failed
+        BadDatabase,      // the file could not be read as a database
+    };
+    Status ReadStatus() const { return status_; }
+    const std::string& ErrorText() const { return error_; }
+
+    // Deletes everything inside the folder. Refused (false, nothing deleted)
+    // unless the folder lies below the program's cache folder.
+    static bool ClearFolder(const std::filesystem::path& folder);
+    uint32_t GetDatabaseId() const { return DatabaseId; }
+    bool IsDatabaseId(int32_t id) const { return DatabaseId != 0 && DatabaseId == static_cast<uint32_t>(id); }
+
+    // Tag-format readers.
+    void ReadGroups(FlatTextParser& db);
+    void ReadElements(FlatTextParser& db);
+    void ReadTextures(FlatTextParser& db);
+    bool ReadLayerLinks(FlatTextParser& db);
+    // Dataset readers.
+    void ReadGroupsFromDataSets(TDataModule3& data);
+    void ReadMaterials(TDataModule3& data);
+    void ReadElementsFromDataSets(TDataModule3& data);
+
+    // ---- lookups ----
+
+    // The elements of a producer ("*": any) in the listed groups
+    // (comma-separated ids; "*": all), sorted by name; null when none.
+    std::unique_ptr<TElementLista> SelectElements(const std::string& producer, const std::string& groupIds) const;
+    // The same within a price range (both ends included), in catalogue order.
+    std::unique_ptr<TElementLista> SelectElementsInPriceRange(const std::string& producer,
+                                                              const std::string& groupIds, float lowest,
+                                                              float highest) const;
+    TElement* FindElementById(int32_t id, bool searchSecondListFirst) const;
+    // Name and code compared without regard to the case of ASCII letters.
+    TElement* FindElementByNameAndSyncCode(const std::string& name, const std::string& syncCode) const;
+    TTeksturaElementu* FindTextureById(int32_t id) const;
+    // The whole texture path, exactly.
+    TTeksturaElementu* FindTextureByPath(const std::string& path) const;
+    // By file name, in the second texture list.
+    TTeksturaElementu* FindTextureByFileName(const std::string& path) const;
+    // By file name, in the texture list: where the entries of a user object's
+    // layer-texture file are found when the second list has nothing.
+    TTeksturaElementu* FindTextureByFileNameInTextures(const std::string& path) const;
+    // Fill an empty container with the textures the layer links give the
+    // floor ("FLOOR") or the wall zones ("WALLS", "WALLS0" .. "WALLS2").
+    void GetTexturesForFloor(TTeksturyObiektu* container) const;
+    void GetTexturesForWalls(TTeksturyObiektu* container) const;
+    // A copy of the scheme; the empty scheme when there is none.
+    TKolorystyka GetColorScheme(int32_t id) const;
+
+    // The wall-zone keys a layer link's name files its texture under (empty
+    // for other names).
+    static const std::vector<std::string>& WallKeysFor(const std::string& layerLinkName);
+
+    // ---- content ----
+
+    std::unique_ptr<TElementsManagment> Elements;
+    std::vector<std::unique_ptr<TTeksturaElementu>> Textures;
+    std::vector<std::unique_ptr<TTeksturaElementu>> SecondTextures;  // nothing fills it
+    std::vector<std::unique_ptr<TLayersLink>> LayerLinks;
+    std::unique_ptr<TElementsManagment> SecondElements;  // nothing fills it
+    // All colour schemes and all layer-material pairs of a dataset package;
+    // absent for a tag-format database.
+    std::unique_ptr<TKolorystykiList> ColourSchemes;
+    std::unique_ptr<TParyWarstwaMaterialList> LayerMaterialPairs;
+    std::filesystem::path DataFolder;  // ends with "/"; empty without a catalogue
+    uint32_t DatabaseId = 0;
+    QUuid Guid;
+    TParametryBaz* Catalogue = nullptr;  // not owned
+    std::map<int32_t, TTeksturaElementu*> MaterialMap;  // not owning; an entry may be null
+    // Group names with their group records, in reading order.
+    std::vector<std::pair<std::string, std::unique_ptr<TTreeStruct>>> Groups;
+
+private:
+    // A new element carrying this database's GUID.
+    TElement* NewElement() const;
+    // The shared tail of both element readers: below-floor rule, description,
+    // sizes, folder and names, database id; appends the element.
+    void FinishElement(TElement* element, const tessavo::elements::ElementRowValues& row);
+
+    Status status_ = Status::NotRead;
+    std::string error_;
+};

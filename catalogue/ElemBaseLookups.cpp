@@ -1,0 +1,229 @@
+// Lookups of the element database: selections for the object catalogue,
+// elements and textures by id, name or path, the floor's and the walls'
+// default textures, colour schemes. None of them changes the database.
+#include "catalogue/ElemBase.h"
+
+#include "catalogue/Element.h"
+#include "catalogue/FlatTextParser.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+
+#include <algorithm>
+
+namespace {
+
+bool equalAsciiNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareAsciiNoCase(a, b) == 0;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    auto blank = [](unsigned char c) { return c <= ' '; };
+    while (!s.empty() && blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// The runs between commas; empty runs give no item.
+std::vector<std::string> splitGroupIds(const std::string& ids)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= ids.size()) {
+        std::size_t comma = ids.find(',', start);
+        if (comma == std::string::npos)
+            comma = ids.size();
+        if (comma > start)
+            items.push_back(ids.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+// The part after the last "\", "/" or ":".
+std::string_view fileNamePart(std::string_view path)
+{
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+template <class Item, class IdOf>
+Item* findByIdFast(const std::vector<Item*>& items, int32_t id, IdOf idOf)
+{
+    if (id >= 0 && static_cast<std::size_t>(id) < items.size() && items[static_cast<std::size_t>(id)] &&
+        idOf(items[static_cast<std::size_t>(id)]) == id)
+        return items[static_cast<std::size_t>(id)];
+    for (Item* item : items)
+        if (item && idOf(item) == id)
+            return item;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TElementLista> TElemBase::SelectElements(const std::string& producer,
+                                                         const std::string& groupIds) const
+{
+    const std::vector<std::string> items = splitGroupIds(groupIds);
+    std::unique_ptr<TElementLista> result;
+    auto add = [&](TElement* e) {
+        if (!result)
+            result = std::make_unique<TElementLista>();
+        result->Add(e);
+    };
+    for (TElement* e : Elements->Items()) {
+        TElementDaneBazowe* b = e->GetBaseData();
+        if (producer != "*" && b->Producer != producer)
+            continue;
+        if (groupIds == "*")
+            add(e);
+        for (const std::string& item : items)
+            if (equalAsciiNoCase(trimmed(item), b->GroupId))
+                add(e);
+    }
+    if (result) {
+        std::stable_sort(result->Items().begin(), result->Items().end(), [](TElement* a, TElement* b) {
+            return CompareAsciiNoCase(a->GetBaseData()->Name, b->GetBaseData()->Name) < 0;
+        });
+    }
+    return result;
+}
+
+std::unique_ptr<TElementLista> TElemBase::SelectElementsInPriceRange(const std::string& producer,
+                                                                     const std::string& groupIds,
+                                                                     float lowest, float highest) const
+{
+    const std::vector<std::string> items = splitGroupIds(groupIds);
+    std::unique_ptr<TElementLista> result;
+    auto add = [&](TElement* e) {
+        if (!result)
+            result = std::make_unique<TElementLista>();
+        result->Add(e);
+    };
+    for (TElement* e : Elements->Items()) {
+        TElementDaneBazowe* b = e->GetBaseData();
+        if (producer != "*" && b->Producer != producer)
+            continue;
+        // A price that is not a number fails both comparisons.
+        if (!(b->Price >= lowest && b->Price <= highest))
+            continue;
+        if (groupIds == "*")
+            add(e);
+        for (const std::string& item : items)
+            if (equalAsciiNoCase(trimmed(item), b->GroupId))
+                add(e);
+    }
+    return result;
+}
+
+TElement* TElemBase::FindElementById(int32_t id, bool searchSecondListFirst) const
+{
+    if (searchSecondListFirst && SecondElements) {
+        for (TElement* e : SecondElements->Items())
+            if (e && e->GetBaseData()->Id == id)
+                return e;
+    }
+    return findByIdFast(Elements->Items(), id, [](TElement* e) { return e->GetBaseData()->Id; });
+}
+
+TElement* TElemBase::FindElementByNameAndSyncCode(const std::string& name, const std::string& syncCode) const
+{
+    for (TElement* e : Elements->Items()) {
+        TElementDaneBazowe* b = e->GetBaseData();
+        if (equalAsciiNoCase(b->Name, name) && equalAsciiNoCase(b->SyncCode, syncCode))
+            return e;
+    }
+    return nullptr;
+}
+
+TTeksturaElementu* TElemBase::FindTextureById(int32_t id) const
+{
+    const std::size_t n = Textures.size();
+    if (id >= 0 && static_cast<std::size_t>(id) < n && Textures[static_cast<std::size_t>(id)]->Id == id)
+        return Textures[static_cast<std::size_t>(id)].get();
+    for (const auto& t : Textures)
+        if (t->Id == id)
+            return t.get();
+    return nullptr;
+}
+
+TTeksturaElementu* TElemBase::FindTextureByPath(const std::string& path) const
+{
+    for (const auto& t : Textures)
+        if (t->TextureFilePath == path)
+            return t.get();
+    return nullptr;
+}
+
+TTeksturaElementu* TElemBase::FindTextureByFileName(const std::string& path) const
+{
+    const std::string_view wanted = fileNamePart(path);
+    for (const auto& t : SecondTextures)
+        if (fileNamePart(t->TextureFilePath) == wanted)
+            return t.get();
+    return nullptr;
+}
+
+TTeksturaElementu* TElemBase::FindTextureByFileNameInTextures(const std::string& path) const
+{
+    const std::string_view wanted = fileNamePart(path);
+    if (wanted.empty())
+        return nullptr;
+    for (const auto& t : Textures)
+        if (fileNamePart(t->TextureFilePath) == wanted)
+            return t.get();
+    return nullptr;
+}
+
+void TElemBase::GetTexturesForFloor(TTeksturyObiektu* container) const
+{
+    if (!container || container->Count() > 0)
+        return;
+    for (const auto& link : LayerLinks)
+        if (equalAsciiNoCase(link->LayerName, "FLOOR"))
+            container->Add(FindTextureById(link->TextureId), link->Default ? 1 : 0, "");
+}
+
+const std::vector<std::string>& TElemBase::WallKeysFor(const std::string& layerLinkName)
+{
+    static const std::vector<std::string> walls = {
+        "SCIANA_PLYTKI",  "SCIANA_DECOR",   "SCIANA_KOLOR",   "SCIANA_FRAMUGA", "SCIANA2_PLYTKI",
+        "SCIANA2_DECOR",  "SCIANA2_KOLOR",  "SCIANA3_PLYTKI", "SCIANA3_DECOR",  "SCIANA3_KOLOR",
+        "SCIANA4_PLYTKI", "SCIANA4_DECOR",  "SCIANA4_KOLOR",  "SCIANA_GORA",    "FRAMUGA_PLYTKI",
+        "FRAMUGA_DECOR",  "FRAMUGA_KOLOR"};
+    static const std::vector<std::string> walls0 = {"SCIANA_PLYTKI", "SCIANA2_PLYTKI", "SCIANA3_PLYTKI",
+                                                    "SCIANA4_PLYTKI", "SCIANA_FRAMUGA"};
+    static const std::vector<std::string> walls1 = {"SCIANA_DECOR", "SCIANA2_DECOR", "SCIANA3_DECOR",
+                                                    "SCIANA4_DECOR", "SCIANA_FRAMUGA"};
+    static const std::vector<std::string> walls2 = {"SCIANA_KOLOR",   "SCIANA2_KOLOR", "SCIANA3_KOLOR",
+                                                    "SCIANA4_KOLOR",  "SCIANA_FRAMUGA", "FRAMUGA_PLYTKI",
+                                                    "FRAMUGA_DECOR",  "FRAMUGA_KOLOR"};
+    static const std::vector<std::string> none;
+    if (equalAsciiNoCase(layerLinkName, "WALLS")) return walls;
+    if (equalAsciiNoCase(layerLinkName, "WALLS0")) return walls0;
+    if (equalAsciiNoCase(layerLinkName, "WALLS1")) return walls1;
+    if (equalAsciiNoCase(layerLinkName, "WALLS2")) return walls2;
+    return none;
+}
+
+void TElemBase::GetTexturesForWalls(TTeksturyObiektu* container) const
+{
+    if (!container || container->Count() > 0)
+        return;
+    for (const auto& link : LayerLinks) {
+        const std::vector<std::string>& keys = WallKeysFor(link->LayerName);
+        if (keys.empty())
+            continue;
+        TTeksturaElementu* t = FindTextureById(link->TextureId);
+        for (const std::string& key : keys)
+            container->Add(t, link->Default ? 1 : 0, key);
+    }
+}
+
+TKolorystyka TElemBase::GetColorScheme(int32_t id) const
+{
+    if (!ColourSchemes)
+        return TKolorystyka{};
+    return ColourSchemes->FindById(id);
+}

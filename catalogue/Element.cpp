@@ -1,0 +1,675 @@
+#include "catalogue/Element.h"
+
+#include "catalogue/ColorSchemes.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/ObjectTextures.h"
+#include "geometry/GlobalClasses/CodePage.h"
+#include "model3d/Object3D.h"
+#include "platform/image/Image.h"
+
+#include <tinyxml2.h>
+#include <unzip.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void trace(const std::string& text)
+{
+    if (std::getenv("TESSAVO_TRACE"))
+        std::fprintf(stderr, "[elements] %s\n", text.c_str());
+}
+
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool equalAsciiNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
+}
+
+// ---- the download service ----
+
+std::mutex& serviceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+TElementDownloadService& serviceSlot()
+{
+    static TElementDownloadService s;
+    return s;
+}
+
+bool download(const std::string& path, const fs::path& local)
+{
+    std::function<bool(const std::string&, const fs::path&)> f;
+    {
+        std::lock_guard<std::mutex> lock(serviceMutex());
+        f = serviceSlot().Download;
+    }
+    if (!f) {
+        trace("no download service for " + path);
+        return false;
+    }
+    return f(path, local);
+}
+
+bool downloadFile(const std::string& address, const fs::path& local)
+{
+    std::function<bool(const std::string&, const fs::path&)> f;
+    {
+        std::lock_guard<std::mutex> lock(serviceMutex());
+        f = serviceSlot().DownloadFile;
+    }
+    if (!f) {
+        trace("no download service for " + address);
+        return false;
+    }
+    return f(address, local);
+}
+
+// Group archives are shared by every element of a group, and the thumbnail
+// worker and the GUI thread may both want one: one fetch-and-unpack at a time.
+std::mutex& archiveMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// The per-element folder variant: <folder>/<id>/<sub>/<file>.
+fs::path variantPath(const TElementDaneBazowe& b, const char* sub, const char* file)
+{
+    if (b.ElementFolder.empty())
+        return {};
+    return b.ElementFolder / std::to_string(b.Id) / sub / file;
+}
+
+// A model name with its extension replaced by ".dwx" (or ".jpg"), as a plain file name.
+std::string modelFileName(const std::string& modelName, const char* extension)
+{
+    const std::string safe = tessavo::elements::SafeFileName(modelName);
+    if (safe.empty())
+        return {};
+    fs::path p = tessavo::PathFromAnsi(safe);
+    p.replace_extension(extension);
+    return tessavo::AnsiFromPath(p);
+}
+
+bool isPlainInteger(const std::string& text, int& value)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(*b))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(e[-1]))) --e;
+    if (b < e && *b == '+') ++b;
+    if (b == e) return false;
+    auto [ptr, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && ptr == e;
+}
+
+// Decodes a picture file by its lower-case extension; a null image when it
+// is of another kind or cannot be decoded.
+QImage readPictureByExtension(const fs::path& file, bool allowPng)
+{
+    const std::string ext = lowerAscii(file.extension().string());
+    tessavo::image::Format format;
+    if (ext == ".jpg")
+        format = tessavo::image::Format::Jpeg;
+    else if (ext == ".bmp")
+        format = tessavo::image::Format::Bmp;
+    else if (ext == ".png" && allowPng)
+        format = tessavo::image::Format::Png;
+    else
+        return {};
+    tessavo::image::DecodeResult r = tessavo::image::loadFile(file, format);
+    if (!r.ok()) {
+        trace("picture " + file.string() + ": " + tessavo::image::errorText(r.error));
+        return {};
+    }
+    return r.image;
+}
+
+}  // namespace
+
+namespace tessavo::elements {
+
+std::string SafeFileName(const std::string& name)
+{
+    const std::size_t cut = name.find_last_of("/\\:");
+    std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (base.empty() || base == "." || base == "..")
+        return {};
+    if (base.find('\0') != std::string::npos)
+        return {};
+    return base;
+}
+
+bool FileExistsNotEmpty(const fs::path& file)
+{
+    std::error_code ec;
+    if (file.empty() || !fs::is_regular_file(file, ec))
+        return false;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size == 0)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+int ExtractZipFlat(const fs::path& archive, const fs::path& folder, std::uint64_t maxEntryBytes)
+{
+    unzFile zip = unzOpen64(archive.c_str());
+    if (!zip)
+        return -1;
+    int written = 0;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        char rawName[1024];
+        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        const std::string entryName(rawName, strnlen(rawName, sizeof rawName));
+        if (entryName.empty() || entryName.back() == '/' || entryName.back() == '\\')
+            continue;  // a folder entry
+        const std::string safe = SafeFileName(entryName);
+        if (safe.empty() || info.uncompressed_size > maxEntryBytes) {
+            trace("archive entry passed over: " + entryName);
+            continue;
+        }
+        if (unzOpenCurrentFile(zip) != UNZ_OK)
+            continue;
+        const fs::path target = folder / tessavo::PathFromAnsi(safe);
+        fs::path temp = target;
+        temp += ".part" + std::to_string(::getpid());
+        bool ok = true;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            ok = static_cast<bool>(out);
+            std::uint64_t total = 0;
+            char buffer[65536];
+            while (ok) {
+                const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
+                if (n < 0) { ok = false; break; }
+                if (n == 0) break;
+                total += static_cast<std::uint64_t>(n);
+                if (total > maxEntryBytes) { ok = false; break; }
+                out.write(buffer, n);
+                ok = static_cast<bool>(out);
+            }
+        }
+        // A damaged entry (bad CRC) reports it on close.
+        if (unzCloseCurrentFile(zip) != UNZ_OK)
+            ok = false;
+        if (ok) {
+            fs::rename(temp, target, ec);
+            ok = !ec;
+        }
+        if (ok)
+            ++written;
+        else
+            fs::remove(temp, ec);
+    }
+    unzClose(zip);
+    return written;
+}
+
+}  // namespace tessavo::elements
+
+// ---------------------------------------------------------------------------
+// TElementDaneBazowe
+
+void TElementDaneBazowe::SetSize(float x, float y, float z)
+{
+    SizeX = x;
+    SizeY = y;
+    SizeZ = z;
+}
+
+void TElementDaneBazowe::SetFolderAndModelName(const fs::path& folder, const std::string& modelName)
+{
+    ElementFolder = folder;
+    if (!ElementFolder.empty() && ElementFolder.has_filename())
+        ElementFolder += "/";
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        ModelName = modelName;
+}
+
+fs::path TElementDaneBazowe::MakePreviewPath() const
+{
+    const std::string name = tessavo::elements::SafeFileName(PreviewName);
+    if (name.empty() || ElementFolder.empty())
+        return {};
+    return ElementFolder / "preview" / tessavo::PathFromAnsi(name);
+}
+
+std::string TElementDaneBazowe::MakePreviewRemotePath() const
+{
+    const std::string name = tessavo::elements::SafeFileName(PreviewName);
+    return name.empty() ? std::string() : "preview/" + name;
+}
+
+fs::path TElementDaneBazowe::MakeModelPath() const
+{
+    const std::string name = modelFileName(ModelName, ".dwx");
+    if (name.empty() || ElementFolder.empty())
+        return {};
+    return ElementFolder / "3d" / tessavo::PathFromAnsi(name);
+}
+
+std::string TElementDaneBazowe::MakeModelRemotePath() const
+{
+    const std::string name = modelFileName(ModelName, ".dwx");
+    return name.empty() ? std::string() : "3d/" + name;
+}
+
+fs::path TElementDaneBazowe::MakePlanSymbolPath() const
+{
+    const std::string name = modelFileName(ModelName, ".jpg");
+    if (name.empty() || ElementFolder.empty())
+        return {};
+    return ElementFolder / "2d" / tessavo::PathFromAnsi(name);
+}
+
+std::string TElementDaneBazowe::MakePlanSymbolRemotePath() const
+{
+    const std::string name = modelFileName(ModelName, ".jpg");
+    return name.empty() ? std::string() : "2d/" + name;
+}
+
+fs::path TElementDaneBazowe::GetDwxFileName() const
+{
+    const std::string safe = tessavo::elements::SafeFileName(ModelName);
+    if (safe.empty() || ElementFolder.empty())
+        return {};
+    fs::path p = ElementFolder / tessavo::PathFromAnsi(safe);
+    p += ".dwx";
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// TElement
+
+TElement::TElement()
+    : objectTextures_(std::make_unique<TTeksturyObiektu>()),
+      colourSchemes_(std::make_unique<TKolorystykiList>())
+{
+}
+
+TElement::~TElement() = default;
+
+void TElement::SetDownloadService(TElementDownloadService service)
+{
+    std::lock_guard<std::mutex> lock(serviceMutex());
+    serviceSlot() = std::move(service);
+}
+
+TElementDaneBazowe* TElement::GetBaseData()
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!baseData_)
+        baseData_ = std::make_unique<TElementDaneBazowe>();
+    return baseData_.get();
+}
+
+QImage* TElement::GetPreview()
+{
+    return preview_.get();
+}
+
+bool TElement::HasModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return model_ != nullptr;
+}
+
+TObject3D* TElement::GetModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!model_)
+        LoadModel();
+    return model_.get();
+}
+
+void TElement::FreePictures(bool keepModel)
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    planSymbol_.reset();
+    preview_.reset();
+    if (!keepModel)
+        model_.reset();
+}
+
+fs::path TElement::GetPreviewPath()
+{
+    return GetBaseData()->MakePreviewPath();
+}
+
+std::string TElement::GetPreviewRemotePath()
+{
+    const fs::path p = GetPreviewPath();
+    return p.empty() ? std::string() : "preview/" + tessavo::AnsiFromPath(p.filename());
+}
+
+fs::path TElement::GetModelPath()
+{
+    return GetBaseData()->MakeModelPath();
+}
+
+std::string TElement::GetModelRemotePath()
+{
+    const fs::path p = GetModelPath();
+    return p.empty() ? std::string() : "3d/" + tessavo::AnsiFromPath(p.filename());
+}
+
+bool TElement::LoadPreview(int w, int h)
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (preview_)
+        return true;
+    TElementDaneBazowe* b = GetBaseData();
+    fs::path path = GetPreviewPath();
+    if (path.empty())
+        return false;
+
+    if (!tessavo::elements::FileExistsNotEmpty(path)) {
+        // The group's archive usually holds the previews of the whole group.
+        const std::string group = tessavo::elements::SafeFileName(b->GroupId);
+        if (!group.empty()) {
+            std::lock_guard<std::mutex> archiveLock(archiveMutex());
+            const fs::path folder = path.parent_path();
+            const fs::path archive = folder / tessavo::PathFromAnsi(group + ".zip");
+            if (download("preview/" + group + ".zip", archive))
+                tessavo::elements::ExtractZipFlat(archive, folder);
+        }
+    }
+    if (!tessavo::elements::FileExistsNotEmpty(path)) {
+        const fs::path variant = variantPath(*b, "preview", "preview.jpg");
+        if (tessavo::elements::FileExistsNotEmpty(variant)) {
+            path = variant;
+        } else if (!PreviewFailed) {
+            if (!download(GetPreviewRemotePath(), path) &&
+                !download(std::to_string(b->Id) + "/preview/preview.jpg", path))
+                PreviewFailed = 1;
+        }
+    }
+    LoadPreviewPicture(path, w, h);
+    return preview_ != nullptr;
+}
+
+bool TElement::LoadPreviewPicture(const fs::path& file, int w, int h)
+{
+    if (!tessavo::elements::FileExistsNotEmpty(file))
+        return false;
+    const QImage picture = readPictureByExtension(file, true);
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
+        return false;
+    const int width = picture.width();
+    const int height = picture.height();
+    double ratio = 1.0;
+    const int dw = width - w;
+    const int dh = height - h;
+    if (std::max(dw, dh) > 0)
+        ratio = dw > dh ? static_cast<double>(w) / width : static_cast<double>(h) / height;
+    const int newWidth = std::max(1, static_cast<int>(std::floor(width * ratio)));
+    const int newHeight = std::max(1, static_cast<int>(std::floor(height * ratio)));
+    QImage result = (newWidth == width && newHeight == height)
+                        ? picture.copy()
+                        : tessavo::image::resampleLanczos3(picture, newWidth, newHeight);
+    if (result.isNull())
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    preview_ = std::make_unique<QImage>(std::move(result));
+    return true;
+}
+
+int TElement::DownloadPreview()
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (preview_)
+        return 0;
+    TElementDaneBazowe* b = GetBaseData();
+    const std::string& address = b->PreviewAddress;
+    fs::path path = GetPreviewPath();
+    if (path.empty())
+        return 0;
+    // The extension of the address's last part (its query left out).
+    std::string last = address.substr(0, address.find_first_of("?#"));
+    const std::size_t slash = last.find_last_of('/');
+    if (slash != std::string::npos)
+        last = last.substr(slash + 1);
+    path.replace_extension(fs::path(tessavo::elements::SafeFileName(last)).extension());
+    if (!tessavo::elements::FileExistsNotEmpty(path) && !path.filename().empty() && !PreviewFailed) {
+        if (!downloadFile(address, path))
+            PreviewFailed = 1;
+    }
+    if (PreviewFailed)
+        return 0;
+    LoadPreviewPicture(path, 80, 80);
+    return 0;
+}
+
+bool TElement::LoadPlanSymbol()
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!planSymbol_) {
+        TElementDaneBazowe* b = GetBaseData();
+        fs::path path = b->MakePlanSymbolPath();
+        if (!path.empty() && !tessavo::elements::FileExistsNotEmpty(path)) {
+            const fs::path variant = variantPath(*b, "2d", "2d.jpg");
+            if (tessavo::elements::FileExistsNotEmpty(variant)) {
+                path = variant;
+            } else if (!PlanSymbolFailed) {
+                if (!download(b->MakePlanSymbolRemotePath(), path) &&
+                    !download(std::to_string(b->Id) + "/2d/2d.jpg", path))
+                    PlanSymbolFailed = 1;
+            }
+        }
+        if (tessavo::elements::FileExistsNotEmpty(path)) {
+            const QImage picture = readPictureByExtension(path, false);
+            if (!picture.isNull() && picture.width() >= 1 && picture.height() >= 1) {
+                // White is the symbol's transparent colour.
+                QImage symbol = picture.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < symbol.height(); ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(symbol.scanLine(y));
+                    for (int x = 0; x < symbol.width(); ++x)
+                        if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                            line[x] = 0x00FFFFFFu;
+                }
+                planSymbol_ = std::make_unique<QImage>(std::move(symbol));
+            }
+        }
+    }
+    return planSymbol_ != nullptr;
+}
+
+std::unique_ptr<TObject3D> TElement::PrepareModel(const fs::path& file)
+{
+    auto model = std::make_unique<TObject3D>();
+    if (!model->LoadFromFile(file)) {
+        trace("model " + file.string() + ": " + DwxErrorText(model->LastDwxError()));
+        return nullptr;
+    }
+    // Mirrored about its own middle in x.
+    const Point3 minimum = model->MeasureExtent();
+    model->MirrorX(static_cast<float>(minimum.x) + model->NativeSize.x / 2.0f);
+    model->SetColor(255, 255, 255);
+    model->MeasureExtent();
+    GetBaseData()->SetSize(model->NativeSize.x, model->NativeSize.y, model->NativeSize.z);
+    model->SetRotation(0, 0, 180);
+    model->ApplyRotation();
+    model->MoveToOrigin();
+    return model;
+}
+
+bool TElement::LoadModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (model_)
+        return false;
+    TElementDaneBazowe* b = GetBaseData();
+    fs::path path = GetModelPath();
+    if (path.empty())
+        return false;
+    if (!tessavo::elements::FileExistsNotEmpty(path)) {
+        const fs::path variant = variantPath(*b, "3D", "3D.DWX");
+        if (tessavo::elements::FileExistsNotEmpty(variant)) {
+            path = variant;
+        } else if (!ModelFailed) {
+            bool ok = b->ModelAddress.empty() ? download(GetModelRemotePath(), path)
+                                              : downloadFile(b->ModelAddress, path);
+            if (!ok)
+                ok = download(std::to_string(b->Id) + "/3d/3d.dwx", path);
+            if (!ok)
+                ModelFailed = 1;
+        }
+    }
+    if (!tessavo::elements::FileExistsNotEmpty(path))
+        return false;
+    std::unique_ptr<TObject3D> model = PrepareModel(path);
+    if (!model)
+        return false;
+    model->DrawFlag = b->OrderKind != 4;
+    model_ = std::move(model);
+    return true;
+}
+
+bool TElement::LoadModelFromFile(const fs::path& fileName)
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (model_)
+        return false;
+    if (!tessavo::elements::FileExistsNotEmpty(fileName))
+        return false;
+    model_ = PrepareModel(fileName);
+    return model_ != nullptr;
+}
+
+bool TElement::LoadLayerTextures(const fs::path& fileName, const TElemBase* database)
+{
+    tinyxml2::XMLDocument doc;
+    if (!tessavo::elements::FileExistsNotEmpty(fileName) ||
+        doc.LoadFile(fileName.c_str()) != tinyxml2::XML_SUCCESS)
+        return false;
+    bool ok = true;
+    auto readInfo = [&](const tinyxml2::XMLElement* info) {
+        const char* price = info->Attribute("price");
+        int value = 0;
+        if (!price || !isPlainInteger(price, value)) {
+            ok = false;
+            return;
+        }
+        GetBaseData()->Price = static_cast<float>(value);
+    };
+    for (const tinyxml2::XMLElement* top = doc.FirstChildElement(); top; top = top->NextSiblingElement()) {
+        const std::string name = top->Name();
+        if (name == "LayerTextures") {
+            for (const tinyxml2::XMLElement* e = top->FirstChildElement(); e; e = e->NextSiblingElement()) {
+                const std::string childName = e->Name();
+                if (childName == "info") {
+                    readInfo(e);
+                    continue;
+                }
+                if (childName != "Layer" || !database)
+                    continue;
+                const char* layer = e->Attribute("layerName");
+                const char* material = e->Attribute("MaterialName");
+                if (!material)
+                    continue;
+                // The file's names are UTF-8; the catalogue's are single-byte.
+                const std::string materialName = tessavo::Utf8ToCp1250(material);
+                TTeksturaElementu* t = database->FindTextureByFileName(materialName);
+                if (!t)
+                    t = database->FindTextureByFileNameInTextures(materialName);
+                if (t)
+                    objectTextures_->Add(t, 1, layer ? tessavo::Utf8ToCp1250(layer) : std::string());
+            }
+        } else if (name == "info") {
+            readInfo(top);
+        }
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Colour schemes
+
+std::vector<TSchemeLayerMaterial> TElement::ColorSchemeLayers(TElement* e, int32_t schemeId,
+                                                              const TElemBase* database)
+{
+    std::vector<TSchemeLayerMaterial> result;
+    if (!e || !database)
+        return result;
+    const TKolorystyka s = database->GetColorScheme(schemeId);
+    if (s.IsEmpty())
+        return result;
+    TParyWarstwaMaterialList pairs;
+    if (database->LayerMaterialPairs)
+        pairs = SelectSchemePairs(*database->LayerMaterialPairs, s.PairKey);
+    if (pairs.Items.empty())
+        pairs = s.Pairs;
+    TTeksturyObiektu* textures = e->GetObjectTextures();
+    for (const TParaWarstwaMaterial& pair : pairs.Items) {
+        TDaneTeksturyObiektu* t = textures ? textures->FindByTextureId(pair.MaterialId) : nullptr;
+        if (!t || !t->Texture)
+            continue;
+        TObject3D* model = e->GetModel();
+        if (!model)
+            return result;
+        const bool everyLayer = pair.LayerName.empty() || pair.LayerName == "*";
+        for (int i = 0; i < model->LayerCount(); ++i) {
+            if (everyLayer || equalAsciiNoCase(model->Layer(i)->GetName(), pair.LayerName))
+                result.push_back({i, t->Texture});
+        }
+    }
+    return result;
+}
+
+void TElement::ApplyColorScheme(TElement* e, int32_t schemeId, const TElemBase* database,
+                                TTextureManager* manager)
+{
+    if (!e)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(e->LoadLock());
+    const std::vector<TSchemeLayerMaterial> layers = ColorSchemeLayers(e, schemeId, database);
+    if (layers.empty())
+        return;
+    if (!manager)
+        return;
+    TObject3D* model = e->GetModel();
+    for (const TSchemeLayerMaterial& m : layers) {
+        const TTeksturaElementu* r = m.Texture;
+        // The material's picture (or its plain colour), its colour and
+        // transparency on the layer, tiled at the material's size.
+        const int textureId = r->TextureFilePath.empty()
+                                  ? manager->GetTexture("", "", r->Colour, false)
+                                  : manager->GetTexture(r->RemoteAddress, r->TextureFilePath, 0xFFFFFF, false);
+        TObject3DLayer* layer = model->Layer(m.LayerIndex);
+        const float t = r->Transparency <= 1.0f ? r->Transparency * 100.0f : r->Transparency;
+        layer->Params.Color[0] = static_cast<float>(r->Colour & 0xFF) / 255.0f;
+        layer->Params.Color[1] = static_cast<float>((r->Colour >> 8) & 0xFF) / 255.0f;
+        layer->Params.Color[2] = static_cast<float>((r->Colour >> 16) & 0xFF) / 255.0f;
+        layer->Params.Color[3] = 0.0f;
+        layer->Params.Transparency = static_cast<int>(t);
+        model->SetLayerTexture(manager, m.LayerIndex, textureId, static_cast<int>(r->Width),
+                               static_cast<int>(r->Height), true, 0.0f);
+    }
+}

@@ -1,0 +1,195 @@
+#pragma once
+// Catalogue elements: one entry of the element catalogue (a basin, a cabinet,
+// a door ...) with its base data, its object textures and colour schemes, and
+// the heavy parts loaded on demand and kept in the element: the preview
+// picture, the 2D plan symbol and the 3D model. Each file is looked for in the
+// catalogue's local data folder first and fetched from the catalogue server
+// when it is missing.
+//
+// Names that come from the catalogue (model, preview and group names) become
+// cache paths only as plain file names: a name with folders keeps its last
+// part, and "", "." and ".." give no path at all, so nothing is ever written
+// outside the data folder's sub-folders.
+//
+// Threads: the download workers load previews and models while the GUI thread
+// reads them. Every loading operation holds the element's LoadLock(); a
+// caller that keeps using the preview, the plan symbol or the model while
+// another thread may load or free them holds it too.
+#include <QImage>
+#include <QUuid>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalogue/TileTexture.h"
+
+class TObject3D;
+class TTeksturyObiektu;
+class TKolorystykiList;
+class TElemBase;
+class TTextureManager;
+
+// No cupboard role: the value elements get when the catalogue has no
+// cupboard type for them (cupboard codes are 0 and above).
+inline constexpr int32_t kNoCupboardType = -1;
+
+// Base data of one catalogue element.
+class TElementDaneBazowe {
+public:
+    float SizeX = 0.0f;  // width, depth and height in mm; the model's own size once it is loaded
+    float SizeY = 0.0f;
+    float SizeZ = 0.0f;
+    std::string ModelName;    // model file name without extension
+    std::string PreviewName;  // preview picture file name
+    std::filesystem::path ElementFolder;  // the catalogue's data folder, ending with "/"
+    int32_t Id = -1;
+    std::string Producer;
+    std::string ProducerCode;
+    std::string GroupId;      // group id as text; also names the group's preview archive
+    std::string Name;
+    std::string Description;
+    std::string ColourDescription;
+    std::string SyncCode;
+    float Price = 0.0f;
+    float InsertionHeight = 0.0f;  // never negative
+    uint8_t BelowFloor = 0;        // the catalogue gave a negative insertion height
+    int32_t OrderKind = 0;         // 0..4; 3 and 4 are set into walls
+    int32_t KindCode = 0;          // 0 base cupboard, 8 with colour schemes, 11 frame, 15 companion
+    int32_t DatabaseId = 0;
+    // Role in the cupboard designer, from the catalogue's optional
+    // "CupboardType" column; kNoCupboardType when it has none.
+    int32_t CupboardType = kNoCupboardType;
+    TElementShopData ShopData;
+    std::string PreviewAddress;  // full address of the preview (cupboard elements)
+    std::string ModelAddress;    // full address of the model; used instead of the catalogue path
+
+    void SetSize(float x, float y, float z);
+    // Stores the folder with a trailing "/" and the model name only when the
+    // folder exists.
+    void SetFolderAndModelName(const std::filesystem::path& folder, const std::string& modelName);
+    void SetPreviewName(const std::string& name) { PreviewName = name; }
+
+    // Local paths (empty when the name is not a usable file name) and the
+    // catalogue-relative paths on the server.
+    std::filesystem::path MakePreviewPath() const;    // folder/preview/<preview name>
+    std::string MakePreviewRemotePath() const;        // "preview/" + preview name
+    std::filesystem::path MakeModelPath() const;      // folder/3d/<model>.dwx
+    std::string MakeModelRemotePath() const;          // "3d/" + <model>.dwx
+    std::filesystem::path MakePlanSymbolPath() const; // folder/2d/<model>.jpg
+    std::string MakePlanSymbolRemotePath() const;     // "2d/" + <model>.jpg
+    // folder/<model>.dwx, without a sub-folder (user objects keep their
+    // layer-texture file beside it with ".xml").
+    std::filesystem::path GetDwxFileName() const;
+};
+
+// How elements fetch their files. Download: a path relative to the active
+// catalogue's server folder; DownloadFile: a full address. Both fetch without
+// force into the local file and say whether a good file arrived.
+struct TElementDownloadService {
+    std::function<bool(const std::string& path, const std::filesystem::path& localFile)> Download;
+    std::function<bool(const std::string& address, const std::filesystem::path& localFile)> DownloadFile;
+};
+
+// One texture that a colour scheme puts on one layer of the model.
+struct TSchemeLayerMaterial {
+    int LayerIndex = -1;
+    TTeksturaElementu* Texture = nullptr;
+};
+
+class TElement {
+public:
+    TElement();
+    virtual ~TElement();
+    TElement(const TElement&) = delete;
+    TElement& operator=(const TElement&) = delete;
+
+    virtual bool LoadPlanSymbol();
+    // Shrinks the picture to fit w x h, keeping its aspect ratio.
+    virtual bool LoadPreview(int w, int h);
+    // False when the model is there already or cannot be had.
+    virtual bool LoadModel();
+    virtual bool LoadModelFromFile(const std::filesystem::path& fileName);
+    // Reads a layer-texture file ("LayerTextures" with "Layer" entries, an
+    // optional "info" with a price); the textures are those of `database`.
+    // False when the file cannot be read or its price is not an integer (the
+    // price then stays; entries before it stay added).
+    virtual bool LoadLayerTextures(const std::filesystem::path& fileName, const TElemBase* database);
+    virtual TElementDaneBazowe* GetBaseData();
+    virtual QImage* GetPreview();
+    virtual void FreePictures(bool keepModel);
+    // Loads the model first when there is none.
+    virtual TObject3D* GetModel();
+    virtual bool HasModel();
+
+    std::filesystem::path GetPreviewPath();
+    std::string GetPreviewRemotePath();
+    std::filesystem::path GetModelPath();
+    std::string GetModelRemotePath();
+    // Loads a ".jpg", ".png" or ".bmp" file as the preview, shrunk to fit
+    // w x h. A missing, unknown or undecodable file leaves the preview as it was.
+    bool LoadPreviewPicture(const std::filesystem::path& file, int w, int h);
+    // Fetches the preview from its own address and loads it at 80 x 80; always 0.
+    int DownloadPreview();
+
+    QImage* GetPlanSymbol() { return planSymbol_.get(); }
+    TTeksturyObiektu* GetObjectTextures() { return objectTextures_.get(); }
+    TKolorystykiList* GetColourSchemes() { return colourSchemes_.get(); }
+    std::recursive_mutex& LoadLock() const { return lock_; }
+
+    // The textures the colour scheme puts on the model's layers: each pair of
+    // the scheme goes on the layers named by it (every layer for "" or "*").
+    // Nothing when the scheme is unknown or the element has no model.
+    static std::vector<TSchemeLayerMaterial> ColorSchemeLayers(TElement* e, int32_t schemeId,
+                                                               const TElemBase* database);
+    // Puts those textures on the layers through the 3D view's texture manager.
+    static void ApplyColorScheme(TElement* e, int32_t schemeId, const TElemBase* database,
+                                 TTextureManager* manager);
+
+    // The download service; by default the program's network module.
+    static void SetDownloadService(TElementDownloadService service);
+
+    std::string Name;
+    uint8_t PreviewFailed = 0;
+    uint8_t ModelFailed = 0;
+    uint8_t PlanSymbolFailed = 0;
+    int32_t ColourSchemeId = -1;
+    QUuid DatabaseGuid = QUuid::createUuid();  // the element database puts its own here
+    uint8_t UserObject = 0;
+
+protected:
+    // The model made from a model file, turned and moved as the catalogue
+    // shows it; null when the file does not load.
+    std::unique_ptr<TObject3D> PrepareModel(const std::filesystem::path& file);
+
+    std::unique_ptr<TElementDaneBazowe> baseData_;
+    std::unique_ptr<TObject3D> model_;
+    std::unique_ptr<QImage> planSymbol_;
+    std::unique_ptr<QImage> preview_;
+    std::unique_ptr<TTeksturyObiektu> objectTextures_;
+    std::unique_ptr<TKolorystykiList> colourSchemes_;
+    mutable std::recursive_mutex lock_;
+};
+
+namespace tessavo::elements {
+
+// The last part of a catalogue name (after "/", "\" or ":"), or "" when that
+// is empty, "." or "..": the only form in which such a name reaches a cache path.
+std::string SafeFileName(const std::string& name);
+
+// True when the file exists, is a regular file, can be read and is not empty.
+bool FileExistsNotEmpty(const std::filesystem::path& file);
+
+// Unpacks every file entry of a zip archive into folder under the entry's
+// plain file name (entries that are folders or have no usable name are passed
+// over; each file is written beside its target and renamed). Entries larger
+// than maxEntryBytes are refused. The number of files written, -1 when the
+// archive cannot be opened.
+int ExtractZipFlat(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   std::uint64_t maxEntryBytes = 256ull * 1024 * 1024);
+
+}  // namespace tessavo::elements
