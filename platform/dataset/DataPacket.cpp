@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -257,28 +258,32 @@ void Dataset::LoadFromXml(std::string_view xml) {
     next.keyFields_ = next.ResolveIndex(next.fields_);
 
     // ---- rows
+    // Messages are built only on failure: a catalogue has many thousand cells.
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < fields.size(); ++i) byName.emplace(fields[i].name, i);
     const std::size_t maxRows = kMaxCells / fields.size();
+    auto rowAt = [&] { return where + ": row " + std::to_string(next.rows_.size() + 1); };
     std::string text;
+    std::vector<bool> seen;
     for (const auto* r : ChildElements(parts[1], where)) {
-        const std::string at = where + ": row " + std::to_string(next.rows_.size() + 1);
         if (std::strcmp(r->Name(), "ROW") != 0)
             Fail(DatasetErrc::NotDataPacket, where + ": unexpected element " + r->Name() + " in ROWDATA");
-        if (!r->NoChildren()) Fail(DatasetErrc::NotDataPacket, at + ": ROW has content");
+        if (!r->NoChildren()) Fail(DatasetErrc::NotDataPacket, rowAt() + ": ROW has content");
         if (next.rows_.size() >= maxRows) Fail(DatasetErrc::TooLarge, where + ": too many rows");
         Row row(fields.size());
-        std::vector<bool> seen(fields.size(), false);
+        seen.assign(fields.size(), false);
         for (const auto* a = r->FirstAttribute(); a; a = a->Next()) {
-            std::size_t fi = 0;
-            while (fi < fields.size() && fields[fi].name != a->Name()) ++fi;
-            if (fi == fields.size())
-                Fail(DatasetErrc::UnknownAttribute, at + ": attribute " + a->Name() + " names no field");
-            if (seen[fi]) Fail(DatasetErrc::BadValue, at + ", field " + fields[fi].name + ": value given twice");
-            seen[fi] = true;
+            const auto found = byName.find(a->Name());
+            if (found == byName.end())
+                Fail(DatasetErrc::UnknownAttribute, rowAt() + ": attribute " + a->Name() + " names no field");
+            const std::size_t fi = found->second;
             const FieldDef& def = fields[fi];
-            const std::string fat = at + ", field " + def.name;
+            auto fieldAt = [&] { return rowAt() + ", field " + def.name; };
+            if (seen[fi]) Fail(DatasetErrc::BadValue, fieldAt() + ": value given twice");
+            seen[fi] = true;
             const std::string_view raw = a->Value();
             auto bad = [&](const char* what) {
-                Fail(DatasetErrc::BadValue, fat + ": \"" + std::string(raw.substr(0, 64)) + "\" is not " + what);
+                Fail(DatasetErrc::BadValue, fieldAt() + ": \"" + std::string(raw.substr(0, 64)) + "\" is not " + what);
             };
             switch (def.type) {
             case FieldType::Integer:
@@ -303,9 +308,9 @@ void Dataset::LoadFromXml(std::string_view xml) {
             }
             case FieldType::String:
                 if (!Utf8ToCp1250Strict(raw, text))
-                    Fail(DatasetErrc::BadEncoding, fat + ": the text is not valid UTF-8");
+                    Fail(DatasetErrc::BadEncoding, fieldAt() + ": the text is not valid UTF-8");
                 if (text.size() > static_cast<std::size_t>(def.size))
-                    Fail(DatasetErrc::StringTooLong, fat + ": text of " + std::to_string(text.size()) +
+                    Fail(DatasetErrc::StringTooLong, fieldAt() + ": text of " + std::to_string(text.size()) +
                                                          " characters is longer than the field's " +
                                                          std::to_string(def.size));
                 row[fi] = text;

@@ -154,10 +154,12 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
-FieldValue Convert(const FieldValue& value, FieldType type, int size, std::string_view what) {
+FieldValue Convert(const FieldValue& value, FieldType type, int size, std::string_view dataset,
+                   std::string_view field) {
     if (std::holds_alternative<std::monostate>(value)) return value;
+    auto what = [&] { return std::string(dataset) + "." + std::string(field); };
     auto cannot = [&](const char* why) -> FieldValue {
-        Fail(DatasetErrc::Conversion, std::string(what) + ": " + ValueText(value) + " " + why + " " +
+        Fail(DatasetErrc::Conversion, what() + ": " + ValueText(value) + " " + why + " " +
                                           FieldTypeName(type) + " value");
     };
     switch (type) {
@@ -181,7 +183,7 @@ FieldValue Convert(const FieldValue& value, FieldType type, int size, std::strin
         else if (auto p = std::get_if<double>(&value)) s = FormatDouble(*p);
         else s = std::get<bool>(value) ? "True" : "False";
         if (size > 0 && s.size() > static_cast<std::size_t>(size))
-            Fail(DatasetErrc::StringTooLong, std::string(what) + ": text of " + std::to_string(s.size()) +
+            Fail(DatasetErrc::StringTooLong, what() + ": text of " + std::to_string(s.size()) +
                                                  " characters is longer than the field's " +
                                                  std::to_string(size));
         return s;
@@ -223,33 +225,46 @@ FieldValue Convert(const FieldValue& value, FieldType type, int size, std::strin
 
 // ---------------------------------------------------------------- Field
 
-const FieldDef& Field::Def() const { return ds_->fields_.at(static_cast<std::size_t>(index_)); }
+const FieldDef& Field::Def() const {
+    if (index_ < 0 || index_ >= ds_->FieldCount())
+        Fail(DatasetErrc::FieldNotFound, ds_->name_ + ": a field handle outlived its field");
+    return ds_->fields_[static_cast<std::size_t>(index_)];
+}
 
-const FieldValue& Field::Value() const { return ds_->CellForRead(index_); }
+const FieldValue& Field::Value() const {
+    (void)Def();
+    return ds_->CellForRead(index_);
+}
 
 bool Field::IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
 
 std::int32_t Field::AsInteger() const {
-    const FieldValue v = detail::Convert(Value(), FieldType::Integer, 0, ds_->name_ + "." + FieldName());
+    if (const auto* p = std::get_if<std::int32_t>(&Value())) return *p;
+    const FieldValue v = detail::Convert(Value(), FieldType::Integer, 0, ds_->name_, FieldName());
     return std::holds_alternative<std::monostate>(v) ? 0 : std::get<std::int32_t>(v);
 }
 
 std::string Field::AsString() const {
-    const FieldValue v = detail::Convert(Value(), FieldType::String, 0, ds_->name_ + "." + FieldName());
+    if (const auto* p = std::get_if<std::string>(&Value())) return *p;
+    const FieldValue v = detail::Convert(Value(), FieldType::String, 0, ds_->name_, FieldName());
     return std::holds_alternative<std::monostate>(v) ? std::string() : std::get<std::string>(v);
 }
 
 double Field::AsFloat() const {
-    const FieldValue v = detail::Convert(Value(), FieldType::Float, 0, ds_->name_ + "." + FieldName());
+    if (const auto* p = std::get_if<double>(&Value())) return *p;
+    const FieldValue v = detail::Convert(Value(), FieldType::Float, 0, ds_->name_, FieldName());
     return std::holds_alternative<std::monostate>(v) ? 0.0 : std::get<double>(v);
 }
 
 bool Field::AsBoolean() const {
-    const FieldValue v = detail::Convert(Value(), FieldType::Boolean, 0, ds_->name_ + "." + FieldName());
+    const FieldValue v = detail::Convert(Value(), FieldType::Boolean, 0, ds_->name_, FieldName());
     return std::holds_alternative<std::monostate>(v) ? false : std::get<bool>(v);
 }
 
-void Field::SetValue(const FieldValue& value) { ds_->SetCell(index_, value); }
+void Field::SetValue(const FieldValue& value) {
+    (void)Def();
+    ds_->SetCell(index_, value);
+}
 
 // ---------------------------------------------------------------- Dataset
 
@@ -424,7 +439,7 @@ void Dataset::SetCell(int field, const FieldValue& value) {
     if (state_ != State::Edit && state_ != State::Insert)
         Fail(DatasetErrc::NotEditing, name_ + ": a field is set outside Append or Edit");
     const FieldDef& def = fields_.at(static_cast<std::size_t>(field));
-    buffer_.at(static_cast<std::size_t>(field)) = detail::Convert(value, def.type, def.size, name_ + "." + def.name);
+    buffer_.at(static_cast<std::size_t>(field)) = detail::Convert(value, def.type, def.size, name_, def.name);
 }
 
 // ---- key index
@@ -507,7 +522,7 @@ bool Dataset::FindKey(const std::vector<FieldValue>& key) {
     std::vector<FieldValue> want;
     for (std::size_t i = 0; i < key.size(); ++i) {
         const FieldDef& def = fields_[static_cast<std::size_t>(keyFields_[i])];
-        want.push_back(detail::Convert(key[i], def.type, 0, name_ + "." + def.name));
+        want.push_back(detail::Convert(key[i], def.type, 0, name_, def.name));
     }
     auto cmp = [&](const Row& row) {
         for (std::size_t i = 0; i < want.size(); ++i) {
@@ -526,7 +541,7 @@ bool Dataset::Locate(std::string_view fieldName, const FieldValue& value, bool c
     RequireActive();
     CheckBrowseMode();
     const Field f = FieldByName(fieldName);
-    const FieldValue want = detail::Convert(value, f.DataType(), 0, name_ + "." + f.FieldName());
+    const FieldValue want = detail::Convert(value, f.DataType(), 0, name_, f.FieldName());
     const auto col = static_cast<std::size_t>(f.Index());
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const FieldValue& v = rows_[r][col];

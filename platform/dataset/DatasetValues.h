@@ -23,9 +23,9 @@ std::string FormatDouble(double v);
 std::optional<double> ToCurrency(double v);
 
 // Converts value to a field of this type and size (size 0: no length check).
-// Throws DatasetError (Conversion, StringTooLong); what names the field for
-// the message.
-FieldValue Convert(const FieldValue& value, FieldType type, int size, std::string_view what);
+// Throws DatasetError (Conversion, StringTooLong) naming dataset.field.
+FieldValue Convert(const FieldValue& value, FieldType type, int size, std::string_view dataset,
+                   std::string_view field);
 
 // A valid field name: [A-Za-z_][A-Za-z0-9_.-]*, at most 128 bytes.
 bool IsValidFieldName(std::string_view name);

@@ -222,6 +222,12 @@ TEST(DataPacket, BadPacketsFailWithTheirCodeAndChangeNothing) {
         {"overlong UTF-8", Packet(kFields, "<ROW ID=\"1\" NAZWA=\"\xC0\xAF\"/>"), DatasetErrc::BadEncoding},
         {"duplicate key", Packet(kFields, "<ROW ID=\"1\"/><ROW ID=\"2\"/><ROW ID=\"1\"/>"), DatasetErrc::DuplicateKey},
         {"missing key", Packet(kFields, "<ROW ID=\"1\"/><ROW NAZWA=\"x\"/>"), DatasetErrc::NullKey},
+        {"deep nesting", "<DATAPACKET Version=\"2.0\">" + [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i) s += "<a>";
+             return s;
+         }(),
+         DatasetErrc::XmlSyntax},
     };
 
     for (const auto& c : cases) {

@@ -86,6 +86,13 @@ TEST(DatasetFields, DefaultSizeLookupAndLockedStructure) {
     d.AddField("X", FieldType::Integer);
     EXPECT_EQ(d.FieldCount(), 3);
 
+    // A handle kept across a change of structure fails cleanly.
+    const Field x = d.FieldByName("X");
+    d.ClearFields();
+    d.AddField("ONLY", FieldType::Integer);
+    d.CreateDataSet();
+    EXPECT_DATASET_ERROR(x.IsNull(), DatasetErrc::FieldNotFound);
+
     Dataset none("None");
     EXPECT_DATASET_ERROR(none.CreateDataSet(), DatasetErrc::BadFieldDef);
     Dataset badIndex("BadIndex");
