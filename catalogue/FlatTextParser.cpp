@@ -278,12 +278,13 @@ struct KindWords {
 // TD winning; a "/" there makes it a closing tag, which means nothing.
 Tag classifyTag(const char* p, size_t n) {
     Tag tag;
-    const void* q = std::memchr(p, '"', n);
+    if (p[0] == '/') return tag;  // the common closing tag
+    size_t first = 0;
+    while (first < n && p[first] != '"') ++first;
     KindWords w;
-    if (!q) {
+    if (first == n) {
         w.scan(p, n);
     } else {
-        const size_t first = static_cast<size_t>(static_cast<const char*>(q) - p);
         size_t last = n - 1;
         while (p[last] != '"') --last;
         w.scan(p, first);
@@ -301,21 +302,61 @@ Tag classifyTag(const char* p, size_t n) {
     return tag;
 }
 
-// Index of the next "<" or ">" at or after i; n when there is none.
-inline size_t nextMarkup(const char* p, size_t i, size_t n) {
-#if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<');
-    const __m128i gt = _mm_set1_epi8('>');
-    while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
-        if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
+// Walks the positions of "<" and ">" in a text, 64 bytes at a time.
+class MarkupScanner {
+public:
+    MarkupScanner(const char* p, size_t n) : p_(p), n_(n) { load(0); }
+
+    // The next markup position at or after `from`; n when there is none.
+    size_t next(size_t from) {
+        for (;;) {
+            if (from >= blockStart_ + 64) {
+                if (from >= n_) return n_;
+                load(from & ~size_t(63));
+            }
+            const unsigned shift = static_cast<unsigned>(from - blockStart_);
+            const uint64_t m = mask_ & (~uint64_t(0) << shift);
+            if (m) return blockStart_ + static_cast<size_t>(__builtin_ctzll(m));
+            if (blockStart_ + 64 >= n_) return n_;
+            load(blockStart_ + 64);
+            from = blockStart_;
+        }
     }
+
+private:
+    void load(size_t start) {
+        blockStart_ = start;
+        uint64_t m = 0;
+        if (start + 64 <= n_) {
+#if defined(__SSE2__)
+            const __m128i lt = _mm_set1_epi8('<');
+            const __m128i gt = _mm_set1_epi8('>');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + start + 16 * k));
+                const unsigned bits = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+                m |= uint64_t(bits) << (16 * k);
+            }
+#else
+            for (size_t i = 0; i < 64; ++i) {
+                const char c = p_[start + i];
+                if (c == '<' || c == '>') m |= uint64_t(1) << i;
+            }
 #endif
-    while (i < n && p[i] != '<' && p[i] != '>') ++i;
-    return i;
-}
+        } else {
+            for (size_t i = start; i < n_; ++i) {
+                const char c = p_[i];
+                if (c == '<' || c == '>') m |= uint64_t(1) << (i - start);
+            }
+        }
+        mask_ = m;
+    }
+
+    const char* p_;
+    size_t n_;
+    size_t blockStart_ = 0;
+    uint64_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -342,7 +383,8 @@ void FlatTextParser::Parse() {
         return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(w - begin)};
     };
 
-    for (size_t i = nextMarkup(base, 0, n); i < n; i = nextMarkup(base, i, n)) {
+    MarkupScanner scanner(base, n);
+    for (size_t i = scanner.next(0); i < n; i = scanner.next(i)) {
         if (base[i] == '<') {
             // The chunk before a tag: the value of a pending date or cell (an
             // empty chunk gives an empty value); any other chunk is dropped.

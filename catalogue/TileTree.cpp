@@ -73,29 +73,42 @@ TTileTreeNode* TTileTreeNode::NextChild(const TTileTreeNode* previous) const {
     return nextOf(children_, previous);
 }
 
+TTileTreeNode::NameKey TTileTreeNode::MakeNameKey(std::string_view name) {
+    NameKey k;
+    for (size_t i = 0; i < 16; ++i) {
+        const uint64_t c = i < name.size() ? foldAscii(static_cast<unsigned char>(name[i])) : 0;
+        if (i < 8)
+            k.high = (k.high << 8) | c;
+        else
+            k.low = (k.low << 8) | c;
+    }
+    return k;
+}
+
 void TTileTreeNode::SortTiles() {
     if (tiles_.size() < 2) return;
-    // Sort (folded 8-byte prefix, tile) pairs: most comparisons end at the
-    // prefix without reaching into the tiles.
-    struct Key {
-        uint64_t prefix;
+    std::vector<NameKey> keys(tiles_.size());
+    for (size_t i = 0; i < tiles_.size(); ++i) keys[i] = MakeNameKey(tiles_[i]->name);
+    SortTiles(std::move(keys));
+}
+
+void TTileTreeNode::SortTiles(std::vector<NameKey> keys) {
+    if (tiles_.size() < 2) return;
+    if (keys.size() != tiles_.size()) return SortTiles();
+    struct Entry {
+        NameKey key;
         TTile* tile;
     };
-    std::vector<Key> keys(tiles_.size());
-    for (size_t i = 0; i < tiles_.size(); ++i) {
-        const std::string& n = tiles_[i]->name;
-        uint64_t p = 0;
-        for (size_t k = 0; k < 8; ++k) {
-            p <<= 8;
-            if (k < n.size()) p |= foldAscii(static_cast<unsigned char>(n[k]));
-        }
-        keys[i] = Key{p, tiles_[i].release()};
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    std::vector<Entry> entries(tiles_.size());
+    for (size_t i = 0; i < tiles_.size(); ++i) entries[i] = Entry{keys[i], tiles_[i].release()};
+    // Equal keys mean equal first 16 bytes (zero-padded); only then are the
+    // whole names compared.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.key.high != b.key.high) return a.key.high < b.key.high;
+        if (a.key.low != b.key.low) return a.key.low < b.key.low;
         return CompareTextNoCase(a.tile->name, b.tile->name) < 0;
     });
-    for (size_t i = 0; i < tiles_.size(); ++i) tiles_[i].reset(keys[i].tile);
+    for (size_t i = 0; i < tiles_.size(); ++i) tiles_[i].reset(entries[i].tile);
 }
 
 bool TTileTreeNode::PruneEmpty() {

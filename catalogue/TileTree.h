@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QImage;
@@ -148,6 +149,16 @@ public:
     const std::vector<std::unique_ptr<TTileTreeNode>>& Children() const { return children_; }
 
     void SortTiles();
+    // The first 16 bytes of a name, ASCII letters folded, as two big-endian
+    // numbers: most name comparisons end there.
+    struct NameKey {
+        uint64_t high = 0, low = 0;
+    };
+    static NameKey MakeNameKey(std::string_view name);
+    // The same sort with keys[i] == MakeNameKey(name of tile i) computed by the
+    // caller while the tiles were made, so that the sort need not visit every
+    // tile again. Keys of another length or order are ignored (plain SortTiles).
+    void SortTiles(std::vector<NameKey> keys);
     // True when the node holds no tile and no child after its empty children
     // were removed.
     bool PruneEmpty();

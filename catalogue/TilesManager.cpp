@@ -198,9 +198,17 @@ bool canonicalInteger(std::string_view text, int32_t& value) {
     return ec2 == std::errc() && std::string_view(buf, static_cast<size_t>(end - buf)) == text;
 }
 
-void collectNodes(TTileTreeNode* node, std::unordered_map<int32_t, std::vector<TTileTreeNode*>>& byId) {
-    byId[node->GetData()->id].push_back(node);
-    for (const auto& child : node->Children()) collectNodes(child.get(), byId);
+// A node that takes tiles, with the sort keys of the tiles it was given.
+struct TileTarget {
+    TTileTreeNode* node;
+    std::vector<TTileTreeNode::NameKey> keys;
+};
+
+void collectNodes(TTileTreeNode* node, std::vector<TileTarget>& targets,
+                  std::unordered_map<int32_t, std::vector<size_t>>& byId) {
+    byId[node->GetData()->id].push_back(targets.size());
+    targets.push_back(TileTarget{node, {}});
+    for (const auto& child : node->Children()) collectNodes(child.get(), targets, byId);
 }
 
 }  // namespace
@@ -210,8 +218,9 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
     // data id) equals the row's "COLLECTION". The rows are read once, in table
     // order, and the nodes found by number; each node sorts its tiles by name
     // afterwards.
-    std::unordered_map<int32_t, std::vector<TTileTreeNode*>> byId;
-    collectNodes(root, byId);
+    std::vector<TileTarget> targets;
+    std::unordered_map<int32_t, std::vector<size_t>> byId;
+    collectNodes(root, targets, byId);
     FlatTextParserCustom1& db = *database_;
     const int rows = db.RowCount();
     for (int row = 0; row < rows; ++row) {
@@ -224,10 +233,12 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
         std::string full = c.pictureFolder;
         if (!AppendSafeRelative(full, picture)) continue;  // a name that would leave the folder makes no tile
         TTilePicturePath picturePath(std::move(full));
-        for (TTileTreeNode* node : found->second) {
+        for (const size_t target : found->second) {
             if (++tileCount_ > tileLimit_) throw CatalogueError("tile catalogue is too large");
-            TTile* tile = node->AddTile();
+            TileTarget& t = targets[target];
+            TTile* tile = t.node->AddTile();
             tile->name.assign(db.FieldView(c.tileName, row));
+            t.keys.push_back(TTileTreeNode::MakeNameKey(tile->name));
             tile->id = ReadInteger(db.FieldView(c.tileId, row));
             tile->width = ReadInteger(db.FieldView(c.x, row));
             tile->height = ReadInteger(db.FieldView(c.y, row));
@@ -241,8 +252,7 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
             tile->SetRemoteSource(remoteHost, remotePicturesFolder);
         }
     }
-    for (auto& entry : byId)
-        for (TTileTreeNode* node : entry.second) node->SortTiles();
+    for (TileTarget& t : targets) t.node->SortTiles(std::move(t.keys));
 }
 
 bool TTilesManager_DatabaseVersion1::LoadDatabase() {
