@@ -59,9 +59,12 @@ public:
     // 3D (walls/Walls3D.cpp, walls/WallStrips.cpp, walls/TileClipping.cpp)
     TObject3D* BuildObject3D(float planOffsetX, float planOffsetY, float planScale,
                              const float* lowerBandHeight, const float* decorBandHeight);
-    // Fits a tile face to the wall. The face is changed in place or destroyed
-    // (pointer set to null). The returned list of replacement faces is always
-    // empty.
+    // Fits a tile face to the wall: cut at the ends of the wall side, limited
+    // to the wall's height and to the band of the layer, and cut around the
+    // openings. Either the face is changed in place (empty result), or it is
+    // destroyed and the pointer set to null (it lay wholly in an opening), or
+    // the result holds the pieces that replace it (owned by the caller, who
+    // also deletes the face).
     std::vector<TFace3D*> BuildTileLayerFaces(TFace3D*& face, int& count,
                                               const std::string& layerName) const;
 

@@ -1,0 +1,529 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "model3d/Face3D.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+#include "walls/WallStrips.h"
+#include "walls/Walls.h"
+#include "walls_fixtures.h"
+
+using namespace wallstest;
+
+namespace {
+
+// A wall (0,0)-(4000,0), 100 thick (side 2 at y = -100), 2600 high, lower band
+// 1200 and decor strip 100. Openings are given by their position along the
+// wall: with plan offsets 0 and scale 1 the plan position is 150 less.
+struct WallFixture {
+    TWalls w;
+    TWallSegment* s = nullptr;
+    std::vector<std::unique_ptr<TWallOpening>> openings;
+
+    explicit WallFixture(std::uint8_t split = 0, double height = 2600.0)
+    {
+        s = w.AddSegment(P(0, 0), P(4000, 0), 0, 100, height, 0);
+        s->SplitFlag = split;
+    }
+    TWallOpening* Open(double along, float width, float elevation, float height)
+    {
+        openings.push_back(std::make_unique<TWallOpening>(
+            TWallOpening{static_cast<float>(along - 150.0), -150.0f, width, 100.0f, height, elevation}));
+        s->Openings->Add(openings.back().get());
+        return openings.back().get();
+    }
+    std::unique_ptr<TObject3D> Build()
+    {
+        return std::unique_ptr<TObject3D>(
+            s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight));
+    }
+};
+
+std::vector<std::string> LayerNames(const TObject3D& o)
+{
+    std::vector<std::string> n;
+    for (int i = 0; i < o.LayerCount(); ++i)
+        n.push_back(o.Layer(i)->GetName());
+    return n;
+}
+
+TObject3DLayer* Layer(const TObject3D& o, const std::string& name)
+{
+    const int i = o.FindLayerByName(name);
+    return i < 0 ? nullptr : o.Layer(i);
+}
+
+double MinZ(const TFace3D& f)
+{
+    double z = f.Corners[0].z;
+    for (const Point3& c : f.Corners)
+        z = std::min(z, c.z);
+    return z;
+}
+double MaxZ(const TFace3D& f)
+{
+    double z = f.Corners[0].z;
+    for (const Point3& c : f.Corners)
+        z = std::max(z, c.z);
+    return z;
+}
+bool AllX(const TFace3D& f, double x)
+{
+    return std::all_of(std::begin(f.Corners), std::end(f.Corners), [&](const Point3& c) { return c.x == x; });
+}
+bool AllXNear(const TFace3D& f, double x)
+{
+    return std::all_of(std::begin(f.Corners), std::end(f.Corners),
+                       [&](const Point3& c) { return std::fabs(c.x - x) < 1e-6; });
+}
+bool AllY(const TFace3D& f, double y)
+{
+    return std::all_of(std::begin(f.Corners), std::end(f.Corners), [&](const Point3& c) { return c.y == y; });
+}
+
+// ---- strips and reveals ----
+
+TEST(OpeningReveals, WallWithoutOpeningsIsOneFullStrip)
+{
+    WallFixture f;
+    int strips = -1, reveals = -1;
+    const auto st = BuildOpeningReveals(f.s, 10, 20, 1.0f, 1200, 1300, strips, reveals);
+    ASSERT_EQ(strips, 1);
+    EXPECT_EQ(reveals, 0);
+    EXPECT_TRUE(f.s->RevealFaces.empty());
+    EXPECT_EQ(f.s->PlanOffsetX, 10.0f);
+    EXPECT_EQ(f.s->PlanOffsetY, 20.0f);
+    EXPECT_TRUE(SameXYZ(st[0].Side2End, f.s->CornerAtEnd));
+    EXPECT_EQ(st[0].LowerFirst[1], 1200.0f);
+    EXPECT_EQ(st[0].DecorFirst[0], 1200.0f);
+    EXPECT_EQ(st[0].UpperFirst[0], 1300.0f);
+    EXPECT_EQ(st[0].UpperFirst[1], 2600.0f);
+}
+
+struct RevealCase {
+    const char* what;
+    float elevation, height;
+    const char* sill;
+    float lower[2], decor[2], decor2[2], upper[2];   // intervals of the strip over the opening
+    float jamb[3][2];                                 // the three pieces of the start-side jamb
+};
+
+class OpeningRevealCases : public ::testing::TestWithParam<RevealCase> {};
+
+TEST_P(OpeningRevealCases, IntervalsAndReveals)
+{
+    const RevealCase c = GetParam();
+    WallFixture f;
+    f.Open(2000, 900, c.elevation, c.height);
+    int strips = 0, reveals = 0;
+    const auto st = BuildOpeningReveals(f.s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    ASSERT_EQ(strips, 3) << c.what;
+    ASSERT_EQ(reveals, 8) << c.what;
+    const WallStrip& over = st[1];
+    EXPECT_EQ(over.LowerFirst[0], c.lower[0]) << c.what;
+    EXPECT_EQ(over.LowerFirst[1], c.lower[1]) << c.what;
+    EXPECT_EQ(over.DecorFirst[0], c.decor[0]) << c.what;
+    EXPECT_EQ(over.DecorFirst[1], c.decor[1]) << c.what;
+    EXPECT_EQ(over.DecorSecond[0], c.decor2[0]) << c.what;
+    EXPECT_EQ(over.DecorSecond[1], c.decor2[1]) << c.what;
+    EXPECT_EQ(over.UpperFirst[0], c.upper[0]) << c.what;
+    EXPECT_EQ(over.UpperFirst[1], c.upper[1]) << c.what;
+    // Jambs at 1550 and 2450 along the wall, across the whole thickness.
+    EXPECT_TRUE(Near(over.Side1Start, 1550, 0, 1e-6)) << c.what;
+    EXPECT_TRUE(Near(over.Side2Start, 1550, -100, 1e-6)) << c.what;
+    EXPECT_TRUE(Near(over.Side1End, 2450, 0, 1e-6)) << c.what;
+    EXPECT_TRUE(Near(st[0].Side1End, 1550, 0, 1e-6)) << c.what;
+    EXPECT_TRUE(Near(st[2].Side1Start, 2450, 0, 1e-6)) << c.what;
+
+    const auto& rf = f.s->RevealFaces;
+    const char* names[8] = {"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "FRAMUGA_PLYTKI",
+                            "FRAMUGA_DECOR", "FRAMUGA_KOLOR", c.sill, "SCIANA_FRAMUGA"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rf[static_cast<std::size_t>(i)]->Name, names[i]) << c.what << " face " << i;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(MinZ(*rf[static_cast<std::size_t>(i)]), c.jamb[i][0]) << c.what << " piece " << i;
+        EXPECT_EQ(MaxZ(*rf[static_cast<std::size_t>(i)]), c.jamb[i][1]) << c.what << " piece " << i;
+        EXPECT_TRUE(AllXNear(*rf[static_cast<std::size_t>(i)], 1550)) << c.what;
+    }
+    EXPECT_EQ(MaxZ(*rf[6]), c.elevation);
+    EXPECT_EQ(MinZ(*rf[7]), c.elevation + c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, OpeningRevealCases,
+    ::testing::Values(
+        RevealCase{"door", 0, 2000, "PODLOGA_FRAMUGA", {0, 0}, {0, 0}, {0, 0}, {2000, 2600},
+                   {{0, 1200}, {1200, 1300}, {1300, 2000}}},
+        RevealCase{"window", 900, 1200, "SCIANA_FRAMUGA", {0, 900}, {0, 0}, {0, 0}, {2100, 2600},
+                   {{900, 1200}, {1200, 1300}, {1300, 2100}}},
+        RevealCase{"window in the decor strip", 1220, 60, "SCIANA_FRAMUGA", {0, 1200}, {1200, 1220},
+                   {1280, 1300}, {1300, 2600}, {{1220, 1300}, {1280, 1300}, {1280, 1280}}},
+        RevealCase{"window from the top of the lower band", 1200, 800, "SCIANA_FRAMUGA", {0, 1200},
+                   {0, 0}, {0, 0}, {2000, 2600}, {{1200, 1200}, {1200, 1300}, {1300, 2000}}},
+        RevealCase{"window inside the lower band", 200, 600, "SCIANA_FRAMUGA", {0, 200}, {1200, 1300},
+                   {0, 0}, {1300, 2600}, {{200, 800}, {800, 800}, {800, 800}}}));
+
+TEST(OpeningReveals, OpeningsAreSortedNearestFirstAndKeptSo)
+{
+    WallFixture f;
+    TWallOpening* far = f.Open(3000, 600, 900, 1200);
+    TWallOpening* near = f.Open(1000, 600, 900, 1200);
+    int strips = 0, reveals = 0;
+    const auto st = BuildOpeningReveals(f.s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    EXPECT_EQ(strips, 5);
+    EXPECT_EQ(reveals, 16);
+    EXPECT_EQ(f.s->Openings->GetAt(0), near);
+    EXPECT_EQ(f.s->Openings->GetAt(1), far);
+    EXPECT_TRUE(Near(st[1].Side1Start, 700, 0, 1e-6));
+    EXPECT_TRUE(Near(st[2].Side1Start, 1300, 0, 1e-6));
+    EXPECT_TRUE(Near(st[3].Side1Start, 2700, 0, 1e-6));
+    EXPECT_TRUE(Near(st[4].Side1End, 4000, 0, 1e-6));
+}
+
+TEST(OpeningReveals, OpeningWiderThanTheWallStopsAtItsEnds)
+{
+    WallFixture f;
+    f.Open(2000, 6000, 900, 1200);
+    int strips = 0, reveals = 0;
+    const auto st = BuildOpeningReveals(f.s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    EXPECT_TRUE(SameXYZ(st[1].Side1Start, f.s->StartPoint));
+    EXPECT_TRUE(SameXYZ(st[1].Side1End, f.s->EndPoint));
+    EXPECT_TRUE(SameXYZ(st[1].Side2Start, f.s->CornerAtStart));
+    EXPECT_TRUE(SameXYZ(st[1].Side2End, f.s->CornerAtEnd));
+}
+
+TEST(OpeningReveals, JambsFollowAnAngledWall)
+{
+    TWalls w;
+    TWallSegment* s = w.AddSegment(P(0, 0), P(3000, 3000), 0, 100, 2600, 0);
+    ASSERT_FLOAT_EQ(s->DirectionAngle, 45.0f);
+    // Centre 2000 mm along the wall at (1414.2, 1414.2).
+    TWallOpening e{1414.2136f - 150.0f, 1414.2136f - 150.0f, 1000, 100, 1000, 900};
+    s->Openings->Add(&e);
+    int strips = 0, reveals = 0;
+    const auto st = BuildOpeningReveals(s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    ASSERT_EQ(strips, 3);
+    const double r = std::sqrt(0.5);
+    EXPECT_NEAR(st[1].Side1Start.x, 1414.2136 - 500 * r, 1.0);
+    EXPECT_NEAR(st[1].Side1Start.y, 1414.2136 - 500 * r, 1.0);
+    EXPECT_NEAR(st[1].Side1End.x, 1414.2136 + 500 * r, 1.0);
+    // The jamb runs across the wall, at right angles to it.
+    const double dx = st[1].Side2Start.x - st[1].Side1Start.x;
+    const double dy = st[1].Side2Start.y - st[1].Side1Start.y;
+    EXPECT_NEAR(dx + dy, 0.0, 2.0);
+    EXPECT_NEAR(std::hypot(dx, dy), 100.0, 2.0);
+}
+
+// ---- the wall mesh ----
+
+TEST(WallMesh, OneSidedWallLayersAndFaceOrder)
+{
+    WallFixture f;
+    auto o = f.Build();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(f.s->Built3DObject, o.get());
+    EXPECT_EQ(o->Name, "SCIANA");
+    EXPECT_FALSE(o->AlwaysVisible);
+    EXPECT_EQ(LayerNames(*o), (std::vector<std::string>{"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR",
+                                                        "_SCIANA_TYL", "SCIANA_GORA"}));
+    const float zones[3][2] = {{0, 1200}, {1200, 1300}, {1300, 2600}};
+    for (int i = 0; i < 3; ++i) {
+        const TObject3DLayer* l = o->Layer(i);
+        ASSERT_EQ(l->FaceCount(), 1) << i;
+        EXPECT_EQ(MinZ(*l->Face(0)), zones[i][0]);
+        EXPECT_EQ(MaxZ(*l->Face(0)), zones[i][1]);
+        EXPECT_TRUE(AllY(*l->Face(0), 0.0));
+        EXPECT_FLOAT_EQ(l->SurfaceLength, 4000.0f);
+        EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);
+    }
+    const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
+    ASSERT_EQ(back->FaceCount(), 6);
+    EXPECT_FLOAT_EQ(back->SurfaceLength, 0.0f);
+    // back of the lower band, start end, end end, bottom, back of decor, back of upper
+    EXPECT_TRUE(AllY(*back->Face(0), -100.0));
+    EXPECT_EQ(MaxZ(*back->Face(0)), 1200.0);
+    EXPECT_TRUE(AllX(*back->Face(1), 0.0));
+    EXPECT_EQ(MaxZ(*back->Face(1)), 2600.0);
+    EXPECT_TRUE(AllX(*back->Face(2), 4000.0));
+    EXPECT_EQ(MaxZ(*back->Face(3)), 0.0);
+    EXPECT_EQ(MinZ(*back->Face(4)), 1200.0);
+    EXPECT_EQ(MinZ(*back->Face(5)), 1300.0);
+    const TObject3DLayer* top = Layer(*o, "SCIANA_GORA");
+    ASSERT_EQ(top->FaceCount(), 1);
+    EXPECT_EQ(MinZ(*top->Face(0)), 2600.0);
+    EXPECT_FLOAT_EQ(top->Params.Color[0], 0.25f);
+    EXPECT_FLOAT_EQ(top->Params.Color[3], 0.0f);
+}
+
+TEST(WallMesh, DoubleSidedWallHasFourteenLayers)
+{
+    WallFixture f(1);
+    auto o = f.Build();
+    EXPECT_TRUE(o->AlwaysVisible);
+    EXPECT_EQ(LayerNames(*o),
+              (std::vector<std::string>{"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR", "SCIANA2_PLYTKI",
+                                        "SCIANA3_PLYTKI", "SCIANA4_PLYTKI", "SCIANA2_DECOR", "SCIANA3_DECOR",
+                                        "SCIANA4_DECOR", "SCIANA2_KOLOR", "SCIANA3_KOLOR", "SCIANA4_KOLOR",
+                                        "_SCIANA_TYL", "SCIANA_GORA"}));
+    for (const char* n : {"SCIANA2_PLYTKI", "SCIANA2_DECOR", "SCIANA2_KOLOR"}) {
+        ASSERT_EQ(Layer(*o, n)->FaceCount(), 1) << n;
+        EXPECT_TRUE(AllY(*Layer(*o, n)->Face(0), -100.0)) << n;
+        EXPECT_FLOAT_EQ(Layer(*o, n)->SurfaceLength, 4000.0f) << n;
+    }
+    for (const char* n : {"SCIANA3_PLYTKI", "SCIANA3_DECOR", "SCIANA3_KOLOR"}) {
+        ASSERT_EQ(Layer(*o, n)->FaceCount(), 1) << n;
+        EXPECT_TRUE(AllX(*Layer(*o, n)->Face(0), 0.0)) << n;
+        EXPECT_FLOAT_EQ(Layer(*o, n)->SurfaceLength, 0.0f) << n;
+    }
+    EXPECT_EQ(MaxZ(*Layer(*o, "SCIANA3_DECOR")->Face(0)), 1300.0);
+    EXPECT_EQ(MinZ(*Layer(*o, "SCIANA4_KOLOR")->Face(0)), 1300.0);
+    EXPECT_TRUE(AllX(*Layer(*o, "SCIANA4_KOLOR")->Face(0), 4000.0));
+    ASSERT_EQ(Layer(*o, "_SCIANA_TYL")->FaceCount(), 1);   // only the bottom
+    EXPECT_EQ(MaxZ(*Layer(*o, "_SCIANA_TYL")->Face(0)), 0.0);
+}
+
+TEST(WallMesh, LowerBandAboveTheWallHeight)
+{
+    WallFixture f;
+    f.s->LowerBandHeight = 3000.0f;
+    auto o = f.Build();
+    EXPECT_EQ(LayerNames(*o), (std::vector<std::string>{"SCIANA_PLYTKI", "_SCIANA_TYL", "SCIANA_GORA"}));
+    ASSERT_EQ(o->Layer(0)->FaceCount(), 1);
+    EXPECT_EQ(MaxZ(*o->Layer(0)->Face(0)), 2600.0);
+}
+
+TEST(WallMesh, HeightZeroGivesTwoEmptyLayers)
+{
+    WallFixture f(0, 0.0);
+    auto o = f.Build();
+    EXPECT_EQ(LayerNames(*o), (std::vector<std::string>{"_SCIANA_TYL", "SCIANA_GORA"}));
+    EXPECT_EQ(o->Layer(0)->FaceCount(), 0);
+    EXPECT_EQ(o->Layer(1)->FaceCount(), 0);
+}
+
+TEST(WallMesh, WallWithoutLowerBandIsStillClosed)
+{
+    WallFixture f;
+    f.s->LowerBandHeight = 0.0f;
+    auto o = f.Build();
+    EXPECT_EQ(LayerNames(*o), (std::vector<std::string>{"SCIANA_DECOR", "SCIANA_KOLOR", "_SCIANA_TYL",
+                                                        "SCIANA_GORA"}));
+    EXPECT_EQ(Layer(*o, "SCIANA_GORA")->FaceCount(), 1);
+    const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
+    ASSERT_EQ(back->FaceCount(), 5);   // back of decor, both ends, bottom, back of upper
+    EXPECT_TRUE(AllX(*back->Face(1), 0.0));
+    EXPECT_EQ(MaxZ(*back->Face(1)), 2600.0);
+    EXPECT_TRUE(AllX(*back->Face(2), 4000.0));
+}
+
+TEST(WallMesh, WindowAddsRevealLayersAndNoEndFacesAtItsJambs)
+{
+    WallFixture f;
+    f.Open(2000, 900, 900, 1200);
+    auto o = f.Build();
+    const auto names = LayerNames(*o);
+    ASSERT_EQ(names.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 5, names.end()),
+              (std::vector<std::string>{"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "FRAMUGA_PLYTKI",
+                                        "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "SCIANA_FRAMUGA", "SCIANA_FRAMUGA"}));
+    for (std::size_t i = 5; i < 13; ++i)
+        EXPECT_EQ(o->Layer(static_cast<int>(i))->FaceCount(), 1);
+    EXPECT_TRUE(f.s->RevealFaces.empty());
+    const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
+    EXPECT_EQ(back->FaceCount(), 13);
+    int ends = 0;
+    for (int i = 0; i < back->FaceCount(); ++i) {
+        EXPECT_FALSE(AllXNear(*back->Face(i), 1550.0));
+        EXPECT_FALSE(AllXNear(*back->Face(i), 2450.0));
+        ends += AllX(*back->Face(i), 0.0) || AllX(*back->Face(i), 4000.0);
+    }
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(Layer(*o, "SCIANA_GORA")->FaceCount(), 3);
+    // Side 1 of the lower band: before, under and after the window.
+    EXPECT_EQ(Layer(*o, "SCIANA_PLYTKI")->FaceCount(), 3);
+    EXPECT_EQ(Layer(*o, "SCIANA_DECOR")->FaceCount(), 2);
+}
+
+TEST(WallMesh, DoubleSidedWallWithWindowInTheLowerBand)
+{
+    WallFixture f(1);
+    f.Open(2000, 900, 200, 600);
+    auto o = f.Build();
+    const TObject3DLayer* l = Layer(*o, "SCIANA2_PLYTKI");
+    ASSERT_EQ(l->FaceCount(), 4);   // before, below, above, after
+    EXPECT_EQ(MaxZ(*l->Face(1)), 200.0);
+    EXPECT_EQ(MinZ(*l->Face(2)), 800.0);
+    EXPECT_EQ(MaxZ(*l->Face(2)), 1200.0);
+}
+
+TEST(WallMesh, DoorFlushWithTheWallStartDropsTheStartEnd)
+{
+    WallFixture f;
+    f.Open(450, 900, 0, 2000);
+    int strips = 0, reveals = 0;
+    const auto st = BuildOpeningReveals(f.s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    EXPECT_TRUE(SameXYZ(st[0].Side1Start, st[0].Side1End));   // the first strip has no width
+    auto o = f.Build();
+    const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
+    for (int i = 0; i < back->FaceCount(); ++i)
+        EXPECT_FALSE(AllX(*back->Face(i), 0.0) && MaxZ(*back->Face(i)) > 0.0) << i;
+}
+
+TEST(WallMesh, OpeningUpToTheWallTopKeepsTheOtherTops)
+{
+    WallFixture f;
+    f.Open(2000, 900, 900, 1700);   // head at 2600
+    auto o = f.Build();
+    const TObject3DLayer* top = Layer(*o, "SCIANA_GORA");
+    ASSERT_EQ(top->FaceCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(MinZ(*top->Face(i)), 2600.0);
+}
+
+TEST(WallMesh, WindowInTheUpperPartKeepsTheTopOverIt)
+{
+    WallFixture f;
+    f.Open(2000, 900, 1500, 500);
+    auto o = f.Build();
+    const TObject3DLayer* top = Layer(*o, "SCIANA_GORA");
+    ASSERT_EQ(top->FaceCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(MinZ(*top->Face(i)), 2600.0);
+}
+
+// ---- tile faces ----
+
+// A tile face on side 1 from x0 to x1 and z0 to z1, 2 mm in front of the wall.
+TFace3D* Tile(double x0, double x1, double z0, double z1, double y = 2.0)
+{
+    auto* f = new TFace3D;
+    f->Corners[0] = P(x0, y, z0);
+    f->Corners[1] = P(x1, y, z0);
+    f->Corners[2] = P(x1, y, z1);
+    f->Corners[3] = P(x0, y, z1);
+    f->ComputeNormal();
+    return f;
+}
+
+struct ClipCase {
+    const char* what;
+    const char* layer;
+    double x0, x1, z0, z1;      // the tile
+    double ex0, ex1, ez0, ez1;  // the face afterwards
+};
+
+class TileClip : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(TileClip, ClippedInPlace)
+{
+    const ClipCase c = GetParam();
+    WallFixture f;
+    TFace3D* face = Tile(c.x0, c.x1, c.z0, c.z1, std::string(c.layer).rfind("SCIANA2", 0) == 0 ? -102.0 : 2.0);
+    int count = -1;
+    const auto pieces = f.s->BuildTileLayerFaces(face, count, c.layer);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_EQ(count, 0);
+    ASSERT_NE(face, nullptr) << c.what;
+    std::unique_ptr<TFace3D> keep(face);
+    EXPECT_NEAR(face->Corners[0].x, c.ex0, 1e-9) << c.what;
+    EXPECT_NEAR(face->Corners[3].x, c.ex0, 1e-9) << c.what;
+    EXPECT_NEAR(face->Corners[1].x, c.ex1, 1e-9) << c.what;
+    EXPECT_NEAR(face->Corners[2].x, c.ex1, 1e-9) << c.what;
+    EXPECT_EQ(face->Corners[0].z, c.ez0) << c.what;
+    EXPECT_EQ(face->Corners[1].z, c.ez0) << c.what;
+    EXPECT_EQ(face->Corners[2].z, c.ez1) << c.what;
+    EXPECT_EQ(face->Corners[3].z, c.ez1) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, TileClip,
+    ::testing::Values(
+        ClipCase{"inside", "SCIANA_PLYTKI", 1000, 1300, 0, 200, 1000, 1300, 0, 200},
+        ClipCase{"past the end", "SCIANA_PLYTKI", 3900, 4020, 0, 200, 3900, 4000, 0, 200},
+        ClipCase{"past the start", "SCIANA_PLYTKI", -30, 270, 0, 200, 0, 270, 0, 200},
+        ClipCase{"end within 1 % of a corner", "SCIANA_PLYTKI", 3700, 4002, 0, 200, 3700, 4002, 0, 200},
+        ClipCase{"below the floor", "SCIANA_PLYTKI", 0, 300, -50, 150, 0, 300, 0, 150},
+        ClipCase{"above the lower band", "SCIANA_PLYTKI", 0, 300, 1100, 1300, 0, 300, 1100, 1200},
+        ClipCase{"below the decor strip", "SCIANA_DECOR", 0, 300, 1150, 1350, 0, 300, 1200, 1300},
+        ClipCase{"over the top", "SCIANA_KOLOR", 0, 300, 2550, 2700, 0, 300, 2550, 2600},
+        ClipCase{"side 2 past its end", "SCIANA2_DECOR", 3900, 4020, 1200, 1300, 3900, 4000, 1200, 1300}));
+
+TEST(TileFaces, SideTwoClipsAtTheCornerPoints)
+{
+    TWalls w;
+    auto room = AddRectangle(w, 4000, 3000, 100);
+    // The bottom wall's side 2 runs from (-100,-100) to (4100,-100).
+    TFace3D* face = Tile(4000, 4200, 1200, 1300, -102.0);
+    int count = 0;
+    room[0]->BuildTileLayerFaces(face, count, "SCIANA2_DECOR");
+    ASSERT_NE(face, nullptr);
+    std::unique_ptr<TFace3D> keep(face);
+    EXPECT_NEAR(face->Corners[1].x, 4100.0, 1e-9);
+    face->Corners[0].x = -150;
+    face->Corners[3].x = -150;
+    face->Corners[1].x = 100;
+    face->Corners[2].x = 100;
+    room[0]->BuildTileLayerFaces(face, count, "SCIANA2_DECOR");
+    EXPECT_NEAR(face->Corners[0].x, -100.0, 1e-9);
+}
+
+TEST(TileFaces, TallWallIsTiledToItsTop)
+{
+    WallFixture f(0, 3000.0);
+    TFace3D* face = Tile(0, 300, 2550, 2700);
+    int count = 0;
+    f.s->BuildTileLayerFaces(face, count, "SCIANA_KOLOR");
+    ASSERT_NE(face, nullptr);
+    std::unique_ptr<TFace3D> keep(face);
+    EXPECT_EQ(face->Corners[2].z, 2700.0);
+}
+
+TEST(TileFaces, OpeningsDropCutOrLeaveTiles)
+{
+    WallFixture f;
+    f.Open(2000, 900, 900, 1200);   // window: 1550..2450 along, 900..2100 high
+    f.Open(500, 800, 0, 1000);      // low door: 100..900 along, 0..1000 high
+    int count = 0;
+
+    // Wholly inside the window: dropped.
+    TFace3D* inside = Tile(1600, 1900, 1000, 1200);
+    auto pieces = f.s->BuildTileLayerFaces(inside, count, "SCIANA_PLYTKI");
+    EXPECT_EQ(inside, nullptr);
+    EXPECT_TRUE(pieces.empty());
+
+    // Beside the door, touching only its top edge: unchanged.
+    TFace3D* touching = Tile(300, 600, 1000, 1200);
+    pieces = f.s->BuildTileLayerFaces(touching, count, "SCIANA_PLYTKI");
+    ASSERT_NE(touching, nullptr);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_EQ(touching->Corners[0].z, 1000.0);
+    delete touching;
+
+    // Across the window's start-side jamb and its sill: cut into the part
+    // left of the jamb and the part under the sill.
+    TFace3D* across = Tile(1400, 1700, 800, 1000);
+    pieces = f.s->BuildTileLayerFaces(across, count, "SCIANA_PLYTKI");
+    ASSERT_NE(across, nullptr);   // the caller deletes it
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(pieces.size(), 2u);
+    double area = 0;
+    for (TFace3D* p : pieces) {
+        const double w = std::fabs(p->Corners[1].x - p->Corners[0].x);
+        const double h = p->Corners[3].z - p->Corners[0].z;
+        EXPECT_GT(w, 0.0);
+        EXPECT_GT(h, 0.0);
+        area += w * h;
+        EXPECT_TRUE(AllY(*p, 2.0));
+    }
+    EXPECT_NEAR(area, 300.0 * 200.0 - 150.0 * 100.0, 1e-6);
+    EXPECT_NEAR(pieces[0]->Corners[1].x, 1550.0, 1e-6);
+    EXPECT_EQ(pieces[1]->Corners[2].z, 900.0);
+    delete across;
+    for (TFace3D* p : pieces)
+        delete p;
+}
+
+} // namespace

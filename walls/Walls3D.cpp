@@ -1,0 +1,267 @@
+// The 3D mesh of one wall segment: both sides cut into the lower tile band,
+// the decor strip and the upper part, the back, the ends, the top, the
+// bottom and the reveals of its doors and windows.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Linie.h"
+#include "model3d/Face3D.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+#include "walls/WallStrips.h"
+#include "walls/Walls.h"
+
+namespace {
+
+Point3 At(const Point3& p, double z) { return Point3{p.x, p.y, z, p.edge}; }
+Punkt ToPunkt(const Point3& p) { return Punkt(p.x, p.y, p.z); }
+
+TObject3DLayer* NewLayer(TObject3D* obj, const char* name, float grey, float mappingLength)
+{
+    TObject3DLayer* l = obj->AddNewLayer();
+    l->SetName(name);
+    l->Params.Color[0] = l->Params.Color[1] = l->Params.Color[2] = grey / 255.0f;
+    l->Params.Color[3] = 0.0f;
+    if (mappingLength > 0.0f)
+        l->SurfaceLength = mappingLength;
+    return l;
+}
+
+// The four corners projected on the coordinate plane most nearly parallel to
+// the face.
+struct Quad2D {
+    double x[4], y[4];
+};
+
+Quad2D Project(const Point3 c[4], const Punkt& n)
+{
+    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    Quad2D q{};
+    for (int i = 0; i < 4; ++i) {
+        if (az >= ax && az >= ay) {
+            q.x[i] = c[i].x;
+            q.y[i] = c[i].y;
+        } else if (ay >= ax) {
+            q.x[i] = c[i].x;
+            q.y[i] = c[i].z;
+        } else {
+            q.x[i] = c[i].y;
+            q.y[i] = c[i].z;
+        }
+    }
+    return q;
+}
+
+// True when some edge normal of either quad separates them (touching counts
+// as separated): so only overlaps with an area count.
+bool Separated(const Quad2D& a, const Quad2D& b)
+{
+    const double eps = 1e-6;
+    for (const Quad2D* q : {&a, &b}) {
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            const double nx = -(q->y[j] - q->y[i]);
+            const double ny = q->x[j] - q->x[i];
+            const double len = std::hypot(nx, ny);
+            if (len < 1e-9)
+                continue;
+            double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
+            for (int k = 0; k < 4; ++k) {
+                const double pa = (a.x[k] * nx + a.y[k] * ny) / len;
+                const double pb = (b.x[k] * nx + b.y[k] * ny) / len;
+                amin = std::min(amin, pa);
+                amax = std::max(amax, pa);
+                bmin = std::min(bmin, pb);
+                bmax = std::max(bmax, pb);
+            }
+            if (amax <= bmin + eps || bmax <= amin + eps)
+                return true;
+        }
+    }
+    return false;
+}
+
+// An end face or top is left out where a reveal face lies over it in the same
+// plane (the wall's end flush with a jamb, a strip's end at a jamb). Only
+// reveal faces that overlap the candidate count, so the head of an opening
+// at the wall's height does not take away the top of the other strips.
+bool Visible(const Point3 c[4], const std::vector<TFace3D*>& reveals)
+{
+    Plaszczyzna pc;
+    pc.SetFromPoints(ToPunkt(c[0]), ToPunkt(c[1]), ToPunkt(c[2]));
+    for (const TFace3D* f : reveals) {
+        Plaszczyzna pr;
+        pr.SetFromPoints(ToPunkt(f->Corners[0]), ToPunkt(f->Corners[1]), ToPunkt(f->Corners[2]));
+        if (!pc.Coincides(pr))
+            continue;
+        Punkt n = pr.UnitNormal();
+        if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)
+            n = pc.UnitNormal();
+        if (!Separated(Project(c, n), Project(f->Corners, n)))
+            return false;
+    }
+    return true;
+}
+
+bool Drawn(const float* first) { return first[0] != first[1]; }
+bool SecondDrawn(const float* first, const float* second)
+{
+    return first[1] <= second[0] && second[0] < second[1];
+}
+
+// Top of the highest solid part of a strip; the strip's first bottom when it
+// has none.
+float StripTop(const WallStrip& s, float firstBottom)
+{
+    float z = firstBottom;
+    bool any = false;
+    const float* firsts[3] = {s.LowerFirst, s.DecorFirst, s.UpperFirst};
+    const float* seconds[3] = {s.LowerSecond, s.DecorSecond, s.UpperSecond};
+    for (int i = 0; i < 3; ++i) {
+        if (Drawn(firsts[i])) {
+            z = any ? std::max(z, firsts[i][1]) : firsts[i][1];
+            any = true;
+        }
+        if (SecondDrawn(firsts[i], seconds[i])) {
+            z = any ? std::max(z, seconds[i][1]) : seconds[i][1];
+            any = true;
+        }
+    }
+    return z;
+}
+
+} // namespace
+
+TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY, float planScale,
+                        const float* lowerBandHeight, const float* decorBandHeight)
+{
+    const float H = seg->Height;
+    float L = lowerBandHeight ? *lowerBandHeight : seg->LowerBandHeight;
+    float D = L + (decorBandHeight ? *decorBandHeight : seg->DecorBandHeight);
+    L = std::min(L, H);
+    D = std::min(D, H);
+
+    int stripCount = 0, revealCount = 0;
+    std::vector<WallStrip> strips =
+        BuildOpeningReveals(seg, planOffsetX, planOffsetY, planScale, L, D, stripCount, revealCount);
+
+    auto* obj = new TObject3D;
+    seg->Built3DObject = obj;
+    obj->Clear();
+    obj->Name = "SCIANA";
+    obj->ModelName = "SCIANA";
+
+    const float length = static_cast<float>(seg->GetLength());
+    const bool split = seg->SplitFlag != 0;
+    const bool hasLower = L > 0.0f, hasDecor = D > L, hasUpper = D < H;
+    static const char* const side1Names[3] = {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR"};
+    static const char* const side2Names[3] = {"SCIANA2_PLYTKI", "SCIANA2_DECOR", "SCIANA2_KOLOR"};
+    static const char* const end3Names[3] = {"SCIANA3_PLYTKI", "SCIANA3_DECOR", "SCIANA3_KOLOR"};
+    static const char* const end4Names[3] = {"SCIANA4_PLYTKI", "SCIANA4_DECOR", "SCIANA4_KOLOR"};
+    const bool bandExists[3] = {hasLower, hasDecor, hasUpper};
+
+    TObject3DLayer* side1[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* side2[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* end3[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* end4[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 3; ++i)
+        if (bandExists[i])
+            side1[i] = NewLayer(obj, side1Names[i], 255.0f, length);
+    if (split)
+        for (int i = 0; i < 3; ++i)
+            if (bandExists[i]) {
+                side2[i] = NewLayer(obj, side2Names[i], 255.0f, length);
+                end3[i] = NewLayer(obj, end3Names[i], 255.0f, 0.0f);
+                end4[i] = NewLayer(obj, end4Names[i], 255.0f, 0.0f);
+            }
+    TObject3DLayer* back = NewLayer(obj, "_SCIANA_TYL", 255.0f, 0.0f);
+    TObject3DLayer* top = NewLayer(obj, "SCIANA_GORA", 63.75f, 0.0f);
+
+    if (L < 0.0f)
+        L = 0.0f;
+    if (D < L)
+        D = L;
+
+    for (const WallStrip& st : strips) {
+        const Point3& s1 = st.Side1Start;
+        const Point3& e1 = st.Side1End;
+        const Point3& s2 = st.Side2Start;
+        const Point3& e2 = st.Side2End;
+        const float* firsts[3] = {st.LowerFirst, st.DecorFirst, st.UpperFirst};
+        const float* seconds[3] = {st.LowerSecond, st.DecorSecond, st.UpperSecond};
+        bool firstBlock = true;
+        for (int band = 0; band < 3; ++band) {
+            if (!bandExists[band])
+                continue;
+            const float f0 = firsts[band][0], f1 = firsts[band][1];
+            const float g0 = seconds[band][0], g1 = seconds[band][1];
+            TObject3DLayer* sideTwo = split ? side2[band] : back;
+            if (f0 != f1) {
+                side1[band]->AddQuad(At(s1, f1), At(s1, f0), At(e1, f0), At(e1, f1));
+                sideTwo->AddQuad(At(s2, f1), At(s2, f0), At(e2, f0), At(e2, f1));
+            }
+            if (firstBlock) {
+                // The ends and the top are made in the first band that exists,
+                // so that a wall without a lower band is closed as well.
+                const float Z = StripTop(st, f0);
+                if (f0 != f1 && Z > f0) {
+                    const Point3 startFace[4] = {At(s1, f0), At(s1, Z), At(s2, Z), At(s2, f0)};
+                    if (Visible(startFace, seg->RevealFaces)) {
+                        if (!split) {
+                            back->AddQuad(startFace[0], startFace[1], startFace[2], startFace[3]);
+                        } else {
+                            const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
+                            for (int k = 0; k < 3; ++k)
+                                if (end3[k])
+                                    end3[k]->AddQuad(At(s1, h[k]), At(s1, h[k + 1]), At(s2, h[k + 1]),
+                                                     At(s2, h[k]));
+                        }
+                    }
+                    const Point3 endFace[4] = {At(e2, f0), At(e2, Z), At(e1, Z), At(e1, f0)};
+                    if (Visible(endFace, seg->RevealFaces)) {
+                        if (!split) {
+                            back->AddQuad(endFace[0], endFace[1], endFace[2], endFace[3]);
+                        } else {
+                            const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
+                            for (int k = 0; k < 3; ++k)
+                                if (end4[k])
+                                    end4[k]->AddQuad(At(e2, h[k]), At(e2, h[k + 1]), At(e1, h[k + 1]),
+                                                     At(e1, h[k]));
+                        }
+                    }
+                }
+                if (Z > f0) {
+                    const Point3 topFace[4] = {At(s2, Z), At(s1, Z), At(e1, Z), At(e2, Z)};
+                    if (Visible(topFace, seg->RevealFaces))
+                        top->AddQuad(topFace[0], topFace[1], topFace[2], topFace[3]);
+                }
+            }
+            if (f1 <= g0 && g0 < g1) {
+                side1[band]->AddQuad(At(s1, g1), At(s1, g0), At(e1, g0), At(e1, g1));
+                sideTwo->AddQuad(At(s2, g0), At(e2, g0), At(e2, g1), At(s2, g1));
+            }
+            if (firstBlock)
+                back->AddQuad(At(s1, f0), At(e1, f0), At(e2, f0), At(s2, f0));
+            firstBlock = false;
+        }
+    }
+
+    for (TFace3D* f : seg->RevealFaces) {
+        TObject3DLayer* l = NewLayer(obj, f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name.c_str(), 255.0f, 0.0f);
+        l->AddFace(f, false);
+    }
+    for (TFace3D* f : seg->RevealFaces)
+        delete f;
+    seg->RevealFaces.clear();
+
+    obj->AlwaysVisible = split;
+    return obj;
+}
+
+TObject3D* TWallSegment::BuildObject3D(float planOffsetX, float planOffsetY, float planScale,
+                                       const float* lowerBandHeight, const float* decorBandHeight)
+{
+    BuildWalls3D(this, planOffsetX, planOffsetY, planScale, lowerBandHeight, decorBandHeight);
+    return Built3DObject;
+}
