@@ -101,9 +101,11 @@ private:
 class Dataset;
 
 // A handle on one field of a dataset. Reads give the current record (or the
-// record being edited); sets change the record being edited. A handle stays
-// valid while the dataset's fields are unchanged (defining fields, Close and
-// loading a file make new ones).
+// record being edited); sets change the record being edited. A handle names
+// a field by position in one Dataset object: take handles again after the
+// fields change (ClearFields, loading a packet); a handle whose position no
+// longer exists throws FieldNotFound. Copies and moves of the dataset do not
+// carry handles along.
 class Field {
 public:
     const FieldDef& Def() const;
@@ -135,7 +137,8 @@ public:
     // field's type with the same rules as above (a string of digits into an
     // integer field, an integer into a float field, ...); a string longer
     // than the field's size throws StringTooLong; NaN and infinities throw
-    // Conversion. Nothing changes when a set throws.
+    // Conversion; "" into a boolean field makes it null. Nothing changes when
+    // a set throws.
     void SetValue(const FieldValue& value);
     void SetAsInteger(std::int32_t v) { SetValue(FieldValue(v)); }
     void SetAsString(std::string_view v) { SetValue(FieldValue(std::string(v))); }
