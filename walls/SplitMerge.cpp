@@ -108,9 +108,12 @@ void SplitAtJunctions(TWalls* walls)
 {
     if (!walls)
         return;
-    // Each split adds one segment and shortens another; the number of cuts is
-    // bounded by the number of end points lying on walls, so this ends.
-    while (SplitOneAtJunction(walls)) {
+    // Each cut removes one end point from the inside of a wall, so the number
+    // of cuts is bounded by the number of end points; the limit only guards
+    // against points that the tolerances keep finding again.
+    const std::size_t n = walls->Segments.size();
+    std::size_t limit = 2 * n * n + 16;
+    while (limit-- > 0 && SplitOneAtJunction(walls)) {
     }
 }
 

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("catalogue/ObjectTextures.h")
 #include "catalogue/ObjectTextures.h"
-#define WALLS_HAVE_OBJECT_TEXTURES 1
-#else
-class TTeksturyObiektu {};
-#endif
 #include "geometry/HitChecker.h"
 #include "geometry/Linie.h"
 #include "platform/region/Region.h"
