@@ -1,0 +1,158 @@
+#include "catalogue/TilesDBLoader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "geometry/GlobalClasses/CodePage.h"
+#include "model3d/LayerTileBindings.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+std::unique_ptr<TTilesDBLoader>& instanceSlot() {
+    static std::unique_ptr<TTilesDBLoader> instance;
+    return instance;
+}
+
+void defaultFatal(const std::string& why) {
+    std::fprintf(stderr, "tile catalogue: %s\n", why.c_str());
+    tessavo::ui::InformationBox(96, tessavo::ui::kDefaultCaption);
+    std::exit(EXIT_FAILURE);
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) { return CompareAsciiNoCase(a, b) == 0; }
+
+// The state of one FillTreeView pass.
+struct FillState {
+    tessavo::TileTreeSink* view;
+    std::unordered_map<const TTileTreeNode*, tessavo::TileTreeSink::Item> items;
+};
+
+}  // namespace
+
+TTilesDBLoader* TTilesDBLoader::Instance() {
+    auto& slot = instanceSlot();
+    if (!slot) {
+        if (std::getenv("TESSAVO_TRACE")) std::fprintf(stderr, "Create TTilesDBLoader instance.\n");
+        slot = std::make_unique<TTilesDBLoader>();
+    }
+    return slot.get();
+}
+
+void TTilesDBLoader::DestroyInstance() { instanceSlot().reset(); }
+
+TTilesDBLoader::TTilesDBLoader() : fatal_(defaultFatal) {}
+
+TTilesDBLoader::~TTilesDBLoader() = default;
+
+void TTilesDBLoader::SetConfigurationSource(std::string host, std::string path, std::string fileName) {
+    configHost_ = std::move(host);
+    configPath_ = std::move(path);
+    configFileName_ = std::move(fileName);
+    haveSource_ = true;
+}
+
+void TTilesDBLoader::SetFatalHandler(std::function<void(const std::string&)> handler) {
+    fatal_ = handler ? std::move(handler) : std::function<void(const std::string&)>(defaultFatal);
+}
+
+void TTilesDBLoader::SetOnStart(TTilesStartCallback callback) {
+    onStart_ = std::move(callback);
+    if (manager_) manager_->SetOnStart(onStart_);
+}
+
+void TTilesDBLoader::SetOnProgress(TTilesProgressCallback callback) {
+    onProgress_ = std::move(callback);
+    if (manager_) manager_->SetOnProgress(onProgress_);
+}
+
+void TTilesDBLoader::SetOnFinish(TTilesFinishCallback callback) {
+    onFinish_ = std::move(callback);
+    if (manager_) manager_->SetOnFinish(onFinish_);
+}
+
+bool TTilesDBLoader::LoadTilesDatabase() {
+    manager_.reset();
+    auto manager = std::make_unique<TTilesManagerCustom3>();
+    std::string why;
+    if (ReadOnlineBaseParameters(*manager, configHost_, configPath_, configFileName_, &why)) {
+        online_ = std::make_unique<TTilesManagerCustom3OnlineBaseParameters>(manager->OnlineParameters());
+    } else if (online_) {
+        // The configuration was read by an earlier load: use what it said.
+        manager->SetOnlineParameters(*online_);
+    } else {
+        fatal_(why);
+        return false;  // when the handler lets the program go on
+    }
+    manager->SetOnStart(onStart_);
+    manager->SetOnProgress(onProgress_);
+    manager->SetOnFinish(onFinish_);
+    if (!manager->LoadDatabase()) return false;
+    manager_ = std::move(manager);
+    return true;
+}
+
+TTileTree* TTilesDBLoader::GetTileTree() { return manager_ ? manager_->GetTileTree() : nullptr; }
+
+void TTilesDBLoader::FillTreeNode(void* context, TTileTreeNode* node, void* data) {
+    (void)context;
+    auto* state = static_cast<FillState*>(data);
+    const QString name = tessavo::Cp1250ToQString(node->GetData()->name);
+    if (!node->GetParent()) {
+        state->items[node] = state->view->AddTopLevelItem(name, node);
+        return;
+    }
+    tessavo::TileTreeSink::Item parent = nullptr;
+    // The view may hold items of its own before ours: it is asked first, as
+    // the first matching item of the view wins.
+    parent = state->view->FindItem(node->GetParent());
+    if (!parent) {
+        const auto it = state->items.find(node->GetParent());
+        if (it != state->items.end()) parent = it->second;
+    }
+    if (!parent) return;
+    QString text = name;
+    if (node->HasTiles()) text += QStringLiteral(" (%1)").arg(node->TileCount());
+    state->items[node] = state->view->AddChildItem(parent, text, node);
+}
+
+void TTilesDBLoader::FillTreeView(tessavo::TileTreeSink* view) {
+    if (!view && !treeView_) return;
+    TTileTree* tree = GetTileTree();
+    if (!tree) return;
+    if (view) treeView_ = view;
+    FillState state{treeView_, {}};
+    tree->Traverse(&TTilesDBLoader::FillTreeNode, this, &state, tree->GetRoot());
+}
+
+void TTilesDBLoader::FindTileInNode(void* context, TTileTreeNode* node, void* data) {
+    (void)context;
+    auto* search = static_cast<TTraverseData*>(data);
+    if (search->foundFlag) return;
+    if (!node->HasTiles()) return;
+    const TTileTreeNodeData* d = node->GetData();
+    if (!search->collectionName.empty() && !equalsNoCase(search->collectionName, d->name)) return;
+    if (!search->producerName.empty() && !equalsNoCase(search->producerName, d->producer)) return;
+    for (const auto& t : node->Tiles()) {
+        if (equalsNoCase(t->name, search->tileName)) {
+            search->found = t.get();
+            search->foundFlag = 1;
+            return;
+        }
+    }
+}
+
+TTile* TTilesDBLoader::FindTile(const std::string& tileName, const std::string& collectionName,
+                                const std::string& producerName) {
+    TTileTree* tree = GetTileTree();
+    if (!tree) return nullptr;
+    TTraverseData search{tileName, collectionName, producerName, nullptr, 0};
+    tree->Traverse(&TTilesDBLoader::FindTileInNode, this, &search, tree->GetRoot());
+    return search.found;
+}
+
+TTileObject3DLayerManager* TTilesDBLoader::GetLayerManager() {
+    if (!layerManager_) layerManager_ = std::make_unique<TTileObject3DLayerManager>();
+    return layerManager_.get();
+}
