@@ -1,0 +1,102 @@
+#pragma once
+// The list of catalogue databases, read at every start from the catalogue
+// server's configuration page (an INI file):
+//
+//   [MAIN]     COUNT, DEFAULTACTIVE, LOCALMAINDIR
+//   [DB1] ...  NAME, HOST, REMOTEPATH, FILENAME, LOCALDIR, OFFLINE
+//   [ETORDER1] ITEM1, ITEM2, ... (category order, up to the first empty item)
+//
+// One catalogue of the list is the active one; the download service takes its
+// host, remote path and offline flag for every catalogue download.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class FlatTextParser;
+class TListaBaz;
+
+namespace tessavo::platform {
+class IniFile;
+}
+
+class TParametryBaz {
+public:
+    explicit TParametryBaz(TListaBaz* owner = nullptr);
+    ~TParametryBaz();
+    TParametryBaz(const TParametryBaz&) = delete;
+    TParametryBaz& operator=(const TParametryBaz&) = delete;
+
+    // Makes this the active catalogue, creates its Database when missing and
+    // makes that the current catalogue database.
+    void Activate();
+
+    TListaBaz* Owner = nullptr;                 // not owned
+    std::unique_ptr<FlatTextParser> Database;   // created on the first activation
+    bool Active = false;
+    bool Offline = false;
+    std::string Name;
+    std::string Host;        // server host without scheme
+    std::string RemotePath;  // path below the host, joined without separators
+    std::string LocalDir;    // relative to the cache folder, ends with "/"
+    std::string FileName;    // the catalogue's database file
+    std::vector<std::string> EtOrder;
+};
+
+class TListaBaz {
+public:
+    TListaBaz() = default;
+    ~TListaBaz();
+    TListaBaz(const TListaBaz&) = delete;
+    TListaBaz& operator=(const TListaBaz&) = delete;
+
+    // Appends a catalogue whose LocalDir is LocalMainDir; the only catalogue of
+    // a list is activated at once.
+    TParametryBaz* Add();
+    void ClearAll();
+    int Count() const { return static_cast<int>(items_.size()); }
+    TParametryBaz* Item(int index) const;
+    // The first catalogue whose Active is set, or null.
+    TParametryBaz* GetActive() const;
+    // Sets Active on that catalogue only; creates nothing.
+    void SetActive(TParametryBaz* catalogue);
+
+    std::string LocalMainDir;
+
+private:
+    std::vector<std::unique_ptr<TParametryBaz>> items_;
+};
+
+// The program's catalogue list (created by start-up) and the database of the
+// catalogue activated last (null before the first activation, and again when
+// that catalogue is destroyed).
+extern TListaBaz* CatalogueList;
+extern FlatTextParser* CurrentCatalogueDatabase;
+
+// A configuration page that lists no catalogue, or that cannot be used.
+class CatalogueConfigurationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The most catalogue sections a configuration page may declare.
+inline constexpr int kMaxCatalogues = 1000;
+
+// Fetches host + path + name (host with or without "http://") into the cache
+// folder and reads it into the list. When the fetch fails, the copy kept from
+// the last start that fetched it is used instead; false (list unchanged) when
+// there is none. Throws CatalogueConfigurationError when the page lists no
+// catalogue ("COUNT" 0 or missing) or more than kMaxCatalogues.
+bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const std::string& path,
+                                const std::string& name);
+
+// Steps 4 on of the above: the list from a configuration already read.
+void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFile& ini);
+
+// Where the copy of the last fetched configuration page is kept.
+std::string SavedConfigurationName(const std::string& name);
+
+// A folder value of the configuration page made safe to join below the cache
+// folder: "\" becomes "/", drive letters, "." and ".." parts and leading
+// slashes are dropped; blanks at both ends are removed.
+std::string SanitiseCatalogueFolder(const std::string& value);

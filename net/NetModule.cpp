@@ -1,0 +1,599 @@
+#include "net/NetModule.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "catalogue/ListaBaz.h"
+#include "catalogue/TilePicture.h"
+#include "geometry/GlobalClasses/FileLoader.h"
+#include "geometry/GlobalClasses/PolishLetters.h"
+#include "net/NetSettings.h"
+#include "net/ProxySettings.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/Tlumaczenie.h"
+
+namespace fs = std::filesystem;
+using tessavo::platform::HttpClient;
+using tessavo::platform::HttpError;
+using tessavo::platform::HttpResult;
+
+TNetModule* NetModule = nullptr;
+std::atomic<bool> TNetModule::WatchdogQuestionShown{false};
+
+// The proxy dialog sequence lives with the dialog (ProxyServerForm.cpp).
+namespace tessavo::net {
+bool RunProxyDialogSequence(QWidget* parent);
+}
+
+namespace tessavo::net {
+
+void Trace(const std::string& line) {
+    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
+    if (enabled) std::cerr << "[net] " << line << '\n';
+}
+
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void RunOnGuiThread(const std::function<void()>& fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+}  // namespace tessavo::net
+
+using tessavo::net::Trace;
+
+// --- TGlobalParameters ---
+
+namespace {
+
+struct GlobalParametersData {
+    std::mutex mutex;
+    std::string host;
+    std::string remotePath;
+    std::atomic<bool> catalogueOffline{false};
+    std::atomic<bool> workOffline{false};
+};
+
+GlobalParametersData& Globals() {
+    static GlobalParametersData data;
+    return data;
+}
+
+}  // namespace
+
+std::string TGlobalParameters::Host() {
+    std::lock_guard lock(Globals().mutex);
+    return Globals().host;
+}
+void TGlobalParameters::SetHost(std::string host) {
+    std::lock_guard lock(Globals().mutex);
+    Globals().host = std::move(host);
+}
+std::string TGlobalParameters::RemotePath() {
+    std::lock_guard lock(Globals().mutex);
+    return Globals().remotePath;
+}
+void TGlobalParameters::SetRemotePath(std::string path) {
+    std::lock_guard lock(Globals().mutex);
+    Globals().remotePath = std::move(path);
+}
+bool TGlobalParameters::CatalogueOffline() { return Globals().catalogueOffline.load(); }
+void TGlobalParameters::SetCatalogueOffline(bool offline) { Globals().catalogueOffline.store(offline); }
+bool TGlobalParameters::WorkOffline() { return Globals().workOffline.load(); }
+void TGlobalParameters::SetWorkOffline(bool offline) { Globals().workOffline.store(offline); }
+void TGlobalParameters::Reset() {
+    SetHost({});
+    SetRemotePath({});
+    SetCatalogueOffline(false);
+    SetWorkOffline(false);
+}
+
+// --- free functions ---
+
+namespace {
+
+std::string LowerExtension(const fs::path& file) {
+    // The text from the last "." of the name.
+    const std::string name = file.filename().string();
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Up to n first bytes of a file; fewer when it is shorter or unreadable.
+std::string FirstBytes(const fs::path& file, size_t n) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+std::uint32_t LittleEndian32(const std::string& b) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[3])) << 24;
+}
+
+bool HasDwxMagic(const char* p, size_t size) {
+    return size >= 3 && (std::memcmp(p, "DWX", 3) == 0 || std::memcmp(p, "dwx", 3) == 0);
+}
+
+bool IsGzip(const std::string& first) {
+    return first.size() >= 3 && static_cast<unsigned char>(first[0]) == 0x1F &&
+           static_cast<unsigned char>(first[1]) == 0x8B && static_cast<unsigned char>(first[2]) == 0x08;
+}
+
+bool StartsWithScheme(const std::string& host) {
+    auto starts = [&](const char* prefix) {
+        const std::string p(prefix);
+        if (host.size() < p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(host[i])) != p[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+// "http://" + host + rest, joined without separators; a host that already
+// names its scheme (the catalogue server setting) keeps it.
+std::string JoinAddress(const std::string& host, const std::string& rest) {
+    return (StartsWithScheme(host) ? host : "http://" + host) + rest;
+}
+
+bool IsConnectionError(HttpError e) {
+    return e == HttpError::ConnectionFailed || e == HttpError::HostLookupFailed || e == HttpError::SocketError;
+}
+
+// A private temporary file beside the target, removed unless released.
+class TempFileBeside {
+public:
+    explicit TempFileBeside(const fs::path& target) {
+        fs::path folder = target.parent_path();
+        if (folder.empty()) folder = ".";
+        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        fd_ = ::mkstemp(pattern.data());
+        if (fd_ >= 0) {
+            path_ = pattern;
+            ::fchmod(fd_, 0644);
+        }
+    }
+    ~TempFileBeside() {
+        Close();
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove(path_, ec);
+        }
+    }
+    bool ok() const { return fd_ >= 0; }
+    const fs::path& path() const { return path_; }
+    bool Write(const char* data, size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool Truncate() { return ::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
+    bool Close() {
+        if (fd_ < 0) return true;
+        const bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+    // Moves the file over target; afterwards nothing is removed.
+    bool RenameOver(const fs::path& target) {
+        std::error_code ec;
+        fs::rename(path_, target, ec);
+        if (ec) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    fs::path path_;
+};
+
+}  // namespace
+
+bool FileExistsNotEmpty(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const auto size = fs::file_size(file, ec);
+    return !ec && size > 0;
+}
+
+namespace {
+
+// The content check of `file` for a file named like `target`.
+bool ContentValidFor(const fs::path& file, const fs::path& target) {
+    const std::string ext = LowerExtension(target);
+    if (ext == ".zip" || ext == ".jpg" || ext == ".jpgx") {
+        const std::string first = FirstBytes(file, 4);
+        if (first.size() < 4) return false;
+        const std::uint32_t v = LittleEndian32(first);
+        if (ext == ".zip") return v == 0x04034B50u;
+        if (ext == ".jpg") return v == 0xE0FFD8FFu || v == 0xE1FFD8FFu;
+        return v == tessavo::tilepicture::ScrambledJpegSignature();
+    }
+    if (ext == ".dwx") {
+        const std::string first = FirstBytes(file, 3);
+        return HasDwxMagic(first.data(), first.size()) || IsGzip(first);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsDownloadedFileValid(const fs::path& file) { return ContentValidFor(file, file); }
+
+std::string EncodeUrlQuery(const std::string& address) {
+    static const struct {
+        unsigned char code;
+        const char* replacement;
+    } table[] = {
+        {0x20, "%20"},    {0xB9, "%C4%85"}, {0xA5, "%C4%84"}, {0xEA, "%C4%99"}, {0xCA, "%C4%98"},
+        {0xE6, "%C4%87"}, {0xC6, "%C4%86"}, {0xB3, "%C5%82"}, {0xA3, "%C5%81"}, {0xF1, "%C5%84"},
+        {0xD1, "%C5%83"}, {0xF3, "%C3%B3"}, {0xD3, "%C3%93"}, {0x9C, "%C5%9B"}, {0x8C, "%C5%9A"},
+        {0x9F, "%C5%BA"}, {0x8F, "%C5%B9"}, {0xBF, "%C5%BC"}, {0xAF, "%C5%BB"},
+    };
+    const auto question = address.find('?');
+    const size_t start = question == std::string::npos ? 0 : question + 1;
+    std::string out = address.substr(0, start);
+    for (size_t i = start; i < address.size(); ++i) {
+        const auto c = static_cast<unsigned char>(address[i]);
+        const char* replacement = nullptr;
+        for (const auto& entry : table)
+            if (entry.code == c) {
+                replacement = entry.replacement;
+                break;
+            }
+        if (replacement)
+            out += replacement;
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string ConvertPolishCharset(const std::string& text, const std::string& modeName) {
+    const auto mode = PolishConversionMode(modeName);
+    if (!mode) return text;
+    return ConvertPolishLetters(text, *mode);
+}
+
+// --- TNetModule ---
+
+TNetModule::TNetModule() {
+    const auto settings = tessavo::net::ReadNetworkSettings();
+    offlineSwitch_.store(settings.offline);
+    ConfigureClient(IdHTTP1, Watch1);
+    ConfigureClient(IdHTTP2, Watch2);
+    SetTimeouts(settings.stallTimeoutSec, settings.connectTimeoutMs);
+    LoadProxySettings();
+    if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) {
+        timer_ = std::make_unique<QTimer>();
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { TickIfDue(); });
+        timer_->start(100);
+    }
+}
+
+TNetModule::~TNetModule() {
+    if (timer_) timer_->stop();
+    if (NetModule == this) NetModule = nullptr;
+}
+
+void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
+    // Work notifications: the bytes moved so far feed the watchdog.
+    client.setProgressCallback([&watch](const tessavo::platform::HttpProgress& p) {
+        watch.Bytes.store(p.downloaded + p.uploaded);
+    });
+    // A transfer on the GUI thread blocks its event loop; the watchdog then
+    // ticks from the transfer's own wait.
+    client.setTickCallback([this] {
+        if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) TickIfDue();
+    });
+}
+
+void TNetModule::SetTimeouts(long stallTimeoutSec, long connectTimeoutMs) {
+    for (HttpClient* c : {&IdHTTP1, &IdHTTP2}) {
+        c->options().stallTimeoutSec = stallTimeoutSec;
+        c->options().connectTimeoutMs = connectTimeoutMs;
+    }
+}
+
+void TNetModule::SetProxyDialog(std::function<bool()> dialog) {
+    std::lock_guard lock(proxyDialogMutex_);
+    proxyDialog_ = std::move(dialog);
+}
+
+void TNetModule::LoadProxySettings() {
+    const auto proxy = tessavo::net::ReadProxySettings();
+    ProxyHost = proxy.host;
+    ProxyPort = proxy.port;
+    tessavo::platform::HttpProxy p;
+    p.host = proxy.host;
+    p.port = proxy.port;
+    p.noProxy = proxy.noProxy;
+    p.userInfo = proxy.userInfo;
+    // Both clients take it for their next transfer.
+    auto lock = AcquireTransferLock();
+    IdHTTP1.options().proxy = p;
+    IdHTTP2.options().proxy = p;
+}
+
+bool TNetModule::IsOnline() const { return !offlineSwitch_.load(); }
+
+bool TNetModule::DialUp() { return false; }
+
+bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
+    if (IsOnline()) return true;
+    if (AskToConnect.exchange(false)) {
+        // Asked without holding TransferLock: the GUI thread may be waiting for it.
+        const bool yes = tessavo::ui::QuestionBox(42, 12);
+        if (!yes) {
+            TGlobalParameters::SetWorkOffline(true);
+            return false;
+        }
+    }
+    if (DialUp()) AskToConnect.store(true);
+    if (IsOnline()) {
+        TGlobalParameters::SetCatalogueOffline(false);
+        return true;
+    }
+    if (fromDownloadFile)
+        TGlobalParameters::SetCatalogueOffline(true);
+    else
+        TGlobalParameters::SetWorkOffline(true);
+    return false;
+}
+
+std::unique_lock<std::recursive_timed_mutex> TNetModule::AcquireTransferLock() {
+    std::unique_lock<std::recursive_timed_mutex> lock(TransferLock, std::defer_lock);
+    if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) {
+        // The GUI thread keeps the watchdog going while a worker transfers, so
+        // a stalled worker transfer can still be aborted from here.
+        while (!lock.try_lock_for(std::chrono::milliseconds(20))) TickIfDue();
+    } else {
+        lock.lock();
+    }
+    return lock;
+}
+
+void TNetModule::TickIfDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTick_ < std::chrono::milliseconds(90)) return;
+    lastTick_ = now;
+    Timer1Timer();
+}
+
+void TNetModule::Timer1Timer() {
+    WatchClient(Watch1, IdHTTP1, 1);
+    WatchClient(Watch2, IdHTTP2, 2);
+}
+
+void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int number) {
+    if (!watch.Watching.load() || watch.Ignored.load()) return;
+    const std::int64_t bytes = watch.Bytes.load();
+    if (bytes == watch.BytesAtLastTick.load())
+        watch.StalledTicks.fetch_add(1);
+    else
+        watch.StalledTicks.store(0);
+    if (watch.StalledTicks.load() >= 30 && !WatchdogQuestionShown.load()) {
+        Trace("Polaczenie " + std::to_string(number) + " nawalilo!");
+        if (host_) host_->SetStatusHintText(_TLUM.GetText(341));
+        WatchdogQuestionShown.store(true);
+        const auto answer = tessavo::ui::AbortRetryIgnoreBox(341, 340);
+        WatchdogQuestionShown.store(false);
+        watch.RetryRequested.store(false);
+        // The flag comes first: the transferring thread reads it as soon as the
+        // cancelled transfer returns.
+        switch (answer) {
+        case tessavo::ui::MessageAnswer::Retry:
+            watch.RetryRequested.store(true);
+            client.cancel();
+            break;
+        case tessavo::ui::MessageAnswer::Ignore:
+            watch.Ignored.store(true);
+            break;
+        default:
+            watch.AbortRequested.store(true);
+            client.cancel();
+            break;
+        }
+    }
+    watch.BytesAtLastTick.store(watch.Bytes.load());
+}
+
+bool TNetModule::Download(const std::string& path, const fs::path& localFile, bool force) {
+    return DownloadFile(false, path, force, localFile);
+}
+
+bool TNetModule::DownloadFile(bool fullAddress, const std::string& pathOrAddress, bool force,
+                              const fs::path& localFile) {
+    if (CatalogueList) {
+        if (TParametryBaz* active = CatalogueList->GetActive()) {
+            TGlobalParameters::SetHost(active->Host);
+            TGlobalParameters::SetRemotePath(active->RemotePath);
+            TGlobalParameters::SetCatalogueOffline(active->Offline);
+        }
+    }
+    if (TGlobalParameters::WorkOffline() || TGlobalParameters::CatalogueOffline()) return false;
+    const std::string host = TGlobalParameters::Host();
+    if (host.empty() && !force) return false;
+    const std::string address =
+        fullAddress ? pathOrAddress : JoinAddress(host, TGlobalParameters::RemotePath() + pathOrAddress);
+    return Transfer(IdHTTP1, Watch1, 1, address, localFile, true);
+}
+
+bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, const fs::path& localFile) {
+    if (TGlobalParameters::WorkOffline()) return false;
+    if (host.empty()) return false;
+    // The names are Windows-1250; the server expects their UTF-8 percent forms.
+    const std::string address = EncodeUrlQuery(JoinAddress(host, path));
+    Trace(address);
+    return Transfer(IdHTTP2, Watch2, 2, address, localFile, false);
+}
+
+bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNumber, const std::string& address,
+                          const fs::path& localFile, bool fromDownloadFile) {
+    if (localFile.empty() || localFile.filename().empty()) return false;
+    if (!ConnectionCheck(fromDownloadFile)) return false;
+
+    bool ok = false;
+    bool offerProxyDialog = false;
+    {
+        auto lock = AcquireTransferLock();
+        // A download started from inside this client's own transfer (a
+        // question's event loop on the same thread) cannot share the client.
+        if (client.busy()) {
+            Trace("download refused: client " + std::to_string(clientNumber) + " is busy on this thread");
+            return false;
+        }
+        TempFileBeside temp(localFile);
+        if (!temp.ok()) {
+            Trace("cannot create a temporary file beside " + localFile.string());
+            return false;
+        }
+        bool writeFailed = false;
+        auto sink = [&](const char* data, size_t size) {
+            if (!temp.Write(data, size)) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        };
+        auto fetch = [&] {
+            // Begin of a transfer.
+            watch.Bytes.store(0);
+            watch.BytesAtLastTick.store(0);
+            watch.StalledTicks.store(0);
+            watch.Ignored.store(false);
+            watch.RetryRequested.store(false);
+            watch.AbortRequested.store(false);
+            watch.Watching.store(true);
+            HttpResult r = client.get(address, sink);
+            // End of a transfer; the requests stay for the routine to see.
+            watch.Watching.store(false);
+            watch.Bytes.store(0);
+            watch.BytesAtLastTick.store(0);
+            watch.StalledTicks.store(0);
+            watch.Ignored.store(false);
+            return r;
+        };
+
+        HttpResult result = fetch();
+        if (watch.RetryRequested.load() && !watch.AbortRequested.load()) {
+            Trace("fetching again: " + address);
+            client.closeConnections();
+            if (temp.Truncate()) result = fetch();
+            watch.RetryRequested.store(false);
+        }
+        ok = !watch.AbortRequested.load() && result.ok() && !writeFailed;
+        if (!temp.Close()) ok = false;
+        if (!ok) {
+            Trace("download failed (" + std::string(tessavo::platform::HttpErrorName(result.error)) + ", status " +
+                  std::to_string(result.status) + "): " + address);
+            offerProxyDialog = fromDownloadFile && IsConnectionError(result.error) && !watch.AbortRequested.load();
+        }
+        if (ok && !ContentValidFor(temp.path(), localFile)) {
+            Trace("content check failed: " + address);
+            ok = false;
+        }
+        if (ok && LowerExtension(localFile) == ".dwx" && IsGzip(FirstBytes(temp.path(), 3))) {
+            // Models are stored decompressed; a gzip stream that does not hold
+            // a model is a bad download.
+            auto model = UnpackModelFile(temp.path());
+            if (!model) {
+                Trace("compressed model does not unpack: " + address);
+                ok = false;
+            } else {
+                TempFileBeside plain(localFile);
+                if (plain.ok() && plain.Write(model->Memory(), static_cast<size_t>(model->GetSize())) &&
+                    plain.Close() && plain.RenameOver(temp.path())) {
+                    // temp.path() now holds the decompressed model.
+                } else {
+                    Trace("cannot store the unpacked model; keeping it compressed");
+                }
+            }
+        }
+        const fs::path backup = localFile.string() + "_";
+        std::error_code ec;
+        if (ok) {
+            if (!temp.RenameOver(localFile)) {
+                Trace("cannot replace " + localFile.string());
+                ok = false;
+            } else {
+                fs::remove(backup, ec);  // left over from an interrupted run
+            }
+        } else if (!fs::exists(localFile, ec) && fs::exists(backup, ec)) {
+            // A backup left by an interrupted run comes back only where there
+            // is no file: it never overwrites a newer one.
+            fs::rename(backup, localFile, ec);
+        }
+    }
+    if (offerProxyDialog) {
+        std::function<bool()> dialog;
+        {
+            std::lock_guard lock(proxyDialogMutex_);
+            dialog = proxyDialog_;
+        }
+        bool confirmed = false;
+        tessavo::net::RunOnGuiThread([&] {
+            if (dialog)
+                confirmed = dialog();
+            else
+                confirmed = tessavo::net::RunProxyDialogSequence(host_ ? host_->DialogParent() : nullptr);
+        });
+        if (confirmed) LoadProxySettings();
+    }
+    return ok;
+}
+
+std::unique_ptr<TMemoryStream> TNetModule::UnpackModelFile(const fs::path& file) {
+    const std::string first = FirstBytes(file, 4);
+    if (first.size() >= 4 && HasDwxMagic(first.data(), 3)) {
+        const auto version = static_cast<unsigned char>(first[3]);
+        if (version >= 200 && version <= 204) return nullptr;
+    }
+    if (!IsGzip(first)) return nullptr;
+    TLoadFileStatus status = TLoadFileStatus::ReadError;
+    auto stream = LoadFileToMemoryStream(file, &status);
+    if (status != TLoadFileStatus::Ok || !stream ||
+        !HasDwxMagic(stream->Memory(), static_cast<size_t>(stream->GetSize())))
+        return nullptr;
+    stream->SetPosition(0);
+    return stream;
+}

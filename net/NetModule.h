@@ -1,0 +1,194 @@
+#pragma once
+// The download service: every file the program takes from the catalogue
+// server passes through the one TNetModule (global NetModule).
+//
+// A download runs under TransferLock, so transfers happen one at a time from
+// any thread. It goes to a temporary file beside its target and replaces the
+// target only after the HTTP status (200) and the content check for the file's
+// extension have passed, so a failed or bad download never destroys the file
+// that was there. ".dwx" models arrive gzip-compressed or plain and are stored
+// decompressed. Nothing is fetched while the program works offline or the
+// active catalogue is marked offline.
+//
+// Questions (connect now?, the stall watchdog, the proxy dialog) are shown on
+// the GUI thread through the message-box seam, and never while a worker holds
+// TransferLock waiting for the answer.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "geometry/GlobalClasses/Streams.h"
+#include "platform/http/HttpClient.h"
+
+class QString;
+class QTimer;
+class QWidget;
+
+// What the download service needs of the main window; the window implements
+// it and registers itself with TNetModule::SetHost.
+class TNetModuleHost {
+public:
+    virtual ~TNetModuleHost() = default;
+    // Puts a text into the window's status line.
+    virtual void SetStatusHintText(const QString& text) = 0;
+    // The window that owns the proxy dialog; null for none.
+    virtual QWidget* DialogParent() const { return nullptr; }
+};
+
+// The server of the active catalogue and the two offline flags. Refreshed from
+// the active catalogue at every DownloadFile; never stored. Safe to read and
+// write from any thread.
+class TGlobalParameters {
+public:
+    static std::string Host();
+    static void SetHost(std::string host);
+    static std::string RemotePath();
+    static void SetRemotePath(std::string path);
+    // The active catalogue is used from its local folder only; also set after
+    // the connection check gave up for DownloadFile.
+    static bool CatalogueOffline();
+    static void SetCatalogueOffline(bool offline);
+    // The user declined to connect: no download at all for the rest of the run.
+    static bool WorkOffline();
+    static void SetWorkOffline(bool offline);
+    // Back to the start state (empty, both flags clear); for tests.
+    static void Reset();
+};
+
+// The stall watchdog's state for one HTTP client. The transferring thread and
+// the GUI thread share it without a lock; each field is read and written whole.
+struct TransferWatch {
+    std::atomic<std::int64_t> Bytes{0};
+    std::atomic<std::int64_t> BytesAtLastTick{0};
+    std::atomic<std::int32_t> StalledTicks{0};
+    std::atomic<bool> Watching{false};
+    std::atomic<bool> RetryRequested{false};
+    std::atomic<bool> Ignored{false};
+    std::atomic<bool> AbortRequested{false};
+};
+
+// True when the file exists, can be read and is not empty.
+bool FileExistsNotEmpty(const std::filesystem::path& file);
+
+// The content check by extension (case-insensitive): ".zip" needs the zip
+// local-header signature, ".jpg" a JPEG start with an APP0 or APP1 marker,
+// ".jpgx" the first bytes of a scrambled tile picture, ".dwx" the "DWX"/"dwx"
+// magic or a gzip stream. Other extensions are always valid. A file that
+// cannot be read or is too short is invalid.
+bool IsDownloadedFileValid(const std::filesystem::path& file);
+
+// Percent-encodes (as UTF-8) spaces and the Windows-1250 Polish letters in the
+// part of the address after the first "?" (the whole address without one).
+std::string EncodeUrlQuery(const std::string& address);
+
+// ConvertPolishLetters with the mode given by name ("PL2BRAK", "WIN2ISO",
+// "ISO2WIN", "ISO2BRAK", "WIN2BRAK"); an unknown name leaves the text as it is.
+std::string ConvertPolishCharset(const std::string& text, const std::string& modeName);
+
+class TNetModule {
+public:
+    // Reads the proxy settings (settings.ini, else the environment) and, when
+    // a Qt application runs on this thread, starts the 100 ms watchdog timer.
+    TNetModule();
+    ~TNetModule();
+    TNetModule(const TNetModule&) = delete;
+    TNetModule& operator=(const TNetModule&) = delete;
+
+    // Fetches "http://" + Host + RemotePath + path (DownloadFile, no full address).
+    bool Download(const std::string& path, const std::filesystem::path& localFile, bool force);
+    // With fullAddress the second argument is the whole address. force lets
+    // the download go ahead while no catalogue host is known.
+    bool DownloadFile(bool fullAddress, const std::string& pathOrAddress, bool force,
+                      const std::filesystem::path& localFile);
+    // Fetches "http://" + host + path (percent-encoded) with the second client;
+    // only WorkOffline stops it.
+    bool DownloadFrom(const std::string& host, const std::string& path,
+                      const std::filesystem::path& localFile);
+
+    // The decompressed content of a gzip-compressed ".dwx" file; null for a
+    // plain model (version byte 200..204) and for anything that does not
+    // decompress to a DWX model.
+    static std::unique_ptr<TMemoryStream> UnpackModelFile(const std::filesystem::path& file);
+
+    // Reads the proxy into ProxyHost/ProxyPort and gives it to both clients.
+    void LoadProxySettings();
+
+    // Online unless the offline switch is on (there is no dial-up here).
+    bool IsOnline() const;
+    // Always fails: this platform has no dial-up connection to bring up.
+    bool DialUp();
+
+    // The watchdog tick; runs on the GUI thread every 100 ms.
+    void Timer1Timer();
+
+    // --- configuration and seams ---
+    void SetHost(TNetModuleHost* host) { host_ = host; }
+    TNetModuleHost* Host() const { return host_; }
+    // Makes IsOnline answer false (the settings' "Offline" switch; tests).
+    void SetOfflineSwitch(bool offline) { offlineSwitch_.store(offline); }
+    // Opens the proxy dialog sequence and says whether it was confirmed. The
+    // default shows TProxyServerForm1 when a QApplication exists.
+    void SetProxyDialog(std::function<bool()> dialog);
+    // Stall time-out of the clients in seconds, a backstop for transfers that
+    // nobody watches (0: none); and the connect time-out in milliseconds.
+    void SetTimeouts(long stallTimeoutSec, long connectTimeoutMs);
+
+    // Fields of the module.
+    std::atomic<bool> AskToConnect{true};
+    std::string ProxyHost;
+    std::int32_t ProxyPort = 0;
+    std::recursive_timed_mutex TransferLock;
+    TransferWatch Watch1;
+    TransferWatch Watch2;
+    tessavo::platform::HttpClient IdHTTP1;  // DownloadFile
+    tessavo::platform::HttpClient IdHTTP2;  // DownloadFrom
+
+    // Set while a stall question is on screen; shared by both clients.
+    static std::atomic<bool> WatchdogQuestionShown;
+
+private:
+    enum class Outcome { Done, GaveUp };
+    bool Transfer(tessavo::platform::HttpClient& client, TransferWatch& watch, int clientNumber,
+                  const std::string& address, const std::filesystem::path& localFile,
+                  bool fromDownloadFile);
+    // The connection check: true to go on.
+    bool ConnectionCheck(bool fromDownloadFile);
+    std::unique_lock<std::recursive_timed_mutex> AcquireTransferLock();
+    void TickIfDue();
+    void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
+    void ConfigureClient(tessavo::platform::HttpClient& client, TransferWatch& watch);
+    bool AskOnGuiThread(const std::function<bool()>& question);
+
+    TNetModuleHost* host_ = nullptr;
+    std::atomic<bool> offlineSwitch_{false};
+    std::function<bool()> proxyDialog_;
+    std::mutex proxyDialogMutex_;
+    std::unique_ptr<QTimer> timer_;
+    std::chrono::steady_clock::time_point lastTick_{};
+    bool inTick_ = false;
+};
+
+// The program-wide download module (null until start-up creates it).
+extern TNetModule* NetModule;
+
+namespace tessavo::net {
+
+// Points the catalogue's download seams (elements, tile pictures, textures,
+// the online tile catalogue) at `module`.
+void ConnectCatalogueDownloads(TNetModule& module);
+
+// True on the thread of the Qt application object, or when there is none.
+bool OnGuiThread();
+// Runs fn on the GUI thread and waits for it (directly when already there or
+// when no Qt application exists).
+void RunOnGuiThread(const std::function<void()>& fn);
+
+// Trace lines on stderr when TESSAVO_TRACE is set.
+void Trace(const std::string& line);
+
+}  // namespace tessavo::net

@@ -1,0 +1,86 @@
+#include "net/ProxyServerForm.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "net/NetModule.h"
+#include "net/ProxySettings.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/Tlumaczenie.h"
+
+TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(_TLUM.GetText(87));
+    setWindowFlag(Qt::Tool);
+    resize(452, 247);
+
+    Label3 = new QLabel(_TLUM.GetText(338), this);
+    Label3->setWordWrap(true);
+    GroupBox1 = new QGroupBox(_TLUM.GetText(91), this);
+    Label1 = new QLabel(_TLUM.GetText(92), GroupBox1);
+    Edit1 = new QLineEdit(GroupBox1);
+    Label2 = new QLabel(_TLUM.GetText(93), GroupBox1);
+    Edit2 = new QLineEdit(GroupBox1);
+    // Only digits reach the port field.
+    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), Edit2));
+    Button2 = new QPushButton(_TLUM.GetText(6), this);
+    Button2->setDefault(true);
+    Button1 = new QPushButton(_TLUM.GetText(7), this);
+
+    auto* fields = new QHBoxLayout(GroupBox1);
+    fields->addWidget(Label1);
+    fields->addWidget(Edit1, 3);
+    fields->addWidget(Label2);
+    fields->addWidget(Edit2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label3);
+    layout->addWidget(GroupBox1);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);  // Esc rejects too
+
+    ReadProxySettings();
+}
+
+void TProxyServerForm1::ReadProxySettings() {
+    const auto proxy = tessavo::net::ReadProxySettings();
+    if (!proxy.host.empty()) Edit1->setText(QString::fromStdString(proxy.host));
+    if (!proxy.host.empty() || proxy.port != 0) Edit2->setText(QString::number(proxy.port));
+}
+
+bool TProxyServerForm1::StoreProxySettings() const {
+    bool numeric = false;
+    int port = Edit2->text().toInt(&numeric);
+    if (!numeric) port = 0;
+    return tessavo::net::WriteProxySettings(Edit1->text().toStdString(), port);
+}
+
+void TProxyServerForm1::Button2Click() {
+    tessavo::ui::ShowMessage(tessavo::ui::MessageStyle::Plain, 85, -1);
+    accept();
+}
+
+namespace tessavo::net {
+
+bool RunProxyDialogSequence(QWidget* parent) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    TProxyServerForm1 form(parent);
+    form.ReadProxySettings();
+    if (form.exec() != QDialog::Accepted) return false;
+    if (!form.StoreProxySettings()) return false;
+    if (NetModule) NetModule->LoadProxySettings();
+    return true;
+}
+
+}  // namespace tessavo::net
