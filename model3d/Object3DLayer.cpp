@@ -152,13 +152,15 @@ void TObject3DLayer::ComputeSmoothNormals()
                 for (std::size_t i = begin; i < end; ++i) {
                     const Punkt ni = *corners[i].normal;
                     const float d = static_cast<float>(Dot(ni, nj));
-                    if (d <= 1.01f && d >= t) {
+                    if (d <= 1.01 && d >= t) {
                         s += ni;
                         chosen.push_back(corners[i].normal);
                     }
                 }
-                if (!chosen.empty())
-                    s *= 1.0 / static_cast<double>(chosen.size());
+                if (!chosen.empty()) {
+                    const double n = static_cast<double>(chosen.size());
+                    s = {s.x / n, s.y / n, s.z / n};
+                }
                 const float q = static_cast<float>(s.x * s.x + s.y * s.y + s.z * s.z);
                 if (q != 0.0f) {
                     const float len = std::sqrt(q);
