@@ -1,0 +1,52 @@
+// tessavo-sample-catalogue <outdir> [--host HOST[:PORT]] [--page NAME]
+// Writes the sample catalogue server tree into outdir.
+#include "sample-catalogue/SampleCatalogue.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    tessavo::sample::Options options;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--host" || a == "--page") && i + 1 < argc) {
+            (a == "--host" ? options.host : options.configPage) = argv[++i];
+        } else if (a == "-h" || a == "--help") {
+            std::printf("usage: %s <outdir> [--host HOST[:PORT]] [--page NAME]\n"
+                        "Writes the sample catalogue server tree into outdir.\n"
+                        "  --host  server address named in the configuration page (default %s)\n"
+                        "  --page  configuration page name below /config/ (default %s)\n",
+                        argv[0], tessavo::sample::kDefaultHost, tessavo::sample::kDefaultConfigPage);
+            return 0;
+        } else if (out.empty() && !a.empty() && a[0] != '-') {
+            out = a;
+        } else {
+            std::fprintf(stderr, "%s: unexpected argument %s (try --help)\n", argv[0], a.c_str());
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "usage: %s <outdir> [--host HOST[:PORT]] [--page NAME]\n", argv[0]);
+        return 2;
+    }
+    // QPainter text and image plugins want an application object; no window is shown.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    try {
+        const auto summary = tessavo::sample::WriteSampleCatalogue(out, options);
+        for (const auto& note : summary.notes)
+            std::printf("%s\n", note.c_str());
+        std::printf("%d files written to %s\n", summary.files, out.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        return 1;
+    }
+    return 0;
+}
