@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "net/NetModule.h"
+#include "net/ProxyServerForm.h"
+#include "net/ProxySettings.h"
+#include "platform/ui/DialogSeam.h"
+#include "resources/Tlumaczenie.h"
+#include "tests/support/temp_dir.h"
+
+using tessavo::test::ScopedEnv;
+using tessavo::test::TempDir;
+using tessavo::test::writeFile;
+
+namespace {
+
+class ProxyDialogTest : public ::testing::Test {
+protected:
+    TempDir dir_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
+    ScopedEnv http_{"http_proxy", ""}, https_{"https_proxy", ""};
+    std::filesystem::path Settings() const { return dir_ / "config" / "tessavo" / "settings.ini"; }
+    tessavo::ui::ScriptedDialogs dialogs_;
+};
+
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+TEST_F(ProxyDialogTest, ShowsTheStoredProxyAndTheTexts) {
+    writeFile(Settings(), "[PROXY]\nserver=proxy.lan\nport=3128\n");
+    TProxyServerForm1 form;
+    EXPECT_EQ(form.windowTitle(), _TLUM.GetText(87));
+    EXPECT_EQ(form.Button2->text(), _TLUM.GetText(6));
+    EXPECT_EQ(form.Button1->text(), _TLUM.GetText(7));
+    EXPECT_EQ(form.Edit1->text(), "proxy.lan");
+    EXPECT_EQ(form.Edit2->text(), "3128");
+
+    // Only digits reach the port field.
+    form.Edit2->clear();
+    Type(form.Edit2, "8a0-8 0");
+    EXPECT_EQ(form.Edit2->text(), "8080");
+}
+
+TEST_F(ProxyDialogTest, FallsBackToTheEnvironmentAndKeepsFieldsWhenNothingIsSet) {
+    {
+        ScopedEnv env("http_proxy", "http://env.lan:8888");
+        TProxyServerForm1 form;
+        EXPECT_EQ(form.Edit1->text(), "env.lan");
+        EXPECT_EQ(form.Edit2->text(), "8888");
+    }
+    TProxyServerForm1 form;
+    form.Edit1->setText("typed");
+    form.ReadProxySettings();
+    EXPECT_EQ(form.Edit1->text(), "typed");
+}
+
+TEST_F(ProxyDialogTest, ConfirmStoresAndReloadsCancelChangesNothing) {
+    TNetModule module;
+    NetModule = &module;
+
+    // OK: text 85 is shown, the values are stored and the module takes them.
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TProxyServerForm1*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        form->Edit1->setText("proxy.lan");
+        form->Edit2->setText("");
+        form->Button2->click();
+    });
+    EXPECT_TRUE(tessavo::net::RunProxyDialogSequence(nullptr));
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages().back().textNumber, 85);
+    auto stored = tessavo::net::ReadProxySettings();
+    EXPECT_EQ(stored.host, "proxy.lan");
+    EXPECT_EQ(stored.port, 0);  // an empty port is stored as 0
+    EXPECT_EQ(module.ProxyHost, "proxy.lan");
+
+    // Cancel.
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TProxyServerForm1*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        form->Edit1->setText("other.lan");
+        form->Button1->click();
+    });
+    EXPECT_FALSE(tessavo::net::RunProxyDialogSequence(nullptr));
+    EXPECT_EQ(tessavo::net::ReadProxySettings().host, "proxy.lan");
+    NetModule = nullptr;
+}
+
+}  // namespace
