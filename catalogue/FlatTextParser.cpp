@@ -373,9 +373,12 @@ void FlatTextParser::Parse() {
     size_t pieceStart = 0;
 
     // Removes tabs and line breaks from a chunk in place; returns its new span.
+    // Most values hold none and are left untouched.
     auto clean = [base](size_t begin, size_t end) -> Span {
-        size_t w = begin;
-        for (size_t r = begin; r < end; ++r) {
+        size_t r = begin;
+        while (r < end && !isLineBreakOrTab(base[r])) ++r;
+        size_t w = r;
+        for (; r < end; ++r) {
             const char c = base[r];
             base[w] = c;
             w += !isLineBreakOrTab(c);

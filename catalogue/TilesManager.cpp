@@ -381,19 +381,36 @@ void TTilesManagerCustom3::SetOnlineParameters(const TTilesManagerCustom3OnlineB
 }
 
 bool TTilesManagerCustom3::LoadDatabase() {
+    downloadError_.clear();
     remotePicturesFolder = online_->remotePicturesPath;
     remoteHost = online_->host;
     databaseFileName = online_->localFileName;
     if (!online_->offline) {
         ReportStart(kTextLoadingTiles);
         const Downloader& download = downloaderSlot();
-        if (download) {
+        // Without a file name there is nothing to fetch.
+        if (download && !online_->fileName.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(online_->localFolder, ec);
-            // Without a file name there is nothing to fetch.
-            if (!online_->fileName.empty())
-                download(online_->host, online_->remoteDataPath + online_->fileName,
-                         online_->localFolder / tessavo::PathFromAnsi(online_->localFileName));
+            const std::filesystem::path target = online_->localFolder / tessavo::PathFromAnsi(online_->localFileName);
+            // Fetched beside the catalogue and put in its place only when it
+            // reads as a tile catalogue: an error page served with status 200
+            // must not replace a good catalogue.
+            std::filesystem::path part = target;
+            part += ".part";
+            std::filesystem::remove(part, ec);
+            if (download(online_->host, online_->remoteDataPath + online_->fileName, part)) {
+                FlatTextParser check;
+                if (check.LoadDatabaseFile(part) && check.SelectTable("t_collections") && check.RowCount() > 0) {
+                    std::filesystem::rename(part, target, ec);
+                    if (ec) downloadError_ = "cannot replace " + target.string() + ": " + ec.message();
+                } else {
+                    downloadError_ = "the downloaded tile catalogue is not usable";
+                }
+            } else {
+                downloadError_ = "the tile catalogue could not be downloaded";
+            }
+            std::filesystem::remove(part, ec);
         }
         ReportFinish(kTextFinished);
     }

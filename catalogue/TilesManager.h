@@ -128,8 +128,14 @@ public:
                                           const std::filesystem::path& localFile)>;
     static void SetDownloader(Downloader downloader);
 
+    // Why the last load's download did not renew the local catalogue (empty when
+    // it did, or when nothing was to be downloaded); the load then goes on with
+    // the local copy.
+    const std::string& DownloadError() const { return downloadError_; }
+
 private:
     std::unique_ptr<TTilesManagerCustom3OnlineBaseParameters> online_;
+    std::string downloadError_;
 };
 
 // Reads the "TILESDB" section of the server's catalogue configuration, which the

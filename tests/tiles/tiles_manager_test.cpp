@@ -233,6 +233,7 @@ protected:
     TempDir dir;
     ScopedEnv cache{"XDG_CACHE_HOME", (dir / "cache").string()};
     std::filesystem::path temp = dir / "cache" / "tessavo";
+    TTilesManagerCustom3 m_;
 
     void writeConfig(const std::string& tilesdb) {
         writeFile(temp / "config.php", "[MAIN]\r\nCOUNT=1\r\n[TILESDB]\r\n" + tilesdb);
@@ -317,7 +318,10 @@ TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].host, "127.0.0.1:9");
             EXPECT_EQ(calls[0].path, "/data/tiles.db");
-            EXPECT_EQ(calls[0].local, temp / "t" / "tiles.db");
+            EXPECT_EQ(calls[0].local.parent_path(), temp / "t");  // fetched beside the catalogue
+            EXPECT_TRUE(std::filesystem::exists(temp / "t" / "tiles.db"));
+            EXPECT_FALSE(std::filesystem::exists(calls[0].local));
+            EXPECT_EQ(m.DownloadError(), "");
             ASSERT_TRUE(loaded) << m.LastError();
             EXPECT_EQ(m.GetTileTree()->GetRoot()->GetData()->name, "Downloaded");
             EXPECT_EQ(reports.events,
@@ -327,6 +331,37 @@ TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
             EXPECT_EQ(t->remoteFolder, "/pict/");
             EXPECT_EQ(t->picturePath, temp / "t" / "TILESPICT" / "r" / "root.jpg");
         }
+    }
+    TTilesManagerCustom3::SetDownloader({});
+}
+
+TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
+    writeConfig("HOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nFILENAME=tiles.db\r\nLOCALDIR=t\r\n");
+    catalogueWriter(sampleCollections(), sampleTiles(), "Old copy").WriteFile(temp / "t" / "tiles.db", true);
+    struct Case {
+        const char* what;
+        std::string served;  // what lands in the file
+        bool result;         // what the download reports
+    };
+    const Case cases[] = {
+        {"error page with status 200", "<html><body>Service unavailable</body></html>", true},
+        {"database without collections", tessavo::testing::FlatTextWriter().Text(), true},
+        {"failed download", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTilesManagerCustom3::SetDownloader(
+            [&c](const std::string&, const std::string&, const std::filesystem::path& local) {
+                if (c.result) writeFile(local, c.served);
+                return c.result;
+            });
+        ASSERT_TRUE(ReadOnlineBaseParameters(m_, "", "", "config.php"));
+        ASSERT_TRUE(m_.LoadDatabase()) << m_.LastError();
+        EXPECT_EQ(m_.GetTileTree()->GetRoot()->GetData()->name, "Old copy");
+        EXPECT_FALSE(m_.DownloadError().empty());
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(temp / "t")) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"tiles.db"});  // nothing else left behind
     }
     TTilesManagerCustom3::SetDownloader({});
 }
