@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,37 @@ TEST(TileTree, SortingFoldsAsciiCase) {
     addNode(deep, "Y");
     tree.SortChildren(TCompareByNameAsc());
     EXPECT_EQ(childNames(deep), (std::vector<std::string>{"Y", "z"}));
+}
+
+TEST(TileTree, TileSortingLooksPastLongCommonBeginnings) {
+    TTileTree tree;
+    TTileTreeNode* n = tree.GetRoot();
+    const std::vector<std::string> names = {"Calacatta Gold 60x120 lappato", "calacatta gold 30x60", "Calacatta Gold 60x120",
+                                            "Calacatta Gold 60x120 LAPPATO B", "a", "", "Calacatta Gold 30x60 mat"};
+    for (const auto& name : names) n->AddTile()->name = name;
+    const std::vector<std::string> expected = {"", "a", "calacatta gold 30x60", "Calacatta Gold 30x60 mat",
+                                               "Calacatta Gold 60x120", "Calacatta Gold 60x120 lappato",
+                                               "Calacatta Gold 60x120 LAPPATO B"};
+    auto order = [](const TTileTreeNode* node) {
+        std::vector<std::string> v;
+        for (const auto& t : node->Tiles()) v.push_back(t->name);
+        return v;
+    };
+    n->SortTiles();
+    EXPECT_EQ(order(n), expected);
+    // Keys made by the caller give the same order; keys that do not fit are ignored.
+    TTileTreeNode* keyed = n->AddChild();
+    std::vector<TTileTreeNode::NameKey> keys;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        keyed->AddTile()->name = *it;
+        keys.push_back(TTileTreeNode::MakeNameKey(*it));
+    }
+    keyed->SortTiles(keys);
+    EXPECT_EQ(order(keyed), expected);
+    TTileTreeNode* misfit = n->AddChild();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) misfit->AddTile()->name = *it;
+    misfit->SortTiles(std::vector<TTileTreeNode::NameKey>(2));
+    EXPECT_EQ(order(misfit), expected);
 }
 
 TEST(TileTree, PruneRemovesSubtreesWithoutTiles) {
