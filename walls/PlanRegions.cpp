@@ -71,6 +71,10 @@ void TWalls::UpdateRegions(const void* viewRecord)
 void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::int32_t,
                               std::int32_t)
 {
+    // The holder handed out earlier follows the rebuilt region it carried.
+    const tessavo::Region* held = HitChecker->GetRegion();
+    const bool heldFloor = held && held == FloorRegion.get();
+    const bool heldWalls = held && held == WallsRegion.get();
     HitChecker->SetRegion(nullptr);
     FloorRegion.reset();
     WallsRegion.reset();
@@ -158,6 +162,10 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
 
     FloorRegion = std::make_unique<tessavo::Region>(std::move(floor));
     WallsRegion = std::make_unique<tessavo::Region>(std::move(wallsRgn));
+    if (heldFloor)
+        HitChecker->SetRegion(FloorRegion.get());
+    else if (heldWalls)
+        HitChecker->SetRegion(WallsRegion.get());
 }
 
 THitChecker* TWalls::GetFloorRegion()

@@ -271,8 +271,12 @@ void TWallSegment::BuildPlanRegion(float scale, std::int32_t offsetX, std::int32
         PlanPoints.push_back(t);
     PlanPoints.push_back(PlanPoints.front());
     count = 4;
+    const bool handedOut = HitChecker->GetRegion() == PlanRegion.get() && PlanRegion;
     PlanRegion = std::make_unique<tessavo::Region>(
         tessavo::Region::Polygon(std::span<const TPoint>(pts.data(), 4), tessavo::FillMode::Winding));
+    // A checker handed out earlier must not keep pointing at the old region.
+    if (handedOut)
+        HitChecker->SetRegion(PlanRegion.get());
     RegionsStale = 0;
 }
 

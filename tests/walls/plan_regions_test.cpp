@@ -69,8 +69,18 @@ TEST(PlanRegions, SecondUpdateRebuildsNothing)
     EXPECT_EQ(wr, f);
     EXPECT_EQ(wr->GetRegion(), w.WallsRegion.get());
 
+    // A rebuild moves the holder on to the new region it carried.
+    w.RegionsStale = 1;
+    w.UpdateRegions(&kViewRecord);
+    EXPECT_EQ(wr->GetRegion(), w.WallsRegion.get());
+    s[0]->RegionsStale = 1;
+    THitChecker* own = s[0]->GetRegion();
+    w.UpdateRegions(&kViewRecord);
+    EXPECT_EQ(own->GetRegion(), s[0]->PlanRegion.get());
+
     w.Clear();
     EXPECT_EQ(w.GetFloorRegion(), nullptr);
+    EXPECT_EQ(wr->GetRegion(), nullptr);
     EXPECT_EQ(w.RegionsStale, 1);
 }
 
