@@ -24,8 +24,8 @@
 
 namespace tessavo::sample {
 
-inline constexpr const char* kDefaultHost = "127.0.0.1:8765";
-inline constexpr const char* kDefaultConfigPage = "catalogue.php";
+inline constexpr const char* kDefaultHost = "127.0.0.1:8000";
+inline constexpr const char* kDefaultConfigPage = "config.php";
 inline constexpr const char* kElementsRemotePath = "/catalogues/sample/";
 inline constexpr const char* kElementsTagFile = "elements.db";
 inline constexpr const char* kElementsPackageFile = "elements.db3";

@@ -1,0 +1,248 @@
+// The sample catalogue served on loopback and read through the program's own
+// code, the way a start of the program reads its catalogue server.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/ListaBaz.h"
+#include "catalogue/TilePicture.h"
+#include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "model3d/Object3D.h"
+#include "net/NetModule.h"
+#include "sample-catalogue/SampleCatalogue.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using tessavo::test::LoopbackServer;
+using tessavo::test::ScopedEnv;
+using tessavo::test::TempDir;
+
+void WaitUntilServing(const LoopbackServer& server)
+{
+    for (int i = 0; i < 200; ++i) {
+        httplib::Client probe("127.0.0.1", server.port());
+        probe.set_connection_timeout(1);
+        if (probe.Head("/"))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int CountTiles(TTileTreeNode* node)
+{
+    int n = node->TileCount();
+    for (TTileTreeNode* c = node->NextChild(nullptr); c; c = node->NextChild(c))
+        n += CountTiles(c);
+    return n;
+}
+
+TTile* FirstTileNamed(TTileTreeNode* node, const std::string& name)
+{
+    for (TTile* t = node->NextTile(nullptr); t; t = node->NextTile(t))
+        if (t->name == name)
+            return t;
+    for (TTileTreeNode* c = node->NextChild(nullptr); c; c = node->NextChild(c))
+        if (TTile* t = FirstTileNamed(c, name))
+            return t;
+    return nullptr;
+}
+
+class SampleCatalogueServed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir();
+        std::filesystem::create_directories(*dir_ / "server");
+        server_ = new LoopbackServer({}, *dir_ / "server");
+        WaitUntilServing(*server_);
+        tessavo::sample::Options options;
+        options.host = server_->hostAndPort();
+        summary_ = tessavo::sample::WriteSampleCatalogue(*dir_ / "server", options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        delete dir_;
+    }
+
+    SampleCatalogueServed()
+        : cache_("XDG_CACHE_HOME", (*dir_ / ("cache-" + std::to_string(++run_))).string()),
+          config_("XDG_CONFIG_HOME", (*dir_ / "config").string()), proxy1_("http_proxy", ""),
+          proxy2_("HTTP_PROXY", "")
+    {
+        TGlobalParameters::Reset();
+        module_ = std::make_unique<TNetModule>();
+        NetModule = module_.get();
+        tessavo::net::ConnectCatalogueDownloads(*module_);
+        CatalogueList = &list_;
+    }
+    ~SampleCatalogueServed() override
+    {
+        // the seams must not outlive the module they point at
+        TElement::SetDownloadService({});
+        tessavo::tilepicture::SetPictureDownloader({});
+        TTextureManager::SetDownloader({});
+        TTilesManagerCustom3::SetDownloader({});
+        NetModule = nullptr;
+        module_.reset();
+        CatalogueList = nullptr;
+        TTilesDBLoader::DestroyInstance();
+        TGlobalParameters::Reset();
+    }
+
+    void LoadList()
+    {
+        ASSERT_TRUE(LoadCatalogueConfiguration(&list_, server_->hostAndPort(), "/config/",
+                                               tessavo::sample::kDefaultConfigPage));
+    }
+
+    static TempDir* dir_;
+    static LoopbackServer* server_;
+    static tessavo::sample::Summary summary_;
+    static int run_;
+    ScopedEnv cache_, config_, proxy1_, proxy2_;
+    std::unique_ptr<TNetModule> module_;
+    TListaBaz list_;
+};
+
+TempDir* SampleCatalogueServed::dir_ = nullptr;
+LoopbackServer* SampleCatalogueServed::server_ = nullptr;
+tessavo::sample::Summary SampleCatalogueServed::summary_;
+int SampleCatalogueServed::run_ = 0;
+
+TEST_F(SampleCatalogueServed, CatalogueListNamesBothDatabasesAndTheDefault)
+{
+    EXPECT_EQ(summary_.tiles, 300);
+    EXPECT_GE(summary_.elements, 30);
+    LoadList();
+    ASSERT_EQ(list_.Count(), 2);
+    TParametryBaz* active = list_.GetActive();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active, list_.Item(0));
+    EXPECT_EQ(active->FileName, tessavo::sample::kElementsTagFile);
+    EXPECT_EQ(active->Host, server_->hostAndPort());
+    EXPECT_EQ(active->RemotePath, tessavo::sample::kElementsRemotePath);
+    EXPECT_EQ(active->EtOrder.size(), 12u);
+    EXPECT_EQ(list_.Item(1)->FileName, tessavo::sample::kElementsPackageFile);
+    EXPECT_EQ(list_.Item(1)->EtOrder.front(), "Cupboards");
+}
+
+TEST_F(SampleCatalogueServed, DefaultDatabaseGivesElementsModelsAndPreviews)
+{
+    LoadList();
+    TParametryBaz* active = list_.GetActive();
+    ASSERT_NE(active, nullptr);
+    active->Activate();
+    TElemBase db(active);
+    ASSERT_EQ(db.ReadStatus(), TElemBase::Status::Read) << db.ErrorText();
+    ASSERT_EQ(db.Elements->Count(), summary_.elements);
+    EXPECT_EQ(static_cast<int>(db.Textures.size()), summary_.textures);
+    EXPECT_EQ(static_cast<int>(db.Groups.size()), summary_.groups);
+    EXPECT_NE(db.GetDatabaseId(), 0u);
+    EXPECT_EQ(db.LayerLinks.size(), 4u);  // two floor and two wall textures
+
+    TElement* bath = db.FindElementById(1, false);
+    ASSERT_NE(bath, nullptr);
+    EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 170");
+    TElement* vanity = db.FindElementById(14, false);
+    ASSERT_NE(vanity, nullptr);
+    EXPECT_EQ(vanity->GetBaseData()->CupboardType, 0);
+    EXPECT_EQ(bath->GetBaseData()->CupboardType, kNoCupboardType);
+
+    // The model comes from the server as a DWX file and keeps its real size.
+    ASSERT_TRUE(bath->LoadModel());
+    TObject3D* model = bath->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_GE(model->LayerCount(), 2);
+    EXPECT_NEAR(bath->GetBaseData()->SizeX, 1700, 2);
+    EXPECT_NEAR(bath->GetBaseData()->SizeY, 750, 2);
+    EXPECT_NEAR(bath->GetBaseData()->SizeZ, 560 + 165, 2);  // the tap's spout stands above the rim
+    EXPECT_TRUE(std::filesystem::exists(db.DataFolder / "3d" / "bath_lina_170.dwx"));
+
+    // The preview arrives with its group's archive and is shrunk to the list size.
+    ASSERT_TRUE(vanity->LoadPreview(80, 80));
+    ASSERT_NE(vanity->GetPreview(), nullptr);
+    EXPECT_EQ(vanity->GetPreview()->size(), QSize(80, 80));
+    EXPECT_TRUE(std::filesystem::exists(db.DataFolder / "preview" / "drawers_linea_40.jpg"));
+    // the preview is drawn, not blank: it holds the white background and darker parts
+    const QImage& p = *vanity->GetPreview();
+    EXPECT_EQ(QColor(p.pixel(1, 1)).lightness(), 255);
+    EXPECT_LT(QColor(p.pixel(40, 20)).lightness(), 200);
+}
+
+TEST_F(SampleCatalogueServed, TileTreeAndOneScrambledPicture)
+{
+    LoadList();
+    TTilesDBLoader* loader = TTilesDBLoader::Instance();
+    loader->SetConfigurationSource(server_->hostAndPort(), "/config/", tessavo::sample::kDefaultConfigPage);
+    std::string fatal;
+    loader->SetFatalHandler([&](const std::string& why) { fatal = why; });
+    ASSERT_TRUE(loader->LoadTilesDatabase()) << fatal;
+    TTileTree* tree = loader->GetTileTree();
+    ASSERT_NE(tree, nullptr);
+    TTileTreeNode* root = tree->GetRoot();
+    EXPECT_EQ(root->ChildCount(), summary_.producers);
+    int collections = 0;
+    for (TTileTreeNode* p = root->NextChild(nullptr); p; p = root->NextChild(p))
+        collections += p->ChildCount();
+    EXPECT_EQ(collections, summary_.collections);
+    EXPECT_EQ(CountTiles(root), summary_.tiles);
+
+    TTile* tile = FirstTileNamed(root, "Carrara Bianco 30x60");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->width, 300);
+    EXPECT_EQ(tile->height, 600);
+    EXPECT_EQ(tile->type, 2);
+    EXPECT_GT(tile->price, 100.0f);
+    std::unique_ptr<QImage> picture = tile->LoadPictureBitmap();
+    ASSERT_TRUE(picture && !picture->isNull());
+    EXPECT_EQ(picture->size(), QSize(320, 640));
+    // The cache keeps the picture as the server holds it: scrambled.
+    const std::string cached = tessavo::test::readFile(tile->picturePath.Path());
+    EXPECT_TRUE(tessavo::tilepicture::HasScrambleMarker(cached));
+    // A marble tile is light with darker veins, not a flat colour.
+    int light = 0, dark = 0;
+    for (int y = 0; y < picture->height(); y += 4)
+        for (int x = 0; x < picture->width(); x += 4) {
+            const int l = QColor(picture->pixel(x, y)).lightness();
+            light += l > 220;
+            dark += l < 200;
+        }
+    EXPECT_GT(light, 5 * dark);
+    EXPECT_GT(dark, 0);
+
+    TTile* mosaic = FirstTileNamed(root, "Pixel Mix Caldo 10x10");
+    ASSERT_NE(mosaic, nullptr);
+    EXPECT_EQ(mosaic->width, 100);
+}
+
+TEST_F(SampleCatalogueServed, DatasetPackageGivesTheSameElementsWithColourSchemes)
+{
+    LoadList();
+    TParametryBaz* second = list_.Item(1);
+    ASSERT_NE(second, nullptr);
+    second->Activate();
+    TElemBase db(second);
+    ASSERT_EQ(db.ReadStatus(), TElemBase::Status::Read) << db.ErrorText();
+    EXPECT_EQ(db.Elements->Count(), summary_.elements);
+    EXPECT_EQ(static_cast<int>(db.Textures.size()), summary_.textures);
+    ASSERT_NE(db.ColourSchemes, nullptr);
+    EXPECT_EQ(db.GetColorScheme(5).Name, "White marble");
+    TElement* worktop = db.FindElementById(21, false);
+    ASSERT_NE(worktop, nullptr);
+    EXPECT_EQ(worktop->GetBaseData()->CupboardType, 8);
+    ASSERT_TRUE(worktop->LoadModel());
+    EXPECT_NEAR(worktop->GetBaseData()->SizeX, 1200, 2);
+    EXPECT_FALSE(db.LayerLinks.empty());  // floor and walls from the room record
+}
+
+}  // namespace
