@@ -25,6 +25,13 @@ void TWalls::Clear()
     FloorRegion.reset();
     WallsRegion.reset();
     RegionsStale = 1;
+    // The floor of the walls just removed must not hand its tile angles on to
+    // the room that is built next.
+    FloorPolygons.clear();
+    FloorTileAngles.clear();
+    FloorPolygonLevels.clear();
+    InnerPolygons.clear();
+    OutlineMap.clear();
 }
 
 TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,

@@ -149,6 +149,20 @@ TEST(RoomOutlines, NestedZonesGetLevelsAndDirectChildren)
     EXPECT_DOUBLE_EQ(lines[0][1].x, -3.5);
 }
 
+TEST(RoomOutlines, ClearForgetsTheFloor)
+{
+    TWalls w;
+    AddRectangle(w, 4000, 3000, 100);
+    w.SetFloorTileAngle(0, 45.0f);
+    w.Clear();
+    EXPECT_EQ(w.GetFloorPolygonCount(), 0);
+    // The same room again starts with angle 0, not the angle of the old floor.
+    AddRectangle(w, 4000, 3000, 100);
+    ASSERT_EQ(w.GetFloorPolygonCount(), 1);
+    EXPECT_EQ(w.GetFloorTileAngle(0), 0.0f);
+    EXPECT_TRUE(w.OutlineMap.empty());
+}
+
 TEST(RoomOutlines, DanglingDivisionDoesNotOpenTheRoom)
 {
     TWalls w;
