@@ -131,6 +131,7 @@ struct HttpClient::Impl {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool cookieEngine = false;
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
@@ -167,9 +168,8 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
     busy_.store(true);
     cancel_.store(false);
 
-    // Settings are applied afresh for every request; reset keeps cookies and
-    // the connection cache.
-    curl_easy_reset(easy);
+    // Every option a request depends on is set for every request (no reset:
+    // that would drop the cookie engine's file list without freeing it).
     impl_->errorBuffer[0] = '\0';
     TransferContext ctx;
     ctx.sink = &sink;
@@ -191,30 +191,32 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    if (options_.totalTimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
-    if (options_.stallTimeoutSec > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSec);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs > 0 ? options_.totalTimeoutMs : 0L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options_.stallTimeoutSec > 0 ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSec > 0 ? options_.stallTimeoutSec : 0L);
+    if (options_.cookies && !impl_->cookieEngine) {
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        impl_->cookieEngine = true;
     }
-    if (options_.cookies) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     if (options_.basicAuth) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(easy, CURLOPT_USERNAME, options_.userName.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, options_.password.c_str());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, nullptr);
     }
     // An empty proxy string also keeps libcurl from reading the environment:
     // the caller decides about proxies.
     curl_easy_setopt(easy, CURLOPT_PROXY, options_.proxy.host.c_str());
-    if (!options_.proxy.host.empty()) {
-        if (options_.proxy.port > 0)
-            curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(options_.proxy.port));
-        if (!options_.proxy.noProxy.empty())
-            curl_easy_setopt(easy, CURLOPT_NOPROXY, options_.proxy.noProxy.c_str());
-        if (!options_.proxy.userInfo.empty())
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, options_.proxy.userInfo.c_str());
-    } else {
+    curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(options_.proxy.port > 0 ? options_.proxy.port : 0));
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD,
+                     options_.proxy.userInfo.empty() ? nullptr : options_.proxy.userInfo.c_str());
+    if (options_.proxy.host.empty())
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    }
+    else
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, options_.proxy.noProxy.c_str());
 
     curl_slist* headers = nullptr;
     const std::string acceptHeader = "Accept: " + options_.accept;
@@ -244,12 +246,14 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
             }
             curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
         } else {
+            curl_easy_setopt(easy, CURLOPT_MIMEPOST, nullptr);
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(request.body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         }
     } else {
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, nullptr);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
