@@ -217,6 +217,37 @@ TEST(OpeningReveals, JambsFollowAnAngledWall)
     EXPECT_NEAR(std::hypot(dx, dy), 100.0, 2.0);
 }
 
+TEST(OpeningReveals, WallRunningTowardsMinusX)
+{
+    TWalls w;
+    TWallSegment* s = w.AddSegment(P(4000, 0), P(0, 0), 0, 100, 2600, 0);
+    ASSERT_FLOAT_EQ(s->DirectionAngle, 180.0f);
+    TWallOpening e{3000.0f - 150.0f, -150.0f, 900, 100, 1200, 900};   // 1000 mm along
+    s->Openings->Add(&e);
+    int strips = 0, reveals = 0;
+    const auto st = BuildOpeningReveals(s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    ASSERT_EQ(strips, 3);
+    EXPECT_TRUE(Near(st[1].Side1Start, 3450, 0, 1e-6));
+    EXPECT_TRUE(Near(st[1].Side1End, 2550, 0, 1e-6));
+    EXPECT_TRUE(Near(st[1].Side2Start, 3450, 100, 1e-6));   // side 2 lies at +y here
+
+    // A tile on side 1 across the window's start-side jamb keeps the part
+    // outside the window.
+    TFace3D* face = new TFace3D;
+    face->Corners[0] = P(3600, -2, 1000);
+    face->Corners[1] = P(3300, -2, 1000);
+    face->Corners[2] = P(3300, -2, 1200);
+    face->Corners[3] = P(3600, -2, 1000 + 200);
+    face->ComputeNormal();
+    int count = 0;
+    auto pieces = s->BuildTileLayerFaces(face, count, "SCIANA_PLYTKI");
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_NEAR(pieces[0]->Corners[0].x, 3600.0, 1e-6);
+    EXPECT_NEAR(pieces[0]->Corners[1].x, 3450.0, 1e-6);
+    delete face;
+    delete pieces[0];
+}
+
 // ---- the wall mesh ----
 
 TEST(WallMesh, OneSidedWallLayersAndFaceOrder)
