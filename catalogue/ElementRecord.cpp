@@ -1,0 +1,296 @@
+#include "catalogue/ElementRecord.h"
+
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+#include "catalogue/ElemBase.h"
+#include "geometry/GlobalClasses/StringStream.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+
+namespace {
+
+bool EqualAsciiNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The texture's file name without folder and extension.
+std::string FileStem(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+// Readers that fail with an error code instead of throwing; each checks the
+// bytes there are before it takes them.
+class RecordReader {
+public:
+    explicit RecordReader(TStream& s) : s_(s) {}
+
+    bool Int32(int32_t& v, ElementRecordError whenShort)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenShort);
+        v = ReadInt32(s_);
+        return true;
+    }
+    bool Float(float& v, ElementRecordError whenShort)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenShort);
+        v = ReadFloat(s_);
+        return true;
+    }
+    bool String(std::string& v, ElementRecordError whenShort, ElementRecordError whenTooLong)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenShort);
+        if (!TryReadAnsiString(s_, v))
+            return Fail(whenTooLong);
+        return true;
+    }
+    ElementRecordError Error() const { return error_; }
+
+private:
+    bool Fail(ElementRecordError e)
+    {
+        error_ = e;
+        return false;
+    }
+    TStream& s_;
+    ElementRecordError error_ = ElementRecordError::None;
+};
+
+void WriteLayerEntry(TStream& s, const TObject3DLayer& layer)
+{
+    const TLayerParameters p = layer.GetParameters();
+    WriteAnsiString(p.Name, s);
+    const std::string textureFile = layer.GetTextureFileName();
+    if (!textureFile.empty()) {
+        WriteAnsiString(FileStem(textureFile), s);
+        WriteInt32(s, layer.TextureWidth);
+        WriteInt32(s, layer.TextureHeight);
+        WriteFloat(s, -1.0f);
+        WriteFloat(s, -1.0f);
+        WriteFloat(s, -1.0f);
+    } else {
+        WriteAnsiString("", s);
+        WriteInt32(s, 100);
+        WriteInt32(s, 100);
+        WriteFloat(s, p.Color[0]);
+        WriteFloat(s, p.Color[1]);
+        WriteFloat(s, p.Color[2]);
+    }
+}
+
+// Fixed fields: two ints, a name, eight floats (and a code from 103 on).
+constexpr int64_t kSmallestRecord = 4 + 4 + 4 + 8 * 4;
+
+// Reads the layer entries of a section already taken out of the stream.
+ElementRecordError ReadLayerEntries(TMemoryStream& section, int version, TElementRecord& r)
+{
+    RecordReader in(section);
+    constexpr auto bad = ElementRecordError::BadLayerEntry;
+    while (section.Remaining() > 0) {
+        std::string layerName, textureName;
+        int32_t width = -1, height = -1;
+        float red = -1.0f, green = -1.0f, blue = -1.0f;
+        if (!in.String(layerName, bad, bad) || !in.String(textureName, bad, bad) || !in.Int32(width, bad) ||
+            !in.Int32(height, bad))
+            return in.Error();
+        if (version >= 105 && (!in.Float(red, bad) || !in.Float(green, bad) || !in.Float(blue, bad)))
+            return in.Error();
+        if (textureName.empty() && red != -1.0f) {
+            r.LayerColours.emplace(layerName, sColor{red, green, blue, 0.0f});
+            layerName.clear();
+        }
+        r.SavedLayerTextures->push_back({std::move(layerName), width});
+        r.SavedLayerTextures->push_back({std::move(textureName), height});
+    }
+    return ElementRecordError::None;
+}
+
+ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& r)
+{
+    RecordReader in(stream);
+    constexpr auto shortRecord = ElementRecordError::Truncated;
+    constexpr auto badString = ElementRecordError::BadStringLength;
+    if (!in.Int32(r.ElementId, shortRecord) || !in.Int32(r.ColourSchemeId, shortRecord) ||
+        !in.String(r.ElementName, shortRecord, badString))
+        return in.Error();
+    if (version >= 103 && !in.String(r.SyncCode, shortRecord, badString))
+        return in.Error();
+    for (float* f : {&r.Angle, &r.PreviousAngle, &r.SizeX, &r.SizeY, &r.SizeZ, &r.X, &r.Y, &r.Elevation})
+        if (!in.Float(*f, shortRecord))
+            return in.Error();
+
+    // Older records end here; what follows may be the next record or the
+    // next part of the file, so anything but the key means "no section".
+    const int64_t beforeKey = stream.GetPosition();
+    std::string key;
+    if (!TryReadAnsiString(stream, key) || !EqualAsciiNoCase(key, kColoursSectionKey)) {
+        stream.SetPosition(beforeKey);
+        return ElementRecordError::None;
+    }
+    r.HasColoursSection = true;
+    int32_t length = 0;
+    if (!in.Int32(length, ElementRecordError::BadSectionLength))
+        return in.Error();
+    if (length < 0 || length > stream.Remaining())
+        return ElementRecordError::BadSectionLength;
+    if (length == 0)
+        return ElementRecordError::None;
+
+    r.SavedLayerTextures.emplace();
+    TMemoryStream section;
+    section.CopyFrom(stream, length);
+    section.SetPosition(0);
+    return ReadLayerEntries(section, version, r);
+}
+
+}  // namespace
+
+const char* ElementRecordErrorText(ElementRecordError e)
+{
+    switch (e) {
+    case ElementRecordError::None: return "no error";
+    case ElementRecordError::Truncated: return "the element record ends early";
+    case ElementRecordError::BadStringLength: return "a text of the element record runs past the end of the data";
+    case ElementRecordError::BadSectionLength: return "the layer colours section has a bad length";
+    case ElementRecordError::BadLayerEntry: return "a layer entry runs past the end of its section";
+    case ElementRecordError::BadCount: return "the element count does not fit the data";
+    }
+    return "unknown element record error";
+}
+
+bool WriteElementRecord(TElementEx* e, TStream* stream)
+{
+    if (!stream || !e)
+        return false;
+    TStream& s = *stream;
+    try {
+        const TElementDaneBazowe* b = e->GetBaseData();
+        WriteInt32(s, b ? b->Id : -1);
+        WriteInt32(s, e->ColourSchemeId);
+        WriteAnsiString(b ? b->Name : std::string(), s);
+        WriteAnsiString(b ? b->SyncCode : std::string(), s);
+        for (float f : {e->Angle, e->PreviousAngle, e->SizeX, e->SizeY, e->SizeZ, e->X, e->Y, e->Elevation})
+            WriteFloat(s, f);
+        WriteAnsiString(kColoursSectionKey, s);
+
+        const int64_t lengthAt = s.GetPosition();
+        WriteInt32(s, 0);
+        if (e->Object3D)
+            for (int i = 0; i < e->Object3D->LayerCount(); ++i)
+                if (const TObject3DLayer* layer = e->Object3D->Layer(i))
+                    WriteLayerEntry(s, *layer);
+        const int64_t end = s.GetPosition();
+        const int64_t length = end - lengthAt - 4;
+        if (length > INT32_MAX)
+            return false;
+        s.SetPosition(lengthAt);
+        WriteInt32(s, static_cast<int32_t>(length));
+        s.SetPosition(end);
+    } catch (const EStreamError&) {
+        return false;
+    }
+    return true;
+}
+
+bool WriteElementRecords(const std::vector<TElementEx*>& elements, TStream* stream)
+{
+    if (!stream || elements.size() > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    try {
+        WriteInt32(*stream, static_cast<int32_t>(elements.size()));
+    } catch (const EStreamError&) {
+        return false;
+    }
+    for (TElementEx* e : elements)
+        if (!WriteElementRecord(e, stream))
+            return false;
+    return true;
+}
+
+ElementRecordError ReadElementRecord(TStream& stream, int version, TElementRecord& out)
+{
+    const int64_t start = stream.GetPosition();
+    TElementRecord r;
+    const ElementRecordError error = ReadRecordBody(stream, version, r);
+    if (error != ElementRecordError::None) {
+        stream.SetPosition(start);
+        return error;
+    }
+    out = std::move(r);
+    return ElementRecordError::None;
+}
+
+ElementRecordError ReadElementRecords(TStream& stream, int version, std::vector<TElementRecord>& out)
+{
+    const int64_t start = stream.GetPosition();
+    if (stream.Remaining() < 4)
+        return ElementRecordError::Truncated;
+    const int32_t count = ReadInt32(stream);
+    const int64_t smallest = kSmallestRecord + (version >= 103 ? 4 : 0);
+    if (count < 0 || count > stream.Remaining() / smallest) {
+        stream.SetPosition(start);
+        return ElementRecordError::BadCount;
+    }
+    std::vector<TElementRecord> records;
+    records.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        TElementRecord r;
+        const ElementRecordError error = ReadElementRecord(stream, version, r);
+        if (error != ElementRecordError::None) {
+            stream.SetPosition(start);
+            return error;
+        }
+        records.push_back(std::move(r));
+    }
+    for (TElementRecord& r : records)
+        out.push_back(std::move(r));
+    return ElementRecordError::None;
+}
+
+TElement* FindRecordElement(const TElementRecord& r, const TElemBase& database, int version,
+                            ElementRecordReader reader)
+{
+    if (reader == ElementRecordReader::Cupboard)
+        return database.FindElementById(r.ElementId, true);
+    TElement* e = database.FindElementById(r.ElementId, false);
+    if (e && EqualAsciiNoCase(e->GetBaseData()->Name, r.ElementName))
+        return e;
+    if (version >= 103)
+        return database.FindElementByNameAndSyncCode(r.ElementName, r.SyncCode);
+    return nullptr;
+}
+
+void ApplyElementRecord(TElementEx& e, const TElementRecord& r, ElementRecordReader reader)
+{
+    e.X = r.X;
+    e.Y = r.Y;
+    e.SizeX = r.SizeX;
+    e.SizeY = r.SizeY;
+    e.SizeZ = r.SizeZ;
+    e.SetAngle(r.Angle);
+    e.Elevation = r.Elevation;
+    e.SavedLayerTextures = r.SavedLayerTextures
+                               ? std::make_unique<TSavedLayerTextures>(*r.SavedLayerTextures)
+                               : nullptr;
+    e.LayerColours = r.LayerColours;
+    if (reader == ElementRecordReader::Cupboard) {
+        e.ColourSchemeId = r.ColourSchemeId;
+        e.RebuildNeeded = 1;
+    }
+}
