@@ -141,6 +141,10 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
     float D = L + (decorBandHeight ? *decorBandHeight : seg->DecorBandHeight);
     L = std::min(L, H);
     D = std::min(D, H);
+    // A negative lower band is no band (as in the band ranges); the strips
+    // must not reach below the floor.
+    if (L < 0.0f)
+        L = 0.0f;
 
     int stripCount = 0, revealCount = 0;
     std::vector<WallStrip> strips =

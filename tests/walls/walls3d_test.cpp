@@ -326,6 +326,19 @@ TEST(WallMesh, LowerBandAboveTheWallHeight)
     EXPECT_EQ(MaxZ(*o->Layer(0)->Face(0)), 2600.0);
 }
 
+TEST(WallMesh, NegativeLowerBandStaysAboveTheFloor)
+{
+    WallFixture f;
+    f.s->LowerBandHeight = -5.0f;
+    auto o = f.Build();
+    EXPECT_EQ(LayerNames(*o), (std::vector<std::string>{"SCIANA_DECOR", "SCIANA_KOLOR", "_SCIANA_TYL",
+                                                        "SCIANA_GORA"}));
+    for (int i = 0; i < o->LayerCount(); ++i)
+        for (int k = 0; k < o->Layer(i)->FaceCount(); ++k)
+            EXPECT_GE(MinZ(*o->Layer(i)->Face(k)), 0.0) << o->Layer(i)->GetName();
+    EXPECT_EQ(MaxZ(*Layer(*o, "SCIANA_DECOR")->Face(0)), 95.0);
+}
+
 TEST(WallMesh, HeightZeroGivesTwoEmptyLayers)
 {
     WallFixture f(0, 0.0);
