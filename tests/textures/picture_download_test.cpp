@@ -116,9 +116,9 @@ TEST_F(PictureDownload, NoServerOrNoHostMeansNoRequest) {
     EXPECT_EQ(tile->GetTextureBitmap(), nullptr);
     EXPECT_TRUE(tile->failed);
     EXPECT_TRUE(localFiles.empty());
-    // A server that is gone: the download fails, the tile is marked.
+    // A server that is not there: the download fails, the tile is marked.
     TTile* gone = remoteTile("any.jpg");
-    pictures.server->stop();
+    gone->SetRemoteSource("127.0.0.1:" + std::to_string(tessavo::test::unusedLoopbackPort()), "/pict/");
     EXPECT_EQ(gone->GetTextureBitmap(), nullptr);
     EXPECT_TRUE(gone->failed);
 }
