@@ -132,6 +132,9 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool cookieEngine = false;
+    // cancel() may come from another thread while closeConnections() swaps
+    // the multi handle.
+    std::mutex multiMutex;
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
@@ -147,12 +150,14 @@ HttpClient::~HttpClient() {
 
 void HttpClient::cancel() {
     cancel_.store(true);
+    std::lock_guard lock(impl_->multiMutex);
     if (impl_->multi) curl_multi_wakeup(impl_->multi);
 }
 
 void HttpClient::closeConnections() {
     if (busy_.load()) return;
     // The connection cache belongs to the multi handle; cookies stay in the easy one.
+    std::lock_guard lock(impl_->multiMutex);
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
     impl_->multi = curl_multi_init();
 }
