@@ -545,6 +545,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         const std::filesystem::path zip = out.Root() / (base + "preview/" + std::to_string(group) + ".zip");
         if (!tessavo::testing::WriteZipArchive(zip, entries))
             throw std::runtime_error("cannot write " + zip.string());
+        out.Count();
     }
 
     ParallelFor(static_cast<int>(textures.size()), options.threads, [&](int i) {
@@ -710,6 +711,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         const std::filesystem::path zip = out.Root() / (base + kElementsPackageFile);
         if (!tessavo::testing::WriteZipArchive(zip, package))
             throw std::runtime_error("cannot write " + zip.string());
+        out.Count();
     }
 
     // ---- colour-scheme previews and the places of later files ------------------

@@ -17,6 +17,8 @@ public:
     const std::filesystem::path& Root() const { return root_; }
     // Writes bytes to root / relative, creating folders. Throws std::runtime_error.
     void Write(const std::string& relative, const std::string& bytes);
+    // Counts a file written by someone else (the zip writer).
+    void Count() { ++files_; }
     int Files() const { return files_.load(); }
 
 private:

@@ -2,7 +2,7 @@
 // Writes the sample catalogue server tree into outdir.
 #include "sample-catalogue/SampleCatalogue.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -35,10 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <outdir> [--host HOST[:PORT]] [--page NAME]\n", argv[0]);
         return 2;
     }
-    // QPainter text and image plugins want an application object; no window is shown.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    // The image codecs are plugins, found through the application object.
+    QCoreApplication app(argc, argv);
     try {
         const auto summary = tessavo::sample::WriteSampleCatalogue(out, options);
         for (const auto& note : summary.notes)
