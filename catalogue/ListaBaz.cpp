@@ -178,10 +178,8 @@ bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const 
     const fs::path saved = folder / tessavo::PathFromAnsi(SavedConfigurationName(name));
 
     const std::string address = (StartsWithScheme(host) ? host : "http://" + host) + path + name;
-    bool fetched = NetModule && NetModule->DownloadFile(true, address, true, local);
-    if (fetched && FileExistsNotEmpty(local)) {
-        CopyReplacing(local, saved);
-    } else {
+    const bool fetched = NetModule && NetModule->DownloadFile(true, address, true, local) && FileExistsNotEmpty(local);
+    if (!fetched) {
         // Without the server, start from the page of the last start that got it.
         if (FileExistsNotEmpty(saved) && CopyReplacing(saved, local)) {
             tessavo::net::Trace("configuration page not fetched; using the saved copy");
@@ -192,5 +190,7 @@ bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const 
 
     tessavo::platform::IniFile ini(local);
     ReadCatalogueConfiguration(*list, ini);
+    // Only a page that gave a list becomes the copy for starts without the server.
+    if (fetched) CopyReplacing(local, saved);
     return true;
 }

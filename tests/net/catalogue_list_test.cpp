@@ -97,9 +97,14 @@ TEST_F(CatalogueListTest, ReadsEveryCatalogueSection) {
 TEST_F(CatalogueListTest, StartsFromTheSavedCopyWhenTheServerIsAway) {
     pages_["config.php"] = kPage;
     ASSERT_TRUE(LoadCatalogueConfiguration(&list2_, server2_->hostAndPort(), "/config/", "config.php"));
+    // A page that lists nothing is an error, and does not replace the copy.
+    pages_["config.php"] = "<html>maintenance</html>";
+    EXPECT_THROW(LoadCatalogueConfiguration(&list2_, server2_->hostAndPort(), "/config/", "config.php"),
+                 CatalogueConfigurationError);
+    EXPECT_EQ(list2_.Count(), 3);
     // The tile catalogue loader deletes the page after reading it.
     std::filesystem::remove(GetTempDirectoryPath() / "config.php");
-    NetModule->IdHTTP1.closeConnections();  // the server would wait for kept-alive ones
+    NetModule->IdHTTP1.closeConnections();
     server2_->stop();
 
     TListaBaz fresh;
