@@ -1,5 +1,6 @@
 #include "catalogue/ElementRecord.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -242,13 +243,15 @@ ElementRecordError ReadElementRecords(TStream& stream, int version, std::vector<
     if (stream.Remaining() < 4)
         return ElementRecordError::Truncated;
     const int32_t count = ReadInt32(stream);
-    const int64_t smallest = kSmallestRecord + (version >= 103 ? 4 : 0);
-    if (count < 0 || count > stream.Remaining() / smallest) {
+    if (count < 0) {
         stream.SetPosition(start);
         return ElementRecordError::BadCount;
     }
+    // A count larger than the bytes can hold fails at the first missing
+    // record; only reserve what the bytes can hold.
+    const int64_t smallest = kSmallestRecord + (version >= 103 ? 4 : 0);
     std::vector<TElementRecord> records;
-    records.reserve(static_cast<std::size_t>(count));
+    records.reserve(static_cast<std::size_t>(std::min<int64_t>(count, stream.Remaining() / smallest)));
     for (int32_t i = 0; i < count; ++i) {
         TElementRecord r;
         const ElementRecordError error = ReadElementRecord(stream, version, r);

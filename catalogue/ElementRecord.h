@@ -60,7 +60,7 @@ enum class ElementRecordError {
     BadStringLength,     // a string's length runs past the bytes there are
     BadSectionLength,    // the colours section's length is negative or runs past the end
     BadLayerEntry,       // a layer entry does not fit inside its section
-    BadCount,            // a negative count, or more records than the bytes can hold
+    BadCount,            // a negative record count
 };
 const char* ElementRecordErrorText(ElementRecordError e);
 
