@@ -120,11 +120,16 @@ private:
     const std::uint8_t* end;
 };
 
-// What a parse produces before it replaces the object's content.
+// What a parse produces before it replaces the object's content. A model is read
+// twice: a first pass checks everything and measures the extent of the face
+// corners without building anything; the second builds the faces already moved
+// to the origin, with their normals, while each face is at hand.
 struct ParsedModel {
+    bool build = false;
+    double shift[3] = {0, 0, 0};  // subtracted from every corner when building
     std::vector<std::unique_ptr<TObject3DLayer>> layers;
-    // Extent of all face corners, kept as the object measures it (float bounds
-    // starting at +-100000), so that the move to the origin needs no extra pass.
+    // Extent of all face corners as the object measures it (float bounds
+    // starting at +-100000); filled by the first pass.
     float min[3] = {100000.0f, 100000.0f, 100000.0f};
     float max[3] = {-100000.0f, -100000.0f, -100000.0f};
     std::vector<std::string> groupNames;
@@ -249,24 +254,28 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
     const bool hasFlags = layout203 || version >= 201;
     const double s = scale;
 
-    out.layers.reserve(static_cast<std::size_t>(meshCount));
+    if (out.build)
+        out.layers.reserve(static_cast<std::size_t>(meshCount));
     std::vector<double> vertices;
     int faceNumber = 0;
     for (std::int32_t k = 0; k < meshCount; ++k) {
-        auto layer = std::make_unique<TObject3DLayer>();
-        layer->Params.Index = k;
         std::string name, textureName;
         std::int32_t colour;
         if (!in.Name(name) || !in.I32(colour) || !in.Skip(kDwxMeshReservedSize) ||
             !in.Name(textureName) || !in.Skip(4))
             return DwxError::Truncated;
-        layer->SetName(name);
-        layer->Params.ModelTextureName = textureName;
-        const auto c = static_cast<std::uint32_t>(colour);
-        layer->Params.Color[0] = static_cast<float>(c & 0xFF) / 255.0f;
-        layer->Params.Color[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
-        layer->Params.Color[2] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
-        layer->Params.Color[3] = 0.0f;
+        std::unique_ptr<TObject3DLayer> layer;
+        if (out.build) {
+            layer = std::make_unique<TObject3DLayer>();
+            layer->Params.Index = k;
+            layer->SetName(name);
+            layer->Params.ModelTextureName = textureName;
+            const auto c = static_cast<std::uint32_t>(colour);
+            layer->Params.Color[0] = static_cast<float>(c & 0xFF) / 255.0f;
+            layer->Params.Color[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+            layer->Params.Color[2] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+            layer->Params.Color[3] = 0.0f;
+        }
 
         std::uint32_t vertexCount;
         if (!(layout203 ? in.U24(vertexCount) : in.U16(vertexCount)))
@@ -289,28 +298,37 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
             for (auto& f : flags)
                 f = in.UncheckedU8();
         }
+        if (!out.build) {
+            // First pass: indices checked, extent measured, nothing made.
+            for (std::uint32_t f = 0; f < faceCount; ++f)
+                for (int j = 0; j < 4; ++j) {
+                    const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
+                    if (i >= vertexCount)
+                        return DwxError::BadIndex;
+                    const double* v = &vertices[static_cast<std::size_t>(i) * 3];
+                    for (int a = 0; a < 3; ++a) {
+                        const float value = static_cast<float>(v[a]);
+                        if (value > out.max[a]) out.max[a] = value;
+                        if (value < out.min[a]) out.min[a] = value;
+                    }
+                }
+            continue;
+        }
         layer->ReserveFaces(faceCount);
+        const double* m = out.shift;
         for (std::uint32_t f = 0; f < faceCount; ++f) {
-            std::uint32_t idx[4];
-            for (auto& i : idx) {
-                i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
-                if (i >= vertexCount)
-                    return DwxError::BadIndex;
-            }
             auto face = std::make_unique<TFace3D>();
             for (int j = 0; j < 4; ++j) {
-                const double* v = &vertices[static_cast<std::size_t>(idx[j]) * 3];
+                const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
+                if (i >= vertexCount)  // checked by the first pass already
+                    return DwxError::BadIndex;
+                const double* v = &vertices[static_cast<std::size_t>(i) * 3];
                 Point3& c = face->Corners[j];
-                c.x = v[0];
-                c.y = v[1];
-                c.z = v[2];
-                for (int a = 0; a < 3; ++a) {
-                    const float value = static_cast<float>(v[a]);
-                    if (value > out.max[a]) out.max[a] = value;
-                    if (value < out.min[a]) out.min[a] = value;
-                }
+                c.x = v[0] - m[0];
+                c.y = v[1] - m[1];
+                c.z = v[2] - m[2];
             }
-            // Normals are computed once the whole mesh has been moved to the origin.
+            face->ComputeNormal();
             face->SourceFaceNumber = faceNumber++;
             if (hasFlags)
                 face->SetEdgeMask(flags[f]);
@@ -547,9 +565,16 @@ namespace {
 bool ParseAndCommit(TObject3D& object, std::span<const std::uint8_t> data, bool force203,
                     DwxError& error)
 {
-    ParsedModel parsed;
-    error = ParseModel(data, force203, parsed);
+    ParsedModel scan;
+    error = ParseModel(data, force203, scan);
     if (error != DwxError::None)
+        return false;
+    ParsedModel parsed;
+    parsed.build = true;
+    for (int a = 0; a < 3; ++a)
+        parsed.shift[a] = scan.min[a];
+    error = ParseModel(data, force203, parsed);
+    if (error != DwxError::None)  // cannot happen after a clean first pass
         return false;
     // Only a complete model replaces what the object held.
     object.ClearLayers();
@@ -558,21 +583,12 @@ bool ParseAndCommit(TObject3D& object, std::span<const std::uint8_t> data, bool 
     object.Layers.reserve(parsed.layers.size());
     for (auto& layer : parsed.layers)
         object.Layers.push_back(layer.release());
-    // The move to the origin and flat normals, in one pass over the faces.
-    const double m[3] = {parsed.min[0], parsed.min[1], parsed.min[2]};
-    object.NativeSize = {std::fabs(parsed.max[0] - parsed.min[0]),
-                         std::fabs(parsed.max[1] - parsed.min[1]),
-                         std::fabs(parsed.max[2] - parsed.min[2])};
+    // Faces came already moved to the origin with flat normals; the sizes are
+    // the measured extent and the circles move with the mesh.
+    const double* m = parsed.shift;
+    object.NativeSize = {std::fabs(scan.max[0] - scan.min[0]), std::fabs(scan.max[1] - scan.min[1]),
+                         std::fabs(scan.max[2] - scan.min[2])};
     object.TargetSize = object.NativeSize;
-    for (TObject3DLayer* layer : object.Layers)
-        for (const auto& f : layer->Faces()) {
-            for (Point3& c : f->Corners) {
-                c.x -= m[0];
-                c.y -= m[1];
-                c.z -= m[2];
-            }
-            f->ComputeNormal();
-        }
     for (auto& group : object.CircleGroups)
         for (CCircle& circle : group)
             for (int a = 0; a < 3; ++a)
