@@ -28,7 +28,13 @@ void TreeWriter::Write(const std::string& relative, const std::string& bytes)
 
 std::string Jpeg(const QImage& image, int quality)
 {
-    std::string bytes = tessavo::image::encode(image, tessavo::image::Format::Jpeg, quality);
+    // A new image takes its resolution from the screen (or a fallback without
+    // one), and the JPEG header records it: fix it at 96 dpi so the bytes do
+    // not depend on where the generator runs.
+    QImage fixed = image;
+    fixed.setDotsPerMeterX(3780);
+    fixed.setDotsPerMeterY(3780);
+    std::string bytes = tessavo::image::encode(fixed, tessavo::image::Format::Jpeg, quality);
     if (bytes.empty())
         throw std::runtime_error("JPEG encoding failed");
     return bytes;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -38,10 +39,12 @@ int main(int argc, char** argv)
     // The image codecs are plugins, found through the application object.
     QCoreApplication app(argc, argv);
     try {
+        const auto start = std::chrono::steady_clock::now();
         const auto summary = tessavo::sample::WriteSampleCatalogue(out, options);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         for (const auto& note : summary.notes)
             std::printf("%s\n", note.c_str());
-        std::printf("%d files written to %s\n", summary.files, out.c_str());
+        std::printf("%d files written to %s in %.1f s\n", summary.files, out.c_str(), took.count());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;

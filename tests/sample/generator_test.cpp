@@ -68,7 +68,7 @@ TEST_F(SampleGenerator, SameBytesOnEveryRunWhateverTheThreads)
     fs::remove_all(*dir_ / "b");
 }
 
-TEST_F(SampleGenerator, ArchivesCarryNoTime)
+TEST_F(SampleGenerator, HeadersCarryNoTimeOrMachineSetting)
 {
     for (const fs::path& gz : {Root() / "tiles" / "tiles.db", Elements() / "elements.db"}) {
         const std::string bytes = readFile(gz);
@@ -86,6 +86,14 @@ TEST_F(SampleGenerator, ArchivesCarryNoTime)
             ++headers;
         }
         EXPECT_GT(headers, 0) << zip;
+    }
+    // JPEG headers record a resolution; left alone it would follow the screen.
+    for (const std::string& jpeg :
+         {readFile(Elements() / "preview" / "bath_lina_170.jpg"),
+          tessavo::tilepicture::DescrambleJpeg(readFile(Root() / "tiles" / "pictures" / "carrara_bianco_30x60.jpg"))}) {
+        ASSERT_GE(jpeg.size(), 18u);
+        EXPECT_EQ(jpeg.substr(6, 4), "JFIF");
+        EXPECT_EQ(jpeg.substr(13, 5), std::string("\x01\x00\x60\x00\x60", 5)) << "96 dpi";
     }
     const std::string package = readFile(Elements() / "elements.db3");
     for (const char* entry : {"Elementy.bin", "GrupyElementow.bin", "TypyElementow.bin", "Materialy.bin",
