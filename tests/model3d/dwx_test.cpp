@@ -119,6 +119,71 @@ TEST(DwxRead, EveryVersionFromAnIndependentWriter)
     }
 }
 
+// The reader moves the mesh to the origin and computes flat normals while it
+// builds; the result must be exactly that of the plain sequence on raw faces.
+TEST(DwxRead, SameAsMovingTheRawMeshToTheOrigin)
+{
+    TestModel m;
+    m.version = 203;
+    m.scale = 3.7f;
+    m.circleGroups = {{"G", {TestCircle{{5, 6, 7}, 1, {0, 0, 1}}}}};
+    TestMesh mesh;
+    mesh.name = "SKOS";
+    for (int i = 0; i < 40; ++i) {
+        mesh.vertices.push_back(static_cast<std::int16_t>(-3000 + 97 * i));
+        mesh.vertices.push_back(static_cast<std::int16_t>(1234 - 61 * (i % 7)));
+        mesh.vertices.push_back(static_cast<std::int16_t>(17 * (i % 5) - 900));
+    }
+    for (std::uint32_t f = 0; f + 3 < 40; f += 2) {
+        mesh.faces.insert(mesh.faces.end(), {f, f + 1, f + 3, f + 2});
+        mesh.flags.push_back(static_cast<std::uint8_t>(f % 16));
+    }
+    m.meshes = {mesh, mesh};
+
+    TObject3D read;
+    ASSERT_TRUE(read.ParseDwx(WriteTestDwx(m)));
+
+    TObject3D expected;
+    expected.GroupNames = {"G"};
+    expected.CircleGroups = {{CCircle{{5, 6, 7}, 1, {0, 0, 1}}}};
+    int number = 0;
+    for (const TestMesh& tm : m.meshes) {
+        TObject3DLayer* l = expected.AddNewLayer();
+        for (std::size_t f = 0; f < tm.faces.size() / 4; ++f) {
+            auto* face = new TFace3D;
+            for (int j = 0; j < 4; ++j) {
+                const std::size_t v = tm.faces[4 * f + static_cast<std::size_t>(j)] * 3;
+                face->Corners[j].x = tm.vertices[v] / static_cast<double>(m.scale);
+                face->Corners[j].y = tm.vertices[v + 1] / static_cast<double>(m.scale);
+                face->Corners[j].z = tm.vertices[v + 2] / static_cast<double>(m.scale);
+            }
+            face->SourceFaceNumber = number++;
+            face->SetEdgeMask(tm.flags[f]);
+            l->AddFace(face, true);
+        }
+    }
+    expected.MoveToOrigin();
+    expected.SetSmoothNormals(false);
+
+    EXPECT_EQ(read.NativeSize, expected.NativeSize);
+    EXPECT_EQ(read.CircleGroups[0][0].Centre[0], expected.CircleGroups[0][0].Centre[0]);
+    ASSERT_EQ(read.LayerCount(), expected.LayerCount());
+    for (int li = 0; li < read.LayerCount(); ++li) {
+        ASSERT_EQ(read.Layer(li)->FaceCount(), expected.Layer(li)->FaceCount());
+        for (int f = 0; f < read.Layer(li)->FaceCount(); ++f) {
+            const TFace3D& a = *read.Layer(li)->Face(f);
+            const TFace3D& b = *expected.Layer(li)->Face(f);
+            for (int j = 0; j < 4; ++j) {
+                EXPECT_EQ(a.Corners[j], b.Corners[j]);
+                EXPECT_EQ(a.VertexNormals[j], b.VertexNormals[j]);
+            }
+            EXPECT_EQ(a.Normal, b.Normal);
+            EXPECT_EQ(a.EdgeMask, b.EdgeMask);
+            EXPECT_EQ(a.SourceFaceNumber, b.SourceFaceNumber);
+        }
+    }
+}
+
 TEST(DwxRead, MagicVersionAndSmallestFiles)
 {
     TestModel m = TwoMeshModel(203);
