@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace tessavo::test {
@@ -17,6 +18,9 @@ LoopbackServer::LoopbackServer(const std::function<void(httplib::Server&)>& rout
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("LoopbackServer: cannot bind 127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only works once the accept loop runs: wait for it, so that a test
+    // that stops the server at once cannot leave the thread listening forever.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }
