@@ -20,7 +20,15 @@ LoopbackServer::LoopbackServer(const std::function<void(httplib::Server&)>& rout
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() only works once the accept loop runs: wait for it, so that a test
     // that stops the server at once cannot leave the thread listening forever.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            server_.stop();
+            thread_.detach();
+            throw std::runtime_error("LoopbackServer: the accept loop did not start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }
