@@ -1,5 +1,7 @@
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTree.h"
+#include "catalogue/TileTexture.h"
+#include "net/NetModule.h"
 
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
@@ -121,6 +123,43 @@ TEST_F(PictureDownload, NoServerOrNoHostMeansNoRequest) {
     gone->SetRemoteSource("127.0.0.1:" + std::to_string(tessavo::test::unusedLoopbackPort()), "/pict/");
     EXPECT_EQ(gone->GetTextureBitmap(), nullptr);
     EXPECT_TRUE(gone->failed);
+}
+
+// The same through the real download module: its content check for ".jpgx"
+// lets only scrambled pictures into the cache.
+TEST(PictureDownloadModule, OnlyScrambledPicturesPassTheDownloadCheck) {
+    TempDir dir;
+    tessavo::test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
+    tessavo::test::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    tessavo::test::ScopedEnv p1("http_proxy", ""), p2("https_proxy", ""), p3("HTTP_PROXY", ""), p4("HTTPS_PROXY", "");
+    PictureServer pictures;
+    const std::string jpeg = textures_test::jpegOf(textures_test::twoColour(64, 64, qRgb(0, 0, 200), qRgb(0, 0, 200)));
+    pictures.files["/pict/blue.jpg"] = {tp::ScrambleJpeg(jpeg), "image/jpeg"};
+    pictures.files["/pict/plain.jpg"] = {jpeg, "image/jpeg"};
+    pictures.files["/pict/page.jpg"] = {"<html>sorry</html>", "text/html"};
+
+    TNetModule module;
+    tessavo::net::ConnectCatalogueDownloads(module);
+    TTileTreeNode node;
+    auto tile = [&](const std::string& name) {
+        TTile* t = textures_test::addTile(node, dir / "TILESPICT" / name, 200, 200);
+        t->SetRemoteSource(pictures.server->hostAndPort(), "/pict/");
+        return t;
+    };
+    TTile* blue = tile("blue.jpg");
+    QImage* tex = blue->GetTextureBitmap();
+    ASSERT_NE(tex, nullptr);
+    EXPECT_GT(qBlue(tex->pixel(100, 100)), 180);
+    EXPECT_EQ(readFile(dir / "TILESPICT" / "blue.jpg"), tp::ScrambleJpeg(jpeg));
+    for (const char* name : {"plain.jpg", "page.jpg", "none.jpg"}) {
+        TTile* t = tile(name);
+        EXPECT_EQ(t->GetTextureBitmap(), nullptr) << name;
+        EXPECT_TRUE(t->failed) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "TILESPICT" / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "TILESPICT" / (std::string(name) + "x"))) << name;
+    }
+    tp::SetPictureDownloader({});
+    TTextureManager::SetDownloader({});
 }
 
 }  // namespace
