@@ -10,12 +10,11 @@
 #include "catalogue/testing/ZipArchiveWriter.h"
 #include "platform/dataset/Dataset.h"
 
-#include <QBuffer>
-
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -159,7 +158,6 @@ Model WC(bool hung, bool tank)
 {
     Model m;
     auto& ceramic = m.Part("MISKA", kWhite);
-    const double z0 = hung ? 0 : 0;
     if (!hung)
         m.Box(ceramic, 90, 140, 0, 270, 520, 220);
     m.Tub(ceramic, m.Part("MISKA_WNETRZE", kWhite), 0, 0, hung ? 0 : 220, 360, 530, hung ? 340 : 400, 40, 160);
@@ -168,7 +166,6 @@ Model WC(bool hung, bool tank)
         m.Box(m.Part("ZBIORNIK", kWhite), 0, 460, 400, 360, 650, 780);
         m.CylinderZ(m.Part("PRZYCISK", kChrome), 180, 555, 780, 790, 28, 16);
     }
-    (void)z0;
     return m;
 }
 

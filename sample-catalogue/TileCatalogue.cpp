@@ -195,7 +195,8 @@ std::vector<TileRow> BuildTiles()
         for (int d = 0; made < kTilesPerCollection; ++d) {
             const Colourway& cw = col.colours[d % col.colours.size()];
             const bool border = d % 2 == 1;
-            const Size s = border ? Size{col.sizes[0].w >= 300 ? 100 : 50 * 2, col.sizes[0].w >= 300 ? 600 : 300, 3}
+            // decors in the collection's first size, borders 10 cm high
+            const Size s = border ? Size{100, col.sizes[0].w >= 300 ? 600 : 300, 3}
                                   : Size{col.sizes[0].w, col.sizes[0].h, 3};
             PatternSpec spec;
             spec.kind = border ? PatternKind::Border : PatternKind::Decor;
