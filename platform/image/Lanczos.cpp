@@ -114,10 +114,10 @@ void columnsScalar(const std::uint8_t* const* rows, const std::int16_t* w, int t
 
 #ifdef TESSAVO_X86
 int columnsSse2(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
-                std::uint8_t* out, int nbytes) {
+                std::uint8_t* out, int from, int nbytes) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi32(1 << (kShift - 1));
-    int j = 0;
+    int j = from;
     for (; j + 16 <= nbytes; j += 16) {
         __m128i acc0 = round, acc1 = round, acc2 = round, acc3 = round;
         for (int t = 0; t < taps; t += 2) {
@@ -141,10 +141,10 @@ int columnsSse2(const std::uint8_t* const* rows, const std::int16_t* w, int taps
 
 __attribute__((target("avx2"))) int columnsAvx2(const std::uint8_t* const* rows,
                                                 const std::int16_t* w, int taps,
-                                                std::uint8_t* out, int nbytes) {
+                                                std::uint8_t* out, int from, int nbytes) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i round = _mm256_set1_epi32(1 << (kShift - 1));
-    int j = 0;
+    int j = from;
     // The unpacks and packs below all stay inside 128-bit lanes, so the byte
     // order comes out as it went in.
     for (; j + 32 <= nbytes; j += 32) {
@@ -176,11 +176,11 @@ bool haveAvx2() {
 
 // taps must be even (the stride of an axis is).
 void columns(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
-             std::uint8_t* out, int nbytes) {
-    int done = 0;
+             std::uint8_t* out, int from, int nbytes) {
+    int done = from;
 #ifdef TESSAVO_X86
-    done = haveAvx2() ? columnsAvx2(rows, w, taps, out, nbytes)
-                      : columnsSse2(rows, w, taps, out, nbytes);
+    done = haveAvx2() ? columnsAvx2(rows, w, taps, out, from, nbytes)
+                      : columnsSse2(rows, w, taps, out, from, nbytes);
 #endif
     columnsScalar(rows, w, taps, out, done, nbytes);
 }
@@ -246,23 +246,33 @@ struct Job {
         const int dw = dst->width();
         const int y0 = c * chunkRows;
         const int y1 = std::min(dst->height(), y0 + chunkRows);
-        std::vector<std::uint8_t> line(static_cast<std::size_t>(sw) * 4);
-        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(ay.stride));
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* mid;
-            if (ay.identity) {
-                mid = src->constScanLine(y);
-            } else {
-                const int first = ay.first[static_cast<std::size_t>(y)];
-                const int n = ay.count[static_cast<std::size_t>(y)];
-                const int taps = (n + 1) & ~1;
-                for (int t = 0; t < taps; ++t)  // the padding tap has weight 0
-                    rows[static_cast<std::size_t>(t)] = src->constScanLine(first + std::min(t, n - 1));
-                columns(rows.data(),
-                        &ay.w[static_cast<std::size_t>(y) * static_cast<std::size_t>(ay.stride)], taps,
-                        line.data(), sw * 4);
-                mid = line.data();
+        const std::size_t lineBytes = static_cast<std::size_t>(sw) * 4;
+        std::vector<std::uint8_t> lines;
+        if (!ay.identity) {
+            // Column pass for the whole chunk, in strips of columns: the
+            // chunk's output rows share most of their source rows, which a
+            // strip keeps in the cache from one output row to the next.
+            lines.resize(lineBytes * static_cast<std::size_t>(y1 - y0));
+            std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(ay.stride));
+            constexpr int kStrip = 2048;
+            const int nbytes = sw * 4;
+            for (int from = 0; from < nbytes; from += kStrip) {
+                const int to = std::min(nbytes, from + kStrip);
+                for (int y = y0; y < y1; ++y) {
+                    const int first = ay.first[static_cast<std::size_t>(y)];
+                    const int n = ay.count[static_cast<std::size_t>(y)];
+                    const int taps = (n + 1) & ~1;
+                    for (int t = 0; t < taps; ++t)  // the padding tap has weight 0
+                        rows[static_cast<std::size_t>(t)] = src->constScanLine(first + std::min(t, n - 1));
+                    columns(rows.data(),
+                            &ay.w[static_cast<std::size_t>(y) * static_cast<std::size_t>(ay.stride)], taps,
+                            &lines[lineBytes * static_cast<std::size_t>(y - y0)], from, to);
+                }
             }
+        }
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* mid =
+                ay.identity ? src->constScanLine(y) : &lines[lineBytes * static_cast<std::size_t>(y - y0)];
             std::uint32_t* out = reinterpret_cast<std::uint32_t*>(dst->scanLine(y));
             const std::uint32_t* in = reinterpret_cast<const std::uint32_t*>(mid);
             if (ax.identity) {
