@@ -10,6 +10,10 @@
 #include "catalogue/testing/ZipArchiveWriter.h"
 #include "platform/dataset/Dataset.h"
 
+#include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -461,6 +465,71 @@ const std::vector<Pair>& Pairs()
     return p;
 }
 
+const Texture* TextureById(int id)
+{
+    for (const Texture& t : Textures())
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+PatternSpec SpecOf(const Texture& t, std::uint64_t seed)
+{
+    PatternSpec spec;
+    spec.kind = t.kind;
+    spec.base = t.base;
+    spec.accent = t.accent;
+    spec.seed = seed;
+    return spec;
+}
+
+// Room colour schemes offered when a room is started: wall bands and floor,
+// named by the materials' synchronisation codes ("M-" + material id).
+struct RoomScheme {
+    int id;
+    const char* name;  // UTF-8, as the XML carries it
+    int bottom, decor, top, floor;
+    int bottomHeight, decorHeight;  // mm
+};
+
+const std::vector<RoomScheme>& RoomSchemes()
+{
+    static const std::vector<RoomScheme> r = {
+        {1, "Jasna łazienka", 11, 11, 11, 13, 2000, 100},
+        {2, "Szałwia i biel", 12, 11, 11, 14, 1200, 100},
+        {3, "Zielona", 12, 12, 11, 13, 900, 0},
+        {4, "Kontrast", 12, 11, 12, 14, 1500, 60},
+    };
+    return r;
+}
+
+// A preview of a room scheme: the back wall with its bands above the floor.
+QImage DrawRoomScheme(const RoomScheme& r)
+{
+    constexpr int kW = 240, kH = 180, kFloor = 50;
+    constexpr double kWallMm = 2600;
+    QImage img(kW, kH, QImage::Format_RGB32);
+    QPainter p(&img);
+    auto swatch = [&](int id, int seed) { return DrawSwatch(SpecOf(*TextureById(id), 9000u + seed), 256); };
+    const double perMm = (kH - kFloor) / kWallMm;
+    const int bottom = static_cast<int>(std::lround(r.bottomHeight * perMm));
+    const int decor = static_cast<int>(std::lround(r.decorHeight * perMm));
+    const int wall = kH - kFloor;
+    p.drawImage(QRect(0, 0, kW, wall - bottom - decor), swatch(r.top, r.id * 4));
+    p.drawImage(QRect(0, wall - bottom - decor, kW, decor), swatch(r.decor, r.id * 4 + 1));
+    p.drawImage(QRect(0, wall - bottom, kW, bottom), swatch(r.bottom, r.id * 4 + 2));
+    // the floor in perspective: a trapezoid filled with the floor material
+    QPolygonF floor;
+    floor << QPointF(0, wall) << QPointF(kW, wall) << QPointF(kW + 60, kH) << QPointF(-60, kH);
+    p.setBrush(QBrush(swatch(r.floor, r.id * 4 + 3).scaled(64, 64)));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(floor);
+    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    p.drawLine(0, wall, kW, wall);
+    p.end();
+    return img;
+}
+
 std::string Join(const std::vector<int>& ids, bool terminated)
 {
     std::string s;
@@ -711,28 +780,39 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         out.Count();
     }
 
-    // ---- colour-scheme previews and the places of later files ------------------
+    // ---- previews of the element colour schemes ----------------------------------
+    // kept beside the element previews: "preview/scheme_<id>.jpg"
     for (const Scheme& s : Schemes()) {
-        // a swatch of the scheme's first material
         int material = 1;
         for (const Pair& pr : Pairs())
             if (pr.id == s.pairs.front())
                 material = std::atoi(pr.materials);
-        for (const Texture& t : textures)
-            if (t.id == material) {
-                PatternSpec spec;
-                spec.kind = t.kind;
-                spec.base = t.base;
-                spec.accent = t.accent;
-                spec.seed = 7000u + static_cast<std::uint64_t>(s.id);
-                out.Write(base + "kolorystyki/preview/scheme_" + std::to_string(s.id) + ".jpg", Jpeg(DrawSwatch(spec, 128), 88));
-            }
+        if (const Texture* t = TextureById(material))
+            out.Write(base + "preview/scheme_" + std::to_string(s.id) + ".jpg", Jpeg(DrawSwatch(SpecOf(*t, 7000u + s.id), 128), 88));
     }
-    out.Write(base + "kolorystyki/README.txt",
-              "Colour schemes of this catalogue.\n"
-              "preview/scheme_<id>.jpg: one preview per colour scheme of elements.db3 (Kolorystyki.bin).\n"
-              "The colour-scheme XML that the project document requests from the server is not\n"
-              "generated yet: its reader comes with the project document.\n");
+
+    // ---- room colour schemes: color_schemes/cs_matches.xml and previews ----------
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<color_schemes>\n";
+    for (const RoomScheme& r : RoomSchemes()) {
+        auto code = [](int id) { return "M-" + std::to_string(id); };
+        const std::string preview = "cs_" + std::to_string(r.id) + ".jpg";
+        xml += "  <scheme>\n";
+        xml += "    <id>" + std::to_string(r.id) + "</id>\n";
+        xml += "    <nazwa>" + XmlEscape(r.name) + "</nazwa>\n";
+        xml += "    <materialDol>" + code(r.bottom) + "</materialDol>\n";
+        xml += "    <materialDecor>" + code(r.decor) + "</materialDecor>\n";
+        xml += "    <materialGora>" + code(r.top) + "</materialGora>\n";
+        xml += "    <materialPodloga>" + code(r.floor) + "</materialPodloga>\n";
+        xml += "    <pasDolWysokosc>" + std::to_string(r.bottomHeight) + "</pasDolWysokosc>\n";
+        xml += "    <pasDecorWysokosc>" + std::to_string(r.decorHeight) + "</pasDecorWysokosc>\n";
+        xml += "    <plik_podgladu>" + preview + "</plik_podgladu>\n";
+        xml += "  </scheme>\n";
+        out.Write(base + "color_schemes/" + preview, Jpeg(DrawRoomScheme(r), 88));
+    }
+    xml += "</color_schemes>\n";
+    out.Write(base + "color_schemes/cs_matches.xml", xml);
+
+    // ---- the place of the cupboard files ---------------------------------------------
     out.Write(base + "Cabinets/README.txt",
               "Cupboard files of this catalogue (cupboard projects, their previews and companion\n"
               "models) belong here. They are not generated yet: their reader comes with the\n"

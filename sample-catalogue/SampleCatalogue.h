@@ -10,9 +10,12 @@
 //   catalogues/sample/elements.db3        the same catalogue as a dataset package (DB2)
 //   catalogues/sample/3d/*.dwx            element models; *.xml their layer-texture files
 //   catalogues/sample/2d/*.jpg            plan symbols
-//   catalogues/sample/preview/*.jpg       element previews; <group id>.zip per group
+//   catalogues/sample/preview/*.jpg       element previews; <group id>.zip per group;
+//                                         scheme_<id>.jpg previews of the element colour schemes
 //   catalogues/sample/kolory/*.jpg        textures and materials; kolory/preview/*.jpg
-//   catalogues/sample/kolorystyki/        colour-scheme previews (XML still to come)
+//   catalogues/sample/color_schemes/      room colour schemes: cs_matches.xml and cs_<id>.jpg
+//                                         (materials named by synchronisation code "M-<id>",
+//                                         which the dataset package's materials carry)
 //   catalogues/sample/Cabinets/           place of the cupboard files (still to come)
 //
 // Both element databases share one server folder, so the models, previews and

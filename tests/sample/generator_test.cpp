@@ -9,6 +9,8 @@
 #include <cstring>
 #include <set>
 
+#include <tinyxml2.h>
+
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/TilePicture.h"
 #include "model3d/Object3D.h"
@@ -162,6 +164,24 @@ TEST_F(SampleGenerator, EveryElementHasAModelOfItsCatalogueSize)
         EXPECT_TRUE(fs::exists(Elements() / "kolory" / (db.FieldText("PATH", r) + ".jpg")));
         EXPECT_TRUE(fs::exists(Elements() / "kolory" / "preview" / (db.FieldText("PATH", r) + ".jpg")));
     }
+}
+
+TEST_F(SampleGenerator, RoomColourSchemesNameTheirPreviewsAndMaterials)
+{
+    const fs::path folder = Elements() / "color_schemes";
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.LoadFile((folder / "cs_matches.xml").c_str()), tinyxml2::XML_SUCCESS);
+    int schemes = 0;
+    for (auto* s = doc.RootElement()->FirstChildElement(); s; s = s->NextSiblingElement(), ++schemes) {
+        for (const char* child : {"id", "nazwa", "materialDol", "materialDecor", "materialGora", "materialPodloga",
+                                  "pasDolWysokosc", "pasDecorWysokosc", "plik_podgladu"})
+            ASSERT_TRUE(s->FirstChildElement(child) && s->FirstChildElement(child)->GetText()) << child;
+        std::stoi(s->FirstChildElement("pasDolWysokosc")->GetText());
+        const auto preview = tessavo::image::loadFile(folder / s->FirstChildElement("plik_podgladu")->GetText(),
+                                                      tessavo::image::Format::Jpeg);
+        EXPECT_TRUE(preview.ok());
+    }
+    EXPECT_GE(schemes, 3);
 }
 
 TEST(SampleGeneratorOptions, UnusablePageNameOrHostWritesNothing)
