@@ -187,7 +187,7 @@ void columns(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
 
 // ---- row pass: one output pixel from count source pixels ---------------
 
-inline std::uint32_t pixelScalar(const std::uint32_t* px, const std::int16_t* w, int count) {
+[[maybe_unused]] inline std::uint32_t pixelScalar(const std::uint32_t* px, const std::int16_t* w, int count) {
     int acc[4] = {1 << (kShift - 1), 1 << (kShift - 1), 1 << (kShift - 1), 1 << (kShift - 1)};
     for (int t = 0; t < count; ++t) {
         const std::uint32_t p = px[t];
