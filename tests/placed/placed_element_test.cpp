@@ -203,6 +203,12 @@ TEST_F(Room, SizesFromADamagedFileGiveABoundedFootprint)
         const RegionRect box = r->BoundingBox();
         EXPECT_LE(box.right - box.left, 3 * TElementEx::kMaxFootprintHalfSide) << size;
     }
+    for (float angle : {nan, huge, -huge}) {
+        TElementEx* e = Place(100, 100, 800, 0, 0);
+        e->SetAngle(angle);
+        ASSERT_NE(e->GetFootprintRegion(), nullptr);
+        EXPECT_LE(e->GetFootprintRegion()->PixelCount(), 4 * 100 * 100) << angle;
+    }
 }
 
 TEST_F(Room, PlanScaleComesFromTheWalls)
