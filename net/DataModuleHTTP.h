@@ -1,0 +1,72 @@
+#pragma once
+// The shared HTTP client for the requests that are not catalogue downloads:
+// the colour-scheme request and the exports to the online shop. Callers set
+// the content type of each request, send it and read the response code.
+//
+// The client authenticates with the shop web service's access key as its
+// basic-authentication user name (no password). The key is a setting, never
+// written to trace lines:
+//
+//   [Shop]
+//   AccessKey=<32 upper-case letters and digits>   default: the built-in key
+//   Host=shop.example.com                          the key goes to this host only
+//
+// Without a Host the key goes with every request of this client, as it
+// always did. Requests sent through Perform/Get/Post to any other host carry
+// no credentials; the transfer library never forwards them on a redirect to
+// another host.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+#include "platform/http/HttpClient.h"
+
+namespace tessavo::net {
+
+struct ShopAccessSettings {
+    static constexpr const char* kDefaultAccessKey = "TESSAVOSHOPACCESSKEY000000000000";
+    std::string accessKey = kDefaultAccessKey;
+    std::string host;  // empty: no restriction
+};
+
+// Missing or empty values keep the defaults.
+ShopAccessSettings ReadShopAccessSettings(const std::filesystem::path& settingsFile);
+ShopAccessSettings ReadShopAccessSettings();
+
+// The host part of an http(s) address, lower case, without user info or port;
+// empty when there is none.
+std::string HostOfUrl(const std::string& url);
+
+}  // namespace tessavo::net
+
+class TDataModuleHTTP {
+public:
+    // Reads the shop settings from settings.ini.
+    TDataModuleHTTP();
+    explicit TDataModuleHTTP(const tessavo::net::ShopAccessSettings& settings);
+    ~TDataModuleHTTP();
+    TDataModuleHTTP(const TDataModuleHTTP&) = delete;
+    TDataModuleHTTP& operator=(const TDataModuleHTTP&) = delete;
+
+    // Sends the request, with the access key only when it goes to the shop's host.
+    tessavo::platform::HttpResult Perform(const tessavo::platform::HttpRequest& request,
+                                          const tessavo::platform::HttpClient::Sink& sink);
+    // A GET into a stream; contentType, when given, is sent as the request's.
+    tessavo::platform::HttpResult Get(const std::string& url, std::ostream& out,
+                                      const std::string& contentType = {});
+    // A POST of multipart form data with the answer into a stream.
+    tessavo::platform::HttpResult Post(const std::string& url, const tessavo::platform::MultipartForm& form,
+                                       std::ostream& out);
+
+    // Whether a request to this address would carry the access key.
+    bool SendsCredentialsTo(const std::string& url) const;
+    const std::string& ShopHost() const { return shopHost_; }
+
+    tessavo::platform::HttpClient HTTP;
+
+private:
+    std::string shopHost_;
+};
+
+// The program-wide module (null until start-up creates it).
+extern TDataModuleHTTP* DataModuleHTTP;

@@ -1,0 +1,557 @@
+#include "net/DownloadThreads.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "catalogue/Element.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/TileTexture.h"
+#include "geometry/GlobalClasses/CodePage.h"
+#include "net/NetModule.h"
+
+namespace fs = std::filesystem;
+using tessavo::net::Trace;
+
+std::atomic<bool> ThumbnailSyncIdle{true};
+std::atomic<bool> TextureDownloadBusy{false};
+
+namespace {
+
+bool OnGuiThreadWithApp() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool Download(const std::string& path, const fs::path& local) {
+    TNetModule* module = NetModule;
+    return module && module->Download(path, local, false);
+}
+
+bool DownloadAddress(const std::string& address, bool force, const fs::path& local) {
+    TNetModule* module = NetModule;
+    return module && module->DownloadFile(true, address, force, local);
+}
+
+// Fetches the element's model when it is not there yet.
+void FetchModel(TElement& e) {
+    const fs::path path = e.GetModelPath();
+    if (path.empty() || FileExistsNotEmpty(path)) return;
+    const std::string& address = e.GetBaseData()->ModelAddress;
+    if (!address.empty())
+        DownloadAddress(address, false, path);
+    else
+        Download(e.GetModelRemotePath(), path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TDownloadWorker
+
+TDownloadWorker::~TDownloadWorker() { StopAndWait(); }
+
+void TDownloadWorker::Start() {
+    if (Started()) return;
+    thread_ = std::thread([this] {
+        try {
+            Execute();
+        } catch (const std::exception& ex) {
+            Trace(std::string("download worker ended: ") + ex.what());
+        } catch (...) {
+            Trace("download worker ended by an unknown error");
+        }
+        {
+            std::lock_guard lock(wakeMutex_);
+            finished_.store(true);
+        }
+        wake_.notify_all();
+    });
+}
+
+void TDownloadWorker::Stop() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        stop_.store(true);
+    }
+    wake_.notify_all();
+}
+
+bool TDownloadWorker::Wait() {
+    if (!thread_.joinable()) return true;
+    if (thread_.get_id() == std::this_thread::get_id()) return false;
+    if (OnGuiThreadWithApp()) {
+        if (inSync_.load()) return false;
+        // The worker may be blocked in a queued call to this thread (its sync
+        // step, a question of the download service): deliver those.
+        QCoreApplication* app = QCoreApplication::instance();
+        while (!finished_.load()) {
+            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+            std::unique_lock lock(wakeMutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(5), [this] { return finished_.load(); });
+        }
+    }
+    thread_.join();
+    return true;
+}
+
+void TDownloadWorker::StopAndWait() {
+    Stop();
+    if (!Wait() && thread_.joinable()) {
+        // Destroyed from inside its own sync step: nothing can wait for it
+        // safely, and it would run on with freed members.
+        Trace("download worker destroyed from its own sync step");
+        std::terminate();
+    }
+}
+
+void TDownloadWorker::Synchronize(const std::function<void()>& fn) {
+    std::exception_ptr error;
+    auto run = [&] {
+        inSync_.store(true);
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        inSync_.store(false);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        run();
+    else
+        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+    if (error) std::rethrow_exception(error);
+}
+
+void TDownloadWorker::Pause(int ms) {
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_.load(); });
+}
+
+// ---------------------------------------------------------------------------
+// DownloadThread
+
+DownloadThread::DownloadThread(TDownloadWorkerHooks& hooks) : hooks_(hooks) {
+    std::shared_lock lock(hooks_.ListSynchronizer);
+    ResetFor(hooks_.LoadedElementsGeneration);
+}
+
+DownloadThread::~DownloadThread() { StopAndWait(); }
+
+void DownloadThread::ResetFor(std::uint32_t generation) {
+    generation_ = generation;
+    cursor_ = 0;
+    progress_.store(static_cast<std::uint64_t>(generation) << 32);
+    std::lock_guard lock(pendingMutex_);
+    pendingMissing_.clear();
+    reported_.clear();
+}
+
+void DownloadThread::Execute() {
+    while (!StopRequested()) {
+        try {
+            if (!Step()) return;  // the window has no element list any more
+        } catch (const std::exception& ex) {
+            Trace(std::string("thumbnail step failed: ") + ex.what());
+            if (StopRequested()) return;
+            // The element being prepared is left out from now on.
+            TElementLista* list = nullptr;
+            {
+                std::shared_lock lock(hooks_.ListSynchronizer);
+                list = hooks_.CategoryElements;
+            }
+            if (list)
+                if (TElement* e = list->GetAt(static_cast<unsigned>(cursor_))) broken_.insert(e);
+            try {
+                Synchronize([this] {
+                    if (!StopRequested()) hooks_.StartObjectThumbnailLoading();
+                });
+            } catch (const std::exception& again) {
+                Trace(std::string("thumbnail restart failed: ") + again.what());
+                return;
+            }
+        }
+    }
+}
+
+bool DownloadThread::Step() {
+    TElementLista* list = nullptr;
+    std::uint32_t generation = 0;
+    {
+        std::shared_lock lock(hooks_.ListSynchronizer);
+        list = hooks_.CategoryElements;
+        generation = hooks_.LoadedElementsGeneration;
+    }
+    if (!list) return false;
+    if (generation != generation_) ResetFor(generation);
+
+    const int total = list->Count();
+    bool idle = true;
+    if (cursor_ < total && !hooks_.ThumbnailLoadingStopped.load()) {
+        idle = false;
+        TElement* e = list->GetAt(static_cast<unsigned>(cursor_));
+        if (e && !broken_.count(e)) {
+            const bool hasPreview = e->LoadPreview(80, 80);
+            FetchModel(*e);
+            if (hasPreview) {
+                std::unique_lock lock(hooks_.ListSynchronizer);
+                if (hooks_.CategoryElements == list && hooks_.LoadedElementsGeneration == generation &&
+                    list->GetAt(static_cast<unsigned>(cursor_)) == e)
+                    hooks_.LoadedElements.push_back(e);
+            } else {
+                // No row for it; the next elements go on without it.
+                std::lock_guard lock(pendingMutex_);
+                if (!reported_.count(e)) pendingMissing_.push_back(e);
+            }
+        }
+        ++cursor_;
+        progress_.store((static_cast<std::uint64_t>(generation) << 32) | static_cast<std::uint32_t>(cursor_));
+
+        // Fetch the next preview ahead while this one is being shown.
+        if (cursor_ < total) {
+            if (TElement* next = list->GetAt(static_cast<unsigned>(cursor_))) {
+                const fs::path local = next->GetPreviewPath();
+                const std::string remote = next->GetPreviewRemotePath();
+                if (!local.empty() && !remote.empty() && !next->PreviewFailed && !FileExistsNotEmpty(local))
+                    Download(remote, local);
+            }
+        }
+    }
+
+    Synchronize([this] { ThumbnailSync(); });
+    // Everything is prepared: wait for the sync step to finish the loading
+    // (or for a restart) without busy cycling.
+    if (idle) Pause(50);
+    return true;
+}
+
+void DownloadThread::ThumbnailSync() {
+    if (StopRequested()) return;
+
+    std::vector<TElement*> missing;
+    {
+        std::lock_guard lock(pendingMutex_);
+        for (TElement* e : pendingMissing_)
+            if (reported_.insert(e).second) missing.push_back(e);
+        pendingMissing_.clear();
+    }
+    for (TElement* e : missing) {
+        Trace("no preview for an element of the category; it gets no row");
+        hooks_.PreviewMissing(e);
+    }
+
+    if (!ThumbnailSyncIdle.load() || hooks_.ThumbnailLoadingStopped.load()) return;
+
+    bool complete = false;
+    {
+        std::unique_lock lock(hooks_.ListSynchronizer);
+        TElementLista* list = hooks_.CategoryElements;
+        if (!list) return;
+        const std::uint64_t progress = progress_.load();
+        const bool sameLoading = (progress >> 32) == hooks_.LoadedElementsGeneration;
+        const int total = list->Count();
+        const int handled = sameLoading ? static_cast<int>(progress & 0xFFFFFFFFu) : 0;
+        const bool allHandled = sameLoading && handled >= total;
+        if (hooks_.LoadedElements.empty() && !allHandled) return;
+
+        ThumbnailSyncIdle.store(false);
+        hooks_.BeginObjectListUpdate();
+        const bool first200 = hooks_.FirstTwoHundredOnly.load();
+        int rows = hooks_.ObjectListRowCount();
+        const int whole = first200 ? 200 : total;
+        const float percent = whole > 0 ? static_cast<float>(rows) * 100.0f / static_cast<float>(whole) : 100.0f;
+        hooks_.SetLoadingProgress(percent * 360.0f * 0.01f,
+                                  std::to_string(static_cast<int>(percent)) + "%");
+
+        for (std::size_t i = 0; i < hooks_.LoadedElements.size(); ++i) {
+            if (rows != static_cast<int>(i)) continue;
+            TElement* e = hooks_.LoadedElements[i];
+            QImage picture;
+            std::string name;
+            {
+                std::lock_guard elementLock(e->LoadLock());
+                if (!e->GetPreview()) e->LoadPreview(80, 80);
+                if (QImage* p = e->GetPreview()) picture = p->copy();
+                name = e->GetBaseData()->Name;
+            }
+            // A preview that was there a moment ago and cannot be read again
+            // still gets its row, so the rows stay in step with the list.
+            hooks_.AddObjectListRow(name, picture, static_cast<int>(i));
+            rows = hooks_.ObjectListRowCount();
+        }
+        for (TElement* e : hooks_.LoadedElements) e->FreePictures(true);
+
+        complete = rows >= total || (first200 && rows >= 200) ||
+                   (allHandled && rows >= static_cast<int>(hooks_.LoadedElements.size()));
+        hooks_.EndObjectListUpdate();
+        ThumbnailSyncIdle.store(true);
+    }
+    // Outside the lock: stopping clears LoadedElements under the same lock.
+    if (complete) {
+        hooks_.ThumbnailsComplete.store(true);
+        hooks_.StopObjectThumbnailLoading();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// GetTexturesThread
+
+GetTexturesThread::GetTexturesThread(TDownloadWorkerHooks& hooks, std::vector<TColourEntry*> entries)
+    : hooks_(hooks), entries_(std::move(entries)) {
+    // Counted from creation, so the flag is set before the worker starts.
+    hooks_.TextureWorkersRunning.fetch_add(1);
+    counted_ = true;
+}
+
+GetTexturesThread::~GetTexturesThread() {
+    StopAndWait();
+    if (counted_) hooks_.TextureWorkersRunning.fetch_sub(1);
+}
+
+namespace {
+
+// Holds TextureDownloadBusy for one pass; only the holder clears it.
+class TextureBusyClaim {
+public:
+    TextureBusyClaim() {
+        bool expected = false;
+        held_ = TextureDownloadBusy.compare_exchange_strong(expected, true);
+    }
+    ~TextureBusyClaim() {
+        if (held_) TextureDownloadBusy.store(false);
+    }
+    bool Held() const { return held_; }
+
+private:
+    bool held_ = false;
+};
+
+fs::path PreviewPathOf(const TColourEntry& r) {
+    return r.Texture ? tessavo::PathFromAnsi(r.Texture->PreviewFilePath) : fs::path();
+}
+
+}  // namespace
+
+void GetTexturesThread::Execute() {
+    struct Uncount {
+        GetTexturesThread* self;
+        ~Uncount() {
+            if (self->counted_) {
+                self->counted_ = false;
+                self->hooks_.TextureWorkersRunning.fetch_sub(1);
+            }
+        }
+    } uncount{this};
+
+    try {
+        bool firstPass = true;
+        // Each extra pass follows a fetched group archive, and each archive is
+        // fetched once per worker: the passes are bounded.
+        while (!StopRequested()) {
+            TextureBusyClaim claim;
+            if (!claim.Held()) {
+                // Another texture worker is fetching: show what is there.
+                if (firstPass) break;
+                Pause(50);
+                continue;
+            }
+            firstPass = false;
+            if (FetchPass()) break;
+        }
+        if (StopRequested()) return;
+        Synchronize([this] { ColourListSync(); });
+    } catch (const std::exception& ex) {
+        // The list stays as it is until the next selection starts a worker.
+        Trace(std::string("texture worker ended: ") + ex.what());
+    }
+}
+
+bool GetTexturesThread::FetchPass() {
+    bool done = true;
+    for (TColourEntry* r : entries_) {
+        if (StopRequested()) break;
+        if (!r || !r->Texture || r->Failed.load()) continue;
+        const fs::path path = PreviewPathOf(*r);
+        if (path.empty() || !path.has_filename() || FileExistsNotEmpty(path)) continue;
+        if (!r->PreviewAddress.empty()) {
+            if (!DownloadAddress(r->PreviewAddress, true, path)) r->Failed.store(true);
+        } else if (r->GroupId == -1 || groupsFetched_.count(r->GroupId)) {
+            if (!Download("kolory/preview/" + tessavo::AnsiFromPath(path.filename()), path)) r->Failed.store(true);
+        } else {
+            GetGroupZip(*r);
+            done = false;
+        }
+    }
+    return done;
+}
+
+void GetTexturesThread::GetGroupZip(TColourEntry& r) {
+    Trace("GetGroupZip: ");
+    const fs::path path = PreviewPathOf(r);
+    if (path.empty()) return;
+    const fs::path folder = path.parent_path();
+    if (r.GroupId != -1) {
+        groupsFetched_.insert(r.GroupId);
+        const std::string name = std::to_string(r.GroupId) + ".zip";
+        const fs::path archive = folder / name;
+        // Entries land in the preview folder under their plain names only.
+        if (Download("kolory/preview/" + name, archive))
+            tessavo::elements::ExtractZipFlat(archive, folder);
+    }
+    if (path.has_filename() && !FileExistsNotEmpty(path)) {
+        if (!Download("kolory/preview/" + tessavo::AnsiFromPath(path.filename()), path) ||
+            !FileExistsNotEmpty(path))
+            r.Failed.store(true);
+    }
+}
+
+void GetTexturesThread::ColourListSync() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (StopRequested()) break;
+        TColourEntry* r = entries_[i];
+        if (!r || !r->Texture) continue;
+        std::unique_lock lock(hooks_.ListSynchronizer);
+        const fs::path path = PreviewPathOf(*r);
+        QImage picture;
+        if (FileExistsNotEmpty(path)) {
+            std::string ext = path.extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const QString file = QString::fromStdString(path.string());
+            if (ext == ".png")
+                picture.load(file, "PNG");
+            else if (ext == ".jpg")
+                picture.load(file, "JPEG");
+            if (picture.isNull()) continue;  // other kinds, or unreadable: no row
+        } else {
+            const std::int32_t c = r->Texture->Colour;  // 0xBBGGRR
+            picture = QImage(80, 80, QImage::Format_RGB32);
+            picture.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        }
+        hooks_.AddColourListRow(r->Texture->Name, picture, hooks_.ColourListRowCount());
+        hooks_.LoadedColourEntries.push_back(r);
+    }
+    hooks_.ColourListLoaded();
+}
+
+// ---------------------------------------------------------------------------
+// GetCupboardsThread
+
+GetCupboardsThread::GetCupboardsThread(TDownloadWorkerHooks& hooks, TElementLista* list,
+                                       TCupboardCatalogue* controller)
+    : hooks_(hooks), list_(list), controller_(controller) {}
+
+GetCupboardsThread::~GetCupboardsThread() { StopAndWait(); }
+
+void GetCupboardsThread::Execute() {
+    if (list_) {
+        // One pass; an element whose handling fails is tried twice more and
+        // then left out, so the worker always ends and hands nothing twice.
+        const int count = list_->Count();
+        for (int i = 0; i < count && !StopRequested(); ++i) {
+            TElement* e = list_->GetAt(static_cast<unsigned>(i));
+            if (!e) continue;
+            bool handled = false;
+            for (int attempt = 0; attempt < 3 && !handled && !StopRequested(); ++attempt) {
+                try {
+                    e->DownloadPreview();
+                    FetchModel(*e);
+                    if (controller_) {
+                        std::unique_lock lock(hooks_.ListSynchronizer);
+                        if (!controller_->ContainsCatalogueElement(e)) controller_->AddCatalogueElement(e);
+                    }
+                    handled = true;
+                } catch (const std::exception& ex) {
+                    Trace(std::string("cupboard element failed: ") + ex.what());
+                }
+            }
+            if (!handled && !StopRequested()) skipped_.fetch_add(1);
+        }
+    }
+    if (StopRequested()) return;
+    Synchronize([this] { hooks_.StartTimer3(); });
+}
+
+// ---------------------------------------------------------------------------
+// TDownloadWorkers
+
+void TDownloadWorkers::Retire(std::unique_ptr<TDownloadWorker> worker) {
+    if (!worker) return;
+    worker->Stop();
+    retired_.push_back(std::move(worker));
+}
+
+bool TDownloadWorkers::StartThumbnails() {
+    if (thumbnails_ && !thumbnails_->Finished() && !thumbnails_->StopRequested()) return false;
+    Retire(std::move(thumbnails_));
+    hooks_.ThumbnailLoadingStopped.store(false);
+    thumbnails_ = std::make_unique<DownloadThread>(hooks_);
+    thumbnails_->Start();
+    return true;
+}
+
+void TDownloadWorkers::StopThumbnails() {
+    if (!thumbnails_) return;
+    Retire(std::move(thumbnails_));
+    hooks_.ThumbnailLoadingStopped.store(true);
+}
+
+void TDownloadWorkers::JoinThumbnails() {
+    StopThumbnails();
+    JoinRetired();
+}
+
+void TDownloadWorkers::StartTextures(std::vector<TColourEntry*> entries) {
+    Retire(std::move(textures_));
+    textures_ = std::make_unique<GetTexturesThread>(hooks_, std::move(entries));
+    textures_->Start();
+}
+
+void TDownloadWorkers::StopTextures() { Retire(std::move(textures_)); }
+
+void TDownloadWorkers::StartCupboards(TElementLista* list, TCupboardCatalogue* controller) {
+    // Those that have ended are joined now; the new one ends by itself.
+    std::erase_if(cupboards_, [](const std::unique_ptr<GetCupboardsThread>& w) {
+        return w->Finished() && w->Wait();
+    });
+    cupboards_.push_back(std::make_unique<GetCupboardsThread>(hooks_, list, controller));
+    cupboards_.back()->Start();
+}
+
+void TDownloadWorkers::JoinRetired() {
+    std::vector<std::unique_ptr<TDownloadWorker>> keep;
+    // Joining may run queued sync steps that retire further workers.
+    while (!retired_.empty()) {
+        std::vector<std::unique_ptr<TDownloadWorker>> batch;
+        batch.swap(retired_);
+        for (auto& w : batch) {
+            if (w->Wait())
+                w.reset();
+            else
+                keep.push_back(std::move(w));
+        }
+    }
+    retired_ = std::move(keep);
+}
+
+void TDownloadWorkers::StopAll() {
+    Retire(std::move(thumbnails_));
+    Retire(std::move(textures_));
+    for (auto& w : cupboards_) Retire(std::move(w));
+    cupboards_.clear();
+    for (auto& w : retired_) w->Stop();
+    JoinRetired();
+}
+
+int TDownloadWorkers::Outstanding() const {
+    return static_cast<int>(retired_.size() + cupboards_.size()) + (thumbnails_ ? 1 : 0) + (textures_ ? 1 : 0);
+}

@@ -1,0 +1,161 @@
+// The shop HTTP client: its settings, where the access key goes, GET and
+// multipart POST on loopback.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/GlobalClasses/Base64.h"
+#include "net/DataModuleHTTP.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_dir.h"
+
+using tessavo::net::ShopAccessSettings;
+using tessavo::test::LoopbackServer;
+using tessavo::test::ScopedEnv;
+using tessavo::test::TempDir;
+using tessavo::test::writeFile;
+
+namespace {
+
+struct Seen {
+    std::mutex m;
+    std::vector<std::string> authorization;
+    std::vector<std::string> userAgent;
+    std::vector<std::string> contentType;
+    std::string postedField;
+};
+
+class DataModuleHttpTest : public ::testing::Test {
+protected:
+    DataModuleHttpTest() {
+        auto seen = seen_;
+        server_ = std::make_unique<LoopbackServer>([seen](httplib::Server& s) {
+            auto record = [seen](const httplib::Request& q) {
+                std::lock_guard lock(seen->m);
+                seen->authorization.push_back(q.get_header_value("Authorization"));
+                seen->userAgent.push_back(q.get_header_value("User-Agent"));
+                seen->contentType.push_back(q.get_header_value("Content-Type"));
+            };
+            s.Get("/schemes", [record](const httplib::Request& q, httplib::Response& r) {
+                record(q);
+                r.set_content("<schemes/>", "text/xml");
+            });
+            s.Post("/api/carts", [record, seen](const httplib::Request& q, httplib::Response& r) {
+                record(q);
+                {
+                    std::lock_guard lock(seen->m);
+                    if (q.has_file("xml")) seen->postedField = q.get_file_value("xml").content;
+                }
+                r.status = 201;
+                r.set_content("<prestashop><cart><id>12</id></cart></prestashop>", "text/xml");
+            });
+        });
+    }
+    std::string Authorization(std::size_t i) {
+        std::lock_guard lock(seen_->m);
+        return seen_->authorization.at(i);
+    }
+
+    TempDir dir_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    ScopedEnv p1_{"http_proxy", ""}, p2_{"HTTP_PROXY", ""};
+    std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+    std::unique_ptr<LoopbackServer> server_;
+};
+
+std::string Basic(const std::string& user) {
+    const std::string plain = user + ":";
+    return "Basic " + Base64EncodeString(plain);
+}
+
+TEST_F(DataModuleHttpTest, SettingsGiveTheKeyAndShopHost) {
+    const auto settings = dir_ / "config" / "tessavo" / "settings.ini";
+    struct Case {
+        const char* ini;
+        std::string key;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"", ShopAccessSettings::kDefaultAccessKey, ""},
+        {"[Shop]\nAccessKey=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\nHost=Shop.Example.com\n",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "shop.example.com"},
+        // A key that would change the header is refused.
+        {"[Shop]\nAccessKey=KEY:with spaces\n", ShopAccessSettings::kDefaultAccessKey, ""},
+        {"[Shop]\nAccessKey=\n", ShopAccessSettings::kDefaultAccessKey, ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(settings, c.ini);
+        const ShopAccessSettings s = tessavo::net::ReadShopAccessSettings();
+        EXPECT_EQ(s.accessKey, c.key) << c.ini;
+        EXPECT_EQ(s.host, c.host) << c.ini;
+    }
+    EXPECT_EQ(std::string(ShopAccessSettings::kDefaultAccessKey).size(), 32u);
+}
+
+TEST_F(DataModuleHttpTest, KeyGoesAsBasicUserNameWithEveryRequestWhenNoShopHostIsSet) {
+    TDataModuleHTTP module(ShopAccessSettings{});
+    EXPECT_EQ(DataModuleHTTP, &module);
+    std::ostringstream out;
+    const auto get = module.Get(server_->url("/schemes"), out, "text/xml");
+    ASSERT_TRUE(get.ok()) << get.message;
+    EXPECT_EQ(out.str(), "<schemes/>");
+    EXPECT_EQ(Authorization(0), Basic(ShopAccessSettings::kDefaultAccessKey));
+    {
+        std::lock_guard lock(seen_->m);
+        EXPECT_EQ(seen_->userAgent.at(0), "Mozilla/3.0 (compatible; Indy Library)");
+        EXPECT_EQ(seen_->contentType.at(0), "text/xml");
+    }
+
+    tessavo::platform::MultipartForm form;
+    form.addFile("xml", "cart.xml", "<cart/>", "text/xml");
+    std::ostringstream answer;
+    const auto post = module.Post(server_->url("/api/carts"), form, answer);
+    ASSERT_TRUE(post.completed());
+    EXPECT_EQ(post.status, 201);
+    EXPECT_NE(answer.str().find("<id>12</id>"), std::string::npos);
+    EXPECT_EQ(Authorization(1), Basic(ShopAccessSettings::kDefaultAccessKey));
+    std::lock_guard lock(seen_->m);
+    EXPECT_EQ(seen_->postedField, "<cart/>");
+}
+
+TEST_F(DataModuleHttpTest, KeyStaysAwayFromOtherHostsOnceTheShopHostIsSet) {
+    ShopAccessSettings s;
+    s.accessKey = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    s.host = "localhost";
+    {
+        TDataModuleHTTP module(s);
+        std::ostringstream out;
+        ASSERT_TRUE(module.Get(server_->url("/schemes"), out).ok());  // 127.0.0.1 is another host
+        EXPECT_EQ(Authorization(0), "");
+        EXPECT_TRUE(module.SendsCredentialsTo("http://user@LOCALHOST:8080/x"));
+        EXPECT_FALSE(module.SendsCredentialsTo("http://localhost.evil.example/x"));
+        // The client's own settings are back after the request.
+        EXPECT_TRUE(module.HTTP.options().basicAuth);
+        EXPECT_EQ(module.HTTP.options().userName, s.accessKey);
+    }
+    EXPECT_EQ(DataModuleHTTP, nullptr);
+
+    s.host = "127.0.0.1";
+    TDataModuleHTTP module(s);
+    std::ostringstream out;
+    ASSERT_TRUE(module.Get(server_->url("/schemes"), out).ok());
+    EXPECT_EQ(Authorization(1), Basic(s.accessKey));
+}
+
+TEST(HostOfUrl, Forms) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://Shop.Example.com/api", "shop.example.com"},
+        {"https://key@shop.example.com:8443/a?b", "shop.example.com"},
+        {"http://[::1]:80/", "[::1]"},
+        {"shop.example.com/api", ""},
+        {"http://", ""},
+    };
+    for (auto [url, host] : cases) EXPECT_EQ(tessavo::net::HostOfUrl(url), host) << url;
+}
+
+}  // namespace
