@@ -110,6 +110,43 @@ public:
     bool ParseDwx203(std::span<const std::uint8_t> data);
     DwxError LastDwxError() const { return lastDwxError; }
 
+    // ---- Drawing and queries (Object3DDraw.cpp); GL work in metres ----
+
+    // Pushes the modelview matrix and multiplies the object's placement onto it:
+    // scale target/native size, move to the position, turn about the middle of
+    // the target size. The caller pops it (the Draw functions pop their own).
+    void ApplyTransform() const;
+    // Every layer of a visible object under the selection name PickingBase + i:
+    // shadow silhouettes, face picking colours, plain colour (objectId < 0) or
+    // the picking colour of objectId and the layer's position. flaggedOnly skips
+    // drawing (not the names) when the draw flag is clear.
+    void Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds, std::int32_t objectId);
+    // One layer (null: the first) for face picking: face colours with colourIds,
+    // otherwise depth and one selection name per face with colour writes off.
+    void DrawSingleLayer(TObject3DLayer* layer, bool colourIds);
+    // The wire box of layer index, or (index outside the list) of the whole
+    // object with a facing arrow unless it is a wall. Lighting and texturing off
+    // meanwhile, switched on again afterwards. An object without faces draws
+    // nothing for the whole-object box.
+    void DrawSelectionOutline(int index, float red, float green, float blue, float lineWidth);
+    // The box in metres in the object's model frame (position, size and rotation
+    // not applied). Layers without faces add nothing; no faces at all: zeros.
+    void GetBoundingBox(double min[3], double max[3]) const;
+
+    // Glass: transparency below 100, a name ending in "-S" (its first "-S"), or
+    // one containing SZYB, SZKL, SZK followed by a Windows-1250 capital or small
+    // L-stroke (0xA3, 0xB3) or PUSTAK;
+    // only a-z are upper-cased. Null is not transparent.
+    static bool IsTransparentLayer(const TObject3DLayer* layer);
+    // Mirrors: the upper-cased name contains LUST.
+    static bool IsMirrorLayer(const TObject3DLayer* layer);
+    bool HasTransparentLayer() const;
+    // Glass layers get the glass colour and 50% transparency and go behind the
+    // others (mirrors are left alone at the front); indices renumbered.
+    void PrepareGlassLayers();
+    // Transparent layers behind the opaque ones; indices renumbered.
+    void MoveTransparentLayersLast();
+
     TFloat3 Position;
     TFloat3 Rotation;    // degrees about x, y, z
     TFloat3 TargetSize;  // size the object is drawn at
@@ -128,4 +165,15 @@ public:
 
 private:
     DwxError lastDwxError = DwxError::None;
+    // Bounds of all layers in whole millimetres and the last layer's inverse
+    // rotation matrix; false when no layer has a face.
+    bool GatherBox(int& left, int& top, int& right, int& bottom, int& topZ, int& bottomZ,
+                   double matrix[16]) const;
 };
+
+// The arrow outline over a box (millimetres, mapped by the column-major
+// matrix): a 40 mm shaft from the box centre along +y to 100 mm, a 100 mm wide
+// head to 200 mm, at height z.
+void DrawFacingArrow(const double* matrix, std::int32_t left, std::int32_t top,
+                     std::int32_t right, std::int32_t bottom, std::int32_t z, float red,
+                     float green, float blue, float lineWidth);

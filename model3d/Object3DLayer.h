@@ -2,6 +2,7 @@
 // Mesh layers: a list of faces sharing one appearance (colour, transparency,
 // texture, name). TTileObject3DLayer also points at the catalogue tile laid on it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,27 @@ public:
     // Texture coordinates: tiles counted from the layer's bounds.
     void MapTextureTileGrid(int width, int height);
 
+    // ---- Drawing (Object3DLayerDraw.cpp). Plain GL on the current context;
+    // vertices go to GL in metres (millimetres x 0.001). The 3D view owns the
+    // rest of the state: lighting, colour material, depth test, the name stack.
+
+    // In colour (material, blending, texture) when layerNumber or objectId is
+    // negative; in the object picking colour (ObjectPickingColour) when both are
+    // 0 or more; with facePicking in the per-face picking colours.
+    void Draw(bool oneSided, bool facePicking, int layerNumber, int objectId) const;
+    // One-sided faces, each under its own selection name from 1, no texture, no
+    // blending: for picking a face through the name stack.
+    void DrawNamedFaces() const;
+    // The dark translucent silhouette of the shadow pass.
+    void DrawShadow(bool oneSided) const;
+    // Emits the faces as quads (front corners 0..3, then unless one-sided the back
+    // 3..0 with negated normals). firstName > 0: face f in its own batch under the
+    // name firstName + f. perFaceColours: face f in FacePickingColour(f).
+    void DrawFaces(bool oneSided, int firstName, bool perFaceColours) const;
+    // Wire box of the bounds (through the rotation matrix), mapped back by the
+    // inverse rotation matrix.
+    void DrawBoundsBox(float red, float green, float blue, float lineWidth) const;
+
     TLayerParameters Params;
     bool Shared = false;  // another owner deletes it; a mesh object only unlinks it
     double InverseRotationMatrix[16];  // column-major
@@ -104,6 +126,29 @@ public:
 private:
     std::vector<std::unique_ptr<TFace3D>> faces;
 };
+
+// Wire box x1..x2, y1..y2, heights h1 and h2 (millimetres), each corner mapped by
+// the column-major matrix and drawn in metres: two closed loops and four posts.
+void DrawBox(const double* matrix, float x1, float x2, float y1, float y2, float h1, float h2,
+             float red, float green, float blue, float lineWidth);
+
+// Picking colours: base-255 digits, each component a byte (value / 255 in GL).
+// The lower digits never reach 255; the highest digit is clamped to 255 here as
+// GL clamps it, so faces from 16,646,400 and object ids from 65,280 saturate.
+struct TPickingColour {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+
+    friend constexpr bool operator==(const TPickingColour&, const TPickingColour&) = default;
+};
+// Face f: ((f div 255) div 255, (f div 255) mod 255, f mod 255). Negative f gives black.
+TPickingColour FacePickingColour(int face);
+// Object id b, layer a: (b div 255, b mod 255, a); negative values count as 0.
+TPickingColour ObjectPickingColour(int objectId, int layerNumber);
+// The readers of a picked pixel.
+int DecodeFacePickingColour(TPickingColour c);
+void DecodeObjectPickingColour(TPickingColour c, int& objectId, int& layerNumber);
 
 class TTileObject3DLayer : public TObject3DLayer {
 public:

@@ -1,0 +1,254 @@
+#include "model3d/TileInserts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "geometry/PlanGeometry.h"
+
+TTileInsertGrid::~TTileInsertGrid() = default;
+TTileInsertWall::~TTileInsertWall() = default;
+
+namespace {
+
+std::unique_ptr<TFace3D> MakeFace(const Point3& a, const Point3& b, const Point3& c,
+                                  const Point3& d)
+{
+    auto f = std::make_unique<TFace3D>();
+    f->Corners[0] = a;
+    f->Corners[1] = b;
+    f->Corners[2] = c;
+    f->Corners[3] = d;
+    f->ComputeNormal();
+    return f;
+}
+
+Point3 P(double x, double y, double z) { return Point3{x, y, z, 0}; }
+
+int TruncToInt(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(static_cast<double>(v), -2147483648.0, 2147483647.0));
+}
+
+// Milliseconds of a clock that never goes back, standing in for the system tick count.
+std::uint64_t TickCount()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::uint64_t lastInsertNumber = 0;
+
+}  // namespace
+
+TTileLayer3DList::~TTileLayer3DList() { Clear(); }
+
+std::string TTileLayer3DList::NewInsertName() const
+{
+    // The tick count alone repeats for inserts made within one millisecond (the
+    // whole-grid probe and the real insert of one drop): count on from the last
+    // number given out, and past any name already in the list.
+    std::uint64_t n = std::max(TickCount(), lastInsertNumber + 1);
+    for (;;) {
+        const std::string name = "TILE_INSERT_" + std::to_string(n);
+        const bool taken = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.layer->GetName() == name;
+        });
+        if (!taken) {
+            lastInsertNumber = n;
+            return name;
+        }
+        ++n;
+    }
+}
+
+TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
+                                                    std::int32_t row, std::int32_t column,
+                                                    std::int32_t tileWidth,
+                                                    std::int32_t tileHeight, bool create,
+                                                    std::shared_ptr<const TTileInsertWall> wall,
+                                                    const std::string& zoneName)
+{
+    const void* key = grid ? grid->GridKey() : nullptr;
+    const Entry* found = nullptr;
+    if (key)
+        for (const Entry& e : entries)
+            if (e.id->GridCreator == key && e.id->Row == row && e.id->Column == column) {
+                found = &e;
+                break;
+            }
+    std::unique_ptr<TTileInsertCell> cell = grid ? grid->CellCornersIn3D(row, column) : nullptr;
+    if (found && found->id->TileWidth == tileWidth && found->id->TileHeight == tileHeight)
+        return found->layer.get();
+    if (!create || !grid)
+        return nullptr;
+
+    auto id = std::make_unique<TTileLayer3DListIdData>();
+    id->GridCreator = key;
+    id->Row = row;
+    id->Column = column;
+    id->TileWidth = tileWidth;
+    id->TileHeight = tileHeight;
+    id->ZoneName = zoneName;
+    id->Wall = std::move(wall);
+    auto layer = std::make_unique<TTileObject3DLayer>(nullptr);
+    id->Layer = layer.get();
+
+    if (cell) {
+        BuildInsertFaces(layer.get(), cell.get(), id.get());
+    } else {
+        // No such cell: cover the whole grid, each cell from both sides, so that
+        // picking can find the cell under the mouse.
+        const std::int32_t rows = grid->GetRowCount();
+        const std::int32_t columns = grid->GetColumnCount();
+        for (std::int32_t i = 0; i < rows; ++i)
+            for (std::int32_t j = 0; j < columns; ++j) {
+                const std::unique_ptr<TTileInsertCell> c = grid->CellCornersIn3D(i, j);
+                if (!c)
+                    continue;
+                const double x1 = c->First[0], y1 = c->First[1], z1 = c->First[2];
+                const double x2 = c->Second[0], y2 = c->Second[1], z2 = c->Second[2];
+                layer->AddFace(
+                    MakeFace(P(x1, y1, z2), P(x2, y2, z2), P(x2, y2, z1), P(x1, y1, z1)).release(),
+                    true);
+                layer->AddFace(
+                    MakeFace(P(x1, y1, z1), P(x2, y2, z1), P(x2, y2, z2), P(x1, y1, z2)).release(),
+                    true);
+            }
+    }
+    if (layer->FaceCount() == 0)
+        return nullptr;
+    layer->SetName(NewInsertName());
+    TTileObject3DLayer* result = layer.get();
+    entries.push_back(Entry{std::move(id), std::move(layer)});
+    return result;
+}
+
+bool TTileLayer3DList::BuildInsertFaces(TObject3DLayer* layer, TTileInsertCell* cell,
+                                        const TTileLayer3DListIdData* idData)
+{
+    if (!layer)
+        return false;
+    layer->ClearFaces(false);
+    if (!cell)
+        return false;
+
+    if (idData) {
+        // Centre the tile across the cell when their widths differ by 1 mm or more.
+        const TPoint p1{TruncToInt(cell->First[0]), TruncToInt(cell->First[1])};
+        const TPoint p2{TruncToInt(cell->Second[0]), TruncToInt(cell->Second[1])};
+        const double cellWidth = ObliczDL(p1, p2);
+        const double d = cellWidth - idData->TileWidth;
+        // A cell without plan width has no across-direction to centre along;
+        // its corners are kept.
+        if ((d <= -1.0 || d >= 1.0) && cellWidth > 0.0) {
+            const double t = d * 0.5 / cellWidth;
+            const TPoint a = InterpolatePoint2D(p1, p2, t);
+            const TPoint b = InterpolatePoint2D(p2, p1, t);
+            cell->SetFirstCorner(static_cast<float>(a.x), static_cast<float>(a.y), cell->First[2]);
+            cell->SetSecondCorner(static_cast<float>(b.x), static_cast<float>(b.y),
+                                  cell->Second[2]);
+        }
+    }
+    const double x1 = cell->First[0], y1 = cell->First[1], z1 = cell->First[2];
+    const double x2 = cell->Second[0], y2 = cell->Second[1], z2 = cell->Second[2];
+    const double offset = idData ? ((z2 - z1) - static_cast<double>(idData->TileHeight)) * 0.5 : 0.0;
+
+    std::unique_ptr<TFace3D> face = MakeFace(P(x1, y1, z1 + offset), P(x2, y2, z1 + offset),
+                                             P(x2, y2, z2 - offset), P(x1, y1, z2 - offset));
+    if (idData && idData->Wall) {
+        std::vector<std::unique_ptr<TFace3D>> pieces =
+            idData->Wall->BuildTileLayerFaces(face, idData->ZoneName);
+        if (!pieces.empty()) {
+            for (auto& piece : pieces) {
+                piece->ComputeNormal();
+                layer->AddFace(piece.release(), true);
+            }
+        } else if (face) {
+            face->ComputeNormal();
+            layer->AddFace(face.release(), true);
+        }
+    } else {
+        layer->AddFace(face.release(), true);
+    }
+    return layer->FaceCount() > 0;
+}
+
+TTileLayer3DListIdData* TTileLayer3DList::FindIdDataOfLayer(const TObject3DLayer* layer) const
+{
+    if (!layer)
+        return nullptr;
+    for (const Entry& e : entries)
+        if (e.id->Layer == layer)
+            return e.id.get();
+    return nullptr;
+}
+
+TTileObject3DLayer* TTileLayer3DList::NextLayerOfGrid(const TObject3DLayer* after,
+                                                      const void* gridKey) const
+{
+    bool passed = after == nullptr;
+    for (const Entry& e : entries) {
+        if (e.id->GridCreator != gridKey)
+            continue;
+        if (passed)
+            return e.layer.get();
+        if (e.layer.get() == after)
+            passed = true;
+    }
+    return nullptr;
+}
+
+bool TTileLayer3DList::RemoveInsertsOfGrid(const void* gridKey)
+{
+    if (!gridKey || entries.empty())
+        return false;
+    bool removed = false;
+    for (std::size_t i = entries.size(); i-- > 0;)
+        if (entries[i].id->GridCreator == gridKey) {
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    return removed;
+}
+
+bool TTileLayer3DList::RemoveLayer(const TTileObject3DLayer* layer)
+{
+    if (!layer)
+        return false;
+    for (std::size_t i = entries.size(); i-- > 0;)
+        if (entries[i].layer.get() == layer) {
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
+}
+
+bool TTileLayer3DList::RemoveObject3DLayer(const TObject3DLayer* layer)
+{
+    const auto* tileLayer = dynamic_cast<const TTileObject3DLayer*>(layer);
+    return tileLayer && RemoveLayer(tileLayer);
+}
+
+void TTileLayer3DList::Clear() { entries.clear(); }
+
+namespace {
+std::unique_ptr<TTileLayer3DList>& ProgramList()
+{
+    static std::unique_ptr<TTileLayer3DList> list;
+    return list;
+}
+}  // namespace
+
+TTileLayer3DList* GetTileLayer3DList()
+{
+    auto& list = ProgramList();
+    if (!list)
+        list = std::make_unique<TTileLayer3DList>();
+    return list.get();
+}
+
+void FreeTileLayer3DList() { ProgramList().reset(); }

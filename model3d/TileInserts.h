@@ -1,0 +1,123 @@
+#pragma once
+// Tile inserts: single decorative tiles put into one cell of a wall zone's tile
+// grid. The program-wide list owns each insert's layer and its identity (grid,
+// cell, tile size, wall, zone). Callers show the layers in the wall's 3D object
+// as shared layers and must take a layer off that object before removing it here.
+//
+// The tile grid and the wall belong to the walls library, which builds on this
+// one; they are reached through the two small interfaces below (the walls
+// library adapts TVirtualGridCreator and TWallSegment to them).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model3d/Face3D.h"
+#include "model3d/Object3DLayer.h"
+
+// One cell of a wall grid in 3D: the first corner is the bottom of one vertical
+// edge, the second the top of the other (plan (x1, y1) to (x2, y2), height z1 to z2).
+struct TTileInsertCell {
+    float First[3] = {0, 0, 0};
+    float Second[3] = {0, 0, 0};
+    std::int32_t Column = -1;
+    std::int32_t Row = -1;
+
+    void SetFirstCorner(float x, float y, float z) { First[0] = x; First[1] = y; First[2] = z; }
+    void SetSecondCorner(float x, float y, float z) { Second[0] = x; Second[1] = y; Second[2] = z; }
+};
+
+// The tile grid of one wall zone, as the inserts need it.
+class TTileInsertGrid {
+public:
+    virtual ~TTileInsertGrid();
+    // What identifies the grid: the grid creator's address. Inserts remember
+    // this key only, so an adapter may be a short-lived object.
+    virtual const void* GridKey() const = 0;
+    virtual std::int32_t GetRowCount() const = 0;
+    virtual std::int32_t GetColumnCount() const = 0;
+    // The cell mapped into 3D; null without a grid or outside it (-1 included).
+    virtual std::unique_ptr<TTileInsertCell> CellCornersIn3D(std::int32_t row,
+                                                             std::int32_t column) const = 0;
+};
+
+// The wall that clips an insert's face to its zone band and around its openings.
+class TTileInsertWall {
+public:
+    virtual ~TTileInsertWall();
+    // Either returns the pieces that replace face (face kept for the caller),
+    // or returns nothing and leaves face changed in place, or returns nothing
+    // and resets face (it lay wholly in an opening).
+    virtual std::vector<std::unique_ptr<TFace3D>> BuildTileLayerFaces(
+        std::unique_ptr<TFace3D>& face, const std::string& zoneName) const = 0;
+};
+
+// The identity of one insert.
+struct TTileLayer3DListIdData {
+    const void* GridCreator = nullptr;       // key of the zone's grid (not owned)
+    TTileObject3DLayer* Layer = nullptr;     // the insert's layer (owned by the list entry)
+    std::shared_ptr<const TTileInsertWall> Wall;  // may be null; the wall itself is not owned
+    std::int32_t Row = -1;
+    std::int32_t Column = -1;
+    std::int32_t TileWidth = 0;   // millimetres along the wall
+    std::int32_t TileHeight = 0;  // millimetres
+    std::string ZoneName;         // the wall layer the insert lies on, e.g. "SCIANA_PLYTKI"
+};
+
+class TTileLayer3DList {
+public:
+    TTileLayer3DList() = default;
+    ~TTileLayer3DList();
+    TTileLayer3DList(const TTileLayer3DList&) = delete;
+    TTileLayer3DList& operator=(const TTileLayer3DList&) = delete;
+
+    // The insert of (grid, row, column) with this tile size when there is one
+    // (returned untouched); otherwise, with create set and a grid, a new insert
+    // over that cell, or over every cell of the grid (two faces per cell, both
+    // sides) when the cell does not exist. Null when nothing was made.
+    TTileObject3DLayer* AddTileInsert(const TTileInsertGrid* grid, std::int32_t row,
+                                      std::int32_t column, std::int32_t tileWidth,
+                                      std::int32_t tileHeight, bool create,
+                                      std::shared_ptr<const TTileInsertWall> wall,
+                                      const std::string& zoneName);
+    // Replaces the layer's faces by one face over the cell, centred for the tile
+    // size of idData and clipped by its wall. cell may be changed (centring).
+    // True when the layer has a face afterwards.
+    bool BuildInsertFaces(TObject3DLayer* layer, TTileInsertCell* cell,
+                          const TTileLayer3DListIdData* idData);
+
+    TTileLayer3DListIdData* FindIdDataOfLayer(const TObject3DLayer* layer) const;
+    // Walks the inserts of one grid in list order: start with null, pass the
+    // result back until null comes.
+    TTileObject3DLayer* NextLayerOfGrid(const TObject3DLayer* after, const void* gridKey) const;
+    bool RemoveInsertsOfGrid(const void* gridKey);
+    // These delete the layer: take it off its 3D object first.
+    bool RemoveLayer(const TTileObject3DLayer* layer);
+    bool RemoveObject3DLayer(const TObject3DLayer* layer);
+    void Clear();
+
+    int Count() const { return static_cast<int>(entries.size()); }
+    const TTileLayer3DListIdData* IdData(int i) const
+    {
+        return entries[static_cast<std::size_t>(i)].id.get();
+    }
+    TTileObject3DLayer* LayerAt(int i) const
+    {
+        return entries[static_cast<std::size_t>(i)].layer.get();
+    }
+
+private:
+    struct Entry {
+        std::unique_ptr<TTileLayer3DListIdData> id;
+        std::unique_ptr<TTileObject3DLayer> layer;
+    };
+    std::string NewInsertName() const;
+
+    std::vector<Entry> entries;
+};
+
+// The program-wide insert list, created empty on the first call.
+TTileLayer3DList* GetTileLayer3DList();
+// Frees the program-wide list (at shutdown, after the walls' 3D objects are gone).
+void FreeTileLayer3DList();
