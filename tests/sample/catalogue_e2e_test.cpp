@@ -16,6 +16,7 @@
 #include "catalogue/TilesDBLoader.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
+#include "platform/image/Image.h"
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
@@ -167,6 +168,15 @@ TEST_F(SampleCatalogueServed, DefaultDatabaseGivesElementsModelsAndPreviews)
     EXPECT_NEAR(bath->GetBaseData()->SizeY, 750, 2);
     EXPECT_NEAR(bath->GetBaseData()->SizeZ, 560 + 165, 2);  // the tap's spout stands above the rim
     EXPECT_TRUE(std::filesystem::exists(db.DataFolder / "3d" / "bath_lina_170.dwx"));
+
+    // A texture of an element layer is fetched from "kolory/" as the 3D view asks for it.
+    TTeksturaElementu* oak = db.FindTextureById(3);
+    ASSERT_NE(oak, nullptr);
+    TTextureManager textures;
+    EXPECT_EQ(textures.GetTexture(oak->RemoteAddress, oak->TextureFilePath, 0xFFFFFF, true), 0);  // download only
+    const auto swatch = tessavo::image::loadFile(oak->TextureFilePath, tessavo::image::Format::Jpeg);
+    ASSERT_TRUE(swatch.ok()) << oak->TextureFilePath;
+    EXPECT_EQ(swatch.image.size(), QSize(512, 512));
 
     // The preview arrives with its group's archive and is shrunk to the list size.
     ASSERT_TRUE(vanity->LoadPreview(80, 80));
