@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,7 +67,17 @@ public:
         BadDatabase,      // the file could not be read as a database
     };
     Status ReadStatus() const { return status_; }
+    // Why the database is empty (DownloadFailed, BadDatabase), or why the
+    // fresh copy was not taken (ReadLocalCopy); single-byte text.
     const std::string& ErrorText() const { return error_; }
+
+    // What ReadDatabase does when there is no database to read at all: ask
+    // the application to end. By default QCoreApplication::quit() when an
+    // application runs.
+    static void SetTerminateRequest(std::function<void()> request);
+
+    // The message of a database file that cannot be opened.
+    static constexpr const char* kOpenProblemMessage = "Wyst\xB9pi\xB3 problem podczas otwarcia bazy danych!";
 
     // Deletes everything inside the folder. Refused (false, nothing deleted)
     // unless the folder lies below the program's cache folder.

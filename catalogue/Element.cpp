@@ -150,6 +150,11 @@ QImage readPictureByExtension(const fs::path& file, bool allowPng)
 
 namespace tessavo::elements {
 
+bool DownloadCataloguePath(const std::string& path, const fs::path& localFile)
+{
+    return download(path, localFile);
+}
+
 std::string SafeFileName(const std::string& name)
 {
     const std::size_t cut = name.find_last_of("/\\:");

@@ -181,6 +181,9 @@ namespace tessavo::elements {
 // is empty, "." or "..": the only form in which such a name reaches a cache path.
 std::string SafeFileName(const std::string& name);
 
+// Fetches a catalogue-relative path through the element download service.
+bool DownloadCataloguePath(const std::string& path, const std::filesystem::path& localFile);
+
 // True when the file exists, is a regular file, can be read and is not empty.
 bool FileExistsNotEmpty(const std::filesystem::path& file);
 

@@ -31,7 +31,6 @@ public:
     const std::filesystem::path& Root() const { return root_.path(); }
     std::string Url(const std::string& path) const { return server_->url(path); }
     std::string HostAndPort() const { return server_->hostAndPort(); }
-    void Stop() { server_->stop(); }
 
 private:
     TempDir root_;
