@@ -587,7 +587,9 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         const std::string dwx = EncodeModel(model);
         if (dwx.empty())
             throw std::runtime_error(std::string("model does not encode: ") + e.file);
-        out.Write(base + "3d/" + e.file + ".dwx", dwx);
+        // Servers keep models plain or gzip-compressed; half of them are compressed here
+        // so that both forms are served.
+        out.Write(base + "3d/" + e.file + ".dwx", e.id % 2 ? tessavo::testing::FlatTextWriter::Gzip(dwx) : dwx);
         previews[static_cast<std::size_t>(i)] = Jpeg(RenderPreview(model, 256), 90);
         out.Write(base + "preview/" + e.file + ".jpg", previews[static_cast<std::size_t>(i)]);
         out.Write(base + "2d/" + e.file + ".jpg", Jpeg(RenderPlanSymbol(model), 92));

@@ -8,7 +8,8 @@
 //   tiles/pictures/*.jpg                  scrambled JPEG tile pictures
 //   catalogues/sample/elements.db         element database, tag format, gzip (DB1)
 //   catalogues/sample/elements.db3        the same catalogue as a dataset package (DB2)
-//   catalogues/sample/3d/*.dwx            element models; *.xml their layer-texture files
+//   catalogues/sample/3d/*.dwx            element models (odd ids gzip-compressed); *.xml
+//                                         their layer-texture files
 //   catalogues/sample/2d/*.jpg            plan symbols
 //   catalogues/sample/preview/*.jpg       element previews; <group id>.zip per group;
 //                                         scheme_<id>.jpg previews of the element colour schemes

@@ -167,7 +167,8 @@ TEST_F(SampleCatalogueServed, DefaultDatabaseGivesElementsModelsAndPreviews)
     EXPECT_NEAR(bath->GetBaseData()->SizeX, 1700, 2);
     EXPECT_NEAR(bath->GetBaseData()->SizeY, 750, 2);
     EXPECT_NEAR(bath->GetBaseData()->SizeZ, 560 + 165, 2);  // the tap's spout stands above the rim
-    EXPECT_TRUE(std::filesystem::exists(db.DataFolder / "3d" / "bath_lina_170.dwx"));
+    // served gzip-compressed, kept unpacked
+    EXPECT_EQ(tessavo::test::readFile(db.DataFolder / "3d" / "bath_lina_170.dwx").substr(0, 3), "DWX");
 
     // A texture of an element layer is fetched from "kolory/" as the 3D view asks for it.
     TTeksturaElementu* oak = db.FindTextureById(3);

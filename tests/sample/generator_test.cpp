@@ -72,7 +72,7 @@ TEST_F(SampleGenerator, SameBytesOnEveryRunWhateverTheThreads)
 
 TEST_F(SampleGenerator, HeadersCarryNoTimeOrMachineSetting)
 {
-    for (const fs::path& gz : {Root() / "tiles" / "tiles.db", Elements() / "elements.db"}) {
+    for (const fs::path& gz : {Root() / "tiles" / "tiles.db", Elements() / "elements.db", Elements() / "3d" / "bath_lina_170.dwx"}) {
         const std::string bytes = readFile(gz);
         ASSERT_GE(bytes.size(), 10u);
         EXPECT_EQ(bytes.substr(0, 3), std::string("\x1F\x8B\x08", 3)) << gz;
