@@ -163,14 +163,6 @@ void DownloadThread::Execute() {
         } catch (const std::exception& ex) {
             Trace(std::string("thumbnail step failed: ") + ex.what());
             if (StopRequested()) return;
-            // The element being prepared is left out from now on.
-            TElementLista* list = nullptr;
-            {
-                std::shared_lock lock(hooks_.ListSynchronizer);
-                list = hooks_.CategoryElements;
-            }
-            if (list)
-                if (TElement* e = list->GetAt(static_cast<unsigned>(cursor_))) broken_.insert(e);
             try {
                 Synchronize([this] {
                     if (!StopRequested()) hooks_.StartObjectThumbnailLoading();
@@ -200,8 +192,15 @@ bool DownloadThread::Step() {
         idle = false;
         TElement* e = list->GetAt(static_cast<unsigned>(cursor_));
         if (e && !broken_.count(e)) {
-            const bool hasPreview = e->LoadPreview(80, 80);
-            FetchModel(*e);
+            bool hasPreview = false;
+            try {
+                hasPreview = e->LoadPreview(80, 80);
+                FetchModel(*e);
+            } catch (...) {
+                // Left out from now on, so a restart does not meet it again.
+                broken_.insert(e);
+                throw;
+            }
             if (hasPreview) {
                 std::unique_lock lock(hooks_.ListSynchronizer);
                 if (hooks_.CategoryElements == list && hooks_.LoadedElementsGeneration == generation &&
@@ -265,6 +264,14 @@ void DownloadThread::ThumbnailSync() {
 
         ThumbnailSyncIdle.store(false);
         hooks_.BeginObjectListUpdate();
+        // Also when a control throws: the next step must find the list usable.
+        struct EndUpdate {
+            TDownloadWorkerHooks& hooks;
+            ~EndUpdate() {
+                hooks.EndObjectListUpdate();
+                ThumbnailSyncIdle.store(true);
+            }
+        } endUpdate{hooks_};
         const bool first200 = hooks_.FirstTwoHundredOnly.load();
         int rows = hooks_.ObjectListRowCount();
         const int whole = first200 ? 200 : total;
@@ -292,8 +299,6 @@ void DownloadThread::ThumbnailSync() {
 
         complete = rows >= total || (first200 && rows >= 200) ||
                    (allHandled && rows >= static_cast<int>(hooks_.LoadedElements.size()));
-        hooks_.EndObjectListUpdate();
-        ThumbnailSyncIdle.store(true);
     }
     // Outside the lock: stopping clears LoadedElements under the same lock.
     if (complete) {

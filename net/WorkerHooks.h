@@ -14,6 +14,8 @@
 //   - LoadedElements and LoadedColourEntries change only under the write lock.
 //   - The colour entries handed to a texture worker stay alive until that
 //     worker has been joined.
+//   - Never wait for a worker while holding ListSynchronizer: its sync step
+//     (delivered while waiting) and the worker itself take the lock.
 #include <QImage>
 
 #include <atomic>

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,10 @@ public:
     }
     void AddObjectListRow(const std::string& name, const QImage& picture, int tag) override {
         Check();
+        if (failRowsLeft > 0) {
+            --failRowsLeft;
+            throw std::runtime_error("list box refused the row");
+        }
         rows.push_back({name, tag, !picture.isNull(), {}});
     }
     void SetLoadingProgress(float angle, const std::string& text) override {
@@ -184,6 +189,7 @@ public:
     std::map<TElement*, int> missing;
     std::vector<Row> colourRows;
     int starts = 0, stops = 0, colourListLoaded = 0, timer3Starts = 0;
+    int failRowsLeft = 0;
     std::atomic<int> offGuiCalls{0};
     TDownloadWorkers Workers{*this};
 };
@@ -278,6 +284,22 @@ TEST_F(DownloadWorkersTest, ThumbnailsArriveOnTheGuiThreadInListOrder) {
     EXPECT_TRUE(window_->LoadedElements.empty());
     // The previews were freed again once shown; the models stay.
     for (auto& e : elements_) EXPECT_EQ(e->GetPreview(), nullptr);
+}
+
+TEST_F(DownloadWorkersTest, AnErrorInAStepRestartsTheLoading) {
+    for (int i = 0; i < 3; ++i) AddElement(i);
+    window_->CategoryElements = &category_;
+    window_->StartObjectThumbnailLoading();
+    ASSERT_TRUE(RunUntil([&] { return window_->rows.size() == 1; }));
+    window_->failRowsLeft = 1;  // the second row fails once
+
+    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    // Restarted once by the worker, then shown whole and in order.
+    EXPECT_EQ(window_->starts, 2);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Element 0", "Element 1", "Element 2"}));
+    EXPECT_TRUE(ThumbnailSyncIdle);
+    window_->Workers.JoinRetired();
+    EXPECT_EQ(window_->Workers.Outstanding(), 0);
 }
 
 TEST_F(DownloadWorkersTest, MissingPreviewIsSkippedAndReportedOnce) {
