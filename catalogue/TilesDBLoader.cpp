@@ -6,6 +6,7 @@
 
 #include "geometry/GlobalClasses/CodePage.h"
 #include "model3d/LayerTileBindings.h"
+#include "net/NetSettings.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -73,6 +74,11 @@ void TTilesDBLoader::SetOnFinish(TTilesFinishCallback callback) {
 }
 
 bool TTilesDBLoader::LoadTilesDatabase() {
+    if (!haveSource_) {
+        // The page the catalogue list was fetched from (settings.ini).
+        const tessavo::net::CatalogueServerSettings s = tessavo::net::ReadCatalogueServerSettings();
+        SetConfigurationSource(s.ServerRoot(), tessavo::net::CatalogueServerSettings::kConfigPath, s.configPage);
+    }
     manager_.reset();
     auto manager = std::make_unique<TTilesManagerCustom3>();
     std::string why;

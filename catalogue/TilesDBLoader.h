@@ -62,7 +62,7 @@ public:
 
     // The configuration page the catalogue list was fetched with (host, path
     // "/config/" and file name); only the file name is used here. By default
-    // the network module's settings.
+    // the catalogue server settings of settings.ini.
     void SetConfigurationSource(std::string host, std::string path, std::string fileName);
     // What happens when the configuration is missing: by default text 96
     // ("Database unavailable") in an information box, then the process ends.

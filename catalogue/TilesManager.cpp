@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/ListaBaz.h"
 #include "geometry/GlobalClasses/CodePage.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
 #include "platform/ini/IniFile.h"
@@ -443,12 +444,9 @@ bool ReadOnlineBaseParameters(TTilesManagerCustom3& manager, const std::string& 
     p.offline = ini.ReadBool("TILESDB", "OFFLINE", false);
 
     // Both names come from the server: they must stay inside the cache folder.
-    const std::string localDir(trimBlanks(ini.ReadString("TILESDB", "LOCALDIR")));
-    std::filesystem::path relative;
-    if (!localDir.empty()) {
-        relative = SafeRelativePath(localDir);
-        if (relative.empty()) return fail("LOCALDIR \"" + localDir + "\" would leave the cache folder");
-    }
+    // The folder is made safe as the catalogue folders of the same page are.
+    const std::string localDir = SanitiseCatalogueFolder(ini.ReadString("TILESDB", "LOCALDIR"));
+    const std::filesystem::path relative = tessavo::PathFromAnsi(localDir);
     if (!p.fileName.empty()) {
         const std::filesystem::path name = SafeRelativePath(p.fileName);
         if (name.empty() || name.has_parent_path() || name == "." || p.fileName.find('\\') != std::string::npos)
@@ -456,6 +454,9 @@ bool ReadOnlineBaseParameters(TTilesManagerCustom3& manager, const std::string& 
     }
     p.localFolder = (temp / relative) / "";
     manager.SetOnlineParameters(p);
+    // Read once: the catalogue list keeps its own copy of the page for starts
+    // without the server, and the loader keeps these values for reloads.
+    std::filesystem::remove(file, ec);
     if (error) error->clear();
     return true;
 }

@@ -139,12 +139,11 @@ private:
 };
 
 // Reads the "TILESDB" section of the server's catalogue configuration, which the
-// catalogue list saved in the temporary folder under configFileName. False when
-// that file is missing or its values cannot be used (a local folder or file name
-// that would leave the cache folder); `error` then says why. The host and the
+// catalogue list saved in the temporary folder under configFileName, and deletes
+// that file. False when the file is missing or its file name is not a plain file
+// name; `error` then says why. The local folder is made safe as the catalogue
+// list makes its folders (it stays below the cache folder). The host and the
 // configuration path are the ones the page was fetched with; they are not used.
-// The file stays where it is: the catalogue list falls back on it when the
-// server cannot be reached at the next start.
 bool ReadOnlineBaseParameters(TTilesManagerCustom3& manager, const std::string& host,
                               const std::string& configPath, const std::string& configFileName,
                               std::string* error = nullptr);

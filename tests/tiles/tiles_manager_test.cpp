@@ -240,7 +240,7 @@ protected:
     }
 };
 
-TEST_F(OnlineParametersTest, TilesDbSectionIsReadAndTheFileKept) {
+TEST_F(OnlineParametersTest, TilesDbSectionIsReadAndTheFileConsumed) {
     writeConfig(
         "NAME=Tiles online\r\nHOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nREMOTEPICTURESPATH=/pict/\r\n"
         "FILENAME=tiles.db.gz\r\nLOCALDIR= cat\\tiles \r\nOFFLINE=1\r\n");
@@ -258,7 +258,7 @@ TEST_F(OnlineParametersTest, TilesDbSectionIsReadAndTheFileKept) {
     EXPECT_EQ(p.localFolder, temp / "cat" / "tiles" / "");
     EXPECT_EQ(m.baseFolder, p.localFolder);
     EXPECT_EQ(m.picturesFolder, temp / "cat" / "tiles" / "TILESPICT" / "");
-    EXPECT_TRUE(std::filesystem::exists(temp / "config.php"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "config.php"));
 
     // Defaults: everything empty, online, the cache folder itself.
     writeConfig("");
@@ -275,13 +275,20 @@ TEST_F(OnlineParametersTest, MissingFileOrEscapingNamesAreRefused) {
     std::string error;
     EXPECT_FALSE(ReadOnlineBaseParameters(m, "", "/config/", "config.php", &error));
     EXPECT_NE(error.find("missing"), std::string::npos);
-    for (const char* bad : {"LOCALDIR=../../elsewhere\r\n", "LOCALDIR=/tmp\r\n", "FILENAME=../tiles.db\r\n",
-                            "FILENAME=sub/tiles.db\r\n", "FILENAME=..\r\n"}) {
+    for (const char* bad : {"FILENAME=../tiles.db\r\n", "FILENAME=sub/tiles.db\r\n", "FILENAME=..\r\n",
+                            "FILENAME=a\\b.db\r\n"}) {
         SCOPED_TRACE(bad);
         writeConfig(bad);
         EXPECT_FALSE(ReadOnlineBaseParameters(m, "", "/config/", "config.php", &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(m.baseFolder, before);  // nothing changed
+    }
+    // A local folder never leads out of the cache folder.
+    for (const char* dir : {"LOCALDIR=../../elsewhere\r\n", "LOCALDIR=/elsewhere\r\n", "LOCALDIR=C:\\elsewhere\r\n"}) {
+        SCOPED_TRACE(dir);
+        writeConfig(dir);
+        ASSERT_TRUE(ReadOnlineBaseParameters(m, "", "/config/", "config.php", &error)) << error;
+        EXPECT_EQ(m.OnlineParameters().localFolder, temp / "elsewhere" / "");
     }
 }
 
@@ -336,7 +343,6 @@ TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
 }
 
 TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
-    writeConfig("HOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nFILENAME=tiles.db\r\nLOCALDIR=t\r\n");
     catalogueWriter(sampleCollections(), sampleTiles(), "Old copy").WriteFile(temp / "t" / "tiles.db", true);
     struct Case {
         const char* what;
@@ -355,6 +361,7 @@ TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
                 if (c.result) writeFile(local, c.served);
                 return c.result;
             });
+        writeConfig("HOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nFILENAME=tiles.db\r\nLOCALDIR=t\r\n");
         ASSERT_TRUE(ReadOnlineBaseParameters(m_, "", "", "config.php"));
         ASSERT_TRUE(m_.LoadDatabase()) << m_.LastError();
         EXPECT_EQ(m_.GetTileTree()->GetRoot()->GetData()->name, "Old copy");
