@@ -1,0 +1,79 @@
+// The element database readers on hostile input. The first byte picks the
+// form: even, a tag-format database; odd, a dataset package whose datasets
+// are the rest of the input cut at NUL bytes, one data packet per dataset in
+// loading order. Whatever loads is read into a database and looked up; no
+// input may crash, leak or read out of bounds.
+#include "catalogue/CatalogueDatasets.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/FlatTextParser.h"
+#include "catalogue/ObjectTextures.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void lookups(TElemBase& db)
+{
+    (void)db.SelectElements("*", "*");
+    (void)db.SelectElementsInPriceRange("*", "1,2,,3", 0, 1e9f);
+    (void)db.FindElementById(1, true);
+    (void)db.FindTextureById(1);
+    TTeksturyObiektu floor, walls;
+    db.GetTexturesForFloor(&floor);
+    db.GetTexturesForWalls(&walls);
+    for (TElement* e : db.Elements->Items()) {
+        (void)e->GetPreviewPath();
+        (void)e->GetModelPath();
+        (void)db.GetColorScheme(e->GetBaseData()->Id);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    TElemBase db(nullptr);
+    db.DataFolder = "/nonexistent/cache/cat/";
+    if ((data[0] & 1) == 0) {
+        FlatTextParser parser;
+        parser.SetMaxTextBytes(1 << 22);
+        if (!parser.LoadDatabaseBytes(std::string(rest)))
+            return 0;
+        db.ReadGroups(parser);
+        db.ReadElements(parser);
+        db.ReadTextures(parser);
+        db.ReadLayerLinks(parser);
+    } else {
+        TDataModule3 m;
+        std::size_t start = 0;
+        for (const auto& entry : TDataModule3::kFiles) {
+            if (start > rest.size())
+                break;
+            std::size_t end = rest.find('\0', start);
+            if (end == std::string_view::npos)
+                end = rest.size();
+            try {
+                (m.*entry.Dataset).LoadFromXml(rest.substr(start, end - start));
+            } catch (const tessavo::platform::DatasetError&) {
+                // A refused packet leaves the dataset as it was (empty).
+            }
+            start = end + 1;
+        }
+        try {
+            db.ReadGroupsFromDataSets(m);
+            db.ReadMaterials(m);
+            db.ReadElementsFromDataSets(m);
+        } catch (const tessavo::platform::DatasetError&) {
+            // A value that does not convert ends the reading, as it does in the program.
+        }
+    }
+    lookups(db);
+    return 0;
+}

@@ -1,0 +1,44 @@
+// Layer-texture files of user objects: any bytes must load or be refused
+// without touching more than the element's object textures and price.
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string file = [] {
+        char pattern[] = "/tmp/fuzz-layer-textures-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        return std::string(pattern);
+    }();
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    static TElemBase db(nullptr);
+    if (db.Textures.empty()) {
+        auto t = std::make_unique<TTeksturaElementu>();
+        t->Id = 1;
+        t->TextureFilePath = "/cache/kolory/dab.jpg";
+        db.Textures.push_back(std::move(t));
+    }
+    TElement e;
+    (void)e.LoadLayerTextures(file, &db);
+    for (int i = 0; i < e.GetObjectTextures()->Count(); ++i)
+        if (e.GetObjectTextures()->GetAt(i)->Texture != db.Textures[0].get())
+            __builtin_trap();
+    return 0;
+}
