@@ -1,6 +1,13 @@
-// Shrinks a 2048 x 2048 picture to 256 x 256 with our Lanczos-3 resampler and
-// with QImage's smooth scaling, and prints the times and their ratio.
-// Usage: bench_image_resample [repeats]
+// Shrinks a 2048 x 2048 picture to 256 x 256 with our Lanczos-3 resampler
+// (the fast one that textures and thumbnails use, and the full filter) and
+// with QImage's smooth scaling, and prints the times and their ratios.
+// Usage: bench_image_resample [rounds]
+//
+// The machine may be busy with other work, so the three are timed in turn
+// within each round (they see the same load) and medians are printed: of the
+// times, and of the per-round ratios. Then the same with Qt's global thread
+// pool limited to one thread: our resampler then runs on the calling thread
+// alone, and QImage's scaler hands its strips to that one pool thread.
 #include "platform/image/Image.h"
 
 #include <QImage>
@@ -31,44 +38,58 @@ QImage testPicture() {
     return img;
 }
 
-double medianMs(int repeats, const std::function<QImage()>& f) {
-    std::vector<double> t;
-    f();  // warm up: page in, start the pool threads
-    for (int i = 0; i < repeats; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        const QImage r = f();
-        const auto b = std::chrono::steady_clock::now();
-        if (r.width() != 256 || r.height() != 256) std::abort();
-        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double timeMs(const std::function<QImage()>& f) {
+    const auto a = std::chrono::steady_clock::now();
+    const QImage r = f();
+    const auto b = std::chrono::steady_clock::now();
+    if (r.width() != 256 || r.height() != 256) std::abort();
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void run(const char* title, int rounds, const std::vector<std::function<QImage()>>& f) {
+    std::vector<std::vector<double>> t(f.size());
+    for (const auto& g : f) g();  // warm up: page in, start the pool threads
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t k = 0; k < f.size(); ++k) {
+            const std::size_t i = (k + static_cast<std::size_t>(r)) % f.size();  // vary the order
+            t[i].push_back(timeMs(f[i]));
+        }
+    std::vector<double> fastRatio, exactRatio;
+    for (int r = 0; r < rounds; ++r) {
+        fastRatio.push_back(t[0][static_cast<std::size_t>(r)] / t[2][static_cast<std::size_t>(r)]);
+        exactRatio.push_back(t[1][static_cast<std::size_t>(r)] / t[2][static_cast<std::size_t>(r)]);
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    const double fast = median(t[0]), exact = median(t[1]), qt = median(t[2]);
+    std::printf("%s (%d threads at most), median of %d rounds:\n", title,
+                QThreadPool::globalInstance()->maxThreadCount(), rounds);
+    std::printf("  Lanczos-3 (textures, thumbnails) %8.3f ms\n", fast);
+    std::printf("  Lanczos-3 full filter            %8.3f ms\n", exact);
+    std::printf("  QImage smooth scaling            %8.3f ms\n", qt);
+    std::printf("  ratio Lanczos-3 / QImage         %8.2f (median per round %.2f; goal <= 1.50)\n",
+                fast / qt, median(fastRatio));
+    std::printf("  ratio full filter / QImage       %8.2f (median per round %.2f)\n", exact / qt,
+                median(exactRatio));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 51;
     const QImage src = testPicture();
-    auto lanczos = [&] { return tessavo::image::resampleLanczos3(src, 256, 256); };
-    auto smooth = [&] {
-        return src.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::vector<std::function<QImage()>> f = {
+        [&] { return tessavo::image::resampleLanczos3(src, 256, 256); },
+        [&] { return tessavo::image::resampleLanczos3Exact(src, 256, 256); },
+        [&] { return src.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
     };
-
-    const double l = medianMs(repeats, lanczos);
-    const double q = medianMs(repeats, smooth);
-    std::printf("2048x2048 -> 256x256, median of %d runs, %d threads\n", repeats,
-                QThreadPool::globalInstance()->maxThreadCount());
-    std::printf("  Lanczos-3 (ours)         %8.3f ms\n", l);
-    std::printf("  QImage smooth scaling    %8.3f ms\n", q);
-    std::printf("  ratio Lanczos-3 / QImage %8.2f (goal <= 1.50)\n", l / q);
-
+    std::printf("2048x2048 -> 256x256\n");
+    run("threaded", rounds, f);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const double l1 = medianMs(repeats, lanczos);
-    const double q1 = medianMs(repeats, smooth);
-    std::printf("one thread each:\n");
-    std::printf("  Lanczos-3 (ours)         %8.3f ms\n", l1);
-    std::printf("  QImage smooth scaling    %8.3f ms\n", q1);
-    std::printf("  ratio Lanczos-3 / QImage %8.2f\n", l1 / q1);
+    run("one thread", rounds, f);
     return 0;
 }

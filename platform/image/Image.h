@@ -61,7 +61,16 @@ Format formatFromExtension(const std::filesystem::path& path);
 // picture left out. Alpha is filtered premultiplied. A null source or a target
 // size below 1 gives a null image. The result has the source's format family:
 // Format_RGB32 for opaque sources, Format_ARGB32 otherwise.
+// Shrinking by 4 or more along a side first averages k x k blocks (k up to
+// 16, leaving a factor of 2..4 for the filter); this costs a slight extra
+// softening near the output's finest detail and lets through a little more
+// of the detail just above it than the full filter, still far less than
+// QImage's smooth scaling. Otherwise it is resampleLanczos3Exact.
 QImage resampleLanczos3(const QImage& source, int width, int height);
+
+// The full filter at any factor (slower for large shrinks): every output
+// pixel weighs 6 x factor source pixels along each side.
+QImage resampleLanczos3Exact(const QImage& source, int width, int height);
 
 // The Lanczos-3 kernel itself, sinc(x) * sinc(x / 3) for |x| < 3, else 0.
 double lanczos3(double x);

@@ -4,9 +4,13 @@
 // multiply-add of two source rows at a time (SSE2, or AVX2 when the processor
 // has it). Output rows are cut into chunks that the caller and Qt's global
 // thread pool share; each chunk does both passes for its own rows.
+//
+// Large shrinks first average whole blocks of pixels (exact integer means),
+// leaving a factor of two to three for the Lanczos filter: the block mean
+// reads every source byte once with a couple of adds, where the full filter
+// would weigh each source row into six output rows with 6 x scale taps.
 #include "platform/image/Image.h"
 
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -49,12 +54,12 @@ struct Axis {
     bool identity = false;
 };
 
-Axis makeAxis(int src, int dst) {
+// scale: source samples per output sample.
+Axis makeAxis(int src, int dst, double scale) {
     Axis a;
-    a.identity = src == dst;
+    a.identity = src == dst && scale == 1.0;
     a.first.resize(static_cast<std::size_t>(dst));
     a.count.resize(static_cast<std::size_t>(dst));
-    const double scale = static_cast<double>(src) / dst;
     const double fscale = std::max(scale, 1.0);
     const double support = 3.0 * fscale;
     const int maxTaps = static_cast<int>(std::ceil(support)) * 2 + 2;
@@ -229,17 +234,52 @@ inline std::uint32_t pixel(const std::uint32_t* px, const std::int16_t* w, int c
 #endif
 }
 
-// ---- driver ----------------------------------------------------------------
+// ---- threads -------------------------------------------------------------
+
+// Runs body(0 .. n-1), the caller taking part. The pool's thread limit counts
+// the caller as one of its threads, so a pool limited to one thread means the
+// work is done on the calling thread alone. Helpers that start late find
+// nothing left and return; the shared state outlives them.
+struct Tasks {
+    std::function<void(int)> body;
+    int n = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+
+    void work() {
+        for (int c; (c = next.fetch_add(1)) < n;) {
+            body(c);
+            if (done.fetch_add(1) + 1 == n) done.notify_all();
+        }
+    }
+};
+
+// work: a rough count of inner-loop steps; small jobs are not worth waking
+// other threads for.
+void runTasks(int n, double work, std::function<void(int)> body) {
+    if (n <= 0) return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = work > 1e6 ? std::min(pool->maxThreadCount() - 1, n - 1) : 0;
+    if (helpers <= 0) {
+        for (int c = 0; c < n; ++c) body(c);
+        return;
+    }
+    auto tasks = std::make_shared<Tasks>();
+    tasks->body = std::move(body);
+    tasks->n = n;
+    for (int i = 0; i < helpers; ++i) pool->start([tasks] { tasks->work(); });
+    tasks->work();
+    for (int d = tasks->done.load(); d < n; d = tasks->done.load()) tasks->done.wait(d);
+}
+
+// ---- Lanczos driver ---------------------------------------------------------
 
 struct Job {
     const QImage* src = nullptr;
     QImage* dst = nullptr;
     Axis ax, ay;
     bool premultiplied = false;
-    int chunkRows = 8;
-    int chunks = 0;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
+    int chunkRows = 4;
 
     void runChunk(int c) {
         const int sw = src->width();
@@ -295,51 +335,180 @@ struct Job {
             }
         }
     }
-
-    // Takes chunks until none is left.
-    void work() {
-        for (int c; (c = next.fetch_add(1)) < chunks;) {
-            runChunk(c);
-            if (done.fetch_add(1) + 1 == chunks) done.notify_all();
-        }
-    }
 };
+
+// The working formats: 8-bit BGRA, premultiplied when there is alpha.
+QImage workingCopy(const QImage& source) {
+    return source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+}
+
+QImage fromWorking(QImage dst) {
+    if (dst.format() == QImage::Format_ARGB32_Premultiplied) return dst.convertToFormat(QImage::Format_ARGB32);
+    return dst;
+}
+
+// Lanczos-3 of a working-format picture to width x height, where scaleX and
+// scaleY are the source pixels per output pixel (src.width() / width for the
+// plain filter; less when src is a box-reduced picture).
+QImage lanczos(const QImage& src, int width, int height, double scaleX, double scaleY) {
+    QImage dst(width, height, src.format());
+    if (dst.isNull()) return {};
+    Job job;
+    job.src = &src;
+    job.dst = &dst;
+    job.ax = makeAxis(src.width(), width, scaleX);
+    job.ay = makeAxis(src.height(), height, scaleY);
+    job.premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
+    const int chunks = (height + job.chunkRows - 1) / job.chunkRows;
+    const double work = static_cast<double>(src.width()) * height * job.ay.stride +
+                        static_cast<double>(width) * height * job.ax.stride;
+    runTasks(chunks, work, [&job](int c) { job.runChunk(c); });
+    return dst;
+}
+
+// ---- box reduction ---------------------------------------------------------
+
+// out[j] = sum of rows[0..n-1][j], over nbytes bytes (n <= 16, so no overflow).
+void sumRows(const std::uint8_t* const* rows, int n, std::uint16_t* out, int nbytes) {
+    int j = 0;
+#ifdef TESSAVO_X86
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= nbytes; j += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int t = 0; t < n; ++t) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + j));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 8), hi);
+    }
+#endif
+    for (; j < nbytes; ++j) {
+        int s = 0;
+        for (int t = 0; t < n; ++t) s += rows[t][j];
+        out[j] = static_cast<std::uint16_t>(s);
+    }
+}
+
+// Whole-row fast path for the usual texture sizes: the block width and the
+// pixel count of a block are powers of two, so a block is a few vector loads
+// and adds and the rounded mean a shift. Writes the row and returns true, or
+// returns false for the general path.
+bool boxPow2(const std::uint8_t* const* rows, int ny, int kx, int sw, std::uint32_t* out) {
+#ifdef TESSAVO_X86
+    const int count = kx * ny;
+    if ((kx != 2 && kx != 4 && kx != 8 && kx != 16) || (count & (count - 1)) != 0 || sw % kx != 0)
+        return false;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(count)));
+    const __m128i half = _mm_set1_epi16(static_cast<short>(count / 2));
+    const int blocks = sw / kx;
+    for (int x = 0; x < blocks; ++x) {
+        const int base = x * kx * 4;
+        __m128i lo = zero, hi = zero;  // channel sums of pixels 0, 1 and 2, 3 of each 16 bytes
+        if (kx == 2) {
+            for (int t = 0; t < ny; ++t)
+                lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[t] + base)), zero));
+        } else {
+            for (int b = 0; b < kx * 4; b += 16)
+                for (int t = 0; t < ny; ++t) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + base + b));
+                    lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+                    hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+                }
+        }
+        __m128i sum = _mm_add_epi16(lo, hi);
+        sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+        sum = _mm_srl_epi16(_mm_add_epi16(sum, half), shift);
+        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+    }
+    return true;
+#else
+    (void)rows, (void)ny, (void)kx, (void)sw, (void)out;
+    return false;
+#endif
+}
+
+// Exact rounded division of a sum of at most 256 bytes by count (<= 256):
+// (s + count / 2) * ceil(2^32 / count) >> 32 is exact below 2^16.
+struct Divider {
+    std::uint64_t m = 1;
+    std::uint32_t half = 0;
+    explicit Divider(int count)
+        : m(((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(count) - 1) / static_cast<std::uint64_t>(count)),
+          half(static_cast<std::uint32_t>(count / 2)) {}
+    std::uint32_t operator()(std::uint64_t s) const { return static_cast<std::uint32_t>(((s + half) * m) >> 32); }
+};
+
+constexpr int kMaxBox = 16;
+
+// Averages kx x ky blocks (kx, ky <= kMaxBox) of a working-format picture.
+// Blocks at the right and bottom edges may be cut short and average what
+// they hold.
+QImage boxReduce(const QImage& src, int kx, int ky) {
+    const int sw = src.width(), sh = src.height();
+    const int rw = (sw + kx - 1) / kx, rh = (sh + ky - 1) / ky;
+    QImage dst(rw, rh, src.format());
+    if (dst.isNull()) return {};
+    constexpr int kChunkRows = 8;
+    const int chunks = (rh + kChunkRows - 1) / kChunkRows;
+    runTasks(chunks, static_cast<double>(sw) * sh, [&](int c) {
+        std::vector<std::uint16_t> sums(static_cast<std::size_t>(sw) * 4);
+        const std::uint8_t* rows[kMaxBox];
+        for (int r = c * kChunkRows; r < std::min(rh, (c + 1) * kChunkRows); ++r) {
+            const int y0 = r * ky, ny = std::min(ky, sh - y0);
+            for (int t = 0; t < ny; ++t) rows[t] = src.constScanLine(y0 + t);
+            auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(r));
+            if (boxPow2(rows, ny, kx, sw, out)) continue;
+            sumRows(rows, ny, sums.data(), sw * 4);
+            const Divider full(kx * ny), last(ny * (sw - (rw - 1) * kx));
+            for (int x = 0; x < rw; ++x) {
+                const int x0 = x * kx, nx = std::min(kx, sw - x0);
+                // Four 16-bit channel sums side by side in one word: no
+                // channel can carry into the next (at most 256 * 255).
+                std::uint64_t s = 0;
+                for (int i = 0; i < nx; ++i) {
+                    std::uint64_t v;
+                    std::memcpy(&v, &sums[static_cast<std::size_t>(x0 + i) * 4], 8);
+                    s += v;
+                }
+                const Divider& div = x + 1 < rw ? full : last;
+                std::uint32_t p = 0;
+                for (int ch = 0; ch < 4; ++ch) p |= div((s >> (16 * ch)) & 0xFFFF) << (8 * ch);
+                out[x] = p;
+            }
+        }
+    });
+    return dst;
+}
+
+// The block size that leaves at least a factor of two (when there is one)
+// for the Lanczos filter that follows.
+int boxFactor(int src, int dst) { return std::clamp(src / (2 * dst), 1, kMaxBox); }
 
 }  // namespace
 
+QImage resampleLanczos3Exact(const QImage& source, int width, int height) {
+    if (source.isNull() || width < 1 || height < 1) return {};
+    const QImage src = workingCopy(source);
+    if (src.isNull()) return {};
+    return fromWorking(lanczos(src, width, height, static_cast<double>(src.width()) / width,
+                               static_cast<double>(src.height()) / height));
+}
+
 QImage resampleLanczos3(const QImage& source, int width, int height) {
     if (source.isNull() || width < 1 || height < 1) return {};
-    const bool alpha = source.hasAlphaChannel();
-    const QImage src = source.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32);
+    const int kx = boxFactor(source.width(), width), ky = boxFactor(source.height(), height);
+    if (kx == 1 && ky == 1) return resampleLanczos3Exact(source, width, height);
+    const QImage src = workingCopy(source);
     if (src.isNull()) return {};
-    QImage dst(width, height, src.format());
-    if (dst.isNull()) return {};
-
-    auto job = std::make_shared<Job>();
-    job->src = &src;
-    job->dst = &dst;
-    job->ax = makeAxis(src.width(), width);
-    job->ay = makeAxis(src.height(), height);
-    job->premultiplied = alpha;
-    job->chunkRows = 4;
-    job->chunks = (height + job->chunkRows - 1) / job->chunkRows;
-
-    // Small pictures are not worth waking other threads for.
-    const double work = static_cast<double>(src.width()) * height * job->ay.stride +
-                        static_cast<double>(width) * height * job->ax.stride;
-    int helpers = 0;
-    if (work > 4e6 && job->chunks > 1) {
-        helpers = std::min(QThread::idealThreadCount() - 1, job->chunks - 1);
-        for (int i = 0; i < helpers; ++i) QThreadPool::globalInstance()->start([job] { job->work(); });
-    }
-    // The caller works too, so a busy or empty pool only makes this slower,
-    // never stuck; helpers that start late find nothing left and return.
-    job->work();
-    for (int d = job->done.load(); d < job->chunks; d = job->done.load()) job->done.wait(d);
-
-    if (alpha) return dst.convertToFormat(QImage::Format_ARGB32);
-    return dst;
+    const QImage reduced = boxReduce(src, kx, ky);
+    if (reduced.isNull()) return {};
+    return fromWorking(lanczos(reduced, width, height, static_cast<double>(src.width()) / width / kx,
+                               static_cast<double>(src.height()) / height / ky));
 }
 
 }  // namespace tessavo::image

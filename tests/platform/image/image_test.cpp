@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -14,6 +17,12 @@ namespace {
 
 namespace img = tessavo::image;
 using tessavo::test::TempDir;
+
+using Resampler = QImage (*)(const QImage&, int, int);
+const std::pair<const char*, Resampler> kResamplers[] = {
+    {"fast", &img::resampleLanczos3},
+    {"exact", &img::resampleLanczos3Exact},
+};
 
 QImage pattern(int w, int h) {
     QImage im(w, h, QImage::Format_RGB32);
@@ -124,8 +133,10 @@ TEST(Lanczos3, ShrunkCheckerboardKeepsItsMeanAndDoesNotAlias) {
     QImage board(512, 512, QImage::Format_RGB32);
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) board.setPixel(x, y, ((x + y) & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    for (auto [name, resample] : kResamplers)
     for (QSize to : {QSize(64, 64), QSize(100, 37), QSize(256, 256)}) {
-        const QImage out = img::resampleLanczos3(board, to.width(), to.height());
+        SCOPED_TRACE(name);
+        const QImage out = resample(board, to.width(), to.height());
         ASSERT_EQ(out.size(), to);
         double sum = 0;
         int lo = 255, hi = 0;
@@ -159,6 +170,16 @@ TEST(Lanczos3, FlatStaysExactlyFlatAndSameSizeIsACopy) {
     EXPECT_TRUE(img::resampleLanczos3(p, 0, 10).isNull());
     // Enlarging works too and keeps the size asked for.
     EXPECT_EQ(img::resampleLanczos3(p, 97, 5).size(), QSize(97, 5));
+    // Large shrinks with blocks cut short at the right and bottom edges
+    // (1001 / 5, 333 / 5) and one side shrunk by blocks only.
+    QImage wide(1001, 333, QImage::Format_RGB32);
+    wide.fill(qRgb(13, 200, 77));
+    for (QSize to : {QSize(100, 30), QSize(61, 333), QSize(7, 3)}) {
+        const QImage small = img::resampleLanczos3(wide, to.width(), to.height());
+        ASSERT_EQ(small.size(), to);
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) ASSERT_EQ(small.pixel(x, y), qRgb(13, 200, 77)) << to.width();
+    }
 }
 
 // Straight double-precision Lanczos-3 of one output pixel's green channel,
@@ -187,13 +208,13 @@ TEST(Lanczos3, LargePictureMatchesADirectComputation) {
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x)
             src.setPixel(x, y, qRgb(0, int(127.5 + 120 * std::sin(x * 0.05) * std::cos(y * 0.031)), 0));
-    const QImage out = img::resampleLanczos3(src, 150, 113);
+    const QImage out = img::resampleLanczos3Exact(src, 150, 113);
     ASSERT_EQ(out.size(), QSize(150, 113));
     for (auto [x, y] : {std::pair{0, 0}, {149, 112}, {75, 56}, {3, 100}, {131, 7}, {64, 64}}) {
         const double ref = std::clamp(referenceGreen(src, 150, 113, x, y), 0.0, 255.0);
         EXPECT_NEAR(qGreen(out.pixel(x, y)), ref, 1.5) << x << "," << y;
     }
-    EXPECT_TRUE(samePixels(out, img::resampleLanczos3(src, 150, 113)));
+    EXPECT_TRUE(samePixels(out, img::resampleLanczos3Exact(src, 150, 113)));
 }
 
 TEST(Lanczos3, TransparentPixelsDoNotBleedTheirColour) {
@@ -206,6 +227,124 @@ TEST(Lanczos3, TransparentPixelsDoNotBleedTheirColour) {
     EXPECT_GT(qAlpha(edge), 200);
     EXPECT_LT(qRed(edge), 5);
     EXPECT_EQ(qAlpha(out.pixel(2, 5)), 0);
+    // The same through the block means of a large shrink (160 -> 20).
+    for (auto [name, resample] : kResamplers) {
+        QImage big(160, 160, QImage::Format_ARGB32);
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                big.setPixel(x, y, x < 80 ? qRgba(255, 0, 0, 0) : qRgba(0, 0, 255, 255));
+        const QImage small = resample(big, 20, 20);
+        ASSERT_TRUE(small.hasAlphaChannel()) << name;
+        EXPECT_GT(qAlpha(small.pixel(10, 10)), 200) << name;
+        EXPECT_LT(qRed(small.pixel(10, 10)), 5) << name;
+        EXPECT_EQ(qAlpha(small.pixel(2, 5)), 0) << name;
+        EXPECT_EQ(small.pixel(17, 5), qRgba(0, 0, 255, 255)) << name;
+    }
+}
+
+// A picture with what photographs of tiles have: smooth shading, veins
+// with soft and hard edges, grain, and a few straight borders.
+QImage naturalPicture(int w, int h, bool alpha) {
+    QImage im(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(im.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double grain = ((seed >> 24) & 0x1F) - 15.5;
+            const double vein = std::sin(x * 0.011 + 4.0 * std::sin(y * 0.006) + 2.0 * std::cos(x * 0.003));
+            double v = 150 + 60 * std::cos(x * 0.002 - y * 0.0035) + (vein > 0.93 ? -90 : 40 * vein) + grain;
+            if ((x / 300 + y / 270) % 3 == 0) v = 0.6 * v + 30;  // tiles of a darker shade
+            const int g = std::clamp(static_cast<int>(v), 0, 255);
+            const int a = alpha ? std::clamp(static_cast<int>(255 - x * 200.0 / w), 0, 255) : 255;
+            row[x] = qRgba(std::min(255, g + 25), g, std::max(0, g - 35), a);
+        }
+    }
+    return im;
+}
+
+TEST(Lanczos3, FastShrinkStaysCloseToTheFullFilter) {
+    struct Case {
+        QSize from, to;
+        bool alpha;
+    } cases[] = {
+        {{2048, 2048}, {256, 256}, false},  // blocks of 4 x 4
+        {{1000, 700}, {130, 90}, false},    // blocks of 3 x 3, cut short at the edges
+        {{1600, 1200}, {100, 300}, true},   // blocks of 8 x 2, with alpha
+        {{3000, 80}, {90, 80}, false},      // one side by blocks of 16 only
+    };
+    for (const auto& c : cases) {
+        const QImage src = naturalPicture(c.from.width(), c.from.height(), c.alpha);
+        const QImage fast = img::resampleLanczos3(src, c.to.width(), c.to.height());
+        const QImage exact = img::resampleLanczos3Exact(src, c.to.width(), c.to.height());
+        ASSERT_EQ(fast.size(), c.to);
+        ASSERT_EQ(fast.format(), exact.format());
+        double sum = 0;
+        int worst = 0;
+        for (int y = 0; y < c.to.height(); ++y)
+            for (int x = 0; x < c.to.width(); ++x) {
+                const QRgb a = fast.pixel(x, y), b = exact.pixel(x, y);
+                for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)}) {
+                    sum += std::abs(d);
+                    worst = std::max(worst, std::abs(d));
+                }
+            }
+        const double mean = sum / (4.0 * c.to.width() * c.to.height());
+        // Measured: mean 0.24 .. 0.46, worst 5 .. 9 levels.
+        EXPECT_LT(mean, 0.75) << c.from.width();
+        EXPECT_LE(worst, 12) << c.from.width();
+    }
+}
+
+// Standard deviation of the grey level (green) over an output picture's
+// columns, away from its borders: the strength of a vertical stripe pattern.
+double stripeStrength(const QImage& im) {
+    const int y = im.height() / 2, x0 = 8, x1 = im.width() - 8;
+    double s = 0, s2 = 0;
+    for (int x = x0; x < x1; ++x) {
+        const double v = qGreen(im.pixel(x, y));
+        s += v;
+        s2 += v * v;
+    }
+    const double n = x1 - x0;
+    return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+}
+
+// 2048 x 64 vertical stripes of the given period, sinusoidal.
+QImage stripes(double period) {
+    QImage im(2048, 64, QImage::Format_RGB32);
+    for (int x = 0; x < im.width(); ++x) {
+        const int g = static_cast<int>(std::lround(127.5 + 127 * std::sin(2 * M_PI * (x + 0.5) / period)));
+        for (int y = 0; y < im.height(); ++y) im.setPixel(x, y, qRgb(g, g, g));
+    }
+    return im;
+}
+
+TEST(Lanczos3, FiltersBetterThanQtSmoothScaling) {
+    // Shrunk by 8 to 256 x 8: the output holds at most one cycle per 16
+    // source pixels.
+    const auto qtSmooth = [](const QImage& s) {
+        return s.scaled(256, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    for (auto [name, resample] : kResamplers) {
+        SCOPED_TRACE(name);
+        // Detail finer than the output can hold must fade, not come back as
+        // coarser false stripes (aliasing): 1.3 and 1.6 times too fine.
+        for (double period : {16 / 1.3, 16 / 1.6}) {
+            const QImage src = stripes(period);
+            const double ours = stripeStrength(resample(src, 256, 8));
+            const double qt = stripeStrength(qtSmooth(src));
+            EXPECT_LT(ours, 0.25 * qt) << period;  // measured 0.05 .. 0.17
+        }
+        // Detail the output can hold must stay (the sharper picture):
+        // stripes at half and at three quarters of the finest it can hold.
+        for (double period : {32.0, 16 / 0.75}) {
+            const QImage src = stripes(period);
+            const double ours = stripeStrength(resample(src, 256, 8));
+            const double qt = stripeStrength(qtSmooth(src));
+            EXPECT_GT(ours, 1.04 * qt) << period;  // measured 1.065 .. 1.12
+        }
+    }
 }
 
 TEST(QuarterTurns, EachTurnMovesTheCornersAsOnScreen) {
