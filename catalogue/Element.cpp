@@ -519,6 +519,7 @@ std::unique_ptr<TObject3D> TElement::PrepareModel(const fs::path& file)
     model->SetColor(255, 255, 255);
     model->MeasureExtent();
     GetBaseData()->SetSize(model->NativeSize.x, model->NativeSize.y, model->NativeSize.z);
+    model->PrepareGlassLayers();
     model->SetRotation(0, 0, 180);
     model->ApplyRotation();
     model->MoveToOrigin();
@@ -662,19 +663,10 @@ void TElement::ApplyColorScheme(TElement* e, int32_t schemeId, const TElemBase* 
     TObject3D* model = e->GetModel();
     for (const TSchemeLayerMaterial& m : layers) {
         const TTeksturaElementu* r = m.Texture;
-        // The material's picture (or its plain colour), its colour and
+        // The material's picture (or its plain colour), colour and
         // transparency on the layer, tiled at the material's size.
-        const int textureId = r->TextureFilePath.empty()
-                                  ? manager->GetTexture("", "", r->Colour, false)
-                                  : manager->GetTexture(r->RemoteAddress, r->TextureFilePath, 0xFFFFFF, false);
-        TObject3DLayer* layer = model->Layer(m.LayerIndex);
-        const float t = r->Transparency <= 1.0f ? r->Transparency * 100.0f : r->Transparency;
-        layer->Params.Color[0] = static_cast<float>(r->Colour & 0xFF) / 255.0f;
-        layer->Params.Color[1] = static_cast<float>((r->Colour >> 8) & 0xFF) / 255.0f;
-        layer->Params.Color[2] = static_cast<float>((r->Colour >> 16) & 0xFF) / 255.0f;
-        layer->Params.Color[3] = 0.0f;
-        layer->Params.Transparency = static_cast<int>(t);
-        model->SetLayerTexture(manager, m.LayerIndex, textureId, static_cast<int>(r->Width),
-                               static_cast<int>(r->Height), true, 0.0f);
+        model->SetLayerMaterial(manager, m.LayerIndex, r->RemoteAddress, r->TextureFilePath,
+                                static_cast<int>(r->Width), static_cast<int>(r->Height), true, 0.0f,
+                                r->Colour, r->Transparency, true);
     }
 }
