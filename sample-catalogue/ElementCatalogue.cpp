@@ -475,12 +475,12 @@ const Texture* TextureById(int id)
 
 PatternSpec SpecOf(const Texture& t, std::uint64_t seed)
 {
-    PatternSpec spec;
-    spec.kind = t.kind;
-    spec.base = t.base;
-    spec.accent = t.accent;
-    spec.seed = seed;
-    return spec;
+    PatternSpec pattern;
+    pattern.kind = t.kind;
+    pattern.base = t.base;
+    pattern.accent = t.accent;
+    pattern.seed = seed;
+    return pattern;
 }
 
 // Room colour schemes offered when a room is started: wall bands and floor,
@@ -618,12 +618,12 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
 
     ParallelFor(static_cast<int>(textures.size()), options.threads, [&](int i) {
         const Texture& t = textures[static_cast<std::size_t>(i)];
-        PatternSpec spec;
-        spec.kind = t.kind;
-        spec.base = t.base;
-        spec.accent = t.accent;
-        spec.seed = 5000u + static_cast<std::uint64_t>(t.id);
-        const QImage swatch = DrawSwatch(spec, 512);
+        PatternSpec pattern;
+        pattern.kind = t.kind;
+        pattern.base = t.base;
+        pattern.accent = t.accent;
+        pattern.seed = 5000u + static_cast<std::uint64_t>(t.id);
+        const QImage swatch = DrawSwatch(pattern, 512);
         out.Write(base + "kolory/" + t.path + ".jpg", Jpeg(swatch, 88));
         out.Write(base + "kolory/preview/" + t.path + ".jpg",
                   Jpeg(swatch.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 88));

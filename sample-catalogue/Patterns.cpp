@@ -319,17 +319,17 @@ double TilePixelDensity(double widthMm, double heightMm, int maxSide)
     return std::min(2.0, maxSide / std::max(widthMm, heightMm));
 }
 
-QImage DrawTile(const PatternSpec& spec, double widthMm, double heightMm, double pxPerMm)
+QImage DrawTile(const PatternSpec& pattern, double widthMm, double heightMm, double pxPerMm)
 {
     const int w = std::max(8, static_cast<int>(std::lround(widthMm * pxPerMm)));
     const int h = std::max(8, static_cast<int>(std::lround(heightMm * pxPerMm)));
-    return Render(spec, w, h, pxPerMm, true);
+    return Render(pattern, w, h, pxPerMm, true);
 }
 
-QImage DrawSwatch(const PatternSpec& spec, int sizePx)
+QImage DrawSwatch(const PatternSpec& pattern, int sizePx)
 {
     // a swatch stands for 400 mm of the material
-    return Render(spec, sizePx, sizePx, sizePx / 400.0, false);
+    return Render(pattern, sizePx, sizePx, sizePx / 400.0, false);
 }
 
 }  // namespace tessavo::sample

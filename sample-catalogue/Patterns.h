@@ -47,7 +47,7 @@ struct PatternSpec {
 };
 
 // A tile face of widthMm x heightMm drawn at pxPerMm.
-QImage DrawTile(const PatternSpec& spec, double widthMm, double heightMm, double pxPerMm);
+QImage DrawTile(const PatternSpec& pattern, double widthMm, double heightMm, double pxPerMm);
 
 // Pixel density for a tile: 2 px/mm, less for large tiles so that the longer
 // side stays within maxSide pixels.
@@ -55,6 +55,6 @@ double TilePixelDensity(double widthMm, double heightMm, int maxSide = 640);
 
 // A square material swatch (texture of element layers), tileable enough for
 // a model surface; kind as above (no bevel).
-QImage DrawSwatch(const PatternSpec& spec, int sizePx);
+QImage DrawSwatch(const PatternSpec& pattern, int sizePx);
 
 }  // namespace tessavo::sample

@@ -141,7 +141,7 @@ struct TileRow {
     std::string picture;
     int w, h, type, counting;
     std::string price;
-    PatternSpec spec;
+    PatternSpec pattern;
 };
 
 std::string SizeText(int w, int h)
@@ -160,28 +160,28 @@ std::vector<TileRow> BuildTiles()
         const int collectionId = 101 + static_cast<int>(ci);
         int made = 0;
         auto add = [&](const std::string& name, const std::string& file, const Size& s, int counting, double price,
-                       PatternSpec spec) {
+                       PatternSpec pattern) {
             std::string priceText = Decimal(price, 2);
             if (col.commaPrices)
                 priceText.replace(priceText.find('.'), 1, ",");
-            spec.seed = 1000u + static_cast<std::uint64_t>(id) * 31u;
-            rows.push_back({id++, collectionId, name, file, s.w, s.h, s.type, counting, priceText, spec});
+            pattern.seed = 1000u + static_cast<std::uint64_t>(id) * 31u;
+            rows.push_back({id++, collectionId, name, file, s.w, s.h, s.type, counting, priceText, pattern});
             ++made;
         };
         // the field tiles: every colour in every size
         for (const Colourway& cw : col.colours)
             for (const Size& s : col.sizes) {
-                PatternSpec spec;
-                spec.kind = col.kind;
-                spec.base = cw.base;
-                spec.accent = cw.accent;
-                spec.palette = cw.palette;
-                spec.chipMm = s.w <= 100 && col.kind == PatternKind::Mosaic ? 48.0 : col.chipMm;
+                PatternSpec pattern;
+                pattern.kind = col.kind;
+                pattern.base = cw.base;
+                pattern.accent = cw.accent;
+                pattern.palette = cw.palette;
+                pattern.chipMm = s.w <= 100 && col.kind == PatternKind::Mosaic ? 48.0 : col.chipMm;
                 if (col.kind == PatternKind::Glaze && std::string(col.slug) == "metro")
-                    spec.bevelMm = 4.0;
+                    pattern.bevelMm = 4.0;
                 if (std::string(col.slug) == "ornamento" && s.type != 2) {
-                    spec.kind = PatternKind::Decor;
-                    spec.variant = static_cast<int>(&s - col.sizes.data()) + static_cast<int>(&cw - col.colours.data());
+                    pattern.kind = PatternKind::Decor;
+                    pattern.variant = static_cast<int>(&s - col.sizes.data()) + static_cast<int>(&cw - col.colours.data());
                 }
                 const double area = s.w * s.h / 1e6;
                 const double price = col.pricePerM2 * (1.0 + 0.25 * std::log2(1.0 + area / 0.18));
@@ -189,7 +189,7 @@ std::vector<TileRow> BuildTiles()
                 std::string file;
                 for (char ch : slug)
                     file += ch == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                add(std::string(col.name) + " " + cw.name + " " + SizeText(s.w, s.h), file + ".jpg", s, 0, price, spec);
+                add(std::string(col.name) + " " + cw.name + " " + SizeText(s.w, s.h), file + ".jpg", s, 0, price, pattern);
             }
         // decors and borders, sold by the piece
         for (int d = 0; made < kTilesPerCollection; ++d) {
@@ -198,16 +198,16 @@ std::vector<TileRow> BuildTiles()
             // decors in the collection's first size, borders 10 cm high
             const Size s = border ? Size{100, col.sizes[0].w >= 300 ? 600 : 300, 3}
                                   : Size{col.sizes[0].w, col.sizes[0].h, 3};
-            PatternSpec spec;
-            spec.kind = border ? PatternKind::Border : PatternKind::Decor;
-            spec.base = col.kind == PatternKind::Mosaic ? cw.palette.back() : cw.base;
-            spec.accent = col.kind == PatternKind::Mosaic ? cw.palette.front() : cw.accent;
-            spec.palette = {cw.accent.lighter(140)};
-            spec.variant = d + static_cast<int>(ci);
+            PatternSpec pattern;
+            pattern.kind = border ? PatternKind::Border : PatternKind::Decor;
+            pattern.base = col.kind == PatternKind::Mosaic ? cw.palette.back() : cw.base;
+            pattern.accent = col.kind == PatternKind::Mosaic ? cw.palette.front() : cw.accent;
+            pattern.palette = {cw.accent.lighter(140)};
+            pattern.variant = d + static_cast<int>(ci);
             const std::string kind = border ? "Listello" : "Decor";
             std::string file = std::string(col.slug) + "_" + (border ? "listello_" : "decor_") + std::to_string(d + 1) + ".jpg";
             add(std::string(col.name) + " " + kind + " " + std::to_string(d + 1) + " " + cw.name, file, s, 1,
-                border ? 24.0 + 3 * d : 39.0 + 4 * d, spec);
+                border ? 24.0 + 3 * d : 39.0 + 4 * d, pattern);
         }
     }
     std::set<std::string> names, pictures;
@@ -245,7 +245,7 @@ void WriteTileCatalogue(TreeWriter& out, const Options& options, Summary& summar
 
     ParallelFor(static_cast<int>(tiles.size()), options.threads, [&](int i) {
         const TileRow& t = tiles[static_cast<std::size_t>(i)];
-        const QImage img = DrawTile(t.spec, t.w, t.h, TilePixelDensity(t.w, t.h));
+        const QImage img = DrawTile(t.pattern, t.w, t.h, TilePixelDensity(t.w, t.h));
         out.Write(std::string("tiles/pictures/") + t.picture, tessavo::tilepicture::ScrambleJpeg(Jpeg(img, 86)));
     });
 
