@@ -3,13 +3,11 @@
 #include "catalogue/Element.h"
 #include "catalogue/testing/ZipArchiveWriter.h"
 #include "model3d/KlasaDwx.h"
-#include "platform/http/HttpClient.h"
+#include "net/NetModule.h"
 #include "platform/image/Image.h"
 
 #include <QImage>
 
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -102,58 +100,21 @@ int CatalogueServer::TotalHits() const
     return total;
 }
 
-namespace {
-
-bool contentFits(const fs::path& file)
+ScopedNetDownloads::ScopedNetDownloads(const std::string& host, const std::string& remotePath)
 {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::ifstream in(file, std::ios::binary);
-    char head[4] = {};
-    in.read(head, 4);
-    const auto got = in.gcount();
-    if (ext == ".jpg")
-        return got == 4 && std::memcmp(head, "\xFF\xD8\xFF", 3) == 0;
-    if (ext == ".zip")
-        return got == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
-    if (ext == ".dwx")
-        return got >= 3 && (std::memcmp(head, "DWX", 3) == 0 || std::memcmp(head, "dwx", 3) == 0);
-    return true;
+    TGlobalParameters::Reset();
+    TGlobalParameters::SetHost(host);
+    TGlobalParameters::SetRemotePath(remotePath);
+    net_ = std::make_unique<TNetModule>();
+    net_->SetProxyDialog([] { return false; });
+    net_->SetTimeouts(5, 2000);
+    tessavo::net::ConnectCatalogueDownloads(*net_);
 }
 
-}  // namespace
-
-bool FetchInto(const std::string& url, const fs::path& local)
-{
-    std::error_code ec;
-    fs::create_directories(local.parent_path(), ec);
-    fs::path temp = local;
-    temp += ".download";
-    tessavo::platform::HttpClient client;
-    const auto result = client.getToFile(url, temp);
-    if (!result.ok() || !contentFits(temp)) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, local, ec);
-    return !ec;
-}
-
-ScopedHttpDownloads::ScopedHttpDownloads(std::string baseUrl)
-{
-    TElementDownloadService service;
-    service.Download = [baseUrl](const std::string& path, const fs::path& local) {
-        return FetchInto(baseUrl + path, local);
-    };
-    service.DownloadFile = [](const std::string& address, const fs::path& local) {
-        return FetchInto(address, local);
-    };
-    TElement::SetDownloadService(std::move(service));
-}
-
-ScopedHttpDownloads::~ScopedHttpDownloads()
+ScopedNetDownloads::~ScopedNetDownloads()
 {
     TElement::SetDownloadService({});
+    TGlobalParameters::Reset();
 }
 
 }  // namespace tessavo::test

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class TNetModule;
+
 namespace tessavo::test {
 
 std::string MakeJpeg(int width, int height, QColor colour = QColor(200, 120, 40));
@@ -39,17 +41,17 @@ private:
     std::unique_ptr<LoopbackServer> server_;
 };
 
-// Element downloads over HTTP from baseUrl (+ catalogue-relative path), each
-// written beside its target and renamed after a 200 answer whose first
-// bytes fit the file's kind. Removed again by the destructor.
-class ScopedHttpDownloads {
+// Element downloads through the program's download module, from the
+// catalogue at host + remotePath. Undone by the destructor.
+class ScopedNetDownloads {
 public:
-    explicit ScopedHttpDownloads(std::string baseUrl);
-    ~ScopedHttpDownloads();
-    ScopedHttpDownloads(const ScopedHttpDownloads&) = delete;
-    ScopedHttpDownloads& operator=(const ScopedHttpDownloads&) = delete;
-};
+    ScopedNetDownloads(const std::string& host, const std::string& remotePath);
+    ~ScopedNetDownloads();
+    ScopedNetDownloads(const ScopedNetDownloads&) = delete;
+    ScopedNetDownloads& operator=(const ScopedNetDownloads&) = delete;
 
-bool FetchInto(const std::string& url, const std::filesystem::path& local);
+private:
+    std::unique_ptr<TNetModule> net_;
+};
 
 }  // namespace tessavo::test

@@ -26,14 +26,14 @@ struct ElementFixture : ::testing::Test {
     CatalogueServer server;
     TempDir cache;
     fs::path folder;
-    std::unique_ptr<ScopedHttpDownloads> downloads;
+    std::unique_ptr<ScopedNetDownloads> downloads;
 
     void SetUp() override
     {
         folder = cache / "DESIGN_DATA_1";
         for (const char* sub : {"3d", "2d", "preview", "kolory/preview"})
             fs::create_directories(folder / sub);
-        downloads = std::make_unique<ScopedHttpDownloads>(server.Url("/cat/"));
+        downloads = std::make_unique<ScopedNetDownloads>(server.HostAndPort(), "/cat/");
     }
 
     std::unique_ptr<TElement> MakeElement(int id, const std::string& model, const std::string& preview,
