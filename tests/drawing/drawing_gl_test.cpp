@@ -475,4 +475,24 @@ TEST_F(DrawingGL, SelectionOutlines)
     EXPECT_FALSE(AnyIn(0, 63, 0, 63, green));
 }
 
+TEST_F(DrawingGL, BoxCornersGoThroughTheMatrix)
+{
+    Clear(0, 0, 0);
+    auto red = [](Rgba p) { return p.r == 255 && p.g == 0 && p.b == 0; };
+    // Column-major: a move of 500 mm in x and 250 mm in y.
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 500, 250, 0, 1};
+    DrawBox(m, 0, 250, 0, 500, 0, 100, 1, 0, 0, 1);
+    // Left edge at x = 500 mm (32 px), y 250..750 mm (16..48 px); the plain
+    // corners (x = 0..250 mm) stay dark.
+    EXPECT_TRUE(AnyIn(31, 32, 30, 34, red));
+    EXPECT_TRUE(AnyIn(47, 48, 30, 34, red));  // right edge at 750 mm
+    EXPECT_FALSE(AnyIn(0, 20, 0, 63, red));
+    // The facing arrow through the same matrix: its tip 200 mm beyond the
+    // centre (625, 500) + (0, 200) of this box lies at (625, 700) mm.
+    Clear(0, 0, 0);
+    DrawFacingArrow(m, 0, 0, 250, 500, 0, 1, 0, 0, 1);
+    EXPECT_TRUE(AnyIn(38, 41, 43, 46, red));
+    EXPECT_FALSE(AnyIn(38, 41, 48, 63, red));
+}
+
 }  // namespace
