@@ -348,25 +348,6 @@ QImage fromWorking(QImage dst) {
     return dst;
 }
 
-// Lanczos-3 of a working-format picture to width x height, where scaleX and
-// scaleY are the source pixels per output pixel (src.width() / width for the
-// plain filter; less when src is a box-reduced picture).
-QImage lanczos(const QImage& src, int width, int height, double scaleX, double scaleY) {
-    QImage dst(width, height, src.format());
-    if (dst.isNull()) return {};
-    Job job;
-    job.src = &src;
-    job.dst = &dst;
-    job.ax = makeAxis(src.width(), width, scaleX);
-    job.ay = makeAxis(src.height(), height, scaleY);
-    job.premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
-    const int chunks = (height + job.chunkRows - 1) / job.chunkRows;
-    const double work = static_cast<double>(src.width()) * height * job.ay.stride +
-                        static_cast<double>(width) * height * job.ax.stride;
-    runTasks(chunks, work, [&job](int c) { job.runChunk(c); });
-    return dst;
-}
-
 // ---- box reduction ---------------------------------------------------------
 
 // out[j] = sum of rows[0..n-1][j], over nbytes bytes (n <= 16, so no overflow).
@@ -405,8 +386,11 @@ bool boxPow2(const std::uint8_t* const* rows, int ny, int kx, int sw, std::uint3
     const __m128i shift = _mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(count)));
     const __m128i half = _mm_set1_epi16(static_cast<short>(count / 2));
     const int blocks = sw / kx;
+    constexpr int kPrefetch = 1024;  // bytes ahead on each row
     for (int x = 0; x < blocks; ++x) {
         const int base = x * kx * 4;
+        if ((base & 63) == 0 && base + kPrefetch < sw * 4)
+            for (int t = 0; t < ny; ++t) _mm_prefetch(reinterpret_cast<const char*>(rows[t] + base + kPrefetch), _MM_HINT_T0);
         __m128i lo = zero, hi = zero;  // channel sums of pixels 0, 1 and 2, 3 of each 16 bytes
         if (kx == 2) {
             for (int t = 0; t < ny; ++t)
@@ -445,24 +429,39 @@ struct Divider {
 
 constexpr int kMaxBox = 16;
 
-// Averages kx x ky blocks (kx, ky <= kMaxBox) of a working-format picture.
-// Blocks at the right and bottom edges may be cut short and average what
-// they hold.
-QImage boxReduce(const QImage& src, int kx, int ky) {
-    const int sw = src.width(), sh = src.height();
-    const int rw = (sw + kx - 1) / kx, rh = (sh + ky - 1) / ky;
-    QImage dst(rw, rh, src.format());
-    if (dst.isNull()) return {};
-    constexpr int kChunkRows = 8;
-    const int chunks = (rh + kChunkRows - 1) / kChunkRows;
-    runTasks(chunks, static_cast<double>(sw) * sh, [&](int c) {
-        std::vector<std::uint16_t> sums(static_cast<std::size_t>(sw) * 4);
+// Averages kx x ky blocks (kx, ky <= kMaxBox) of a working-format picture
+// into dst, ceil(width / kx) x ceil(height / ky). Blocks at the right and
+// bottom edges may be cut short and average what they hold. Runs in chunks
+// of rows, and says which chunks are done so the filter that reads the
+// result can start on its first rows while the rest are being averaged.
+struct BoxStage {
+    static constexpr int kChunkRows = 8;
+    const QImage* src = nullptr;
+    QImage* dst = nullptr;
+    int kx = 1, ky = 1;
+    int chunks = 0;
+    std::unique_ptr<std::atomic<int>[]> done;
+
+    BoxStage(const QImage& source, QImage& reduced, int bx, int by)
+        : src(&source), dst(&reduced), kx(bx), ky(by),
+          chunks((reduced.height() + kChunkRows - 1) / kChunkRows),
+          done(new std::atomic<int>[static_cast<std::size_t>(chunks)]) {
+        for (int c = 0; c < chunks; ++c) done[c].store(0);
+    }
+
+    void run(int c) {
+        const int sw = src->width(), sh = src->height();
+        const int rw = dst->width(), rh = dst->height();
+        std::vector<std::uint16_t> sums;
         const std::uint8_t* rows[kMaxBox];
+        uchar* bits = dst->bits();
+        const qsizetype bpl = dst->bytesPerLine();
         for (int r = c * kChunkRows; r < std::min(rh, (c + 1) * kChunkRows); ++r) {
             const int y0 = r * ky, ny = std::min(ky, sh - y0);
-            for (int t = 0; t < ny; ++t) rows[t] = src.constScanLine(y0 + t);
-            auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(r));
+            for (int t = 0; t < ny; ++t) rows[t] = src->constScanLine(y0 + t);
+            auto* out = reinterpret_cast<std::uint32_t*>(bits + bpl * r);
             if (boxPow2(rows, ny, kx, sw, out)) continue;
+            sums.resize(static_cast<std::size_t>(sw) * 4);
             sumRows(rows, ny, sums.data(), sw * 4);
             const Divider full(kx * ny), last(ny * (sw - (rw - 1) * kx));
             for (int x = 0; x < rw; ++x) {
@@ -481,6 +480,57 @@ QImage boxReduce(const QImage& src, int kx, int ky) {
                 out[x] = p;
             }
         }
+        done[c].store(1, std::memory_order_release);
+        done[c].notify_all();
+    }
+
+    // Waits until reduced rows lo .. hi are there. Tasks are taken in
+    // order and all box chunks come first, so the chunks waited for are
+    // already being worked on: this cannot wait forever.
+    void waitRows(int lo, int hi) const {
+        for (int c = lo / kChunkRows; c <= hi / kChunkRows; ++c)
+            while (done[c].load(std::memory_order_acquire) == 0) done[c].wait(0, std::memory_order_acquire);
+    }
+};
+
+// Lanczos-3 of a working-format picture to width x height, where scaleX and
+// scaleY are the source pixels per output pixel (src.width() / width for the
+// plain filter; less when src is a box-reduced picture). With box, src is
+// that stage's output and is filled by the same tasks, ahead of the filter.
+QImage lanczos(const QImage& src, int width, int height, double scaleX, double scaleY,
+               BoxStage* box = nullptr) {
+    QImage dst(width, height, src.format());
+    if (dst.isNull()) return {};
+    Job job;
+    job.src = &src;
+    job.dst = &dst;
+    job.ax = makeAxis(src.width(), width, scaleX);
+    job.ay = makeAxis(src.height(), height, scaleY);
+    job.premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
+    const int chunks = (height + job.chunkRows - 1) / job.chunkRows;
+    double work = static_cast<double>(src.width()) * height * job.ay.stride +
+                  static_cast<double>(width) * height * job.ax.stride;
+    const int boxChunks = box ? box->chunks : 0;
+    if (box) work += static_cast<double>(box->src->width()) * box->src->height();
+    runTasks(boxChunks + chunks, work, [&](int c) {
+        if (c < boxChunks) {
+            box->run(c);
+            return;
+        }
+        c -= boxChunks;
+        if (box) {
+            const int y0 = c * job.chunkRows, y1 = std::min(height, y0 + job.chunkRows);
+            if (job.ay.identity) {
+                box->waitRows(y0, y1 - 1);
+            } else {
+                int hi = 0;
+                for (int y = y0; y < y1; ++y)
+                    hi = std::max(hi, job.ay.first[static_cast<std::size_t>(y)] +
+                                          job.ay.count[static_cast<std::size_t>(y)] - 1);
+                box->waitRows(job.ay.first[static_cast<std::size_t>(y0)], hi);
+            }
+        }
+        job.runChunk(c);
     });
     return dst;
 }
@@ -505,10 +555,11 @@ QImage resampleLanczos3(const QImage& source, int width, int height) {
     if (kx == 1 && ky == 1) return resampleLanczos3Exact(source, width, height);
     const QImage src = workingCopy(source);
     if (src.isNull()) return {};
-    const QImage reduced = boxReduce(src, kx, ky);
+    QImage reduced((src.width() + kx - 1) / kx, (src.height() + ky - 1) / ky, src.format());
     if (reduced.isNull()) return {};
+    BoxStage box(src, reduced, kx, ky);
     return fromWorking(lanczos(reduced, width, height, static_cast<double>(src.width()) / width / kx,
-                               static_cast<double>(src.height()) / height / ky));
+                               static_cast<double>(src.height()) / height / ky, &box));
 }
 
 }  // namespace tessavo::image

@@ -272,6 +272,7 @@ TEST(Lanczos3, FastShrinkStaysCloseToTheFullFilter) {
         {{1000, 700}, {130, 90}, false},    // blocks of 3 x 3, cut short at the edges
         {{1600, 1200}, {100, 300}, true},   // blocks of 8 x 2, with alpha
         {{3000, 80}, {90, 80}, false},      // one side by blocks of 16 only
+        {{4096, 600}, {256, 600}, false},   // the same on several threads
     };
     for (const auto& c : cases) {
         const QImage src = naturalPicture(c.from.width(), c.from.height(), c.alpha);
