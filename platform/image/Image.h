@@ -61,11 +61,12 @@ Format formatFromExtension(const std::filesystem::path& path);
 // picture left out. Alpha is filtered premultiplied. A null source or a target
 // size below 1 gives a null image. The result has the source's format family:
 // Format_RGB32 for opaque sources, Format_ARGB32 otherwise.
-// Shrinking by 4 or more along a side first averages k x k blocks (k up to
-// 16, leaving a factor of 2..4 for the filter); this costs a slight extra
-// softening near the output's finest detail and lets through a little more
-// of the detail just above it than the full filter, still far less than
-// QImage's smooth scaling. Otherwise it is resampleLanczos3Exact.
+// Shrinking by 4 or more along a side first averages blocks of whole pixels
+// (up to 16 along each side, leaving a factor of 2 to 3 for the filter, more
+// only above 32); against the full filter this softens the output's finest
+// detail slightly and lets a little of the detail just above it through,
+// still far less than QImage's smooth scaling does, at a fraction of the
+// cost. Otherwise it is resampleLanczos3Exact.
 QImage resampleLanczos3(const QImage& source, int width, int height);
 
 // The full filter at any factor (slower for large shrinks): every output

@@ -5,10 +5,10 @@
 // has it). Output rows are cut into chunks that the caller and Qt's global
 // thread pool share; each chunk does both passes for its own rows.
 //
-// Large shrinks first average whole blocks of pixels (exact integer means),
-// leaving a factor of two to three for the Lanczos filter: the block mean
-// reads every source byte once with a couple of adds, where the full filter
-// would weigh each source row into six output rows with 6 x scale taps.
+// Large shrinks first average whole blocks of pixels (rounded integer
+// means), leaving a factor of two to three for the Lanczos filter: the block
+// mean reads every source byte once with an add, where the full filter
+// weighs each source row into six output rows, 6 x factor taps each.
 #include "platform/image/Image.h"
 
 #include <QThreadPool>
