@@ -109,10 +109,19 @@ int main(int argc, char** argv) {
     const auto gzSize = std::filesystem::file_size(folder / "tiles.db");
 
     size_t tiles = 0, inflated = 0;
-    double inflateMs = 0, loadMs = 0;
+    double inflateMs = 0, parseMs = 0, loadMs = 0;
     // Interleaved, so that both see the same machine state.
     for (int round = 0; round < 2; ++round) {
         inflateMs = bestOf(runs, [&] { inflated = inflateFile(folder / "tiles.db"); }, [] {});
+        // The reader alone (read, inflate, parse), to show where the rest goes.
+        std::unique_ptr<FlatTextParserCustom1> reader;
+        parseMs = bestOf(
+            runs,
+            [&] {
+                reader = std::make_unique<FlatTextParserCustom1>();
+                if (!reader->LoadDatabaseFile(folder / "tiles.db")) std::exit(1);
+            },
+            [&] { reader.reset(); });
         std::unique_ptr<TTilesManagerCustom2> m;
         loadMs = bestOf(
             runs,
@@ -140,6 +149,7 @@ int main(int argc, char** argv) {
     std::printf("catalogue: %d producers, %d collections, %zu tiles; %.1f MB gzip, %.1f MB text\n", kProducers,
                 kCollections, tiles, gzSize / 1e6, inflated / 1e6);
     std::printf("inflate alone:       %8.1f ms (best of %d)\n", inflateMs, runs);
+    std::printf("reader alone:        %8.1f ms (best of %d; read, inflate, parse)\n", parseMs, runs);
     std::printf("load into the tree:  %8.1f ms (best of %d)\n", loadMs, runs);
     std::printf("ratio load/inflate:  %8.2f (goal <= 2.00)\n", loadMs / inflateMs);
     return tiles == static_cast<size_t>(kTiles) ? 0 : 2;
