@@ -13,7 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -200,7 +203,159 @@ bool FlatTextParser::LoadDatabaseBytes(std::string bytes) {
     return LoadText(std::move(copy), bytes.size());
 }
 
+// ---------------------------------------------------------------- pipelined inflating
+
+namespace {
+
+// Below this compressed size a second thread does not pay for itself.
+constexpr size_t kPipelineMinBytes = 64 * 1024;
+// Text handed to the parser at a time.
+constexpr size_t kFeedChunk = 256 * 1024;
+
+// Whether "DATABASE" occurs in a text seen piece by piece.
+class WordWatch {
+public:
+    void Feed(const char* p, size_t n) {
+        if (found_ || n == 0) return;
+        constexpr std::string_view word = "DATABASE";
+        std::string joint = tail_;
+        joint.append(p, std::min(n, word.size() - 1));
+        if (joint.find(word) != std::string::npos || std::string_view(p, n).find(word) != std::string_view::npos) {
+            found_ = true;
+            return;
+        }
+        tail_.append(p + (n > word.size() - 1 ? n - (word.size() - 1) : 0), std::min(n, word.size() - 1));
+        if (tail_.size() > word.size() - 1) tail_.erase(0, tail_.size() - (word.size() - 1));
+    }
+    bool Found() const { return found_; }
+
+private:
+    std::string tail_;
+    bool found_ = false;
+};
+
+}  // namespace
+
+// Inflates one gzip file into a buffer of fixed size on its own thread and says
+// how much of it is ready. It never grows the buffer (the parser reads it at the
+// same time): a stream longer than the buffer, a damaged one or one over the
+// bound counts as failed, and the caller starts again the plain way.
+class FlatTextParser::TextFeed {
+public:
+    TextFeed(const char* in, size_t inSize, char* out, size_t capacity, size_t limit)
+        : in_(in), inSize_(inSize), out_(out), capacity_(capacity), limit_(limit) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TextFeed() {
+        if (thread_.joinable()) thread_.join();
+    }
+    TextFeed(const TextFeed&) = delete;
+    TextFeed& operator=(const TextFeed&) = delete;
+
+    // Waits until more than `seen` bytes are ready, the stream ended or failed.
+    // Returns the bytes ready: a multiple of 64 until the end, the whole text then.
+    size_t Wait(size_t seen, bool& done, bool& failed) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return available_ > seen || done_ || failed_; });
+        done = done_;
+        failed = failed_;
+        return available_;
+    }
+    bool SawDatabaseWord() const { return watch_.Found(); }  // after the end only
+
+private:
+    void Run() {
+        z_stream zs{};
+        bool ok = inflateInit2(&zs, 15 + 16) == Z_OK;
+        bool ended = false;
+        size_t produced = 0;
+        if (ok) {
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_));
+            size_t inLeft = inSize_;
+            while (ok && !ended) {
+                if (produced == capacity_) {
+                    ok = false;  // longer than the buffer
+                    break;
+                }
+                const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
+                const uInt outChunk = static_cast<uInt>(std::min(capacity_ - produced, kFeedChunk));
+                zs.avail_in = inChunk;
+                zs.next_out = reinterpret_cast<Bytef*>(out_ + produced);
+                zs.avail_out = outChunk;
+                const int rc = inflate(&zs, Z_NO_FLUSH);
+                inLeft -= inChunk - zs.avail_in;
+                const size_t fresh = outChunk - zs.avail_out;
+                // Looked at before the parser may change these bytes.
+                watch_.Feed(out_ + produced, fresh);
+                produced += fresh;
+                if (produced > limit_) {
+                    ok = false;
+                } else if (rc == Z_STREAM_END) {
+                    if (inLeft >= 2 && static_cast<unsigned char>(zs.next_in[0]) == 0x1f &&
+                        static_cast<unsigned char>(zs.next_in[1]) == 0x8b) {
+                        ok = inflateReset(&zs) == Z_OK;
+                    } else {
+                        ended = true;
+                    }
+                } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
+                    ok = false;
+                } else if (rc == Z_OK && inLeft == 0 && zs.avail_out != 0) {
+                    ok = false;  // truncated stream
+                }
+                if (ok) Publish(ended ? produced : produced & ~size_t(63), ended, false);
+            }
+            inflateEnd(&zs);
+        }
+        if (!ok) Publish(0, false, true);
+    }
+
+    void Publish(size_t available, bool done, bool failed) {
+        {
+            std::lock_guard lock(mutex_);
+            if (available > available_) available_ = available;
+            done_ = done;
+            failed_ = failed;
+        }
+        ready_.notify_one();
+    }
+
+    const char* in_;
+    size_t inSize_;
+    char* out_;
+    size_t capacity_;
+    size_t limit_;
+    WordWatch watch_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    size_t available_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    std::thread thread_;
+};
+
+bool FlatTextParser::LoadGzipPipelined(const char* bytes, size_t size) {
+    const auto* t = reinterpret_cast<const unsigned char*>(bytes + size - 4);
+    const size_t expected = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
+    // One byte more than expected, so that the end of the stream is seen.
+    const size_t capacity = std::min(std::max<size_t>(expected, 4096) + 1, maxTextBytes_ + 1);
+    text_.reset(new char[capacity]);
+    textSize_ = capacity;
+    bool parsed = false, sawWord = false;
+    {
+        TextFeed feed(bytes, size, text_.get(), capacity, maxTextBytes_);
+        parsed = Parse(&feed);
+        sawWord = feed.SawDatabaseWord();
+    }
+    if (parsed && sawWord) {
+        loaded_ = true;
+        return true;
+    }
+    ClearDatabase();
+    return false;
+}
+
 bool FlatTextParser::LoadText(std::unique_ptr<char[]> bytes, size_t size) {
+    if (isGzip(bytes.get(), size) && size >= kPipelineMinBytes && LoadGzipPipelined(bytes.get(), size)) return true;
     if (isGzip(bytes.get(), size)) {
         std::unique_ptr<char[]> text;
         size_t textSize = 0;
@@ -307,6 +462,10 @@ class MarkupScanner {
 public:
     MarkupScanner(const char* p, size_t n) : p_(p), n_(n) { load(0); }
 
+    // More text is known (n grows only by whole blocks until the end, so no
+    // block was loaded short).
+    void extend(size_t n) { n_ = n; }
+
     // The next markup position at or after `from`; n when there is none.
     size_t next(size_t from) {
         for (;;) {
@@ -360,13 +519,20 @@ private:
 
 }  // namespace
 
-void FlatTextParser::Parse() {
+bool FlatTextParser::Parse(TextFeed* feed) {
     char* const base = text_.get();
-    const size_t n = textSize_;
     // A cell takes at least eight bytes of text ("<TD"x">" and the next "<"):
     // reserving for that many never moves the array, and pages never touched
     // cost nothing.
-    values_.reserve(n / 8 + 16);
+    values_.reserve(textSize_ / 8 + 16);
+    // The text known so far; with a feed it grows as it is inflated.
+    size_t n = textSize_;
+    bool done = true;
+    if (feed) {
+        bool failed = false;
+        n = feed->Wait(0, done, failed);
+        if (failed) return false;
+    }
     enum class Pending { None, Date, Value };
     Pending pending = Pending::None;
     size_t pendingValue = 0;  // index into values_
@@ -387,7 +553,16 @@ void FlatTextParser::Parse() {
     };
 
     MarkupScanner scanner(base, n);
-    for (size_t i = scanner.next(0); i < n; i = scanner.next(i)) {
+    for (size_t i = 0;;) {
+        i = scanner.next(i);
+        if (i >= n) {
+            if (done) break;
+            bool failed = false;
+            n = feed->Wait(n, done, failed);
+            if (failed) return false;
+            scanner.extend(n);
+            continue;
+        }
         if (base[i] == '<') {
             // The chunk before a tag: the value of a pending date or cell (an
             // empty chunk gives an empty value); any other chunk is dropped.
@@ -449,6 +624,8 @@ void FlatTextParser::Parse() {
     } else if (pending == Pending::Value) {
         values_[pendingValue] = clean(pieceStart, n);
     }
+    textSize_ = n;
+    return true;
 }
 
 // ---------------------------------------------------------------- selection

@@ -103,7 +103,15 @@ protected:
     std::string_view View(Span span) const { return std::string_view(text_.get() + span.offset, span.length); }
     std::string_view CellView(uint32_t position, int column) const;
     bool LoadText(std::unique_ptr<char[]> text, size_t size);
-    void Parse();
+    // A large gzip file is inflated on a second thread while this one parses the
+    // text already inflated; false when that could not finish (the caller then
+    // reads the file the plain way, which reports the error).
+    bool LoadGzipPipelined(const char* bytes, size_t size);
+    // Text that arrives in pieces while it is parsed.
+    class TextFeed;
+    // Parses text_ (textSize_ bytes, or as much as `feed` gives); false when the
+    // feed failed.
+    bool Parse(TextFeed* feed = nullptr);
 
     std::unique_ptr<char[]> text_;  // the loaded text; cells point into it
     size_t textSize_ = 0;

@@ -231,7 +231,9 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
         if (!canonicalInteger(db.FieldView(c.collection, row), key)) continue;
         const auto found = byId.find(key);
         if (found == byId.end()) continue;
-        std::string full = c.pictureFolder;
+        std::string full;
+        full.reserve(c.pictureFolder.size() + picture.size());  // one allocation when the name is ASCII
+        full = c.pictureFolder;
         if (!AppendSafeRelative(full, picture)) continue;  // a name that would leave the folder makes no tile
         TTilePicturePath picturePath(std::move(full));
         for (const size_t target : found->second) {

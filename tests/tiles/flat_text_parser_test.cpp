@@ -135,6 +135,104 @@ TEST(FlatTextParser, GzipWithSeveralMembersReadsAsOneText) {
     EXPECT_EQ(p.FieldText("PRICE", 2), "7.25");
 }
 
+namespace {
+
+// A text large enough that its gzip form is inflated while it is parsed: values
+// of random letters (so that it compresses poorly), some holding tabs and line
+// breaks, and empty cells.
+std::string largeText(bool withDatabaseTag) {
+    std::string t = withDatabaseTag ? "<DATABASE>\r\n" : "<DB>\r\n";
+    t += "<DATE>2024-05-01\r\n</DATE>\r\n<TABLE name=\"big\">\r\n";
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int r = 0; r < 12'000; ++r) {
+        t += "\t<TR>";
+        for (const char* column : {"A", "B", "C"}) {
+            t += "<TD name=\"";
+            t += column;
+            t += "\">";
+            const unsigned len = (next() >> 8) % 24;
+            for (unsigned k = 0; k < len; ++k) {
+                const unsigned v = (next() >> 8) % 40;
+                t += v == 0 ? '\t' : v == 1 ? '\n' : char('a' + v % 26);
+            }
+            t += "</TD>";
+        }
+        t += "</TR>\r\n";
+    }
+    t += "</TABLE>\r\n";
+    if (withDatabaseTag) t += "</DATABASE>\r\n";
+    return t;
+}
+
+}  // namespace
+
+TEST(FlatTextParser, LargeGzipReadsAsItsPlainText) {
+    const std::string text = largeText(true);
+    FlatTextParser plain;
+    ASSERT_TRUE(plain.LoadDatabaseBytes(text));
+    ASSERT_TRUE(plain.SelectTable("big"));
+    ASSERT_EQ(plain.RowCount(), 12'000);
+    const auto expected = cells(plain);
+
+    const std::string gz = FlatTextWriter::Gzip(text);
+    ASSERT_GT(gz.size(), 128u * 1024);
+    const size_t half = text.size() / 2;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"one member", gz},
+        {"two members", FlatTextWriter::Gzip(text.substr(0, half)) + FlatTextWriter::Gzip(text.substr(half))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlatTextParser p;
+        ASSERT_TRUE(p.LoadDatabaseBytes(c.bytes)) << FlatTextParser::ErrorText(p.LastError());
+        EXPECT_EQ(p.Date(), "2024-05-01");
+        EXPECT_EQ(p.TableCount(), 1);
+        ASSERT_TRUE(p.SelectTable("big"));
+        EXPECT_EQ(cells(p), expected);
+    }
+}
+
+TEST(FlatTextParser, LargeGzipFailuresAreThoseOfTheSmallOnes) {
+    const std::string text = largeText(true);
+    const std::string gz = FlatTextWriter::Gzip(text);
+    std::string damaged = gz;
+    damaged[damaged.size() * 3 / 4] ^= 0x55;
+    damaged[damaged.size() * 3 / 4 + 1] ^= 0x55;
+    // The tag's word split across two pieces of inflated text (256 KiB each).
+    std::string split = largeText(false);
+    split.replace(256 * 1024 - 4, 8, "DATABASE");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t bound;
+        FlatTextParser::Error error;
+    };
+    const Case cases[] = {
+        {"damaged", damaged, FlatTextParser::MaxTextBytes, FlatTextParser::Error::BadGzip},
+        {"truncated", gz.substr(0, gz.size() * 3 / 4), FlatTextParser::MaxTextBytes, FlatTextParser::Error::BadGzip},
+        {"without the tag", FlatTextWriter::Gzip(largeText(false)), FlatTextParser::MaxTextBytes,
+         FlatTextParser::Error::NotADatabase},
+        {"tag word across pieces", FlatTextWriter::Gzip(split), FlatTextParser::MaxTextBytes,
+         FlatTextParser::Error::None},
+        {"one byte over the bound", gz, text.size() - 1, FlatTextParser::Error::TooLarge},
+        {"at the bound", gz, text.size(), FlatTextParser::Error::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlatTextParser p;
+        p.SetMaxTextBytes(c.bound);
+        EXPECT_EQ(p.LoadDatabaseBytes(c.bytes), c.error == FlatTextParser::Error::None);
+        EXPECT_EQ(p.LastError(), c.error);
+        EXPECT_EQ(p.Loaded(), c.error == FlatTextParser::Error::None);
+        if (c.error != FlatTextParser::Error::None) EXPECT_EQ(p.TableCount(), 0);
+    }
+}
+
 TEST(FlatTextParser, TablesAreSelectedByNameIgnoringCase) {
     const std::string text =
         "<DATABASE>\n<TABLE name=\"tiles\">\n<TR>\n<TD name=\"A\">first</TD>\n</TR>\n</TABLE>\n"
