@@ -1,9 +1,5 @@
 #include "model3d/KlasaDwx.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +7,7 @@
 
 #include "geometry/Macierz.h"
 #include "model3d/Dwx.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace {
 
@@ -414,31 +411,15 @@ DwxError KlasaDwx::WriteDwxFile(const std::filesystem::path& path) const
         return e;
 
     // Write beside the target and rename over it only when everything is on disk.
-    std::string tmp = path.string() + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
+    tessavo::platform::TempFileBeside temp(path);
+    if (!temp.ok())
         return DwxError::WriteFailed;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
+    bool ok = temp.Write(bytes.data(), bytes.size()) && temp.Sync();
     // mkstemp makes the file private; a model file is an ordinary document.
     if (ok)
-        (void)::fchmod(fd, 0644);
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
+        (void)temp.SetMode(0644);
+    ok = temp.Close() && ok;
+    if (!ok || !temp.RenameOver(path))
         return DwxError::WriteFailed;
-    }
     return DwxError::None;
 }

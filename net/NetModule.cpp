@@ -1,9 +1,5 @@
 #include "net/NetModule.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -21,6 +17,7 @@
 #include "geometry/GlobalClasses/PolishLetters.h"
 #include "net/NetSettings.h"
 #include "net/ProxySettings.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 
@@ -28,6 +25,7 @@ namespace fs = std::filesystem;
 using tessavo::platform::HttpClient;
 using tessavo::platform::HttpError;
 using tessavo::platform::HttpResult;
+using tessavo::platform::TempFileBeside;
 
 TNetModule* NetModule = nullptr;
 std::atomic<bool> TNetModule::WatchdogQuestionShown{false};
@@ -169,71 +167,9 @@ bool IsConnectionError(HttpError e) {
     return e == HttpError::ConnectionFailed || e == HttpError::HostLookupFailed || e == HttpError::SocketError;
 }
 
-// A private temporary file beside the target, removed unless released.
-class TempFileBeside {
-public:
-    explicit TempFileBeside(const fs::path& target) {
-        fs::path folder = target.parent_path();
-        if (folder.empty()) folder = ".";
-        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-        fd_ = ::mkstemp(pattern.data());
-        if (fd_ >= 0) {
-            path_ = pattern;
-            ::fchmod(fd_, 0644);
-        }
-    }
-    ~TempFileBeside() {
-        Close();
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-    }
-    bool ok() const { return fd_ >= 0; }
-    const fs::path& path() const { return path_; }
-    bool Write(const char* data, size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-    bool Truncate() { return ::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0; }
-    bool Close() {
-        if (fd_ < 0) return true;
-        const bool ok = ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-    // Moves the file over target; afterwards nothing is removed.
-    bool RenameOver(const fs::path& target) {
-        std::error_code ec;
-        fs::rename(path_, target, ec);
-        if (ec) return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-    fs::path path_;
-};
-
 }  // namespace
 
-bool FileExistsNotEmpty(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const auto size = fs::file_size(file, ec);
-    return !ec && size > 0;
-}
+bool FileExistsNotEmpty(const fs::path& file) { return tessavo::platform::FileExistsNotEmpty(file); }
 
 namespace {
 
@@ -487,6 +423,7 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             Trace("cannot create a temporary file beside " + localFile.string());
             return false;
         }
+        (void)temp.SetMode(0644);  // a downloaded file is an ordinary file, not a private one
         bool writeFailed = false;
         auto sink = [&](const char* data, size_t size) {
             if (!temp.Write(data, size)) {
@@ -541,6 +478,7 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
                 ok = false;
             } else {
                 TempFileBeside plain(localFile);
+                (void)plain.SetMode(0644);
                 if (plain.ok() && plain.Write(model->Memory(), static_cast<size_t>(model->GetSize())) &&
                     plain.Close() && plain.RenameOver(temp.path())) {
                     // temp.path() now holds the decompressed model.

@@ -1,5 +1,7 @@
 #include "geometry/GlobalClasses/Streams.h"
 
+#include "platform/files/ReplaceFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -106,26 +108,9 @@ bool TMemoryStream::LoadFromFile(const std::filesystem::path& file) {
 }
 
 bool TMemoryStream::SaveToFile(const std::filesystem::path& file) const {
-    std::filesystem::path dir = file.parent_path();
-    std::string pattern =
-        (dir.empty() ? std::string(".") : dir.string()) + "/." + file.filename().string() + ".XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    mode_t mode = (::stat(file.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < data_.size()) {
-        ssize_t n = ::write(fd, data_.data() + done, data_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(pattern.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(pattern.c_str());
-    return ok;
+    // A replaced file keeps its permissions.
+    return tessavo::platform::ReplaceFileWith(file, std::string_view(data_.data(), data_.size()),
+                                              tessavo::platform::ExistingFileMode(file, 0644));
 }
 
 // ---- TFileStream ------------------------------------------------------------

@@ -11,13 +11,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "geometry/GlobalClasses/CodePage.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetValues.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace tessavo::platform {
 
@@ -378,27 +375,13 @@ std::string Dataset::SaveToXml() const {
 void Dataset::SaveToFile(const std::filesystem::path& file) const {
     const std::string bytes = SaveToXml();
     const std::string where = (name_.empty() ? std::string("data packet") : name_) + ": " + file.string();
-    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) Fail(DatasetErrc::FileWrite, where + ": cannot create a temporary file (" + std::strerror(errno) + ")");
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
+    TempFileBeside temp(file);
+    if (!temp.ok())
+        Fail(DatasetErrc::FileWrite, where + ": cannot create a temporary file (" + std::strerror(errno) + ")");
     // mkstemp makes the file 0600; a data file is as readable as any other.
-    if (ok && ::fchmod(fd, 0644) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmpl, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmpl, ec);
-        Fail(DatasetErrc::FileWrite, where + ": the file could not be written");
-    }
+    bool ok = temp.Write(bytes.data(), bytes.size()) && temp.SetMode(0644) && temp.Sync();
+    ok = temp.Close() && ok;
+    if (!ok || !temp.RenameOver(file)) Fail(DatasetErrc::FileWrite, where + ": the file could not be written");
 }
 
 }  // namespace tessavo::platform

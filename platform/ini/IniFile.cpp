@@ -1,5 +1,7 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/files/ReplaceFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -336,29 +338,9 @@ bool IniFile::EraseSection(std::string_view section) {
 }
 
 bool IniFile::SaveTo(const std::filesystem::path& file) const {
-    std::filesystem::path dir = file.parent_path();
-    if (!MakeFolders(dir)) return false;
-    std::string pattern = (dir.empty() ? std::filesystem::path(".") : dir).string() + "/." +
-                          file.filename().string() + ".XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
+    if (!MakeFolders(file.parent_path())) return false;
     // A replaced file keeps its permissions; a new one is private to the user.
-    struct stat st {};
-    mode_t mode = (::stat(file.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0600;
-    std::string text = Text();
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(pattern.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(pattern.c_str());
-    return ok;
+    return ReplaceFileWith(file, Text(), ExistingFileMode(file, 0600));
 }
 
 }  // namespace tessavo::platform

@@ -1,0 +1,52 @@
+#pragma once
+// Writing a file so that readers see either the old or the complete new
+// content, never a part: a private temporary file beside the target is
+// written, flushed to disk and renamed over it. A failure leaves the old file
+// and removes the temporary one.
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace tessavo::platform {
+
+// A temporary file ".<name>.XXXXXX" in the target's folder (mode 0600 until
+// SetMode), removed when the object goes unless it was renamed over a file.
+class TempFileBeside {
+public:
+    explicit TempFileBeside(const std::filesystem::path& target);
+    ~TempFileBeside();
+    TempFileBeside(const TempFileBeside&) = delete;
+    TempFileBeside& operator=(const TempFileBeside&) = delete;
+
+    // False when the file could not be created (errno tells why) or is closed.
+    bool ok() const { return fd_ >= 0; }
+    const std::filesystem::path& path() const { return path_; }
+
+    bool SetMode(mode_t mode);
+    // Writes all of data (an interrupted write goes on).
+    bool Write(const void* data, std::size_t size);
+    // Empties the file and writes from its start again.
+    bool Truncate();
+    bool Sync();
+    bool Close();
+    // Moves the file over target; afterwards nothing is removed.
+    bool RenameOver(const std::filesystem::path& target);
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+// The permission bits of an existing file, or fallback when there is none.
+mode_t ExistingFileMode(const std::filesystem::path& file, mode_t fallback);
+
+// Replaces target with bytes, the new file with the given permission bits.
+// False (target untouched, no temporary file left) when any step fails.
+bool ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes, mode_t mode);
+
+// True for a regular file that holds at least one byte and can be opened.
+bool FileExistsNotEmpty(const std::filesystem::path& file);
+
+}  // namespace tessavo::platform
