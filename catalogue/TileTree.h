@@ -84,28 +84,30 @@ public:
     TTileTexture* GetTexture(TTextureManager* manager, const TTileTextureParameters& parameters,
                              int32_t second, int32_t third);
 
+    // The members that own memory first, the plain numbers packed after them:
+    // a catalogue holds many thousands of tiles.
     std::unique_ptr<QImage> thumbnailBitmap;
     std::unique_ptr<QImage> textureBitmap;
+    TTilePicturePath picturePath;
+    std::string remoteHost;
+    std::string remoteFolder;
+    TTileTreeNode* parent = nullptr;
+    // shared_ptr so that this header needs no complete TTileTexture; the tile is
+    // the only holder, so the textures die with it.
+    std::map<KluczDoTekstur, std::shared_ptr<TTileTexture>> textures;
+    std::string name;
     int32_t thumbnailWidth = 80;
     int32_t thumbnailHeight = 80;
     int32_t textureWidth = 256;
     int32_t textureHeight = 256;
-    TTilePicturePath picturePath;
-    std::string remoteHost;
-    std::string remoteFolder;
-    bool failed = false;
-    TTileTreeNode* parent = nullptr;
     float aspectRatio = 1.0f;
-    // shared_ptr so that this header needs no complete TTileTexture; the tile is
-    // the only holder, so the textures die with it.
-    std::map<KluczDoTekstur, std::shared_ptr<TTileTexture>> textures;
     int32_t countingMethod = 0;  // 0 per square metre, anything else per piece
-    std::string name;
     int32_t width = 0;   // mm
     int32_t height = 0;  // mm
     int32_t id = 0;
     float price = 0.0f;  // net price of one counting unit
     int32_t type = 0;    // 1 floor, 2 wall, 3 decorative, anything else universal
+    bool failed = false;
 
 private:
     friend class TTileTreeNode;
