@@ -5,6 +5,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "geometry/GlobalClasses/CodePage.h"
 #include "model3d/Object3D.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/image/Image.h"
 
 #include <tinyxml2.h>
@@ -168,14 +169,7 @@ std::string SafeFileName(const std::string& name)
 
 bool FileExistsNotEmpty(const fs::path& file)
 {
-    std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(file, ec))
-        return false;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size == 0)
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    return static_cast<bool>(in);
+    return tessavo::platform::FileExistsNotEmpty(file);
 }
 
 int ExtractZipFlat(const fs::path& archive, const fs::path& folder, std::uint64_t maxEntryBytes)

@@ -1,6 +1,7 @@
 #include "catalogue/TilePicture.h"
 
 #include "catalogue/TileTree.h"
+#include "platform/files/ReplaceFile.h"
 
 #include <QPainter>
 #include <QSaveFile>
@@ -169,12 +170,7 @@ bool DownloadPicture(const std::string& host, const std::string& path,
 }
 
 bool PictureFileExistsNotEmpty(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0) return false;
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    return tessavo::platform::FileExistsNotEmpty(path);
 }
 
 }  // namespace tessavo::tilepicture

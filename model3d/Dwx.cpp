@@ -1,5 +1,7 @@
 #include "model3d/Dwx.h"
 
+#include "platform/files/ReplaceFile.h"
+
 #include <zlib.h>
 
 #include <cfloat>
@@ -474,14 +476,7 @@ const char* DwxErrorText(DwxError e)
 
 bool DwxFileExistsNotEmpty(const std::filesystem::path& fileName)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fileName, ec))
-        return false;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec || size == 0)
-        return false;
-    std::ifstream f(fileName, std::ios::binary);
-    return static_cast<bool>(f);
+    return tessavo::platform::FileExistsNotEmpty(fileName);
 }
 
 std::optional<std::vector<std::uint8_t>> UnpackDwxFile(const std::filesystem::path& fileName,

@@ -2,7 +2,8 @@
 // Writing a file so that readers see either the old or the complete new
 // content, never a part: a private temporary file beside the target is
 // written, flushed to disk and renamed over it. A failure leaves the old file
-// and removes the temporary one.
+// and removes the temporary one. Also the one check of "a file is there and
+// holds something" behind the several names callers know it by.
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
