@@ -46,17 +46,6 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
     return true;
 }
 
-bool StartsWithScheme(const std::string& host) {
-    auto starts = [&](const char* prefix) {
-        const std::string p(prefix);
-        if (host.size() < p.size()) return false;
-        for (size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(host[i])) != p[i]) return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
-}
-
 }  // namespace
 
 // --- TParametryBaz ---
@@ -177,7 +166,7 @@ bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const 
     const fs::path local = folder / tessavo::PathFromAnsi(name);
     const fs::path saved = folder / tessavo::PathFromAnsi(SavedConfigurationName(name));
 
-    const std::string address = (StartsWithScheme(host) ? host : "http://" + host) + path + name;
+    const std::string address = JoinAddress(host, path + name);
     const bool fetched = NetModule && NetModule->DownloadFile(true, address, true, local) && FileExistsNotEmpty(local);
     if (!fetched) {
         // Without the server, start from the page of the last start that got it.

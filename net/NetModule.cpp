@@ -157,12 +157,6 @@ bool StartsWithScheme(const std::string& host) {
     return starts("http://") || starts("https://");
 }
 
-// "http://" + host + rest, joined without separators; a host that already
-// names its scheme (the catalogue server setting) keeps it.
-std::string JoinAddress(const std::string& host, const std::string& rest) {
-    return (StartsWithScheme(host) ? host : "http://" + host) + rest;
-}
-
 bool IsConnectionError(HttpError e) {
     return e == HttpError::ConnectionFailed || e == HttpError::HostLookupFailed || e == HttpError::SocketError;
 }
@@ -170,6 +164,10 @@ bool IsConnectionError(HttpError e) {
 }  // namespace
 
 bool FileExistsNotEmpty(const fs::path& file) { return tessavo::platform::FileExistsNotEmpty(file); }
+
+std::string JoinAddress(const std::string& host, const std::string& rest) {
+    return (StartsWithScheme(host) ? host : "http://" + host) + rest;
+}
 
 namespace {
 

@@ -86,6 +86,10 @@ bool IsDownloadedFileValid(const std::filesystem::path& file);
 // part of the address after the first "?" (the whole address without one).
 std::string EncodeUrlQuery(const std::string& address);
 
+// "http://" + host + rest, joined without separators; a host that already
+// names its scheme ("http://" or "https://", any case) keeps it.
+std::string JoinAddress(const std::string& host, const std::string& rest);
+
 // ConvertPolishLetters with the mode given by name ("PL2BRAK", "WIN2ISO",
 // "ISO2WIN", "ISO2BRAK", "WIN2BRAK"); an unknown name leaves the text as it is.
 std::string ConvertPolishCharset(const std::string& text, const std::string& modeName);
