@@ -127,6 +127,20 @@ std::string Utf8ToCp1250(std::string_view text, char replacement) {
     return out;
 }
 
+bool Utf8ToCp1250Strict(std::string_view text, std::string& out, char replacement) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) return false;
+        unsigned char b;
+        out += UnicodeToCp1250(cp, b) ? static_cast<char>(b) : replacement;
+        i += len;
+    }
+    return true;
+}
+
 QString Cp1250ToQString(std::string_view text) {
     QString out;
     out.reserve(static_cast<qsizetype>(text.size()));

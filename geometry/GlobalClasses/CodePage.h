@@ -21,6 +21,9 @@ std::string Cp1250ToUtf8(std::string_view text);
 // Characters the code page cannot hold, and each byte of a broken UTF-8
 // sequence, become replacement.
 std::string Utf8ToCp1250(std::string_view text, char replacement = '?');
+// The same for text that must be valid UTF-8: false at the first broken
+// sequence (out then holds what came before it).
+bool Utf8ToCp1250Strict(std::string_view text, std::string& out, char replacement = '?');
 
 QString Cp1250ToQString(std::string_view text);
 std::string QStringToCp1250(const QString& text, char replacement = '?');

@@ -22,44 +22,6 @@ namespace {
 
 [[noreturn]] void Fail(DatasetErrc code, const std::string& message) { throw DatasetError(code, message); }
 
-// Strict UTF-8 to Windows-1250: a broken sequence fails (false); a valid
-// character the code page lacks becomes "?".
-bool Utf8ToCp1250Strict(std::string_view s, std::string& out) {
-    out.clear();
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        std::size_t len;
-        char32_t min;
-        if (b0 < 0x80) {
-            out += static_cast<char>(b0);
-            ++i;
-            continue;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            len = 2, cp = b0 & 0x1F, min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            len = 3, cp = b0 & 0x0F, min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            len = 4, cp = b0 & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (s.size() - i < len) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        unsigned char byte = '?';
-        if (!UnicodeToCp1250(cp, byte)) byte = '?';
-        out += static_cast<char>(byte);
-        i += len;
-    }
-    return true;
-}
-
 void AppendEscaped(std::string& out, std::string_view cp1250, const std::string& where) {
     for (char c : Cp1250ToUtf8(cp1250)) {
         const auto b = static_cast<unsigned char>(c);
