@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <system_error>
 #include <vector>
@@ -255,7 +257,31 @@ void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns
             tile->SetRemoteSource(remoteHost, remotePicturesFolder);
         }
     }
-    for (TileTarget& t : targets) t.node->SortTiles(std::move(t.keys));
+    // The nodes sort apart from each other: a large catalogue sorts the first
+    // half of its tiles on a second thread.
+    const auto sortRange = [&targets](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) targets[i].node->SortTiles(std::move(targets[i].keys));
+    };
+    size_t split = 0;
+    if (tileCount_ >= 32 * 1024) {
+        for (size_t half = 0; split < targets.size() && half < tileCount_ / 2; ++split)
+            half += targets[split].keys.size();
+    }
+    std::exception_ptr error;
+    {
+        std::jthread helper;
+        if (split > 0) {
+            helper = std::jthread([&] {
+                try {
+                    sortRange(0, split);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+        }
+        sortRange(split, targets.size());
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 bool TTilesManager_DatabaseVersion1::LoadDatabase() {

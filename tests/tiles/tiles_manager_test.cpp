@@ -115,6 +115,47 @@ TEST_F(TilesManagerTest, BuildsThePrunedSortedTreeFromPlainAndGzipFiles) {
     }
 }
 
+TEST_F(TilesManagerTest, LargeCatalogueKeepsEveryTileWithItsOwnFieldsInNameOrder) {
+    // Large enough that the file is inflated while parsed and the nodes sort
+    // on two threads.
+    std::vector<Collection> collections = {{"1", "0", "Producer", "Producer"}};
+    for (int c = 0; c < 40; ++c) collections.push_back({std::to_string(100 + c), "1", "C" + std::to_string(c), "Producer"});
+    std::vector<Tile> tiles;
+    unsigned seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int t = 0; t < 40'000; ++t) {
+        std::string name;
+        for (int k = 0, n = 3 + static_cast<int>((next() >> 8) % 20); k < n; ++k) {
+            const unsigned v = (next() >> 8) % 52;
+            name += static_cast<char>(v < 26 ? 'a' + v : 'A' + v - 26);
+        }
+        const std::string id = std::to_string(t + 1);
+        tiles.push_back({std::to_string(100 + (next() >> 8) % 40), "p/" + id + ".jpg", name, id, id, "1", "1", "1", "0"});
+    }
+    catalogueWriter(collections, tiles).WriteFile(folder / "tiles.db", true);
+    auto m = localManager();
+    ASSERT_TRUE(m->LoadDatabase()) << m->LastError();
+    const TTileTreeNode* producer = child(m->GetTileTree()->GetRoot(), "Producer");
+    ASSERT_NE(producer, nullptr);
+    size_t count = 0;
+    for (const auto& node : producer->Children()) {
+        const auto& list = node->Tiles();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const TTile* t = list[i].get();
+            ASSERT_EQ(t->GetNode(), node.get());
+            const Tile& source = tiles[static_cast<size_t>(t->id - 1)];
+            ASSERT_EQ(t->name, source.name);
+            ASSERT_EQ(std::to_string(t->width), source.id);
+            ASSERT_EQ(node->GetData()->id, std::stoi(source.collection));
+            if (i > 0) {
+                ASSERT_LE(CompareTextNoCase(list[i - 1]->name, t->name), 0) << i;
+            }
+        }
+        count += list.size();
+    }
+    EXPECT_EQ(count, tiles.size());
+}
+
 TEST_F(TilesManagerTest, WithoutBaseInfoTheRootHasTheDefaultName) {
     catalogueWriter(sampleCollections(), sampleTiles(), "").WriteFile(folder / "tiles.db", false);
     auto m = localManager();
