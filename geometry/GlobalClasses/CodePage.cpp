@@ -1,5 +1,7 @@
 #include "geometry/GlobalClasses/CodePage.h"
 
+#include "platform/codepage/Cp1250Table.h"
+
 #include <array>
 #include <cstdint>
 
@@ -7,27 +9,7 @@ namespace tessavo {
 
 namespace {
 
-// Unicode of the Windows-1250 bytes 80 to FF. The five bytes the code page
-// leaves unassigned (81, 83, 88, 90, 98) map to the C1 controls of the same
-// number, so every byte string survives a trip to Unicode and back.
-constexpr std::array<char16_t, 128> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
-    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
-    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
-    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
-};
+using tessavo::platform::kCp1250High;
 
 // Highest code point the table holds (U+2122, the trade mark sign).
 constexpr char32_t kHighestMapped = 0x2122;
@@ -36,7 +18,7 @@ const std::array<std::uint8_t, kHighestMapped + 1>& ReverseTable() {
     static const auto table = [] {
         std::array<std::uint8_t, kHighestMapped + 1> t{};
         for (std::size_t i = 0; i < 0x80; ++i) t[i] = static_cast<std::uint8_t>(i);
-        for (std::size_t i = 0; i < kHigh.size(); ++i) t[kHigh[i]] = static_cast<std::uint8_t>(0x80 + i);
+        for (std::size_t i = 0; i < kCp1250High.size(); ++i) t[kCp1250High[i]] = static_cast<std::uint8_t>(0x80 + i);
         return t;
     }();
     return table;
@@ -91,7 +73,7 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
 }  // namespace
 
 char32_t Cp1250ToUnicode(unsigned char byte) {
-    return byte < 0x80 ? char32_t(byte) : char32_t(kHigh[byte - 0x80]);
+    return byte < 0x80 ? char32_t(byte) : char32_t(kCp1250High[byte - 0x80]);
 }
 
 bool UnicodeToCp1250(char32_t cp, unsigned char& byte) {
