@@ -60,10 +60,13 @@ Item* findByIdFast(const std::vector<Item*>& items, int32_t id, IdOf idOf)
     return nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<TElementLista> TElemBase::SelectElements(const std::string& producer,
-                                                         const std::string& groupIds) const
+// The elements of producer ("*": any) that keep accepts, in list order, once
+// for "*" as groupIds and once more for each listed group (trimmed, any case)
+// that names theirs; null when there are none.
+template <class Keep>
+std::unique_ptr<TElementLista> selectByProducerAndGroups(const std::vector<TElement*>& elements,
+                                                         const std::string& producer, const std::string& groupIds,
+                                                         Keep keep)
 {
     const std::vector<std::string> items = splitGroupIds(groupIds);
     std::unique_ptr<TElementLista> result;
@@ -72,9 +75,11 @@ std::unique_ptr<TElementLista> TElemBase::SelectElements(const std::string& prod
             result = std::make_unique<TElementLista>();
         result->Add(e);
     };
-    for (TElement* e : Elements->Items()) {
+    for (TElement* e : elements) {
         TElementDaneBazowe* b = e->GetBaseData();
         if (producer != "*" && b->Producer != producer)
+            continue;
+        if (!keep(*b))
             continue;
         if (groupIds == "*")
             add(e);
@@ -82,6 +87,16 @@ std::unique_ptr<TElementLista> TElemBase::SelectElements(const std::string& prod
             if (equalAsciiNoCase(trimmed(item), b->GroupId))
                 add(e);
     }
+    return result;
+}
+
+}  // namespace
+
+std::unique_ptr<TElementLista> TElemBase::SelectElements(const std::string& producer,
+                                                         const std::string& groupIds) const
+{
+    auto any = [](const TElementDaneBazowe&) { return true; };
+    std::unique_ptr<TElementLista> result = selectByProducerAndGroups(Elements->Items(), producer, groupIds, any);
     if (result) {
         std::stable_sort(result->Items().begin(), result->Items().end(), [](TElement* a, TElement* b) {
             return CompareAsciiNoCase(a->GetBaseData()->Name, b->GetBaseData()->Name) < 0;
@@ -94,27 +109,10 @@ std::unique_ptr<TElementLista> TElemBase::SelectElementsInPriceRange(const std::
                                                                      const std::string& groupIds,
                                                                      float lowest, float highest) const
 {
-    const std::vector<std::string> items = splitGroupIds(groupIds);
-    std::unique_ptr<TElementLista> result;
-    auto add = [&](TElement* e) {
-        if (!result)
-            result = std::make_unique<TElementLista>();
-        result->Add(e);
-    };
-    for (TElement* e : Elements->Items()) {
-        TElementDaneBazowe* b = e->GetBaseData();
-        if (producer != "*" && b->Producer != producer)
-            continue;
-        // A price that is not a number fails both comparisons.
-        if (!(b->Price >= lowest && b->Price <= highest))
-            continue;
-        if (groupIds == "*")
-            add(e);
-        for (const std::string& item : items)
-            if (equalAsciiNoCase(trimmed(item), b->GroupId))
-                add(e);
-    }
-    return result;
+    // A price that is not a number fails both comparisons.
+    return selectByProducerAndGroups(Elements->Items(), producer, groupIds, [&](const TElementDaneBazowe& b) {
+        return b.Price >= lowest && b.Price <= highest;
+    });
 }
 
 TElement* TElemBase::FindElementById(int32_t id, bool searchSecondListFirst) const
