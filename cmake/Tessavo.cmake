@@ -96,3 +96,18 @@ function(tessavo_bench name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
   endif()
 endfunction()
+
+# tessavo_add_subfolders([EXCLUDE <names>...])
+# Adds every sub-folder of the calling folder that has a CMakeLists.txt, in
+# name order, so that a new folder joins the build by itself.
+function(tessavo_add_subfolders)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT dirs)
+  foreach(dir IN LISTS dirs)
+    get_filename_component(leaf ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt AND NOT leaf IN_LIST ARG_EXCLUDE)
+      add_subdirectory(${leaf})
+    endif()
+  endforeach()
+endfunction()
