@@ -14,11 +14,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -33,16 +35,32 @@ W* visibleTopLevel() {
     return nullptr;
 }
 
-// Acts on the first visible window of type W once it shows up.
+// Acts on the first visible window of type W once it shows up, and again on
+// every tick while it stays open: a file dialog may ignore an accept that comes
+// before its folder has been read, as a person's too-early click would be.
 template <typename W>
 void whenShown(std::function<void(W*)> act) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (W* w = visibleTopLevel<W>()) {
+    // Once it has acted, it follows that one window only, so that it cannot
+    // answer the next test's window.
+    struct Target {
+        bool acted = false;
+        QPointer<W> window;
+    };
+    auto target = std::make_shared<Target>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, target] {
+        if (!target->acted) {
+            if (W* w = visibleTopLevel<W>()) {
+                target->acted = true;
+                target->window = w;
+                act(w);
+            }
+        } else if (target->window && target->window->isVisible()) {
+            act(target->window.data());
+        } else {
             timer->stop();
             timer->deleteLater();
-            act(w);
         }
     });
     timer->start();
@@ -115,8 +133,16 @@ TEST(QtDialogs, OpenAndSaveDialogs) {
     tessavo::test::writeFile(dir / "room.tvo", "x");
 
     whenShown<QFileDialog>([&](QFileDialog* d) {
-        d->selectFile(QString::fromStdString((dir / "room.tvo").string()));
-        static_cast<QDialog*>(d)->accept();  // QFileDialog::accept checks the name
+        // Typed into the name box, as a person would: selecting through the
+        // file list depends on when the dialog has finished reading the folder.
+        auto* nameBox = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameBox) {
+            ADD_FAILURE() << "no name box in the open dialog";
+            d->reject();
+            return;
+        }
+        nameBox->setText(QStringLiteral("room.tvo"));
+        static_cast<QDialog*>(d)->accept();  // QFileDialog::accept checks that the file exists
     });
     const auto opened = tessavo::ui::ChooseOpenFile(_TLUM.GetText(20), "Projects (*.tvo)", dir.path());
     ASSERT_TRUE(opened.has_value());
