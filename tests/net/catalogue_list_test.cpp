@@ -41,7 +41,6 @@ protected:
                 r.set_content(it->second, "text/plain");
             });
         });
-        tessavo::test::WaitUntilServing(*server2_);
     }
     ~CatalogueListTest() override {
         module_.reset();

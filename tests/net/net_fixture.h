@@ -16,7 +16,6 @@
 #include "catalogue/ListaBaz.h"
 #include "net/NetModule.h"
 #include "platform/ui/DialogSeam.h"
-#include "tests/net/wait_serving.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,7 +138,6 @@ public:
             s.Get("/cat/stall/.*", stall(false));
             s.Get("/cat/stallonce/.*", stall(true));
         });
-        WaitUntilServing(*server_);
         {
             std::lock_guard lock(state_->m);
             state_->hits.clear();

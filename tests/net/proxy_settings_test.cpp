@@ -72,7 +72,6 @@ TEST_F(ProxySettingsTest, DownloadsGoThroughTheConfiguredProxy) {
             r.set_content(std::string("PK\x03\x04", 4) + "via proxy", "application/zip");
         });
     });
-    tessavo::test::WaitUntilServing(proxy);
     catalogue_->Host = "catalogue.invalid";
     catalogue_->RemotePath = "/cat/";
 

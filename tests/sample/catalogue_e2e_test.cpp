@@ -27,17 +27,6 @@ using tessavo::test::LoopbackServer;
 using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 
-void WaitUntilServing(const LoopbackServer& server)
-{
-    for (int i = 0; i < 200; ++i) {
-        httplib::Client probe("127.0.0.1", server.port());
-        probe.set_connection_timeout(1);
-        if (probe.Head("/"))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 int CountTiles(TTileTreeNode* node)
 {
     int n = node->TileCount();
@@ -64,7 +53,6 @@ protected:
         dir_ = new TempDir();
         std::filesystem::create_directories(*dir_ / "server");
         server_ = new LoopbackServer({}, *dir_ / "server");
-        WaitUntilServing(*server_);
         tessavo::sample::Options options;
         options.host = server_->hostAndPort();
         summary_ = tessavo::sample::WriteSampleCatalogue(*dir_ / "server", options);

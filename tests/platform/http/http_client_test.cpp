@@ -8,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/net/wait_serving.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -101,7 +100,6 @@ protected:
                                                });
             });
         });
-        tessavo::test::WaitUntilServing(*server_);
     }
     void TearDown() override {
         gate_->release();
@@ -284,8 +282,6 @@ TEST(HttpClientProxy, RequestsGoThroughTheConfiguredProxyOnly) {
     LoopbackServer origin([](httplib::Server& s) {
         s.Get("/file", [](const httplib::Request&, httplib::Response& r) { r.set_content("direct", "text/plain"); });
     });
-    tessavo::test::WaitUntilServing(proxy);
-    tessavo::test::WaitUntilServing(origin);
 
     HttpClient client;
     client.options().proxy.host = "127.0.0.1";
