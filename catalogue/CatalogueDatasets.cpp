@@ -2,6 +2,7 @@
 
 #include "catalogue/Element.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
+#include "platform/trace/Trace.h"
 
 #include <stdlib.h>
 
@@ -33,8 +34,7 @@ namespace {
 
 void trace(const char* line)
 {
-    if (std::getenv("TESSAVO_TRACE"))
-        std::fprintf(stderr, "%s\n", line);
+    tessavo::platform::Trace("datasets", line);
 }
 
 struct FieldSpec {

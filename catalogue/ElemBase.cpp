@@ -1,13 +1,15 @@
 #include "catalogue/ElemBase.h"
 
 #include "catalogue/CatalogueDatasets.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/Element.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/TileTexture.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "geometry/GlobalClasses/Crc32.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/trace/Trace.h"
 
 #include <QCoreApplication>
 
@@ -22,8 +24,7 @@ namespace {
 
 void trace(const std::string& line)
 {
-    if (std::getenv("TESSAVO_TRACE"))
-        std::fprintf(stderr, "%s\n", line.c_str());
+    tessavo::platform::Trace("elements", line);
 }
 
 std::mutex& terminateMutex()
@@ -216,7 +217,7 @@ int TElemBase::ReadDatabase()
 
     if (!Catalogue->Offline || !localGood) {
         fs::remove(temp, ec);
-        const bool downloaded = tessavo::elements::DownloadCataloguePath(Catalogue->FileName, temp);
+        const bool downloaded = CatalogueDownload(Catalogue->FileName, temp);
         if (!downloaded) {
             fs::remove(temp, ec);
             if (!localGood) {

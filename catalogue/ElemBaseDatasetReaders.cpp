@@ -14,11 +14,11 @@
 
 #include "catalogue/CatalogueDatasets.h"
 #include "catalogue/ColorSchemes.h"
-#include "catalogue/Element.h"
 #include "catalogue/ElemBaseRules.h"
+#include "catalogue/Element.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 
 #include <optional>
 

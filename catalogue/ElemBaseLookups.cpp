@@ -7,15 +7,14 @@
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "platform/codepage/NoCase.h"
 
 #include <algorithm>
 
 namespace {
 
-bool equalAsciiNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && CompareAsciiNoCase(a, b) == 0;
-}
+using tessavo::platform::CompareAsciiNoCase;
+using tessavo::platform::EqualsAsciiNoCase;
 
 std::string_view trimmed(std::string_view s)
 {
@@ -84,7 +83,7 @@ std::unique_ptr<TElementLista> selectByProducerAndGroups(const std::vector<TElem
         if (groupIds == "*")
             add(e);
         for (const std::string& item : items)
-            if (equalAsciiNoCase(trimmed(item), b->GroupId))
+            if (EqualsAsciiNoCase(trimmed(item), b->GroupId))
                 add(e);
     }
     return result;
@@ -129,7 +128,7 @@ TElement* TElemBase::FindElementByNameAndSyncCode(const std::string& name, const
 {
     for (TElement* e : Elements->Items()) {
         TElementDaneBazowe* b = e->GetBaseData();
-        if (equalAsciiNoCase(b->Name, name) && equalAsciiNoCase(b->SyncCode, syncCode))
+        if (EqualsAsciiNoCase(b->Name, name) && EqualsAsciiNoCase(b->SyncCode, syncCode))
             return e;
     }
     return nullptr;
@@ -179,7 +178,7 @@ void TElemBase::GetTexturesForFloor(TTeksturyObiektu* container) const
     if (!container || container->Count() > 0)
         return;
     for (const auto& link : LayerLinks)
-        if (equalAsciiNoCase(link->LayerName, "FLOOR"))
+        if (EqualsAsciiNoCase(link->LayerName, "FLOOR"))
             container->Add(FindTextureById(link->TextureId), link->Default ? 1 : 0, "");
 }
 
@@ -198,10 +197,10 @@ const std::vector<std::string>& TElemBase::WallKeysFor(const std::string& layerL
                                                     "SCIANA4_KOLOR",  "SCIANA_FRAMUGA", "FRAMUGA_PLYTKI",
                                                     "FRAMUGA_DECOR",  "FRAMUGA_KOLOR"};
     static const std::vector<std::string> none;
-    if (equalAsciiNoCase(layerLinkName, "WALLS")) return walls;
-    if (equalAsciiNoCase(layerLinkName, "WALLS0")) return walls0;
-    if (equalAsciiNoCase(layerLinkName, "WALLS1")) return walls1;
-    if (equalAsciiNoCase(layerLinkName, "WALLS2")) return walls2;
+    if (EqualsAsciiNoCase(layerLinkName, "WALLS")) return walls;
+    if (EqualsAsciiNoCase(layerLinkName, "WALLS0")) return walls0;
+    if (EqualsAsciiNoCase(layerLinkName, "WALLS1")) return walls1;
+    if (EqualsAsciiNoCase(layerLinkName, "WALLS2")) return walls2;
     return none;
 }
 

@@ -7,12 +7,13 @@
 // integer, has no cupboard role (kNoCupboardType).
 #include "catalogue/ElemBase.h"
 
-#include "catalogue/Element.h"
 #include "catalogue/ElemBaseRules.h"
+#include "catalogue/Element.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 
 namespace el = tessavo::elements;
 
@@ -59,7 +60,7 @@ void TElemBase::ReadElements(FlatTextParser& db)
     const bool hasCupboardType = db.ColumnIndex("CupboardType") >= 0;
     for (int row = 0; row < db.RowCount(); ++row) {
         const std::string active = db.FieldText("active", row);
-        if (active.size() == 5 && CompareAsciiNoCase(active, "FALSE") == 0)
+        if (tessavo::platform::EqualsAsciiNoCase(active, "FALSE"))
             continue;
         TElement* e = NewElement();
         TElementDaneBazowe* b = e->GetBaseData();

@@ -1,6 +1,6 @@
 #include "catalogue/ElemBaseRules.h"
 
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 #include "resources/Tlumaczenie.h"
 
 #include <cerrno>

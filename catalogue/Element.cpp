@@ -1,12 +1,15 @@
 #include "catalogue/Element.h"
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ObjectTextures.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/image/Image.h"
+#include "platform/trace/Trace.h"
 
 #include <tinyxml2.h>
 #include <unzip.h>
@@ -28,62 +31,20 @@ namespace {
 
 void trace(const std::string& text)
 {
-    if (std::getenv("TESSAVO_TRACE"))
-        std::fprintf(stderr, "[elements] %s\n", text.c_str());
+    tessavo::platform::Trace("elements", text);
 }
 
-std::string lowerAscii(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool equalAsciiNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
-}
-
-// ---- the download service ----
-
-std::mutex& serviceMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-TElementDownloadService& serviceSlot()
-{
-    static TElementDownloadService s;
-    return s;
-}
+using tessavo::platform::EqualsAsciiNoCase;
+using tessavo::platform::LowerAscii;
 
 bool download(const std::string& path, const fs::path& local)
 {
-    std::function<bool(const std::string&, const fs::path&)> f;
-    {
-        std::lock_guard<std::mutex> lock(serviceMutex());
-        f = serviceSlot().Download;
-    }
-    if (!f) {
-        trace("no download service for " + path);
-        return false;
-    }
-    return f(path, local);
+    return CatalogueDownload(path, local);
 }
 
 bool downloadFile(const std::string& address, const fs::path& local)
 {
-    std::function<bool(const std::string&, const fs::path&)> f;
-    {
-        std::lock_guard<std::mutex> lock(serviceMutex());
-        f = serviceSlot().DownloadFile;
-    }
-    if (!f) {
-        trace("no download service for " + address);
-        return false;
-    }
-    return f(address, local);
+    return CatalogueDownloadAddress(address, local);
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
@@ -129,7 +90,7 @@ bool isPlainInteger(const std::string& text, int& value)
 // is of another kind or cannot be decoded.
 QImage readPictureByExtension(const fs::path& file, bool allowPng)
 {
-    const std::string ext = lowerAscii(file.extension().string());
+    const std::string ext = LowerAscii(file.extension().string());
     tessavo::image::Format format;
     if (ext == ".jpg")
         format = tessavo::image::Format::Jpeg;
@@ -150,11 +111,6 @@ QImage readPictureByExtension(const fs::path& file, bool allowPng)
 }  // namespace
 
 namespace tessavo::elements {
-
-bool DownloadCataloguePath(const std::string& path, const fs::path& localFile)
-{
-    return download(path, localFile);
-}
 
 std::string SafeFileName(const std::string& name)
 {
@@ -314,12 +270,6 @@ TElement::TElement()
 }
 
 TElement::~TElement() = default;
-
-void TElement::SetDownloadService(TElementDownloadService service)
-{
-    std::lock_guard<std::mutex> lock(serviceMutex());
-    serviceSlot() = std::move(service);
-}
 
 TElementDaneBazowe* TElement::GetBaseData()
 {
@@ -636,7 +586,7 @@ std::vector<TSchemeLayerMaterial> TElement::ColorSchemeLayers(TElement* e, int32
             return result;
         const bool everyLayer = pair.LayerName.empty() || pair.LayerName == "*";
         for (int i = 0; i < model->LayerCount(); ++i) {
-            if (everyLayer || equalAsciiNoCase(model->Layer(i)->GetName(), pair.LayerName))
+            if (everyLayer || EqualsAsciiNoCase(model->Layer(i)->GetName(), pair.LayerName))
                 result.push_back({i, t->Texture});
         }
     }

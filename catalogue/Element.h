@@ -87,14 +87,6 @@ public:
     std::filesystem::path GetDwxFileName() const;
 };
 
-// How elements fetch their files. Download: a path relative to the active
-// catalogue's server folder; DownloadFile: a full address. Both fetch without
-// force into the local file and say whether a good file arrived.
-struct TElementDownloadService {
-    std::function<bool(const std::string& path, const std::filesystem::path& localFile)> Download;
-    std::function<bool(const std::string& address, const std::filesystem::path& localFile)> DownloadFile;
-};
-
 // One texture that a colour scheme puts on one layer of the model.
 struct TSchemeLayerMaterial {
     int LayerIndex = -1;
@@ -150,9 +142,6 @@ public:
     static void ApplyColorScheme(TElement* e, int32_t schemeId, const TElemBase* database,
                                  TTextureManager* manager);
 
-    // The download service; by default the program's network module.
-    static void SetDownloadService(TElementDownloadService service);
-
     std::string Name;
     uint8_t PreviewFailed = 0;
     uint8_t ModelFailed = 0;
@@ -180,9 +169,6 @@ namespace tessavo::elements {
 // The last part of a catalogue name (after "/", "\" or ":"), or "" when that
 // is empty, "." or "..": the only form in which such a name reaches a cache path.
 std::string SafeFileName(const std::string& name);
-
-// Fetches a catalogue-relative path through the element download service.
-bool DownloadCataloguePath(const std::string& path, const std::filesystem::path& localFile);
 
 // True when the file exists, is a regular file, can be read and is not empty.
 bool FileExistsNotEmpty(const std::filesystem::path& file);

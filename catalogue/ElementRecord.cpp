@@ -9,18 +9,11 @@
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/codepage/NoCase.h"
 
 namespace {
 
-bool EqualAsciiNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using tessavo::platform::EqualsAsciiNoCase;
 
 // The texture's file name without folder and extension.
 std::string FileStem(const std::string& path)
@@ -140,7 +133,7 @@ ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& 
     // next part of the file, so anything but the key means "no section".
     const int64_t beforeKey = stream.GetPosition();
     std::string key;
-    if (!TryReadAnsiString(stream, key) || !EqualAsciiNoCase(key, kColoursSectionKey)) {
+    if (!TryReadAnsiString(stream, key) || !EqualsAsciiNoCase(key, kColoursSectionKey)) {
         stream.SetPosition(beforeKey);
         return ElementRecordError::None;
     }
@@ -272,7 +265,7 @@ TElement* FindRecordElement(const TElementRecord& r, const TElemBase& database, 
     if (reader == ElementRecordReader::Cupboard)
         return database.FindElementById(r.ElementId, true);
     TElement* e = database.FindElementById(r.ElementId, false);
-    if (e && EqualAsciiNoCase(e->GetBaseData()->Name, r.ElementName))
+    if (e && EqualsAsciiNoCase(e->GetBaseData()->Name, r.ElementName))
         return e;
     if (version >= 103)
         return database.FindElementByNameAndSyncCode(r.ElementName, r.SyncCode);

@@ -18,19 +18,12 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/codepage/NoCase.h"
+
+using tessavo::platform::CompareAsciiNoCase;
+using tessavo::platform::EqualsAsciiNoCase;
+
 namespace {
-
-inline unsigned char foldAscii(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (foldAscii(static_cast<unsigned char>(a[i])) != foldAscii(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
 
 inline bool isLineBreakOrTab(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
@@ -130,17 +123,6 @@ bool isGzip(const char* data, size_t size) {
 }
 
 }  // namespace
-
-int CompareAsciiNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 const char* FlatTextParser::ErrorText(Error error) {
     switch (error) {
@@ -643,7 +625,7 @@ bool FlatTextParser::SelectTable(std::string_view tableName) {
     ClearSelection();
     for (const Table& t : tables_) {
         const std::string_view name = t.hasName ? View(t.name) : std::string_view();
-        if (!equalsNoCase(name, tableName)) continue;
+        if (!EqualsAsciiNoCase(name, tableName)) continue;
         selected_ = &t;
         rowCount_ = static_cast<int>(t.records.size());
         rows_.resize(t.records.size());
@@ -659,7 +641,7 @@ bool FlatTextParser::SelectTable(std::string_view tableName) {
 
 int FlatTextParser::ColumnIndex(std::string_view columnName) const {
     for (size_t i = 0; i < columns_.size(); ++i) {
-        if (equalsNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
+        if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -155,6 +155,3 @@ private:
 // A number in the fixed format of the catalogue files: blanks around it allowed,
 // an optional sign, "." as the decimal separator, an optional exponent.
 bool ReadFixedNumber(std::string_view text, double& out);
-
-// ASCII-letter-folding comparison of single-byte texts (-1, 0, 1).
-int CompareAsciiNoCase(std::string_view a, std::string_view b);

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/FlatTextParser.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
-#include "net/NetModule.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/ini/IniFile.h"
+#include "platform/trace/Trace.h"
 
 namespace fs = std::filesystem;
 
@@ -167,12 +169,13 @@ bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const 
     const fs::path saved = folder / tessavo::PathFromAnsi(SavedConfigurationName(name));
 
     const std::string address = JoinAddress(host, path + name);
-    const bool fetched = NetModule && NetModule->DownloadFile(true, address, true, local) && FileExistsNotEmpty(local);
+    const bool fetched =
+        CatalogueDownloadAddress(address, local, true) && tessavo::platform::FileExistsNotEmpty(local);
     if (!fetched) {
         // Without the server, start from the page of the last start that got it.
-        if (FileExistsNotEmpty(saved) && CopyReplacing(saved, local)) {
-            tessavo::net::Trace("configuration page not fetched; using the saved copy");
-        } else if (!FileExistsNotEmpty(local)) {
+        if (tessavo::platform::FileExistsNotEmpty(saved) && CopyReplacing(saved, local)) {
+            tessavo::platform::Trace("catalogue", "configuration page not fetched; using the saved copy");
+        } else if (!tessavo::platform::FileExistsNotEmpty(local)) {
             return false;
         }
     }

@@ -1,18 +1,14 @@
 #include "catalogue/ObjectTextures.h"
 
 #include "catalogue/TileTexture.h"
+#include "platform/codepage/NoCase.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-bool equalNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+using tessavo::platform::EqualsAsciiNoCase;
 
 // Blanks and control characters count as blanks at either end.
 std::string trimmed(const std::string& s) {
@@ -64,7 +60,7 @@ TDaneTeksturyObiektu* TTeksturyObiektu::FindByLayerName(const std::string& name)
 
 TDaneTeksturyObiektu* TTeksturyObiektu::FindByFileName(const std::string& name) const {
     for (const auto& e : entries_)
-        if (e->Texture && equalNoCase(e->Texture->FileNameStem(), name)) return e.get();
+        if (e->Texture && EqualsAsciiNoCase(e->Texture->FileNameStem(), name)) return e.get();
     return nullptr;
 }
 
@@ -72,7 +68,7 @@ TDaneTeksturyObiektu* TTeksturyObiektu::FindByFileNameAndSize(const std::string&
                                                                int height) const {
     TDaneTeksturyObiektu* first = nullptr;
     for (const auto& e : entries_) {
-        if (!e->Texture || !equalNoCase(e->Texture->FileNameStem(), name)) continue;
+        if (!e->Texture || !EqualsAsciiNoCase(e->Texture->FileNameStem(), name)) continue;
         if (static_cast<float>(width) == e->Texture->Width && static_cast<float>(height) == e->Texture->Height)
             return e.get();
         if (!first) first = e.get();
@@ -96,7 +92,7 @@ TDaneTeksturyObiektu* TTeksturyObiektu::FindByLayerAndTextureId(const std::strin
     TDaneTeksturyObiektu* answer = nullptr;
     for (const auto& e : entries_) {
         if (!e->Texture || e->Texture->Id != id) continue;
-        if (equalNoCase(e->Name, name)) answer = e.get();
+        if (EqualsAsciiNoCase(e->Name, name)) answer = e.get();
         else if (e->Name.empty() && !answer) answer = e.get();
     }
     return answer;

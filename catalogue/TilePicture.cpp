@@ -1,7 +1,10 @@
 #include "catalogue/TilePicture.h"
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTree.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/trace/Trace.h"
 
 #include <QPainter>
 #include <QSaveFile>
@@ -24,9 +27,7 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kTextureScrambleKey = {0x5A, 0x3C, 0x96, 0x0F,
                                                               0xE1, 0x7B, 0x28, 0xC4};
 
-void trace(const std::string& text) {
-    if (std::getenv("TESSAVO_TRACE")) std::fprintf(stderr, "[tile picture] %s\n", text.c_str());
-}
+void trace(const std::string& text) { tessavo::platform::Trace("tile picture", text); }
 
 }  // namespace
 
@@ -42,7 +43,8 @@ bool HasScrambleMarker(std::string_view data) {
     if (data.size() < kMarkerOffset + 4) return false;
     for (std::size_t i = 0; i < 4; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[kMarkerOffset + i]);
-        if (std::tolower(c) != std::tolower(static_cast<unsigned char>(kScrambleMarker[i]))) return false;
+        if (tessavo::platform::FoldAscii(c) != tessavo::platform::FoldAscii(static_cast<unsigned char>(kScrambleMarker[i])))
+            return false;
     }
     return true;
 }
@@ -144,31 +146,6 @@ PictureResult LoadPicture(const std::filesystem::path& path) {
     return r;
 }
 
-namespace {
-std::mutex downloaderMutex;
-PictureDownloader& downloaderSlot() {
-    static PictureDownloader d;
-    return d;
-}
-}  // namespace
-
-void SetPictureDownloader(PictureDownloader downloader) {
-    std::lock_guard<std::mutex> lock(downloaderMutex);
-    downloaderSlot() = std::move(downloader);
-}
-
-bool DownloadPicture(const std::string& host, const std::string& path,
-                     const std::filesystem::path& localFile) {
-    PictureDownloader d;
-    {
-        std::lock_guard<std::mutex> lock(downloaderMutex);
-        d = downloaderSlot();
-    }
-    if (d) return d(host, path, localFile);
-    trace("no download service for " + path);
-    return false;
-}
-
 bool PictureFileExistsNotEmpty(const std::filesystem::path& path) {
     return tessavo::platform::FileExistsNotEmpty(path);
 }
@@ -246,7 +223,7 @@ std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
         if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);
         std::filesystem::path temp = picturePath;
         temp += "x";  // ".jpg" becomes ".jpgx": the download check for scrambled pictures
-        bool ok = tp::DownloadPicture(remoteHost, remoteFolder + picturePath.filename().string(), temp);
+        bool ok = CatalogueDownloadFrom(remoteHost, remoteFolder + picturePath.filename().string(), temp);
         if (ok) {
             // The cache always holds the scrambled form, whatever the server
             // sent; a file that is no JPEG at all is not cached.

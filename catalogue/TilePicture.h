@@ -70,14 +70,6 @@ PictureResult LoadPicture(const std::filesystem::path& path);
 // The same for bytes in memory (what the fuzz target feeds).
 PictureResult DecodePicture(std::string data, std::int64_t maxPixels = tessavo::image::kMaxDecodedPixels);
 
-// Fetches "http://" + host + path into a local file, true on success. The
-// tile pictures go through this seam; by default it is the download module's
-// DownloadFrom. Tests may point it elsewhere; an empty function restores the default.
-using PictureDownloader = std::function<bool(const std::string& host, const std::string& path,
-                                             const std::filesystem::path& localFile)>;
-void SetPictureDownloader(PictureDownloader downloader);
-bool DownloadPicture(const std::string& host, const std::string& path,
-                     const std::filesystem::path& localFile);
 
 // True when the file exists, can be read and is not empty.
 bool PictureFileExistsNotEmpty(const std::filesystem::path& path);

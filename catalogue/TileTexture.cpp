@@ -1,8 +1,12 @@
 #include "catalogue/TileTexture.h"
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTree.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/image/Image.h"
+#include "platform/trace/Trace.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -16,41 +20,10 @@
 
 namespace {
 
-void trace(const std::string& text) {
-    if (std::getenv("TESSAVO_TRACE")) std::fprintf(stderr, "[textures] %s\n", text.c_str());
-}
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+void trace(const std::string& text) { tessavo::platform::Trace("textures", text); }
 
 QRgb fromBgr(int32_t c) {
     return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-std::mutex downloaderMutex;
-TTextureManager::Downloader& downloaderSlot() {
-    static TTextureManager::Downloader d;
-    return d;
-}
-
-bool downloadTexture(bool fullAddress, const std::string& what, bool force, const std::filesystem::path& local) {
-    TTextureManager::Downloader d;
-    {
-        std::lock_guard<std::mutex> lock(downloaderMutex);
-        d = downloaderSlot();
-    }
-    if (d) return d(fullAddress, what, force, local);
-    trace("no download service for " + what);
-    return false;
 }
 
 // The power of two GLU would scale a side to: the nearest one, 3 * 2^k going up.
@@ -228,11 +201,6 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
 
 // ---- TTextureManager ---------------------------------------------------------------
 
-void TTextureManager::SetDownloader(Downloader downloader) {
-    std::lock_guard<std::mutex> lock(downloaderMutex);
-    downloaderSlot() = std::move(downloader);
-}
-
 TTextureManager::TTextureManager() {
     SetDefaultTextureState();
 }
@@ -270,16 +238,16 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
     const std::filesystem::path localPath(local);
     if (!tp::PictureFileExistsNotEmpty(localPath)) {
         if (remote.empty())
-            downloadTexture(false, "kolory/" + localPath.filename().string(), false, localPath);
+            CatalogueDownload("kolory/" + tessavo::AnsiFromPath(localPath.filename()), localPath);
         else
-            downloadTexture(true, remote, true, localPath);
+            CatalogueDownloadAddress(remote, localPath, true);
     }
     if (!tp::PictureFileExistsNotEmpty(localPath) || downloadOnly) return 0;
 
     for (const auto& [name, id] : items_)
-        if (equalNoCase(name, local)) return id;
+        if (tessavo::platform::EqualsAsciiNoCase(name, local)) return id;
 
-    const std::string ext = upper(localPath.extension().string());
+    const std::string ext = tessavo::platform::UpperAscii(localPath.extension().string());
     tessavo::image::Format format = tessavo::image::Format::Unknown;
     if (ext == ".BMP") format = tessavo::image::Format::Bmp;
     else if (ext == ".JPG") format = tessavo::image::Format::Jpeg;

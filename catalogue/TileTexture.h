@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "model3d/TextureSource.h"
+
 class TTile;
 class TTextureManager;
 
@@ -113,17 +115,19 @@ private:
 // portrait picture.
 bool TileKeepsOrientation(int32_t tileWidth, int32_t tileHeight, float aspectRatio);
 
-// The 3D view's cache of GL textures by local file name.
-class TTextureManager {
+// The 3D view's cache of GL textures by local file name; the meshes reach it
+// through TTextureSource.
+class TTextureManager : public TTextureSource {
 public:
     TTextureManager();
-    ~TTextureManager();
+    ~TTextureManager() override;
     TTextureManager(const TTextureManager&) = delete;
     TTextureManager& operator=(const TTextureManager&) = delete;
 
     // GL id for a picture file (fetched first when missing) or, with an empty
     // local path, for a plain colour (0xBBGGRR); 0 when there is none.
-    int GetTexture(const std::string& remote, const std::string& local, int32_t colour, bool downloadOnly);
+    int GetTexture(const std::string& remote, const std::string& local, int32_t colour,
+                   bool downloadOnly) override;
     // Uploads a PNG-style image (alpha kept) and registers it under name; 0 for a null image.
     int AddTexture(const std::string& name, const QImage& png);
     // New GL texture with mipmaps from the picture as RGB; 0 for an empty picture.
@@ -131,19 +135,13 @@ public:
     // The same, as RGBA when the image has alpha.
     int UploadPng(const QImage& png);
     std::string GetTextureName(int glId) const;
-    std::string GetTextureNameOf(const int* glId) const;
-    void Bind(int glId);
-    void Unbind();
+    std::string GetTextureNameOf(const int* glId) const override;
+    void Bind(int glId) override;
+    void Unbind() override;
     void DeleteAll();
     void SetDefaultTextureState();
 
     int Count() const { return static_cast<int>(items_.size()); }
-
-    // Fetches a texture picture: full address or catalogue-relative path,
-    // forced or not, into the local file. Default: the download module.
-    using Downloader = std::function<bool(bool fullAddress, const std::string& pathOrAddress, bool force,
-                                          const std::filesystem::path& localFile)>;
-    static void SetDownloader(Downloader downloader);
 
 private:
     std::vector<std::pair<std::string, int>> items_;

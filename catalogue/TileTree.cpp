@@ -4,24 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/codepage/NoCase.h"
 
-inline unsigned char foldAscii(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
-int CompareTextNoCase(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = foldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = foldAscii(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
+using tessavo::platform::CompareAsciiNoCase;
 
 // ---------------------------------------------------------------- TTile
 
@@ -76,7 +61,7 @@ TTileTreeNode* TTileTreeNode::NextChild(const TTileTreeNode* previous) const {
 TTileTreeNode::NameKey TTileTreeNode::MakeNameKey(std::string_view name) {
     NameKey k;
     for (size_t i = 0; i < 16; ++i) {
-        const uint64_t c = i < name.size() ? foldAscii(static_cast<unsigned char>(name[i])) : 0;
+        const uint64_t c = i < name.size() ? tessavo::platform::FoldAscii(static_cast<unsigned char>(name[i])) : 0;
         if (i < 8)
             k.high = (k.high << 8) | c;
         else
@@ -106,7 +91,7 @@ void TTileTreeNode::SortTiles(std::vector<NameKey> keys) {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.key.high != b.key.high) return a.key.high < b.key.high;
         if (a.key.low != b.key.low) return a.key.low < b.key.low;
-        return CompareTextNoCase(a.tile->name, b.tile->name) < 0;
+        return CompareAsciiNoCase(a.tile->name, b.tile->name) < 0;
     });
     for (size_t i = 0; i < tiles_.size(); ++i) tiles_[i].reset(entries[i].tile);
 }
@@ -127,7 +112,7 @@ bool TTileTreeNode::PruneEmpty() {
 // ---------------------------------------------------------------- comparators
 
 bool TCompareByNameAsc::Less(const TTileTreeNode* a, const TTileTreeNode* b) const {
-    return CompareTextNoCase(a->GetData()->name, b->GetData()->name) < 0;
+    return CompareAsciiNoCase(a->GetData()->name, b->GetData()->name) < 0;
 }
 
 // ---------------------------------------------------------------- TTileTree

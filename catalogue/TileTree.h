@@ -187,9 +187,6 @@ public:
     bool Less(const TTileTreeNode* a, const TTileTreeNode* b) const override;
 };
 
-// Case-insensitive (ASCII letters only) ordering of single-byte names.
-int CompareTextNoCase(const std::string& a, const std::string& b);
-
 class TTileTree {
 public:
     using TraverseCallback = void (*)(void* context, TTileTreeNode* node, void* data);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "geometry/GlobalClasses/CodePage.h"
-#include "model3d/LayerTileBindings.h"
-#include "net/NetSettings.h"
+#include "catalogue/CatalogueServer.h"
+#include "catalogue/LayerTileBindings.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -22,7 +24,7 @@ void defaultFatal(const std::string& why) {
     std::exit(EXIT_FAILURE);
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) { return CompareAsciiNoCase(a, b) == 0; }
+using tessavo::platform::EqualsAsciiNoCase;
 
 // The state of one FillTreeView pass.
 struct FillState {
@@ -35,7 +37,7 @@ struct FillState {
 TTilesDBLoader* TTilesDBLoader::Instance() {
     auto& slot = instanceSlot();
     if (!slot) {
-        if (std::getenv("TESSAVO_TRACE")) std::fprintf(stderr, "Create TTilesDBLoader instance.\n");
+        tessavo::platform::Trace("tiles", "Create TTilesDBLoader instance.");
         slot = std::make_unique<TTilesDBLoader>();
     }
     return slot.get();
@@ -76,8 +78,9 @@ void TTilesDBLoader::SetOnFinish(TTilesFinishCallback callback) {
 bool TTilesDBLoader::LoadTilesDatabase() {
     if (!haveSource_) {
         // The page the catalogue list was fetched from (settings.ini).
-        const tessavo::net::CatalogueServerSettings s = tessavo::net::ReadCatalogueServerSettings();
-        SetConfigurationSource(s.ServerRoot(), tessavo::net::CatalogueServerSettings::kConfigPath, s.configPage);
+        const auto s = tessavo::catalogue::ReadCatalogueServerSettings();
+        SetConfigurationSource(s.ServerRoot(), tessavo::catalogue::CatalogueServerSettings::kConfigPath,
+                               s.configPage);
     }
     manager_.reset();
     auto manager = std::make_unique<TTilesManagerCustom3>();
@@ -138,10 +141,10 @@ void TTilesDBLoader::FindTileInNode(void* context, TTileTreeNode* node, void* da
     if (search->foundFlag) return;
     if (!node->HasTiles()) return;
     const TTileTreeNodeData* d = node->GetData();
-    if (!search->collectionName.empty() && !equalsNoCase(search->collectionName, d->name)) return;
-    if (!search->producerName.empty() && !equalsNoCase(search->producerName, d->producer)) return;
+    if (!search->collectionName.empty() && !EqualsAsciiNoCase(search->collectionName, d->name)) return;
+    if (!search->producerName.empty() && !EqualsAsciiNoCase(search->producerName, d->producer)) return;
     for (const auto& t : node->Tiles()) {
-        if (equalsNoCase(t->name, search->tileName)) {
+        if (EqualsAsciiNoCase(t->name, search->tileName)) {
             search->found = t.get();
             search->foundFlag = 1;
             return;

@@ -8,9 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ListaBaz.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/ini/IniFile.h"
 #include "resources/Tlumaczenie.h"
 
@@ -33,11 +34,6 @@ std::string_view trimBlanks(std::string_view t) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     return t;
-}
-
-TTilesManagerCustom3::Downloader& downloaderSlot() {
-    static TTilesManagerCustom3::Downloader downloader;
-    return downloader;
 }
 
 }  // namespace
@@ -401,8 +397,6 @@ TTilesManagerCustom3::TTilesManagerCustom3() : online_(std::make_unique<TTilesMa
     online_->localFolder = baseFolder;
 }
 
-void TTilesManagerCustom3::SetDownloader(Downloader downloader) { downloaderSlot() = std::move(downloader); }
-
 void TTilesManagerCustom3::SetOnlineParameters(const TTilesManagerCustom3OnlineBaseParameters& parameters) {
     *online_ = parameters;
     baseFolder = online_->localFolder;
@@ -416,9 +410,8 @@ bool TTilesManagerCustom3::LoadDatabase() {
     databaseFileName = online_->localFileName;
     if (!online_->offline) {
         ReportStart(kTextLoadingTiles);
-        const Downloader& download = downloaderSlot();
         // Without a file name there is nothing to fetch.
-        if (download && !online_->fileName.empty()) {
+        if (!online_->fileName.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(online_->localFolder, ec);
             const std::filesystem::path target = online_->localFolder / tessavo::PathFromAnsi(online_->localFileName);
@@ -428,7 +421,7 @@ bool TTilesManagerCustom3::LoadDatabase() {
             std::filesystem::path part = target;
             part += ".part";
             std::filesystem::remove(part, ec);
-            if (download(online_->host, online_->remoteDataPath + online_->fileName, part)) {
+            if (CatalogueDownloadFrom(online_->host, online_->remoteDataPath + online_->fileName, part)) {
                 FlatTextParser check;
                 if (check.LoadDatabaseFile(part) && check.SelectTable("t_collections") && check.RowCount() > 0) {
                     std::filesystem::rename(part, target, ec);

@@ -122,12 +122,6 @@ public:
     // Takes parameters read earlier (a reload without the configuration file).
     void SetOnlineParameters(const TTilesManagerCustom3OnlineBaseParameters& parameters);
 
-    // The download step; by default the program's network module
-    // (TNetModule::DownloadFrom). False when it is not there.
-    using Downloader = std::function<bool(const std::string& host, const std::string& path,
-                                          const std::filesystem::path& localFile)>;
-    static void SetDownloader(Downloader downloader);
-
     // Why the last load's download did not renew the local catalogue (empty when
     // it did, or when nothing was to be downloaded); the load then goes on with
     // the local copy.

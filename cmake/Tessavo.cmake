@@ -1,5 +1,31 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# tessavo_qt_tools(<target>)
+# Runs moc only for targets with a Q_OBJECT (or Q_GADGET) in their sources and
+# rcc only for targets with a .qrc file: the Qt code generators cost a step per
+# target otherwise. The functions below call it; a target made with plain
+# add_executable/add_library calls it itself.
+function(tessavo_qt_tools target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(moc OFF)
+  set(rcc OFF)
+  foreach(src IN LISTS srcs)
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${dir}/${src})
+    endif()
+    if(src MATCHES "\\.qrc$")
+      set(rcc ON)
+    elseif(NOT moc AND src MATCHES "\\.(h|hpp|cpp)$" AND EXISTS ${src})
+      file(STRINGS ${src} hits REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+      if(hits)
+        set(moc ON)
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${moc} AUTORCC ${rcc})
+endfunction()
+
 # tessavo_library(<name> [DEPS <targets>...])
 # A static library from every .cpp/.h below the calling folder (recursively),
 # named tessavo_<name>. Headers are included from the project root:
@@ -26,6 +52,7 @@ function(tessavo_library name)
   add_library(tessavo_${name} STATIC ${srcs})
   target_include_directories(tessavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(tessavo_${name} PUBLIC ${ARG_DEPS})
+  tessavo_qt_tools(tessavo_${name})
 endfunction()
 
 # tessavo_test(<name> LABEL unit|gl|net|gui SOURCES <files>... LIBS <targets>...
@@ -63,6 +90,7 @@ function(tessavo_test name)
     endif()
   endforeach()
   add_executable(${name} ${T_SOURCES})
+  tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessavo_test_support GTest::gtest GTest::gmock)
   if(T_MAIN STREQUAL "gtest")
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
@@ -82,6 +110,7 @@ endfunction()
 function(tessavo_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
+  tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
@@ -91,6 +120,7 @@ endfunction()
 function(tessavo_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   if(TARGET benchmark::benchmark)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)

@@ -4,22 +4,9 @@
 #include <cmath>
 
 #include "geometry/Macierz.h"
+#include "platform/codepage/NoCase.h"
 
-namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
-}  // namespace
+using tessavo::platform::EqualsAsciiNoCase;
 
 TObject3D::TObject3D()
 {
@@ -122,7 +109,7 @@ bool TObject3D::RemoveLayer(TObject3DLayer* layer, bool deleteIt)
 int TObject3D::FindLayerByName(const std::string& name) const
 {
     for (std::size_t i = 0; i < Layers.size(); ++i)
-        if (EqualsIgnoringAsciiCase(Layers[i]->GetName(), name))
+        if (EqualsAsciiNoCase(Layers[i]->GetName(), name))
             return static_cast<int>(i);
     return -1;
 }
@@ -179,7 +166,7 @@ void TObject3D::SetSmoothNormals(bool smooth)
     }
 }
 
-int TObject3D::SetLayerTexture(TTextureManager* manager, int layerIndex, int textureId,
+int TObject3D::SetLayerTexture(TTextureSource* manager, int layerIndex, int textureId,
                                int width, int height, bool tileGrid, float angle)
 {
     if (!manager || textureId <= 0 || layerIndex < 0 || layerIndex >= LayerCount())

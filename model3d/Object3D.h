@@ -12,7 +12,7 @@
 #include "geometry/Punkt.h"
 #include "model3d/Object3DLayer.h"
 
-class TTextureManager;
+class TTextureSource;
 
 // A circle record of a model file (56 bytes, the same in memory and on disk).
 struct CCircle {
@@ -89,10 +89,10 @@ public:
     // Every layer's colour from 0..255 components (negative ones taken as 0).
     void SetColor(float r, float g, float b);
     void SetSmoothNormals(bool smooth);
-    int SetLayerMaterial(TTextureManager* manager, int layerIndex, const std::string& remoteName,
+    int SetLayerMaterial(TTextureSource* manager, int layerIndex, const std::string& remoteName,
                          const std::string& localName, int width, int height, bool tileGrid,
                          float angle, std::int32_t colour, float transparency, bool unused);
-    int SetLayerTexture(TTextureManager* manager, int layerIndex, int textureId, int width,
+    int SetLayerTexture(TTextureSource* manager, int layerIndex, int textureId, int width,
                         int height, bool tileGrid, float angle);
 
     // Minimum corner of all faces; native and target size := the extent.

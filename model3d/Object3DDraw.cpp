@@ -10,6 +10,7 @@
 
 #include "geometry/Macierz.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/NoCase.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ constexpr int kGlassTransparency = 50;
 
 std::string UpperAsciiName(const TObject3DLayer& layer)
 {
-    std::string n = layer.GetName();
-    for (char& c : n)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return n;
+    return tessavo::platform::UpperAscii(layer.GetName());
 }
 
 int ClampToInt(long long v)

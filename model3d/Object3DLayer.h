@@ -10,7 +10,7 @@
 #include "geometry/Punkt.h"
 #include "model3d/Face3D.h"
 
-class TTextureManager;
+class TTextureSource;
 class TTile;
 
 // The appearance of a layer, handed around by value.
@@ -26,7 +26,7 @@ struct TLayerParameters {
     unsigned char ElementMaterial = 1;  // written by the mesh object before each draw
     float SmoothingThreshold = 0.9f;    // smallest normal dot product that still averages
     int TextureId = 0;                  // 0: no texture
-    TTextureManager* TextureManager = nullptr;  // not owned
+    TTextureSource* TextureManager = nullptr;  // not owned
     std::string TextureName1;  // texture names carried with the layer and copied
     std::string TextureName2;
     int FurtherValue = 0;      // carried and copied

@@ -8,9 +8,10 @@
 #include <cctype>
 #include <filesystem>
 
-#include "catalogue/TileTexture.h"
 #include "geometry/Macierz.h"
 #include "model3d/Object3DLayer.h"
+#include "model3d/TextureSource.h"
+#include "platform/codepage/NoCase.h"
 
 namespace {
 
@@ -31,10 +32,8 @@ void SetColour(TPickingColour c)
 // face, whatever texture coordinates the faces carry.
 bool HasPngTexture(const TObject3DLayer& layer)
 {
-    std::string ext = std::filesystem::path(layer.GetTextureFileName()).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return ext == ".png";
+    return tessavo::platform::EqualsAsciiNoCase(
+        std::filesystem::path(layer.GetTextureFileName()).extension().string(), ".png");
 }
 
 void Corner(const TFace3D& f, int k, bool png, bool back)

@@ -2,9 +2,9 @@
 #include <climits>
 #include <cmath>
 
-#include "catalogue/TileTexture.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "model3d/TextureSource.h"
 
 std::string TObject3DLayer::GetTextureFileName() const
 {
@@ -13,7 +13,7 @@ std::string TObject3DLayer::GetTextureFileName() const
     return Params.TextureManager->GetTextureNameOf(&Params.TextureId);
 }
 
-int TObject3D::SetLayerMaterial(TTextureManager* manager, int layerIndex,
+int TObject3D::SetLayerMaterial(TTextureSource* manager, int layerIndex,
                                 const std::string& remoteName, const std::string& localName,
                                 int width, int height, bool tileGrid, float angle,
                                 std::int32_t colour, float transparency, bool /*unused*/)

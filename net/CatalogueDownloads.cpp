@@ -1,34 +1,34 @@
-// Points every download seam of the catalogue code at the download module.
-#include "catalogue/Element.h"
-#include "catalogue/TilePicture.h"
-#include "catalogue/TileTexture.h"
-#include "catalogue/TilesManager.h"
+// Points the catalogue's downloads at the download module.
+#include "catalogue/CatalogueDownloads.h"
 #include "net/NetModule.h"
+
+#include <atomic>
 
 namespace tessavo::net {
 
+namespace {
+std::atomic<const TNetModule*> connected{nullptr};
+}
+
+void DisconnectCatalogueDownloads(const TNetModule& module) {
+    const TNetModule* expected = &module;
+    if (connected.compare_exchange_strong(expected, nullptr)) SetCatalogueDownloads({});
+}
+
 void ConnectCatalogueDownloads(TNetModule& module) {
     TNetModule* m = &module;
-    TElementDownloadService service;
-    service.Download = [m](const std::string& path, const std::filesystem::path& local) {
-        return m->Download(path, local, false);
+    connected.store(m);
+    TCatalogueDownloads d;
+    d.Download = [m](const std::string& path, const std::filesystem::path& local, bool force) {
+        return m->Download(path, local, force);
     };
-    service.DownloadFile = [m](const std::string& address, const std::filesystem::path& local) {
-        return m->DownloadFile(true, address, false, local);
+    d.DownloadAddress = [m](const std::string& address, const std::filesystem::path& local, bool force) {
+        return m->DownloadFile(true, address, force, local);
     };
-    TElement::SetDownloadService(std::move(service));
-    tessavo::tilepicture::SetPictureDownloader(
-        [m](const std::string& host, const std::string& path, const std::filesystem::path& local) {
-            return m->DownloadFrom(host, path, local);
-        });
-    TTextureManager::SetDownloader(
-        [m](bool fullAddress, const std::string& what, bool force, const std::filesystem::path& local) {
-            return m->DownloadFile(fullAddress, what, force, local);
-        });
-    TTilesManagerCustom3::SetDownloader(
-        [m](const std::string& host, const std::string& path, const std::filesystem::path& local) {
-            return m->DownloadFrom(host, path, local);
-        });
+    d.DownloadFrom = [m](const std::string& host, const std::string& path, const std::filesystem::path& local) {
+        return m->DownloadFrom(host, path, local);
+    };
+    SetCatalogueDownloads(std::move(d));
 }
 
 }  // namespace tessavo::net

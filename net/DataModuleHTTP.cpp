@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ostream>
 
+#include "platform/codepage/NoCase.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/UserFolders.h"
 
@@ -20,11 +21,6 @@ std::string Trim(std::string s) {
     return s.substr(first, last - first + 1);
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // A key that could not travel in a user name field unchanged is refused.
 bool UsableKey(const std::string& key) {
     if (key.empty()) return false;
@@ -39,7 +35,7 @@ ShopAccessSettings ReadShopAccessSettings(const std::filesystem::path& settingsF
     tessavo::platform::IniFile ini(settingsFile);
     const std::string key = Trim(ini.ReadString("Shop", "AccessKey", ""));
     if (UsableKey(key)) s.accessKey = key;
-    s.host = Lower(Trim(ini.ReadString("Shop", "Host", "")));
+    s.host = tessavo::platform::LowerAscii(Trim(ini.ReadString("Shop", "Host", "")));
     return s;
 }
 
@@ -54,9 +50,9 @@ std::string HostOfUrl(const std::string& url) {
     if (at != std::string::npos) rest = rest.substr(at + 1);
     if (!rest.empty() && rest.front() == '[') {
         const auto close = rest.find(']');
-        return close == std::string::npos ? std::string() : Lower(rest.substr(0, close + 1));
+        return close == std::string::npos ? std::string() : tessavo::platform::LowerAscii(rest.substr(0, close + 1));
     }
-    return Lower(rest.substr(0, rest.find(':')));
+    return tessavo::platform::LowerAscii(rest.substr(0, rest.find(':')));
 }
 
 }  // namespace tessavo::net

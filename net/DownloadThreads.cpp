@@ -15,11 +15,15 @@
 #include "catalogue/Element.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/TileTexture.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "net/NetModule.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/trace/Trace.h"
 
 namespace fs = std::filesystem;
-using tessavo::net::Trace;
+namespace {
+void Trace(const std::string& line) { tessavo::platform::Trace("net", line); }
+}  // namespace
 
 std::atomic<bool> ThumbnailSyncIdle{true};
 std::atomic<bool> TextureDownloadBusy{false};
@@ -428,9 +432,7 @@ void GetTexturesThread::ColourListSync() {
         const fs::path path = PreviewPathOf(*r);
         QImage picture;
         if (FileExistsNotEmpty(path)) {
-            std::string ext = path.extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const std::string ext = tessavo::platform::LowerAscii(path.extension().string());
             const QString file = QString::fromStdString(path.string());
             if (ext == ".png")
                 picture.load(file, "PNG");

@@ -17,7 +17,9 @@
 #include "geometry/GlobalClasses/PolishLetters.h"
 #include "net/NetSettings.h"
 #include "net/ProxySettings.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 
@@ -37,11 +39,6 @@ bool RunProxyDialogSequence(QWidget* parent);
 
 namespace tessavo::net {
 
-void Trace(const std::string& line) {
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    if (enabled) std::cerr << "[net] " << line << '\n';
-}
-
 bool OnGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -58,7 +55,9 @@ void RunOnGuiThread(const std::function<void()>& fn) {
 
 }  // namespace tessavo::net
 
-using tessavo::net::Trace;
+namespace {
+void Trace(const std::string& line) { tessavo::platform::Trace("net", line); }
+}  // namespace
 
 // --- TGlobalParameters ---
 
@@ -115,9 +114,7 @@ std::string LowerExtension(const fs::path& file) {
     const std::string name = file.filename().string();
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return {};
-    std::string ext = name.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return tessavo::platform::LowerAscii(name.substr(dot));
 }
 
 // Up to n first bytes of a file; fewer when it is shorter or unreadable.
@@ -146,17 +143,6 @@ bool IsGzip(const std::string& first) {
            static_cast<unsigned char>(first[1]) == 0x8B && static_cast<unsigned char>(first[2]) == 0x08;
 }
 
-bool StartsWithScheme(const std::string& host) {
-    auto starts = [&](const char* prefix) {
-        const std::string p(prefix);
-        if (host.size() < p.size()) return false;
-        for (size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(host[i])) != p[i]) return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
-}
-
 bool IsConnectionError(HttpError e) {
     return e == HttpError::ConnectionFailed || e == HttpError::HostLookupFailed || e == HttpError::SocketError;
 }
@@ -164,10 +150,6 @@ bool IsConnectionError(HttpError e) {
 }  // namespace
 
 bool FileExistsNotEmpty(const fs::path& file) { return tessavo::platform::FileExistsNotEmpty(file); }
-
-std::string JoinAddress(const std::string& host, const std::string& rest) {
-    return (StartsWithScheme(host) ? host : "http://" + host) + rest;
-}
 
 namespace {
 
@@ -245,6 +227,7 @@ TNetModule::TNetModule() {
 }
 
 TNetModule::~TNetModule() {
+    tessavo::net::DisconnectCatalogueDownloads(*this);
     if (timer_) timer_->stop();
     if (NetModule == this) NetModule = nullptr;
 }

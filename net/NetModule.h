@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/http/HttpClient.h"
 
@@ -85,10 +86,6 @@ bool IsDownloadedFileValid(const std::filesystem::path& file);
 // Percent-encodes (as UTF-8) spaces and the Windows-1250 Polish letters in the
 // part of the address after the first "?" (the whole address without one).
 std::string EncodeUrlQuery(const std::string& address);
-
-// "http://" + host + rest, joined without separators; a host that already
-// names its scheme ("http://" or "https://", any case) keeps it.
-std::string JoinAddress(const std::string& host, const std::string& rest);
 
 // ConvertPolishLetters with the mode given by name ("PL2BRAK", "WIN2ISO",
 // "ISO2WIN", "ISO2BRAK", "WIN2BRAK"); an unknown name leaves the text as it is.
@@ -182,17 +179,17 @@ extern TNetModule* NetModule;
 
 namespace tessavo::net {
 
-// Points the catalogue's download seams (elements, tile pictures, textures,
-// the online tile catalogue) at `module`.
+// Points the catalogue's downloads (configuration page, element database,
+// elements, tile catalogue and pictures, textures) at `module`, once at
+// start-up. Destroying that module takes them away again.
 void ConnectCatalogueDownloads(TNetModule& module);
+// Takes the downloads away when they point at `module`.
+void DisconnectCatalogueDownloads(const TNetModule& module);
 
 // True on the thread of the Qt application object, or when there is none.
 bool OnGuiThread();
 // Runs fn on the GUI thread and waits for it (directly when already there or
 // when no Qt application exists).
 void RunOnGuiThread(const std::function<void()>& fn);
-
-// Trace lines on stderr when TESSAVO_TRACE is set.
-void Trace(const std::string& line);
 
 }  // namespace tessavo::net

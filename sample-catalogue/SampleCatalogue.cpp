@@ -1,7 +1,7 @@
 #include "sample-catalogue/SampleCatalogue.h"
 #include "sample-catalogue/Internal.h"
 
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/image/Image.h"
 
 #include <cstdio>

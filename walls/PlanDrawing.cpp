@@ -11,7 +11,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 #include "walls/Walls.h"
 
 namespace {

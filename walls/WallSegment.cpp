@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "catalogue/TileTree.h"
 #include "geometry/HitChecker.h"
@@ -10,6 +9,7 @@
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/region/Region.h"
 
 const char* const kWallBandLayerNames[6] = {"SCIANA_PLYTKI",  "SCIANA_DECOR",  "SCIANA_KOLOR",
@@ -17,7 +17,7 @@ const char* const kWallBandLayerNames[6] = {"SCIANA_PLYTKI",  "SCIANA_DECOR",  "
 
 namespace {
 
-bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+using tessavo::platform::EqualsAsciiNoCase;
 
 std::int32_t Trunc(double v) { return static_cast<std::int32_t>(v); }
 
@@ -123,7 +123,7 @@ int TWallSegment::GetBandRange(const std::string& layerName, std::int32_t& botto
         {"SCIANA_GORA", -1, 3},
     };
     for (const Row& r : rows) {
-        if (!EqualsNoCase(layerName, r.name))
+        if (!EqualsAsciiNoCase(layerName, r.name))
             continue;
         switch (r.band) {
         case 0: bottom = 0; top = L; break;
@@ -243,7 +243,7 @@ void TWallSegment::SetGridTile(const TTile* tile, const std::string& layerName)
 TVirtualGridCreator* TWallSegment::GetTileGridCreator(const std::string& layerName) const
 {
     for (int i = 0; i < 6; ++i) {
-        if (!EqualsNoCase(layerName, kWallBandLayerNames[i]))
+        if (!EqualsAsciiNoCase(layerName, kWallBandLayerNames[i]))
             continue;
         const float a = BandTileAngles[i % 3];
         if (a != 0.0f && a != 90.0f)

@@ -8,12 +8,12 @@
 #include <QString>
 
 #include "geometry/GlobalClasses/Base64.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "geometry/GlobalClasses/Crc32.h"
 #include "geometry/GlobalClasses/FileLoader.h"
 #include "geometry/GlobalClasses/PolishLetters.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "geometry/GlobalClasses/StringStream.h"
+#include "platform/codepage/CodePage.h"
 
 // The program's temporary folder: the per-user cache folder
 // ($XDG_CACHE_HOME/tessavo/, else ~/.cache/tessavo/), created private (0700)

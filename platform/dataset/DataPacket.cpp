@@ -11,7 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetValues.h"
 #include "platform/files/ReplaceFile.h"
@@ -84,7 +85,7 @@ bool DeclaresOtherEncoding(const char* decl) {
     rest.remove_prefix(1);
     const auto end = rest.find(quote);
     if (end == std::string_view::npos) return true;
-    return !detail::EqualsNoCaseAscii(rest.substr(0, end), "UTF-8");
+    return !EqualsAsciiNoCase(rest.substr(0, end), "UTF-8");
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ void Dataset::LoadFromXml(std::string_view xml) {
             Fail(DatasetErrc::BadFieldDeclaration, at + ": invalid field name \"" + std::string(name) + "\"");
         const std::string fat = where + ": field " + name;
         for (const auto& d : fields)
-            if (detail::EqualsNoCaseAscii(d.name, name))
+            if (EqualsAsciiNoCase(d.name, name))
                 Fail(DatasetErrc::BadFieldDeclaration, fat + " is declared twice");
         if (!type) Fail(DatasetErrc::MissingAttribute, fat + ": FIELD has no fieldtype");
         FieldDef def;
@@ -250,8 +251,8 @@ void Dataset::LoadFromXml(std::string_view xml) {
                 else bad("a 32-bit integer");
                 break;
             case FieldType::Boolean:
-                if (detail::EqualsNoCaseAscii(raw, "TRUE")) row[fi] = true;
-                else if (detail::EqualsNoCaseAscii(raw, "FALSE")) row[fi] = false;
+                if (EqualsAsciiNoCase(raw, "TRUE")) row[fi] = true;
+                else if (EqualsAsciiNoCase(raw, "FALSE")) row[fi] = false;
                 else bad("TRUE or FALSE");
                 break;
             case FieldType::Float:

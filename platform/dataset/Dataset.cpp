@@ -7,6 +7,7 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/codepage/NoCase.h"
 #include "platform/dataset/DatasetValues.h"
 
 namespace tessavo::platform {
@@ -14,31 +15,6 @@ namespace tessavo::platform {
 // ---------------------------------------------------------------- helpers
 
 namespace {
-
-// Windows-1250 upper-case pairs outside a-z: the letters with diacritics in
-// 8A..BF (S/T/Z with caron or acute, L with stroke, A and S with ogonek or
-// cedilla, L with caron, Z with dot) and C0..FE, where the lower-case letter
-// is the upper-case one plus 0x20 (F7 is the division sign, DF the sharp s).
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 0x20);
-    t[0x9A] = 0x8A;  // s caron
-    t[0x9C] = 0x8C;  // s acute
-    t[0x9D] = 0x8D;  // t caron
-    t[0x9E] = 0x8E;  // z caron
-    t[0x9F] = 0x8F;  // z acute
-    t[0xB3] = 0xA3;  // l stroke
-    t[0xB9] = 0xA5;  // a ogonek
-    t[0xBA] = 0xAA;  // s cedilla
-    t[0xBE] = 0xBC;  // l caron
-    t[0xBF] = 0xAF;  // z dot
-    for (int c = 0xE0; c <= 0xFE; ++c)
-        if (c != 0xF7) t[c] = static_cast<unsigned char>(c - 0x20);
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -57,7 +33,7 @@ int CompareValues(const FieldValue& a, const FieldValue& b) {
         const auto x = std::get<std::int32_t>(a), y = std::get<std::int32_t>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 2: return CompareTextNoCase(std::get<std::string>(a), std::get<std::string>(b));
+    case 2: return CompareCp1250NoCase(std::get<std::string>(a), std::get<std::string>(b));
     case 3: return static_cast<int>(std::get<bool>(a)) - static_cast<int>(std::get<bool>(b));
     default: {
         const auto x = std::get<double>(a), y = std::get<double>(b);
@@ -77,18 +53,6 @@ std::string ValueText(const FieldValue& v) {
 }
 
 }  // namespace
-
-unsigned char FoldCp1250(unsigned char c) { return kFold[c]; }
-
-int CompareTextNoCase(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = kFold[static_cast<unsigned char>(a[i])];
-        const int y = kFold[static_cast<unsigned char>(b[i])];
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 const char* FieldTypeName(FieldType type) {
     switch (type) {
@@ -141,17 +105,6 @@ bool IsValidFieldName(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [&](char c) {
         return alpha(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
     });
-}
-
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 FieldValue Convert(const FieldValue& value, FieldType type, int size, std::string_view dataset,
@@ -308,7 +261,7 @@ std::vector<int> Dataset::ResolveIndex(const std::vector<FieldDef>& fields) cons
     for (const auto& n : indexFieldNames_) {
         int found = -1;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (detail::EqualsNoCaseAscii(fields[i].name, n)) found = static_cast<int>(i);
+            if (EqualsAsciiNoCase(fields[i].name, n)) found = static_cast<int>(i);
         if (found < 0)
             Fail(DatasetErrc::MissingKeyField, name_ + ": the key index " + indexName_ + " names field " + n +
                                                    ", which the dataset does not have");
@@ -403,7 +356,7 @@ std::size_t Dataset::RecNo() const { return Eof() ? 0 : cursor_ + 1; }
 
 int Dataset::FieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (detail::EqualsNoCaseAscii(fields_[i].name, name)) return static_cast<int>(i);
+        if (EqualsAsciiNoCase(fields_[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 

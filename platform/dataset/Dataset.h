@@ -321,10 +321,5 @@ private:
     Row buffer_;                 // the record being edited
 };
 
-// The upper-case form of a Windows-1250 byte (letters of every language the
-// code page covers; other bytes unchanged). Key comparisons fold with it.
-unsigned char FoldCp1250(unsigned char c);
-// a < b: negative, equal: 0, greater: positive, comparing folded bytes.
-int CompareTextNoCase(std::string_view a, std::string_view b);
 
 }  // namespace tessavo::platform

@@ -29,6 +29,5 @@ FieldValue Convert(const FieldValue& value, FieldType type, int size, std::strin
 
 // A valid field name: [A-Za-z_][A-Za-z0-9_.-]*, at most 128 bytes.
 bool IsValidFieldName(std::string_view name);
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
 }  // namespace tessavo::platform::detail

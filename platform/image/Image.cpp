@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/codepage/NoCase.h"
+
 namespace tessavo::image {
 
 namespace {
@@ -61,9 +63,7 @@ Format sniffFormat(std::string_view b) {
 }
 
 Format formatFromExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = tessavo::platform::LowerAscii(path.extension().string());
     if (ext == ".jpg" || ext == ".jpeg") return Format::Jpeg;
     if (ext == ".png") return Format::Png;
     if (ext == ".bmp") return Format::Bmp;

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 
 #include <cerrno>
@@ -28,14 +29,7 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return EqualsAsciiNoCase(a, b); }
 
 // The profile functions drop one pair of matching quotes around a value.
 std::string_view Unquote(std::string_view v) {

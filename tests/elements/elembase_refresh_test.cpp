@@ -56,7 +56,6 @@ struct Refresh : ::testing::Test {
     }
     void TearDown() override
     {
-        TElement::SetDownloadService({});
         TElemBase::SetTerminateRequest({});
         TGlobalParameters::Reset();
     }

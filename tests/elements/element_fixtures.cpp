@@ -113,7 +113,6 @@ ScopedNetDownloads::ScopedNetDownloads(const std::string& host, const std::strin
 
 ScopedNetDownloads::~ScopedNetDownloads()
 {
-    TElement::SetDownloadService({});
     TGlobalParameters::Reset();
 }
 

@@ -8,7 +8,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/testing/FlatTextWriter.h"
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 #include "resources/Tlumaczenie.h"
 #include "tests/support/temp_dir.h"
 

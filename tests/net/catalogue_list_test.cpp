@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/CatalogueServer.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
-#include "net/NetSettings.h"
 #include "platform/ini/IniFile.h"
 #include "tests/net/net_fixture.h"
 
@@ -30,6 +30,7 @@ class CatalogueListTest : public ::testing::Test, public tessavo::test::Catalogu
 protected:
     CatalogueListTest() {
         CatalogueList = nullptr;  // start-up: no active catalogue yet
+        tessavo::net::ConnectCatalogueDownloads(*module_);
         server2_ = std::make_unique<tessavo::test::LoopbackServer>([this](httplib::Server& s) {
             s.Get("/config/(.*)", [this](const httplib::Request& q, httplib::Response& r) {
                 ++pageHits_;
@@ -168,16 +169,16 @@ TEST_F(CatalogueListTest, ServerAddressFromTheSettings) {
     writeFile(dir_ / "config" / "tessavo" / "settings.ini",
               "[CatalogueServer]\nHost=127.0.0.1\nPort=" + std::to_string(server2_->port()) +
                   "\nConfigPage=tessavo.php\n");
-    const auto s = tessavo::net::ReadCatalogueServerSettings();
+    const auto s = tessavo::catalogue::ReadCatalogueServerSettings();
     EXPECT_EQ(s.ServerRoot(), server2_->url(""));
-    ASSERT_TRUE(LoadCatalogueConfiguration(&list2_, s.ServerRoot(), tessavo::net::CatalogueServerSettings::kConfigPath,
+    ASSERT_TRUE(LoadCatalogueConfiguration(&list2_, s.ServerRoot(), tessavo::catalogue::CatalogueServerSettings::kConfigPath,
                                            s.configPage));
     EXPECT_EQ(list2_.Count(), 3);
 
     // Defaults, and values that are not usable keep them.
     writeFile(dir_ / "config" / "tessavo" / "settings.ini",
               "[CatalogueServer]\nScheme=ftp\nHost=evil/host\nPort=99999\nBasePath=shop/\nConfigPage=../x.php\n");
-    const auto d = tessavo::net::ReadCatalogueServerSettings();
+    const auto d = tessavo::catalogue::ReadCatalogueServerSettings();
     EXPECT_EQ(d.ServerRoot(), "http://127.0.0.1:8000/shop");
     EXPECT_EQ(d.configPage, "config.php");
 }

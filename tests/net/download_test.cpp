@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TilePicture.h"
 #include "net/NetModule.h"
 #include "resources/Tlumaczenie.h"
@@ -289,9 +290,10 @@ TEST_F(DownloadTest, GuiThreadWaitingForAStalledWorkerCanStillAbortIt) {
 
 TEST_F(DownloadTest, ConnectsTheCatalogueSeams) {
     tessavo::net::ConnectCatalogueDownloads(*module_);
-    EXPECT_TRUE(tessavo::tilepicture::DownloadPicture(server_->hostAndPort(), "/pict/t.bin", Local("t.bin")));
+    EXPECT_TRUE(CatalogueDownloadFrom(server_->hostAndPort(), "/pict/t.bin", Local("t.bin")));
     EXPECT_EQ(readFile(Local("t.bin")), "picture");
-    tessavo::tilepicture::SetPictureDownloader({});
+    module_.reset();  // takes the functions away with it
+    EXPECT_FALSE(CatalogueDownloadFrom(server_->hostAndPort(), "/pict/t.bin", Local("t2.bin")));
 }
 
 TEST_F(DownloadTest, FileExistsNotEmpty) {

@@ -76,11 +76,6 @@ protected:
     }
     ~SampleCatalogueServed() override
     {
-        // the seams must not outlive the module they point at
-        TElement::SetDownloadService({});
-        tessavo::tilepicture::SetPictureDownloader({});
-        TTextureManager::SetDownloader({});
-        TTilesManagerCustom3::SetDownloader({});
         NetModule = nullptr;
         module_.reset();
         CatalogueList = nullptr;

@@ -1,6 +1,6 @@
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-#include "model3d/LayerTileBindings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "catalogue/TilePicture.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TileTexture.h"
 #include "net/NetModule.h"
@@ -51,7 +52,7 @@ struct PictureDownload : ::testing::Test {
     std::vector<std::filesystem::path> localFiles;
 
     void SetUp() override {
-        tp::SetPictureDownloader([this](const std::string& host, const std::string& path,
+        SetCatalogueDownloads({.DownloadFrom = [this](const std::string& host, const std::string& path,
                                         const std::filesystem::path& local) {
             localFiles.push_back(local);
             httplib::Client client("http://" + host);
@@ -59,9 +60,9 @@ struct PictureDownload : ::testing::Test {
             if (!res || res->status != 200) return false;
             writeFile(local, res->body);
             return true;
-        });
+        }});
     }
-    void TearDown() override { tp::SetPictureDownloader({}); }
+    void TearDown() override { SetCatalogueDownloads({}); }
 
     TTile* remoteTile(const std::string& file) {
         TTile* t = textures_test::addTile(node, dir / "TILESPICT" / "sub" / file, 300, 300);
@@ -158,8 +159,7 @@ TEST(PictureDownloadModule, OnlyScrambledPicturesPassTheDownloadCheck) {
         EXPECT_FALSE(std::filesystem::exists(dir / "TILESPICT" / name)) << name;
         EXPECT_FALSE(std::filesystem::exists(dir / "TILESPICT" / (std::string(name) + "x"))) << name;
     }
-    tp::SetPictureDownloader({});
-    TTextureManager::SetDownloader({});
+    SetCatalogueDownloads({});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "catalogue/TilePicture.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "platform/image/Image.h"
@@ -237,21 +238,26 @@ TEST_F(TextureManagerGL, MissingPicturesAreFetchedFromTheCatalogueOrTheirAddress
         });
     });
     std::vector<std::string> asked;
-    TTextureManager::SetDownloader([&](bool full, const std::string& what, bool force,
-                                       const std::filesystem::path& local) {
+    auto fetch = [&](bool full, const std::string& what, bool force, const std::filesystem::path& local) {
         asked.push_back((full ? "full " : "rel ") + what + (force ? " forced" : ""));
         httplib::Client client("127.0.0.1", server.port());
         auto res = client.Get(full ? what.substr(server.url("").size()) : "/cat/" + what);
         if (!res || res->status != 200) return false;
         writeFile(local, res->body);
         return true;
+    };
+    SetCatalogueDownloads({
+        .Download = [&](const std::string& path, const std::filesystem::path& local,
+                        bool force) { return fetch(false, path, force, local); },
+        .DownloadAddress = [&](const std::string& address, const std::filesystem::path& local,
+                               bool force) { return fetch(true, address, force, local); },
     });
     TempDir dir;
     TTextureManager m;
     const int rel = m.GetTexture("", (dir / "kolory" / "walnut.png").string(), 0, false);
     const int full = m.GetTexture(server.url("/elsewhere/w.png"), (dir / "kolory" / "w.png").string(), 0, false);
     const int none = m.GetTexture("", (dir / "kolory" / "gone.png").string(), 0, false);
-    TTextureManager::SetDownloader({});
+    SetCatalogueDownloads({});
     EXPECT_GT(rel, 0);
     EXPECT_GT(full, 0);
     EXPECT_EQ(none, 0);

@@ -24,9 +24,9 @@
 #include "catalogue/ListaBaz.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/testing/ZipArchiveWriter.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "net/DownloadThreads.h"
 #include "net/NetModule.h"
+#include "platform/codepage/CodePage.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,5 +1,6 @@
 // The online tile catalogue fetched through the program's download module from
 // a server on loopback.
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/TilesDBLoader.h"
 #include "net/NetModule.h"
@@ -48,7 +49,7 @@ protected:
         loader.SetFatalHandler([](const std::string& why) { FAIL() << why; });
     }
     void TearDown() override {
-        TTilesManagerCustom3::SetDownloader({});
+        SetCatalogueDownloads({});
         NetModule = nullptr;
     }
     void writeConfig(bool offline = false) {

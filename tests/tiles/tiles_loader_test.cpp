@@ -1,5 +1,5 @@
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/TilesDBLoader.h"
-#include "model3d/LayerTileBindings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tiles/catalogue_fixture.h"
 

@@ -1,4 +1,6 @@
 #include "catalogue/TilesManager.h"
+#include "catalogue/CatalogueDownloads.h"
+#include "platform/codepage/NoCase.h"
 #include "resources/Tlumaczenie.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tiles/catalogue_fixture.h"
@@ -148,7 +150,7 @@ TEST_F(TilesManagerTest, LargeCatalogueKeepsEveryTileWithItsOwnFieldsInNameOrder
             ASSERT_EQ(std::to_string(t->width), source.id);
             ASSERT_EQ(node->GetData()->id, std::stoi(source.collection));
             if (i > 0) {
-                ASSERT_LE(CompareTextNoCase(list[i - 1]->name, t->name), 0) << i;
+                ASSERT_LE(tessavo::platform::CompareAsciiNoCase(list[i - 1]->name, t->name), 0) << i;
             }
         }
         count += list.size();
@@ -339,13 +341,13 @@ TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
         std::filesystem::path local;
     };
     std::vector<Call> calls;
-    TTilesManagerCustom3::SetDownloader([&](const std::string& host, const std::string& path,
+    SetCatalogueDownloads({.DownloadFrom = [&](const std::string& host, const std::string& path,
                                             const std::filesystem::path& local) {
         calls.push_back({host, path, local});
         // What the server would have sent.
         catalogueWriter(sampleCollections(), sampleTiles(), "Downloaded").WriteFile(local, true);
         return true;
-    });
+    }});
     for (bool offline : {false, true}) {
         SCOPED_TRACE(offline ? "offline" : "online");
         std::filesystem::remove_all(temp / "t");
@@ -380,7 +382,7 @@ TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
             EXPECT_EQ(t->picturePath, temp / "t" / "TILESPICT" / "r" / "root.jpg");
         }
     }
-    TTilesManagerCustom3::SetDownloader({});
+    SetCatalogueDownloads({});
 }
 
 TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
@@ -397,11 +399,11 @@ TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TTilesManagerCustom3::SetDownloader(
+        SetCatalogueDownloads({.DownloadFrom =
             [&c](const std::string&, const std::string&, const std::filesystem::path& local) {
                 if (c.result) writeFile(local, c.served);
                 return c.result;
-            });
+            }});
         writeConfig("HOST=127.0.0.1:9\r\nREMOTEDATAPATH=/data/\r\nFILENAME=tiles.db\r\nLOCALDIR=t\r\n");
         ASSERT_TRUE(ReadOnlineBaseParameters(m_, "", "", "config.php"));
         ASSERT_TRUE(m_.LoadDatabase()) << m_.LastError();
@@ -411,5 +413,5 @@ TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
         for (const auto& e : std::filesystem::directory_iterator(temp / "t")) left.push_back(e.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"tiles.db"});  // nothing else left behind
     }
-    TTilesManagerCustom3::SetDownloader({});
+    SetCatalogueDownloads({});
 }

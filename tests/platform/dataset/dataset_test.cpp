@@ -1,14 +1,11 @@
 // The table itself: fields, walking, the key index, editing and conversions.
 #include <gtest/gtest.h>
 
-#include <QChar>
-
 #include <climits>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "geometry/GlobalClasses/CodePage.h"
 #include "platform/dataset/Dataset.h"
 
 using namespace tessavo::platform;
@@ -171,17 +168,6 @@ TEST(DatasetKeyIndex, StringKeysAreUniqueWithoutRegardToCase) {
     const auto at = d.RecNo();
     EXPECT_FALSE(d.FindKey(std::string("alph")));
     EXPECT_EQ(d.RecNo(), at);  // a miss leaves the cursor
-}
-
-TEST(DatasetKeyIndex, FoldMatchesUnicodeUpperCaseForEveryByte) {
-    for (int b = 0; b < 256; ++b) {
-        const char32_t cp = tessavo::Cp1250ToUnicode(static_cast<unsigned char>(b));
-        const char32_t up = QChar::toUpper(cp);
-        unsigned char expected = static_cast<unsigned char>(b);
-        unsigned char mapped = 0;
-        if (up != cp && tessavo::UnicodeToCp1250(up, mapped)) expected = mapped;
-        EXPECT_EQ(FoldCp1250(static_cast<unsigned char>(b)), expected) << "byte " << b;
-    }
 }
 
 TEST(DatasetKeyIndex, FindKeyConvertsAndSearchesTwoFieldKeys) {

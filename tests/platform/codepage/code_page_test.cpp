@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iconv.h>
 
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 
 using namespace tessavo;
 

@@ -1,4 +1,4 @@
-#include "geometry/GlobalClasses/CodePage.h"
+#include "platform/codepage/CodePage.h"
 
 #include "platform/codepage/Cp1250Table.h"
 

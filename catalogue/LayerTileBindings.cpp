@@ -1,4 +1,4 @@
-#include "model3d/LayerTileBindings.h"
+#include "catalogue/LayerTileBindings.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+#pragma once
+// What meshes need of the GL texture cache: the layers keep a texture id and
+// the source it came from, and ask that source to make, name and bind it. The
+// catalogue's texture manager implements it; the renderer that owns the
+// manager hands it to the meshes it draws (a TTextureManager* converts).
+#include <cstdint>
+#include <string>
+
+class TTextureSource {
+public:
+    virtual ~TTextureSource() = default;
+
+    // GL id of the texture for a picture (remote address or catalogue path,
+    // local file) or, with an empty local name, for a plain colour
+    // (0xBBGGRR); 0 when there is none.
+    virtual int GetTexture(const std::string& remote, const std::string& local, std::int32_t colour,
+                           bool downloadOnly) = 0;
+    // The local file name registered for *glId; empty when unknown or null.
+    virtual std::string GetTextureNameOf(const int* glId) const = 0;
+    // Makes the texture current on the current GL context, and back to none.
+    virtual void Bind(int glId) = 0;
+    virtual void Unbind() = 0;
+};
