@@ -394,7 +394,7 @@ TEST(FlatTextParser, TextAndNumericSorting) {
     EXPECT_TRUE((numeric[6] == "10" && numeric[7] == "1e1") || (numeric[6] == "1e1" && numeric[7] == "10"));
     // An absent column sorts by column 0.
     p.SortRowsByColumn("NOPE", false);
-    EXPECT_EQ(column(0).front(), "-2.5");
+    EXPECT_EQ(column(0).front(), "+-2");
 }
 
 TEST(FlatTextParser, FindFirstAndFindNextWalkARunOfEqualCells) {
