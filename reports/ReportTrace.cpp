@@ -1,0 +1,14 @@
+#include "reports/ReportTrace.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tessavo::reports {
+
+void Trace(std::string_view line) {
+    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
+    if (!enabled) return;
+    std::fprintf(stderr, "[reports] %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace tessavo::reports
