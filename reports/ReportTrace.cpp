@@ -6,8 +6,7 @@
 namespace tessavo::reports {
 
 void Trace(std::string_view line) {
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    if (!enabled) return;
+    if (!std::getenv("TESSAVO_TRACE")) return;
     std::fprintf(stderr, "[reports] %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
