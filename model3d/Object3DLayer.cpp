@@ -33,6 +33,42 @@ int TruncToInt(double v)
 // over the members (a point where thousands of faces meet stays fast).
 void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
 {
+    auto unit = [](Punkt s) {
+        const float q = static_cast<float>(s.x * s.x + s.y * s.y + s.z * s.z);
+        if (q != 0.0f) {
+            const float len = std::sqrt(q);
+            if (len != 0.0f) {
+                s.x /= len;
+                s.y /= len;
+                s.z /= len;
+            }
+        }
+        return s;
+    };
+    // The few corners of an ordinary point: every pair, with no bookkeeping.
+    if (m <= 16) {
+        Punkt* chosen[16];
+        for (std::size_t j = 0; j < m; ++j) {
+            const Punkt nj = *normals[j];
+            Punkt s = nj;
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < m; ++i) {
+                const float d = static_cast<float>(Dot(*normals[i], nj));
+                if (d <= 1.01 && d >= threshold) {
+                    s += *normals[i];
+                    chosen[count++] = normals[i];
+                }
+            }
+            if (count == 0)
+                continue;
+            const double n = static_cast<double>(count);
+            s = unit({s.x / n, s.y / n, s.z / n});
+            for (std::size_t k = 0; k < count; ++k)
+                *chosen[k] = s;
+        }
+        return;
+    }
+
     struct NormalClass {
         Punkt value;
         double count;
@@ -80,16 +116,7 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
         }
         if (chosen.empty())
             continue;
-        s = {s.x / total, s.y / total, s.z / total};
-        const float q = static_cast<float>(s.x * s.x + s.y * s.y + s.z * s.z);
-        if (q != 0.0f) {
-            const float len = std::sqrt(q);
-            if (len != 0.0f) {
-                s.x /= len;
-                s.y /= len;
-                s.z /= len;
-            }
-        }
+        s = unit({s.x / total, s.y / total, s.z / total});
         const std::size_t keep = chosen.front();
         classes[keep].value = s;
         classes[keep].count = total;
