@@ -217,6 +217,8 @@ TEST_F(PdfWriterTest, ContinuationPagesAreNumberedThrough) {
     auto second = Page(1, QStringLiteral("Kitchen"));
     second->MainPicture = Picture(800, 600, Qt::darkYellow);
     second->AddTileInfo(QStringLiteral("Producer"), Tile(QStringLiteral("Last")));
+    // Too long for its box: cut off there, which is no error.
+    second->AddTileInfo(QStringLiteral("Producer"), Tile(QStringLiteral("Long ").repeated(60)));
     doc.AddPage(std::move(second));
 
     const fs::path file = dir_ / "long.pdf";
