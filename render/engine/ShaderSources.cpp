@@ -3,11 +3,26 @@
 #include <QFile>
 #include <QString>
 
+#include <utility>
+
 // The resource file is compiled into the resources library; make sure it is
 // linked and registered.
 static void registerRenderResources() { Q_INIT_RESOURCE(render); }
 
+namespace {
+ShaderSourceOverride& sourceOverride() {
+    static ShaderSourceOverride source;
+    return source;
+}
+}  // namespace
+
+void SetShaderSourceOverride(ShaderSourceOverride source) { sourceOverride() = std::move(source); }
+
 std::string ShaderSource(ShaderLightType type, bool fragment) {
+    if (const ShaderSourceOverride& replace = sourceOverride()) {
+        std::string text = replace(type, fragment);
+        if (!text.empty()) return text;
+    }
     static const bool registered = (registerRenderResources(), true);
     (void)registered;
     const char* base = "spot";
