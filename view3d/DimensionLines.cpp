@@ -24,6 +24,7 @@ constexpr double kJunctionMargin = 10.0;
 constexpr double kTextScale = 0.12;
 constexpr double kTextLift = 0.3;
 constexpr Punkt kUp{0.0, 0.0, 1.0};
+constexpr double kWholeMillimetreSlack = 1e-6;
 
 Punkt Scene(const Point3& p) { return {-p.x, p.y, p.z}; }
 
@@ -161,8 +162,11 @@ TDimensionChain ComputeDimensionChain(const std::vector<int>& positions, const M
     AddDimension(chain, frame, height, first, last, kOverallOffset);
     const Punkt from = frame.TransformPoint(Punkt(first, height, kOverallOffset));
     const Punkt to = frame.TransformPoint(Punkt(last, height, kOverallOffset));
+    // Whole millimetres, truncated; the frame's axes are unit vectors only to
+    // the last bit, so a length a rounding error short of a whole number is
+    // that number.
     char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(Length(to - from)));
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(Length(to - from) + kWholeMillimetreSlack));
     chain.text = text;
     chain.textPosition = (from + to) * 0.5 * 0.001;
     if (positions.size() > 2)
