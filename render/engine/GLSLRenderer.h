@@ -168,6 +168,7 @@ private:
     void deleteMirrorTextures();
 
     LightProgram programInUse_ = LightProgram::None;
+    bool shadowTextureIsCube_[kMaxPhotoLights] = {};  // the target each shadowTextures name was made for
     int targetsMadeFor_ = 0;  // renderTargetSize the shared targets were made for
     int depthLight_ = -1;  // the light whose outsideView the depth draw consults
 };

@@ -49,6 +49,11 @@ void GLSLRenderer::CreateShadowTextures() {
     for (int i = 0; i < kMaxPhotoLights; ++i) {
         swiatlo& light = lights[i];
         const bool lit = light.on && light.active;
+        // A texture name keeps the target it was first bound to: a light that
+        // changed between 2D and cube map needs a new one.
+        if (lit && shadowTextures[i] && shadowTextureIsCube_[i] == bool(light.directed))
+            deleteTexture(shadowTextures[i]);
+        if (lit) shadowTextureIsCube_[i] = !light.directed;
         if (lit && light.directed) {
             if (light.shadowMapSize == -1) light.shadowMapSize = shadowMapSize;
             light.shadowMapSizeUsed = light.shadowMapSize;
