@@ -55,12 +55,36 @@ std::mutex& archiveMutex()
     return m;
 }
 
-// The per-element folder variant: <folder>/<id>/<sub>/<file>.
+// The entry of folder named `name` without regard to the case of ASCII
+// letters (the exact name first): catalogues written on systems that ignore
+// case spell "3D/3D.DWX" and "3d/3d.dwx" alike. `name` itself when none is.
+fs::path entryIgnoringCase(const fs::path& folder, const std::string& name)
+{
+    const fs::path exact = folder / name;
+    std::error_code ec;
+    if (fs::exists(exact, ec))
+        return exact;
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    auto same = [&](const std::string& a) {
+        return a.size() == name.size() &&
+               std::equal(a.begin(), a.end(), name.begin(), [&](char x, char y) {
+                   return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
+               });
+    };
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (same(it->path().filename().string()))
+            return it->path();
+    return exact;
+}
+
+// The per-element folder variant: <folder>/<id>/<sub>/<file>, the last two
+// found without regard to case.
 fs::path variantPath(const TElementDaneBazowe& b, const char* sub, const char* file)
 {
     if (b.ElementFolder.empty())
         return {};
-    return b.ElementFolder / std::to_string(b.Id) / sub / file;
+    const fs::path own = b.ElementFolder / std::to_string(b.Id);
+    return entryIgnoringCase(entryIgnoringCase(own, sub), file);
 }
 
 // A model name with its extension replaced by ".dwx" (or ".jpg"), as a plain file name.

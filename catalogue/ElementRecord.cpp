@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalogue/ElemBase.h"
+#include "platform/codepage/CodePage.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
@@ -15,7 +16,8 @@ namespace {
 
 using tessavo::platform::EqualsAsciiNoCase;
 
-// The texture's file name without folder and extension.
+// The texture's file name without folder and extension, as it stands in the
+// native (UTF-8) path.
 std::string FileStem(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
@@ -72,7 +74,8 @@ void WriteLayerEntry(TStream& s, const TObject3DLayer& layer)
     WriteAnsiString(p.Name, s);
     const std::string textureFile = layer.GetTextureFileName();
     if (!textureFile.empty()) {
-        WriteAnsiString(FileStem(textureFile), s);
+        // Record strings are single-byte text, like the layer names beside them.
+        WriteAnsiString(tessavo::AnsiFromPath(FileStem(textureFile)), s);
         WriteInt32(s, layer.TextureWidth);
         WriteInt32(s, layer.TextureHeight);
         WriteFloat(s, -1.0f);

@@ -33,9 +33,11 @@ bool ReadFixedNumber(std::string_view text, double& out) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) return false;
-    if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-' ||
-                          text.front() == '.'))
+    // One sign at most: "+-2" is not a number.
+    const bool plus = text.front() == '+';
+    if (plus) text.remove_prefix(1);
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
+                          (!plus && text.front() == '-') || text.front() == '.'))
         return false;
     double v = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
@@ -537,7 +539,10 @@ bool FlatTextParser::Parse(TextFeed* feed) {
     MarkupScanner scanner(base, n);
     for (size_t i = 0;;) {
         i = scanner.next(i);
-        if (i >= n) {
+        // The last byte of the text is never examined: a text that ends on a
+        // tag's ">" or a value's "<" was cut there, and what it would complete
+        // is left out. Until the end is known the last byte so far is held back.
+        if (i + 1 >= n) {
             if (done) break;
             bool failed = false;
             n = feed->Wait(n, done, failed);
@@ -599,12 +604,12 @@ bool FlatTextParser::Parse(TextFeed* feed) {
         }
         pieceStart = ++i;
     }
-    // A text that ends inside a value: the rest is the value.
-    if (pending == Pending::Date) {
-        const Span s = clean(pieceStart, n);
-        date_.assign(base + s.offset, s.length);
-    } else if (pending == Pending::Value) {
-        values_[pendingValue] = clean(pieceStart, n);
+    // A value or date that the end of the text cuts off is not taken: the cell
+    // reads as missing and the date stays empty. No tag follows a pending cell,
+    // so its value is the last one, in the last row of the last table.
+    if (pending == Pending::Value) {
+        values_.pop_back();
+        --tables_.back().records.back().valueCount;
     }
     textSize_ = n;
     return true;
@@ -744,7 +749,19 @@ int FlatTextParserCustom1::FindFirst(std::string_view columnName, std::string_vi
     searchValue_.assign(value);
     searchColumn_ = ColumnIndex(columnName);
     if (searchColumn_ < 0) searchColumn_ = 0;
-    if (sortFirst) SortRowsByColumn(ColumnName(searchColumn_), false);
+    if (sortFirst && selected_ && rowCount_ >= 2) {
+        // In the order the search compares in: ASCII letters folded, then the
+        // bytes, then the table position. A byte sort would put "B" before "a"
+        // and "A_" before "a", so that a key in mixed case could be missed.
+        const int column = searchColumn_;
+        auto less = [&](uint32_t a, uint32_t b) {
+            const std::string_view ta = CellView(a, column), tb = CellView(b, column);
+            if (const int c = CompareAsciiNoCase(ta, tb)) return c < 0;
+            if (ta != tb) return ta < tb;
+            return a < b;
+        };
+        if (!std::is_sorted(rows_.begin(), rows_.end(), less)) std::sort(rows_.begin(), rows_.end(), less);
+    }
     if (rowCount_ == 0) return -1;
     foundRow_ = SearchRange(0, rowCount_ - 1, searchValue_);
     while (foundRow_ > 0 && CompareAsciiNoCase(FieldView(searchColumn_, foundRow_ - 1), searchValue_) == 0)

@@ -19,7 +19,9 @@
 // the kind words, "/" and "|" freely. A cell's value is the text between its tag
 // and the next tag with tabs, CR and LF removed; a cell directly followed by the
 // next tag has an empty value. The columns of a table are the cell names of its
-// first row; the cells of every row are matched to them by position.
+// first row; the cells of every row are matched to them by position. The text
+// ends before its last byte, and a value or date still open there is dropped
+// (a cut text does not pass off its cut value as whole).
 //
 // The reader keeps the loaded text and refers to cells by offsets into it, so
 // parsing allocates per table and per row array, never per cell.
@@ -136,7 +138,10 @@ protected:
 class FlatTextParserCustom1 : public FlatTextParser {
 public:
     // First row whose cell equals value, -1 when none; with sortFirst the rows are
-    // sorted by the column (as text) before. An absent column searches column 0.
+    // sorted by the column first, in the search's own order (ASCII letters
+    // folded). Rows sorted by SortRowsByColumn are in that order only while the
+    // column's letters are of one case (numbers, as the catalogues search).
+    // An absent column searches column 0.
     int FindFirst(std::string_view columnName, std::string_view value, bool sortFirst);
     // Next matching row after `current` in the search column of the last FindFirst.
     int FindNext(int current, std::string_view value);

@@ -9,17 +9,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Double to int without undefined behaviour: out-of-range values saturate, NaN is 0.
-int ToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);  // truncation
-}
+int ToInt(double v) { return TruncToInt32(v); }
 
 int HalfUp(double v) { return ToInt(std::floor(v + 0.5)); }
 
@@ -34,6 +24,17 @@ int NearestHalfTowardsZero(double v)
 }
 
 }  // namespace
+
+std::int32_t TruncToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
 
 double RoundHalfAwayFromZero(double v)
 {

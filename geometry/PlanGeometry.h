@@ -7,7 +7,12 @@
 #include "geometry/Punkt.h"
 #include "platform/region/TPoint.h"
 
+#include <cstdint>
 #include <vector>
+
+// Truncation toward zero into an int32 that saturates instead of overflowing
+// (NaN gives 0): the one conversion of doubles to plan and canvas units.
+std::int32_t TruncToInt32(double v);
 
 // Intersection of the line A1-A2 with the line B1-B2 (slope form), each
 // coordinate rounded half away from zero. Parallel lines (equal slopes, or

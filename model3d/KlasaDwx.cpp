@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::uint32_t kMaxU24 = 0xFFFFFF;
 
+// v rounded to float and widened again. Out of line on purpose: g++ 12 at -O2
+// packs the sine and cosine of a rotation into one vector and drops an inline
+// (double)(float) pair, so a turned model differed in the last bit.
+[[gnu::noinline]] double RoundedToFloat(double v)
+{
+    return static_cast<float>(v);
+}
+
 bool LessWithNaNLast(float a, float b)
 {
     const bool na = std::isnan(a), nb = std::isnan(b);
@@ -142,8 +150,8 @@ void KlasaDwx::SetPlacementRotations(const std::vector<CRotateAxis>& rotations)
     for (std::size_t i = rotations.size(); i-- > 0;) {
         const CRotateAxis& r = rotations[i];
         const double rad = r.Angle * 0.017453292519943295;
-        const double s = static_cast<float>(std::sin(rad));
-        const double c = static_cast<float>(std::cos(rad));
+        const double s = RoundedToFloat(std::sin(rad));
+        const double c = RoundedToFloat(std::cos(rad));
         double m[4][4];
         MakeIdentityMatrix(m);
         switch (r.Axis) {

@@ -1,8 +1,12 @@
 #include "model3d/Object3DLayer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "geometry/Macierz.h"
 
@@ -18,6 +22,112 @@ int TruncToInt(double v)
     if (v <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(v);
+}
+
+// Averages the normals of the corners that share one point. In member order,
+// each member takes the mean of the normals (its own included) whose dot
+// product with its own lies within [threshold, 1.01], normalised, and that
+// mean replaces the normal of every member it took. Members with equal
+// normals act alike, so the work goes by classes of equal normals: a step
+// makes the classes it took one, and costs a pass over the classes left, not
+// over the members (a point where thousands of faces meet stays fast).
+void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
+{
+    auto unit = [](Punkt s) {
+        const float q = static_cast<float>(s.x * s.x + s.y * s.y + s.z * s.z);
+        if (q != 0.0f) {
+            const float len = std::sqrt(q);
+            if (len != 0.0f) {
+                s.x /= len;
+                s.y /= len;
+                s.z /= len;
+            }
+        }
+        return s;
+    };
+    // The few corners of an ordinary point: every pair, with no bookkeeping.
+    if (m <= 16) {
+        Punkt* chosen[16];
+        for (std::size_t j = 0; j < m; ++j) {
+            const Punkt nj = *normals[j];
+            Punkt s = nj;
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < m; ++i) {
+                const float d = static_cast<float>(Dot(*normals[i], nj));
+                if (d <= 1.01 && d >= threshold) {
+                    s += *normals[i];
+                    chosen[count++] = normals[i];
+                }
+            }
+            if (count == 0)
+                continue;
+            const double n = static_cast<double>(count);
+            s = unit({s.x / n, s.y / n, s.z / n});
+            for (std::size_t k = 0; k < count; ++k)
+                *chosen[k] = s;
+        }
+        return;
+    }
+
+    struct NormalClass {
+        Punkt value;
+        double count;
+        std::size_t parent;   // itself while live
+    };
+    std::vector<NormalClass> classes;
+    std::vector<std::size_t> memberClass(m);
+    std::map<std::array<std::uint64_t, 3>, std::size_t> byBits;
+    for (std::size_t i = 0; i < m; ++i) {
+        const Punkt& n = *normals[i];
+        const std::array<std::uint64_t, 3> key = {std::bit_cast<std::uint64_t>(n.x),
+                                                  std::bit_cast<std::uint64_t>(n.y),
+                                                  std::bit_cast<std::uint64_t>(n.z)};
+        auto [it, added] = byBits.try_emplace(key, classes.size());
+        if (added)
+            classes.push_back({n, 0.0, classes.size()});
+        classes[it->second].count += 1.0;
+        memberClass[i] = it->second;
+    }
+    auto find = [&](std::size_t c) {
+        while (classes[c].parent != c) {
+            classes[c].parent = classes[classes[c].parent].parent;
+            c = classes[c].parent;
+        }
+        return c;
+    };
+
+    std::vector<std::size_t> live(classes.size());
+    for (std::size_t c = 0; c < live.size(); ++c)
+        live[c] = c;
+    std::vector<std::size_t> chosen;
+    for (std::size_t j = 0; j < m; ++j) {
+        const Punkt nj = classes[find(memberClass[j])].value;
+        Punkt s = nj;
+        double total = 0.0;
+        chosen.clear();
+        for (std::size_t c : live) {
+            const Punkt& ni = classes[c].value;
+            const float d = static_cast<float>(Dot(ni, nj));
+            if (d <= 1.01 && d >= threshold) {
+                s += ni * classes[c].count;
+                total += classes[c].count;
+                chosen.push_back(c);
+            }
+        }
+        if (chosen.empty())
+            continue;
+        s = unit({s.x / total, s.y / total, s.z / total});
+        const std::size_t keep = chosen.front();
+        classes[keep].value = s;
+        classes[keep].count = total;
+        if (chosen.size() > 1) {
+            for (std::size_t k = 1; k < chosen.size(); ++k)
+                classes[chosen[k]].parent = keep;
+            std::erase_if(live, [&](std::size_t c) { return classes[c].parent != c; });
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        *normals[i] = classes[find(memberClass[i])].value;
 }
 
 }  // namespace
@@ -137,7 +247,7 @@ void TObject3DLayer::ComputeSmoothNormals()
     });
 
     const float t = Params.SmoothingThreshold;
-    std::vector<Punkt*> chosen;
+    std::vector<Punkt*> group;
     std::size_t begin = 0;
     while (begin < corners.size()) {
         std::size_t end = begin + 1;
@@ -145,34 +255,10 @@ void TObject3DLayer::ComputeSmoothNormals()
                corners[end].y == corners[begin].y && corners[end].z == corners[begin].z)
             ++end;
         if (end - begin >= 2) {
-            for (std::size_t j = begin; j < end; ++j) {
-                const Punkt nj = *corners[j].normal;
-                Punkt s = nj;
-                chosen.clear();
-                for (std::size_t i = begin; i < end; ++i) {
-                    const Punkt ni = *corners[i].normal;
-                    const float d = static_cast<float>(Dot(ni, nj));
-                    if (d <= 1.01 && d >= t) {
-                        s += ni;
-                        chosen.push_back(corners[i].normal);
-                    }
-                }
-                if (!chosen.empty()) {
-                    const double n = static_cast<double>(chosen.size());
-                    s = {s.x / n, s.y / n, s.z / n};
-                }
-                const float q = static_cast<float>(s.x * s.x + s.y * s.y + s.z * s.z);
-                if (q != 0.0f) {
-                    const float len = std::sqrt(q);
-                    if (len != 0.0f) {
-                        s.x /= len;
-                        s.y /= len;
-                        s.z /= len;
-                    }
-                }
-                for (Punkt* n : chosen)
-                    *n = s;
-            }
+            group.clear();
+            for (std::size_t i = begin; i < end; ++i)
+                group.push_back(corners[i].normal);
+            AverageSharedCorner(group.data(), group.size(), t);
         }
         begin = end;
     }

@@ -26,10 +26,12 @@ int TObject3D::SetLayerMaterial(TTextureSource* manager, int layerIndex,
                               : manager->GetTexture(remoteName, localName, colour, false);
     if (layerIndex >= 0 && layerIndex < LayerCount()) {
         TObject3DLayer* layer = Layers[static_cast<std::size_t>(layerIndex)];
-        // A value up to 1 is a fraction, anything above a percentage.
-        double t = transparency;
-        if (t <= 1.0)
-            t *= 100.0;
+        // A value up to 1 is a fraction, anything above a percentage. Scaled
+        // in float: 0.7f * 100 is 70 there, but 69.99999... in double.
+        float scaled = transparency;
+        if (scaled <= 1.0f)
+            scaled *= 100.0f;
+        double t = scaled;
         const auto c = static_cast<std::uint32_t>(colour);
         layer->Params.Color[0] = static_cast<float>(c & 0xFF) / 255.0f;
         layer->Params.Color[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;

@@ -8,8 +8,6 @@
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
-
 // Offset of thickness t on the clockwise side of s -> e (integer plan points).
 TPoint ClockwiseOffset(TPoint s, TPoint e, double t)
 {
@@ -18,7 +16,7 @@ TPoint ClockwiseOffset(TPoint s, TPoint e, double t)
     return o;
 }
 
-TPoint PlanOf(const Point3& p) { return TPoint{Trunc(p.x), Trunc(p.y)}; }
+TPoint PlanOf(const Point3& p) { return TPoint{TruncToInt32(p.x), TruncToInt32(p.y)}; }
 
 } // namespace
 
@@ -78,10 +76,10 @@ void UpdateCorners(TWalls* walls)
 
         if (B && successor) {
             const TPoint oB = ClockwiseOffset(PlanOf(B->StartPoint), PlanOf(B->EndPoint), B->Thickness);
-            const TPoint a1{Trunc(S.x + oA.x), Trunc(S.y + oA.y)};
-            const TPoint a2{Trunc(E.x + oA.x), Trunc(E.y + oA.y)};
-            const TPoint b1{Trunc(B->StartPoint.x + oB.x), Trunc(B->StartPoint.y + oB.y)};
-            const TPoint b2{Trunc(B->EndPoint.x + oB.x), Trunc(B->EndPoint.y + oB.y)};
+            const TPoint a1{TruncToInt32(S.x + oA.x), TruncToInt32(S.y + oA.y)};
+            const TPoint a2{TruncToInt32(E.x + oA.x), TruncToInt32(E.y + oA.y)};
+            const TPoint b1{TruncToInt32(B->StartPoint.x + oB.x), TruncToInt32(B->StartPoint.y + oB.y)};
+            const TPoint b2{TruncToInt32(B->EndPoint.x + oB.x), TruncToInt32(B->EndPoint.y + oB.y)};
             bool parallel = false;
             TPoint c = IntersectLinesInt(a1, a2, b1, b2, parallel);
             if (parallel || A->IsAlignedWith(B))

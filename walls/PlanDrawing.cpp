@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/PlanGeometry.h"
 #include "platform/codepage/CodePage.h"
 #include "walls/Walls.h"
 
@@ -19,8 +20,6 @@ namespace {
 // The plan picture's font: a sans serif metrically compatible with the one
 // the room start window was designed with.
 const char* const kPlanFontFamily = "Liberation Sans";
-
-int Trunc(double v) { return static_cast<int>(v); }
 
 QRect ClipRect(const QPainter& p)
 {
@@ -62,8 +61,8 @@ void TWalls::DrawWalls2D(QPainter* canvas, const std::string& labels) const
     const float larger = ex > ey ? ex : ey;
     const float m = larger > 1.0f ? larger : 1.0f;
     const float scale = size * 0.9f / m;
-    const int offX = Trunc((static_cast<float>(W) - ex * scale) * 0.5f);
-    const int offY = Trunc((static_cast<float>(H) - ey * scale) * 0.5f);
+    const int offX = TruncToInt32((static_cast<float>(W) - ex * scale) * 0.5f);
+    const int offY = TruncToInt32((static_cast<float>(H) - ey * scale) * 0.5f);
 
     std::size_t k = 1;
     for (const TWallSegment* s : Segments) {
@@ -72,7 +71,7 @@ void TWalls::DrawWalls2D(QPainter* canvas, const std::string& labels) const
             continue;
         QPolygon poly;
         for (std::size_t i = 0; i < 4; ++i)
-            poly << QPoint(Trunc(outline[i].x * scale + offX), Trunc(outline[i].y * scale + offY));
+            poly << QPoint(TruncToInt32(outline[i].x * scale + offX), TruncToInt32(outline[i].y * scale + offY));
         poly << poly.front();
         p.setBrush(silver);
         p.setPen(silver);
@@ -91,8 +90,8 @@ void TWalls::DrawWalls2D(QPainter* canvas, const std::string& labels) const
         const int th = metrics.height();
         const int h = th / 2;
         const int w = tw / 2;
-        const int y = Trunc(std::sin(a) * 12.0 + ((S.y + E.y) * scale * 0.5 + offY) - h);
-        const int x = Trunc(std::cos(a) * 12.0 + ((S.x + E.x) * scale * 0.5 + offX) - w);
+        const int y = TruncToInt32(std::sin(a) * 12.0 + ((S.y + E.y) * scale * 0.5 + offY) - h);
+        const int x = TruncToInt32(std::cos(a) * 12.0 + ((S.x + E.x) * scale * 0.5 + offX) - w);
         // The text goes on a white cell, in the font's colour.
         p.fillRect(QRect(x, y, tw, th), white);
         p.setPen(fontColour);

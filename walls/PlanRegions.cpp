@@ -5,14 +5,13 @@
 #include <cmath>
 
 #include "geometry/HitChecker.h"
+#include "geometry/PlanGeometry.h"
 #include "platform/region/Region.h"
 #include "walls/Walls.h"
 
 namespace {
 
 constexpr float kPlanSize = 10290.0f;
-
-int Trunc(double v) { return static_cast<int>(v); }
 
 tessavo::Region PolygonRegion(const std::vector<TPoint>& pts)
 {
@@ -54,8 +53,8 @@ void TWalls::UpdateRegions(const void* viewRecord)
     if (!viewRecord)
         return;
     const float s = 1.0f;
-    const std::int32_t ox = Trunc((kPlanSize - GetExtentX() * s) * 0.5f);
-    const std::int32_t oy = Trunc((kPlanSize - GetExtentY() * s) * 0.5f);
+    const std::int32_t ox = TruncToInt32((kPlanSize - GetExtentX() * s) * 0.5f);
+    const std::int32_t oy = TruncToInt32((kPlanSize - GetExtentY() * s) * 0.5f);
     if (RegionsStale) {
         BuildFloorRegion(s, ox, oy, 10290, 10290);
         RegionsStale = 0;
@@ -80,8 +79,8 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
     WallsRegion.reset();
 
     auto map = [&](double x, double y) {
-        return TPoint{Trunc(static_cast<float>(x) * s + static_cast<float>(ox)),
-                      Trunc(static_cast<float>(y) * s + static_cast<float>(oy))};
+        return TPoint{TruncToInt32(static_cast<float>(x) * s + static_cast<float>(ox)),
+                      TruncToInt32(static_cast<float>(y) * s + static_cast<float>(oy))};
     };
 
     // The room walls come first in the list, before the first dividing wall.
@@ -105,12 +104,12 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             // Also take a 3-unit strip along the wall's face off the floor.
             Punkt o, n;
             seg->GetFaceNormal(o, n);
-            const int shx = Trunc(-3.0 * n.x);
-            const int shy = Trunc(-3.0 * n.y);
+            const int shx = TruncToInt32(-3.0 * n.x);
+            const int shy = TruncToInt32(-3.0 * n.y);
             auto moved = [&](const Point3& p) {
-                return TPoint{Trunc(static_cast<float>(p.x) * s + static_cast<float>(ox)
+                return TPoint{TruncToInt32(static_cast<float>(p.x) * s + static_cast<float>(ox)
                                     + s * static_cast<float>(shx)),
-                              Trunc(static_cast<float>(p.y) * s + static_cast<float>(oy)
+                              TruncToInt32(static_cast<float>(p.y) * s + static_cast<float>(oy)
                                     + s * static_cast<float>(shy))};
             };
             quad = {moved(seg->StartPoint), moved(seg->EndPoint),
@@ -126,16 +125,16 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             continue;
         Punkt o, n;
         seg->GetFaceNormal(o, n);
-        const int tx = Trunc(-n.x * seg->Thickness);
-        const int ty = Trunc(-n.y * seg->Thickness);
+        const int tx = TruncToInt32(-n.x * seg->Thickness);
+        const int ty = TruncToInt32(-n.y * seg->Thickness);
         TPoint p0 = map(seg->StartPoint.x, seg->StartPoint.y);
         TPoint p1 = map(seg->CornerAtStart.x, seg->CornerAtStart.y);
         TPoint p2 = map(seg->CornerAtEnd.x, seg->CornerAtEnd.y);
         TPoint p3 = map(seg->EndPoint.x, seg->EndPoint.y);
         if (!seg->SplitFlag) {
             // One-sided walls reach half a thickness further out.
-            p1 = TPoint{Trunc(p1.x - tx * s * 0.5f), Trunc(p1.y - ty * s * 0.5f)};
-            p2 = TPoint{Trunc(p2.x - tx * s * 0.5f), Trunc(p2.y - ty * s * 0.5f)};
+            p1 = TPoint{TruncToInt32(p1.x - tx * s * 0.5f), TruncToInt32(p1.y - ty * s * 0.5f)};
+            p2 = TPoint{TruncToInt32(p2.x - tx * s * 0.5f), TruncToInt32(p2.y - ty * s * 0.5f)};
         }
         wallsRgn = wallsRgn.United(PolygonRegion({p0, p1, p2, p3}));
     }
@@ -147,14 +146,14 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
                 continue;
             const Point3& A = pass == 0 ? seg->StartPoint : seg->EndPoint;
             const Point3& C = pass == 0 ? seg->CornerAtStart : seg->CornerAtEnd;
-            int x0 = Trunc(std::min(A.x, C.x));
-            int x1 = Trunc(std::max(A.x, C.x));
-            int y0 = Trunc(std::min(A.y, C.y));
-            int y1 = Trunc(std::max(A.y, C.y));
-            x0 = Trunc(x0 - seg->Thickness);
-            y0 = Trunc(y0 - seg->Thickness);
-            x1 = Trunc(x1 + seg->Thickness);
-            y1 = Trunc(y1 + seg->Thickness);
+            int x0 = TruncToInt32(std::min(A.x, C.x));
+            int x1 = TruncToInt32(std::max(A.x, C.x));
+            int y0 = TruncToInt32(std::min(A.y, C.y));
+            int y1 = TruncToInt32(std::max(A.y, C.y));
+            x0 = TruncToInt32(x0 - seg->Thickness);
+            y0 = TruncToInt32(y0 - seg->Thickness);
+            x1 = TruncToInt32(x1 + seg->Thickness);
+            y1 = TruncToInt32(y1 + seg->Thickness);
             wallsRgn = wallsRgn.Subtracted(
                 PolygonRegion({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}));
         }
@@ -193,8 +192,8 @@ bool TWalls::IsPointOnFloor(double x, double y, std::int32_t radius) const
     float ox = 0.0f, oy = 0.0f;
     GetPlanOffset(nullptr, ox, oy);
     const std::int64_t r = std::llabs(static_cast<long long>(radius));
-    const std::int64_t X = Trunc(x + ox);
-    const std::int64_t Y = Trunc(y + oy);
+    const std::int64_t X = TruncToInt32(x + ox);
+    const std::int64_t Y = TruncToInt32(y + oy);
     for (std::int64_t j = Y - r; j <= Y + r; ++j)
         for (std::int64_t i = X - r; i <= X + r; ++i)
             if (i >= INT32_MIN && i <= INT32_MAX && j >= INT32_MIN && j <= INT32_MAX
@@ -212,7 +211,7 @@ bool TWalls::IsPolygonInsideFloor(const std::vector<Punkt>& points) const
     std::vector<TPoint> pts;
     pts.reserve(points.size() + 1);
     auto add = [&](const Punkt& p) {
-        pts.push_back(TPoint{Trunc(Trunc(-p.x * 1000.0) + ox), Trunc(Trunc(p.y * 1000.0) + oy)});
+        pts.push_back(TPoint{TruncToInt32(TruncToInt32(-p.x * 1000.0) + ox), TruncToInt32(TruncToInt32(p.y * 1000.0) + oy)});
     };
     add(points.back());
     for (const Punkt& p : points)

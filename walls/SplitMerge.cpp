@@ -60,8 +60,10 @@ bool SplitOneAtJunction(TWalls* walls)
             else
                 continue;
 
-            // The new piece keeps everything the wall's user chose: bands,
-            // tile angles and zone textures travel with both pieces.
+            // The new piece keeps the bands and tile angles the wall's user
+            // chose. Its texture slots start empty: the zone texturing fills
+            // them from the used tiles and the split parent, which it skips
+            // for a wall whose slots already exist.
             auto* N = new TWallSegment;
             N->SplitFlag = A->SplitFlag;
             N->GroupId = A->GroupId;
@@ -73,7 +75,6 @@ bool SplitOneAtJunction(TWalls* walls)
             N->DecorBandHeight = A->DecorBandHeight;
             std::copy(std::begin(A->BandTileAngles), std::end(A->BandTileAngles),
                       std::begin(N->BandTileAngles));
-            N->TextureSlots = A->TextureSlots;
             N->PlanOffsetX = A->PlanOffsetX;
             N->PlanOffsetY = A->PlanOffsetY;
             N->PlanScale = A->PlanScale;

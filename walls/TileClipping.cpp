@@ -13,8 +13,7 @@
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
-TPoint TruncPoint(const Point3& p) { return TPoint{Trunc(p.x), Trunc(p.y)}; }
+TPoint TruncPoint(const Point3& p) { return TPoint{TruncToInt32(p.x), TruncToInt32(p.y)}; }
 
 // Cuts the bottom edge c0-c1 (and the top edge above it) at the line through
 // a and a + n, keeping the part on the side of `far` (the other end of the
@@ -29,7 +28,7 @@ void ClipAtEnd(TFace3D& f, const Point3& a, const Punkt& n, const Point3& far)
     const TPoint t1 = TruncPoint(c[1]);
     if (t0 == t1)
         return;
-    const double u = ProjectionParameter(t0, t1, TPoint{Trunc(x), Trunc(y)});
+    const double u = ProjectionParameter(t0, t1, TPoint{TruncToInt32(x), TruncToInt32(y)});
     if (!(0.01 < u && u < 0.99))
         return;
     const TPoint tf = TruncPoint(far);

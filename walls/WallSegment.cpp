@@ -19,9 +19,7 @@ namespace {
 
 using tessavo::platform::EqualsAsciiNoCase;
 
-std::int32_t Trunc(double v) { return static_cast<std::int32_t>(v); }
-
-TPoint TruncPoint(const Point3& p) { return TPoint{Trunc(p.x), Trunc(p.y)}; }
+TPoint TruncPoint(const Point3& p) { return TPoint{TruncToInt32(p.x), TruncToInt32(p.y)}; }
 
 } // namespace
 
@@ -50,7 +48,7 @@ void TWallSegment::ResetDerivedState()
 {
     CornerAtStart = Point3{};
     CornerAtEnd = Point3{};
-    const TPoint d{Trunc(Trunc(EndPoint.x) - StartPoint.x), Trunc(Trunc(EndPoint.y) - StartPoint.y)};
+    const TPoint d{TruncToInt32(TruncToInt32(EndPoint.x) - StartPoint.x), TruncToInt32(TruncToInt32(EndPoint.y) - StartPoint.y)};
     DirectionAngle = static_cast<float>(VertexAngleDegrees(TPoint{100, 0}, TPoint{0, 0}, d));
     CornerAtStartSet = 0;
     CornerAtEndSet = 0;
@@ -100,15 +98,15 @@ int TWallSegment::GetBandOfLayerIndex(int layerIndex) const
 int TWallSegment::GetBandRange(const std::string& layerName, std::int32_t& bottom,
                                std::int32_t& top) const
 {
-    std::int32_t L = Trunc(LowerBandHeight);
-    std::int32_t D = Trunc(DecorBandHeight);
+    std::int32_t L = TruncToInt32(LowerBandHeight);
+    std::int32_t D = TruncToInt32(DecorBandHeight);
     if (L < 0)
         L = 0;
     if (D < 0)
         D = 0;
     // The upper part runs up to the wall's own height, so walls taller than
     // the usual 2600 mm are tiled to the top.
-    const std::int32_t H = Trunc(Height);
+    const std::int32_t H = TruncToInt32(Height);
 
     struct Row {
         const char* name;
@@ -265,7 +263,7 @@ void TWallSegment::BuildPlanRegion(float scale, std::int32_t offsetX, std::int32
         float y = static_cast<float>(q.y) * scale;
         x += static_cast<float>(offsetX);
         y += static_cast<float>(offsetY);
-        pts.push_back(TPoint{Trunc(x), Trunc(y)});
+        pts.push_back(TPoint{TruncToInt32(x), TruncToInt32(y)});
     }
     for (const TPoint& t : pts)
         PlanPoints.push_back(t);

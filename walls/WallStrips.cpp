@@ -6,8 +6,7 @@
 
 namespace {
 
-int Trunc(double v) { return static_cast<int>(v); }
-TPoint TruncPoint(const Point3& p) { return TPoint{Trunc(p.x), Trunc(p.y)}; }
+TPoint TruncPoint(const Point3& p) { return TPoint{TruncToInt32(p.x), TruncToInt32(p.y)}; }
 Point3 At(const Point3& p, double z) { return Point3{p.x, p.y, z, p.edge}; }
 
 void Set(float* iv, float bottom, float top)

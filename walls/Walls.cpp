@@ -34,10 +34,20 @@ void TWalls::Clear()
     OutlineMap.clear();
 }
 
+bool IsSaneWallSegment(const Point3& start, const Point3& end, double thickness, double height)
+{
+    auto within = [](double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+    for (const Point3* p : {&start, &end})
+        if (!within(p->x, kMaxWallCoordinate) || !within(p->y, kMaxWallCoordinate) ||
+            !within(p->z, kMaxWallCoordinate))
+            return false;
+    return within(thickness, kMaxWallThickness) && within(height, kMaxWallHeight);
+}
+
 TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                                  double thickness, double height, std::int32_t groupId)
 {
-    if (SameXYZ(start, end))
+    if (SameXYZ(start, end) || !IsSaneWallSegment(start, end, thickness, height))
         return nullptr;
     auto* s = new TWallSegment;
     s->SplitFlag = splitFlag;

@@ -18,6 +18,17 @@ class TFace3D;
 class QPainter;
 namespace tessavo { class Region; }
 
+// The largest coordinate, thickness and height (mm) a wall segment may have:
+// twice the longest wall the room start window makes, yet small enough that
+// the plan regions, whose size follows the coordinates (a room 200 m across
+// takes about a second and 60 MB), stay in bounds.
+inline constexpr double kMaxWallCoordinate = 200'000.0;
+inline constexpr double kMaxWallThickness = 10'000.0;
+inline constexpr double kMaxWallHeight = 100'000.0;
+// Finite values within those limits (negative thickness and height are kept
+// as callers give them).
+bool IsSaneWallSegment(const Point3& start, const Point3& end, double thickness, double height);
+
 class TWalls {
 public:
     TWalls();
@@ -27,6 +38,7 @@ public:
 
     // ---- container ----
     void Clear();
+    // Null, changing nothing, for equal ends and for values IsSaneWallSegment refuses.
     TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                              double thickness, double height, std::int32_t groupId);
     bool DeleteSegment(TWallSegment* segment);

@@ -82,6 +82,22 @@ bool Separated(const Quad2D& a, const Quad2D& b)
     return false;
 }
 
+// Twice the area of a planar quad (the cross product of its diagonals).
+double DoubleArea(const Point3 c[4])
+{
+    const Punkt d1 = ToPunkt(c[2]) - ToPunkt(c[0]);
+    const Punkt d2 = ToPunkt(c[3]) - ToPunkt(c[1]);
+    return Length(Cross(d1, d2));
+}
+
+// A reveal piece of no height (a jamb piece of a band the opening does not
+// reach) has no plane; as a zero plane it would "coincide" with every plane
+// through the origin.
+bool HasArea(const TFace3D& f)
+{
+    return DoubleArea(f.Corners) > 1e-9;
+}
+
 // An end face or top is left out where a reveal face lies over it in the same
 // plane (the wall's end flush with a jamb, a strip's end at a jamb). Only
 // reveal faces that overlap the candidate count, so the head of an opening
@@ -91,6 +107,8 @@ bool Visible(const Point3 c[4], const std::vector<TFace3D*>& reveals)
     Plaszczyzna pc;
     pc.SetFromPoints(ToPunkt(c[0]), ToPunkt(c[1]), ToPunkt(c[2]));
     for (const TFace3D* f : reveals) {
+        if (!HasArea(*f))
+            continue;
         Plaszczyzna pr;
         pr.SetFromPoints(ToPunkt(f->Corners[0]), ToPunkt(f->Corners[1]), ToPunkt(f->Corners[2]));
         if (!pc.Coincides(pr))
@@ -251,7 +269,10 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
         }
     }
 
+    // Pieces of no area would only be empty zones to texture.
     for (TFace3D* f : seg->RevealFaces) {
+        if (!HasArea(*f))
+            continue;
         TObject3DLayer* l = NewLayer(obj, f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name.c_str(), 255.0f, 0.0f);
         l->AddFace(f, false);
     }

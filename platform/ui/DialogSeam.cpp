@@ -54,6 +54,11 @@ public:
     std::optional<std::filesystem::path> chooseFile(const FileDialogRequest&) override {
         return std::nullopt;
     }
+    std::optional<int> answerWindow(const ModalWindowRequest& request) override {
+        std::fprintf(stderr, "[window] %s: default answer %d\n",
+                     request.window.toLocal8Bit().constData(), request.defaultAnswer);
+        return request.defaultAnswer;
+    }
 };
 
 QApplication* guiApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
@@ -141,6 +146,10 @@ public:
         onGuiThread(app, [&] { chosen = runFileDialog(request); });
         return chosen;
     }
+    std::optional<int> answerWindow(const ModalWindowRequest& request) override {
+        if (!guiApplication()) return headless_.answerWindow(request);
+        return std::nullopt;
+    }
 
 private:
     HeadlessBackend headless_;
@@ -198,8 +207,23 @@ public:
         return file;
     }
 
+    std::optional<int> answerWindow(const ModalWindowRequest& request) override {
+        std::lock_guard lock(mutex);
+        windows.push_back(request);
+        if (windowAnswers.empty()) {
+            unscriptedWindows.push_back(request);
+            return request.defaultAnswer;
+        }
+        const int answer = windowAnswers.front();
+        windowAnswers.pop_front();
+        return answer;
+    }
+
     mutable std::mutex mutex;
     std::deque<MessageAnswer> answers;
+    std::deque<int> windowAnswers;
+    std::vector<ModalWindowRequest> windows;
+    std::vector<ModalWindowRequest> unscriptedWindows;
     std::deque<std::optional<std::filesystem::path>> files;
     std::vector<MessageRequest> messages;
     std::vector<MessageRequest> unscripted;
@@ -225,6 +249,21 @@ void ScriptedDialogs::pickNextFile(const std::filesystem::path& file) {
 void ScriptedDialogs::cancelNextFile() {
     std::lock_guard lock(backend_->mutex);
     backend_->files.emplace_back(std::nullopt);
+}
+
+void ScriptedDialogs::answerNextWindow(int answer) {
+    std::lock_guard lock(backend_->mutex);
+    backend_->windowAnswers.push_back(answer);
+}
+
+std::vector<ModalWindowRequest> ScriptedDialogs::windows() const {
+    std::lock_guard lock(backend_->mutex);
+    return backend_->windows;
+}
+
+std::vector<ModalWindowRequest> ScriptedDialogs::unscriptedWindows() const {
+    std::lock_guard lock(backend_->mutex);
+    return backend_->unscriptedWindows;
 }
 
 std::vector<MessageRequest> ScriptedDialogs::messages() const {

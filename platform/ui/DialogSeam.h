@@ -10,10 +10,17 @@
 //     command.run();
 //     EXPECT_EQ(dialogs.messages().at(0).textNumber, 232);
 //
+// The program's own modal windows that ask something (the exit window, for
+// one) pass the same seam through RunModalWindow (platform/ui/ModalWindow.h):
+//
+//     dialogs.answerNextWindow(0);                     // the next such window
+//
 // Its destructor puts the previous backend back.
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+
+#include <QString>
 
 #include <deque>
 #include <filesystem>
@@ -24,12 +31,24 @@
 
 namespace tessavo::ui {
 
+// One of the program's own modal windows, about to be shown.
+struct ModalWindowRequest {
+    QString window;         // its class name, e.g. "TGoodbyeForm"
+    int defaultAnswer = 0;  // what it answers when nobody can press a button
+};
+
 class DialogBackend {
 public:
     virtual ~DialogBackend() = default;
     // Both may be called from any thread.
     virtual MessageAnswer showMessage(const MessageRequest& request) = 0;
     virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
+    // The answer for one of the program's own modal windows, or nothing to
+    // let the window be shown for real (GUI thread only).
+    virtual std::optional<int> answerWindow(const ModalWindowRequest& request) {
+        (void)request;
+        return std::nullopt;
+    }
 };
 
 // Puts `backend` in place and returns the one it replaces. Null restores the
@@ -57,12 +76,18 @@ public:
     void answerNext(MessageAnswer answer);
     void pickNextFile(const std::filesystem::path& file);
     void cancelNextFile();
+    // The answer of the next modal window of the program's own (RunModalWindow);
+    // a window with no answer left gets its default answer and is listed in
+    // unscriptedWindows().
+    void answerNextWindow(int answer);
 
     std::vector<MessageRequest> messages() const;
     std::vector<FileDialogRequest> fileDialogs() const;
     // Questions and abort/retry/ignore boxes asked with no answer scripted.
     std::vector<MessageRequest> unscripted() const;
     std::size_t pendingAnswers() const;
+    std::vector<ModalWindowRequest> windows() const;
+    std::vector<ModalWindowRequest> unscriptedWindows() const;
 
 private:
     class Backend;

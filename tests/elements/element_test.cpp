@@ -137,11 +137,20 @@ TEST_F(ElementFixture, AModelAtTheElementsOwnAddressOrInItsOwnFolder)
     EXPECT_EQ(server.Hits("/elsewhere/szafka.dwx"), 1);
     EXPECT_EQ(server.Hits("/cat/3d/szafka.dwx"), 0);
 
-    // A catalogue that keeps each element in a folder named after its id.
-    writeFile(folder / "21/3D/3D.DWX", MakeModel({"A"}, 100, 100, 100));
-    auto own = MakeElement(21, "lampa", "lampa.jpg");
-    ASSERT_TRUE(own->LoadModel());
-    EXPECT_EQ(server.Hits("/cat/3d/lampa.dwx"), 0);
+    // A catalogue that keeps each element in a folder named after its id, in
+    // whatever case the system that wrote it used.
+    struct Variant {
+        int id;
+        const char* file;
+    };
+    for (const Variant v : {Variant{21, "3D/3D.DWX"}, Variant{22, "3d/3d.dwx"}, Variant{23, "3d/3D.Dwx"}}) {
+        writeFile(folder / std::to_string(v.id) / v.file, MakeModel({"A"}, 100, 100, 100));
+        const std::string name = "lampa" + std::to_string(v.id);
+        auto own = MakeElement(v.id, name, name + ".jpg");
+        EXPECT_TRUE(own->LoadModel()) << v.file;
+        EXPECT_EQ(server.Hits("/cat/3d/" + name + ".dwx"), 0) << v.file;
+        EXPECT_EQ(server.Hits("/cat/" + std::to_string(v.id) + "/3d/3d.dwx"), 0) << v.file;
+    }
 }
 
 TEST_F(ElementFixture, TheGroupArchiveBringsThePreviewWithoutAPreviewDownload)

@@ -623,6 +623,48 @@ TEST(KlasaDwx, RoundTripThroughTheReader)
     }
 }
 
+// The cupboard export's turn of -90 degrees about z, byte for byte. The sine
+// and cosine are rounded to float before use, so the point (0, 30) turns into
+// (30, 30 x 6.123234e-17f): its y, the base point's y, is 1.8369703e-15
+// (1f 5e 04 27), not the 1.8369702e-15 of the unrounded cosine.
+TEST(KlasaDwx, RotatedModelByteForByte)
+{
+    KlasaDwx k;
+    k.SetPlacementRotations({{2, -90.0}});
+    CfaceF face = Quad({0, 0, 0}, {100, 0, 0}, {100, 30, 0}, {0, 30, 0}, 0x0B);
+    k.TransformQuad(face);
+    k.Definition.MeshNames.push_back("KORPUS_0");
+    k.Definition.vcF.push_back({face});
+    ASSERT_TRUE(k.BuildDwxPart(0));
+    k.Definition.MeshColors.push_back(-1);
+    k.ComputeDwxScale();
+    k.ComputeBounds();
+    EXPECT_TRUE(k.SetBasePoint(1, nullptr));
+
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(k.EncodeDwx(bytes), DwxError::None);
+    const std::string expected = std::string("DWX\xCB", 4)
+        + std::string(6, '\0')                        // header: tenths of (0, ~0, 0)
+        + std::string(16, '\0')                       // four empty entity sections
+        + std::string("\x00\x00\xA0\x43", 4)          // scale 320 (extent 100)
+        + std::string("\x00\x00\x00\x00", 4)          // base point x: min x
+        + std::string("\x1F\x5E\x04\x27", 4)          // base point y: max y
+        + std::string("\x00\x00\x00\x00", 4)          // base point z: min z
+        + std::string("\x01\x00\x00\x00", 4)          // one mesh
+        + std::string("KORPUS_0") + std::string(24, '\0')
+        + std::string("\xFF\xFF\xFF\xFF", 4)
+        + std::string(25, '\0') + std::string(32, '\0')
+        + std::string("\x01\x00\x01\x00", 4)
+        + std::string("\x04\x00\x00", 3)              // four vertices in x, y, z order:
+        + std::string("\x00\x00\x00\x00\x00\x00", 6)  //   (0, 0, 0)
+        + std::string("\x00\x00\x00\x83\x00\x00", 6)  //   (6.1e-15, -100, 0): y -32000
+        + std::string("\x80\x25\x00\x83\x00\x00", 6)  //   (30, -100, 0): x 9600
+        + std::string("\x80\x25\x00\x00\x00\x00", 6)  //   (30, 1.8e-15, 0)
+        + std::string("\x01\x00\x00", 3) + std::string("\x0B", 1)
+        + std::string("\x00\x00\x00\x01\x00\x00\x02\x00\x00\x03\x00\x00", 12);
+    EXPECT_EQ(AsString(bytes), expected);
+}
+
 TEST(KlasaDwx, WriterRefusesWhatTheFileCannotHold)
 {
     TempDir dir;

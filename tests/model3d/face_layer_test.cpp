@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "geometry/Macierz.h"
 #include "model3d/Face3D.h"
@@ -245,6 +247,117 @@ TEST(Object3DLayer, SmoothNormalsAverageOnlyNearlyParallelFaces)
                       P(1e-7, 1, 0));
         layer.ComputeSmoothNormals();
         ExpectPunkt(layer.Face(0)->VertexNormals[1], 0, 0, 1);
+    }
+}
+
+// The averaging as a plain loop over every pair of corners at a point, to
+// check the layer's own way of doing it against.
+void ReferenceSmoothNormals(TObject3DLayer& layer)
+{
+    layer.ComputeFlatNormals();
+    std::vector<std::pair<Point3, Punkt*>> corners;
+    for (int f = 0; f < layer.FaceCount(); ++f)
+        for (int k = 0; k < 4; ++k)
+            corners.emplace_back(layer.Face(f)->Corners[k], &layer.Face(f)->VertexNormals[k]);
+    std::vector<std::vector<Punkt*>> groups;
+    std::vector<bool> taken(corners.size());
+    for (std::size_t a = 0; a < corners.size(); ++a) {
+        if (taken[a])
+            continue;
+        std::vector<Punkt*> g;
+        for (std::size_t b = a; b < corners.size(); ++b) {
+            const Point3& p = corners[a].first;
+            const Point3& q = corners[b].first;
+            if (!taken[b] && p.x == q.x && p.y == q.y && p.z == q.z) {
+                taken[b] = true;
+                g.push_back(corners[b].second);
+            }
+        }
+        groups.push_back(g);
+    }
+    const float t = layer.Params.SmoothingThreshold;
+    for (const auto& g : groups) {
+        if (g.size() < 2)
+            continue;
+        for (Punkt* nj : g) {
+            const Punkt j = *nj;
+            Punkt s = j;
+            std::vector<Punkt*> chosen;
+            for (Punkt* ni : g) {
+                const float d = static_cast<float>(Dot(*ni, j));
+                if (d <= 1.01 && d >= t) {
+                    s += *ni;
+                    chosen.push_back(ni);
+                }
+            }
+            if (!chosen.empty())
+                s = s * (1.0 / static_cast<double>(chosen.size()));
+            const float q = static_cast<float>(s.x * s.x + s.y * s.y + s.z * s.z);
+            if (q != 0.0f)
+                s = s * (1.0 / static_cast<double>(std::sqrt(q)));
+            for (Punkt* n : chosen)
+                *n = s;
+        }
+    }
+}
+
+// Faces fanned around one apex, tilted by random amounts, some repeated
+// exactly (equal normals) and one of no area (a zero normal).
+void AddFan(TObject3DLayer& layer, std::mt19937& random, int faces, double maxTilt)
+{
+    std::uniform_real_distribution<double> tilt(0.0, maxTilt);
+    std::uniform_int_distribution<int> repeat(0, 3);
+    const double step = 2.0 * M_PI / faces;
+    for (int i = 0; i < faces; ++i) {
+        const double a = i * step, b = (i + 1) * step;
+        const double z = -std::tan(tilt(random));
+        const Point3 apex = P(0, 0, 0);
+        const Point3 p = P(std::cos(a), std::sin(a), z);
+        const Point3 q = P(std::cos(b), std::sin(b), z);
+        layer.AddQuad(apex, p, q, q);
+        if (repeat(random) == 0)
+            layer.AddQuad(apex, p, q, q);
+    }
+    layer.AddQuad(P(0, 0, 0), P(0, 0, 0), P(0, 0, 0), P(0, 0, 0));
+}
+
+TEST(Object3DLayer, SmoothNormalsAgreeWithThePairwiseAveraging)
+{
+    std::mt19937 random(4711);
+    for (float threshold : {0.9f, 0.99f, 0.0f, -2.0f, 1.0f}) {
+        for (int faces : {3, 12, 40, 150}) {
+            TObject3DLayer fast, slow;
+            std::mt19937 copy = random;
+            AddFan(fast, random, faces, 0.8);
+            AddFan(slow, copy, faces, 0.8);
+            fast.Params.SmoothingThreshold = slow.Params.SmoothingThreshold = threshold;
+            fast.ComputeSmoothNormals();
+            ReferenceSmoothNormals(slow);
+            ASSERT_EQ(fast.FaceCount(), slow.FaceCount());
+            for (int f = 0; f < fast.FaceCount(); ++f)
+                for (int k = 0; k < 4; ++k)
+                    ExpectPunkt(fast.Face(f)->VertexNormals[k], slow.Face(f)->VertexNormals[k].x,
+                                slow.Face(f)->VertexNormals[k].y, slow.Face(f)->VertexNormals[k].z, 1e-9);
+        }
+    }
+}
+
+TEST(Object3DLayer, SmoothNormalsOfAPointSharedByManyFaces)
+{
+    // A shallow cone of 20,000 faces: every corner at the apex ends with a
+    // unit normal close to the axis.
+    TObject3DLayer layer;
+    const int faces = 20000;
+    for (int i = 0; i < faces; ++i) {
+        const double a = 2.0 * M_PI * i / faces, b = 2.0 * M_PI * (i + 1) / faces;
+        layer.AddQuad(P(0, 0, 0), P(std::cos(a), std::sin(a), -0.1), P(std::cos(b), std::sin(b), -0.1),
+                      P(std::cos(b), std::sin(b), -0.1));
+    }
+    layer.ComputeSmoothNormals();
+    for (int f = 0; f < faces; ++f) {
+        const Punkt& n = layer.Face(f)->VertexNormals[0];
+        EXPECT_NEAR(Length(n), 1.0, 1e-6);
+        EXPECT_GT(n.z, 0.99);
     }
 }
 

@@ -34,7 +34,9 @@ TEST_F(LayerTextureTest, ColourTransparencyAndMapping)
         float r, g, b;
     };
     for (const Case c : {Case{0.5f, 255, 50, 1, 0, 0}, Case{1.0f, 65280, 100, 0, 1, 0},
-                         Case{75.9f, 0xFF0000, 75, 0, 0, 1}}) {
+                         Case{75.9f, 0xFF0000, 75, 0, 0, 1},
+                         // Fractions whose float is just below the decimal.
+                         Case{0.7f, 255, 70, 1, 0, 0}, Case{0.9f, 255, 90, 1, 0, 0}}) {
         ASSERT_EQ(o.SetLayerMaterial(&manager, 1, "", "", 300, 300, true, 0, c.colour,
                                      c.transparency, true),
                   1);

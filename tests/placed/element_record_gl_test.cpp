@@ -83,4 +83,57 @@ TEST_F(ElementRecordGL, TexturedLayerWritesItsTextureNameAndSize)
     manager.DeleteAll();
 }
 
+// Texture files have native (UTF-8) names; the record, like every string of
+// the project file, holds single-byte text, so "Dąb" is written as 3 bytes.
+TEST_F(ElementRecordGL, PolishTextureNamesAreWrittenAsSingleByteText)
+{
+    struct Case {
+        const char* file;   // UTF-8, as the catalogue stores it
+        std::string stored; // Windows-1250
+    };
+    const Case cases[] = {
+        {"/cache/kolory/D\u0105b.jpg", B("D\xB9" "b")},
+        {"/cache/kolory/\u0179r\u00F3d\u0142o.wi\u015Bnia.png", B("\x8Fr\xF3" "d\xB3o.wi\x9Cnia")},
+        {"/cache/kolory/plain.jpg", "plain"},
+    };
+    TTextureManager manager;
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    for (const Case& c : cases) {
+        const int id = manager.AddTexture(c.file, picture);
+        ASSERT_NE(id, 0);
+        TObject3D object;
+        TObject3DLayer* front = object.AddNewLayer();
+        front->SetName(B("FRONT_\xA3\xF3\xBF" "ko"));   // a layer name in the model's own bytes
+        front->Params.TextureId = id;
+        front->Params.TextureManager = &manager;
+        front->TextureWidth = 200;
+        front->TextureHeight = 100;
+
+        TElement catalogue;
+        catalogue.GetBaseData()->Id = 7;
+        TElementEx e(&catalogue);
+        e.Object3D = &object;
+        TMemoryStream s;
+        ASSERT_TRUE(WriteElementRecord(&e, &s));
+        e.Object3D = nullptr;
+
+        const std::string bytes = s.ToString();
+        auto text = [](const std::string& t) {
+            return std::string(1, static_cast<char>(t.size())) + B("\x00\x00\x00") + t;
+        };
+        const std::string entry = text(B("FRONT_\xA3\xF3\xBF" "ko")) + text(c.stored) +
+                                  B("\xC8\x00\x00\x00" "\x64\x00\x00\x00");
+        EXPECT_NE(bytes.find(entry), std::string::npos) << c.file;
+
+        s.SetPosition(0);
+        TElementRecord r;
+        ASSERT_EQ(ReadElementRecord(s, kElementRecordVersion, r), ElementRecordError::None);
+        ASSERT_TRUE(r.SavedLayerTextures);
+        ASSERT_EQ(r.SavedLayerTextures->size(), 2u);
+        EXPECT_EQ((*r.SavedLayerTextures)[1].Text, c.stored) << c.file;
+    }
+    manager.DeleteAll();
+}
+
 }  // namespace

@@ -195,6 +195,20 @@ TEST(FlatTextParser, LargeGzipReadsAsItsPlainText) {
         ASSERT_TRUE(p.SelectTable("big"));
         EXPECT_EQ(cells(p), expected);
     }
+
+    // Cut inside the last row's first value, and just after a tag: the end is
+    // handled as in the plain text, whether it falls on a piece's boundary or not.
+    const size_t lastRow = text.rfind("<TR>");
+    for (const size_t cut : {text.find("\">", lastRow) + 5, lastRow + 4, size_t(256 * 1024 * 2)}) {
+        SCOPED_TRACE(cut);
+        const std::string shortText = text.substr(0, cut);
+        FlatTextParser plainCut, gzCut;
+        ASSERT_TRUE(plainCut.LoadDatabaseBytes(shortText));
+        ASSERT_TRUE(gzCut.LoadDatabaseBytes(FlatTextWriter::Gzip(shortText)));
+        ASSERT_TRUE(plainCut.SelectTable("big"));
+        ASSERT_TRUE(gzCut.SelectTable("big"));
+        EXPECT_EQ(cells(gzCut), cells(plainCut));
+    }
 }
 
 TEST(FlatTextParser, LargeGzipFailuresAreThoseOfTheSmallOnes) {
@@ -229,7 +243,9 @@ TEST(FlatTextParser, LargeGzipFailuresAreThoseOfTheSmallOnes) {
         EXPECT_EQ(p.LoadDatabaseBytes(c.bytes), c.error == FlatTextParser::Error::None);
         EXPECT_EQ(p.LastError(), c.error);
         EXPECT_EQ(p.Loaded(), c.error == FlatTextParser::Error::None);
-        if (c.error != FlatTextParser::Error::None) EXPECT_EQ(p.TableCount(), 0);
+        if (c.error != FlatTextParser::Error::None) {
+            EXPECT_EQ(p.TableCount(), 0);
+        }
     }
 }
 
@@ -307,6 +323,36 @@ TEST(FlatTextParser, EmptyCellsAndAwkwardNamesDoNotShiftValues) {
     }
 }
 
+// A text cut short (a download that stopped) must not pass off what it cut as
+// whole: the value or date still open at the end is dropped, and the last byte
+// is never examined, so a tag closed by it is not seen.
+TEST(FlatTextParser, TheEndOfTheTextCompletesNothing) {
+    const std::string head = "<DATABASE>\n<TABLE name=\"t\">\n<TR><TD name=\"A\">a1</TD><TD name=\"B\">b1</TD></TR>\n";
+    struct Case {
+        const char* what;
+        std::string tail;
+        std::vector<std::vector<std::string>> rows;
+        std::string date;
+    };
+    const Case cases[] = {
+        {"value cut by the end", "<TR><TD name=\"A\">a2</TD><TD name=\"B\">b2 cu", {{"a1", "b1"}, {"a2", ""}}, ""},
+        {"value whose closing tag is the last byte", "<TR><TD name=\"A\">a2</TD><TD name=\"B\">b2<",
+         {{"a1", "b1"}, {"a2", ""}}, ""},
+        {"row tag ending the text", "<TR>", {{"a1", "b1"}}, ""},
+        {"row tag with a line break after it", "<TR>\n", {{"a1", "b1"}, {"", ""}}, ""},
+        {"date cut by the end", "</TABLE><DATE>2024-05", {{"a1", "b1"}}, ""},
+        {"whole date, its closing tag cut", "</TABLE><DATE>2024-05-01</DA", {{"a1", "b1"}}, "2024-05-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlatTextParser p;
+        ASSERT_TRUE(loadText(p, head + c.tail));
+        EXPECT_EQ(p.Date(), c.date);
+        ASSERT_TRUE(p.SelectTable("t"));
+        EXPECT_EQ(cells(p), c.rows);
+    }
+}
+
 TEST(FlatTextParser, ItemsOutsideTheirParentsAreIgnored) {
     const std::string text =
         "<DATABASE><TR><TD name=\"X\">orphan</TD></TR>"
@@ -323,7 +369,7 @@ TEST(FlatTextParser, ItemsOutsideTheirParentsAreIgnored) {
 TEST(FlatTextParser, TextAndNumericSorting) {
     FlatTextWriter w;
     w.AddTable("t", {"K", "TAG"});
-    for (const char* k : {"9", "10", "x", "0", "-2.5", "1e1", "B", "a"}) w.AddRow({k, std::string("r") + k});
+    for (const char* k : {"9", "10", "x", "0", "-2.5", "1e1", "B", "+-2"}) w.AddRow({k, std::string("r") + k});
     FlatTextParser p;
     ASSERT_TRUE(loadText(p, w.Text()));
     ASSERT_TRUE(p.SelectTable("t"));
@@ -333,20 +379,22 @@ TEST(FlatTextParser, TextAndNumericSorting) {
         return v;
     };
     p.SortRowsByColumn("K", false);
-    EXPECT_EQ(column(0), (std::vector<std::string>{"-2.5", "0", "10", "1e1", "9", "B", "a", "x"}));
-    EXPECT_EQ(column(1)[2], "r10");  // rows move whole
-    EXPECT_EQ(p.RowPosition(2), 1u);  // and keep their table position
+    EXPECT_EQ(column(0), (std::vector<std::string>{"+-2", "-2.5", "0", "10", "1e1", "9", "B", "x"}));
+    EXPECT_EQ(column(1)[3], "r10");  // rows move whole
+    EXPECT_EQ(p.RowPosition(3), 1u);  // and keep their table position
     p.SortRowsByColumn("K", true);
     const auto numeric = column(0);
     EXPECT_EQ(numeric[0], "-2.5");
-    // Non-numbers count as -1.0: after -2.5, before 0; equal keys in any order.
-    for (int r = 1; r <= 3; ++r) EXPECT_TRUE(numeric[r] == "x" || numeric[r] == "B" || numeric[r] == "a") << numeric[r];
+    // Non-numbers (two signs make none) count as -1.0: after -2.5, before 0;
+    // equal keys in any order.
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(numeric[r] == "x" || numeric[r] == "B" || numeric[r] == "+-2") << numeric[r];
     EXPECT_EQ(numeric[4], "0");
     EXPECT_EQ(numeric[5], "9");
     EXPECT_TRUE((numeric[6] == "10" && numeric[7] == "1e1") || (numeric[6] == "1e1" && numeric[7] == "10"));
     // An absent column sorts by column 0.
     p.SortRowsByColumn("NOPE", false);
-    EXPECT_EQ(column(0).front(), "-2.5");
+    EXPECT_EQ(column(0).front(), "+-2");
 }
 
 TEST(FlatTextParser, FindFirstAndFindNextWalkARunOfEqualCells) {

@@ -240,7 +240,7 @@ TEST(TilesNumbers, FixedFormatReading) {
         int32_t value;
     };
     for (const IntCase& c : {IntCase{"42", 42}, {" -7 ", -7}, {"+3", 3}, {"", 0}, {"12a", 0}, {"1.5", 0},
-                             {"99999999999", 0}}) {
+                             {"99999999999", 0}, {"+-3", 0}}) {
         EXPECT_EQ(ReadInteger(c.text), c.value) << c.text;
     }
     int32_t v = 5;
@@ -254,7 +254,7 @@ TEST(TilesNumbers, FixedFormatReading) {
         float value;
     };
     for (const PriceCase& c : {PriceCase{"12,50", 12.5f}, {"12.50", 12.5f}, {" 3 ", 3.0f}, {"abc", 0.0f},
-                               {"", 0.0f}, {"-2.5", -2.5f}, {"-2,5", 0.0f}, {"1.234,5", 0.0f}, {"inf", 0.0f}}) {
+                               {"", 0.0f}, {"-2.5", -2.5f}, {"-2,5", 0.0f}, {"1.234,5", 0.0f}, {"inf", 0.0f}, {"+-2", 0.0f}}) {
         EXPECT_FLOAT_EQ(ReadPrice(c.text), c.value) << c.text;
     }
 

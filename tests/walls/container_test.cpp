@@ -25,6 +25,46 @@ TEST(WallsContainer, AddRefusesIdenticalEndsOnly)
     EXPECT_EQ(w.GetSegment(1), nullptr);
 }
 
+// Values from a damaged project file or a stray tool must not reach the
+// joins, outlines and plan regions, whose work grows with the coordinates.
+TEST(WallsContainer, AddRefusesValuesNoRoomHas)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        const char* what;
+        Point3 start, end;
+        double thickness, height;
+    };
+    const Case refused[] = {
+        {"NaN x", P(nan, 0), P(1000, 0), 100, 2600},
+        {"NaN z", P(0, 0), P(1000, 0, nan), 100, 2600},
+        {"infinite y", P(0, inf), P(1000, 0), 100, 2600},
+        {"huge x", P(0, 0), P(1e9, 0), 100, 2600},
+        {"just past the limit", P(0, 0), P(kMaxWallCoordinate + 1, 0), 100, 2600},
+        {"negative huge y", P(0, -1e300), P(1000, 0), 100, 2600},
+        {"NaN thickness", P(0, 0), P(1000, 0), nan, 2600},
+        {"huge thickness", P(0, 0), P(1000, 0), 1e7, 2600},
+        {"infinite height", P(0, 0), P(1000, 0), 100, inf},
+        {"huge height", P(0, 0), P(1000, 0), 100, -1e12},
+    };
+    TWalls w;
+    AddRectangle(w, 4000, 3000, 100);
+    const auto before = w.FloorPolygons;
+    for (const Case& c : refused) {
+        EXPECT_EQ(w.AddSegment(c.start, c.end, 1, c.thickness, c.height, 0), nullptr) << c.what;
+        EXPECT_FALSE(IsSaneWallSegment(c.start, c.end, c.thickness, c.height)) << c.what;
+    }
+    EXPECT_EQ(w.SegmentCount(), 4);
+    EXPECT_EQ(w.FloorPolygons.size(), before.size());
+
+    // The limits themselves, negative values and divisions of thickness 0 pass.
+    const double m = kMaxWallCoordinate;
+    EXPECT_NE(w.AddSegment(P(-m, -m), P(m, m), 0, kMaxWallThickness, kMaxWallHeight, 0), nullptr);
+    EXPECT_NE(w.AddSegment(P(0, 0), P(0, -500), 0, -100, -1, 0), nullptr);
+    EXPECT_NE(w.AddSegment(P(2000, 0), P(2000, 3), 1, 0, 1, 1), nullptr);
+}
+
 TEST(WallsContainer, DeleteReleasesTheSegmentAndReplacesAllGrids)
 {
     TTileTreeNode node;

@@ -56,7 +56,7 @@ TEST(SplitAtJunctions, EndOnAnEndSplitsNothing)
     EXPECT_EQ(w.SegmentCount(), 5);
 }
 
-TEST(SplitAtJunctions, PiecesKeepBandsAnglesTexturesAndTheirOpenings)
+TEST(SplitAtJunctions, PiecesKeepBandsAnglesAndTheirOpeningsTheNewOneNoTextureSlots)
 {
     TWalls w;
     TWallSegment* a = w.AddSegment(P(0, 0), P(4000, 0), 0, 100, 2600, 0);
@@ -86,8 +86,10 @@ TEST(SplitAtJunctions, PiecesKeepBandsAnglesTexturesAndTheirOpenings)
     EXPECT_FLOAT_EQ(n->DecorBandHeight, 50.0f);
     EXPECT_FLOAT_EQ(n->BandTileAngles[0], 90.0f);
     EXPECT_FLOAT_EQ(n->BandTileAngles[2], 45.0f);
-    ASSERT_EQ(n->TextureSlots.size(), 18u);
-    EXPECT_EQ(n->TextureSlots[2], slot);
+    // Empty slots make the zone texturing fill the new piece from its parent.
+    EXPECT_TRUE(n->TextureSlots.empty());
+    EXPECT_EQ(n->SplitParent, a);
+    ASSERT_EQ(a->TextureSlots.size(), 18u);
     EXPECT_EQ(a->TextureSlots[2], slot);
 
     ASSERT_EQ(a->Openings->Count(), 2);

@@ -391,6 +391,48 @@ TEST(WallMesh, WindowAddsRevealLayersAndNoEndFacesAtItsJambs)
     EXPECT_EQ(Layer(*o, "SCIANA_DECOR")->FaceCount(), 2);
 }
 
+// Jamb pieces of a band the opening does not reach have no height. They make
+// no layer, and they must not take away the end face of a wall that starts at
+// the origin (a plane of no area would lie in every plane through it).
+TEST(WallMesh, RevealPiecesWithoutAreaAreLeftOutAndKeepTheEnds)
+{
+    struct Case {
+        const char* what;
+        float elevation, height;
+        std::vector<std::string> reveals;
+    };
+    const Case cases[] = {
+        {"window inside the lower band", 200, 600,
+         {"FRAMUGA_PLYTKI", "FRAMUGA_PLYTKI", "SCIANA_FRAMUGA", "SCIANA_FRAMUGA"}},
+        {"window inside the decor strip", 1220, 60,
+         {"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "SCIANA_FRAMUGA",
+          "SCIANA_FRAMUGA"}},
+        {"window across the bands", 900, 1200,
+         {"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR",
+          "FRAMUGA_KOLOR", "SCIANA_FRAMUGA", "SCIANA_FRAMUGA"}},
+    };
+    for (const Case& c : cases) {
+        WallFixture f;   // from (0, 0): its start end face lies in a plane through the origin
+        f.Open(2000, 900, c.elevation, c.height);
+        auto o = f.Build();
+        const auto names = LayerNames(*o);
+        ASSERT_GE(names.size(), 5u) << c.what;
+        EXPECT_EQ(std::vector<std::string>(names.begin() + 5, names.end()), c.reveals) << c.what;
+        for (std::size_t i = 5; i < names.size(); ++i)
+            EXPECT_EQ(o->Layer(static_cast<int>(i))->FaceCount(), 1) << c.what;
+
+        const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
+        int startEnds = 0, endEnds = 0;
+        for (int i = 0; i < back->FaceCount(); ++i) {
+            const TFace3D& face = *back->Face(i);
+            startEnds += AllX(face, 0.0) && MaxZ(face) == 2600.0;
+            endEnds += AllX(face, 4000.0) && MaxZ(face) == 2600.0;
+        }
+        EXPECT_EQ(startEnds, 1) << c.what;
+        EXPECT_EQ(endEnds, 1) << c.what;
+    }
+}
+
 TEST(WallMesh, DoubleSidedWallWithWindowInTheLowerBand)
 {
     WallFixture f(1);

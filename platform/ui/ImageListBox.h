@@ -1,0 +1,69 @@
+#pragma once
+// A list of pictures with captions laid out in a fixed number of columns:
+// the tile list, the element thumbnails and the colours list of the main
+// window. Every item carries a tag (an index into the owner's own vector).
+//
+//     auto* tiles = new tessavo::ui::ImageListBox(page);
+//     tiles->setColumns(3);
+//     tiles->setItemHeight(110);
+//     tiles->setItemPadding(2, 10);                     // above and below
+//     tiles->setDragMimeType("application/x-tessavo-tile");
+//     tiles->addPicture(name, thumbnail, int(shown.size()));
+//     ...
+//     int tag = tiles->selectedTag();                  // -1 when none
+//
+// Pictures are fitted into the item keeping their proportions. A drag
+// carries the dragged item's tag as decimal text under the MIME type given;
+// without one the list does not start drags. With one column an item shows
+// its picture at the left and the caption beside it.
+
+#include <QListWidget>
+
+namespace tessavo::ui {
+
+class ImageListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ImageListBox(QWidget* parent = nullptr);
+
+    void setColumns(int columns);
+    int columns() const { return columns_; }
+    void setItemHeight(int height);
+    int itemHeight() const { return itemHeight_; }
+    void setItemPadding(int top, int bottom);
+    void setCaptionsShown(bool shown);
+    bool captionsShown() const { return captionsShown_; }
+
+    // Appends an item and returns its row.
+    int addPicture(const QString& caption, const QImage& picture, int tag,
+                   Qt::Alignment captionAlignment = Qt::AlignHCenter, int fontPointSize = 10);
+    // The tag of a row; -1 for a row that does not exist.
+    int tagAt(int row) const;
+    int selectedTag() const;
+    QImage pictureAt(int row) const;
+
+    void setDragMimeType(const QString& mimeType);
+    QString dragMimeType() const { return dragMimeType_; }
+
+    // Item roles beyond Qt's own.
+    enum Role { TagRole = Qt::UserRole + 1, PictureRole, CaptionAlignmentRole };
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+
+private:
+    void updateGrid();
+
+    int columns_ = 1;
+    int itemHeight_ = 110;
+    int padTop_ = 2;
+    int padBottom_ = 10;
+    bool captionsShown_ = true;
+    QString dragMimeType_;
+
+    friend class ImageListDelegate;
+};
+
+}  // namespace tessavo::ui

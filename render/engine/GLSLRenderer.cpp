@@ -1,0 +1,149 @@
+// The engine object: construction, teardown, GL defaults, the probe and the
+// one-time set-up.
+#include "render/engine/GLSLRenderer.h"
+
+#include "render/engine/GLFeatures.h"
+#include "render/engine/RenderSwitches.h"
+
+#include <GL/glext.h>
+
+#include <cfenv>
+
+GLSLRenderer::GLSLRenderer() = default;
+
+GLSLRenderer::~GLSLRenderer() {
+    if (!initialized) {
+        // Never set up: nothing of GL to free (the targets hold no names).
+        sharedFrameBuffer.DropNames();
+        sharedPixelBuffer.DropNames();
+        return;
+    }
+    sharedPixelBuffer.Destroy();
+    sharedFrameBuffer.Release();
+    mirrorFrameBuffer.reset();
+    mirrorFrameBuffer2.reset();
+    for (int i = 0; i < kMaxPhotoLights; ++i) {
+        if (shadowTextures[i]) glDeleteTextures(1, &shadowTextures[i]);
+        if (spotTextures[i]) glDeleteTextures(1, &spotTextures[i]);
+        shadowTextures[i] = spotTextures[i] = 0;
+        lights[i].shadowDirty = 1;
+    }
+    deleteMirrorTextures();
+    mirrors.clear();
+    mirrorCount = 0;
+    for (GLuint* program : {&omniProgram, &lightTubeProgram, &spotProgram, &sunProgram}) {
+        if (*program) glDeleteProgram(*program);
+        *program = 0;
+    }
+    for (Cubes& cube : cubes)
+        if (cube.texture) glDeleteTextures(1, &cube.texture);
+    cubes.clear();
+    if (faceAxisCubeMap) glDeleteTextures(1, &faceAxisCubeMap);
+    if (greyTexture) glDeleteTextures(1, &greyTexture);
+    faceAxisCubeMap = greyTexture = 0;
+}
+
+void GLSLRenderer::deleteMirrorTextures() {
+    for (Lustra& m : mirrors) {
+        if (m.texture) glDeleteTextures(1, &m.texture);
+        if (m.innerTexture) glDeleteTextures(1, &m.innerTexture);
+        m.texture = m.innerTexture = 0;
+    }
+}
+
+void GLSLRenderer::DropGLNames() {
+    sharedFrameBuffer.DropNames();
+    sharedPixelBuffer.DropNames();
+    if (mirrorFrameBuffer) mirrorFrameBuffer->DropNames();
+    if (mirrorFrameBuffer2) mirrorFrameBuffer2->DropNames();
+    mirrorFrameBuffer.reset();
+    mirrorFrameBuffer2.reset();
+    for (int i = 0; i < kMaxPhotoLights; ++i) {
+        shadowTextures[i] = spotTextures[i] = 0;
+        lights[i].shadowDirty = 1;
+    }
+    mirrors.clear();
+    mirrorCount = 0;
+    omniProgram = lightTubeProgram = spotProgram = sunProgram = 0;
+    cubes.clear();
+    cubeCount = 0;
+    faceAxisCubeMap = greyTexture = 0;
+    initialized = 0;
+    targetsMadeFor_ = 0;
+    ClearRenderSwitchStack();
+}
+
+bool GLSLRenderer::IsSupported() {
+    const char* missing = FirstMissingPhotoFeature(CurrentGLFeatures());
+    if (missing) RenderTrace("photo rendering is not supported: no %s", missing);
+    return missing == nullptr;
+}
+
+void GLSLRenderer::LoadExtensions() {
+    // The entry points are called directly; what is recorded is whether the
+    // optional ones may be.
+    SetPhotoFramebufferObjectsAvailable(HasPhotoFeature(CurrentGLFeatures(), "frame-buffer objects"));
+}
+
+void GLSLRenderer::InitGLState() {
+    glClearStencil(0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (GLenum coord : {GL_S, GL_T, GL_R, GL_Q}) glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    brightness = 0.5f;
+}
+
+bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/) {
+    if (!initialized) {
+        // Masked floating-point exceptions are the default here; keep them so.
+        fedisableexcept(FE_ALL_EXCEPT);
+        LoadExtensions();
+        for (GLuint& name : shadowTextures) name = 0;
+        glGenTextures(1, &faceAxisCubeMap);
+        InitGLState();
+
+        glGenTextures(1, &greyTexture);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, greyTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        const GLubyte grey = 100;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 1, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &grey);
+    }
+    // The shared targets follow the size the settings ask for.
+    if (targetsMadeFor_ != renderTargetSize || !sharedPixelBuffer.alive) {
+        targetsMadeFor_ = renderTargetSize;
+        if (FBuffer::IsSupported()) {
+            sharedFrameBuffer.size = renderTargetSize;
+            sharedFrameBuffer.Create();
+        }
+        sharedPixelBuffer.Destroy();
+        sharedPixelBuffer.size = renderTargetSize;
+        sharedPixelBuffer.Create(false, false);
+    }
+    enabled = 1;
+    if (RenderProgress(false, static_cast<int>(progressFrom))) {
+        CreateShadowTextures();
+        initialized = 1;
+    }
+    return sharedPixelBuffer.alive;
+}
+
+void GLSLRenderer::ResetRenderSwitches() {
+    cubeMapSize = 128;
+    renderSwitches.inMirror = 0;
+    renderSwitches.currentMirror = -1;
+    renderSwitches.cubeReflectionsOn = reflections ? 1 : 0;
+    renderSwitches.mirrorsOn = reflections ? 1 : 0;
+    renderSwitches.lightsOn = 1;
+    renderSwitches.texturesOn = 1;
+    renderSwitches.excludedObject = -1;
+    renderSwitches.skipMask = nullptr;
+    renderSwitches.inLightPasses = 0;
+    renderSwitches.transparentOn = 1;
+}

@@ -1,0 +1,174 @@
+#pragma once
+// The photo renderer's lighting engine: lights with shadow maps and cube depth
+// maps, additive GLSL light passes, cube-map reflections on shiny objects and
+// pictures in mirrors, one nested level deep.
+//
+// The scene is photoScene (render/PhotoScene.h), read by object number; the
+// lights and settings are copied in from photoSettings by the entry points
+// (render/PhotoEntry.h), which are the way to drive it:
+//
+//     constructor -> Init (once per photo set-up) -> SceneHasChanged -> Render per frame
+//
+// Every operation needs the GL context in which Init ran to be current; the
+// constructor and the destructor of an engine that never ran Init make no GL
+// call. Off-screen work returns to the photo surface's framebuffer
+// (engine/ScreenTarget.h). GUI thread only.
+//
+// Capacities: 500 lights (kMaxPhotoLights); the per-object tables, the mirror
+// records and the switch stack grow with the scene.
+
+#include "render/PhotoSettings.h"
+#include "render/engine/RenderTargets.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ObiektSceny;
+
+// One mirror face: four corners, ordered so that the normal of corners 0, 1, 2
+// points the way the mirror plane's normal does.
+struct MirrorQuad {
+    float x[4] = {};
+    float y[4] = {};
+    float z[4] = {};
+};
+
+// One mirror: a plane and the faces of the scene objects that lie in it.
+struct Lustra {
+    double plane[4] = {};      // normal points away from the side the mirror is seen from
+    GLuint texture = 0;        // the picture seen in the mirror
+    GLuint innerTexture = 0;   // its picture as seen inside another mirror
+    std::uint8_t hidden = 0;   // not seen in the rectangle last tested
+    double reflect = 0.0;      // highest reflect of its objects, 0 to 255
+    double screenRect[4] = {};  // x0, y0, x1, y1 of its visible faces, NDC clamped to -1..1
+    std::vector<std::int32_t> objectIndices;
+    std::vector<std::vector<MirrorQuad>> quadLists;  // per entry of objectIndices
+};
+
+// One cube-reflection target.
+struct Cubes {
+    float x = 0.0f, y = 0.0f, z = 0.0f;  // centre of the object's box
+    std::int32_t objectIndex = 0;
+    GLuint texture = 0;                  // cube map, 0 until made
+};
+
+class GLSLRenderer {
+public:
+    GLSLRenderer();
+    ~GLSLRenderer();
+    GLSLRenderer(const GLSLRenderer&) = delete;
+    GLSLRenderer& operator=(const GLSLRenderer&) = delete;
+
+    // Capability probe and entry points.
+    static bool IsSupported();
+    static void LoadExtensions();
+
+    // Set-up and frames.
+    bool Init(float progressFrom, float progressTo);
+    void InitGLState();
+    void SceneHasChanged(float progressFrom, float progressTo);
+    void updateCubeMaps(float progressFrom, float progressTo);
+    void Render(float progressFrom, float progressTo);
+    void RenderTransparentObjects(float from, float to);
+    // The context that held the engine's names is gone: forget them without GL calls.
+    void DropGLNames();
+
+    // Light projection and shadow textures.
+    void CreateShadowTextures();
+    void SetupLightView(int light);
+
+    // Depth maps.
+    void RenderDepthMap(int light, int tileSize, int mapSize, GLuint depthTexture, GLuint maskTexture);
+    void RenderCubeDepthFace(int light, int face, int tileSize, int mapSize, GLuint cubeTexture);
+    void DrawDepthObjects();
+    void CullObjectsForLight(int light);
+
+    // Mirrors.
+    void PrepareMirrors();
+    void AddMirrorSurface(const double plane[4], int objectIndex);
+    void UpdateMirrorScreenRects(const double rect[4]);
+
+    // Light passes.
+    void RenderLightPasses(float from, float to);
+    void RenderAmbientPass(float from, float to);
+    void RenderSpotLights(float from, float to);
+    void RenderLightTubes(float from, float to);
+    void RenderOmniLights(float from, float to);
+    void RenderSunLights(float from, float to);
+    void LoadShadowTextureMatrix(int light);
+    static void ResetTextureUnits();
+
+    // Switches and object drawing.
+    void ResetRenderSwitches();
+    void RysujPierwszyRazBez();
+    void DrawSceneObjects();
+    void DrawSceneObject(int index);
+
+    // Reflections.
+    void CollectCubeTargets();
+    void GetObjectBoxCentre(int index, float& x, float& y, float& z) const;
+    void RenderCubeReflections();
+    void DrawCubeReflections(int excludedObject);
+    void RenderTexturedReflections(float from, float to);
+    void RenderMirrorTexture(int outerMirror, int mirror, float from, float to);
+    void DrawMirrorQuads(int mirror, int entry);
+    void SetupScreenTexGen(const double modelview[16], const double projection[16], float sx, float sy, float tx,
+                           float ty);
+
+    std::uint8_t enabled = 0;
+    std::uint8_t reflections = 0;
+    std::int32_t lightCount = 0;  // at most kMaxPhotoLights
+    std::int32_t shadowMapSize = 0;
+    swiatlo lights[kMaxPhotoLights];
+    float ambient[4] = {};
+    float eyePosition[4] = {};
+    std::uint8_t quality = 0;
+    float brightness = 0.0f;
+    std::uint8_t initialized = 0;
+    GLuint shadowTextures[kMaxPhotoLights] = {};
+    GLuint spotTextures[kMaxPhotoLights] = {};
+    std::vector<Cubes> cubes;
+    std::vector<Lustra> mirrors;  // the first mirrorCount are in use
+    GLuint faceAxisCubeMap = 0;
+    GLuint greyTexture = 0;
+    std::array<std::uint8_t, 256 * 256> spotMask = {};
+    std::vector<float> pixelBuffer;  // read-back of the cube depth maps, grown to the tile
+    std::uint8_t inShaderPass = 0;
+    std::int32_t cubeMapSize = 0;
+    std::int32_t cubeCount = 0;
+    std::int32_t mirrorCount = 0;
+    GLuint omniProgram = 0;
+    GLuint lightTubeProgram = 0;
+    GLuint spotProgram = 0;
+    GLuint sunProgram = 0;
+    std::int32_t phongStrengthLocation = -1;
+    std::int32_t phongSizeLocation = -1;
+
+    // Side of the shared targets and the mirror pictures (from the settings).
+    std::int32_t renderTargetSize = RenderTargetSize;
+    // The off-screen targets live with the engine, as they hold names of its
+    // context: dropping the engine drops them.
+    FBuffer sharedFrameBuffer{RenderTargetSize};
+    PBuffer sharedPixelBuffer{RenderTargetSize};
+    std::unique_ptr<FBuffer> mirrorFrameBuffer;
+    std::unique_ptr<FBuffer> mirrorFrameBuffer2;
+
+private:
+    enum class LightProgram { None, Spot, Sun, Omnilight, Lighttube };
+
+    GLuint& programMember(LightProgram kind);
+    bool useLightProgram(LightProgram kind);
+    void setLightUniforms(LightProgram kind, int light);
+    void lightTypePass(LightProgram kind);
+    bool dominantPlane(const ObiektSceny& object, double plane[4]) const;
+    void deleteMirrorTextures();
+
+    LightProgram programInUse_ = LightProgram::None;
+    bool shadowTextureIsCube_[kMaxPhotoLights] = {};  // the target each shadowTextures name was made for
+    int targetsMadeFor_ = 0;  // renderTargetSize the shared targets were made for
+    int depthLight_ = -1;  // the light whose outsideView the depth draw consults
+};

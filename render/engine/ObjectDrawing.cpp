@@ -1,0 +1,87 @@
+// Drawing the scene objects for a pass, and the plain lit pass.
+#include "render/engine/GLSLRenderer.h"
+
+#include "geometry/Profiler.h"
+#include "render/PhotoScene.h"
+#include "render/engine/RenderSwitches.h"
+
+#include <GL/glext.h>
+
+void GLSLRenderer::RysujPierwszyRazBez() {
+    SwitchScope scope;
+    renderSwitches.cubeReflectionsOn = 0;
+    renderSwitches.mirrorsOn = 0;
+
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    const GLfloat diffuse[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, eyePosition);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+
+    profiler.Start();
+    DrawSceneObjects();
+    profiler.Stop("RysujPierwszyRazBez()");
+}
+
+void GLSLRenderer::DrawSceneObjects() {
+    glMatrixMode(GL_MODELVIEW);
+    const auto& objects = PhotoSceneObjects();
+    const bool phongProgram = programInUse_ == LightProgram::Spot || programInUse_ == LightProgram::Omnilight;
+    for (std::size_t n = 0; n < objects.size(); ++n) {
+        if (renderSwitches.skipMask && renderSwitches.skipMask[n]) continue;
+        // A cube-reflection map is seen from inside its own object: leave that out.
+        if (static_cast<int>(n) == renderSwitches.excludedObject) continue;
+        const ObiektSceny& o = objects[n];
+        GLfloat material[4] = {static_cast<GLfloat>(o.colour & 0xFF) / 255.0f,
+                               static_cast<GLfloat>((o.colour >> 8) & 0xFF) / 255.0f,
+                               static_cast<GLfloat>((o.colour >> 16) & 0xFF) / 255.0f, 1.0f};
+        if ((o.colour & 0xFFFFFF) == 0) material[0] = material[1] = material[2] = 0.6f;
+        glMaterialfv(GL_FRONT, GL_AMBIENT, material);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
+        if (phongProgram) {
+            if (phongStrengthLocation != -1)
+                glUniform1f(phongStrengthLocation, quality == 1 ? 0.0f : static_cast<float>(o.phongStrength) / 255.0f);
+            glUniform1f(phongSizeLocation, 50.0f);
+        }
+        DrawSceneObject(static_cast<int>(n));
+    }
+}
+
+void GLSLRenderer::DrawSceneObject(int index) {
+    const auto& objects = PhotoSceneObjects();
+    if (index < 0 || index >= static_cast<int>(objects.size())) return;
+    const ObiektSceny& o = objects[static_cast<std::size_t>(index)];
+    const int a = o.alpha;
+    // Transparent objects wait for the transparent stage.
+    if (!renderSwitches.transparentStage && a < 255) return;
+    if (!renderSwitches.inLightPasses) {
+        if (a < 255) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    // The object's texture goes on unit 0, whichever unit a pass left active.
+    glActiveTexture(GL_TEXTURE0);
+    o.BindTexture();
+    const float alpha = static_cast<float>(a) / 255.0f;
+    if (o.textureId != 0 && renderSwitches.texturesOn) {
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(0.7f, 0.7f, 0.7f, alpha);
+    } else {
+        if (inShaderPass) {
+            glBindTexture(GL_TEXTURE_2D, greyTexture);
+            glEnable(GL_TEXTURE_2D);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        glColor4f(static_cast<float>(o.colour & 0xFF) / 255.0f * alpha,
+                  static_cast<float>((o.colour >> 8) & 0xFF) / 255.0f * alpha,
+                  static_cast<float>((o.colour >> 16) & 0xFF) / 255.0f * alpha, alpha);
+    }
+    o.Draw();
+}

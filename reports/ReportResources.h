@@ -1,0 +1,14 @@
+#pragma once
+// The pictures of the reports, compiled in from resources/reports/.
+
+namespace tessavo::reports {
+
+// The logo of the HTML page (written beside it as "rubeta_logo.jpg").
+inline constexpr const char* kLogoResource = ":/reports/ImgLogo";
+// The logo of the PDF report's header band (a PNG of 120 x 47 pixels).
+inline constexpr const char* kHeaderPictureResource = ":/reports/2010";
+
+// Registers the resources; cheap to call again.
+void InitReportResources();
+
+}  // namespace tessavo::reports

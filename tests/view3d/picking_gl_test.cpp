@@ -1,0 +1,326 @@
+// Picking on real frames: colour-ID picks of known objects and layers, the
+// point hit on a turned object, edges, selection-buffer picks, and that
+// captures and the view's own frame never see an ID image.
+#include <GL/gl.h>
+
+#include "tests/view3d/view_fixture.h"
+#include "view3d/CupboardHooks.h"
+
+namespace viewtest {
+namespace {
+
+// Plan view of scene x -4..0, y 0..4 on 96 x 96 pixels: 24 pixels a metre.
+class Picking : public ViewGL {
+protected:
+    Picking() : ViewGL(96, 96) {}
+
+    void SetUp() override
+    {
+        ViewGL::SetUp();
+        floor = Floor(-4000, 0, 0, 4000, 0.9f, 0.9f, 0.9f);
+        view->AddObject(floor);
+        // A: two layers side by side; B: one layer.
+        a = new TObject3D();
+        a->Name = "A";
+        AddBox(ColouredLayer(*a, 1, 0, 0), -3500, 500, 0, -3000, 1500, 500);
+        AddBox(ColouredLayer(*a, 0, 0, 1), -3000, 500, 0, -2500, 1500, 500);
+        view->AddObject(a);
+        b = Box("B", -1500, 2500, 0, -500, 3500, 500, 0, 1, 0);
+        view->AddObject(b);
+        LookDown(-2, 2, 2);
+        view->shadowsOn = false;
+    }
+    // Window pixel (y down) of a scene point of the plan.
+    static int Px(double x) { return static_cast<int>((x + 4.0) * 24.0); }
+    static int Py(double y) { return 96 - static_cast<int>(y * 24.0); }
+
+    struct Pick {
+        bool found = false;
+        int id = -1;
+        int face = -1;
+    };
+    Pick Find(double sx, double sy, Punkt* point = nullptr)
+    {
+        Pick p;
+        p.found = view->FindObject(Px(sx), Py(sy), -1, point, &p.face, &p.id);
+        return p;
+    }
+
+    TObject3D* floor = nullptr;
+    TObject3D* a = nullptr;
+    TObject3D* b = nullptr;
+};
+
+TEST_F(Picking, KnownPixelsGiveTheirObjectAndLayer)
+{
+    view->Render(true, false);
+    view->CaptureIdImage();
+    ASSERT_EQ(view->GetIdTable(), (std::vector<int>{floor->PickingBase, a->PickingBase, b->PickingBase}));
+    struct Case {
+        const char* what;
+        double x, y;
+        bool found;
+        int id;
+        int face;
+    } cases[] = {
+        {"A, first layer", -3.25, 1.0, true, a->PickingBase, 0},
+        {"A, second layer", -2.75, 1.0, true, a->PickingBase, 1},
+        {"B", -1.0, 3.0, true, b->PickingBase, 0},
+        {"the floor", -2.0, 2.0, true, floor->PickingBase, 0},
+    };
+    for (const Case& c : cases) {
+        const Pick p = Find(c.x, c.y);
+        EXPECT_EQ(p.found, c.found) << c.what;
+        EXPECT_EQ(p.id, c.id) << c.what;
+        EXPECT_EQ(p.face, c.face) << c.what;
+    }
+    // Outside the floor: white, nothing.
+    view->DeleteObject(floor);
+    view->Render(true, false);
+    EXPECT_FALSE(Find(-2.0, 2.0).found);
+}
+
+TEST_F(Picking, AnEdgeGivesOneOfItsTwoObjectsNeverABlend)
+{
+    // Across the boundary between A's layers (x = -3.0) and between A and the
+    // floor (y = 1.5), pixel by pixel.
+    view->Render(true, false);
+    view->CaptureIdImage();
+    for (int x = Px(-3.3); x <= Px(-2.7); ++x) {
+        int id = -1, face = -1;
+        ASSERT_TRUE(view->FindObject(x, Py(1.0), -1, nullptr, &face, &id)) << x;
+        EXPECT_EQ(id, a->PickingBase) << x;
+        EXPECT_TRUE(face == 0 || face == 1) << x;
+    }
+    for (int y = Py(1.7); y <= Py(1.3); ++y) {
+        int id = -1, face = -1;
+        ASSERT_TRUE(view->FindObject(Px(-3.25), y, -1, nullptr, &face, &id)) << y;
+        EXPECT_TRUE(id == a->PickingBase || id == floor->PickingBase) << y;
+        EXPECT_EQ(face, 0);
+    }
+}
+
+TEST_F(Picking, PointOnATurnedAndMovedObject)
+{
+    // A slab modelled about its own origin, 2 m along x, turned a quarter
+    // about z and placed at (-2, 2): it lies across x -2.25..-1.75, y 1..3.
+    TObject3D* slab = Box("slab", -1000, -250, 0, 1000, 250, 100, 1, 1, 0);
+    slab->SetRotation(0, 0, 90);
+    slab->SetPosition(-2000, 2000, 0);
+    view->AddObject(slab);
+    view->Render(true, false);
+    view->CaptureIdImage();
+
+    const int x = 48, y = 96 - 67;  // scene (-2.0, 67 / 24)
+    Punkt point(9, 9, 9);
+    int id = -1, face = -1;
+    ASSERT_TRUE(view->FindObject(x, y, -1, &point, &face, &id));
+    EXPECT_EQ(id, slab->PickingBase);
+    EXPECT_NEAR(point.x, -2.0, 1e-6);
+    EXPECT_NEAR(point.y, 67.0 / 24.0, 1e-6);
+    EXPECT_NEAR(point.z, 0.1, 1e-6) << "on the slab's top";
+
+    // Phase 2 left the ID image as it was: the next pick still reads it.
+    const Pick again = Find(-3.25, 1.0);
+    EXPECT_EQ(again.id, a->PickingBase);
+
+    // From the side: the face seen is the slab's long side, turned to face +x
+    // at x = -1.75; the point lies on it, where the mouse ray meets it.
+    LookAt(Punkt(0, 2.2, 0.05), Punkt(-2, 2.2, 0.05));
+    view->Render(true, false);
+    view->CaptureIdImage();
+    ASSERT_TRUE(view->FindObject(48, 48, -1, &point, &face, &id));
+    EXPECT_EQ(id, slab->PickingBase);
+    EXPECT_NEAR(point.x, -1.75, 1e-6);
+    EXPECT_NEAR(point.y, 2.2, 0.03);
+    EXPECT_NEAR(point.z, 0.05, 0.03);
+}
+
+TEST_F(Picking, TheIdImageFollowsTheLastFrame)
+{
+    view->Render(true, false);
+    view->CaptureIdImage();
+    EXPECT_EQ(Find(-1.0, 3.0).id, b->PickingBase);
+    // B moves 2 m along -x; the frame shows it there, and so must the next pick.
+    b->SetPosition(-2000, 0, 0);
+    view->InvalidateObject(b);
+    view->Render(true, false);
+    EXPECT_EQ(Find(-3.0, 3.0).id, b->PickingBase);
+    EXPECT_EQ(Find(-1.0, 3.0).id, floor->PickingBase);
+}
+
+TEST_F(Picking, TheViewsFramebufferAndCapturesNeverSeeAnIdImage)
+{
+    view->Render(true, false);
+    const QImage frame = Picture().convertToFormat(QImage::Format_RGB888);
+    view->CaptureIdImage();
+    Punkt point;
+    int id = -1, face = -1;
+    ASSERT_TRUE(view->FindObject(Px(-2.75), Py(1.0), -1, &point, &face, &id));
+    int id2 = -1, face2 = -1;
+    ASSERT_TRUE(view->PickByColour(Px(-1.0), Py(3.0), &id2, &face2));
+    EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB888), frame)
+        << "picks draw into targets of their own";
+
+    const auto jpeg = view->CaptureJpeg();
+    ASSERT_FALSE(jpeg->Empty());
+    EXPECT_EQ(jpeg->Picture.size(), frame.size());
+    EXPECT_EQ(jpeg->Picture, frame) << "the capture is the frame";
+    EXPECT_EQ(jpeg->CompressionQuality, 90);
+    const QByteArray bytes = jpeg->SaveToBytes();
+    ASSERT_GT(bytes.size(), 2);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(bytes, "JPEG"));
+    const QColor middleOfB = decoded.pixelColor(Px(-1.0), Py(3.0));
+    EXPECT_GT(middleOfB.green(), middleOfB.red() + 60) << "B is green in the picture";
+    EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB888), frame)
+        << "the capture drew into a target of its own";
+}
+
+TEST_F(Picking, ObjectsSeenBeyond150MetresCanBePicked)
+{
+    // A perspective view down a long corridor: an object 200 m away shows
+    // (the frame's far plane is 900 m) and is picked.
+    TObject3D* far = Box("far", -20000, 200000, -10000, 20000, 201000, 10000, 0, 1, 1);
+    view->AddObject(far);
+    LookAt(Punkt(0, 0, 0), Punkt(0, 10, 0));
+    view->Render(true, false);
+    const Rgba middle = At(48, 48);
+    ASSERT_FALSE(IsWhite(middle)) << "it shows";
+    int id = -1, face = -1;
+    EXPECT_TRUE(view->FindObject(48, 48, -1, nullptr, &face, &id));
+    EXPECT_EQ(id, far->PickingBase);
+}
+
+TEST_F(Picking, LogicalMousePositionsAreScaledToDevicePixels)
+{
+    surface->setDevicePixelRatio(2.0);
+    view->Render(true, false);
+    view->CaptureIdImage();
+    int id = -1, face = -1;
+    ASSERT_TRUE(view->FindObject(Px(-2.75) / 2, Py(1.0) / 2, -1, nullptr, &face, &id));
+    EXPECT_EQ(id, a->PickingBase);
+    EXPECT_EQ(face, 1);
+    ASSERT_TRUE(view->PickByColour(Px(-1.0) / 2, Py(3.0) / 2, &id, &face));
+    EXPECT_EQ(id, b->PickingBase);
+}
+
+TEST_F(Picking, WallsCeilingsAndTheTwoColourPicks)
+{
+    // A wall whose top shows from above, and a ceiling over everything.
+    TObject3D* wall = Wall(Textures(), -4000, 0, 2000, 2600, 0.1f, 0.8f, 0.1f);
+    ColouredLayer(*wall, 0.1f, 0.8f, 0.1f, "SCIANA_GORA")
+        ->AddQuad(P(-4000, 2000, 2600), P(0, 2000, 2600), P(0, 2300, 2600), P(-4000, 2300, 2600));
+    view->AddObject(wall);
+    TObject3D* ceiling = Box("SUFIT", -4000, 0, 2700, 0, 4000, 2710, 0, 0, 1);
+    view->AddObject(ceiling);
+    view->Render(true, false);
+
+    // The plan's capture leaves walls out; the ceiling never takes part.
+    view->CaptureIdImage();
+    EXPECT_EQ(Find(-2.0, 2.15).id, floor->PickingBase);
+    for (int base : view->GetIdTable()) {
+        EXPECT_NE(base, wall->PickingBase);
+        EXPECT_NE(base, ceiling->PickingBase);
+    }
+    // The self-contained pick draws every wall that faces the camera.
+    int id = -1, face = -1;
+    ASSERT_TRUE(view->PickByColour(Px(-2.0), Py(2.15), &id, &face));
+    EXPECT_EQ(id, wall->PickingBase);
+    EXPECT_EQ(face, 1);
+
+    TObject3D* object = nullptr;
+    TObject3DLayer* layer = nullptr;
+    EXPECT_TRUE(view->PickWallOrFloor(Px(-2.0), Py(2.15), &object, &layer));
+    EXPECT_EQ(object, wall);
+    EXPECT_EQ(layer, wall->Layer(1));
+    EXPECT_TRUE(view->PickWallOrFloor(Px(-2.0), Py(1.0), &object, &layer));
+    EXPECT_EQ(object, floor);
+    EXPECT_EQ(layer, floor->Layer(0));
+    EXPECT_FALSE(view->PickWallOrFloor(Px(-1.0), Py(3.0), &object, &layer)) << "B is neither";
+    EXPECT_EQ(object, b);
+
+    // In perspective, facing walls are captured too.
+    LookAt(Punkt(-2, 0.5, 1.5), Punkt(-2, 3, 1.5));
+    view->Render(true, false);
+    view->CaptureIdImage();
+    EXPECT_EQ(view->FindObject(48, 20, -1, nullptr, &face, &id), true);
+    EXPECT_EQ(id, wall->PickingBase);
+}
+
+TEST_F(Picking, SelectionBufferFindsTheCellUnderThePoint)
+{
+    // A picking layer over three cells, each cell's face from both sides.
+    TObject3D* grid = new TObject3D();
+    grid->Name = "grid";
+    TObject3DLayer* cells = ColouredLayer(*grid, 1, 1, 1);
+    for (int i = 0; i < 3; ++i) {
+        const double x0 = -3500 + i * 1000, x1 = x0 + 1000;
+        cells->AddQuad(P(x0, 1000, 10), P(x1, 1000, 10), P(x1, 2000, 10), P(x0, 2000, 10));
+        cells->AddQuad(P(x0, 2000, 10), P(x1, 2000, 10), P(x1, 1000, 10), P(x0, 1000, 10));
+    }
+    view->AddObject(grid);
+    view->Render(true, false);
+    struct Case {
+        double x, y;
+        int cell;
+    } cases[] = {{-3.2, 1.5, 0}, {-2.2, 1.5, 1}, {-1.2, 1.5, 2}, {-0.2, 1.5, -1}, {-2.2, 3.0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(view->PickBySelectBuffer(Px(c.x), Py(c.y), grid, cells), c.cell) << c.x << "," << c.y;
+    EXPECT_EQ(view->PickBySelectBuffer(Px(-2.2), Py(1.5), nullptr, cells), -1);
+    GLint mode = 0;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    EXPECT_EQ(mode, GL_RENDER);
+}
+
+class RecordingDesigner : public TCupboardViewHooks {
+public:
+    std::vector<TObject3D*> scene;
+    const TObject3D* hidden = nullptr;
+    int adjusted = 0;
+    int highlights = 0;
+    std::vector<TObject3D*>& SceneObjects() override { return scene; }
+    void DrawFrameHighlights(TMyOpenGL& view) override
+    {
+        ++highlights;
+        EXPECT_GT(view.glowTexture, 0) << "the glow picture is loaded before the highlights";
+    }
+    bool IsHiddenFromIdImage(const TObject3D* o) override { return o == hidden; }
+    void AdjustPickedPoint(const TObject3D*, int, int, Punkt& point) override
+    {
+        ++adjusted;
+        point.x = 42;
+    }
+};
+
+TEST_F(Picking, CupboardModeAsksTheDesigner)
+{
+    RecordingDesigner designer;
+    view->ClearScene();
+    view->sceneMode = 2;
+    view->cupboardController = &designer;
+    view->InvalidateAllObjects();
+    TObject3D* front = Box("front", -3500, 500, 0, -2500, 1500, 500, 1, 0, 0);
+    TObject3D* back = Box("back", -3500, 500, 0, -2500, 1500, 300, 0, 0, 1);
+    view->AddObject(back);
+    view->AddObject(front);
+    designer.hidden = front;
+    view->Render(true, false);
+    EXPECT_EQ(designer.highlights, 1);
+    EXPECT_GT(view->floorBitmapTexture, 0);
+    view->CaptureIdImage();
+    Punkt point;
+    const Pick p = Find(-3.0, 1.0, &point);
+    EXPECT_EQ(p.id, back->PickingBase) << "the hidden part is not in the ID image";
+    EXPECT_EQ(designer.adjusted, 1);
+    EXPECT_EQ(point.x, 42);
+    view->Render(false, true);
+    EXPECT_EQ(designer.highlights, 1) << "previews leave the decorations out";
+    view->ClearScene();
+    EXPECT_TRUE(designer.scene.empty());
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -1,0 +1,399 @@
+// Frames on the EGL fixture: colours of lit objects, the planar shadow, the
+// order of transparent objects, display lists, projections and the passes'
+// rules (walls facing the camera, ceiling, plan view), read back as pixels.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tests/view3d/view_fixture.h"
+#include "view3d/TextGL.h"
+
+namespace viewtest {
+namespace {
+
+class Renderer : public ViewGL {
+protected:
+    Renderer() : ViewGL(96, 96) {}
+
+    // Looking down on a 4 x 4 m floor (scene x -4..0, y 0..4) from above,
+    // orthographic, the floor filling the view.
+    void PlanOfFloor()
+    {
+        view->AddObject(Floor(-4000, 0, 0, 4000, 0.9f, 0.9f, 0.9f));
+        LookDown(-2, 2, 2);
+    }
+};
+
+TEST_F(Renderer, LitBoxAndWallKeepTheirColours)
+{
+    // Meshes keep x negated: a box at mesh x -2300..-1700 stands in front of
+    // a wall at y = 3000 (mesh x -4000..0), seen in perspective from the room.
+    view->AddObject(Wall(Textures(), -4000, 0, 3000, 2600, 0.1f, 0.8f, 0.1f));
+    view->AddObject(Box("box", -2300, 1200, 0, -1700, 1800, 600, 0.9f, 0.1f, 0.1f));
+    LookAt(Punkt(-3.8, -1.5, 1.6), Punkt(-1.0, 3.0, 0.8));
+    view->Render(true, false);
+    Keep("lit_box_and_wall");
+    EXPECT_EQ(surface->presentCount(), 1);
+
+    const auto [bx, by] = Project(Punkt(-2.0, 1.2, 0.3));  // the box's front face
+    const Rgba box = At(static_cast<int>(bx), static_cast<int>(by));
+    EXPECT_GT(box.r, 120);
+    EXPECT_GT(box.r, box.g + 60) << int(box.r) << "," << int(box.g) << "," << int(box.b);
+    EXPECT_GT(box.r, box.b + 60);
+
+    const auto [wx, wy] = Project(Punkt(-0.3, 3.0, 1.2));  // the wall, off the box
+    const Rgba wall = At(static_cast<int>(wx), static_cast<int>(wy));
+    EXPECT_GT(wall.g, wall.r + 40) << int(wall.r) << "," << int(wall.g) << "," << int(wall.b);
+    EXPECT_GT(wall.g, wall.b + 40);
+
+    // The background is white.
+    EXPECT_TRUE(IsWhite(At(2, 94)));
+}
+
+TEST_F(Renderer, ShadowDarkensTheFloorUnderTheObjectOnly)
+{
+    PlanOfFloor();
+    // A box standing on the floor, seen from above: its top hides its own
+    // shadow, so the shadow test uses a box raised above a second, smaller one.
+    TObject3D* table = Box("table", -2600, 1400, 700, -1400, 2600, 760, 0.2f, 0.2f, 0.8f);
+    view->AddObject(table);
+    // Looking down at an angle so the floor under the table shows beside it.
+    LookAt(Punkt(-2.0, -2.0, 6.0), Punkt(-2.0, 2.0, 0.0), 45);
+    view->shadowsOn = false;
+    view->Render(false, false);
+    const std::vector<std::uint8_t> lit = gl->readPixels();
+    view->shadowsOn = true;
+    view->Render(false, false);
+    Keep("shadow");
+    const std::vector<std::uint8_t> shadowed = gl->readPixels();
+
+    // The floor straight under the table's edge, and a floor point far from it.
+    const auto [ux, uy] = Project(Punkt(-2.0, 1.45, 0.0));
+    const auto [fx, fy] = Project(Punkt(-3.7, 0.3, 0.0));
+    auto at = [&](const std::vector<std::uint8_t>& img, double x, double y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 96 + static_cast<std::size_t>(x)) * 4;
+        return Rgba{img[i], img[i + 1], img[i + 2], img[i + 3]};
+    };
+    const Rgba underLit = at(lit, ux, uy), underShadow = at(shadowed, ux, uy);
+    EXPECT_LT(underShadow.r + 20, underLit.r) << "darkened under the table";
+    const Rgba farLit = at(lit, fx, fy), farShadow = at(shadowed, fx, fy);
+    EXPECT_TRUE(Near(farShadow, farLit.r, farLit.g, farLit.b, 1)) << "and nowhere else";
+}
+
+TEST_F(Renderer, ObjectsWithoutTheShadowFlagCastNoShadow)
+{
+    PlanOfFloor();
+    TObject3D* board = Box("board", -2600, 1400, 700, -1400, 2600, 760, 0.2f, 0.2f, 0.8f);
+    board->DrawFlag = false;
+    view->AddObject(board);
+    LookAt(Punkt(-2.0, -2.0, 6.0), Punkt(-2.0, 2.0, 0.0), 45);
+    view->shadowsOn = false;
+    view->Render(false, false);
+    const std::vector<std::uint8_t> off = gl->readPixels();
+    view->shadowsOn = true;
+    view->Render(false, false);
+    EXPECT_EQ(gl->readPixels(), off);
+}
+
+TEST_F(Renderer, WithoutShadowsTheStencilIsNotTouched)
+{
+    PlanOfFloor();
+    view->AddObject(Box("box", -2600, 1400, 0, -1400, 2600, 760, 0.2f, 0.2f, 0.8f));
+    view->shadowsOn = false;
+    gl->makeCurrent();
+    glClearStencil(5);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    view->Render(false, false);
+    GLint stencil = 0;
+    glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+    EXPECT_EQ(stencil, 5);
+    view->ToggleShadows();
+    EXPECT_TRUE(view->shadowsOn);
+    view->Render(false, false);
+    glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+    EXPECT_NE(stencil, 5);
+}
+
+TEST_F(Renderer, TransparentObjectsAreDrawnAfterOpaqueOnes)
+{
+    // Seen from above: a half-transparent pane added first, 1 m above an
+    // opaque red plate added after it. The pane must blend over the plate,
+    // which it can only do when the plate was drawn first.
+    PlanOfFloor();
+    view->shadowsOn = false;
+    TObject3D* pane = Box("pane", -3000, 1000, 1000, -1000, 3000, 1010, 0.0f, 0.0f, 1.0f);
+    pane->Layers[0]->Params.Transparency = 50;
+    view->AddObject(pane);
+    view->AddObject(Box("plate", -3000, 1000, 100, -1000, 3000, 110, 1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(view->GetObject(view->GetSceneObjectCount() - 1), pane);
+    view->Render(false, false);
+    const Rgba p = At(48, 48);
+    EXPECT_GT(p.r, 40) << "the plate shows through the pane";
+    EXPECT_GT(p.b, 40) << "the pane covers the plate";
+}
+
+TEST_F(Renderer, DisplayListsAreCompiledOnceAndAgainAfterInvalidation)
+{
+    PlanOfFloor();
+    view->shadowsOn = false;
+    TObject3D* plate = Box("plate", -3000, 1000, 100, -1000, 3000, 110, 1.0f, 0.0f, 0.0f);
+    view->AddObject(plate);
+    const std::size_t at = 1;
+    ASSERT_EQ(view->GetObject(static_cast<int>(at)), plate);
+    EXPECT_EQ(view->listSlots[1][at], -1);
+    view->Render(false, false);
+    const int first = view->listSlots[1][at];
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(glIsList(static_cast<GLuint>(first)));
+    EXPECT_EQ(view->listSlots[1][0], -1) << "the floor is drawn directly";
+    EXPECT_GT(At(48, 48).r, At(48, 48).g + 60) << "red";
+
+    // A change without invalidation is not seen: the frame replays the list.
+    plate->Layers[0]->Params.Color[0] = 0.0f;
+    plate->Layers[0]->Params.Color[1] = 1.0f;
+    view->Render(false, false);
+    EXPECT_EQ(view->listSlots[1][at], first);
+    EXPECT_GT(At(48, 48).r, At(48, 48).g);
+
+    view->InvalidateObject(plate);
+    EXPECT_EQ(view->listSlots[1][at], -1);
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(first)));
+    view->Render(false, false);
+    EXPECT_GE(view->listSlots[1][at], 0);
+    EXPECT_GT(At(48, 48).g, At(48, 48).r) << "recompiled with the new colour";
+
+    // SetMirrorFloor drops slots 1 and 2 and renders.
+    const int before = surface->presentCount();
+    view->SetMirrorFloor(false);
+    EXPECT_FALSE(view->mirrorFloor);
+    EXPECT_EQ(surface->presentCount(), before + 1);
+    EXPECT_GE(view->listSlots[1][at], 0) << "compiled again by that frame";
+}
+
+TEST_F(Renderer, RenderWithoutSwapPresentsNothing)
+{
+    PlanOfFloor();
+    RecordingDocument document;
+    view->SetDocument(&document);
+    view->Render(false, false);
+    EXPECT_EQ(surface->presentCount(), 0);
+    EXPECT_EQ(document.litCleared, 1);
+    EXPECT_EQ(host.busyHidden, 1);
+    view->Render(true, false);
+    EXPECT_EQ(surface->presentCount(), 1);
+}
+
+TEST_F(Renderer, Projections)
+{
+    struct Case {
+        const char* what;
+        bool walk;
+        double fov;
+        int width, height;
+        std::vector<double> expect;  // gluPerspective / glOrtho arguments
+    } cases[] = {
+        {"walk camera: 70 degrees, 0.01 to 5000 whatever the orbit camera", true, -2, 96, 96,
+         {70, 1, 0.01, 5000}},
+        {"perspective: far plane 6 x 150", false, 45, 96, 48, {45, 2, 0.1, 900}},
+        {"orthographic: the box of the half height", false, -2, 96, 48, {-4, 4, -2, 2, 0.1, 150}},
+    };
+    for (const Case& c : cases) {
+        view->Resize(c.width, c.height);
+        view->GetParameters()->walkCamera.active = c.walk;
+        Camera().fieldOfView = c.fov;
+        view->SetupProjection();
+        GLdouble got[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, got);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        const auto& e = c.expect;
+        if (e.size() == 4)
+            gluPerspective(e[0], e[1], static_cast<float>(e[2]), e[3]);
+        else
+            glOrtho(e[0], e[1], e[2], e[3], e[4], e[5]);
+        GLdouble want[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, want);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-6 * std::max(1.0, std::fabs(want[i]))) << c.what << " [" << i << "]";
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        EXPECT_EQ(vp[2], c.width);
+        EXPECT_EQ(vp[3], c.height);
+    }
+}
+
+TEST_F(Renderer, WallsFacingTheCamera)
+{
+    // A wall in the plane y = 3, its face towards -y (into a room below it).
+    TObject3D* wall = Wall(Textures(), -4000, 0, 3000, 2600, 0.5f, 0.5f, 0.5f);
+    view->AddObject(wall);
+    ASSERT_NEAR(wall->Layers[0]->Face(0)->Normal.y, -1.0, 1e-9);
+    struct Case {
+        const char* what;
+        Punkt eye;
+        Punkt target;
+        double fov;
+        bool isometric;
+        bool facing;
+    } cases[] = {
+        {"eye in front of the face", {-2, 1, 1.5}, {-2, 5, 1}, 45, false, true},
+        {"eye in front, looking away", {-2, 1, 1.5}, {-2, -5, 1}, 45, false, true},
+        {"eye behind it", {-2, 5, 1.5}, {-2, 0, 1}, 45, false, false},
+        {"eye 0.1 m in front: too close to its plane", {-2, 2.9, 1.5}, {-2, 0, 1}, 45, false, false},
+        {"eye 0.2 m in front", {-2, 2.8, 1.5}, {-2, 5, 1}, 45, false, true},
+        {"plan from above: every vertical wall", {-2, 5, 10}, {-2, 5, 0}, -3, false, true},
+        {"side view looking at its face", {-2, -6, 1}, {-2, 0, 1}, -3, true, true},
+        {"side view from behind", {-2, 9, 1}, {-2, 0, 1}, -3, true, false},
+    };
+    for (const Case& c : cases) {
+        LookAt(c.eye, c.target, c.fov);
+        view->isometricView = c.isometric;
+        EXPECT_EQ(view->IsWallFacingCamera(wall), c.facing) << c.what;
+    }
+    EXPECT_FALSE(view->IsWallFacingCamera(nullptr));
+    LookAt(Punkt(-2, 5, 1.5), Punkt(-2, 0, 1));
+    view->isometricView = false;
+    wall->AlwaysVisible = true;
+    EXPECT_TRUE(view->IsWallFacingCamera(wall)) << "always visible";
+}
+
+TEST_F(Renderer, WallPassHidesWallsThatFaceAwayUnlessWalking)
+{
+    TObject3D* wall = Wall(Textures(), -4000, 0, 3000, 2600, 0.1f, 0.8f, 0.1f);
+    view->AddObject(wall);
+    LookAt(Punkt(-2, 5, 1.5), Punkt(-2, 0, 1));  // behind the wall, looking through it
+    view->Render(false, false);
+    EXPECT_FALSE(wall->Visible);
+    EXPECT_TRUE(IsWhite(At(48, 48)));
+    auto& walk = view->GetParameters()->walkCamera;
+    walk.StartAt(Punkt(-2, 5, 1.6));
+    walk.pitch = 90;  // level
+    walk.yaw = 180;   // looking along -y, at the wall's back
+    view->Render(false, false);
+    Keep("walk_wall");
+    EXPECT_TRUE(wall->Visible) << "the walk draws every wall";
+    const Rgba p = At(48, 48);
+    EXPECT_GT(p.g, p.r + 40) << "and it shows, two-sided";
+}
+
+TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingView)
+{
+    // From above: the top of a wall standing in the room shows, but leaves
+    // the floor's depth; the ceiling above everything shows only while the
+    // lighting view is produced, in perspective.
+    PlanOfFloor();
+    view->shadowsOn = false;
+    TObject3D* wall = Wall(Textures(), -4000, 0, 2000, 2600, 0.1f, 0.8f, 0.1f);
+    TObject3DLayer* top = ColouredLayer(*wall, 0.1f, 0.8f, 0.1f, "SCIANA_GORA");
+    top->AddQuad(P(-4000, 2000, 2600), P(0, 2000, 2600), P(0, 2300, 2600), P(-4000, 2300, 2600));
+    PaintWithColourTexture(top, Textures());
+    view->AddObject(wall);
+    TObject3D* ceiling = Box("SUFIT", -4000, 0, 2700, 0, 4000, 2710, 0.0f, 0.0f, 1.0f);
+    view->AddObject(ceiling);
+    view->Render(false, false);
+    Keep("plan_wall");
+    const auto [tx, ty] = Project(Punkt(-2.0, 2.15, 2.6));
+    const Rgba wallTop = At(static_cast<int>(tx), static_cast<int>(ty));
+    EXPECT_GT(wallTop.g, wallTop.r + 60) << "the wall's top, not the ceiling";
+
+    gl->makeCurrent();
+    float wallDepth = 0, floorDepth = 0;
+    glReadPixels(static_cast<int>(tx), static_cast<int>(ty), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &wallDepth);
+    glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &floorDepth);
+    EXPECT_FLOAT_EQ(wallDepth, floorDepth) << "the wall wrote no depth";
+
+    view->litView = true;
+    view->Render(false, false);
+    EXPECT_GT(At(static_cast<int>(tx), static_cast<int>(ty)).g, 150) << "no ceiling in orthographic views";
+    LookAt(Punkt(-2, 2, 2.0), Punkt(-2, 2.01, 3.0));  // perspective, looking up
+    view->Render(false, false);
+    const Rgba up = At(48, 48);
+    EXPECT_GT(up.b, up.r + 60) << "the blue ceiling";
+    view->litView = false;
+    view->Render(false, false);
+    EXPECT_TRUE(IsWhite(At(48, 48))) << "looking up at nothing";
+}
+
+class Text : public ViewGL {
+protected:
+    Text() : ViewGL(128, 64) {}
+};
+
+TEST_F(Text, GlyphsSitWhereTheirMatrixPutsThem)
+{
+    // Orthographic view of the plane z = 0: x -2..2 over 128 pixels, y -1..1.
+    LookDown(0, 0, 1);
+    view->Render(false, false);
+    gl->makeCurrent();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(0, 0, 0);
+    TTextGL& text = *view->textGL;
+    EXPECT_FALSE(text.GlyphsBuilt());
+    const Macierz4x4 axes = Macierz4x4::FromAxes(Punkt(0.12 * 4, 0, 0), Punkt(0, 0.12 * 4, 0),
+                                                 Punkt(0, 0, 0.12 * 4), Punkt());
+    text.DrawText("", Punkt(), axes.m);
+    EXPECT_TRUE(text.GlyphsBuilt()) << "an empty text still builds the lists";
+    EXPECT_TRUE(text.FontLoaded());
+    EXPECT_TRUE(IsWhite(At(64, 32)));
+
+    // "120" at (-1, -0.5), 0.48 m per em: glyph height of digits ~0.72 em.
+    text.DrawText("120", Punkt(-1.0, -0.5, 0), axes.m);
+    const auto pixels = gl->readPixels();
+    int minX = 128, maxX = -1, minY = 64, maxY = -1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (pixels[(static_cast<std::size_t>(y) * 128 + x) * 4] < 128) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "something was drawn";
+    // One metre is 32 pixels. The text starts at x = -1 (pixel 32), its
+    // baseline at y = -0.5 (pixel 16); digits are about 0.72 em = 0.35 m tall.
+    EXPECT_NEAR(minX, 32 + 0.48 * 32 * 0.08, 3) << "a digit's left bearing is small";
+    EXPECT_NEAR(minY, 16, 1.5);
+    EXPECT_NEAR(maxY - minY, 0.72 * 0.48 * 32, 2.5);
+    EXPECT_NEAR(maxX - 32, text.Advance("120") * 0.48 * 32, 4);
+    EXPECT_GT(text.Advance("120"), 1.5);
+    EXPECT_LT(text.Advance("120"), 1.8);
+
+    // Bytes without a glyph list are skipped, never called as someone else's list.
+    text.DrawText("1\n2\x80", Punkt(-1.0, 0.3, 0), axes.m);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(TextWithoutGlyphs, DestroyingBeforeAnyTextDeletesNoList)
+{
+    tessavo::test::HeadlessGL gl(8, 8);
+    // A list of someone else's, where a wrongly deleted glyph range would start.
+    const GLuint other = glGenLists(1);
+    glNewList(other, GL_COMPILE);
+    glEndList();
+    {
+        TTextGL text;
+        EXPECT_EQ(text.listBase, -1);
+    }
+    EXPECT_TRUE(glIsList(other));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(TextWithoutFont, AMissingFontDrawsNothing)
+{
+    tessavo::test::HeadlessGL gl(8, 8);
+    TTextGL text("/nonexistent/font.ttf");
+    const Macierz4x4 axes;
+    text.DrawText("12", Punkt(), axes.m);
+    EXPECT_TRUE(text.GlyphsBuilt());
+    EXPECT_FALSE(text.FontLoaded());
+    EXPECT_EQ(text.Advance("12"), 0.0);
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -1,0 +1,43 @@
+#pragma once
+// The geometry of the wall dimension lines of the orthographic views, apart
+// from GL: for each face of a wall, the places along it where the face has
+// vertical edges (its ends, the sides of openings) or where another wall meets
+// it, and the chains drawn from them.
+//
+// Everything is millimetres in the scene orientation (a plan point (x, y, z)
+// is used as (-x, y, z)) until the chain's vertices, which are metres.
+// Face frames map local (x, y, z) = (along the face, height, out from the
+// face) to the scene; the text frames lay glyphs flat, 0.12 m per em.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/Macierz.h"
+#include "geometry/Punkt.h"
+
+class TObject3D;
+class TWalls;
+
+struct TWallDimensions {
+    std::vector<int> side1;  // ascending local x of the side-1 face
+    std::vector<int> side2;
+    Macierz4x4 frame1, frame2;
+    Macierz4x4 text1, text2;
+    double height = 0.0;  // local y of the chains
+};
+
+// False (nothing to draw) when no segment owns the wall object or the owner
+// is a wall or floor division.
+bool ComputeWallDimensions(const TObject3D& wall, const TWalls& walls, TWallDimensions& out);
+
+struct TDimensionChain {
+    std::vector<std::pair<Punkt, Punkt>> lines;  // metres
+    std::string text;        // the overall length, "%d" millimetres
+    Punkt textPosition;      // metres: the middle of the overall line
+};
+
+// Overall line 500 mm out with its ticks and strokes, and, with more than two
+// positions, the partial lines 300 mm out. Empty for fewer than two positions.
+TDimensionChain ComputeDimensionChain(const std::vector<int>& positions, const Macierz4x4& frame,
+                                      double height);

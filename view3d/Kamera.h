@@ -1,0 +1,97 @@
+#pragma once
+// Kamera: the orbit camera of the 3D view, a plain value copied whole (camera
+// animations blend two of them, the zoom-window tool swaps them).
+//
+// The field of view alone decides the kind of view:
+//   > 0        perspective orbit view (45 by default), turning about the target;
+//   == 70      person view: the same projection, but Rotate looks around;
+//   <= 0       orthographic; -fieldOfView is half the visible height in metres.
+// Scene coordinates are metres, z up; a plan point (x, y) in millimetres is
+// the scene point (-x / 1000, y / 1000). The target is never stored:
+// target = eye + direction * distance.
+
+#include "geometry/Punkt.h"
+
+// The main window's zoom bar. The mirrored zoom operations move it by their
+// amount without letting its change handler zoom a second time.
+class TZoomBarMirror {
+public:
+    virtual ~TZoomBarMirror() = default;
+    virtual void MoveZoomBarBy(float amount) = 0;
+};
+
+class Kamera {
+public:
+    static constexpr double kNearPlane = 0.1;
+    static constexpr double kFarPlane = 150.0;
+    static constexpr double kPersonViewFieldOfView = 70.0;
+
+    // Eye (8.22, 9.28, 7.35) looking at (-2.5, 2.0, -0.01), 45 degrees, then
+    // zoomed in by 20 (60 percent of the first distance remains).
+    Kamera();
+
+    void SetEye(const Punkt& p) { eye = p; }
+    void SetDirection(const Punkt& d) { direction = d; }
+    Punkt GetEye() const { return eye; }
+    Punkt GetDirection() const { return direction; }
+    Punkt GetUp() const { return up; }
+    double GetDistance() const { return distance; }
+    void SetDistance(double d) { distance = d; }
+    double GetFieldOfView() const { return fieldOfView; }
+    void SetFieldOfView(double f) { fieldOfView = f; }
+    float GetZoomValue() const { return zoomValue; }
+    double GetNearPlane() const { return kNearPlane; }
+    double GetFarPlane() const { return kFarPlane; }
+    Punkt GetTarget() const { return eye + direction * distance; }
+
+    bool IsPerspective() const { return fieldOfView > 0.0; }
+    bool IsPersonView() const { return fieldOfView == kPersonViewFieldOfView; }
+    // Half the visible height at the target (perspective) or of the box.
+    double GetVisibleHalfHeight() const;
+
+    // up := the direction's up in the vertical plane; (0, 1, 0) when looking
+    // straight up or down.
+    void UpdateUpVector();
+
+    // Mouse amounts are the previous cursor position minus the current one.
+    // Orbit about the target (person view: LookAround). A top view does not
+    // turn; a step over the top or below the target is undone.
+    void Rotate(float dx, float dy);
+    void LookAround(float dx, float dy);
+    // Turns the eye about the vertical line through the target.
+    void RotateAroundTarget(float angle);
+    // Towards the target (positive) or away; orthographic: the box shrinks by
+    // 3 percent per unit. A step as long as the distance or longer does
+    // nothing, so the eye never reaches the target. With mirror, the zoom value
+    // and the zoom bar follow.
+    void Zoom(float amount, bool mirror);
+    void Pan(float dx, float dy);
+    // Frames the view rectangle (fractions of the view, 0 at the left and top)
+    // around the scene point under its centre.
+    void ZoomToWindow(float x1, float y1, float x2, float y2, const Punkt& point);
+    void Walk(float a, float b);
+    void SetPersonViewPreset();
+    // Plan metres.
+    void SetTopView(float x1, float y1, float x2, float y2);
+    void SetSideView(int kind, float x1, float y1, float z1, float x2, float y2, float z2);
+
+    static Kamera Interpolate(const Kamera& a, const Kamera& b, double t);
+
+    // Where the mirrored operations send their amounts; null for nowhere. The
+    // main window registers itself once.
+    static void SetZoomBarMirror(TZoomBarMirror* mirror);
+    static TZoomBarMirror* GetZoomBarMirror();
+
+    float zoomValue = 250.0f;
+    Punkt eye;
+    Punkt direction;
+    Punkt up;
+    double distance = 0.0;
+    double fieldOfView = 45.0;
+};
+
+// Easing of the zoom buttons' animation: (1 - cos(pi * elapsed / duration)) / 2,
+// 1 from the duration on.
+double EaseCosine(double elapsedSeconds, double durationSeconds);
+// The other camera animations: elapsed / duration, 1 from the duration on.
+double EaseLinear(double elapsedSeconds, double durationSeconds);

@@ -1,0 +1,416 @@
+// The renderer's construction, context, object registry and accessors.
+#include "view3d/MyOpenGL.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <QBuffer>
+
+#include <algorithm>
+
+#include "catalogue/TileTexture.h"
+#include "model3d/Object3D.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/gl/Surface.h"
+#include "view3d/CupboardHooks.h"
+#include "view3d/ObjectNames.h"
+#include "view3d/PhotoHook.h"
+#include "view3d/TextGL.h"
+#include "view3d/ViewHost.h"
+#include "view3d/ViewTrace.h"
+
+namespace {
+
+constexpr int kPickingStep = 250;
+
+// What the passes need of the context: fixed-function GL, a depth buffer and
+// a stencil buffer (shadows). Empty when the current context offers it.
+std::string CheckContext()
+{
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    glGetError();  // contexts before 3.2 do not know the query
+    if (profile & GL_CONTEXT_CORE_PROFILE_BIT)
+        return "the context is a core profile; the view needs the compatibility profile";
+    GLint depthBits = 0, stencilBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (depthBits < 16)
+        return "the framebuffer has " + std::to_string(depthBits) + " depth bits (16 needed)";
+    if (stencilBits < 1)
+        return "the framebuffer has no stencil buffer";
+    return {};
+}
+
+void DeleteListIfCompiled(int& entry)
+{
+    if (entry >= 0 && glIsList(static_cast<GLuint>(entry)))
+        glDeleteLists(static_cast<GLuint>(entry), 1);
+    entry = -1;
+}
+
+}  // namespace
+
+// ---- TJPEGImage ----
+
+QByteArray TJPEGImage::SaveToBytes() const
+{
+    QByteArray bytes;
+    if (Picture.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPEG", CompressionQuality))
+        bytes.clear();
+    return bytes;
+}
+
+bool TJPEGImage::SaveToFile(const std::filesystem::path& file) const
+{
+    const QByteArray bytes = SaveToBytes();
+    if (bytes.isEmpty())
+        return false;
+    return tessavo::platform::ReplaceFileWith(
+        file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        tessavo::platform::ExistingFileMode(file, 0644));
+}
+
+// ---- construction and context ----
+
+TMyOpenGLBase::TMyOpenGLBase() : parameters(std::make_unique<TMyOpenGLParameters>()) {}
+
+TMyOpenGLBase::~TMyOpenGLBase() = default;
+
+TMyOpenGL::TMyOpenGL(tessavo::gl::Surface& viewSurface, int viewWidth, int viewHeight)
+{
+    surface = &viewSurface;
+    if (!surface->makeCurrent()) {
+        contextError = "the view's GL context cannot be made current";
+    } else {
+        contextError = CheckContext();
+    }
+    contextReady = contextError.empty();
+    if (!contextReady) {
+        view3d::Trace("3D view: " + contextError);
+        return;
+    }
+    ApplyContextDefaults();
+    Resize(viewWidth, viewHeight);
+    textGL = std::make_unique<TTextGL>();
+    textures = std::make_unique<TTextureManager>();
+    SetupLights();
+}
+
+TMyOpenGL::~TMyOpenGL()
+{
+    if (host && Kamera::GetZoomBarMirror() == host)
+        Kamera::SetZoomBarMirror(nullptr);
+    const bool current = contextReady && surface->makeCurrent();
+    if (!current)
+        ForgetGLObjects();
+    // Only the view's own objects: the cupboard designer frees its own.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        for (auto& slot : listSlots)
+            if (current && i < slot.size())
+                DeleteListIfCompiled(slot[i]);
+        if (objects[i])
+            objects[i]->Clear();
+        delete objects[i];
+    }
+    objects.clear();
+    if (current) {
+        for (auto& slot : listSlots)
+            for (int& entry : slot)
+                DeleteListIfCompiled(entry);
+        idTarget.release();
+        scratchTarget.release();
+        captureTarget.release();
+        litTarget.release();
+    } else {
+        idTarget.dropNames();
+        scratchTarget.dropNames();
+        captureTarget.dropNames();
+        litTarget.dropNames();
+    }
+    // The glyph lists and the texture manager make GL calls when they go.
+    if (!current && textGL)
+        textGL->ForgetLists();
+    textGL.reset();
+    textures.reset();
+}
+
+void TMyOpenGL::ApplyContextDefaults()
+{
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_FRONT, static_cast<GLenum>(polygonMode));
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glEnable(GL_COLOR_MATERIAL);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (surface->samples() > 0)
+        glEnable(GL_MULTISAMPLE);
+}
+
+bool TMyOpenGL::MakeCurrent()
+{
+    return contextReady && surface->makeCurrent();
+}
+
+void TMyOpenGL::Resize(int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    idImageCurrent = false;
+    if (MakeCurrent())
+        SetupProjection();
+}
+
+void TMyOpenGL::ForgetGLObjects()
+{
+    for (auto& slot : listSlots)
+        std::fill(slot.begin(), slot.end(), -1);
+    if (textGL)
+        textGL->ForgetLists();
+    idTarget.dropNames();
+    scratchTarget.dropNames();
+    captureTarget.dropNames();
+    litTarget.dropNames();
+    idImageCurrent = false;
+    floorBitmapTexture = -1;
+    glowTexture = -1;
+}
+
+void TMyOpenGL::SetHost(TViewHost* newHost)
+{
+    if (host && Kamera::GetZoomBarMirror() == host)
+        Kamera::SetZoomBarMirror(nullptr);
+    host = newHost;
+    if (host)
+        Kamera::SetZoomBarMirror(host);
+}
+
+bool TMyOpenGL::PhotoSupported() const
+{
+    return photoHook && photoHook->IsSupported();
+}
+
+// ---- scene registry ----
+
+std::vector<TObject3D*>& TMyOpenGL::GetObjects()
+{
+    if (sceneMode == 2 && cupboardController)
+        return cupboardController->SceneObjects();
+    return objects;
+}
+
+const std::vector<TObject3D*>& TMyOpenGL::GetObjects() const
+{
+    if (sceneMode == 2 && cupboardController)
+        return cupboardController->SceneObjects();
+    return objects;
+}
+
+void TMyOpenGL::EnsureSlots(std::size_t count)
+{
+    for (auto& slot : listSlots)
+        if (slot.size() < count)
+            slot.resize(count, -1);
+}
+
+int TMyOpenGL::AddObject(TObject3D* object)
+{
+    std::vector<TObject3D*>& list = GetObjects();
+    bool accepted = false;
+    if (object) {
+        const bool cupboardMode = sceneMode == 2 && cupboardController;
+        // The designer's room has walls and a floor of its own.
+        if (!(cupboardMode && (object->Name == view3d::kWallName || object->Name == view3d::kFloorName))) {
+            object->PickingBase = nextPickingId;
+            list.push_back(object);
+            nextPickingId += kPickingStep;
+            for (auto& slot : listSlots)
+                slot.push_back(-1);
+            accepted = true;
+        }
+    }
+    EnsureSlots(list.size());
+
+    // Transparent objects after the opaque ones, so every pass draws them last.
+    std::size_t front = 0;
+    std::size_t back = list.size();
+    while (front < back) {
+        if (list[front] && list[front]->HasTransparentLayer()) {
+            while (true) {
+                --back;
+                if (back == front)
+                    break;
+                if (!list[back] || !list[back]->HasTransparentLayer()) {
+                    std::swap(list[front], list[back]);
+                    for (auto& slot : listSlots)
+                        std::swap(slot[front], slot[back]);
+                    break;
+                }
+            }
+        }
+        ++front;
+    }
+    for (TObject3D* o : list)
+        if (o)
+            o->MoveTransparentLayersLast();
+    idImageCurrent = false;
+
+    if (!accepted)
+        return -1;
+    const auto it = std::find(list.begin(), list.end(), object);
+    return static_cast<int>(it - list.begin());
+}
+
+void TMyOpenGL::DeleteSlotEntry(int slot, std::size_t position)
+{
+    std::vector<int>& v = listSlots[slot];
+    if (position >= v.size())
+        return;
+    DeleteListIfCompiled(v[position]);
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+bool TMyOpenGL::DeleteObject(TObject3D* object)
+{
+    if (!object)
+        return false;
+    std::vector<TObject3D*>& list = GetObjects();
+    const auto it = std::find(list.begin(), list.end(), object);
+    if (it == list.end())
+        return false;
+    const auto position = static_cast<std::size_t>(it - list.begin());
+    list.erase(it);
+    const bool current = MakeCurrent();
+    for (int slot = 0; slot < 5; ++slot) {
+        if (current) {
+            DeleteSlotEntry(slot, position);
+        } else if (position < listSlots[slot].size()) {
+            listSlots[slot].erase(listSlots[slot].begin() + static_cast<std::ptrdiff_t>(position));
+        }
+    }
+    worldMatrices.erase(object);
+    object->Clear();
+    delete object;
+    idImageCurrent = false;
+    return true;
+}
+
+void TMyOpenGL::ClearScene()
+{
+    InvalidateAllObjects();
+    std::vector<TObject3D*>& list = GetObjects();
+    for (TObject3D* o : list) {
+        if (o)
+            o->Clear();
+        delete o;
+    }
+    list.clear();
+    for (auto& slot : listSlots)
+        slot.clear();
+    selectedId = -1;
+    selectedFace = -1;
+    positionIndexX.clear();
+    positionIndexY.clear();
+    worldMatrices.clear();
+}
+
+void TMyOpenGL::InvalidateObject(const TObject3D* object)
+{
+    const std::vector<TObject3D*>& list = GetObjects();
+    const bool current = MakeCurrent();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] != object)
+            continue;
+        for (auto& slot : listSlots) {
+            if (i >= slot.size())
+                continue;
+            if (current)
+                DeleteListIfCompiled(slot[i]);
+            else
+                slot[i] = -1;
+        }
+    }
+    idImageCurrent = false;
+}
+
+void TMyOpenGL::InvalidateAllObjects()
+{
+    const bool current = MakeCurrent();
+    const std::size_t count = GetObjects().size();
+    for (auto& slot : listSlots) {
+        if (current)
+            for (int& entry : slot)
+                DeleteListIfCompiled(entry);
+        slot.assign(count, -1);
+    }
+    idImageCurrent = false;
+}
+
+TObject3D* TMyOpenGL::GetObject(int index) const
+{
+    const std::vector<TObject3D*>& list = GetObjects();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return nullptr;
+    return list[static_cast<std::size_t>(index)];
+}
+
+TObject3D* TMyOpenGL::FindObjectById(int id) const
+{
+    for (TObject3D* o : GetObjects())
+        if (o && o->PickingBase == id)
+            return o;
+    return nullptr;
+}
+
+void TMyOpenGL::IndexObjectsByPosition()
+{
+    positionIndexX.clear();
+    positionIndexY.clear();
+    for (TObject3D* o : GetObjects()) {
+        if (!o)
+            continue;
+        positionIndexX.emplace(o->Position.x, o);
+        positionIndexY.emplace(o->Position.y, o);
+    }
+}
+
+void TMyOpenGL::DeleteTextures()
+{
+    if (!textures || !MakeCurrent())
+        return;
+    textures->DeleteAll();
+    // The cupboard pictures were among them.
+    floorBitmapTexture = -1;
+    glowTexture = -1;
+}
+
+// ---- cameras ----
+
+void TMyOpenGL::SetTopView(float x1, float y1, float x2, float y2)
+{
+    parameters->camera.SetTopView(x1 * 0.001f, y1 * 0.001f, x2 * 0.001f, y2 * 0.001f);
+}
+
+void TMyOpenGL::SetIsometricView(float x1, float y1, float z1, float x2, float y2, float z2,
+                                 int kind)
+{
+    parameters->camera.SetSideView(kind, x1 * 0.001f, y1 * 0.001f, z1 * 0.001f, x2 * 0.001f,
+                                   y2 * 0.001f, z2 * 0.001f);
+}
+
+void TMyOpenGL::CentreOnRoom(float /*offset*/) {}

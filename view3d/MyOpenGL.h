@@ -1,0 +1,322 @@
+#pragma once
+// TMyOpenGL: the renderer of the 3D view.
+//
+// It draws with plain GL into the framebuffer of a gl::Surface (the main
+// window's ViewPanel, or the tests' EGL surface), owns the scene list of
+// meshes with up to five compiled display lists each, the view's parameters
+// (orbit and walk cameras), the 3D text and the texture manager. The document
+// adds, deletes and invalidates scene objects and asks for frames; there is no
+// render loop.
+//
+// Threads: everything runs on the GUI thread. Every entry point that makes GL
+// calls makes the surface current itself, so callers never have to; no worker
+// thread makes GL calls (pictures and meshes are handed to the GUI thread,
+// which uploads them), so no second, sharing context is made.
+//
+// Sizes: width and height are the framebuffer's device pixels. Positions
+// handed to the picking operations are view pixels as the mouse reports them
+// (logical, y down); they are scaled by the surface's device pixel ratio.
+//
+// Picking and captures never read the view's framebuffer (it may be
+// multisampled): they render what they read into single-sample offscreen
+// targets of their own.
+//
+// Calling order: construct (check contextReady), Resize, then AddObject,
+// DeleteObject, InvalidateObject, InvalidateAllObjects interleaved with frames
+// (Render), ClearScene before the scene is rebuilt; destroy last.
+
+#include <GL/gl.h>
+
+#include <QImage>
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/Linie.h"
+#include "geometry/Punkt.h"
+#include "platform/gl/Offscreen.h"
+#include "platform/region/TPoint.h"
+#include "view3d/FppCamera.h"
+#include "view3d/Kamera.h"
+
+class TObject3D;
+class TObject3DLayer;
+class TTextureManager;
+class TTextGL;
+class TWalls;
+class TViewHost;
+class TViewDocument;
+class TSceneOverlay;
+class TCupboardViewHooks;
+class TPhotoHook;
+namespace tessavo::gl {
+class Surface;
+}
+
+// Frame counter record; nothing updates it.
+struct FPS_COUNTER {
+    std::uint8_t bytes[16] = {};
+};
+
+// The view's parameters: mouse state and the two cameras.
+struct TMyOpenGLParameters {
+    TPoint lastPoint{0, 0};         // last mouse position seen by the mouse handlers
+    TPoint pressPoint{0, 0};        // where the left button went down
+    TPoint secondPressPoint{0, 0};  // where the right or middle button went down
+    std::int32_t rightButtonDown = 0;
+    std::int32_t leftButtonDown = 0;
+    std::int32_t middleButtonDown = 0;
+    std::int32_t dragArmed = 0;
+    Kamera camera;         // orbit camera
+    FppCamera walkCamera;  // drawn from while its `active` flag is set
+    std::uint8_t measuringLinesEnabled = 1;  // the dimension-lines action
+};
+
+// A picture of the view, saved as JPEG at its compression quality (90 unless
+// the caller changes it).
+class TJPEGImage {
+public:
+    QImage Picture;
+    int CompressionQuality = 90;
+
+    bool Empty() const { return Picture.isNull(); }
+    // JPEG bytes; empty when the picture is empty or cannot be encoded.
+    QByteArray SaveToBytes() const;
+    // Written whole or not at all (temporary file beside the target).
+    bool SaveToFile(const std::filesystem::path& file) const;
+};
+
+// A scene light: position and direction, metres, room coordinates.
+using TSceneLight = std::pair<Punkt, Punkt>;
+
+class TMyOpenGLBase {
+public:
+    TMyOpenGLBase();
+    virtual ~TMyOpenGLBase();
+    TMyOpenGLBase(const TMyOpenGLBase&) = delete;
+    TMyOpenGLBase& operator=(const TMyOpenGLBase&) = delete;
+
+    // Projection matrix and viewport for width x height.
+    virtual void SetupProjection() = 0;
+
+    // Where the view draws (stands for the window and its device context).
+    tessavo::gl::Surface* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<TMyOpenGLParameters> parameters;
+    FPS_COUNTER fpsCounter;
+    int polygonMode = GL_FILL;
+    std::unique_ptr<TTextGL> textGL;  // rulers, dimension lines
+    bool contextReady = false;
+    // Why the context is not ready (for the host's message and the trace).
+    std::string contextError;
+};
+
+class TMyOpenGL : public TMyOpenGLBase {
+public:
+    using SelectionCallback = std::function<void(void* userData, int id, int face)>;
+
+    // Makes the surface current and checks what it offers: a depth buffer of
+    // at least 16 bits and a stencil buffer. On failure contextReady is false
+    // and nothing else is created.
+    TMyOpenGL(tessavo::gl::Surface& surface, int width, int height);
+    ~TMyOpenGL() override;
+
+    // ---- context and size ----
+    void Resize(int width, int height);
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    tessavo::gl::Surface* GetWindow() const { return surface; }
+    bool MakeCurrent();
+    TMyOpenGLParameters* GetParameters() const { return parameters.get(); }
+    Kamera& GetCamera() { return parameters->camera; }
+    // The context that held the view's GL objects is gone (the widget
+    // destroyed it): forget display lists, glyph lists, offscreen targets and
+    // the cupboard pictures without deleting them, so that the next frame
+    // builds them again. Layer textures are the texture manager's owners'.
+    void ForgetGLObjects();
+
+    // ---- seams (not owned; null for none) ----
+    void SetHost(TViewHost* host);
+    TViewHost* GetHost() const { return host; }
+    void SetDocument(TViewDocument* document) { this->document = document; }
+    TViewDocument* GetDocument() const { return document; }
+    // Drawn at step 6 of the main pass: the element being dragged in.
+    void SetDraggedElementOverlay(TSceneOverlay* overlay) { draggedElementOverlay = overlay; }
+    void SetWalkCameraDriver(TWalkCameraDriver* driver) { walkCameraDriver = driver; }
+    void SetPhotoHook(TPhotoHook* hook) { photoHook = hook; }
+    TPhotoHook* GetPhotoHook() const { return photoHook; }
+    // True when a photo renderer is set and supported here.
+    bool PhotoSupported() const;
+
+    // ---- scene registry (positions are in the current scene list) ----
+
+    // Registers a mesh and takes ownership; returns its position in the
+    // current scene list, -1 when it was not registered (null; a wall or floor
+    // offered in cupboard mode, which the caller keeps).
+    int AddObject(TObject3D* object);
+    // Removes, clears and destroys a registered mesh; false for null or an
+    // object not in the current scene list.
+    bool DeleteObject(TObject3D* object);
+    // Destroys every object of the current scene list; the picking counter goes on.
+    void ClearScene();
+    void InvalidateObject(const TObject3D* object);
+    void InvalidateAllObjects();
+    TObject3D* GetObject(int index) const;
+    TObject3D* FindObjectById(int id) const;
+    std::vector<TObject3D*>& GetObjects();
+    const std::vector<TObject3D*>& GetObjects() const;
+    int GetSceneObjectCount() const { return static_cast<int>(GetObjects().size()); }
+    void IndexObjectsByPosition();
+    // The texture manager deletes its GL textures and forgets them.
+    void DeleteTextures();
+    TTextureManager* GetTextureManager() const { return textures.get(); }
+
+    // ---- cameras ----
+    // Millimetres; forwarded to the orbit camera in metres.
+    void SetTopView(float x1, float y1, float x2, float y2);
+    void SetIsometricView(float x1, float y1, float z1, float x2, float y2, float z2, int kind);
+    // Kept for the host's calling order; has no effect.
+    void CentreOnRoom(float offset);
+
+    // ---- frames ----
+    void SetupProjection() override;
+    // One frame into the surface's framebuffer; presented when swapBuffers.
+    // preview leaves out the walls and the cupboard-mode decorations.
+    void Render(bool swapBuffers, bool preview);
+    // One frame into a picture of the view's size (nothing presented, the
+    // view's framebuffer untouched). Null picture when it cannot be made.
+    QImage RenderToImage(bool preview);
+    bool IsWallFacingCamera(const TObject3D* wall) const;
+    void ToggleShadows() { shadowsOn = !shadowsOn; }
+    void SetMirrorFloor(bool on);
+
+    // ---- picking (x, y: view pixels, y down) ----
+
+    // Draws the colour-ID image of the scene into the view's ID target and
+    // refills the id table. Call after a frame when picks are expected.
+    void CaptureIdImage();
+    // Object picking base (id), layer (face) and, when point is given, the
+    // point hit (metres). Reads the ID image of the last capture, capturing
+    // it again first when a frame was drawn since.
+    bool FindObject(int x, int y, int ignored, Punkt* point, int* face, int* id);
+    // A colour pick that draws its own ID image.
+    bool PickByColour(int x, int y, int* id, int* face);
+    // The colour pick, accepted only on a wall or the floor.
+    bool PickWallOrFloor(int x, int y, TObject3D** object, TObject3DLayer** layer);
+    // The face of one layer of one object under the point, by GL selection
+    // (faces come in pairs: the result is the pair's number); -1 for none.
+    int PickBySelectBuffer(int x, int y, TObject3D* object, TObject3DLayer* layer);
+    // The id table of the last capture (picking bases in drawing order).
+    const std::vector<int>& GetIdTable() const { return idTable; }
+
+    // ---- captures, lighting view, lights ----
+
+    // A picture of the view as it is drawn now (a frame is rendered for it).
+    std::unique_ptr<TJPEGImage> CaptureJpeg();
+    // The lighting view through the photo renderer; false (and the status
+    // line says so) when there is none or this machine cannot run it.
+    bool RenderLitScene();
+    // (position, direction) of every light point of the visible objects;
+    // writes every object's world matrix.
+    std::vector<TSceneLight> CollectSceneLights();
+    // The placement matrix (column-major, metres) CollectSceneLights found for
+    // an object of the view's own list; null before that or for others.
+    const double* GetWorldMatrix(const TObject3D* object) const;
+
+    // ---- dimension lines (orthographic views) ----
+    void DrawWallDimensions(TObject3D* wall, TWalls* walls);
+    void DrawDimensionChain(const std::vector<int>& positions, const double frame[16],
+                            const double textFrame[16], double height);
+
+    // ---- members read and written by the document and the main window ----
+    std::vector<TObject3D*> objects;      // the view's own scene list (owned)
+    std::vector<int> listSlots[5];        // display lists per scene-list position, -1: none
+    std::multimap<float, TObject3D*> positionIndexX;
+    std::multimap<float, TObject3D*> positionIndexY;
+    int nextPickingId = 250;
+    bool shadowsOn = true;
+    bool mirrorFloor = true;
+    bool isometricView = false;        // the orthographic camera shows a side view
+    bool litView = false;              // lighting view in progress; ceiling drawn
+    bool measuringLinesShown = false;  // wall dimension lines shown
+    SelectionCallback selectionCallback;
+    void* selectionCallbackData = nullptr;
+    TPoint panelOrigin{0, 0};
+    int selectedId = -1;
+    int selectedFace = -1;
+    std::unique_ptr<TTextureManager> textures;
+    int floorBitmapTexture = -1;
+    int glowTexture = -1;
+    int sceneMode = 0;  // 0 top view, 1 3D view, 2 cupboard designer
+    TCupboardViewHooks* cupboardController = nullptr;
+    Punkt RoomCentre;        // metres, set by the new-project command
+    double floorArea = 0.0;  // square metres, set with RoomCentre
+
+private:
+    friend class TMyOpenGLTestAccess;
+
+    // GL state every frame relies on (the context's defaults).
+    void ApplyContextDefaults();
+    // The frame's projection multiplied onto the current matrix.
+    void MultProjection() const;
+    // The frame's camera onto the modelview matrix (no per-frame walk step).
+    void LoadViewMatrix() const;
+    void DrawLitPicture();
+    void SetupLights();
+    void DrawFrame(bool preview);
+    void MainPass(bool preview);
+    void ShadowPass();
+    void CallSlot(int slot, std::size_t position, TObject3D* object,
+                  const std::function<void()>& draw);
+    void EnsureSlots(std::size_t count);
+    void DeleteSlotEntry(int slot, std::size_t position);
+
+    // Overlays.
+    void DrawSelectionOutline();
+    void DrawToolOverlay();
+    void DrawPlanRulers();
+    void DrawGuideLines();
+    void DrawCupboardGrid();
+    void DrawCupboardFloor();
+    void LoadCupboardPictures();
+
+    // Picking.
+    void IdRenderBegin(tessavo::gl::Offscreen& target);
+    void IdRenderEnd();
+    bool EnsureTarget(tessavo::gl::Offscreen& target);
+    void DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
+                       std::vector<int>& table);
+    // 5 x 5 RGBA window of the bound target around a view point.
+    std::vector<std::uint8_t> ReadPickWindow(const tessavo::gl::Offscreen& target, int x, int glY);
+    int ToDeviceX(int x) const;
+    int ToDeviceY(int y) const;
+    void RestoreSurfaceFramebuffer();
+
+    TViewHost* host = nullptr;
+    TViewDocument* document = nullptr;
+    TSceneOverlay* draggedElementOverlay = nullptr;
+    TWalkCameraDriver* walkCameraDriver = nullptr;
+    TPhotoHook* photoHook = nullptr;
+
+    // The colour-ID image of the last capture and what decodes it.
+    tessavo::gl::Offscreen idTarget;
+    tessavo::gl::Offscreen scratchTarget;  // picks that draw their own image, phase 2
+    tessavo::gl::Offscreen captureTarget;
+    tessavo::gl::Offscreen litTarget;     // the last lighting view
+    QImage litPicture;
+    bool litShown = false;  // the view shows the lighting view (no frame since)
+    std::vector<int> idTable;
+    GLint recordedViewport[4] = {0, 0, 0, 0};
+    std::map<const TObject3D*, std::array<double, 16>> worldMatrices;
+    bool idImageCurrent = false;  // no frame drawn since the last capture
+    bool inFrame = false;
+};

@@ -1,0 +1,408 @@
+// Frames: projection, camera, lights, the floor, ceiling, wall and object
+// passes, and the stencil planar shadows.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <exception>
+
+#include "geometry/Profiler.h"
+#include "model3d/Object3D.h"
+#include "platform/gl/Surface.h"
+#include "view3d/CupboardHooks.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "view3d/ViewDocument.h"
+#include "view3d/ViewHost.h"
+#include "view3d/ViewTrace.h"
+
+namespace {
+
+using view3d::SameNameIgnoringCase;
+
+void DrawNormal(TObject3D* o, bool oneSided) { o->Draw(oneSided, false, false, false, -1); }
+
+}  // namespace
+
+void FppCamera::ApplyView() const
+{
+    glRotatef(-pitch, 1.0f, 0.0f, 0.0f);
+    glRotatef(-yaw, 0.0f, 0.0f, 1.0f);
+    glTranslatef(-x, -y, -z);
+}
+
+// ---- projection and camera ----
+
+void TMyOpenGL::MultProjection() const
+{
+    const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
+    const FppCamera& walk = parameters->walkCamera;
+    const Kamera& cam = parameters->camera;
+    if (walk.active) {
+        gluPerspective(walk.fieldOfView, aspect, FppCamera::kNearPlane, FppCamera::kFarPlane);
+    } else if (cam.IsPerspective()) {
+        gluPerspective(cam.fieldOfView, aspect, cam.GetNearPlane(), cam.GetFarPlane() * 6.0);
+    } else {
+        // The field of view is minus the half height of the box.
+        const double f = cam.fieldOfView;
+        glOrtho(f * aspect, -f * aspect, f, -f, cam.GetNearPlane(), cam.GetFarPlane());
+    }
+}
+
+void TMyOpenGL::SetupProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    MultProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+}
+
+void TMyOpenGL::LoadViewMatrix() const
+{
+    const FppCamera& walk = parameters->walkCamera;
+    if (walk.active) {
+        walk.ApplyView();
+        return;
+    }
+    const Kamera& cam = parameters->camera;
+    const Punkt e = cam.eye;
+    const Punkt c = cam.eye + cam.direction * 10.0;
+    const Punkt u = cam.up;
+    gluLookAt(e.x, e.y, e.z, c.x, c.y, c.z, u.x, u.y, u.z);
+}
+
+void TMyOpenGL::SetupLights()
+{
+    const Kamera& cam = parameters->camera;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // Light 0 shines along the view direction and gives the diffuse shading.
+    const GLfloat position0[4] = {static_cast<GLfloat>(-cam.direction.x),
+                                  static_cast<GLfloat>(-cam.direction.y),
+                                  static_cast<GLfloat>(-cam.direction.z), 0.0f};
+    const GLfloat ambient0[4] = {0.24f, 0.24f, 0.24f, 1.0f};
+    const GLfloat diffuse0[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    const GLfloat specular0[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position0);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient0);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse0);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular0);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
+    glEnable(GL_LIGHT0);
+    // Light 2 sits in the eye and only adds highlights.
+    const GLfloat position2[4] = {static_cast<GLfloat>(cam.eye.x), static_cast<GLfloat>(cam.eye.y),
+                                  static_cast<GLfloat>(cam.eye.z), 1.0f};
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT2, GL_POSITION, position2);
+    glLightfv(GL_LIGHT2, GL_AMBIENT, black);
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, black);
+    glLightfv(GL_LIGHT2, GL_SPECULAR, white);
+    glEnable(GL_LIGHT2);
+    glDisable(GL_LIGHT1);
+    glPopMatrix();
+    glEnable(GL_LIGHTING);
+    glMaterialf(GL_FRONT, GL_SHININESS, 90.0f);
+}
+
+// ---- frames ----
+
+void TMyOpenGL::RestoreSurfaceFramebuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer());
+    glViewport(0, 0, width, height);
+}
+
+void TMyOpenGL::Render(bool swapBuffers, bool preview)
+{
+    if (!contextReady || inFrame)
+        return;
+    try {
+        if (document)
+            document->ClearLitViewShown();
+        if (host)
+            host->HideBusyLayout();
+        if (!MakeCurrent()) {
+            view3d::Trace("OpenGL Render problem : the view's context cannot be made current");
+            return;
+        }
+        inFrame = true;
+        DrawFrame(preview);
+        inFrame = false;
+        idImageCurrent = false;
+        litShown = false;
+        if (swapBuffers)
+            surface->present();
+    } catch (const std::exception& e) {
+        inFrame = false;
+        view3d::Trace(std::string("OpenGL Render problem : ") + e.what());
+    }
+}
+
+QImage TMyOpenGL::RenderToImage(bool preview)
+{
+    if (!contextReady || inFrame || !MakeCurrent() || !EnsureTarget(captureTarget))
+        return {};
+    captureTarget.bind();
+    QImage picture;
+    try {
+        inFrame = true;
+        DrawFrame(preview);
+        inFrame = false;
+        picture = captureTarget.toImage().convertToFormat(QImage::Format_RGB888);
+    } catch (const std::exception& e) {
+        inFrame = false;
+        view3d::Trace(std::string("OpenGL Render problem : ") + e.what());
+    }
+    RestoreSurfaceFramebuffer();
+    return picture;
+}
+
+void TMyOpenGL::DrawFrame(bool preview)
+{
+    const bool cupboardMode = sceneMode == 2;
+    ApplyContextDefaults();
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetupProjection();
+
+    FppCamera& walk = parameters->walkCamera;
+    if (walk.active && walkCameraDriver) {
+        walkCameraDriver->BeforeFrame(walk);
+        // The driver may have ended the walk-through (Esc): draw from the
+        // orbit camera then.
+        if (!walk.active)
+            SetupProjection();
+    }
+    LoadViewMatrix();
+
+    if (cupboardMode && !preview)
+        DrawCupboardGrid();
+    SetupLights();
+    if (cupboardMode && !preview) {
+        glDisable(GL_ALPHA_TEST);
+        DrawCupboardFloor();
+    }
+    try {
+        MainPass(preview);
+    } catch (...) {
+        // A failing object must not cost the rest of the frame.
+        view3d::Trace("3D view: the main pass failed; the frame goes on");
+    }
+    if (selectedId >= 0) {
+        glFlush();
+        DrawSelectionOutline();
+    }
+    if (!parameters->camera.IsPerspective() && !isometricView) {
+        DrawPlanRulers();
+        DrawGuideLines();
+    }
+    if (cupboardMode && !preview && cupboardController)
+        cupboardController->DrawFrameHighlights(*this);
+}
+
+void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object,
+                         const std::function<void()>& draw)
+{
+    std::vector<int>& entries = listSlots[slot];
+    if (entries.size() <= position)
+        entries.resize(position + 1, -1);
+    int& entry = entries[position];
+    if (entry < 0) {
+        const GLuint list = glGenLists(1);
+        if (list == 0) {
+            draw();
+            return;
+        }
+        glNewList(list, GL_COMPILE);
+        draw();
+        glEndList();
+        entry = static_cast<int>(list);
+    }
+    (void)object;
+    glCallList(static_cast<GLuint>(entry));
+}
+
+void TMyOpenGL::MainPass(bool preview)
+{
+    std::vector<TObject3D*>& list = GetObjects();
+    const Kamera& cam = parameters->camera;
+    const bool walking = parameters->walkCamera.active;
+
+    // Floor: the first one, drawn directly (or from slot 1 if someone compiled it).
+    profiler.Start();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TObject3D* o = list[i];
+        if (!o || !SameNameIgnoringCase(o->Name, view3d::kFloorName))
+            continue;
+        if (i < listSlots[1].size() && listSlots[1][i] >= 0)
+            glCallList(static_cast<GLuint>(listSlots[1][i]));
+        else
+            DrawNormal(o, false);
+        break;
+    }
+    profiler.Stop("RenderFloorObject");
+
+    // Ceiling: only while the lighting view is produced in perspective.
+    if (litView && !isometricView && cam.IsPerspective()) {
+        for (TObject3D* o : objects)
+            if (o && o->Name == view3d::kCeilingName) {
+                DrawNormal(o, true);
+                break;
+            }
+    }
+
+    if (!preview) {
+        profiler.Start();
+        const bool planView = !cam.IsPerspective() && !isometricView;
+        if (planView)
+            glDepthMask(GL_FALSE);
+        const bool dimensions = !cam.IsPerspective() && parameters->measuringLinesEnabled &&
+                                document && measuringLinesShown;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            TObject3D* o = list[i];
+            if (!o || o->Name != view3d::kWallName)
+                continue;
+            if (IsWallFacingCamera(o) || walking) {
+                o->Visible = true;
+                CallSlot(1, i, o, [o] { DrawNormal(o, false); });
+                if (dimensions)
+                    DrawWallDimensions(o, document->GetWalls());
+            } else {
+                o->Visible = false;
+            }
+        }
+        if (planView)
+            glDepthMask(GL_TRUE);
+        profiler.Stop("walls");
+    }
+
+    profiler.Start();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TObject3D* o = list[i];
+        if (!o || SameNameIgnoringCase(o->Name, view3d::kFloorName) ||
+            SameNameIgnoringCase(o->Name, view3d::kWallName) ||
+            SameNameIgnoringCase(o->Name, view3d::kCeilingName))
+            continue;
+        CallSlot(1, i, o, [o] { DrawNormal(o, false); });
+    }
+    profiler.Stop("podstawowe obiekty");
+
+    ShadowPass();
+
+    profiler.Start();
+    if (draggedElementOverlay)
+        draggedElementOverlay->Draw(*this);
+    profiler.Stop("RenderDraggingElement");
+    profiler.Start();
+    DrawToolOverlay();
+    profiler.Stop("RenderTempObjects");
+}
+
+void TMyOpenGL::ShadowPass()
+{
+    if (!shadowsOn)
+        return;
+    // The floor plane through (0, 0, 0), (5, 0, 0), (5, 5, 0) and a light
+    // straight down: the matrix flattens every point onto z = 0.
+    const double p0[3] = {0, 0, 0}, p1[3] = {5, 0, 0}, p2[3] = {5, 5, 0};
+    const double u[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
+    const double v[3] = {p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len != 0.0)
+        for (double& c : n)
+            c /= len;
+    const double plane[4] = {n[0], n[1], n[2], -(n[0] * p2[0] + n[1] * p2[1] + n[2] * p2[2])};
+    const double light[4] = {0.0, 0.0, 10.0, 0.0};
+    const double dot = plane[0] * light[0] + plane[1] * light[1] + plane[2] * light[2] +
+                       plane[3] * light[3];
+    GLfloat shadow[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            shadow[c * 4 + r] = static_cast<GLfloat>((r == c ? dot : 0.0) - light[r] * plane[c]);
+
+    std::vector<TObject3D*>& list = GetObjects();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_STENCIL_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glScalef(1.0f, 1.0f, 0.05f);
+    glMultMatrixf(shadow);
+    glDisable(GL_DEPTH_TEST);
+    profiler.Start();
+    // Slot 4 follows the current scene list, so the casters are taken from it.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TObject3D* o = list[i];
+        if (!o)
+            continue;
+        // Only the footprint counts: drawn untextured, casters only.
+        CallSlot(4, i, o, [o] { o->Draw(false, true, true, false, -1); });
+    }
+    profiler.Stop("RenderShadowCastObjects");
+    glPopMatrix();
+
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    profiler.Start();
+    glTranslatef(0.0f, 0.0f, 0.015f);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TObject3D* o = list[i];
+        if (!o || !SameNameIgnoringCase(o->Name, view3d::kFloorName))
+            continue;
+        CallSlot(3, i, o, [o] { o->Draw(false, true, false, false, -1); });
+    }
+    glTranslatef(0.0f, 0.0f, -0.015f);
+    profiler.Stop("RenderShadowedFloorObject");
+    glPopAttrib();
+}
+
+bool TMyOpenGL::IsWallFacingCamera(const TObject3D* wall) const
+{
+    if (!wall)
+        return false;
+    if (wall->AlwaysVisible)
+        return true;
+    if (wall->Layers.empty() || !wall->Layers.front() || wall->Layers.front()->FaceCount() == 0)
+        return false;
+    const TFace3D* face = wall->Layers.front()->Face(0);
+    const Punkt n = face->Normal;
+    const Kamera& cam = parameters->camera;
+    if (isometricView)
+        return Dot(n, -cam.direction) > 0.001;
+    if (cam.IsPerspective()) {
+        for (const Point3& c : face->Corners) {
+            const Punkt corner(c.x * 0.001, c.y * 0.001, c.z * 0.001);
+            // The eye in front of the face's plane by about 0.15 m.
+            if (Dot(n, corner - cam.eye + n * 0.15) < 0.001)
+                return true;
+        }
+        return false;
+    }
+    // The plan from above: every vertical wall.
+    return Dot(n, -cam.direction) < 0.001;
+}
+
+void TMyOpenGL::SetMirrorFloor(bool on)
+{
+    const bool current = MakeCurrent();
+    const std::size_t count = GetObjects().size();
+    for (int slot : {1, 2}) {
+        if (current)
+            for (int& entry : listSlots[slot])
+                if (entry >= 0 && glIsList(static_cast<GLuint>(entry)))
+                    glDeleteLists(static_cast<GLuint>(entry), 1);
+        listSlots[slot].assign(count, -1);
+    }
+    mirrorFloor = on;
+    Render(true, false);
+}
