@@ -298,6 +298,22 @@ TEST_F(EngineGL, CoplanarMirrorsShareRecordsAndTheHighestReflect) {
     }
 }
 
+TEST_F(EngineGL, OppositeMirrorsAcrossTheOriginStayApart) {
+    // Glasses at y = 1.49 and y = -1.49 facing each other: parallel planes with
+    // equal offsets but opposite normals. And a glass through the origin.
+    photoScene->objects.push_back(WallMirror(-0.5f, 0.5f, 1.49f, 0.5f, 1.5f, 255));
+    ObiektSceny other = Quad("lustro", Rgb(200, 200, 200), {0.5f, -1.49f, 0.5f}, {-0.5f, -1.49f, 0.5f},
+                             {-0.5f, -1.49f, 1.2f}, {0.5f, -1.49f, 1.2f});
+    other.reflect = 255;
+    other.mirrorTarget = 1;
+    photoScene->objects.push_back(other);
+    photoScene->objects.push_back(WallMirror(-0.5f, 0.5f, 0.0f, 0.2f, 0.4f, 255));
+    ASSERT_TRUE(engine->Init(0, 3));
+    engine->PrepareMirrors();
+    ASSERT_EQ(engine->mirrorCount, 3 + 2 + 3);
+    for (int i = 0; i < engine->mirrorCount; ++i) EXPECT_EQ(engine->mirrors[i].objectIndices.size(), 1u) << i;
+}
+
 TEST_F(EngineGL, DominantPlaneOfAMirrorObject) {
     // Faces in y = 1 (first triangle area 10) and x = 1 (area 6 or 4); the eye
     // is much nearer the x = 1 plane.
