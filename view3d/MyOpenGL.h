@@ -272,7 +272,8 @@ private:
     void LoadViewMatrix() const;
     void DrawLitPicture();
     void SetupLights();
-    void DrawFrame(bool preview);
+    // shown: a frame for the screen (not a picture of the view).
+    void DrawFrame(bool preview, bool shown);
     void MainPass(bool preview);
     void ShadowPass();
     void CallSlot(int slot, std::size_t position, TObject3D* object,

@@ -129,7 +129,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
             return;
         }
         inFrame = true;
-        DrawFrame(preview);
+        DrawFrame(preview, true);
         inFrame = false;
         idImageCurrent = false;
         litShown = false;
@@ -149,7 +149,7 @@ QImage TMyOpenGL::RenderToImage(bool preview)
     QImage picture;
     try {
         inFrame = true;
-        DrawFrame(preview);
+        DrawFrame(preview, false);
         inFrame = false;
         picture = captureTarget.toImage().convertToFormat(QImage::Format_RGB888);
     } catch (const std::exception& e) {
@@ -160,7 +160,7 @@ QImage TMyOpenGL::RenderToImage(bool preview)
     return picture;
 }
 
-void TMyOpenGL::DrawFrame(bool preview)
+void TMyOpenGL::DrawFrame(bool preview, bool shown)
 {
     const bool cupboardMode = sceneMode == 2;
     ApplyContextDefaults();
@@ -169,7 +169,9 @@ void TMyOpenGL::DrawFrame(bool preview)
     SetupProjection();
 
     FppCamera& walk = parameters->walkCamera;
-    if (walk.active && walkCameraDriver) {
+    // Only a frame that is shown takes the walk-through's step (keys held);
+    // a picture of the view does not move the walker.
+    if (shown && walk.active && walkCameraDriver) {
         walkCameraDriver->BeforeFrame(walk);
         // The driver may have ended the walk-through (Esc): draw from the
         // orbit camera then.
