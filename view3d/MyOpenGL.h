@@ -312,6 +312,7 @@ private:
     tessavo::gl::Offscreen idTarget;
     tessavo::gl::Offscreen scratchTarget;  // picks that draw their own image, phase 2
     tessavo::gl::Offscreen captureTarget;
+    tessavo::gl::Offscreen captureSamplesTarget;  // when the view is multisampled
     tessavo::gl::Offscreen litTarget;     // the last lighting view
     QImage litPicture;
     bool litShown = false;  // the view shows the lighting view (no frame since)

@@ -145,12 +145,31 @@ QImage TMyOpenGL::RenderToImage(bool preview)
 {
     if (!contextReady || inFrame || !MakeCurrent() || !EnsureTarget(captureTarget))
         return {};
-    captureTarget.bind();
+    // Smoothed like the view when the view is multisampled: drawn into a
+    // multisampled target and resolved into the one that is read.
+    const int samples = surface->samples();
+    bool smooth = false;
+    if (samples > 0) {
+        if (!captureSamplesTarget.created() || captureSamplesTarget.width() != width ||
+            captureSamplesTarget.height() != height) {
+            tessavo::gl::Offscreen::Format format;
+            format.samples = samples;
+            if (!captureSamplesTarget.create(width, height, format))
+                view3d::Trace("3D view: " + captureSamplesTarget.errorText());
+        }
+        smooth = captureSamplesTarget.created();
+    }
+    if (smooth)
+        captureSamplesTarget.bind();
+    else
+        captureTarget.bind();
     QImage picture;
     try {
         inFrame = true;
         DrawFrame(preview, false);
         inFrame = false;
+        if (smooth)
+            captureSamplesTarget.resolveInto(captureTarget);
         picture = captureTarget.toImage().convertToFormat(QImage::Format_RGB888);
     } catch (const std::exception& e) {
         inFrame = false;
