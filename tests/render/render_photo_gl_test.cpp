@@ -325,6 +325,30 @@ TEST_F(PhotoGL, ProgressStaysWithinItsRanges) {
     EXPECT_EQ(frame.back(), 100);
 }
 
+TEST_F(PhotoGL, EngineDroppedWithItsContextIsMadeAgainInTheNext) {
+    Room();
+    OneSpot();
+    BoxBesideTheLight();
+    const auto first = Photo("before_context_loss");
+    // The view's context goes: its names are forgotten, not deleted.
+    DropPhotoEngine();
+    EXPECT_EQ(photoEngine, nullptr);
+    EXPECT_FALSE(_Foto(*surface));
+    {
+        tessavo::test::HeadlessGL other(kWidth, kHeight);
+        tessavo::test::EglSurface otherSurface(other);
+        ASSERT_TRUE(_Init(otherSurface));
+        ASSERT_TRUE(_Foto(otherSurface));
+        const auto second = other.readPixels();
+        const Pixel at = Project(0.33f, 0.0f, 0, kWidth, kHeight);
+        EXPECT_NEAR(RegionMean(second, kWidth, kHeight, at).brightness(),
+                    RegionMean(first, kWidth, kHeight, at).brightness(), 2);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        ReleasePhotoEngine(otherSurface);
+    }
+    surface->makeCurrent();
+}
+
 TEST_F(PhotoGL, NothingIsDrawnBeforeTheSetUp) {
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
