@@ -241,6 +241,8 @@ TEST_F(PhotoGL, FloorReflectsWhatStandsOnIt) {
     // In front of the box's foot the floor shows a little of its blue.
     const Mean before = At(matte, -0.25f, 0.22f, 0, 1), after = At(shiny, -0.25f, 0.22f, 0, 1);
     EXPECT_GT(after.b - after.r, before.b - before.r + 4) << before.b - before.r << " " << after.b - after.r;
+    // The reflectivity kept in the alpha on the way does not stay in the photo.
+    for (std::size_t i = 3; i < shiny.size(); i += 4) ASSERT_EQ(shiny[i], 255) << "pixel " << i / 4;
 }
 
 TEST_F(PhotoGL, TransparentQuadIsBlendedOverTheWall) {
