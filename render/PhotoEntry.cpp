@@ -157,6 +157,11 @@ bool _Foto(tessavo::gl::Surface& surface) {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(photoSettings.cameraModelview);
     photoEngine->Render(30.0f, 100.0f);
+    // The mirror stage keeps reflectivities in the destination alpha; the
+    // finished photo is opaque, whoever composes or saves it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     return true;
 }
 

@@ -74,7 +74,7 @@ bool WriteBytes(const fs::path& file, std::string_view bytes) {
     return tessavo::platform::ReplaceFileWith(file, bytes, 0600);
 }
 
-bool IsNonEmptyExistingFile(const fs::path& file) {
+bool IsExistingFile(const fs::path& file) {
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
 }
@@ -191,7 +191,7 @@ bool SendReportMail(const ReportMailRequest& request, std::function<void(const M
         if (SaveLogoFromResource(logo)) attachments.push_back(logo);
     }
     bool complete = attachments.size() == kAttachmentCount;
-    for (const auto& file : attachments) complete = complete && IsNonEmptyExistingFile(file);
+    for (const auto& file : attachments) complete = complete && IsExistingFile(file);
     if (!complete) {
         Trace("report e-mail: the files could not all be written");
         Keeper().Remove();

@@ -125,11 +125,13 @@ TMyOpenGL::~TMyOpenGL()
         idTarget.release();
         scratchTarget.release();
         captureTarget.release();
+        captureSamplesTarget.release();
         litTarget.release();
     } else {
         idTarget.dropNames();
         scratchTarget.dropNames();
         captureTarget.dropNames();
+        captureSamplesTarget.dropNames();
         litTarget.dropNames();
     }
     // The glyph lists and the texture manager make GL calls when they go.
@@ -185,6 +187,7 @@ void TMyOpenGL::ForgetGLObjects()
     idTarget.dropNames();
     scratchTarget.dropNames();
     captureTarget.dropNames();
+    captureSamplesTarget.dropNames();
     litTarget.dropNames();
     idImageCurrent = false;
     floorBitmapTexture = -1;

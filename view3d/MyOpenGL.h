@@ -272,7 +272,8 @@ private:
     void LoadViewMatrix() const;
     void DrawLitPicture();
     void SetupLights();
-    void DrawFrame(bool preview);
+    // shown: a frame for the screen (not a picture of the view).
+    void DrawFrame(bool preview, bool shown);
     void MainPass(bool preview);
     void ShadowPass();
     void CallSlot(int slot, std::size_t position, TObject3D* object,
@@ -311,6 +312,7 @@ private:
     tessavo::gl::Offscreen idTarget;
     tessavo::gl::Offscreen scratchTarget;  // picks that draw their own image, phase 2
     tessavo::gl::Offscreen captureTarget;
+    tessavo::gl::Offscreen captureSamplesTarget;  // when the view is multisampled
     tessavo::gl::Offscreen litTarget;     // the last lighting view
     QImage litPicture;
     bool litShown = false;  // the view shows the lighting view (no frame since)

@@ -129,7 +129,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
             return;
         }
         inFrame = true;
-        DrawFrame(preview);
+        DrawFrame(preview, true);
         inFrame = false;
         idImageCurrent = false;
         litShown = false;
@@ -145,12 +145,31 @@ QImage TMyOpenGL::RenderToImage(bool preview)
 {
     if (!contextReady || inFrame || !MakeCurrent() || !EnsureTarget(captureTarget))
         return {};
-    captureTarget.bind();
+    // Smoothed like the view when the view is multisampled: drawn into a
+    // multisampled target and resolved into the one that is read.
+    const int samples = surface->samples();
+    bool smooth = false;
+    if (samples > 0) {
+        if (!captureSamplesTarget.created() || captureSamplesTarget.width() != width ||
+            captureSamplesTarget.height() != height) {
+            tessavo::gl::Offscreen::Format format;
+            format.samples = samples;
+            if (!captureSamplesTarget.create(width, height, format))
+                view3d::Trace("3D view: " + captureSamplesTarget.errorText());
+        }
+        smooth = captureSamplesTarget.created();
+    }
+    if (smooth)
+        captureSamplesTarget.bind();
+    else
+        captureTarget.bind();
     QImage picture;
     try {
         inFrame = true;
-        DrawFrame(preview);
+        DrawFrame(preview, false);
         inFrame = false;
+        if (smooth)
+            captureSamplesTarget.resolveInto(captureTarget);
         picture = captureTarget.toImage().convertToFormat(QImage::Format_RGB888);
     } catch (const std::exception& e) {
         inFrame = false;
@@ -160,7 +179,7 @@ QImage TMyOpenGL::RenderToImage(bool preview)
     return picture;
 }
 
-void TMyOpenGL::DrawFrame(bool preview)
+void TMyOpenGL::DrawFrame(bool preview, bool shown)
 {
     const bool cupboardMode = sceneMode == 2;
     ApplyContextDefaults();
@@ -169,7 +188,9 @@ void TMyOpenGL::DrawFrame(bool preview)
     SetupProjection();
 
     FppCamera& walk = parameters->walkCamera;
-    if (walk.active && walkCameraDriver) {
+    // Only a frame that is shown takes the walk-through's step (keys held);
+    // a picture of the view does not move the walker.
+    if (shown && walk.active && walkCameraDriver) {
         walkCameraDriver->BeforeFrame(walk);
         // The driver may have ended the walk-through (Esc): draw from the
         // orbit camera then.

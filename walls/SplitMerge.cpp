@@ -59,6 +59,12 @@ bool SplitOneAtJunction(TWalls* walls)
                 c = B->EndPoint;
             else
                 continue;
+            // Walls lie in the floor plane, so the cut drops c's height; where
+            // that would leave a piece without length (a wall that rises only
+            // in z, as a damaged file can hold), there is nothing to cut.
+            const Point3 cut{c.x, c.y, 0.0, 0};
+            if (SameXYZ(A->StartPoint, cut) || SameXYZ(cut, A->EndPoint))
+                continue;
 
             // The new piece keeps the bands and tile angles the wall's user
             // chose. Its texture slots start empty: the zone texturing fills
@@ -67,7 +73,7 @@ bool SplitOneAtJunction(TWalls* walls)
             auto* N = new TWallSegment;
             N->SplitFlag = A->SplitFlag;
             N->GroupId = A->GroupId;
-            N->StartPoint = Point3{c.x, c.y, 0.0, 0};
+            N->StartPoint = cut;
             N->EndPoint = A->EndPoint;
             N->Thickness = A->Thickness;
             N->Height = A->Height;

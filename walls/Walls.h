@@ -13,7 +13,10 @@
 #include "walls/WallSegment.h"
 
 class THitChecker;
+class TStream;
 class TTeksturyObiektu;
+class TWallsBlockHost;
+enum class WallsBlockError;
 class TFace3D;
 class QPainter;
 namespace tessavo { class Region; }
@@ -88,6 +91,18 @@ public:
 
     // ---- plan picture ----
     void DrawWalls2D(QPainter* canvas, const std::string& labels) const;
+
+    // ---- the walls block of the project file (walls/WallsBlock.h) ----
+    // Writes the block in the form of the given file version. False, writing
+    // nothing, for a null stream; false when the stream cannot take the
+    // bytes. The host (may be null) gives the zone keys and texture lookups.
+    bool SaveToStream(TStream* stream, int version, TWallsBlockHost* host = nullptr) const;
+    // Reads a block of the given file version; its segments replace the
+    // walls (the project reader clears them first). False for a null stream
+    // and for a block that does not read, with the reason in error: the
+    // walls and the stream position are then as they were.
+    bool LoadFromStream(TStream* stream, int version, TWallsBlockHost* host = nullptr,
+                        WallsBlockError* error = nullptr);
 
     // ---- members, in their documented order ----
     std::vector<TWallSegment*> Segments;                    // owned

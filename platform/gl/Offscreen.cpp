@@ -2,6 +2,7 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tessavo::gl {
@@ -15,10 +16,12 @@ Offscreen& Offscreen::operator=(Offscreen&& other) noexcept {
         release();
         fbo_ = std::exchange(other.fbo_, 0);
         colour_ = std::exchange(other.colour_, 0);
+        colourRenderbuffer_ = std::exchange(other.colourRenderbuffer_, 0);
         depthRenderbuffer_ = std::exchange(other.depthRenderbuffer_, 0);
         depthTexture_ = std::exchange(other.depthTexture_, 0);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
+        samples_ = std::exchange(other.samples_, 0);
         error_ = std::move(other.error_);
     }
     return *this;
@@ -38,13 +41,31 @@ bool Offscreen::create(int width, int height, const Format& format) {
         error_ = "offscreen target without colour or depth";
         return false;
     }
+    int samples = 0;
+    if (format.samples > 0) {
+        if (format.depth == Depth::Texture) {
+            error_ = "a multisampled offscreen target has no depth texture";
+            return false;
+        }
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(format.samples, std::max(static_cast<int>(maxSamples), 1));
+    }
 
     GLint previousTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
 
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    if (format.colourInternalFormat != 0) {
+    if (format.colourInternalFormat != 0 && samples > 0) {
+        glGenRenderbuffers(1, &colourRenderbuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format.colourInternalFormat, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRenderbuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    } else if (format.colourInternalFormat != 0) {
         glGenTextures(1, &colour_);
         glBindTexture(GL_TEXTURE_2D, colour_);
         const bool isFloat = format.colourInternalFormat == GL_RGBA16F || format.colourInternalFormat == GL_RGBA32F ||
@@ -66,7 +87,10 @@ bool Offscreen::create(int width, int height, const Format& format) {
     if (format.depth == Depth::Renderbuffer) {
         glGenRenderbuffers(1, &depthRenderbuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     } else if (format.depth == Depth::Texture) {
@@ -90,6 +114,7 @@ bool Offscreen::create(int width, int height, const Format& format) {
     }
     width_ = width;
     height_ = height;
+    samples_ = samples;
     glViewport(0, 0, width, height);
     return true;
 }
@@ -97,19 +122,33 @@ bool Offscreen::create(int width, int height, const Format& format) {
 void Offscreen::release() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (colour_) glDeleteTextures(1, &colour_);
+    if (colourRenderbuffer_) glDeleteRenderbuffers(1, &colourRenderbuffer_);
     if (depthRenderbuffer_) glDeleteRenderbuffers(1, &depthRenderbuffer_);
     if (depthTexture_) glDeleteTextures(1, &depthTexture_);
     dropNames();
 }
 
 void Offscreen::dropNames() {
-    fbo_ = colour_ = depthRenderbuffer_ = depthTexture_ = 0;
-    width_ = height_ = 0;
+    fbo_ = colour_ = colourRenderbuffer_ = depthRenderbuffer_ = depthTexture_ = 0;
+    width_ = height_ = samples_ = 0;
 }
 
 void Offscreen::bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);
+}
+
+bool Offscreen::resolveInto(const Offscreen& target) const {
+    if (!created() || !target.created() || target.width_ != width_ || target.height_ != height_) return false;
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    return true;
 }
 
 std::vector<std::uint8_t> Offscreen::readRgba() const {

@@ -1,6 +1,9 @@
 #pragma once
 // A single-sample frame-buffer object to render into and read back: colour-ID
 // images, captures, thumbnails, previews and the photo renderer's passes.
+// A target made with samples > 0 is multisampled (edges smoothed like the
+// view's own framebuffer); it cannot be read, only resolved into a
+// single-sample target of the same size (resolveInto), which is read.
 //
 // Create, bind and read with the owning context current. The destructor
 // deletes the GL names only if that context is still current; call release()
@@ -33,6 +36,9 @@ public:
         GLenum colourInternalFormat = GL_RGBA8;   // 0 for a depth-only target
         Depth depth = Depth::Renderbuffer;
         GLenum colourFilter = GL_LINEAR;
+        // Samples per pixel; 0 for a single-sample target. Multisampled
+        // targets hold colour and depth in renderbuffers (no depth texture).
+        int samples = 0;
     };
 
     Offscreen() = default;
@@ -58,12 +64,18 @@ public:
     GLuint framebuffer() const { return fbo_; }
     GLuint colourTexture() const { return colour_; }
     GLuint depthTexture() const { return depthTexture_; }
+    int samples() const { return samples_; }
     const std::string& errorText() const { return error_; }
 
     // Binds the target for drawing and reading and sets the viewport to it.
     void bind() const;
 
-    // RGBA bytes, bottom row first (GL order). Empty when not created.
+    // Copies the colour into a target of the same size, resolving the
+    // samples; false when the sizes differ or either target is missing.
+    bool resolveInto(const Offscreen& target) const;
+
+    // RGBA bytes, bottom row first (GL order). Empty when not created or
+    // multisampled.
     std::vector<std::uint8_t> readRgba() const;
     // The colour as a picture, top row first (Format_RGBA8888).
     QImage toImage() const;
@@ -74,10 +86,12 @@ public:
 private:
     GLuint fbo_ = 0;
     GLuint colour_ = 0;
+    GLuint colourRenderbuffer_ = 0;  // multisampled targets
     GLuint depthRenderbuffer_ = 0;
     GLuint depthTexture_ = 0;
     int width_ = 0;
     int height_ = 0;
+    int samples_ = 0;
     std::string error_;
 };
 

@@ -115,7 +115,15 @@ bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/) {
         const GLubyte grey = 100;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 1, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &grey);
     }
-    // The shared targets follow the size the settings ask for.
+    // The shared targets follow the size the settings ask for, within what
+    // the driver can make.
+    GLint maxTexture = 0, maxRenderbuffer = 0, maxViewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+    for (GLint limit : {maxTexture, maxRenderbuffer, maxViewport[0], maxViewport[1]})
+        if (limit > 0 && renderTargetSize > limit) renderTargetSize = limit;
+    if (renderTargetSize < 1) renderTargetSize = 1;
     if (targetsMadeFor_ != renderTargetSize || !sharedPixelBuffer.alive) {
         targetsMadeFor_ = renderTargetSize;
         if (FBuffer::IsSupported()) {

@@ -132,7 +132,10 @@ void GLSLRenderer::AddMirrorSurface(const double P[4], int k) {
         Lustra& candidate = mirrors[static_cast<std::size_t>(i)];
         const bool sameDirection =
             horizontal ? ArePlanesEqual(P, candidate.plane) : AreVectorsParallel(P, candidate.plane);
-        if (sameDirection && std::fabs(P[3] - candidate.plane[3]) <= 0.001) {
+        // Opposite normals with the same offset are two planes mirrored through
+        // the origin (or the two sides of one glass there): not one mirror.
+        const bool sameFacing = P[0] * candidate.plane[0] + P[1] * candidate.plane[1] + P[2] * candidate.plane[2] > 0.0;
+        if (sameDirection && sameFacing && std::fabs(P[3] - candidate.plane[3]) <= 0.001) {
             m = &candidate;
             level = candidate.reflect;
             break;

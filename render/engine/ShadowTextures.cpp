@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,12 @@ void deleteTexture(GLuint& name) {
 }  // namespace
 
 void GLSLRenderer::CreateShadowTextures() {
+    // Map sizes come from the settings: keep them to what the driver can make
+    // and what the depth pass can draw (it leaves a border of two texels).
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    auto usable = [maxTexture](int side) { return std::clamp(side, 8, std::max(8, static_cast<int>(maxTexture))); };
+    shadowMapSize = usable(shadowMapSize);
     for (int i = 0; i < kMaxPhotoLights; ++i) {
         swiatlo& light = lights[i];
         const bool lit = light.on && light.active;
@@ -56,6 +63,7 @@ void GLSLRenderer::CreateShadowTextures() {
         if (lit) shadowTextureIsCube_[i] = !light.directed;
         if (lit && light.directed) {
             if (light.shadowMapSize == -1) light.shadowMapSize = shadowMapSize;
+            light.shadowMapSize = usable(light.shadowMapSize);
             light.shadowMapSizeUsed = light.shadowMapSize;
             if (!shadowTextures[i]) glGenTextures(1, &shadowTextures[i]);
             glBindTexture(GL_TEXTURE_2D, shadowTextures[i]);

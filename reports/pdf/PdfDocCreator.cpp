@@ -255,7 +255,7 @@ bool Writer::Write(std::string& bytes, int& sheets) {
     std::vector<PagePlan> plans;
     int extra = 0;
     for (const auto& page : doc_.Pages) {
-        plans.push_back(tessavo::reports::pdf::PlanTileList(*page, 595.276f));
+        plans.push_back(tessavo::reports::pdf::PlanTileList(*page, tessavo::reports::pdf::kPageHeight));
         extra += plans.back().sheets - 1;
     }
     const int total = static_cast<int>(doc_.Pages.size()) + extra;

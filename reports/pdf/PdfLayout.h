@@ -10,6 +10,9 @@
 
 namespace tessavo::reports::pdf {
 
+// The height of an A4 landscape page as the library sets it.
+inline constexpr float kPageHeight = 595.276f;
+
 struct Box {
     float x = 0, y = 0, w = 0, h = 0;
 };

@@ -81,6 +81,61 @@ double ToEye(const double* m, const double p[3], int row) {
     return m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
 }
 
+TEST_F(EngineGL, SceneObjectsDrawOneOrBothSidesAndBindTheirTexture) {
+    // A quad facing +z, seen from below against white; lit from below.
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(180, 1, 0, 0);  // looking up at the underside
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat below[4] = {0, 0, -1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, below);
+    struct Case {
+        const char* name;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"SUFIT", false}, Case{"sufit", true}, Case{"SCIANA", true}}) {
+        ObiektSceny o = Quad(c.name, Rgb(255, 255, 255), {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0});
+        o.phongStrength = 100;
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        o.Draw();
+        const auto p = gl->pixel(32, 32);
+        if (c.drawn) {
+            // The back side's normals are turned towards the light below.
+            EXPECT_GT(p.r, 200) << c.name;
+        } else {
+            EXPECT_EQ(p.r, 0) << c.name << " is one-sided";
+        }
+        GLfloat specular[4];
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        for (float v : specular) EXPECT_NEAR(v, 100.0f / 255.0f, 1e-6f);
+    }
+    glDisable(GL_LIGHTING);
+
+    // Without a texture an object binds none (not some other texture).
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    ObiektSceny plain;
+    plain.BindTexture();
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    plain.textureId = static_cast<std::int32_t>(texture);
+    plain.BindTexture();
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(EngineGL, LightViewsLookAlongTheLightWithTheRightUpVector) {
     struct Case {
         float direction[3];
@@ -296,6 +351,22 @@ TEST_F(EngineGL, CoplanarMirrorsShareRecordsAndTheHighestReflect) {
         EXPECT_EQ(engine->mirrors[i].objectIndices, (std::vector<std::int32_t>{0, 1}));
         EXPECT_EQ(engine->mirrors[i].reflect, 255.0);
     }
+}
+
+TEST_F(EngineGL, OppositeMirrorsAcrossTheOriginStayApart) {
+    // Glasses at y = 1.49 and y = -1.49 facing each other: parallel planes with
+    // equal offsets but opposite normals. And a glass through the origin.
+    photoScene->objects.push_back(WallMirror(-0.5f, 0.5f, 1.49f, 0.5f, 1.5f, 255));
+    ObiektSceny other = Quad("lustro", Rgb(200, 200, 200), {0.5f, -1.49f, 0.5f}, {-0.5f, -1.49f, 0.5f},
+                             {-0.5f, -1.49f, 1.2f}, {0.5f, -1.49f, 1.2f});
+    other.reflect = 255;
+    other.mirrorTarget = 1;
+    photoScene->objects.push_back(other);
+    photoScene->objects.push_back(WallMirror(-0.5f, 0.5f, 0.0f, 0.2f, 0.4f, 255));
+    ASSERT_TRUE(engine->Init(0, 3));
+    engine->PrepareMirrors();
+    ASSERT_EQ(engine->mirrorCount, 3 + 2 + 3);
+    for (int i = 0; i < engine->mirrorCount; ++i) EXPECT_EQ(engine->mirrors[i].objectIndices.size(), 1u) << i;
 }
 
 TEST_F(EngineGL, DominantPlaneOfAMirrorObject) {

@@ -202,6 +202,33 @@ TEST_F(PhotoGL, MirrorShowsTheColouredBoxInFrontOfIt) {
     EXPECT_LT(wallInGlass.r - wallInGlass.g, 20);
 }
 
+TEST_F(PhotoGL, MirrorSeenInAMirrorShowsItsOwnPicture) {
+    Room();
+    OneSpot(0.0f);
+    Camera(0, -1.2, 1.3, 0, 1.5, 1.0, double(kWidth) / kHeight);
+    auto glass = [](float y, float x0, float x1, float z0, float z1) {
+        ObiektSceny g = Quad("lustro", Rgb(120, 120, 120), {x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
+        g.reflect = 255;
+        g.mirror = 1;
+        g.mirrorTarget = 1;
+        return g;
+    };
+    photoScene->objects.push_back(glass(1.49f, -0.8f, 0.8f, 0.4f, 1.8f));   // in front of the camera
+    photoScene->objects.push_back(glass(-1.49f, -1.2f, 1.2f, 0.2f, 2.2f));  // behind it, seen in the first
+    photoScene->objects.push_back(Box("kosz", Rgb(220, 20, 20), {0.2f, 1.0f, 0}, {0.6f, 1.3f, 0.6f}));
+    const auto nested = Photo("mirror_in_mirror");
+    ObiektSceny& back = photoScene->objects[3];
+    back.reflect = back.mirror = back.mirrorTarget = 0;  // the one behind is plain glass now
+    const auto single = Photo("mirror_plain_behind");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // The middle of the front mirror shows the glass behind the camera: plain,
+    // it is an even grey; as a mirror it holds the room again, the red box too.
+    const Mean plain = At(single, 0.0f, 1.49f, 0.9f, 12), twice = At(nested, 0.0f, 1.49f, 0.9f, 12);
+    EXPECT_LT(std::abs(plain.r - plain.g), 8);
+    EXPECT_GT(twice.r - twice.g, plain.r - plain.g + 8) << twice.r << " " << twice.g << " " << twice.b;
+}
+
 TEST_F(PhotoGL, FloorReflectsWhatStandsOnIt) {
     Room();
     OneSpot(0.0f);
@@ -214,6 +241,8 @@ TEST_F(PhotoGL, FloorReflectsWhatStandsOnIt) {
     // In front of the box's foot the floor shows a little of its blue.
     const Mean before = At(matte, -0.25f, 0.22f, 0, 1), after = At(shiny, -0.25f, 0.22f, 0, 1);
     EXPECT_GT(after.b - after.r, before.b - before.r + 4) << before.b - before.r << " " << after.b - after.r;
+    // The reflectivity kept in the alpha on the way does not stay in the photo.
+    for (std::size_t i = 3; i < shiny.size(); i += 4) ASSERT_EQ(shiny[i], 255) << "pixel " << i / 4;
 }
 
 TEST_F(PhotoGL, TransparentQuadIsBlendedOverTheWall) {
@@ -296,6 +325,30 @@ TEST_F(PhotoGL, ProgressStaysWithinItsRanges) {
         EXPECT_LE(percent, 100);
     }
     EXPECT_EQ(frame.back(), 100);
+}
+
+TEST_F(PhotoGL, EngineDroppedWithItsContextIsMadeAgainInTheNext) {
+    Room();
+    OneSpot();
+    BoxBesideTheLight();
+    const auto first = Photo("before_context_loss");
+    // The view's context goes: its names are forgotten, not deleted.
+    DropPhotoEngine();
+    EXPECT_EQ(photoEngine, nullptr);
+    EXPECT_FALSE(_Foto(*surface));
+    {
+        tessavo::test::HeadlessGL other(kWidth, kHeight);
+        tessavo::test::EglSurface otherSurface(other);
+        ASSERT_TRUE(_Init(otherSurface));
+        ASSERT_TRUE(_Foto(otherSurface));
+        const auto second = other.readPixels();
+        const Pixel at = Project(0.33f, 0.0f, 0, kWidth, kHeight);
+        EXPECT_NEAR(RegionMean(second, kWidth, kHeight, at).brightness(),
+                    RegionMean(first, kWidth, kHeight, at).brightness(), 2);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        ReleasePhotoEngine(otherSurface);
+    }
+    surface->makeCurrent();
 }
 
 TEST_F(PhotoGL, NothingIsDrawnBeforeTheSetUp) {

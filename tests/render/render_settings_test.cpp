@@ -6,6 +6,7 @@
 #include "render/PhotoSettings.h"
 #include "render/engine/GLFeatures.h"
 #include "render/engine/GLSLRenderer.h"
+#include "render/engine/RenderSwitches.h"
 #include "render/engine/RenderTargets.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,25 @@ TEST(PhotoProgress, AlwaysGoesOnAndReachesTheHook) {
     EXPECT_TRUE(RenderProgress(false, 5));
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[1], std::make_pair(true, 58));
+}
+
+TEST(RenderSwitchStack, PopsWhatWasPushedAndRefusesWhenEmpty) {
+    ClearRenderSwitchStack();
+    renderSwitches = RenderSwitches{};
+    EXPECT_FALSE(PopRenderSwitches());
+    for (int depth = 0; depth < 150; ++depth) {  // deeper than any pass nests
+        renderSwitches.currentMirror = depth;
+        PushRenderSwitches();
+    }
+    renderSwitches.currentMirror = -7;
+    EXPECT_EQ(RenderSwitchDepth(), 150);
+    for (int depth = 149; depth >= 0; --depth) {
+        ASSERT_TRUE(PopRenderSwitches());
+        EXPECT_EQ(renderSwitches.currentMirror, depth);
+    }
+    EXPECT_FALSE(PopRenderSwitches());
+    EXPECT_EQ(renderSwitches.currentMirror, 0);
+    renderSwitches = RenderSwitches{};
 }
 
 class CopySettings : public ::testing::Test {

@@ -106,7 +106,7 @@ protected:
     // Types into a length box as a person would: select all, then the keys.
     void Type(int box, const QString& keys)
     {
-        QLineEdit* edit = editor->LengthBoxes[static_cast<std::size_t>(box)]->findChild<QLineEdit*>();
+        QLineEdit* edit = editor->LengthBoxes[static_cast<std::size_t>(box)]->Edit();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, keys);
@@ -218,7 +218,7 @@ TEST_F(WallsEditorTest, TypedLengthsKeepTheirDigits)
     }
     // The spin arrows step by 10 cm.
     Type(1, "300");
-    QLineEdit* edit = editor->LengthBoxes[1]->findChild<QLineEdit*>();
+    QLineEdit* edit = editor->LengthBoxes[1]->Edit();
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(Box(1), "310");
     EXPECT_DOUBLE_EQ(WallLength(1), 3100.0);
@@ -275,10 +275,12 @@ TEST_F(WallsEditorTest, ColourSchemeCarousel)
     carousel->repaint();
     const QImage frame = carousel->grabFramebuffer();
     ASSERT_FALSE(frame.isNull());
+    // (The middle of each picture is its back wall, drawn lighter than the sides.)
     const QColor front = frame.pixelColor(frame.width() / 2, static_cast<int>(frame.height() * 0.375));
-    EXPECT_NEAR(front.red(), 222 * 115 / 100 > 255 ? 255 : QColor(222, 196, 150).lighter(115).red(), 12);
-    EXPECT_NEAR(front.green(), QColor(222, 196, 150).lighter(115).green(), 12);
-    EXPECT_NEAR(front.blue(), QColor(222, 196, 150).lighter(115).blue(), 12);
+    const QColor sand = QColor(222, 196, 150).lighter(115);
+    EXPECT_NEAR(front.red(), sand.red(), 12);
+    EXPECT_NEAR(front.green(), sand.green(), 12);
+    EXPECT_NEAR(front.blue(), sand.blue(), 12);
     // Scheme 1 stands to the right, translucent over the dark panel.
     const QColor right = frame.pixelColor(static_cast<int>(frame.width() * 0.71), static_cast<int>(frame.height() * 0.375));
     const QColor sea = QColor(120, 170, 200).lighter(115);

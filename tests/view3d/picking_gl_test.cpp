@@ -275,6 +275,70 @@ TEST_F(Picking, SelectionBufferFindsTheCellUnderThePoint)
     EXPECT_EQ(mode, GL_RENDER);
 }
 
+// The program's view is multisampled; the fixture's framebuffer is not, but
+// what the renderer does for captures and picks depends on what the surface says.
+class MultisampledSurface : public tessavo::test::EglSurface {
+public:
+    using EglSurface::EglSurface;
+    int samples() const override { return 4; }
+};
+
+// A slanted red slab on white seen from above; the number of pixels of its
+// capture that are neither red nor white.
+int BlendedPixelsOfACapture(tessavo::gl::Surface& surface, bool checkPicks)
+{
+    TMyOpenGL view(surface, 96, 96);
+    EXPECT_TRUE(view.contextReady);
+    TObject3D* slab = Box("slab", -1500, -200, 0, 1500, 200, 100, 1, 0, 0);
+    for (TObject3DLayer* l : slab->Layers)
+        PaintWithColourTexture(l, view.GetTextureManager());  // exactly red where lit
+    slab->SetRotation(0, 0, 30);
+    slab->SetPosition(-2000, 2000, 0);
+    view.AddObject(slab);
+    Kamera& k = view.GetParameters()->camera;
+    k.eye = Punkt(-2, 2, 20);
+    k.direction = Punkt(0, 0, -1);
+    k.distance = 20;
+    k.fieldOfView = -2;
+    k.UpdateUpVector();
+    view.shadowsOn = false;
+    view.Render(true, false);
+
+    const QImage picture = view.CaptureJpeg()->Picture;
+    int blended = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.green() > 20 && c.green() < 235)
+                ++blended;
+        }
+    if (checkPicks) {
+        // Every pixel, edges included, picks the slab or nothing.
+        view.CaptureIdImage();
+        int picked = 0;
+        for (int x = 10; x < 86; ++x)
+            for (int y = 10; y < 86; ++y) {
+                int id = -1, face = -1;
+                if (view.FindObject(x, y, -1, nullptr, &face, &id)) {
+                    ++picked;
+                    EXPECT_EQ(id, slab->PickingBase);
+                    EXPECT_EQ(face, 0);
+                }
+            }
+        EXPECT_GT(picked, 100);
+    }
+    return blended;
+}
+
+TEST(PickingMultisampled, CapturesAreSmoothedAndIdImagesStayExact)
+{
+    tessavo::test::HeadlessGL gl(96, 96);
+    tessavo::test::EglSurface plain(gl);
+    EXPECT_EQ(BlendedPixelsOfACapture(plain, false), 0) << "single-sample: only red and white";
+    MultisampledSurface smooth(gl);
+    EXPECT_GT(BlendedPixelsOfACapture(smooth, true), 20) << "edges smoothed as on the screen";
+}
+
 class RecordingDesigner : public TCupboardViewHooks {
 public:
     std::vector<TObject3D*> scene;

@@ -281,6 +281,46 @@ TEST_F(Renderer, WallPassHidesWallsThatFaceAwayUnlessWalking)
     EXPECT_GT(p.g, p.r + 40) << "and it shows, two-sided";
 }
 
+class RecordingWalkDriver : public TWalkCameraDriver {
+public:
+    int steps = 0;
+    bool escape = false;
+    void BeforeFrame(FppCamera& camera) override
+    {
+        ++steps;
+        if (escape)
+            camera.active = false;
+    }
+};
+
+TEST_F(Renderer, TheWalkThroughStepsOncePerShownFrame)
+{
+    PlanOfFloor();  // the orbit camera looks down, orthographic
+    RecordingWalkDriver driver;
+    view->SetWalkCameraDriver(&driver);
+    auto& walk = view->GetParameters()->walkCamera;
+    view->Render(true, false);
+    EXPECT_EQ(driver.steps, 0) << "not walking";
+    walk.StartAt(Punkt(-2, 1, 1.6));
+    EXPECT_EQ(walk.pitch, 50.0f);
+    EXPECT_EQ(walk.yaw, 0.0f);
+    view->Render(true, false);
+    view->Render(false, false);
+    EXPECT_EQ(driver.steps, 2);
+    view->CaptureJpeg();
+    view->CaptureIdImage();
+    EXPECT_EQ(driver.steps, 2) << "pictures and picks do not move the walker";
+
+    // Esc during the step: this frame is already drawn from the orbit camera.
+    driver.escape = true;
+    view->Render(true, false);
+    EXPECT_FALSE(walk.active);
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_EQ(projection[11], 0.0) << "orthographic, as the orbit camera is";
+    EXPECT_TRUE(Is(At(48, 48), 255, 255, 255, 30)) << "the floor seen from above";
+}
+
 TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingView)
 {
     // From above: the top of a wall standing in the room shows, but leaves

@@ -100,6 +100,19 @@ TEST(SplitAtJunctions, PiecesKeepBandsAnglesAndTheirOpeningsTheNewOneNoTextureSl
     EXPECT_EQ(n->Openings->GetAt(1), &justPast);
 }
 
+// The cut point is taken at floor level; a wall that rises only in z (from
+// a damaged file) must not be cut into a piece whose ends are equal.
+TEST(SplitAtJunctions, ACutNeverMakesAPieceWithoutLength)
+{
+    TWalls w;
+    TWallSegment* riser = w.AddSegment(P(1000, 0, 2000), P(1000, 0, 0), 0, 100, 2600, 0);
+    ASSERT_NE(riser, nullptr);
+    w.AddSegment(P(1000, 0, 1000), P(1000, 3000, 1000), 1, 100, 2600, 0);
+    for (const TWallSegment* s : w.Segments)
+        EXPECT_FALSE(SameXYZ(s->StartPoint, s->EndPoint));
+    EXPECT_EQ(w.SegmentCount(), 2);
+}
+
 TEST(SplitAtJunctions, CollinearSegmentOnAWallCutsOnlyAtItsStart)
 {
     TWalls w;

@@ -31,6 +31,9 @@ public:
     int value() const;
     void setValue(int value) { setText(QString::number(value)); }
 
+    // The box's text field.
+    QLineEdit* Edit() const { return lineEdit(); }
+
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString&) const override {}

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/ListaBaz.h"
@@ -196,9 +197,7 @@ void TWallsEditor1::onChangeRoomShape(QListWidgetItem* sender)
         return;
     Image1Click();
     const int tag = sender->data(tessavo::ui::ImageListBox::TagRole).toInt();
-    for (int i = 0; i < HorzImageListBox2->count() && i <= 8; ++i) {
-        if (i >= kRoomShapeCount)
-            break;
+    for (int i = 0; i < std::min(HorzImageListBox2->count(), kRoomShapeCount); ++i) {
         const RoomShape& shape = RoomShapes[static_cast<std::size_t>(i)];
         HorzImageListBox2->item(i)->setData(tessavo::ui::ImageListBox::PictureRole,
                                            i == tag ? shape.Highlighted : shape.Normal);
@@ -252,12 +251,10 @@ void TWallsEditor1::onTextBoxChangeTracking(LengthSpinBox* sender)
     const QString digits = QString::fromStdString(KeepDigitsOnly(text.toStdString()));
     if (digits != text) {
         // Keep the cursor after the same digits it followed.
-        QLineEdit* edit = sender->findChild<QLineEdit*>();
-        const int cursor = edit ? edit->cursorPosition() : 0;
+        const int cursor = sender->Edit()->cursorPosition();
         const int kept = static_cast<int>(KeepDigitsOnly(text.left(cursor).toStdString()).size());
         sender->setText(digits);
-        if (edit)
-            edit->setCursorPosition(kept);
+        sender->Edit()->setCursorPosition(kept);
     }
     BuildRoomFromShape();
 }
@@ -270,15 +267,10 @@ void TWallsEditor1::BuildRoomFromShape()
         typed[k] = LengthFromBoxText(LengthBoxes[k]->text().toStdString());
     const RoomLengths used = ClampRoomLengths(CurrentShape, typed);
 
+    // The boxes show the lengths used; writing them starts no second build.
     DetachLengthHandlers();
-    for (int k = 0; k < kRoomLengthCount; ++k) {
-        QLineEdit* edit = LengthBoxes[k]->findChild<QLineEdit*>();
-        const int cursor = edit ? edit->cursorPosition() : 0;
-        const QString before = LengthBoxes[k]->text();
+    for (int k = 0; k < kRoomLengthCount; ++k)
         LengthBoxes[k]->setText(QString::number(used[k] / 10));
-        if (edit && LengthBoxes[k]->text() == before)
-            edit->setCursorPosition(cursor);
-    }
     AttachLengthHandlers();
 
     if (const char* letters = ShapeWallLetters(CurrentShape))

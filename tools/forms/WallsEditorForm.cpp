@@ -157,8 +157,10 @@ void TWallsEditor1::BuildForm()
     hf.setBold(true);
     TextHeader->setFont(hf);
     TextHeader->setAlignment(Qt::AlignHCenter);
-    content->addWidget(TextHeader);
+    // The header and the steps stand together in the middle of the height
+    // left; the buttons keep to the bottom.
     content->addStretch(1);
+    content->addWidget(TextHeader);
 
     // ---- step 1: the shape strip ----
     QFrame* step1 = Card(column);

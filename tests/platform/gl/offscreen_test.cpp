@@ -64,5 +64,49 @@ TEST_F(OffscreenTest, DepthOnlyTargetWithDepthTexture) {
     EXPECT_TRUE(moved.created());
 }
 
+TEST_F(OffscreenTest, MultisampledTargetIsReadThroughAResolve) {
+    Offscreen::Format format;
+    format.samples = 4;
+    Offscreen smooth, plain, other;
+    ASSERT_TRUE(smooth.create(16, 16, format)) << smooth.errorText();
+    ASSERT_TRUE(plain.create(16, 16)) << plain.errorText();
+    ASSERT_TRUE(other.create(8, 8));
+    EXPECT_GT(smooth.samples(), 0);
+    EXPECT_EQ(plain.samples(), 0);
+    EXPECT_TRUE(smooth.readRgba().empty()) << "samples cannot be read directly";
+
+    // A white triangle over black along the diagonal: its edge pixels are
+    // partly covered, so a resolve gives greys there.
+    smooth.bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_MULTISAMPLE);
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glEnd();
+    EXPECT_FALSE(smooth.resolveInto(other)) << "sizes differ";
+    ASSERT_TRUE(smooth.resolveInto(plain));
+    const auto rgba = plain.readRgba();
+    int greys = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        if (rgba[i] > 10 && rgba[i] < 245) ++greys;
+    EXPECT_GT(greys, 4);
+    EXPECT_EQ(rgba[(0 * 16 + 15) * 4], 255);  // bottom right: inside
+    EXPECT_EQ(rgba[(15 * 16 + 0) * 4], 0);    // top left: outside
+
+    Offscreen::Format withDepthTexture = format;
+    withDepthTexture.depth = Offscreen::Depth::Texture;
+    Offscreen refused;
+    EXPECT_FALSE(refused.create(16, 16, withDepthTexture));
+}
+
 }  // namespace
 }  // namespace tessavo::gl
