@@ -24,7 +24,6 @@
 std::vector<Kamera> RotationKeyCameras(const Kamera& start, float totalAngle, int steps = 30);
 
 class TCameraAnimation : public QObject {
-    Q_OBJECT
 public:
     enum class Easing {
         Linear,  // t = elapsed / duration (zoom window, top and side views, 3D and person views, walk entry)

@@ -105,19 +105,8 @@ TMyOpenGL::~TMyOpenGL()
 {
     if (host && Kamera::GetZoomBarMirror() == host)
         Kamera::SetZoomBarMirror(nullptr);
+    // GL names are deleted only in their own context; without it they are forgotten.
     const bool current = contextReady && surface->makeCurrent();
-    if (!current)
-        ForgetGLObjects();
-    // Only the view's own objects: the cupboard designer frees its own.
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        for (auto& slot : listSlots)
-            if (current && i < slot.size())
-                DeleteListIfCompiled(slot[i]);
-        if (objects[i])
-            objects[i]->Clear();
-        delete objects[i];
-    }
-    objects.clear();
     if (current) {
         for (auto& slot : listSlots)
             for (int& entry : slot)
@@ -128,15 +117,15 @@ TMyOpenGL::~TMyOpenGL()
         captureSamplesTarget.release();
         litTarget.release();
     } else {
-        idTarget.dropNames();
-        scratchTarget.dropNames();
-        captureTarget.dropNames();
-        captureSamplesTarget.dropNames();
-        litTarget.dropNames();
+        ForgetGLObjects();
     }
-    // The glyph lists and the texture manager make GL calls when they go.
-    if (!current && textGL)
-        textGL->ForgetLists();
+    // Only the view's own objects: the cupboard designer frees its own.
+    for (TObject3D* o : objects) {
+        if (o)
+            o->Clear();
+        delete o;
+    }
+    objects.clear();
     textGL.reset();
     textures.reset();
 }
