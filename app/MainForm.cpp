@@ -12,6 +12,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,6 +103,8 @@ void TTessavoMainForm1::FormDestroy() {
         editingHookInstalled_ = false;
     }
     EditingActive = false;
+    // The renderer's GL names go while the panel's context is still there.
+    DestroyRenderer();
     if (NetModule && NetModule->Host() == this) NetModule->SetHost(nullptr);
 }
 
@@ -230,6 +233,7 @@ void TTessavoMainForm1::CreateRulers() {
 }
 
 void TTessavoMainForm1::CreateViewPanel(int samples) {
+    DestroyRenderer();
     if (ViewPanel) {
         ViewPanel->hide();
         ViewPanel->deleteLater();
@@ -261,11 +265,18 @@ void TTessavoMainForm1::BindViewPanel() {
 }
 
 void TTessavoMainForm1::OnViewPanelResize() {
-    if (isMinimized()) return;
+    if (isMinimized() || !ViewPanel) return;
+    if (Renderer) {
+        Renderer->Resize(ViewPanel->Surface().width(), ViewPanel->Surface().height());
+    } else {
+        CreateRenderer();
+    }
 }
 
 void TTessavoMainForm1::OnViewPanelPaint() {
-    if (ViewPanel) ViewPanel->update();
+    // Inside the panel's paint the frame is drawn directly; from a handler
+    // it is drawn now and shown by the panel's next paint.
+    if (Renderer) Renderer->Render(true, false);
 }
 
 void TTessavoMainForm1::UpdateRulers() {}
@@ -283,7 +294,7 @@ bool TTessavoMainForm1::InitOpenGLOnce() {
         CreateViewPanel(::ViewPanel::SamplesWithin(ViewPanel->RequestedSamples(), ViewPanel->MaxSamples()));
         if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
     }
-    if (!ViewPanel->ContextCreated()) {
+    if (!ViewPanel->ContextCreated() || !CreateRenderer()) {
         tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Plain,
                                      _TLUM.GetText(185) + QStringLiteral("\r\n") + _TLUM.GetText(186),
                                      tessavo::ui::kDefaultCaption, 185);
@@ -310,7 +321,7 @@ bool TTessavoMainForm1::FormActivate() {
         if (!InitOpenGLOnce()) return false;
     }
     Image33->setToolTip(_TLUM.GetText(328));
-    PhotoRenderSupported = CheckPhotoSupport ? CheckPhotoSupport() : false;
+    PhotoRenderSupported = CheckPhotoSupport ? CheckPhotoSupport() : (Renderer && Renderer->PhotoSupported());
     if (!PhotoRenderSupported) Text6->setToolTip(_TLUM.GetText(272));
     return true;
 }
@@ -380,6 +391,7 @@ bool TTessavoMainForm1::onNewProjectExecute() {
 
 void TTessavoMainForm1::EnterEditingMode() {
     ViewPanel->SetBackground(tessavo::ui::kViewBackground);
+    ViewPanel->OnPaint = nullptr;
     RulerPanel1->setVisible(false);
     RulerPanel2->setVisible(false);
     CornerPanel1->setVisible(false);
@@ -389,12 +401,22 @@ void TTessavoMainForm1::EnterEditingMode() {
         editingHookInstalled_ = true;
     }
     EditingActive = true;
+    if (Renderer) {
+        Renderer->selectedId = -1;
+        Renderer->selectedFace = -1;
+        ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
+    }
     ViewPanel->update();
 }
 
 bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        // Cancels the current 3D operation once the view has a renderer.
+        if (Renderer) {
+            Renderer->selectedId = -1;
+            Renderer->selectedFace = -1;
+            Renderer->Render(true, false);
+            if (Renderer->selectionCallback) Renderer->selectionCallback(Renderer->selectionCallbackData, -1, -1);
+        }
         return true;
     }
     if (event->key() == Qt::Key_Delete) {

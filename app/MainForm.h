@@ -8,9 +8,10 @@
 // libraries, and a control whose command has not arrived yet stands disabled.
 //
 // The window owns the 3D view's panel (ViewPanel) and recreates it when the
-// graphics driver offers fewer samples than asked for. It is the download
-// service's host (status texts) and, through its timers, drives the small
-// periodic jobs of the window.
+// graphics driver offers fewer samples than asked for; the first activation
+// makes the view's renderer on it. It is the download service's host (status
+// texts) and the view's host (TViewHost), and through its timers drives the
+// small periodic jobs of the window.
 //
 // Start-up (app/Program.cpp) calls, in this order: the constructor,
 // SetCatalogueServer, LoadDatabaseListAtStartup; the latter shows the window
@@ -18,6 +19,7 @@
 
 #include "net/NetModule.h"
 #include "net/NetSettings.h"
+#include "view3d/ViewHost.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,6 +27,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -38,6 +41,7 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTreeWidget;
+class TMyOpenGL;
 class ViewPanel;
 
 namespace tessavo::ui {
@@ -49,7 +53,7 @@ class SpinBox;
 class TrackBar;
 }  // namespace tessavo::ui
 
-class TTessavoMainForm1 : public QWidget, public TNetModuleHost {
+class TTessavoMainForm1 : public QWidget, public TNetModuleHost, public TViewHost {
     Q_OBJECT
 public:
     explicit TTessavoMainForm1(QWidget* parent = nullptr);
@@ -81,9 +85,33 @@ public:
     // True when the key was handled.
     bool ApplicationEvents2Message(QKeyEvent* event);
 
-    void SetStatusHint(int textNumber);
+    void SetStatusHint(int textNumber) override;
     void SetStatusHintText(const QString& text) override;
     QWidget* DialogParent() const override { return const_cast<TTessavoMainForm1*>(this); }
+
+    // ---- what the 3D view asks of the window (TViewHost) ----
+    void MoveZoomBarBy(float amount) override;
+    void HideBusyLayout() override;
+    int CurrentTool() const override { return EditorTool; }
+    bool GetZoomWindowRect(float corners[4]) const override;
+    TToolOverlay* GetActiveToolOverlay() override { return nullptr; }
+    int BrightnessPosition() const override;
+    void EnableSelectionCommands() override { SetSelectionCommandsEnabled(true); }
+    void DisableSelectionCommands() override { SetSelectionCommandsEnabled(false); }
+    void SetSelectionCommandsEnabled(bool enabled) override { SelectionCommandsEnabled = enabled; }
+    void HideElementPopups() override { ShowPopupTimer.stop(); }
+    void ResetLeftPanelLayout() override {}
+    void ResetPopupElementId() override {}
+    void SelectSurfaceForFinishing(int, int) override {}
+    void ShowElementInfoPopup(TElementEx*) override {}
+    void ClearCatalogueFocus() override;
+    void HideTileAngleLayout() override;
+    void SetMouseOverView(bool over) override { MouseOverView = over; }
+    bool IsMouseOverView() const override { return MouseOverView; }
+    bool IsCatalogueDragInProgress() const override { return false; }
+    bool IsDragAccepted() const override { return false; }
+    void ExitWalkThroughMode() override {}
+    QSize ClientSize() const override { return size(); }
     void UpdateFloorAreaDisplay();
 
     void onMainFormClose();
@@ -120,6 +148,10 @@ public:
 
     // ---- fields shared by the commands ----
     ::ViewPanel* ViewPanel = nullptr;
+    // The 3D view's renderer, made by the first activation (or a resize
+    // before it) on ViewPanel; the window keeps it until a document takes it.
+    std::unique_ptr<TMyOpenGL> Renderer;
+    bool SelectionCommandsEnabled = false;
     int EditorTool = 0;
     QString StartupProjectFile;
     bool StartupProjectPending = false;
@@ -313,6 +345,10 @@ private:
     void BindViewPanel();
     void FormDestroy();
     void requestExit(int code);
+    // Makes the renderer on the panel when there is none; false when the
+    // panel's context cannot carry it.
+    bool CreateRenderer();
+    void DestroyRenderer();
 
     tessavo::net::CatalogueServerSettings server_;
     std::optional<int> exitCode_;

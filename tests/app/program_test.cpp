@@ -14,6 +14,7 @@
 #include "resources/Tlumaczenie.h"
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/loopback_server.h"
+#include "view3d/MyOpenGL.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -113,9 +114,15 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     ASSERT_TRUE(view->ContextCreated());
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     EXPECT_EQ(view->Surface().width(), int(std::lround(view->width() * view->devicePixelRatioF())));
+    // The view's renderer draws the frames (an empty room: its white
+    // background, not the panel's own grey).
+    ASSERT_NE(window->Renderer, nullptr);
+    EXPECT_EQ(window->Renderer->GetWidth(), view->Surface().width());
+    EXPECT_EQ(window->Renderer->GetHeight(), view->Surface().height());
     const QImage frame = view->grabFramebuffer();
     ASSERT_FALSE(frame.isNull());
-    EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2).rgb(), view->Background().rgb());
+    EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::white));
+    EXPECT_NE(view->Background(), QColor(Qt::white));
 
     // What a person sees first.
     EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
