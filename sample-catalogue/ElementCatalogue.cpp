@@ -3,6 +3,8 @@
 // the floor and the walls, colour schemes; written as a tag-format database
 // and as a dataset package over one shared set of files.
 #include "sample-catalogue/Internal.h"
+#include "sample-catalogue/Models.h"
+#include "sample-catalogue/RoomPreview.h"
 #include "sample-catalogue/Patterns.h"
 #include "sample-catalogue/Solids.h"
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +38,13 @@ using tessavo::platform::FieldValue;
 struct Texture {
     int id;
     const char* name;   // UTF-8; "_" reads as a blank
-    const char* path;   // file name without ".jpg" below kolory/
+    const char* path;   // file name without ".jpg" below kolory/ (UTF-8; the databases hold it in the code page)
     PatternKind kind;
     QColor base, accent;
     int w, h;           // size of one picture on the surface, mm
     const char* group;  // empty: the reader's naming rule decides
     int groupId;        // material group in the package
+    bool tiled = false; // laid as tiles of w x h: previews draw the grout
 };
 
 const std::vector<Texture>& Textures()
@@ -54,13 +58,18 @@ const std::vector<Texture>& Textures()
         {5, "Wenge", "wenge", K::Wood, {82, 62, 48}, {38, 28, 22}, 600, 600, "Drewno", 3},
         {6, "Antracyt_mat", "antracyt_mat", K::Glaze, {72, 74, 78}, {50, 52, 56}, 400, 400, "Kolory", 1},
         {7, "Beton", "beton", K::Cotto, {166, 166, 162}, {120, 120, 118}, 800, 800, "Kamień", 4},
-        {8, "Marmur_biały", "marmur_bialy", K::Marble, {242, 242, 238}, {130, 134, 140}, 800, 800, "Kamień", 4},
+        {8, "Marmur_biały", "marmur_biały", K::Marble, {242, 242, 238}, {130, 134, 140}, 800, 800, "Kamień", 4},
         {9, "Szary_mat", "szary_mat", K::Glaze, {152, 152, 152}, {120, 120, 120}, 400, 400, "Kolory", 1},
         {10, "Szkło_satyna", "szklo_satyna", K::Glaze, {222, 236, 236}, {190, 210, 210}, 400, 400, "Szkło", 5},
         {11, "Ściana_biała", "sciana_biala", K::Glaze, {244, 242, 236}, {225, 222, 215}, 1000, 1000, "", 0},
-        {12, "Ściana_szałwia", "sciana_szalwia", K::Glaze, {170, 186, 160}, {140, 156, 130}, 1000, 1000, "", 0},
-        {13, "Płytka_biała", "plytka_biala", K::Glaze, {238, 238, 234}, {200, 200, 196}, 300, 300, "", 0},
-        {14, "Płytka_szara", "plytka_szara", K::Marble, {190, 190, 188}, {100, 100, 104}, 600, 600, "", 0},
+        {12, "Ściana_szałwia", "Ściana_szałwia", K::Glaze, {170, 186, 160}, {140, 156, 130}, 1000, 1000, "", 0},
+        {13, "Płytka_biała", "plytka_biala", K::Glaze, {238, 238, 234}, {200, 200, 196}, 300, 300, "", 0, true},
+        {14, "Płytka_szara", "płytka_szara", K::Marble, {190, 190, 188}, {100, 100, 104}, 600, 600, "", 0, true},
+        {15, "Płytka_ścienna_biała", "płytka_ścienna_biała", K::Glaze, {246, 246, 243}, {214, 214, 210}, 250, 250, "",
+         0, true},
+        {16, "Płytka_ścienna_szałwia", "płytka_ścienna_szałwia", K::Glaze, {160, 182, 152}, {120, 140, 112}, 250, 250,
+         "", 0, true},
+        {17, "Mozaika_listwa", "mozaika_listwa", K::Mosaic, {70, 120, 150}, {214, 214, 208}, 300, 300, "", 0},
     };
     return t;
 }
@@ -87,236 +96,6 @@ const std::vector<Group>& Groups()
         {9, 0, "Mirrors"},   {10, 0, "Lamps"},  {11, 0, "Radiators"}, {12, 6, "Cupboards"},
     };
     return g;
-}
-
-// ---- models ------------------------------------------------------------------
-
-constexpr std::uint32_t kWhite = 0xF4F4F2;
-constexpr std::uint32_t kChrome = 0xC8CCD2;
-constexpr std::uint32_t kGlass = 0xBCD8DE;
-constexpr std::uint32_t kOak = 0xC09868;
-constexpr std::uint32_t kMirror = 0xD8E4EA;
-constexpr std::uint32_t kGraphite = 0x4A4C50;
-
-void Tap(Model& m, double x, double y, double z)
-{
-    auto& chrome = m.Part("BATERIA", kChrome);
-    m.CylinderZ(chrome, x, y, z, z + 160, 18, 16);
-    m.Box(chrome, x - 12, y - 150, z + 140, x + 12, y, z + 165);
-}
-
-Model Bath(double w, double d, bool feet)
-{
-    Model m;
-    const double lift = feet ? 120 : 0;
-    m.Tub(m.Part("WANNA", kWhite), m.Part("WANNA_WNETRZE", kWhite), 0, 0, lift, w, d, 560 + lift, 70, 440);
-    if (feet)
-        for (double fx : {120.0, w - 120})
-            for (double fy : {100.0, d - 100})
-                m.CylinderZ(m.Part("NOZKI", kChrome), fx, fy, 0, lift, 30, 12);
-    Tap(m, w / 2, d - 40, 560 + lift);
-    return m;
-}
-
-Model ShowerTray(double w, double d)
-{
-    Model m;
-    m.Tub(m.Part("BRODZIK", kWhite), m.Part("BRODZIK_WNETRZE", kWhite), 0, 0, 0, w, d, 60, 50, 30);
-    m.CylinderZ(m.Part("ODPLYW", kChrome), w / 2, d / 2, 29, 31, 45, 16);
-    return m;
-}
-
-Model ShowerCabin(double w, double d)
-{
-    Model m = ShowerTray(w, d);
-    auto& glass = m.Part("SZYBA", kGlass);
-    auto& frame = m.Part("RAMA", kChrome);
-    m.Box(glass, 0, 0, 60, w, 8, 2000);          // front
-    m.Box(glass, w - 8, 0, 60, w, d, 2000);      // right side
-    m.Box(frame, 0, 0, 2000, w, 20, 2020);
-    m.Box(frame, w - 20, 0, 2000, w, d, 2020);
-    m.Box(frame, w - 20, 0, 60, w, 20, 2000);
-    m.CylinderZ(frame, 120, d - 120, 2080, 2090, 120, 24);  // rain shower head
-    m.Box(frame, 110, d - 120, 2090, 130, d, 2110);
-    return m;
-}
-
-Model WalkInScreen(double w)
-{
-    Model m;
-    m.Box(m.Part("SZYBA", kGlass), 0, 0, 0, w, 8, 2000);
-    m.Box(m.Part("RAMA", kChrome), 0, 0, 0, 20, 30, 2000);
-    m.CylinderY(m.Part("RAMA", kChrome), w - 20, 1980, 0, 700, 10, 12);
-    return m;
-}
-
-Model Washbasin(double w, double d, double h)
-{
-    Model m;
-    m.Tub(m.Part("UMYWALKA", kWhite), m.Part("UMYWALKA_WNETRZE", kWhite), 0, 0, 0, w, d, h, 40, h - 30);
-    Tap(m, w / 2, d - 35, h);
-    return m;
-}
-
-Model WC(bool hung, bool tank)
-{
-    Model m;
-    auto& ceramic = m.Part("MISKA", kWhite);
-    if (!hung)
-        m.Box(ceramic, 90, 140, 0, 270, 520, 220);
-    m.Tub(ceramic, m.Part("MISKA_WNETRZE", kWhite), 0, 0, hung ? 0 : 220, 360, 530, hung ? 340 : 400, 40, 160);
-    m.Box(m.Part("DESKA", kWhite), 0, 0, hung ? 340 : 400, 360, 450, hung ? 362 : 422);
-    if (tank) {
-        m.Box(m.Part("ZBIORNIK", kWhite), 0, 460, 400, 360, 650, 780);
-        m.CylinderZ(m.Part("PRZYCISK", kChrome), 180, 555, 780, 790, 28, 16);
-    }
-    return m;
-}
-
-Model Bidet()
-{
-    Model m;
-    m.Tub(m.Part("MISKA", kWhite), m.Part("MISKA_WNETRZE", kWhite), 0, 0, 0, 360, 530, 340, 40, 140);
-    Tap(m, 180, 500, 340);
-    return m;
-}
-
-void Fronts(Model& m, double w, double z0, double z1, int columns, int rows)
-{
-    auto& front = m.Part("FRONT", kOak);
-    auto& handle = m.Part("UCHWYT", kChrome);
-    const double gap = 3;
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r) {
-            const double x0 = w * c / columns + gap, x1 = w * (c + 1) / columns - gap;
-            const double a = z0 + (z1 - z0) * r / rows + gap, b = z0 + (z1 - z0) * (r + 1) / rows - gap;
-            m.Box(front, x0, -18, a, x1, 0, b);
-            if (rows > 1)
-                m.Box(handle, (x0 + x1) / 2 - 60, -30, b - 40, (x0 + x1) / 2 + 60, -18, b - 28);
-            else
-                m.Box(handle, c % 2 ? x0 + 30 : x1 - 42, -30, b - 260, c % 2 ? x0 + 42 : x1 - 30, -18, b - 60);
-        }
-}
-
-Model BaseCupboard(double w, double d, double h, int columns, int rows, bool legs)
-{
-    Model m;
-    const double plinth = legs ? 100 : 0;
-    m.Box(m.Part("KORPUS", kWhite), 0, 0, plinth, w, d, h - 20);
-    m.Box(m.Part("BLAT", kGraphite), 0, -20, h - 20, w, d, h);
-    Fronts(m, w, plinth, h - 20, columns, rows);
-    if (legs)
-        for (double x : {40.0, w - 40})
-            for (double y : {40.0, d - 40})
-                m.CylinderZ(m.Part("NOZKI", kChrome), x, y, 0, plinth, 15, 12);
-    return m;
-}
-
-Model WallCupboard(double w, double d, double h, bool mirror)
-{
-    Model m;
-    m.Box(m.Part("KORPUS", kWhite), 0, 0, 0, w, d, h);
-    if (mirror) {
-        const double gap = 3;
-        for (int c = 0; c < 2; ++c)
-            m.Box(m.Part("LUSTRO", kMirror), w * c / 2 + gap, -18, gap, w * (c + 1) / 2 - gap, 0, h - gap);
-    } else {
-        Fronts(m, w, 0, h, 2, 1);
-    }
-    return m;
-}
-
-Model Panel(double w, double d, double h, const char* name, std::uint32_t colour)
-{
-    Model m;
-    m.Box(m.Part(name, colour), 0, 0, 0, w, d, h);
-    return m;
-}
-
-Model Door(double w, double h)
-{
-    Model m;
-    auto& frame = m.Part("OSCIEZNICA", kWhite);
-    const double f = 40, depth = 100;
-    m.Box(frame, 0, 0, 0, f, depth, h);
-    m.Box(frame, w - f, 0, 0, w, depth, h);
-    m.Box(frame, 0, 0, h - f, w, depth, h);
-    m.Box(m.Part("SKRZYDLO", kOak), f, 30, 0, w - f, 70, h - f);
-    auto& handle = m.Part("KLAMKA", kChrome);
-    m.Box(handle, w - f - 90, 0, 1000, w - f - 70, 30, 1020);
-    m.Box(handle, w - f - 200, 0, 1000, w - f - 70, 12, 1020);
-    return m;
-}
-
-Model Window(double w, double h, int panes)
-{
-    Model m;
-    auto& frame = m.Part("RAMA", kWhite);
-    const double f = 70, depth = 120;
-    m.Box(frame, 0, 0, 0, w, depth, f);
-    m.Box(frame, 0, 0, h - f, w, depth, h);
-    for (int i = 0; i <= panes; ++i) {
-        const double x = (w - f) * i / panes;
-        m.Box(frame, x, 0, f, x + f, depth, h - f);
-    }
-    m.Box(m.Part("SZYBA", kGlass), f, 56, f, w - f, 64, h - f);
-    m.Box(m.Part("KLAMKA", kChrome), w / 2 - 10, -20, h / 2, w / 2 + 10, 0, h / 2 + 120);
-    return m;
-}
-
-Model MirrorRound(double r)
-{
-    Model m;
-    m.CylinderY(m.Part("LUSTRO", kMirror), r, r, 0, 6, r - 10, 48);
-    m.CylinderY(m.Part("RAMA", kGraphite), r, r, 6, 25, r, 48);
-    return m;
-}
-
-Model MirrorRect(double w, double h)
-{
-    Model m;
-    m.Box(m.Part("LUSTRO", kMirror), 15, 0, 15, w - 15, 6, h - 15);
-    m.Box(m.Part("RAMA", kChrome), 0, 6, 0, w, 25, h);
-    return m;
-}
-
-Model WallLamp()
-{
-    Model m;
-    m.CylinderY(m.Part("PODSTAWA", kChrome), 80, 80, 200, 220, 60, 24);
-    m.CylinderY(m.Part("PODSTAWA", kChrome), 80, 80, 100, 200, 10, 12);
-    m.Sphere(m.Part("KLOSZ", 0xFFF6E0), 80, 80, 80, 80);
-    return m;
-}
-
-Model CeilingLamp()
-{
-    Model m;
-    m.CylinderZ(m.Part("KLOSZ", 0xFFF6E0), 200, 200, 0, 60, 200, 48);
-    m.CylinderZ(m.Part("PODSTAWA", kChrome), 200, 200, 60, 80, 190, 48);
-    return m;
-}
-
-Model TowelRadiator(double w, double h)
-{
-    Model m;
-    auto& pipe = m.Part("GRZEJNIK", kChrome);
-    m.CylinderZ(pipe, 15, 15, 0, h, 15, 12);
-    m.CylinderZ(pipe, w - 15, 15, 0, h, 15, 12);
-    for (double z = 60; z < h - 20; z += (z < h * 0.5 ? 55 : 70))
-        m.CylinderX(pipe, 15, z, 15, w - 15, 11, 10);
-    return m;
-}
-
-Model PanelRadiator(double w, double h)
-{
-    Model m;
-    auto& body = m.Part("GRZEJNIK", kWhite);
-    m.Box(body, 0, 0, 0, w, 100, h);
-    for (double x = 25; x < w - 20; x += 50)
-        m.Box(body, x, -4, 40, x + 20, 0, h - 40);
-    m.Box(m.Part("ZAWOR", kChrome), w - 40, 20, -60, w - 20, 40, 0);
-    return m;
 }
 
 // ---- elements ----------------------------------------------------------------
@@ -351,11 +130,11 @@ const std::vector<ElementDef>& Elements()
                                                  {"BLAT", {6, 8, 7, 3}}, {"UCHWYT", {2}}};
     static const std::vector<ElementDef> e = {
         {1, 1, "Bath Lina 170", "Aquaform", "bath_lina_170", 0, 0, 1899, -1, "170x75", "acrylic bath", "white",
-         [] { return Bath(1700, 750, false); }, sanitary, {}},
+         [] { return Bath(1700, 750); }, sanitary, {}},
         {2, 1, "Bath Lina 160", "Aquaform", "bath_lina_160", 0, 0, 1699, -1, "160x70", "acrylic bath", "white",
-         [] { return Bath(1600, 700, false); }, sanitary, {}},
+         [] { return Bath(1600, 700); }, sanitary, {}},
         {3, 1, "Bath Ovale 175 freestanding", "Aquaform", "bath_ovale_175", 0, 0, 4999, -1, "175x80",
-         "freestanding bath on feet", "white", [] { return Bath(1750, 800, true); }, sanitary, {}},
+         "freestanding oval bath on feet", "white", [] { return OvalBath(1750, 800); }, sanitary, {}},
         {4, 2, "Shower tray Piatto 90", "Aquaform", "tray_piatto_90", 0, 0, 649, -1, "90x90", "stone resin tray",
          "white", [] { return ShowerTray(900, 900); }, sanitary, {}},
         {5, 2, "Shower cabin Vetro 90", "Aquaform", "cabin_vetro_90", 0, 0, 2899, -1, "90x90x210",
@@ -364,19 +143,19 @@ const std::vector<ElementDef>& Elements()
         {6, 2, "Walk-in screen Aria 120", "Aquaform", "walkin_aria_120", 0, 0, 1999, -1, "120x200",
          "8 mm safety glass", "chrome", [] { return WalkInScreen(1200); }, {{"SZYBA", {10}}, {"RAMA", {2}}}, {}},
         {7, 3, "Washbasin Ovo 60", "Ceramika Polna", "basin_ovo_60", 820, 0, 549, -1, "60x45", "wall washbasin",
-         "white", [] { return Washbasin(600, 450, 160); }, sanitary, {}},
+         "white", [] { return WallBasin(600, 450, 160); }, sanitary, {}},
         {8, 3, "Washbasin Quadro 80", "Ceramika Polna", "basin_quadro_80", 820, 0, 799, -1, "80x46",
-         "furniture washbasin", "white", [] { return Washbasin(800, 460, 170); }, sanitary, {}},
-        {9, 3, "Countertop basin Mini 50", "Ceramika Polna", "basin_mini_50", 850, 0, 459, -1, "50x38",
-         "countertop basin", "white", [] { return Washbasin(500, 380, 140); }, sanitary, {}},
+         "furniture washbasin", "white", [] { return FurnitureBasin(800, 460, 170); }, sanitary, {}},
+        {9, 3, "Countertop basin Mini 50", "Ceramika Polna", "basin_mini_50", 890, 0, 459, -1, "50x38",
+         "countertop basin for the Linea worktop, tall mixer", "white", [] { return CountertopBasin(500, 380, 140); }, sanitary, {}},
         {10, 4, "WC Compact Solo", "Ceramika Polna", "wc_compact_solo", 0, 0, 899, -1, "36x65", "close-coupled WC",
-         "white", [] { return WC(false, true); }, sanitary, {}},
-        {11, 4, "WC Wall-hung Levo", "Ceramika Polna", "wc_levo", 60, 0, 1099, -1, "36x53", "rimless, soft-close seat",
-         "white", [] { return WC(true, false); }, sanitary, {}},
-        {12, 5, "Bidet Levo", "Ceramika Polna", "bidet_levo", 60, 0, 699, -1, "36x53", "wall-hung bidet", "white",
-         [] { return Bidet(); }, sanitary, {}},
+         "white", [] { return FloorWC(); }, sanitary, {}},
+        {11, 4, "WC Wall-hung Levo", "Ceramika Polna", "wc_levo", 40, 0, 1099, -1, "36x53", "rimless, soft-close seat",
+         "white", [] { return WallHungWC(); }, sanitary, {}},
+        {12, 5, "Bidet Levo", "Ceramika Polna", "bidet_levo", 80, 0, 699, -1, "36x53", "wall-hung bidet", "white",
+         [] { return WallHungBidet(); }, sanitary, {}},
         {13, 5, "Bidet Solo", "Ceramika Polna", "bidet_solo", 0, 0, 599, -1, "36x53", "floor bidet", "white",
-         [] { return Bidet(); }, sanitary, {}},
+         [] { return FloorBidet(); }, sanitary, {}},
         {14, 12, "Vanity unit Linea 60", "Meble Łazienkowe", "vanity_linea_60", 0, 0, 1290, 0, "60x46x85",
          "two drawers, soft close", "oak", [] { return BaseCupboard(600, 460, 850, 1, 2, true); }, cupboard, {1, 2, 3}},
         {15, 12, "Vanity unit Linea 80", "Meble Łazienkowe", "vanity_linea_80", 0, 0, 1590, 0, "80x46x85",
@@ -423,6 +202,15 @@ const std::vector<ElementDef>& Elements()
         {34, 11, "Panel radiator Piano 100x60", "Termo", "radiator_piano_100", 150, 0, 899, -1, "100x60",
          "panel radiator, side connection", "white", [] { return PanelRadiator(1000, 600); },
          {{"GRZEJNIK", {1, 6}}, {"ZAWOR", {2}}}, {}},
+        // Polish names, in the element names and in the file addresses alike
+        {35, 3, "Umywalka Źródło 55", "Ceramika Polna", "umywalka_źródło_55", 430, 0, 649, -1, "55x44",
+         "umywalka z półpostumentem", "biała", [] { return SemiPedestalBasin(550, 440); },
+         {{"*", {1}}, {"BATERIA", {2}}}, {}},
+        {36, 9, "Lustro Łuk 50x90", "Meble Łazienkowe", "lustro_łuk_50x90", 1100, 0, 420, -1, "50x90",
+         "lustro łukowe w dębowej ramie", "dąb", [] { return MirrorArch(500, 900); }, {{"RAMA", {3, 4, 5}}}, {}},
+        {37, 6, "Półka szklana 60", "Meble Łazienkowe", "półka_szklana_60", 1150, 0, 189, -1, "60x15",
+         "półka ze szkła hartowanego", "szkło", [] { return GlassShelf(600, 150); },
+         {{"SZKLO", {10}}, {"WSPORNIK", {2}}}, {}},
     };
     return e;
 }
@@ -495,39 +283,81 @@ struct RoomScheme {
 const std::vector<RoomScheme>& RoomSchemes()
 {
     static const std::vector<RoomScheme> r = {
-        {1, "Jasna łazienka", 11, 11, 11, 13, 2000, 100},
-        {2, "Szałwia i biel", 12, 11, 11, 14, 1200, 100},
-        {3, "Zielona", 12, 12, 11, 13, 900, 0},
-        {4, "Kontrast", 12, 11, 12, 14, 1500, 60},
+        {1, "Jasna łazienka", 15, 17, 11, 13, 2000, 100},
+        {2, "Szałwia i biel", 16, 17, 11, 14, 1200, 100},
+        {3, "Zielona", 16, 16, 12, 13, 900, 0},
+        {4, "Kontrast", 15, 17, 12, 14, 1500, 60},
     };
     return r;
 }
 
-// A preview of a room scheme: the back wall with its bands above the floor.
-QImage DrawRoomScheme(const RoomScheme& r)
+// The generated pictures of the textures, by texture id.
+using Swatches = std::map<int, QImage>;
+
+Surface SurfaceOf(const Swatches& swatches, int id)
 {
-    constexpr int kW = 240, kH = 180, kFloor = 50;
-    constexpr double kWallMm = 2600;
-    QImage img(kW, kH, QImage::Format_RGB32);
-    QPainter p(&img);
-    auto swatch = [&](int id, int seed) { return DrawSwatch(SpecOf(*TextureById(id), 9000u + seed), 256); };
-    const double perMm = (kH - kFloor) / kWallMm;
-    const int bottom = static_cast<int>(std::lround(r.bottomHeight * perMm));
-    const int decor = static_cast<int>(std::lround(r.decorHeight * perMm));
-    const int wall = kH - kFloor;
-    p.drawImage(QRect(0, 0, kW, wall - bottom - decor), swatch(r.top, r.id * 4));
-    p.drawImage(QRect(0, wall - bottom - decor, kW, decor), swatch(r.decor, r.id * 4 + 1));
-    p.drawImage(QRect(0, wall - bottom, kW, bottom), swatch(r.bottom, r.id * 4 + 2));
-    // the floor in perspective: a trapezoid filled with the floor material
-    QPolygonF floor;
-    floor << QPointF(0, wall) << QPointF(kW, wall) << QPointF(kW + 60, kH) << QPointF(-60, kH);
-    p.setBrush(QBrush(swatch(r.floor, r.id * 4 + 3).scaled(64, 64)));
-    p.setPen(Qt::NoPen);
-    p.drawPolygon(floor);
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    p.drawLine(0, wall, kW, wall);
-    p.end();
-    return img;
+    const Texture* t = TextureById(id);
+    return Surface{swatches.at(id), t ? double(t->w) : 400.0, t && t->tiled};
+}
+
+QImage DrawRoomScheme(const Swatches& swatches, const RoomScheme& r)
+{
+    RoomLook look;
+    look.floor = SurfaceOf(swatches, r.floor);
+    look.bottom = SurfaceOf(swatches, r.bottom);
+    look.decor = SurfaceOf(swatches, r.decor);
+    look.top = SurfaceOf(swatches, r.top);
+    look.bottomHeight = r.bottomHeight;
+    look.decorHeight = r.decorHeight;
+    return DrawRoom(look, 240, 180);
+}
+
+// Gives each part of a model the texture its layer takes: from `chosen`
+// (layer name to texture id) first, then the element's default for the layer
+// or for all layers ("*").
+void Dress(Model& model, const ElementDef& e, const Swatches& swatches, const std::map<std::string, int>& chosen = {})
+{
+    for (MeshPart& part : model.parts) {
+        int id = 0;
+        if (const auto c = chosen.find(part.name); c != chosen.end())
+            id = c->second;
+        for (const LayerTextures& l : e.layers)
+            if (!id && part.name == l.layer && !l.textures.empty())
+                id = l.textures.front();
+        for (const LayerTextures& l : e.layers)
+            if (!id && std::string(l.layer) == "*" && !l.textures.empty())
+                id = l.textures.front();
+        if (const Texture* t = TextureById(id)) {
+            part.texture = swatches.at(id);
+            part.textureMm = t->w;
+        }
+    }
+}
+
+// A scheme's layers and their materials, as its pairs give them: the k-th layer
+// of a pair takes the k-th material (the last one when there are fewer).
+std::map<std::string, int> SchemeLayers(const Scheme& s)
+{
+    std::map<std::string, int> layers;
+    for (const int id : s.pairs)
+        for (const Pair& pr : Pairs()) {
+            if (pr.id != id)
+                continue;
+            std::vector<std::string> names, materials;
+            for (auto* list : {&names, &materials}) {
+                const std::string text = list == &names ? pr.layers : pr.materials;
+                std::size_t start = 0;
+                for (std::size_t at = 0; at <= text.size(); ++at)
+                    if (at == text.size() || text[at] == ';') {
+                        if (at > start)
+                            list->push_back(text.substr(start, at - start));
+                        start = at + 1;
+                    }
+            }
+            for (std::size_t k = 0; k < names.size() && !materials.empty(); ++k)
+                layers[names[k]] = std::atoi(materials[std::min(k, materials.size() - 1)].c_str());
+        }
+    return layers;
 }
 
 std::string Join(const std::vector<int>& ids, bool terminated)
@@ -579,6 +409,20 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
     const auto& textures = Textures();
 
     // ---- files shared by both databases --------------------------------------
+    // the textures first: the previews are dressed in them
+    std::vector<QImage> pictures(textures.size());
+    ParallelFor(static_cast<int>(textures.size()), options.threads, [&](int i) {
+        const Texture& t = textures[static_cast<std::size_t>(i)];
+        const QImage swatch = DrawSwatch(SpecOf(t, 5000u + static_cast<std::uint64_t>(t.id)), 512);
+        pictures[static_cast<std::size_t>(i)] = swatch;
+        out.Write(base + "kolory/" + t.path + ".jpg", Jpeg(swatch, 88));
+        out.Write(base + "kolory/preview/" + t.path + ".jpg",
+                  Jpeg(swatch.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 88));
+    });
+    Swatches swatches;
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        swatches[textures[i].id] = pictures[i];
+
     std::map<int, std::vector<std::pair<std::string, std::string>>> groupPreviews;
     std::vector<std::string> previews(elements.size());
     ParallelFor(static_cast<int>(elements.size()), options.threads, [&](int i) {
@@ -590,7 +434,9 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         // Servers keep models plain or gzip-compressed; half of them are compressed here
         // so that both forms are served.
         out.Write(base + "3d/" + e.file + ".dwx", e.id % 2 ? tessavo::testing::FlatTextWriter::Gzip(dwx) : dwx);
-        previews[static_cast<std::size_t>(i)] = Jpeg(RenderPreview(model, 256), 90);
+        Model dressed = model;
+        Dress(dressed, e, swatches);
+        previews[static_cast<std::size_t>(i)] = Jpeg(RenderPreview(dressed, 256), 90);
         out.Write(base + "preview/" + e.file + ".jpg", previews[static_cast<std::size_t>(i)]);
         out.Write(base + "2d/" + e.file + ".jpg", Jpeg(RenderPlanSymbol(model), 92));
         // the layer-texture file beside the model: the default texture of each layer
@@ -607,7 +453,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         out.Write(base + "3d/" + e.file + ".xml", xml);
     });
     for (std::size_t i = 0; i < elements.size(); ++i)
-        groupPreviews[elements[i].group].push_back({std::string(elements[i].file) + ".jpg", previews[i]});
+        groupPreviews[elements[i].group].push_back({Ansi(std::string(elements[i].file) + ".jpg"), previews[i]});  // entry names in the code page
     // one archive of previews per group, fetched before single previews
     for (const auto& [group, entries] : groupPreviews) {
         const std::filesystem::path zip = out.Root() / (base + "preview/" + std::to_string(group) + ".zip");
@@ -615,19 +461,6 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
             throw std::runtime_error("cannot write " + zip.string());
         out.Count();
     }
-
-    ParallelFor(static_cast<int>(textures.size()), options.threads, [&](int i) {
-        const Texture& t = textures[static_cast<std::size_t>(i)];
-        PatternSpec pattern;
-        pattern.kind = t.kind;
-        pattern.base = t.base;
-        pattern.accent = t.accent;
-        pattern.seed = 5000u + static_cast<std::uint64_t>(t.id);
-        const QImage swatch = DrawSwatch(pattern, 512);
-        out.Write(base + "kolory/" + t.path + ".jpg", Jpeg(swatch, 88));
-        out.Write(base + "kolory/preview/" + t.path + ".jpg",
-                  Jpeg(swatch.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 88));
-    });
 
     // ---- tag-format database (DB1) --------------------------------------------
     tessavo::testing::FlatTextWriter db;
@@ -642,13 +475,13 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         e.build().Bounds(lo, hi);
         db.AddRow({"TRUE", std::to_string(e.id), std::to_string(e.group), Ansi(e.name), Ansi(e.producer),
                    Decimal(hi.x - lo.x, 0), Decimal(hi.y - lo.y, 0), Decimal(hi.z - lo.z, 0), Decimal(e.insertion, 0),
-                   std::to_string(10000 + e.id), std::to_string(e.order), std::string(e.file) + ".jpg", e.sizeText,
-                   e.description, Decimal(e.price, 2) + Ansi(" zł"),
+                   std::to_string(10000 + e.id), std::to_string(e.order), Ansi(std::string(e.file) + ".jpg"), e.sizeText,
+                   Ansi(e.description), Decimal(e.price, 2) + Ansi(" zł"),
                    e.cupboardType >= 0 ? std::to_string(e.cupboardType) : std::string()});
     }
     db.AddTable("TEKSTURY", {"ID", "NAME", "PATH", "W", "H", "GROUPT"});
     for (const Texture& t : textures)
-        db.AddRow({std::to_string(t.id), Ansi(t.name), t.path, std::to_string(t.w), std::to_string(t.h), Ansi(t.group)});
+        db.AddRow({std::to_string(t.id), Ansi(t.name), Ansi(t.path), std::to_string(t.w), std::to_string(t.h), Ansi(t.group)});
     db.AddTable("WARSTWY_N", {"LayerName", "ObjectID", "TextureID"});
     db.AddRow({"FLOOR", "0", "13;14;"});
     db.AddRow({"WALLS", "0", "11;12;"});
@@ -686,8 +519,8 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
             e.build().Bounds(lo, hi);
             const int typeId = e.order == 2 ? 4 : 2;  // 4: set into walls, 2: stands in the room
             d.AppendRecord({e.id, Ansi(e.name), true, Ansi(e.description), Ansi(e.colourText), producerIds[e.producer],
-                            "P-" + std::to_string(1000 + e.id), e.group, typeId, std::string(e.file) + ".dwx",
-                            std::string(e.file) + ".jpg", true, FieldValue(), e.insertion, hi.x - lo.x, hi.y - lo.y,
+                            "P-" + std::to_string(1000 + e.id), e.group, typeId, Ansi(std::string(e.file) + ".dwx"),
+                            Ansi(std::string(e.file) + ".jpg"), true, FieldValue(), e.insertion, hi.x - lo.x, hi.y - lo.y,
                             hi.z - lo.z, std::string(e.sizeText), Join(e.schemes, true), e.price, 23.0,
                             std::to_string(10000 + e.id),
                             e.cupboardType >= 0 ? FieldValue(e.cupboardType) : FieldValue()});
@@ -730,8 +563,8 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
             char rgb[16];
             std::snprintf(rgb, sizeof rgb, "0x%02X%02X%02X", tx.base.blue(), tx.base.green(), tx.base.red());
             m.AppendRecord({tx.id, Ansi(tx.name), FieldValue(), 1, FieldValue(),
-                            tx.groupId ? FieldValue(tx.groupId) : FieldValue(), std::string(tx.path) + ".jpg",
-                            std::string(tx.path) + ".jpg", FieldValue(), FieldValue(), std::string(rgb),
+                            tx.groupId ? FieldValue(tx.groupId) : FieldValue(), Ansi(std::string(tx.path) + ".jpg"),
+                            Ansi(std::string(tx.path) + ".jpg"), FieldValue(), FieldValue(), std::string(rgb),
                             double(tx.w), double(tx.h), tx.id == 10 ? FieldValue(0.4) : FieldValue(),
                             FieldValue(), FieldValue(), "M-" + std::to_string(tx.id)});
         }
@@ -783,15 +616,30 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
     }
 
     // ---- previews of the element colour schemes ----------------------------------
-    // kept beside the element previews: "preview/scheme_<id>.jpg"
-    for (const Scheme& s : Schemes()) {
-        int material = 1;
-        for (const Pair& pr : Pairs())
-            if (pr.id == s.pairs.front())
-                material = std::atoi(pr.materials);
-        if (const Texture* t = TextureById(material))
-            out.Write(base + "preview/scheme_" + std::to_string(s.id) + ".jpg", Jpeg(DrawSwatch(SpecOf(*t, 7000u + s.id), 128), 88));
-    }
+    // kept beside the element previews: "preview/scheme_<id>.jpg"; the first
+    // element that offers the scheme, dressed in it, or the room for the
+    // scheme of the room's own surfaces
+    const auto& schemes = Schemes();
+    ParallelFor(static_cast<int>(schemes.size()), options.threads, [&](int i) {
+        const Scheme& s = schemes[static_cast<std::size_t>(i)];
+        const std::map<std::string, int> layers = SchemeLayers(s);
+        QImage preview;
+        for (const ElementDef& e : elements)
+            if (preview.isNull() && std::find(e.schemes.begin(), e.schemes.end(), s.id) != e.schemes.end()) {
+                Model model = e.build();
+                Dress(model, e, swatches, layers);
+                preview = RenderPreview(model, 128);
+            }
+        if (preview.isNull()) {
+            RoomLook look;
+            const int floor = layers.count("FLOOR") ? layers.at("FLOOR") : 13;
+            const int walls = layers.count("WALLS") ? layers.at("WALLS") : 11;
+            look.floor = SurfaceOf(swatches, floor);
+            look.bottom = look.decor = look.top = SurfaceOf(swatches, walls);
+            preview = DrawRoom(look, 128, 128);
+        }
+        out.Write(base + "preview/scheme_" + std::to_string(s.id) + ".jpg", Jpeg(preview, 88));
+    });
 
     // ---- room colour schemes: color_schemes/cs_matches.xml and previews ----------
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<color_schemes>\n";
@@ -809,7 +657,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         xml += "    <pasDecorWysokosc>" + std::to_string(r.decorHeight) + "</pasDecorWysokosc>\n";
         xml += "    <plik_podgladu>" + preview + "</plik_podgladu>\n";
         xml += "  </scheme>\n";
-        out.Write(base + "color_schemes/" + preview, Jpeg(DrawRoomScheme(r), 88));
+        out.Write(base + "color_schemes/" + preview, Jpeg(DrawRoomScheme(swatches, r), 88));
     }
     xml += "</color_schemes>\n";
     out.Write(base + "color_schemes/cs_matches.xml", xml);

@@ -2,8 +2,12 @@
 
 #include "model3d/KlasaDwx.h"
 
+#include <QPainter>
+#include <QPolygonF>
+
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -43,7 +47,10 @@ MeshPart& Model::Part(const std::string& name, std::uint32_t colour)
     for (auto& p : parts)
         if (p.name == name)
             return p;
-    parts.push_back(MeshPart{name, colour, {}});
+    MeshPart part;
+    part.name = name;
+    part.colour = colour;
+    parts.push_back(std::move(part));
     return parts.back();
 }
 
@@ -136,6 +143,47 @@ void Model::Tub(MeshPart& outer, MeshPart& inner, double x0, double y0, double z
     AddQuad(inner, q3, q0, b0, b3);
 }
 
+namespace {
+
+V3 RingPoint(const Ring& r, int i, int n)
+{
+    const double t = 2 * kPi * (i % n) / n;
+    const double c = std::cos(t), s = std::sin(t);
+    const double e = 2.0 / r.squareness;
+    const double x = r.cx + r.rx * std::copysign(std::pow(std::fabs(c), e), c);
+    const double ry = s >= 0 ? r.ryBack : r.ryFront;
+    const double y = r.cy + ry * std::copysign(std::pow(std::fabs(s), e), s);
+    return {x, y, r.z};
+}
+
+}  // namespace
+
+void Model::Loft(MeshPart& m, const std::vector<Ring>& rings, int n, bool capFirst, bool capLast)
+{
+    for (std::size_t k = 0; k + 1 < rings.size(); ++k)
+        for (int i = 0; i < n; ++i)
+            AddQuad(m, RingPoint(rings[k], i, n), RingPoint(rings[k], i + 1, n), RingPoint(rings[k + 1], i + 1, n),
+                    RingPoint(rings[k + 1], i, n));
+    if (rings.empty())
+        return;
+    if (capFirst) {  // faces down
+        const Ring& r = rings.front();
+        const V3 centre{r.cx, r.cy, r.z};
+        for (int i = 0; i < n; ++i) {
+            const V3 b = RingPoint(r, i + 1, n);
+            AddQuad(m, centre, b, RingPoint(r, i, n), RingPoint(r, i, n));
+        }
+    }
+    if (capLast) {  // faces up
+        const Ring& r = rings.back();
+        const V3 centre{r.cx, r.cy, r.z};
+        for (int i = 0; i < n; ++i) {
+            const V3 a = RingPoint(r, i, n);
+            AddQuad(m, centre, a, RingPoint(r, i + 1, n), RingPoint(r, i + 1, n));
+        }
+    }
+}
+
 void Model::Bounds(V3& lo, V3& hi) const
 {
     lo = {1e30, 1e30, 1e30};
@@ -215,7 +263,9 @@ QImage Draw(const Model& model, int wPx, int hPx, V3 viewDir, Project project, d
     const double s = std::min((W - 2 * margin) / std::max(1e-9, maxX - minX), (H - 2 * margin) / std::max(1e-9, maxY - minY));
     const double ox = (W - s * (maxX - minX)) / 2 - s * minX, oy = (H - s * (maxY - minY)) / 2 - s * minY;
 
-    auto fill = [&](const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, const double colour[3], double alpha) {
+    // colourAt(point on the face, rgb) gives the colour of the face there.
+    auto fill = [&](const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, const V3& pa, const V3& pb,
+                    const V3& pc, const auto& colourAt, double alpha) {
         const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::fabs(area) < 1e-9)
             return;
@@ -233,13 +283,17 @@ QImage Draw(const Model& model, int wPx, int hPx, V3 viewDir, Project project, d
                     continue;
                 const double d = w0 * a.depth + w1 * b.depth + w2 * c.depth;
                 const std::size_t i = static_cast<std::size_t>(y) * W + x;
+                if (d >= depth[i])
+                    continue;
+                double colour[3];
+                colourAt(V3{w0 * pa.x + w1 * pb.x + w2 * pc.x, w0 * pa.y + w1 * pb.y + w2 * pc.y,
+                            w0 * pa.z + w1 * pb.z + w2 * pc.z},
+                         colour);
                 if (alpha >= 1.0) {
-                    if (d >= depth[i])
-                        continue;
                     depth[i] = d;
                     for (int k = 0; k < 3; ++k)
                         rgb[i * 3 + k] = colour[k];
-                } else if (d < depth[i]) {
+                } else {
                     for (int k = 0; k < 3; ++k)
                         rgb[i * 3 + k] = rgb[i * 3 + k] * (1 - alpha) + colour[k] * alpha;
                 }
@@ -254,21 +308,42 @@ QImage Draw(const Model& model, int wPx, int hPx, V3 viewDir, Project project, d
                 continue;
             const double base[3] = {((part.colour >> 16) & 0xFF) / 255.0, ((part.colour >> 8) & 0xFF) / 255.0,
                                     (part.colour & 0xFF) / 255.0};
+            const bool textured = !glass && !part.texture.isNull() && part.textureMm > 0;
+            const QImage texture =
+                textured ? part.texture.convertToFormat(QImage::Format_RGB32) : QImage();
             for (const auto& f : part.faces) {
                 V3 n = Normal(f);
                 if (Dot(n, viewDir) > 0)
                     n = {-n.x, -n.y, -n.z};  // the side that faces the camera
                 const double shade = 0.5 + 0.5 * std::max(0.0, Dot(n, light));
-                const double colour[3] = {std::min(1.0, base[0] * shade + 0.04), std::min(1.0, base[1] * shade + 0.04),
-                                          std::min(1.0, base[2] * shade + 0.04)};
+                // the face's two main axes carry the picture
+                const int axis = std::fabs(n.z) >= std::fabs(n.x) && std::fabs(n.z) >= std::fabs(n.y) ? 2
+                                 : std::fabs(n.y) >= std::fabs(n.x)                                  ? 1
+                                                                                                     : 0;
+                const auto colourAt = [&](const V3& at, double out[3]) {
+                    double c[3] = {base[0], base[1], base[2]};
+                    if (textured) {
+                        const double u = axis == 0 ? at.y : at.x, v = axis == 2 ? at.y : at.z;
+                        auto wrap = [](double t, int size) {
+                            const double f = t - std::floor(t);
+                            return std::min(size - 1, static_cast<int>(f * size));
+                        };
+                        const int tx = wrap(u / part.textureMm, texture.width());
+                        const int ty = wrap(-v / part.textureMm, texture.height());
+                        const QRgb t = reinterpret_cast<const QRgb*>(texture.constScanLine(ty))[tx];
+                        c[0] = qRed(t) / 255.0, c[1] = qGreen(t) / 255.0, c[2] = qBlue(t) / 255.0;
+                    }
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = std::min(1.0, c[k] * shade + 0.04);
+                };
                 ScreenPoint p[4];
                 for (int k = 0; k < 4; ++k) {
                     double x, y, d;
                     project(f.c[k], x, y, d);
                     p[k] = {ox + s * x, oy + s * y, d};
                 }
-                fill(p[0], p[1], p[2], colour, glass ? 0.35 : 1.0);
-                fill(p[0], p[2], p[3], colour, glass ? 0.35 : 1.0);
+                fill(p[0], p[1], p[2], f.c[0], f.c[1], f.c[2], colourAt, glass ? 0.35 : 1.0);
+                fill(p[0], p[2], p[3], f.c[0], f.c[2], f.c[3], colourAt, glass ? 0.35 : 1.0);
             }
         }
 
@@ -308,15 +383,120 @@ QImage RenderPreview(const Model& model, int sizePx)
 
 QImage RenderPlanSymbol(const Model& model)
 {
+    // Drawn from above at twice the final size: each sample keeps the part it
+    // shows and its height; a sample whose neighbour shows another part or a
+    // height more than a step away lies on an outline. Outlines are dark,
+    // parts a light grey (the higher the lighter), the floor white.
+    constexpr double kPxPerMm = 0.2;  // final: two pixels per centimetre
+    constexpr int kSuper = 2;
     V3 lo, hi;
     model.Bounds(lo, hi);
-    const int w = std::max(8, static_cast<int>(std::lround((hi.x - lo.x) / 10)));
-    const int h = std::max(8, static_cast<int>(std::lround((hi.y - lo.y) / 10)));
-    return Draw(model, w, h, V3{0, 0, -1}, [](const V3& c, double& x, double& y, double& d) {
-        x = c.x;
-        y = -c.y;
-        d = -c.z;
-    }, 0.0);
+    double x0 = lo.x, x1 = hi.x, y0 = lo.y, y1 = hi.y;
+    for (const Swing& s : model.swings) {  // the swing lies in front of the frame
+        x0 = std::min(x0, s.hingeX - (s.hingeLeft ? 0 : s.radius));
+        x1 = std::max(x1, s.hingeX + (s.hingeLeft ? s.radius : 0));
+        y0 = std::min(y0, s.hingeY - s.radius);
+    }
+    const double margin = 10;  // mm, so that outlines on the edge show whole
+    x0 -= margin, y0 -= margin, x1 += margin, y1 += margin;
+    const int w = std::max(8, static_cast<int>(std::lround((x1 - x0) * kPxPerMm)));
+    const int h = std::max(8, static_cast<int>(std::lround((y1 - y0) * kPxPerMm)));
+    const int W = w * kSuper, H = h * kSuper;
+    const double scale = W / (x1 - x0);
+    // screen y grows downwards and the back of the model (large y) is at the top
+    auto toScreen = [&](const V3& c) { return ScreenPoint{(c.x - x0) * scale, (y1 - c.y) * scale, -c.z}; };
+    std::vector<int> partAt(static_cast<std::size_t>(W) * H, -1);
+    std::vector<double> top(static_cast<std::size_t>(W) * H, -1e300);
+    for (std::size_t pi = 0; pi < model.parts.size(); ++pi)
+        for (const Quad3& f : model.parts[pi].faces) {
+            ScreenPoint p[4];
+            for (int k = 0; k < 4; ++k)
+                p[k] = toScreen(f.c[k]);
+            for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                const ScreenPoint& a = p[tri[0]];
+                const ScreenPoint& b = p[tri[1]];
+                const ScreenPoint& c = p[tri[2]];
+                const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                if (std::fabs(area) < 1e-9)
+                    continue;
+                const int bx0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+                const int bx1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+                const int by0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+                const int by1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+                for (int y = by0; y <= by1; ++y)
+                    for (int x = bx0; x <= bx1; ++x) {
+                        const double px = x + 0.5, py = y + 0.5;
+                        const double w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
+                        const double w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+                        const double w2 = 1.0 - w0 - w1;
+                        if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9)
+                            continue;
+                        const double z = -(w0 * a.depth + w1 * b.depth + w2 * c.depth);
+                        const std::size_t i = static_cast<std::size_t>(y) * W + x;
+                        if (z > top[i]) {
+                            top[i] = z;
+                            partAt[i] = static_cast<int>(pi);
+                        }
+                    }
+            }
+        }
+    const double zSpan = std::max(1.0, hi.z - lo.z);
+    auto shadeAt = [&](int x, int y) -> double {  // 0 black .. 1 white
+        const std::size_t i = static_cast<std::size_t>(y) * W + x;
+        if (partAt[i] < 0)
+            return 1.0;
+        constexpr double kStep = 25.0;  // mm of height that make an outline
+        // two samples wide: one pixel of the final picture
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1},
+                                     std::pair{2, 0}, std::pair{-2, 0}, std::pair{0, 2}, std::pair{0, -2}}) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= W || ny >= H)
+                return 0.2;
+            const std::size_t j = static_cast<std::size_t>(ny) * W + nx;
+            if (partAt[j] != partAt[i] || std::fabs(top[j] - top[i]) > kStep) {
+                // the outline belongs to the higher side only, so it stays thin
+                if (partAt[j] < 0 || top[j] < top[i] - 1e-6 || (top[j] <= top[i] + 1e-6 && partAt[j] < partAt[i]))
+                    return 0.2;
+            }
+        }
+        return 0.80 + 0.14 * (top[i] - lo.z) / zSpan;
+    };
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int sy = 0; sy < kSuper; ++sy)
+                for (int sx = 0; sx < kSuper; ++sx)
+                    sum += shadeAt(x * kSuper + sx, y * kSuper + sy);
+            const int v = static_cast<int>(std::lround(255.0 * sum / (kSuper * kSuper)));
+            line[x] = qRgb(v, v, v);
+        }
+    }
+    // door leaves drawn open, with the arc they sweep
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    auto at = [&](double x, double y) { return QPointF((x - x0) * kPxPerMm, (y1 - y) * kPxPerMm); };
+    for (const Swing& s : model.swings) {
+        const double dir = s.hingeLeft ? 1.0 : -1.0;
+        const QPointF hinge = at(s.hingeX, s.hingeY);
+        const QPointF open = at(s.hingeX, s.hingeY - s.radius);
+        const double leaf = 40 * kPxPerMm;  // leaf thickness
+        QPolygonF slab;
+        slab << hinge << open << open + QPointF(dir * leaf, 0) << hinge + QPointF(dir * leaf, 0);
+        p.setPen(QPen(QColor(51, 51, 51), 1.2));
+        p.setBrush(QColor(214, 214, 214));
+        p.drawPolygon(slab);
+        QPen arc(QColor(51, 51, 51), 1.0);
+        p.setPen(arc);
+        p.setBrush(Qt::NoBrush);
+        const double r = s.radius * kPxPerMm;
+        const QRectF box(hinge.x() - r, hinge.y() - r, 2 * r, 2 * r);
+        // from the open leaf (pointing down the picture) to the closed one
+        p.drawArc(box, s.hingeLeft ? 0 : 180 * 16, s.hingeLeft ? -90 * 16 : 90 * 16);
+    }
+    p.end();
+    return img;
 }
 
 }  // namespace tessavo::sample

@@ -6,6 +6,7 @@
 #include "catalogue/TilePicture.h"
 #include "catalogue/testing/FlatTextWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -88,11 +89,12 @@ const std::vector<Collection>& Collections()
           {"Wenge", {76, 56, 44}, {36, 26, 20}, {}},
           {"Ambra", {160, 104, 56}, {96, 56, 28}, {}}},
          {{200, 1200, 1}, {150, 900, 1}, {200, 600, 1}, {300, 1200, 4}, {100, 600, 1}}, 109.0},
-        {"Terra Nova", "Cotto", "cotto", K::Cotto,
-         {{"Rosso", {186, 92, 58}, {140, 60, 40}, {}},
-          {"Paglia", {214, 168, 112}, {170, 120, 76}, {}},
-          {"Antico", {168, 96, 70}, {110, 66, 50}, {}},
-          {"Sabbia", {220, 196, 160}, {180, 150, 110}, {}}},
+        // Polish names, in the tile names and the picture addresses alike
+        {"Terra Nova", "Źródło", "Źródło", K::Cotto,
+         {{"Ceglany", {186, 92, 58}, {140, 60, 40}, {}},
+          {"Słomkowy", {214, 168, 112}, {170, 120, 76}, {}},
+          {"Różany", {196, 118, 100}, {130, 70, 58}, {}},
+          {"Piaskowy", {220, 196, 160}, {180, 150, 110}, {}}},
          {{200, 200, 1}, {300, 300, 1}, {150, 300, 4}, {100, 200, 4}, {400, 400, 1}}, 79.0},
         {"Aqua Mosaic", "Laguna", "laguna", K::Mosaic,
          {{"Azzurro", {70, 140, 190}, {200, 200, 196}, {{60, 130, 185}, {90, 160, 205}, {40, 100, 160}, {140, 190, 220}}},
@@ -144,6 +146,16 @@ struct TileRow {
     PatternSpec pattern;
 };
 
+// Lower case for ASCII letters only: the C library's tolower follows the
+// process locale, and UTF-8 bytes must pass unchanged.
+std::string AsciiFileName(const std::string& utf8)
+{
+    std::string file;
+    for (char ch : utf8)
+        file += ch == ' ' ? '_' : (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    return file;
+}
+
 std::string SizeText(int w, int h)
 {
     auto cm = [](int mm) { return mm % 10 ? Decimal(mm / 10.0, 1) : std::to_string(mm / 10); };
@@ -176,33 +188,41 @@ std::vector<TileRow> BuildTiles()
                 pattern.base = cw.base;
                 pattern.accent = cw.accent;
                 pattern.palette = cw.palette;
-                pattern.chipMm = s.w <= 100 && col.kind == PatternKind::Mosaic ? 48.0 : col.chipMm;
+                pattern.chipMm = col.chipMm;  // a small mosaic tile shows its real chips
                 if (col.kind == PatternKind::Glaze && std::string(col.slug) == "metro")
                     pattern.bevelMm = 4.0;
                 if (std::string(col.slug) == "ornamento" && s.type != 2) {
                     pattern.kind = PatternKind::Decor;
+                    pattern.ground = PatternKind::Glaze;
                     pattern.variant = static_cast<int>(&s - col.sizes.data()) + static_cast<int>(&cw - col.colours.data());
                 }
                 const double area = s.w * s.h / 1e6;
                 const double price = col.pricePerM2 * (1.0 + 0.25 * std::log2(1.0 + area / 0.18));
-                const std::string slug = std::string(col.slug) + "_" + std::string(cw.name) + "_" + SizeText(s.w, s.h);
-                std::string file;
-                for (char ch : slug)
-                    file += ch == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                const std::string file = std::string(col.slug) + "_" + AsciiFileName(cw.name) + "_" + SizeText(s.w, s.h);
                 add(std::string(col.name) + " " + cw.name + " " + SizeText(s.w, s.h), file + ".jpg", s, 0, price, pattern);
             }
-        // decors and borders, sold by the piece
+        // decors and borders, sold by the piece, worked in the collection's
+        // material: decors in its first size, borders as horizontal strips as
+        // long as its widest wall tile (20 to 60 cm)
+        int borderLength = 200;
+        for (const Size& s : col.sizes)
+            if (s.w <= 600)
+                borderLength = std::max(borderLength, s.w);
         for (int d = 0; made < kTilesPerCollection; ++d) {
             const Colourway& cw = col.colours[d % col.colours.size()];
             const bool border = d % 2 == 1;
-            // decors in the collection's first size, borders 10 cm high
-            const Size s = border ? Size{100, col.sizes[0].w >= 300 ? 600 : 300, 3}
+            const Size s = border ? Size{borderLength, 100, 3}
                                   : Size{col.sizes[0].w, col.sizes[0].h, 3};
             PatternSpec pattern;
             pattern.kind = border ? PatternKind::Border : PatternKind::Decor;
-            pattern.base = col.kind == PatternKind::Mosaic ? cw.palette.back() : cw.base;
-            pattern.accent = col.kind == PatternKind::Mosaic ? cw.palette.front() : cw.accent;
-            pattern.palette = {cw.accent.lighter(140)};
+            pattern.ground = col.kind;
+            pattern.base = cw.base;
+            pattern.accent = cw.accent;
+            pattern.chipMm = col.chipMm;
+            if (col.kind == PatternKind::Mosaic || col.kind == PatternKind::Terrazzo)
+                pattern.palette = cw.palette;  // the chips
+            else
+                pattern.palette = {cw.palette.empty() ? cw.accent.lighter(140) : cw.palette.front()};
             pattern.variant = d + static_cast<int>(ci);
             const std::string kind = border ? "Listello" : "Decor";
             std::string file = std::string(col.slug) + "_" + (border ? "listello_" : "decor_") + std::to_string(d + 1) + ".jpg";
@@ -239,7 +259,7 @@ void WriteTileCatalogue(TreeWriter& out, const Options& options, Summary& summar
     }
     db.AddTable("tiles", {"ID", "COLLECTION", "NAME", "PICTURE", "X", "Y", "PRICE", "TYPE", "COUNTING_METHOD"});
     for (const TileRow& t : tiles)
-        db.AddRow({std::to_string(t.id), std::to_string(t.collectionId), Ansi(t.name), t.picture, std::to_string(t.w),
+        db.AddRow({std::to_string(t.id), std::to_string(t.collectionId), Ansi(t.name), Ansi(t.picture), std::to_string(t.w),
                    std::to_string(t.h), t.price, std::to_string(t.type), std::to_string(t.counting)});
     out.Write(std::string("tiles/") + kTilesFile, tessavo::testing::FlatTextWriter::Gzip(db.Text()));
 

@@ -1,13 +1,22 @@
-// Shrinks a 2048 x 2048 picture to 256 x 256 with our Lanczos-3 resampler
-// (the fast one that textures and thumbnails use, and the full filter) and
-// with QImage's smooth scaling, and prints the times and their ratios.
-// Usage: bench_image_resample [rounds]
+// Shrinks a 2048 x 2048 picture to 256 x 256 three ways and prints the times
+// and their ratios:
+//   - block means, then Lanczos-3: resampleLanczos3, what textures and
+//     thumbnails use; a shrink by 8 first averages 4 x 4 blocks of pixels and
+//     leaves a factor of 2 to the filter;
+//   - the full Lanczos-3 filter (resampleLanczos3Exact), for reference;
+//   - QImage's smooth scaling.
+// Usage: bench_image_resample [rounds]     (default 51 rounds, about 5 seconds)
 //
 // The machine may be busy with other work, so the three are timed in turn
 // within each round (they see the same load) and medians are printed: of the
 // times, and of the per-round ratios. Then the same with Qt's global thread
 // pool limited to one thread: our resampler then runs on the calling thread
 // alone, and QImage's scaler hands its strips to that one pool thread.
+//
+// Goal: block means with Lanczos-3 take at most 1.5 times QImage's smooth
+// scaling, threaded and on one thread (median of the per-round ratios). The
+// full filter has no goal. The last line gives the verdict; the exit status is
+// 0 when the goal is met, 1 when it is missed.
 #include "platform/image/Image.h"
 
 #include <QImage>
@@ -52,7 +61,10 @@ double timeMs(const std::function<QImage()>& f) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-void run(const char* title, int rounds, const std::vector<std::function<QImage()>>& f) {
+constexpr double kGoal = 1.5;
+
+// Returns the median per-round ratio of the block means with Lanczos-3 to QImage.
+double run(const char* title, int rounds, const std::vector<std::function<QImage()>>& f) {
     std::vector<std::vector<double>> t(f.size());
     for (const auto& g : f) g();  // warm up: page in, start the pool threads
     for (int r = 0; r < rounds; ++r)
@@ -68,13 +80,14 @@ void run(const char* title, int rounds, const std::vector<std::function<QImage()
     const double fast = median(t[0]), exact = median(t[1]), qt = median(t[2]);
     std::printf("%s (%d threads at most), median of %d rounds:\n", title,
                 QThreadPool::globalInstance()->maxThreadCount(), rounds);
-    std::printf("  Lanczos-3 (textures, thumbnails) %8.3f ms\n", fast);
-    std::printf("  Lanczos-3 full filter            %8.3f ms\n", exact);
-    std::printf("  QImage smooth scaling            %8.3f ms\n", qt);
-    std::printf("  ratio Lanczos-3 / QImage         %8.2f (median per round %.2f; goal <= 1.50)\n",
-                fast / qt, median(fastRatio));
-    std::printf("  ratio full filter / QImage       %8.2f (median per round %.2f)\n", exact / qt,
+    std::printf("  block means, then Lanczos-3 (textures, thumbnails) %8.3f ms\n", fast);
+    std::printf("  Lanczos-3, full filter                             %8.3f ms\n", exact);
+    std::printf("  QImage smooth scaling                              %8.3f ms\n", qt);
+    std::printf("  ratio block means + Lanczos-3 / QImage  %5.2f (median per round %.2f; goal <= %.2f)\n", fast / qt,
+                median(fastRatio), kGoal);
+    std::printf("  ratio full filter / QImage              %5.2f (median per round %.2f; no goal)\n", exact / qt,
                 median(exactRatio));
+    return median(fastRatio);
 }
 
 }  // namespace
@@ -88,8 +101,14 @@ int main(int argc, char** argv) {
         [&] { return src.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
     };
     std::printf("2048x2048 -> 256x256\n");
-    run("threaded", rounds, f);
+    const double threaded = run("threaded", rounds, f);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    run("one thread", rounds, f);
-    return 0;
+    const double single = run("one thread", rounds, f);
+    const double worst = std::max(threaded, single);
+    if (worst <= kGoal) {
+        std::printf("verdict: goal met, block means + Lanczos-3 at most %.2f x QImage (<= %.2f)\n", worst, kGoal);
+        return 0;
+    }
+    std::printf("verdict: GOAL MISSED, block means + Lanczos-3 at %.2f x QImage (> %.2f)\n", worst, kGoal);
+    return 1;
 }

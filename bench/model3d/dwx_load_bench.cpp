@@ -1,6 +1,19 @@
 // Reading a DWX model of 1,000,000 faces against building the same object in
-// memory (the same faces and layers, no file). Prints both times and the ratio;
-// the format should cost at most 1.5 times the unavoidable build.
+// memory (the same faces and layers, no file), and reading the same model
+// gzip-compressed, as half of the sample catalogue's models are served.
+// Usage: bench_dwx_load [rounds]     (default 5 rounds, about 15 seconds)
+//
+// Every time runs from an empty object to its destruction: the object is made,
+// filled (from the file, from the bytes in memory, or face by face) and
+// destroyed inside the timing, since every load replaces a model that must go.
+// The four measures take turns within each round in a rotating order; the best
+// round of each is printed.
+//
+// Goal: loading the plain file takes at most 1.5 times the in-memory build.
+// The gzip file's figures are printed beside it, with the inflate of the file
+// alone for reference, and have no goal. The last line gives the verdict; the
+// exit status is 0 when the goal is met, 1 when it is missed, 2 when a load
+// failed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +30,14 @@
 #include "model3d/KlasaDwx.h"
 #include "model3d/Object3D.h"
 
+#include <zlib.h>
+
 namespace {
 
 constexpr int kLayers = 4;
 constexpr int kSide = 500;  // each layer a kSide x kSide grid of quads: 4 x 250,000 faces
 constexpr float kCell = 4.0f;
+constexpr double kGoal = 1.5;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -131,57 +148,89 @@ int main(int argc, char** argv)
     {
         FILE* f = std::fopen(path.c_str(), "rb");
         if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-            return 1;
+            return 2;
         std::fclose(f);
     }
+    // the same model gzip-compressed (level 6, as gzip writes by default)
+    const auto gzPath = dir / "million.dwx.gz";
+    {
+        gzFile gz = gzopen(gzPath.c_str(), "wb6");
+        if (!gz || gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())) != static_cast<int>(bytes.size()) ||
+            gzclose(gz) != Z_OK) {
+            std::fprintf(stderr, "cannot write %s\n", gzPath.c_str());
+            return 2;
+        }
+    }
+    std::printf("gzip file: %ju bytes\n", static_cast<std::uintmax_t>(std::filesystem::file_size(gzPath)));
     float scale = 0;
     std::memcpy(&scale, bytes.data() + 26, 4);  // after the header and four empty sections
     std::vector<std::vector<Point3>> grids;
     for (int l = 0; l < kLayers; ++l)
         grids.push_back(QuantisedGrid(l, scale));
 
-    auto load = [&] {
-        auto t = std::chrono::steady_clock::now();
-        TObject3D o;
-        if (!o.LoadFromFile(path)) {
-            std::fprintf(stderr, "load failed: %s\n", DwxErrorText(o.LastDwxError()));
-            std::exit(1);
+    struct Measure {
+        const char* label;
+        std::function<bool()> run;  // true when it worked
+        double best = 1e9;
+    };
+    std::vector<Measure> measures = {
+        {"load the plain file (LoadFromFile)",
+         [&] {
+             TObject3D o;
+             return o.LoadFromFile(path);
+         }},
+        {"parse the bytes in memory (ParseDwx)",
+         [&] {
+             TObject3D o;
+             return o.ParseDwx(bytes);
+         }},
+        {"build in memory (AddQuad)",
+         [&] {
+             TObject3D o;
+             BuildInMemory(o, grids);
+             return true;
+         }},
+        {"load the gzip file (LoadFromFile)",
+         [&] {
+             TObject3D o;
+             return o.LoadFromFile(gzPath);
+         }},
+        {"inflate the gzip file alone",
+         [&] {
+             gzFile gz = gzopen(gzPath.c_str(), "rb");
+             if (!gz)
+                 return false;
+             std::vector<std::uint8_t> out(bytes.size());
+             const int n = gzread(gz, out.data(), static_cast<unsigned>(out.size()));
+             gzclose(gz);
+             return n == static_cast<int>(out.size());
+         }},
+    };
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t k = 0; k < measures.size(); ++k) {
+            Measure& m = measures[(k + static_cast<std::size_t>(r)) % measures.size()];
+            const auto t = std::chrono::steady_clock::now();
+            if (!m.run()) {
+                std::fprintf(stderr, "%s failed\n", m.label);
+                return 2;
+            }
+            m.best = std::min(m.best, Seconds(t));
         }
-        return Seconds(t);
-    };
-    auto parse = [&] {
-        auto t = std::chrono::steady_clock::now();
-        TObject3D o;
-        if (!o.ParseDwx(bytes))
-            std::exit(1);
-        return Seconds(t);
-    };
-    auto build = [&] {
-        auto t = std::chrono::steady_clock::now();
-        TObject3D o;
-        BuildInMemory(o, grids);
-        return Seconds(t);
-    };
-    // Alternate the order so that neither side always meets fresh memory.
-    double bestLoad = 1e9, bestParse = 1e9, bestBuild = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-        if (r % 2 == 0) {
-            bestLoad = std::min(bestLoad, load());
-            bestParse = std::min(bestParse, parse());
-            bestBuild = std::min(bestBuild, build());
-        } else {
-            bestBuild = std::min(bestBuild, build());
-            bestParse = std::min(bestParse, parse());
-            bestLoad = std::min(bestLoad, load());
-        }
-    }
     std::filesystem::remove_all(dir);
 
-    std::printf("best of %d rounds (each includes destroying the object)\n", rounds);
-    std::printf("  load from file (LoadFromFile):   %8.1f ms\n", bestLoad * 1000);
-    std::printf("  parse from memory (ParseDwx):    %8.1f ms\n", bestParse * 1000);
-    std::printf("  build in memory (AddQuad):       %8.1f ms\n", bestBuild * 1000);
-    std::printf("  ratio load / build:              %8.2f (goal <= 1.50)\n", bestLoad / bestBuild);
-    std::printf("  ratio parse / build:             %8.2f\n", bestParse / bestBuild);
-    return 0;
+    const double load = measures[0].best, parse = measures[1].best, build = measures[2].best;
+    const double gzLoad = measures[3].best, inflate = measures[4].best;
+    std::printf("best of %d rounds, each from an empty object to its destruction:\n", rounds);
+    for (const Measure& m : measures)
+        std::printf("  %-40s %8.1f ms\n", m.label, m.best * 1000);
+    std::printf("  ratio plain load / build:   %5.2f (goal <= %.2f)\n", load / build, kGoal);
+    std::printf("  ratio parse / build:        %5.2f\n", parse / build);
+    std::printf("  ratio gzip load / build:    %5.2f (no goal; inflate alone is %.2f of the build)\n", gzLoad / build,
+                inflate / build);
+    if (load / build <= kGoal) {
+        std::printf("verdict: goal met, plain load / build %.2f <= %.2f\n", load / build, kGoal);
+        return 0;
+    }
+    std::printf("verdict: GOAL MISSED, plain load / build %.2f > %.2f\n", load / build, kGoal);
+    return 1;
 }

@@ -14,6 +14,7 @@
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
+#include "geometry/GlobalClasses/CodePage.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
 #include "platform/image/Image.h"
@@ -217,6 +218,50 @@ TEST_F(SampleCatalogueServed, TileTreeAndOneScrambledPicture)
     TTile* mosaic = FirstTileNamed(root, "Pixel Mix Caldo 10x10");
     ASSERT_NE(mosaic, nullptr);
     EXPECT_EQ(mosaic->width, 100);
+}
+
+// Elements, textures and tiles whose names and file names hold Polish letters
+// ("ó", "Ź", "ł"...): the databases carry them in Windows-1250, the server's
+// files are named in UTF-8, and every download must find its file.
+TEST_F(SampleCatalogueServed, PolishNamedElementsTexturesAndTilesArrive)
+{
+    LoadList();
+    for (int catalogue = 0; catalogue < 2; ++catalogue) {
+        SCOPED_TRACE(catalogue == 0 ? "tag-format database" : "dataset package");
+        TParametryBaz* params = list_.Item(catalogue);
+        ASSERT_NE(params, nullptr);
+        params->Activate();
+        TElemBase db(params);
+        ASSERT_EQ(db.ReadStatus(), TElemBase::Status::Read) << db.ErrorText();
+        TElement* basin = db.FindElementById(35, false);
+        ASSERT_NE(basin, nullptr);
+        EXPECT_EQ(basin->GetBaseData()->Name, tessavo::Utf8ToCp1250("Umywalka Źródło 55"));
+        EXPECT_TRUE(basin->LoadModel());
+        EXPECT_NEAR(basin->GetBaseData()->SizeX, 550, 2);
+        EXPECT_TRUE(basin->LoadPreview(80, 80));
+        EXPECT_TRUE(basin->LoadPlanSymbol());
+    }
+
+    list_.Item(0)->Activate();
+    TElemBase db(list_.Item(0));
+    ASSERT_EQ(db.ReadStatus(), TElemBase::Status::Read) << db.ErrorText();
+    TTeksturaElementu* slate = db.FindTextureById(14);
+    ASSERT_NE(slate, nullptr);
+    TTextureManager textures;
+    EXPECT_EQ(textures.GetTexture(slate->RemoteAddress, slate->TextureFilePath, 0xFFFFFF, true), 0);
+    const auto swatch = tessavo::image::loadFile(slate->TextureFilePath, tessavo::image::Format::Jpeg);
+    EXPECT_TRUE(swatch.ok()) << slate->TextureFilePath;
+
+    TTilesDBLoader* loader = TTilesDBLoader::Instance();
+    loader->SetConfigurationSource(server_->hostAndPort(), "/config/", tessavo::sample::kDefaultConfigPage);
+    std::string fatal;
+    loader->SetFatalHandler([&](const std::string& why) { fatal = why; });
+    ASSERT_TRUE(loader->LoadTilesDatabase()) << fatal;
+    TTile* tile = FirstTileNamed(loader->GetTileTree()->GetRoot(), tessavo::Utf8ToCp1250("Źródło Różany 20x20"));
+    ASSERT_NE(tile, nullptr);
+    std::unique_ptr<QImage> picture = tile->LoadPictureBitmap();
+    ASSERT_TRUE(picture && !picture->isNull());
+    EXPECT_EQ(picture->size(), QSize(400, 400));
 }
 
 TEST_F(SampleCatalogueServed, DatasetPackageGivesTheSameElementsWithColourSchemes)

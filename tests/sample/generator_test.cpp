@@ -5,15 +5,22 @@
 
 #include <QImage>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include <tinyxml2.h>
 
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/TilePicture.h"
+#include "geometry/GlobalClasses/CodePage.h"
+#include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
 #include "platform/image/Image.h"
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +38,53 @@ std::map<std::string, std::string> ReadTree(const fs::path& root)
         if (e.is_regular_file())
             files[fs::relative(e.path(), root).generic_string()] = readFile(e.path());
     return files;
+}
+
+// A text of the databases (Windows-1250) as a file name (UTF-8).
+fs::path FileOf(const std::string& ansi) { return tessavo::PathFromAnsi(ansi); }
+
+QImage Picture(const fs::path& file)
+{
+    const auto decoded = tessavo::tilepicture::LoadPicture(file);
+    return decoded.ok() ? decoded.image : QImage();
+}
+
+// Mean colour of a rectangle of a picture.
+QColor MeanColour(const QImage& image, const QRect& area)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++n) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p);
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+int ColourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The grout lines of a mosaic picture that run down it, not counting the
+// half lines at its edges: columns most of whose pixels have the grout's
+// colour (taken from the picture's left edge).
+int InnerGroutLines(const QImage& image)
+{
+    const QColor grout = MeanColour(image, QRect(0, 0, 1, image.height()));
+    int lines = 0;
+    bool inLine = false;
+    const int margin = std::max(2, image.width() / 30);
+    for (int x = margin; x < image.width() - margin; ++x) {
+        int near = 0;
+        for (int y = 0; y < image.height(); ++y)
+            near += ColourDistance(QColor(image.pixel(x, y)), grout) < 40;
+        const bool groutColumn = near > image.height() * 7 / 10;
+        lines += groutColumn && !inLine;
+        inLine = groutColumn;
+    }
+    return lines;
 }
 
 class SampleGenerator : public ::testing::Test {
@@ -121,11 +175,11 @@ TEST_F(SampleGenerator, EveryTileHasAPictureOfItsShape)
         EXPECT_GE(std::min(w, h), 100) << r;
         EXPECT_LE(std::max(w, h), 1200) << r;
         kinds.insert(db.FieldText("TYPE", r) + "/" + db.FieldText("COUNTING_METHOD", r));
-        const fs::path picture = Root() / "tiles" / "pictures" / db.FieldText("PICTURE", r);
+        const fs::path picture = Root() / "tiles" / "pictures" / FileOf(db.FieldText("PICTURE", r));
         const std::string bytes = readFile(picture);
         ASSERT_TRUE(tessavo::tilepicture::HasScrambleMarker(bytes)) << picture;
-        if (r % 10)
-            continue;  // decoding every picture adds nothing; every tenth shows the shape
+        if (r % 10 && db.FieldText("TYPE", r) != "3")
+            continue;  // every tenth field tile, and every decor and border, shows the shape
         const auto decoded = tessavo::tilepicture::LoadPicture(picture);
         ASSERT_TRUE(decoded.ok()) << picture;
         EXPECT_NEAR(double(decoded.image.width()) / decoded.image.height(), double(w) / h, 0.02) << picture;
@@ -143,7 +197,7 @@ TEST_F(SampleGenerator, EveryElementHasAModelOfItsCatalogueSize)
     std::set<std::string> groups;
     for (int r = 0; r < db.RowCount(); ++r) {
         groups.insert(db.FieldText("PARENTID", r));
-        std::string name = db.FieldText("PATH", r);
+        std::string name = FileOf(db.FieldText("PATH", r)).string();
         ASSERT_EQ(name.substr(name.size() - 4), ".jpg");
         name.resize(name.size() - 4);
         TObject3D model;
@@ -161,13 +215,221 @@ TEST_F(SampleGenerator, EveryElementHasAModelOfItsCatalogueSize)
     EXPECT_GE(groups.size(), 11u);  // bath, shower, basin, WC, bidet, furniture, cupboards, doors, ...
     ASSERT_TRUE(db.SelectTable("TEKSTURY"));
     for (int r = 0; r < db.RowCount(); ++r) {
-        EXPECT_TRUE(fs::exists(Elements() / "kolory" / (db.FieldText("PATH", r) + ".jpg")));
-        EXPECT_TRUE(fs::exists(Elements() / "kolory" / "preview" / (db.FieldText("PATH", r) + ".jpg")));
+        const fs::path file = FileOf(db.FieldText("PATH", r) + ".jpg");
+        EXPECT_TRUE(fs::exists(Elements() / "kolory" / file)) << file;
+        EXPECT_TRUE(fs::exists(Elements() / "kolory" / "preview" / file)) << file;
     }
 }
 
-TEST_F(SampleGenerator, RoomColourSchemesNameTheirPreviewsAndMaterials)
+TEST_F(SampleGenerator, BordersAreStripsAndSmallMosaicsShowTheirChips)
 {
+    FlatTextParser db;
+    ASSERT_TRUE(db.LoadDatabaseFile(Root() / "tiles" / tessavo::sample::kTilesFile));
+    ASSERT_TRUE(db.SelectTable("tiles"));
+    // the chip pitch of each mosaic collection, in millimetres
+    const std::map<std::string, int> chips = {{"Laguna", 25}, {"Pixel", 15}};
+    int borders = 0, mosaics = 0;
+    for (int r = 0; r < db.RowCount(); ++r) {
+        const std::string name = db.FieldText("NAME", r);
+        const int w = std::stoi(db.FieldText("X", r)), h = std::stoi(db.FieldText("Y", r));
+        if (name.find("Listello") != std::string::npos) {
+            ++borders;
+            EXPECT_GE(w, 2 * h) << name << ": a border runs along the wall";
+        }
+        const auto chip = chips.find(name.substr(0, name.find(' ')));
+        if (chip == chips.end() || db.FieldText("TYPE", r) == "3" || w > 150)
+            continue;
+        ++mosaics;
+        const QImage picture = Picture(Root() / "tiles" / "pictures" / FileOf(db.FieldText("PICTURE", r)));
+        ASSERT_FALSE(picture.isNull()) << name;
+        const int expected = static_cast<int>(std::lround(double(w) / chip->second)) - 1;
+        EXPECT_NEAR(InnerGroutLines(picture), expected, 1) << name << ": chips of " << chip->second << " mm";
+    }
+    EXPECT_GE(borders, 12);
+    EXPECT_GE(mosaics, 8);
+}
+
+namespace {
+
+std::string Inflated(const std::string& bytes)
+{
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1f)
+        return bytes;
+    z_stream zs{};
+    inflateInit2(&zs, 15 + 16);
+    std::string out(1 << 20, '\0');
+    std::string result;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = static_cast<uInt>(out.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+        result.append(out.data(), out.size() - zs.avail_out);
+    }
+    inflateEnd(&zs);
+    return result;
+}
+
+// Every corner of every face of the named layers (all layers: empty list).
+std::vector<Point3> Corners(const TObject3D& model, const std::vector<std::string>& layers = {})
+{
+    std::vector<Point3> out;
+    for (int i = 0; i < model.LayerCount(); ++i) {
+        const TObject3DLayer* layer = model.Layer(i);
+        if (!layers.empty() && std::find(layers.begin(), layers.end(), layer->GetName()) == layers.end())
+            continue;
+        for (const auto& face : layer->Faces())
+            for (const Point3& c : face->Corners)
+                out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SampleGenerator, ModelsAreTheirOwnAndShapedAsNamed)
+{
+    // no two elements share a model (two bidets were once the same box)
+    std::map<std::string, std::string> models;
+    for (const auto& e : fs::directory_iterator(Elements() / "3d"))
+        if (e.path().extension() == ".dwx") {
+            const std::string bytes = Inflated(readFile(e.path()));
+            for (const auto& [other, otherBytes] : models)
+                EXPECT_NE(bytes, otherBytes) << e.path().filename() << " is " << other;
+            models[e.path().filename().string()] = bytes;
+        }
+    EXPECT_GE(models.size(), 30u);
+
+    // Rounded models leave the front corners of their footprint empty: the
+    // oval bath, the bowls of the basins, WCs and bidets.
+    for (const char* name : {"bath_ovale_175", "basin_mini_50", "basin_ovo_60", "umywalka_źródło_55", "wc_levo",
+                             "wc_compact_solo", "bidet_levo", "bidet_solo"}) {
+        SCOPED_TRACE(name);
+        TObject3D model;
+        ASSERT_TRUE(model.LoadFromFile(Elements() / "3d" / (std::string(name) + ".dwx")));
+        const double w = model.NativeSize.x, d = model.NativeSize.y;
+        int inCorners = 0;
+        for (const Point3& c : Corners(model))
+            inCorners += c.y < 0.08 * d && (c.x < 0.08 * w || c.x > 0.92 * w);
+        EXPECT_EQ(inCorners, 0);
+    }
+
+    // The layers come in the order the generator writes them, whichever order
+    // a compiler evaluates the arguments of one call in.
+    TObject3D bath;
+    ASSERT_TRUE(bath.LoadFromFile(Elements() / "3d" / "bath_lina_170.dwx"));
+    std::vector<std::string> layers;
+    for (int i = 0; i < bath.LayerCount(); ++i)
+        layers.push_back(bath.Layer(i)->GetName());
+    EXPECT_EQ(layers, (std::vector<std::string>{"WANNA", "WANNA_WNETRZE", "BATERIA"}));
+}
+
+TEST_F(SampleGenerator, FittingsSitWhereTheyBelong)
+{
+    FlatTextParser db;
+    ASSERT_TRUE(db.LoadDatabaseFile(Elements() / tessavo::sample::kElementsTagFile));
+    ASSERT_TRUE(db.SelectTable("ELEMENTY"));
+    std::map<std::string, int> row;
+    for (int r = 0; r < db.RowCount(); ++r)
+        row[db.FieldText("PATH", r)] = r;
+    // the countertop basin stands on the worktop
+    ASSERT_TRUE(row.count("basin_mini_50.jpg") && row.count("worktop_linea_120.jpg"));
+    const int basin = row["basin_mini_50.jpg"], worktop = row["worktop_linea_120.jpg"];
+    EXPECT_EQ(std::stoi(db.FieldText("WWSTAW", basin)),
+              std::stoi(db.FieldText("WWSTAW", worktop)) + std::stoi(db.FieldText("W", worktop)));
+
+    // A window's handles sit on the frame, beside the glass, not on it.
+    for (const char* name : {"window_90x120", "window_60x60", "window_120x150"}) {
+        SCOPED_TRACE(name);
+        TObject3D model;
+        ASSERT_TRUE(model.LoadFromFile(Elements() / "3d" / (std::string(name) + ".dwx")));
+        std::vector<std::pair<double, double>> panes;  // x ranges of the glass
+        for (int i = 0; i < model.LayerCount(); ++i)
+            if (model.Layer(i)->GetName() == "SZYBA")
+                for (const auto& face : model.Layer(i)->Faces()) {
+                    double x0 = 1e9, x1 = -1e9;
+                    for (const Point3& c : face->Corners)
+                        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+                    if (x1 - x0 > 50)
+                        panes.push_back({x0, x1});
+                }
+        const std::vector<Point3> handles = Corners(model, {"KLAMKA"});
+        ASSERT_FALSE(handles.empty());
+        ASSERT_FALSE(panes.empty());
+        for (const Point3& c : handles)
+            for (const auto& [x0, x1] : panes)
+                EXPECT_FALSE(c.x > x0 + 1 && c.x < x1 - 1) << "handle corner at x " << c.x << " over the glass";
+    }
+
+    // The shower cabin's front leaves a way in: its glass covers the width
+    // but for a gap of at least 30 cm.
+    TObject3D cabin;
+    ASSERT_TRUE(cabin.LoadFromFile(Elements() / "3d" / "cabin_vetro_90.dwx"));
+    std::vector<std::pair<double, double>> front;
+    for (int i = 0; i < cabin.LayerCount(); ++i)
+        if (cabin.Layer(i)->GetName() == "SZYBA")
+            for (const auto& face : cabin.Layer(i)->Faces()) {
+                double x0 = 1e9, x1 = -1e9, y1 = -1e9;
+                for (const Point3& c : face->Corners)
+                    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+                if (y1 < 40)
+                    front.push_back({x0, x1});
+            }
+    std::sort(front.begin(), front.end());
+    double covered = 0, widestGap = 0;
+    for (const auto& [x0, x1] : front) {
+        widestGap = std::max(widestGap, x0 - covered);
+        covered = std::max(covered, x1);
+    }
+    widestGap = std::max(widestGap, cabin.NativeSize.x - covered);
+    EXPECT_GE(widestGap, 300);
+}
+
+TEST_F(SampleGenerator, PlanSymbolsAreOutlinedAndDoorsShowTheirSwing)
+{
+    FlatTextParser db;
+    ASSERT_TRUE(db.LoadDatabaseFile(Elements() / tessavo::sample::kElementsTagFile));
+    ASSERT_TRUE(db.SelectTable("ELEMENTY"));
+    for (int r = 0; r < db.RowCount(); ++r) {
+        std::string name = FileOf(db.FieldText("PATH", r)).string();
+        name.resize(name.size() - 4);
+        SCOPED_TRACE(name);
+        const auto plan = tessavo::image::loadFile(Elements() / "2d" / (name + ".jpg"), tessavo::image::Format::Jpeg);
+        ASSERT_TRUE(plan.ok());
+        const QImage& img = plan.image;
+        // white round it (the transparent colour), dark outlines inside
+        EXPECT_GE(QColor(img.pixel(0, 0)).lightness(), 245);
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += QColor(img.pixel(x, y)).lightness() < 120;
+        EXPECT_GT(dark, 0);
+        // two pixels per centimetre; a door reaches over its swing in front of it
+        const double w = std::stod(db.FieldText("S", r)), d = std::stod(db.FieldText("G", r));
+        EXPECT_NEAR(img.width(), (w + 20) * 0.2, 2);
+        if (db.FieldText("PARENTID", r) == "7")
+            EXPECT_GE(img.height(), (w - 100) * 0.2);
+        else
+            EXPECT_NEAR(img.height(), std::max(8.0, (d + 20) * 0.2), 2);
+    }
+}
+
+TEST_F(SampleGenerator, RoomColourSchemesShowTheirMaterials)
+{
+    // the materials' pictures, by synchronisation code "M-<id>"
+    FlatTextParser db;
+    ASSERT_TRUE(db.LoadDatabaseFile(Elements() / tessavo::sample::kElementsTagFile));
+    ASSERT_TRUE(db.SelectTable("TEKSTURY"));
+    std::map<std::string, QColor> material;
+    for (int r = 0; r < db.RowCount(); ++r) {
+        const auto swatch = tessavo::image::loadFile(Elements() / "kolory" / FileOf(db.FieldText("PATH", r) + ".jpg"),
+                                                     tessavo::image::Format::Jpeg);
+        ASSERT_TRUE(swatch.ok());
+        material["M-" + db.FieldText("ID", r)] = MeanColour(swatch.image, swatch.image.rect());
+    }
+
     const fs::path folder = Elements() / "color_schemes";
     tinyxml2::XMLDocument doc;
     ASSERT_EQ(doc.LoadFile((folder / "cs_matches.xml").c_str()), tinyxml2::XML_SUCCESS);
@@ -176,12 +438,57 @@ TEST_F(SampleGenerator, RoomColourSchemesNameTheirPreviewsAndMaterials)
         for (const char* child : {"id", "nazwa", "materialDol", "materialDecor", "materialGora", "materialPodloga",
                                   "pasDolWysokosc", "pasDecorWysokosc", "plik_podgladu"})
             ASSERT_TRUE(s->FirstChildElement(child) && s->FirstChildElement(child)->GetText()) << child;
-        std::stoi(s->FirstChildElement("pasDolWysokosc")->GetText());
+        EXPECT_GT(std::stoi(s->FirstChildElement("pasDolWysokosc")->GetText()), 0);
+        for (const char* code : {"materialDol", "materialDecor", "materialGora", "materialPodloga"})
+            ASSERT_TRUE(material.count(s->FirstChildElement(code)->GetText())) << code;
         const auto preview = tessavo::image::loadFile(folder / s->FirstChildElement("plik_podgladu")->GetText(),
                                                       tessavo::image::Format::Jpeg);
-        EXPECT_TRUE(preview.ok());
+        ASSERT_TRUE(preview.ok());
+        ASSERT_EQ(preview.image.size(), QSize(240, 180));
+        // the room seen through its open front: the top of the back wall in the
+        // upper band's material, the floor in front in the floor's
+        const QColor top = material[s->FirstChildElement("materialGora")->GetText()];
+        const QColor floor = material[s->FirstChildElement("materialPodloga")->GetText()];
+        EXPECT_LT(ColourDistance(MeanColour(preview.image, QRect(110, 34, 20, 6)), top), 45)
+            << s->FirstChildElement("id")->GetText();
+        EXPECT_LT(ColourDistance(MeanColour(preview.image, QRect(100, 168, 40, 8)), floor), 45)
+            << s->FirstChildElement("id")->GetText();
     }
     EXPECT_GE(schemes, 3);
+}
+
+TEST_F(SampleGenerator, PolishNamesAreInTheCatalogue)
+{
+    // Names and file names with Polish letters, in the code page in the
+    // databases, so that downloads of such files are exercised end to end.
+    auto polish = [](const std::string& ansi) {
+        return std::any_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    struct Column {
+        fs::path file;
+        const char* table;
+        const char* column;
+    };
+    for (const Column& c : {Column{Root() / "tiles" / tessavo::sample::kTilesFile, "tiles", "PICTURE"},
+                            Column{Root() / "tiles" / tessavo::sample::kTilesFile, "tiles", "NAME"},
+                            Column{Elements() / tessavo::sample::kElementsTagFile, "ELEMENTY", "PATH"},
+                            Column{Elements() / tessavo::sample::kElementsTagFile, "ELEMENTY", "NAME"},
+                            Column{Elements() / tessavo::sample::kElementsTagFile, "TEKSTURY", "PATH"}}) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        FlatTextParser db;
+        ASSERT_TRUE(db.LoadDatabaseFile(c.file));
+        ASSERT_TRUE(db.SelectTable(c.table));
+        int count = 0;
+        for (int r = 0; r < db.RowCount(); ++r)
+            if (polish(db.FieldText(c.column, r))) {
+                ++count;
+                // valid Windows-1250 that reads back to UTF-8 with the letters
+                EXPECT_NE(tessavo::Cp1250ToUtf8(db.FieldText(c.column, r)), db.FieldText(c.column, r));
+            }
+        EXPECT_GE(count, 1);
+    }
+    EXPECT_TRUE(fs::exists(Root() / "tiles" / "pictures" / "Źródło_różany_20x20.jpg"));
+    EXPECT_TRUE(fs::exists(Elements() / "3d" / "umywalka_źródło_55.dwx"));
 }
 
 TEST(SampleGeneratorOptions, UnusablePageNameOrHostWritesNothing)

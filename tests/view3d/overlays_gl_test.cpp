@@ -155,6 +155,35 @@ TEST_F(Overlays, SelectionBoxesInTheirColours)
     EXPECT_EQ(count(0, 255, 0), 0);
 }
 
+TEST_F(Overlays, TheSelectionBoxSitsOnItsObjectInTheWalkView)
+{
+    // The orbit camera looks somewhere else entirely; the frame is drawn from
+    // the walker, and so is the box.
+    TObject3D* box = Box("box", -2500, 2500, 0, -1500, 3500, 800, 1, 1, 1);
+    view->AddObject(box);
+    LookAt(Punkt(20, 20, 5), Punkt(30, 30, 5));
+    auto& walk = view->GetParameters()->walkCamera;
+    walk.StartAt(Punkt(-2, 0, 1.0));
+    walk.pitch = 85;  // nearly level, looking along +y at the box
+    view->selectedId = box->PickingBase;
+    view->Render(true, false);
+    Keep("walk_selection");
+    int green = 0, boxColumns = 0;
+    for (int x = 0; x < 200; ++x) {
+        bool column = false;
+        for (int y = 0; y < 200; ++y) {
+            const Rgba p = At(x, y);
+            if (Near(p, 0, 255, 0, 40))
+                ++green;
+            if (!IsWhite(p))
+                column = true;
+        }
+        boxColumns += column;
+    }
+    EXPECT_GT(boxColumns, 20) << "the walker sees the box";
+    EXPECT_GT(green, 40) << "and its green box";
+}
+
 TEST_F(Overlays, PlanRulersFollowTheWalls)
 {
     // No wall: no ruler.

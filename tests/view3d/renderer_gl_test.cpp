@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/view3d/view_fixture.h"
+#include "view3d/CupboardHooks.h"
 #include "view3d/TextGL.h"
 
 namespace viewtest {
@@ -114,6 +115,46 @@ TEST_F(Renderer, WithoutShadowsTheStencilIsNotTouched)
     view->Render(false, false);
     glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
     EXPECT_NE(stencil, 5);
+}
+
+class SceneOfTheDesigner : public TCupboardViewHooks {
+public:
+    std::vector<TObject3D*> scene;
+    ~SceneOfTheDesigner() override
+    {
+        for (TObject3D* o : scene)
+            delete o;
+    }
+    std::vector<TObject3D*>& SceneObjects() override { return scene; }
+    void DrawFrameHighlights(TMyOpenGL&) override {}
+    bool IsHiddenFromIdImage(const TObject3D*) override { return false; }
+    void AdjustPickedPoint(const TObject3D*, int, int, Punkt&) override {}
+};
+
+TEST_F(Renderer, InCupboardModeTheShownObjectsCastTheShadows)
+{
+    // The room's own objects stay registered but are not shown in cupboard
+    // mode; the designer's are. The stencil footprints must be the shown ones'.
+    view->AddObject(Box("room cupboard", -3800, 200, 0, -2800, 1200, 800, 1, 0, 0));
+    SceneOfTheDesigner designer;
+    view->sceneMode = 2;
+    view->cupboardController = &designer;
+    view->InvalidateAllObjects();
+    view->AddObject(Box("designer cupboard", -1200, 2800, 0, -200, 3800, 800, 0, 0, 1));
+    LookDown(-2, 2, 2);
+    view->Render(false, false);
+    gl->makeCurrent();
+    auto stencilAt = [](int x, int y) {
+        GLint s = 0;
+        glReadPixels(x, y, 1, 1, GL_STENCIL_INDEX, GL_INT, &s);
+        return s;
+    };
+    // Scene (x, y) is GL pixel ((x + 4) * 24, y * 24).
+    EXPECT_EQ(stencilAt(static_cast<int>((-0.7 + 4) * 24), static_cast<int>(3.3 * 24)), 1);
+    EXPECT_EQ(stencilAt(static_cast<int>((-3.3 + 4) * 24), static_cast<int>(0.7 * 24)), 0)
+        << "a hidden object casts nothing";
+    for (const auto& slot : view->listSlots)
+        EXPECT_LE(slot.size(), 2u) << "the slots follow the list the passes walk";
 }
 
 TEST_F(Renderer, TransparentObjectsAreDrawnAfterOpaqueOnes)

@@ -1,0 +1,265 @@
+#include "app/Program.h"
+
+#include "app/MainForm.h"
+#include "app/ProjectManager.h"
+#include "app/ProjectService.h"
+#include "app/ViewPanel.h"
+#include "app/forms/FormStatus.h"
+#include "app/forms/GoodbyeForm.h"
+#include "catalogue/CatalogueDatasets.h"
+#include "catalogue/ListaBaz.h"
+#include "catalogue/TilesDBLoader.h"
+#include "geometry/GlobalClasses/CodePage.h"
+#include "model3d/TileInserts.h"
+#include "net/DataModuleHTTP.h"
+#include "net/NetModule.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Style.h"
+#include "resources/Tlumaczenie.h"
+
+#include <QApplication>
+#include <QSurfaceFormat>
+#include <QUrl>
+
+#include <cfenv>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+using tessavo::net::Trace;
+
+// ---- options -------------------------------------------------------------------
+
+bool ParseServerAddress(const QString& text, tessavo::net::CatalogueServerSettings& server, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) return fail(QStringLiteral("not an address: %1").arg(text));
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return fail(QStringLiteral("the catalogue server must be an http or https address: %1").arg(text));
+    }
+    if (url.host().isEmpty()) return fail(QStringLiteral("no host in %1").arg(text));
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        return fail(QStringLiteral("only scheme, host, port and path may be given: %1").arg(text));
+    }
+    tessavo::net::CatalogueServerSettings s = server;
+    s.scheme = scheme.toStdString();
+    s.host = url.host(QUrl::FullyEncoded).toStdString();
+    s.port = url.port(0);
+    if (s.port < 0 || s.port > 65535) return fail(QStringLiteral("bad port in %1").arg(text));
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    s.basePath = path.toStdString();
+    server = s;
+    return true;
+}
+
+ProgramOptions ParseProgramOptions(const QStringList& arguments) {
+    ProgramOptions options;
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        QString value;
+        if (a == QLatin1String("--server")) {
+            if (i + 1 >= arguments.size()) {
+                options.error = QStringLiteral("--server needs an address");
+                return options;
+            }
+            value = arguments[++i];
+        } else if (a.startsWith(QLatin1String("--server="))) {
+            value = a.mid(9);
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            options.help = true;
+            continue;
+        } else {
+            rest << a;
+            continue;
+        }
+        tessavo::net::CatalogueServerSettings server = tessavo::net::ReadCatalogueServerSettings();
+        QString why;
+        if (!ParseServerAddress(value, server, &why)) {
+            options.error = why;
+            return options;
+        }
+        options.server = server;
+    }
+    options.commandText = JoinCommandArguments(rest);
+    return options;
+}
+
+bool RunsAsCopy(const QString& commandText) {
+    return TrimBlanksAndControls(commandText).compare(QLatin1String("createdCopy"), Qt::CaseInsensitive) == 0;
+}
+
+void PrepareApplication() {
+    // The picture carousel shares the view's textures and display lists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat::setDefaultFormat(ViewPanel::RequestedFormat(4));
+}
+
+void MaskFloatingPointExceptions() {
+    fedisableexcept(FE_ALL_EXCEPT);
+#if defined(__x86_64__) || defined(__i386__)
+    // The denormal-operand exception is x86's own, beside the five of C.
+    _mm_setcsr(_mm_getcsr() | _MM_MASK_DENORM);
+#endif
+}
+
+// ---- the program ---------------------------------------------------------------
+
+TessavoProgram::TessavoProgram() = default;
+
+TessavoProgram::~TessavoProgram() { Shutdown(); }
+
+TTessavoMainForm1* TessavoProgram::MainForm() const { return mainForm_.get(); }
+
+bool TessavoProgram::createForms() {
+    // The creations in their order. Windows whose own steps make them when
+    // needed (the login and proxy dialogs of the download service, the
+    // windows of the tools, reports and gallery) are not made here.
+    mainForm_ = std::make_unique<TTessavoMainForm1>();  // 1
+    TessavoMainForm1 = mainForm_.get();
+    dde_ = std::make_unique<TDdeModule>();  // 2
+    DdeModule = dde_.get();
+    std::string why;  // 5: the catalogue datasets
+    dataModule3_ = CreateDataModule3(&why);
+    if (!dataModule3_) {
+        Trace("catalogue datasets: " + why);
+        tessavo::ui::ShowMessageCaptioned(tessavo::ui::MessageStyle::Error,
+                                          tessavo::Cp1250ToQString(kDatasetEngineMissingMessage), QString());
+        return false;
+    }
+    DataModule3 = dataModule3_.get();
+    dataModuleHttp_ = std::make_unique<TDataModuleHTTP>();  // 8
+    formStatus_ = std::make_unique<TFormStatus>();  // 14
+    FormStatus = formStatus_.get();
+    goodbye_ = std::make_unique<TGoodbyeForm>(mainForm_.get());  // 32
+    GoodbyeForm = goodbye_.get();
+    return true;
+}
+
+bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
+    if (RunsAsCopy(options.commandText)) return true;
+    // Hand the project (if any) to a copy that already runs.
+    ProjectManager mine;
+    mine.ParseCommandLine(options.commandText);
+    QStringList lines;
+    if (mine.HasProjectFile()) lines << mine.GetProjectFile();
+    switch (HandOverToRunningCopy(lines)) {
+        case HandOver::NoRunningCopy:
+            if (!dde_->Listen()) Trace("open-project service not running; this copy starts alone");
+            return true;
+        case HandOver::Delivered:
+            Trace("handed over to the running copy");
+            return false;
+        case HandOver::NoAnswer:
+            tessavo::ui::InformationBox(262, 12);
+            return false;
+    }
+    return true;
+}
+
+std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
+    started_ = true;
+    Trace("OutputDebugString1: begin");
+    MaskFloatingPointExceptions();
+    Trace("OutputDebugString2: Application->Initialize()");
+    Trace("OutputDebugString3: przed instalacja [Install::install()]");
+    Trace("OutputDebugString4: po instalacji");
+    QCoreApplication::setApplicationName(QStringLiteral("tessavo2012"));
+    QGuiApplication::setApplicationDisplayName(_TLUM.GetText(251));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessavo"));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        tessavo::ui::ApplyApplicationStyle(*app);
+    }
+
+    const ProgramOptions options = ParseProgramOptions(arguments);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "tessavo: %s\n%s", options.error.toLocal8Bit().constData(), kUsage);
+        return 2;
+    }
+    server_ = options.server ? *options.server : tessavo::net::ReadCatalogueServerSettings();
+
+    if (!createForms()) return 0;
+    Trace("OutputDebugString4.9,8: InformationPopupForm");
+    Trace("OutputDebugString5: po tworzeniu form");
+
+    if (!instanceGuard(options)) return 0;
+
+    MaskFloatingPointExceptions();
+    Trace("OutputDebugString7: tworzony NetModule");
+    netModule_ = std::make_unique<TNetModule>();
+    NetModule = netModule_.get();
+    tessavo::net::ConnectCatalogueDownloads(*NetModule);
+    NetModule->SetHost(mainForm_.get());
+    TTilesDBLoader::Instance()->SetConfigurationSource(server_.ServerRoot(),
+                                                       tessavo::net::CatalogueServerSettings::kConfigPath,
+                                                       server_.configPage);
+    GetTileLayer3DList();
+
+    // The open-project service hands projects to the window from now on.
+    dde_->OnProject = [this](const QString& path) {
+        if (!mainForm_) return;
+        SetStartupProjectFile(*mainForm_, path);
+        if (mainForm_->EditingActive) mainForm_->onNewProjectExecute();
+    };
+    dde_->OnBringToFront = [this] {
+        if (mainForm_) mainForm_->BringToFront();
+    };
+
+    ProjectManager* pm = ProjectManager::GetInstance();
+    pm->Clear();
+    pm->ParseCommandLine(options.commandText);
+    if (pm->HasProjectFile()) {
+        SetStartupProjectFile(*mainForm_, pm->GetProjectFile());
+        pm->Clear();
+    }
+
+    mainForm_->SetCatalogueServer(server_);
+    if (!mainForm_->LoadDatabaseListAtStartup()) return mainForm_->ExitCode().value_or(0);
+    return std::nullopt;
+}
+
+int TessavoProgram::Run() {
+    const int code = QCoreApplication::exec();
+    Shutdown();
+    return code;
+}
+
+void TessavoProgram::Shutdown() {
+    if (!started_ || shutDown_) return;
+    shutDown_ = true;
+    // The open-project service first: nothing may arrive while windows go.
+    if (dde_) {
+        dde_->OnProject = nullptr;
+        dde_->OnBringToFront = nullptr;
+    }
+    goodbye_.reset();
+    GoodbyeForm = nullptr;
+    mainForm_.reset();
+    TessavoMainForm1 = nullptr;
+    if (CatalogueList) {
+        delete CatalogueList;
+        CatalogueList = nullptr;
+    }
+    // Nothing uses the download service any more.
+    NetModule = nullptr;
+    netModule_.reset();
+    formStatus_.reset();
+    FormStatus = nullptr;
+    TTilesDBLoader::DestroyInstance();
+    FreeTileLayer3DList();
+    ProjectManager::FreeInstance();
+    dataModuleHttp_.reset();
+    dataModule3_.reset();
+    DataModule3 = nullptr;
+    dde_.reset();
+    DdeModule = nullptr;
+}

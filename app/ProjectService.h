@@ -1,0 +1,84 @@
+#pragma once
+// The open-project service: how another start of the program hands its
+// project to the copy that already runs (the topic "openProject").
+//
+// The running copy listens on a local socket in a folder only its user can
+// enter ($XDG_RUNTIME_DIR/tessavo, 0700). A second start connects, sends its
+// project (or nothing), waits for the acknowledgement and ends; a start with
+// the command line "createdCopy" runs as a copy of its own without the
+// service. What arrives is parsed like a command line, and only the path of
+// an existing regular project file is taken: nothing another process sends
+// can name a link, a folder or a device.
+//
+//     TDdeModule dde;                          // creation 2
+//     if (HandOverToRunningCopy(text) == HandOver::Delivered) return 0;
+//     dde.Listen();                            // this copy serves from now on
+//     dde.OnProject = [&](const QString& path) { ... };
+//
+// Messages are a 4-byte big-endian length and that many bytes of UTF-8:
+// the topic line "openProject", then the macro lines. The answer is one
+// byte, '1'. Everything runs on the GUI thread, driven by Qt's signals.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The folder the service's socket lives in: $XDG_RUNTIME_DIR/tessavo, or
+// /tmp/tessavo-<uid> without a runtime folder; created private (0700) when
+// missing, made private when open to others. Empty when it is not a folder
+// of this user's own (then no service runs).
+QString ProjectServiceFolder();
+// The socket's full path (the folder + "/open.sock"); empty as above.
+QString ProjectServiceSocketPath();
+
+enum class HandOver {
+    NoRunningCopy,  // nothing listens: this start is the first
+    Delivered,      // the running copy took the message
+    NoAnswer,       // a copy listens but did not acknowledge in time
+};
+
+// Sends `macroLines` to the copy that listens, if any. Blocking, with short
+// time-outs: called before this start shows any window.
+HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs = 3000);
+
+class TDdeModule : public QObject {
+    Q_OBJECT
+public:
+    explicit TDdeModule(QObject* parent = nullptr);
+    ~TDdeModule() override;
+
+    // Starts serving on ProjectServiceSocketPath(). A socket file left by a
+    // copy that died is replaced; a copy that still answers is not. False
+    // when the service cannot run.
+    bool Listen();
+    bool IsListening() const;
+    QString SocketPath() const { return socketPath_; }
+
+    // Handles one request's macro lines: parses them, takes the project only
+    // when it is an existing regular project file, hands it to OnProject,
+    // then brings the program to the front (OnBringToFront).
+    void onDdeExecuteMacro(const QStringList& lines);
+
+    // A project path that passed the checks.
+    std::function<void(const QString& path)> OnProject;
+    std::function<void()> OnBringToFront;
+
+    static constexpr const char* kTopic = "openProject";
+    // The longest request taken; a longer one is dropped unread.
+    static constexpr int kMaxRequestBytes = 64 * 1024;
+
+private:
+    void acceptConnections();
+    void readRequest(QLocalSocket* socket);
+
+    QLocalServer* server_ = nullptr;
+    QString socketPath_;
+};
+
+// The program-wide module (creation 2; null when none).
+extern TDdeModule* DdeModule;

@@ -1,0 +1,63 @@
+#pragma once
+// What the 3D view panel hands on of the mouse and the keyboard: small plain
+// structs, free of Qt, for the view, the document's mouse handling and the
+// tools. Positions are in device pixels of the view's framebuffer (the
+// renderer's picking works in those), measured from the top-left corner.
+//
+// Keys carry the virtual-key numbers the program's key tables are written
+// in (27 Esc, 37 to 40 the arrows, 46 Delete, 96 to 105 the numeric keypad,
+// 112 on F1, 65 to 90 the letters), see VirtualKeyOf().
+
+#include <bitset>
+#include <string>
+
+namespace tessavo::app {
+
+enum class MouseButton { None, Left, Right, Middle };
+
+struct KeyModifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+struct ViewMouseInput {
+    double x = 0;  // device pixels
+    double y = 0;
+    MouseButton button = MouseButton::None;  // the button that changed (down, up)
+    bool leftHeld = false;
+    bool rightHeld = false;
+    bool middleHeld = false;
+    KeyModifiers modifiers;
+};
+
+struct ViewWheelInput {
+    double x = 0;
+    double y = 0;
+    int delta = 0;  // eighths of a degree, positive away from the user
+    KeyModifiers modifiers;
+};
+
+struct ViewKeyInput {
+    int virtualKey = 0;  // 0 for a key with no number
+    bool autoRepeat = false;
+    KeyModifiers modifiers;
+};
+
+// What is dragged over the view: the private MIME type and its payload.
+struct ViewDragInput {
+    double x = 0;
+    double y = 0;
+    std::string mimeType;
+    std::string payload;
+    KeyModifiers modifiers;
+};
+
+// The keys held down, by virtual-key number.
+using KeysHeld = std::bitset<256>;
+
+// The virtual-key number of a Qt key (Qt::Key); `keypad` tells the numeric
+// keypad's digits apart. 0 for keys without one.
+int VirtualKeyOf(int qtKey, bool keypad);
+
+}  // namespace tessavo::app

@@ -1,0 +1,127 @@
+#pragma once
+// The widget that hosts the 3D view: a QOpenGLWidget whose framebuffer the
+// renderer draws into through gl::Surface (Surface()), and which turns Qt's
+// mouse, key and drag events into the plain structs of app/ViewInput.h for
+// whoever is bound to its callbacks (the view, a tool, a drag).
+//
+//     QSurfaceFormat::setDefaultFormat(ViewPanel::RequestedFormat(4));  // before any widget
+//     auto* panel = new ViewPanel(4, parent);
+//     panel->OnPaint = [&] { renderer.Render(true, false); };
+//     panel->OnMouseDown = [&](const tessavo::app::ViewMouseInput& in) { ... };
+//
+// Its format asks for the compatibility profile, depth 24, stencil 8 and a
+// number of samples; initializeGL records what it got. When fewer samples
+// are to be had than asked for (GL_MAX_SAMPLES), NeedsFewerSamples() says so
+// and FallbackSamples() gives the next step (4, 2, 0): the owner then makes
+// the panel again with that count. The framebuffer changes on every resize,
+// so Surface().framebuffer() asks Qt for it each time.
+//
+// Without OnPaint a frame is cleared to the view's background colour.
+
+#include "app/ViewInput.h"
+#include "platform/gl/Surface.h"
+
+#include <QColor>
+#include <QOpenGLWidget>
+
+#include <functional>
+#include <string>
+
+class ViewPanel : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    // The format for a panel with `samples` samples per pixel.
+    static QSurfaceFormat RequestedFormat(int samples);
+    // The next sample count to try after `samples`: 4 -> 2 -> 0.
+    static int FallbackSamples(int samples);
+    // The count to use when the driver allows at most `maxSamples`.
+    static int SamplesWithin(int wanted, int maxSamples);
+
+    explicit ViewPanel(int samples = 4, QWidget* parent = nullptr);
+    ~ViewPanel() override;
+
+    tessavo::gl::Surface& Surface();
+
+    // After the first initializeGL: whether a usable context came up, and
+    // what it offers.
+    bool ContextCreated() const { return contextCreated_; }
+    bool Initialised() const { return initialised_; }
+    int RequestedSamples() const { return requestedSamples_; }
+    int ActualSamples() const { return actualSamples_; }
+    int MaxSamples() const { return maxSamples_; }
+    bool NeedsFewerSamples() const { return initialised_ && requestedSamples_ > SamplesWithin(requestedSamples_, maxSamples_); }
+    std::string ContextDescription() const { return contextDescription_; }
+
+    // Frames drawn so far (paintGL runs).
+    int FramesPainted() const { return framesPainted_; }
+    bool InsidePaint() const { return painting_; }
+
+    void SetBackground(const QColor& colour);
+    QColor Background() const { return background_; }
+
+    // The keys held down while the panel has the focus.
+    const tessavo::app::KeysHeld& KeysHeld() const { return keysHeld_; }
+    bool IsKeyDown(int virtualKey) const;
+
+    // ---- callbacks, all on the GUI thread ----
+    std::function<void()> OnPaint;  // draw a frame (the GL context is current)
+    std::function<void(int deviceWidth, int deviceHeight)> OnResize;
+    std::function<void()> OnContextLost;  // textures and lists are gone
+    std::function<void(const tessavo::app::ViewMouseInput&)> OnMouseDown;
+    std::function<void(const tessavo::app::ViewMouseInput&)> OnMouseMove;
+    std::function<void(const tessavo::app::ViewMouseInput&)> OnMouseUp;
+    std::function<void(const tessavo::app::ViewMouseInput&)> OnClick;
+    std::function<void(const tessavo::app::ViewMouseInput&)> OnDblClick;
+    std::function<void(const tessavo::app::ViewWheelInput&)> OnMouseWheel;
+    std::function<void(const tessavo::app::ViewKeyInput&)> OnKeyDown;
+    std::function<void(const tessavo::app::ViewKeyInput&)> OnKeyUp;
+    std::function<void()> OnMouseEnter;
+    std::function<void()> OnMouseLeave;
+    // Returns whether a drop there would be taken.
+    std::function<bool(const tessavo::app::ViewDragInput&)> OnDragOver;
+    std::function<void(const tessavo::app::ViewDragInput&)> OnDragDrop;
+    std::function<void()> OnDragLeave;
+
+signals:
+    void initialised();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    class PanelSurface;
+    tessavo::app::ViewMouseInput mouseInput(const QMouseEvent& event) const;
+    tessavo::app::ViewDragInput dragInput(const QDropEvent& event) const;
+    tessavo::app::ViewKeyInput keyInput(const QKeyEvent& event) const;
+
+    std::unique_ptr<PanelSurface> surface_;
+    int requestedSamples_ = 4;
+    int actualSamples_ = 0;
+    int maxSamples_ = 0;
+    bool initialised_ = false;
+    bool contextCreated_ = false;
+    bool painting_ = false;
+    bool frameReady_ = false;
+    bool leftPressed_ = false;
+    int framesPainted_ = 0;
+    std::string contextDescription_;
+    QColor background_;
+    tessavo::app::KeysHeld keysHeld_;
+};

@@ -1,0 +1,88 @@
+// The neighbour relations of cupboard parts. The designer computes and uses
+// them (TDocumentCupboardHooks); the document keeps the map and answers the
+// queries. Outside scene mode 2 there are none.
+#include "document/ObjectsManager.h"
+
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "model3d/Object3D.h"
+
+void TObjectsManager::ComputeCupboardRelations()
+{
+    if (InCupboardMode())
+        cupboards->ComputeRelations(*this, relatedElements);
+}
+
+bool TObjectsManager::AreElementsRelated(TElementEx* a, TElementEx* b)
+{
+    const auto it = relatedElements.find(a);
+    return it != relatedElements.end() && it->second.count(b) > 0;
+}
+
+void TObjectsManager::AddCupboardCompanion(TElementEx* baseCupboard)
+{
+    if (InCupboardMode() && baseCupboard)
+        cupboards->AddCompanion(*this, baseCupboard);
+}
+
+void TObjectsManager::MoveRelatedElements(TElementEx* element, float dx, float dy, float dz)
+{
+    if (InCupboardMode() && element)
+        cupboards->MoveRelated(*this, element, dx, dy, dz);
+}
+
+void TObjectsManager::RemoveUnattachedCupboard()
+{
+    if (InCupboardMode())
+        cupboards->RemoveUnattached(*this);
+}
+
+void TObjectsManager::FlipCupboard(TElementEx* element, bool asNeighbour)
+{
+    if (InCupboardMode() && element)
+        cupboards->Flip(*this, element, asNeighbour);
+}
+
+TRelatedElements TObjectsManager::GetRelatedElements(TElementEx* element)
+{
+    TRelatedElements out;
+    if (!InCupboardMode())
+        return out;
+    for (TElement* e : cupboards->Cupboards()->Items())
+        if (auto* p = dynamic_cast<TElementEx*>(e); p && AreElementsRelated(element, p))
+            out.insert(p);
+    return out;
+}
+
+bool TObjectsManager::HasRelatedElements(TElementEx* element)
+{
+    return !GetRelatedElements(element).empty();
+}
+
+bool TObjectsManager::IsRelatedToBaseCupboard(TElementEx* element)
+{
+    if (!InCupboardMode())
+        return false;
+    for (TElement* e : cupboards->Cupboards()->Items()) {
+        auto* p = dynamic_cast<TElementEx*>(e);
+        if (p && p->GetBaseData() && p->GetBaseData()->CupboardType == 0 && AreElementsRelated(p, element))
+            return true;
+    }
+    return false;
+}
+
+TElementEx* TObjectsManager::GetRelatedOwner(TElementEx* element)
+{
+    if (!InCupboardMode())
+        return nullptr;
+    for (TElement* e : cupboards->Cupboards()->Items())
+        if (auto* p = dynamic_cast<TElementEx*>(e); p && AreElementsRelated(p, element))
+            return p;
+    return nullptr;
+}
+
+int TObjectsManager::GetRelatedOwnerObjectId(TElementEx* element)
+{
+    TElementEx* owner = GetRelatedOwner(element);
+    return owner && owner->Object3D ? owner->Object3D->PickingBase : -1;
+}

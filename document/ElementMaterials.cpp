@@ -1,0 +1,235 @@
+// Materials of placed elements: textures, plain colours and glass on the
+// layers of a catalogue model (shared by every placed copy), a user's own
+// model, a texture dropped on an element, and the mesh of a new element.
+#include "document/ObjectsManager.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+
+namespace {
+
+int Truncated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+bool TileGridFor(const TObject3D* model)
+{
+    return !(view3d::SameNameIgnoringCase(model->Name, view3d::kWallName) ||
+             view3d::SameNameIgnoringCase(model->Name, view3d::kFloorName));
+}
+
+bool HasFileName(const TTeksturaElementu* t)
+{
+    return t && !std::filesystem::path(t->TextureFilePath).filename().empty();
+}
+
+std::string FileStem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// Red, green and blue from 0 to 1, each times 255 and truncated, as 0x00BBGGRR.
+std::int32_t PackColour(const sColor& c)
+{
+    auto channel = [](float v) {
+        const double scaled = static_cast<double>(v) * 255.0;
+        if (!(scaled > 0.0))
+            return 0;
+        return scaled >= 255.0 ? 255 : static_cast<int>(scaled);
+    };
+    return channel(c.r) | channel(c.g) << 8 | channel(c.b) << 16;
+}
+
+}  // namespace
+
+bool IsGlassLayerName(const std::string& name)
+{
+    if (name.size() >= 2 && name.find("-S") == name.size() - 2)
+        return true;
+    for (const char* word : {"SZYB", "SZKL", "SZK3", "PUSTAK"})
+        if (name.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* records,
+                                          const TSavedLayerTextures* savedTextures,
+                                          const std::map<std::string, sColor>* colours,
+                                          std::int32_t cupboardType)
+{
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    const bool grid = TileGridFor(model);
+    for (int i = 0; i < model->LayerCount(); ++i) {
+        TObject3DLayer* layer = model->Layer(i);
+        const std::string name = layer->GetName();
+
+        TDaneTeksturyObiektu* record = nullptr;
+        if (savedTextures && records) {
+            const TSavedLayerTextures& lines = *savedTextures;
+            for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+                if (!view3d::SameNameIgnoringCase(lines[k].Text, name))
+                    continue;
+                const std::string& material = lines[k + 1].Text;
+                const int w = lines[k].Number, h = lines[k + 1].Number;
+                record = w < 1 || h < 1 ? records->FindByFileName(FileStem(material))
+                                        : records->FindByFileNameAndSize(FileStem(material), w, h);
+                break;
+            }
+        }
+        if (!record && records)
+            record = records->FindByLayerName(name);
+
+        if (record && record->Texture) {
+            const TTeksturaElementu* t = record->Texture;
+            const int w = Truncated(t->Width), h = Truncated(t->Height);
+            layer->Params.Transparency = static_cast<int>(std::floor(t->Transparency + 0.5f));
+            if (record->TileTexture) {
+                model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
+            } else if (HasFileName(t)) {
+                GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+                model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
+                                        t->Colour, t->Transparency, false);
+            } else {
+                if (textures)
+                    textures->GetTexture(std::string(), std::string(), t->Colour, false);
+                model->SetLayerMaterial(textures, i, std::string(), std::string(), w, h, grid, 0.0f, t->Colour,
+                                        t->Transparency, false);
+            }
+        }
+
+        if (colours) {
+            const auto it = colours->find(name);
+            if (it != colours->end())
+                model->SetLayerMaterial(textures, i, std::string(), std::string(), 100, 100, grid, 0.0f,
+                                        PackColour(it->second), cupboardType == 11 ? 0.4f : 100.0f, false);
+        }
+
+        if (layer->Params.Transparency == 100 && IsGlassLayerName(name)) {
+            layer->Params.Transparency = 50;
+            layer->Params.Color[0] = 178.5f / 255.0f;
+            layer->Params.Color[1] = 178.5f / 255.0f;
+            layer->Params.Color[2] = 204.0f / 255.0f;
+            layer->Params.Color[3] = 0.0f;
+        }
+    }
+}
+
+void TObjectsManager::ApplyElementMaterials(TElementEx* element)
+{
+    if (!element || element->MaterialsApplied)
+        return;
+    TObject3D* model = element->GetModel();
+    if (!model)
+        return;
+    const TElementDaneBazowe* base = element->GetBaseData();
+    ApplyLayerMaterials(model, element->GetObjectTextures(), element->SavedLayerTextures.get(),
+                        &element->LayerColours, base ? base->CupboardType : kNoCupboardType);
+    element->MaterialsApplied = 1;
+    element->SavedLayerTextures.reset();
+    element->LayerColours.clear();
+}
+
+void TObjectsManager::PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile)
+{
+    std::error_code ec;
+    if (!catalogueElement || !std::filesystem::is_regular_file(std::filesystem::path(modelFile), ec))
+        return;
+    catalogueElement->LoadModelFromFile(std::filesystem::path(modelFile));
+    if (!catalogueElement->HasModel())
+        return;
+    ApplyLayerMaterials(catalogueElement->GetModel(), catalogueElement->GetObjectTextures(), nullptr, nullptr,
+                        kNoCupboardType);
+}
+
+void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::string& layerName,
+                                             TDaneTeksturyObiektu* record)
+{
+    TElementLista* list = GetCurrentElementList();
+    if (!list)
+        return;
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    const std::vector<TElement*> items = list->Items();
+    for (TElement* item : items) {
+        auto* q = dynamic_cast<TElementEx*>(item);
+        if (!q || (element && q != element))
+            continue;
+        TObject3D* model = q->GetModel();
+        q->RebuildNeeded = 1;
+        if (!model)
+            continue;
+        const bool grid = TileGridFor(model);
+        for (int i = 0; i < model->LayerCount(); ++i) {
+            if (!view3d::SameNameIgnoringCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
+                continue;
+            const TTeksturaElementu* t = record->Texture;
+            const int w = Truncated(t->Width), h = Truncated(t->Height);
+            if (!t->TextureFilePath.empty())
+                model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
+                                        t->Colour, t->Transparency, false);
+            else
+                model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
+        }
+        if (element)
+            break;
+    }
+}
+
+void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* source)
+{
+    if (!element)
+        return;
+    std::vector<std::pair<std::string, std::string>> saved;
+    if (source && source->Object3D)
+        for (TObject3DLayer* layer : source->Object3D->Layers)
+            saved.emplace_back(layer->GetName(), layer->GetTextureFileName());
+    if (element->Object3D)
+        return;
+    TObject3D* model = element->GetModel();
+    if (!model)
+        return;
+
+    // The source's textures go onto the shared model before this element's
+    // copy is taken, so that the new element shows them as later copies do.
+    if (element->ColourSchemeId == -1) {
+        TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+        TTeksturyObiektu* records = element->GetObjectTextures();
+        const bool grid = TileGridFor(model);
+        for (const auto& [layerName, file] : saved) {
+            TDaneTeksturyObiektu* record = records ? records->FindByFileName(FileStem(file)) : nullptr;
+            if (!record || !record->Texture)
+                continue;
+            const TTeksturaElementu* t = record->Texture;
+            const int w = Truncated(t->Width), h = Truncated(t->Height);
+            for (int j = 0; j < model->LayerCount(); ++j) {
+                if (model->Layer(j)->GetName() != layerName)
+                    continue;
+                if (HasFileName(t)) {
+                    GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+                    model->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
+                                            t->Colour, t->Transparency, false);
+                } else {
+                    if (textures)
+                        textures->GetTexture(std::string(), std::string(), t->Colour, false);
+                    model->SetLayerMaterial(textures, j, std::string(), std::string(), w, h, grid, 0.0f,
+                                            t->Colour, t->Transparency, false);
+                }
+            }
+        }
+    }
+    auto* mesh = new TObject3D();
+    mesh->Assign(model);
+    element->Object3D = mesh;  // reaches the scene with the next rebuild
+}

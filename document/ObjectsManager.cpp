@@ -1,0 +1,593 @@
+// The document's lifetime, clearing, catalogue queries, the element list,
+// selection and the plan/world mapping.
+#include "document/ObjectsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ListaBaz.h"
+#include "catalogue/ObjectTextures.h"
+#include "document/UsedTiles.h"
+#include "model3d/Object3D.h"
+#include "platform/dataset/Dataset.h"
+#include "view3d/CupboardHooks.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "walls/VirtualGrid.h"
+#include "walls/Walls.h"
+
+namespace {
+
+TObjectsManager::CupboardsFactory& cupboardsFactory()
+{
+    static TObjectsManager::CupboardsFactory factory;
+    return factory;
+}
+
+// Placed elements of a list (the document's lists hold nothing else).
+TElementEx* Placed(TElement* e) { return dynamic_cast<TElementEx*>(e); }
+
+std::string Trimmed(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+bool InList(const std::vector<TObject3D*>& list, const TObject3D* o)
+{
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+
+}  // namespace
+
+// ---- lifetime ----
+
+TObjectsManager::TObjectsManager()
+    : elements(std::make_unique<TElementLista>()), objectTextures(std::make_unique<TTeksturyObiektu>())
+{
+    // Placed elements scale their footprints by the walls' plan scale and
+    // test collisions by the cupboard designer's rules in its mode.
+    TElementEx::SetServices(TPlacedElementServices{
+        [this] { return static_cast<double>(GetWallsScale()); },
+        [this] { return openGL && openGL->sceneMode == 2; },
+    });
+}
+
+TObjectsManager::~TObjectsManager()
+{
+    DeleteTemporaryElement();
+    // Meshes in a scene go with it; the others are the elements' own.
+    for (TElement* e : elements->Items())
+        if (TElementEx* p = Placed(e))
+            DestroyElementObject3D(p);
+    if (openGL) {
+        openGL->SetDocument(nullptr);
+        openGL->cupboardController = nullptr;
+        if (openGL->sceneMode == 2)
+            openGL->sceneMode = 0;
+    }
+    // The designer frees its own parts and scene; it goes before the renderer
+    // it was given.
+    cupboards.reset();
+    viewRecord.reset();
+    openGL.reset();
+    floorObject = nullptr;
+    ceilingObject = nullptr;
+    walls.reset();
+    for (TElement* e : elements->Items())
+        delete e;
+    elements->Items().clear();
+    elements.reset();
+    elementBase.reset();
+    currentColorScheme = nullptr;
+    TElementEx::SetServices({});
+}
+
+void TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
+{
+    if (openGL)
+        openGL->SetDocument(nullptr);
+    openGL = std::move(renderer);
+    if (openGL) {
+        openGL->SetDocument(this);
+        if (cupboards)
+            openGL->cupboardController = cupboards->ViewHooks();
+    }
+}
+
+void TObjectsManager::CreateViewRecord()
+{
+    if (!viewRecord)
+        viewRecord = std::make_unique<TViewRecord>();
+}
+
+void TObjectsManager::SetCupboardsFactory(CupboardsFactory factory)
+{
+    cupboardsFactory() = std::move(factory);
+}
+
+TDocumentCupboardHooks* TObjectsManager::EnsureCupboards()
+{
+    if (!cupboards && openGL && cupboardsFactory()) {
+        cupboards = cupboardsFactory()(*this, *openGL);
+        if (cupboards)
+            openGL->cupboardController = cupboards->ViewHooks();
+    }
+    return cupboards.get();
+}
+
+bool TObjectsManager::InCupboardMode() const
+{
+    return openGL && openGL->sceneMode == 2 && cupboards;
+}
+
+void TObjectsManager::ClearProject()
+{
+    if (walls) {
+        for (TWallSegment* s : walls->Segments) {
+            if (!s || !s->Object3D)
+                continue;
+            if (!openGL || !openGL->DeleteObject(s->Object3D))
+                if (!openGL || !InList(openGL->objects, s->Object3D))
+                    delete s->Object3D;
+            s->Object3D = nullptr;
+            s->Built3DObject = nullptr;
+        }
+    }
+    // The elements are the document's: their meshes go first (from the scene
+    // or, when they never reached it, here), then the elements themselves.
+    for (TElement* e : elements->Items()) {
+        if (TElementEx* p = Placed(e)) {
+            DestroyElementObject3D(p);
+            ForgetRelations(p);
+        }
+    }
+    if (openGL) {
+        openGL->ClearScene();
+        floorObject = nullptr;
+        ceilingObject = nullptr;
+        openGL->selectedId = -1;
+    }
+    tessellatedPolygons.clear();
+    walls.reset();
+    usedTiles.reset();
+    std::vector<TElement*> gone = std::move(elements->Items());
+    elements->Items().clear();
+    for (TElement* e : gone) {
+        if (e)
+            e->FreePictures(true);
+        delete e;
+    }
+    objectTextures->Clear();
+    sceneBuilt = false;
+}
+
+TWalls* TObjectsManager::GetWalls(TWalls* replacement)
+{
+    if (replacement) {
+        if (replacement != walls.get())
+            walls.reset(replacement);
+    } else if (!walls) {
+        walls = std::make_unique<TWalls>();
+    }
+    return walls.get();
+}
+
+bool TObjectsManager::RecreateElementDatabase(TParametryBaz* catalogue)
+{
+    elementBase.reset();
+    elementBase = std::make_unique<TElemBase>(catalogue);
+    return DownloadColorSchemesWithProgress();
+}
+
+void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
+{
+    elementBase = std::move(database);
+}
+
+// ---- catalogue queries ----
+
+std::unique_ptr<TElementLista> TObjectsManager::FindElements(const std::string& producer,
+                                                             const std::string& groupIds)
+{
+    if (!elementBase)
+        return nullptr;
+    return elementBase->SelectElements(producer, groupIds);
+}
+
+std::unique_ptr<TElementLista> TObjectsManager::FindElementsInPriceRange(const std::string& producer,
+                                                                         const std::string& groupIds,
+                                                                         float minPrice, float maxPrice)
+{
+    if (!elementBase)
+        return nullptr;
+    return elementBase->SelectElementsInPriceRange(producer, groupIds, minPrice, maxPrice);
+}
+
+TCategoryList* TObjectsManager::GetCategoryList(bool ordered)
+{
+    if (!elementBase)
+        return nullptr;
+    if (!categoryList)
+        categoryList = std::make_unique<TCategoryList>();
+    categoryList->clear();
+    for (const auto& [name, group] : elementBase->Groups)
+        categoryList->emplace_back(name, group.get());
+
+    // Position in the catalogue's order for the first entry of each name;
+    // entries without one follow by name.
+    constexpr std::size_t kUnordered = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> rank(categoryList->size(), kUnordered);
+    const TParametryBaz* active = ordered && CatalogueList ? CatalogueList->GetActive() : nullptr;
+    if (active) {
+        for (std::size_t k = 0; k < active->EtOrder.size(); ++k) {
+            const std::string wanted = Trimmed(active->EtOrder[k]);
+            for (std::size_t i = 0; i < categoryList->size(); ++i) {
+                if (rank[i] != kUnordered)
+                    continue;
+                if (tessavo::platform::CompareTextNoCase(Trimmed((*categoryList)[i].first), wanted) == 0) {
+                    rank[i] = k;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<std::size_t> order(categoryList->size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (rank[a] != rank[b])
+            return rank[a] < rank[b];  // ordered first, unordered (largest rank) last
+        return tessavo::platform::CompareTextNoCase((*categoryList)[a].first, (*categoryList)[b].first) < 0;
+    });
+    TCategoryList sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order)
+        sorted.push_back((*categoryList)[i]);
+    *categoryList = std::move(sorted);
+    return categoryList.get();
+}
+
+void TObjectsManager::ReleaseUnusedCatalogueModels()
+{
+    std::unique_ptr<TElementLista> all = FindElements("*", "*");
+    if (!all)
+        return;
+    const std::vector<TObject3D*>* scene = openGL ? &openGL->GetObjects() : nullptr;
+    for (TElement* e : all->Items()) {
+        if (!e || !e->HasModel())
+            continue;
+        bool inUse = false;
+        if (scene) {
+            const TObject3D* model = e->GetModel();
+            for (const TObject3D* o : *scene)
+                if (o && model && view3d::SameNameIgnoringCase(o->Name, model->Name)) {
+                    inUse = true;
+                    break;
+                }
+        }
+        e->FreePictures(inUse);
+    }
+}
+
+// ---- element list ----
+
+TElementLista* TObjectsManager::GetCurrentElementList()
+{
+    if (InCupboardMode())
+        return cupboards->Cupboards();
+    return elements.get();
+}
+
+TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
+{
+    TElementEx* element = nullptr;
+    if (catalogueElement) {
+        element = new TElementEx(catalogueElement);
+        const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
+        if (fromDrag && draggedElement && dropAccepted) {
+            TElementEx* source = draggedElement.get();
+            element->X = source->X;
+            element->Y = source->Y;
+            element->Elevation = source->Elevation;
+            element->ColourSchemeId = source->ColourSchemeId;
+            DocumentStateOf(element).DrawOrder = DocumentStateOf(source).DrawOrder;
+            element->SetAngle(source->Angle);
+            const TElementDaneBazowe* base = element->GetBaseData();
+            if (base && (base->OrderKind == 3 || base->OrderKind == 4))
+                AssignElementToWalls(element);
+            CreateElementObject3D(element, source);
+            ComputeCupboardRelations();
+        }
+        if (InCupboardMode()) {
+            cupboards->Cupboards()->Add(element);
+            if (cupboards->AutoBacking() &&
+                !CupboardFrontsOverlap(element, static_cast<int>(element->X), static_cast<int>(element->Y)))
+                AddCupboardCompanion(element);
+        } else {
+            elements->Add(element);
+        }
+    }
+
+    std::vector<TElementEx*> ordered;
+    ordered.reserve(elements->Items().size());
+    for (TElement* e : elements->Items())
+        if (TElementEx* p = Placed(e))
+            ordered.push_back(p);
+    if (ordered.size() == elements->Items().size()) {
+        SortElementsByDrawOrder(ordered);
+        std::copy(ordered.begin(), ordered.end(), elements->Items().begin());
+    }
+
+    DeleteTemporaryElement();
+    if (!withChecks)
+        return element;
+
+    OnCupboardsChanged();
+    RemoveDuplicateCupboards();
+    // The duplicate check may have taken the new element away again.
+    TElementLista* current = GetCurrentElementList();
+    if (element && (!current || current->IndexOf(element) < 0))
+        return nullptr;
+    if (element &&
+        CupboardFrontsOverlap(element, static_cast<int>(element->X), static_cast<int>(element->Y))) {
+        DeleteElement(element);
+        if (openGL)
+            openGL->selectedId = -1;
+        return nullptr;
+    }
+    return element;
+}
+
+bool TObjectsManager::DeleteElement(TElementEx* element)
+{
+    if (!element)
+        return false;
+    if (element->Selected && openGL)
+        openGL->selectedId = -1;
+    DestroyElementObject3D(element);
+    RemoveElementFromWalls(element);
+
+    TElementLista* current = GetCurrentElementList();
+    const bool wasListed = current && current->Remove(element);
+    if (wasListed) {
+        if (InCupboardMode()) {
+            // The whole group of parts connected to it goes with it. Only
+            // parts still in the list are deleted: a part reached twice is
+            // gone (and freed) after the first time.
+            const TRelatedElements neighbours = relatedElements[element];
+            for (TElementEx* n : neighbours) {
+                TElementLista* list = GetCurrentElementList();
+                if (n && n != element && list && list->IndexOf(n) >= 0)
+                    DeleteElement(n);
+            }
+        }
+        ForgetRelations(element);
+        delete element;
+    }
+    if (openGL) {
+        openGL->selectedId = -1;
+        openGL->selectedFace = -1;
+    }
+    ComputeCupboardRelations();
+    return wasListed;
+}
+
+TElementEx* TObjectsManager::FindElementByObject3D(TObject3D* object)
+{
+    if (!object)
+        return nullptr;
+    TElementLista* list = GetCurrentElementList();
+    if (!list)
+        return nullptr;
+    for (TElement* e : list->Items())
+        if (TElementEx* p = Placed(e); p && p->Object3D == object)
+            return p;
+    return nullptr;
+}
+
+void TObjectsManager::DeleteTemporaryElement()
+{
+    if (!draggedElement)
+        return;
+    // A door or window being dragged may sit in a wall's openings.
+    RemoveElementFromWalls(draggedElement.get());
+    DestroyElementObject3D(draggedElement.get());
+    ForgetRelations(draggedElement.get());
+    draggedElement.reset();
+}
+
+void TObjectsManager::DestroyElementObject3D(TElementEx* element)
+{
+    if (!element || !element->Object3D)
+        return;
+    TObject3D* mesh = element->Object3D;
+    element->Object3D = nullptr;
+    if (openGL) {
+        if (openGL->DeleteObject(mesh))
+            return;
+        // In the scene of the other mode: that scene still owns it.
+        if (InList(openGL->objects, mesh))
+            return;
+        if (cupboards && cupboards->ViewHooks() && InList(cupboards->ViewHooks()->SceneObjects(), mesh))
+            return;
+    }
+    mesh->Clear();
+    delete mesh;
+}
+
+void TObjectsManager::ForgetRelations(TElementEx* element)
+{
+    relatedElements.erase(element);
+    for (auto& [owner, set] : relatedElements)
+        set.erase(element);
+}
+
+TDocumentElementState& TObjectsManager::DocumentStateOf(TElementEx* element)
+{
+    auto* state = dynamic_cast<TDocumentElementState*>(element->Attachment.get());
+    if (!state) {
+        auto made = std::make_unique<TDocumentElementState>();
+        state = made.get();
+        element->Attachment = std::move(made);
+    }
+    return *state;
+}
+
+TWallOpening* TObjectsManager::ElementOpening(TElementEx* element)
+{
+    if (!element)
+        return nullptr;
+    TDocumentElementState& state = DocumentStateOf(element);
+    if (!state.Opening)
+        state.Opening = std::make_unique<TWallOpening>();
+    SyncElementOpening(element);
+    return state.Opening.get();
+}
+
+void TObjectsManager::SyncElementOpening(TElementEx* element)
+{
+    auto* state = element ? dynamic_cast<TDocumentElementState*>(element->Attachment.get()) : nullptr;
+    if (!state || !state->Opening)
+        return;
+    TWallOpening& o = *state->Opening;
+    o.x = element->IsPlaced() ? element->X : 0.0f;
+    o.y = element->IsPlaced() ? element->Y : 0.0f;
+    o.width = element->SizeX;
+    o.depth = element->SizeY;
+    o.height = element->SizeZ;
+    o.elevation = element->Elevation;
+}
+
+TElementEx* TObjectsManager::FindElementOfOpening(const TWallOpening* opening)
+{
+    if (!opening)
+        return nullptr;
+    TElementLista* list = GetCurrentElementList();
+    if (list)
+        for (TElement* e : list->Items()) {
+            TElementEx* p = Placed(e);
+            auto* state = p ? dynamic_cast<TDocumentElementState*>(p->Attachment.get()) : nullptr;
+            if (state && state->Opening.get() == opening)
+                return p;
+        }
+    if (draggedElement) {
+        auto* state = dynamic_cast<TDocumentElementState*>(draggedElement->Attachment.get());
+        if (state && state->Opening.get() == opening)
+            return draggedElement.get();
+    }
+    return nullptr;
+}
+
+// ---- selection ----
+
+void TObjectsManager::DeselectAll()
+{
+    if (TElementLista* list = GetCurrentElementList())
+        for (TElement* e : list->Items())
+            if (TElementEx* p = Placed(e))
+                p->Selected = 0;
+    if (openGL) {
+        openGL->selectedId = -1;
+        if (openGL->selectionCallback)
+            openGL->selectionCallback(openGL->selectionCallbackData, -1, -1);
+    }
+    if (host) {
+        host->SetStatusHint(252);
+        host->DisableSelectionCommands();
+    }
+}
+
+void TObjectsManager::SetSelected(TElementEx* element)
+{
+    if (!element)
+        return;
+    element->Selected = 1;
+    if (openGL) {
+        openGL->selectedId = element->Object3D ? element->Object3D->PickingBase : -1;
+        openGL->selectedFace = -1;
+    }
+}
+
+// ---- view and coordinates ----
+
+void TObjectsManager::FitViewToWalls()
+{
+    if (!viewRecord || !walls)
+        return;
+    walls->UpdateRegions(viewRecord.get());
+    planScale = TWalls::GetPlanScale(viewRecord.get());
+    float low = 0.0f, high = 0.0f;
+    walls->GetPlanRangeX(viewRecord.get(), low, high);
+    planOffsetX = low;
+    walls->GetPlanRangeY(viewRecord.get(), low, high);
+    planOffsetY = low;
+}
+
+void TObjectsManager::RequestRepaint()
+{
+    if (openGL)
+        openGL->Render(true, false);
+}
+
+Punkt TObjectsManager::PlanToWorldPoint(float px, float py)
+{
+    const double x = 0.001 * (-(static_cast<double>(px) - planOffsetX) / planScale - 150.0);
+    const double y = 0.001 * ((static_cast<double>(py) - planOffsetY) / planScale + 150.0);
+    return Punkt(x, y, 0.0);
+}
+
+void TObjectsManager::WorldToPlanPoint(const Punkt& p, float& px, float& py) const
+{
+    px = static_cast<float>(-(1000.0 * p.x + 150.0) * planScale + planOffsetX);
+    py = static_cast<float>((1000.0 * p.y - 150.0) * planScale + planOffsetY);
+}
+
+int TObjectsManager::FirstPickingBase() const
+{
+    if (!openGL)
+        return -1;
+    int lowest = -1;
+    for (const TObject3D* o : openGL->GetObjects())
+        if (o && (lowest < 0 || o->PickingBase < lowest))
+            lowest = o->PickingBase;
+    return lowest;
+}
+
+// ---- footprints for the view's overlays ----
+
+namespace {
+
+bool FootprintBox(TElementEx* e, int box[4])
+{
+    if (!e)
+        return false;
+    const tessavo::Region* r = e->GetFootprintRegion();
+    if (!r || r->IsEmpty())
+        return false;
+    const tessavo::RegionRect b = r->BoundingBox();
+    box[0] = b.left;
+    box[1] = b.top;
+    box[2] = b.right;
+    box[3] = b.bottom;
+    return true;
+}
+
+}  // namespace
+
+bool TObjectsManager::GetDraggedFootprintBox(int box[4])
+{
+    return FootprintBox(draggedElement.get(), box);
+}
+
+bool TObjectsManager::GetSelectedFootprintBox(int box[4])
+{
+    return FootprintBox(GetSelectedElement(), box);
+}

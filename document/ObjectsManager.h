@@ -1,0 +1,443 @@
+#pragma once
+// TObjectsManager: the project document. It owns the room's walls, the placed
+// elements, the element database, the renderer of the 3D view (and through it
+// the scene's meshes), the downloaded colour schemes, the used-tiles snapshot
+// and the project flags, and every command of the tools and the main window
+// goes through it. No widgets: the main window is reached through
+// TDocumentHost, the cupboard designer through TDocumentCupboardHooks.
+//
+// One class, many files, one concern each:
+//   ObjectsManager.cpp            lifetime, clearing, catalogue queries, adding,
+//                                 deleting and selecting elements, plan/world
+//   SceneRebuild.cpp              scene rebuild, floor area, room centre
+//   WallZones.cpp                 wall zone keys and textures, floor textures
+//   ElementMaterials.cpp          element materials and meshes
+//   ViewQueries.cpp               queries for the views, free camera position
+//   CupboardRelations.cpp         relation operations (forward to the designer)
+//   Placement.cpp                 picking points, dragging, snapping to walls
+//   Collisions.cpp                collisions and in-wall elements
+//   CupboardPlacement.cpp         cupboard designer placement rules
+//   ObjectsManagerTiles.cpp       tile layers on walls, inserted tiles
+//   ObjectsManagerWalls.cpp       wall editing, band layout, view mode
+//   UsedTiles.cpp                 the used-tiles list
+//   ColorSchemes.cpp              colour-scheme download and application
+//   ProjectFile.cpp               the project file
+//   ReportData.cpp                report data
+//
+// Units: element positions, elevations and sizes are plan units (millimetres
+// at plan scale 1.0) stored as floats in the element; scene points (Punkt)
+// are metres with z up, and the plan x axis runs opposite to the scene's.
+//
+// Ownership: a mesh handed to the renderer (AddObject) belongs to the scene;
+// the document keeps plain pointers to it (walls, floor, ceiling, elements)
+// and removes it through the renderer. An element's mesh that has not reached
+// the scene yet belongs to the document, which frees it itself
+// (DestroyElementObject3D): every mesh has exactly one owner at any time.
+//
+// Threads: GUI thread only; nothing here locks.
+//
+// Calling order: construct, SetRenderer (and SetHost) once the view exists,
+// then ClearProject / GetWalls / RebuildScene and the commands; the operations
+// that draw, pick or rebuild need the renderer.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/ElementEx.h"
+#include "document/ColorScheme.h"
+#include "document/CupboardHooks.h"
+#include "document/DocumentHost.h"
+#include "geometry/Punkt.h"
+#include "view3d/ViewDocument.h"
+#include "walls/WallOpenings.h"
+#include "walls/WallsBlock.h"
+
+class CupboardsController;
+class TDaneTeksturyObiektu;
+class TElement;
+class TElementEx;
+class TElementLista;
+class TElemBase;
+class TFace3D;
+class TJPEGImage;
+class TLoadedTileTextureListItem;
+class TLoadedTileTextureListManager;
+class TMyOpenGL;
+class TObject3D;
+class TObject3DLayer;
+class TParametryBaz;
+class TStream;
+class TTeksturaElementu;
+class TTeksturyObiektu;
+class TTextureManager;
+class TTile;
+class TTileTexture;
+class TTreeStruct;
+class TVirtualGridCreator;
+class TWallSegment;
+class TWalls;
+struct TTileAndTextureParameters;
+class QImage;
+
+// The record TWalls::UpdateRegions requires to be present; nothing reads it.
+struct TViewRecord {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+};
+
+// The element categories: name and the database's group record (not owned).
+using TCategoryList = std::vector<std::pair<std::string, TTreeStruct*>>;
+
+// Lines with a number each, as the project reader hands the floor textures
+// over: (layer name, angle), (layer name, width), (texture name, height).
+using TNumberedLines = std::vector<std::pair<std::string, std::int32_t>>;
+
+// One row of the textures report.
+struct TTexturesReport {
+    TObject3DLayer* layer = nullptr;  // not owned
+    std::int32_t textureId = 0;
+    std::string textureName;
+    std::int32_t kind = 0;  // 0 floor layer, 1 wall zone
+    double area = 0.0;      // square metres
+    std::string syncCode;
+};
+
+// The eighteen wall zone keys in slot order: the position of a key is the
+// index of the zone's slot in a wall's TextureSlots, and each key names the
+// wall-mesh layer of that zone.
+inline constexpr int kWallZoneCount = 18;
+extern const char* const kWallZoneKeys[kWallZoneCount];
+// The band of BandTileAngles whose angle a texture on zone j takes; -1: angle 0.
+extern const int kWallZoneBand[kWallZoneCount];
+// Index of the key (case ignored), -1 when the name is not a key.
+int WallZoneIndex(const std::string& name);
+
+// Glass layers: a name of at least two characters whose first "-S" ends it,
+// or one containing SZYB, SZKL, SZK3 or PUSTAK (case counts).
+bool IsGlassLayerName(const std::string& name);
+
+// State of a placed element that only the document reads and writes; kept in
+// the element's attachment (see DocumentStateOf).
+class TDocumentElementState;
+
+class TObjectsManager : public TViewDocument, public TWallsBlockHost {
+public:
+    TObjectsManager();
+    ~TObjectsManager() override;
+    TObjectsManager(const TObjectsManager&) = delete;
+    TObjectsManager& operator=(const TObjectsManager&) = delete;
+
+    // ======== lifetime, seams and project (ObjectsManager.cpp) ========
+
+    // Takes the renderer of the 3D view (made by the main window on its first
+    // activation) and hands the renderer this document.
+    void SetRenderer(std::unique_ptr<TMyOpenGL> renderer);
+    TMyOpenGL* GetRenderer() const { return openGL.get(); }
+    void SetHost(TDocumentHost* host) { this->host = host; }
+    TDocumentHost* GetHost() const { return host; }
+    // Made by the main window when the 3D view is first set up.
+    void CreateViewRecord();
+    // How the cupboard designer is made on the first switch to scene mode 2.
+    using CupboardsFactory =
+        std::function<std::unique_ptr<TDocumentCupboardHooks>(TObjectsManager&, TMyOpenGL&)>;
+    static void SetCupboardsFactory(CupboardsFactory factory);
+    // The designer, made through the factory when there is none yet (the
+    // first switch to scene mode 2); null without a renderer or a factory.
+    TDocumentCupboardHooks* EnsureCupboards();
+    // Scene mode 2 with a designer: the current list and scene are its.
+    bool InCupboardMode() const;
+
+    void ClearProject();
+    TWalls* GetWalls(TWalls* replacement);
+    TWalls* GetWalls() override { return GetWalls(nullptr); }
+    // Replaces the element database by one of the catalogue, then downloads
+    // the colour schemes; the download's result.
+    bool RecreateElementDatabase(TParametryBaz* catalogue);
+    // Takes an element database that is already read (tests, the start-up).
+    void SetElementDatabase(std::unique_ptr<TElemBase> database);
+    TElemBase* GetElementDatabase() const { return elementBase.get(); }
+
+    // ======== catalogue queries (ObjectsManager.cpp) ========
+    // Null without an element database or when nothing matches.
+    std::unique_ptr<TElementLista> FindElements(const std::string& producer, const std::string& groupIds);
+    std::unique_ptr<TElementLista> FindElementsInPriceRange(const std::string& producer,
+                                                            const std::string& groupIds,
+                                                            float minPrice, float maxPrice);
+    // The categories, ordered by the active catalogue's category order first,
+    // then by name. The list is rebuilt by every call (read it before the next).
+    TCategoryList* GetCategoryList(bool ordered);
+    void ReleaseUnusedCatalogueModels();
+    // Marks (keeps the models of) the catalogue elements shown in the scene.
+    void MarkElementsInScene() { ReleaseUnusedCatalogueModels(); }
+
+    // ======== element list and selection (ObjectsManager.cpp) ========
+    TElementLista* GetCurrentElementList();
+    TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
+    bool DeleteElement(TElementEx* element);
+    TElementEx* FindElementByObject3D(TObject3D* object);
+    void DeleteTemporaryElement();
+    void OnCupboardsChanged() {}
+    void DeselectAll();
+    void SetSelected(TElementEx* element);
+    // Removes the element's mesh from the scene (which frees it) or, when the
+    // mesh never reached the scene, frees it here; the element keeps no mesh.
+    void DestroyElementObject3D(TElementEx* element);
+    // The document's own state of an element, made on first use.
+    static TDocumentElementState& DocumentStateOf(TElementEx* element);
+    // The wall opening standing for an element set into a wall (door, window):
+    // what the walls' Openings lists hold. Made on first use and kept up to
+    // date with the element's position and sizes.
+    static TWallOpening* ElementOpening(TElementEx* element);
+    static void SyncElementOpening(TElementEx* element);
+    // The element of the current list whose opening this is; null when none.
+    TElementEx* FindElementOfOpening(const TWallOpening* opening);
+
+    // ======== view and coordinates (ObjectsManager.cpp) ========
+    void FitViewToWalls();
+    void RequestRepaint();
+    Punkt PlanToWorldPoint(float px, float py) override;
+    void WorldToPlanPoint(const Punkt& p, float& px, float& py) const;
+    // The lowest picking base of the current scene (-1 for an empty scene):
+    // what the first object added since the last ClearScene got.
+    int FirstPickingBase() const;
+
+    // ======== element picking and dragging (Placement.cpp) ========
+    bool PickFloorPoint(int x, int y, Punkt& out);
+    bool PickWallPoint(int x, int y, Punkt& out);
+    bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
+    bool IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer);
+    bool IsObjectPartlyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerPartlyVisible(object, layer); }
+    bool IsObjectFullyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerFullyVisible(object, layer); }
+    void CreateTemporaryElement(TElement* catalogueElement);
+    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap);
+    bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
+    bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
+    bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
+    void MoveElementTo(TElementEx* element, int x, int y);
+
+    // ======== collisions and in-wall elements (Collisions.cpp) ========
+    bool IsElementOutOfPlace(TElementEx* element);
+    void AssignInWallElementsToWalls();
+    void AssignElementToWalls(TElementEx* element);
+    void RemoveElementFromWalls(TElementEx* element);
+    bool CollidesWithOtherElements(TElementEx* element, int x, int y);
+    bool MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
+                                    bool withWalls, bool withElements);
+
+    // ======== cupboard designer placement rules (CupboardPlacement.cpp) ========
+    bool OverlapsCupboardInHeight(TElementEx* element);
+    bool SnapToCupboardEdges(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool SnapCupboardElevation(TElementEx* element);
+    bool SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part);
+    bool SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part);
+    bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
+    void RemoveDuplicateCupboards();
+    bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
+    // The designer's name for the same test.
+    bool OverlapsBaseCupboard(TElementEx* element, int x, int y) { return CupboardFrontsOverlap(element, x, y); }
+
+    // ======== cupboard relations (CupboardRelations.cpp; the designer computes them) ========
+    void ComputeCupboardRelations();
+    bool AreElementsRelated(TElementEx* a, TElementEx* b);
+    void AddCupboardCompanion(TElementEx* baseCupboard);
+    void MoveRelatedElements(TElementEx* element, float dx, float dy, float dz);
+    void RemoveUnattachedCupboard();
+    void FlipCupboard(TElementEx* element, bool asNeighbour);
+    TRelatedElements GetRelatedElements(TElementEx* element);
+    bool HasRelatedElements(TElementEx* element);
+    bool IsRelatedToBaseCupboard(TElementEx* element);
+    TElementEx* GetRelatedOwner(TElementEx* element);
+    int GetRelatedOwnerObjectId(TElementEx* element);
+    TDocumentCupboardHooks* GetCupboards() const { return cupboards.get(); }
+
+    // ======== scene rebuild (SceneRebuild.cpp) ========
+    void RebuildScene();
+    void CreateWalls3D();
+    TObject3D* RebuildWallObject3D(TWallSegment* wall);
+    int GetTextureByName(TTextureManager* manager, const std::string& textureName,
+                         const std::string& fileName, bool flag);
+    double FloorArea();
+    Punkt ComputeRoomCentre();
+    // The centre and the floor area into the renderer (the new-project command).
+    void ComputeRoomCentreAndFloorArea();
+    // Texture failures of the last rebuild (empty when all went well).
+    const std::vector<std::string>& TextureFailures() const { return textureFailures; }
+
+    // ======== wall zones (WallZones.cpp) ========
+    void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
+    void SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
+                            TDaneTeksturyObiektu* record, TTile* tile);
+    void ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId);
+    TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
+    TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
+    std::vector<std::string> WallZoneKeys() const override;
+    void ApplyFloorTextures();
+
+    // ======== element materials (ElementMaterials.cpp) ========
+    void ApplyElementMaterials(TElementEx* element);
+    void PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile);
+    void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
+                                TDaneTeksturyObiektu* record);
+    void CreateElementObject3D(TElementEx* element, TElementEx* source);
+
+    // ======== tile layers on walls, inserted tiles (ObjectsManagerTiles.cpp) ========
+    TTileTexture* GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
+                                      TTileAndTextureParameters** record, bool wantTexture,
+                                      TTile* tile);
+    TTileAndTextureParameters* GetFloorLayerTile(int index);
+    int GetFloorTileKind();
+    bool SetTileGridSize(TTile* tile);
+    bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
+    void ReinsertWallTiles(TWallSegment* wall);
+    void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
+                           TObject3D* mesh);
+    void DeleteWallTileLayer(TWallSegment* wall, int layerIndex);
+    void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
+                                       float angle2, float groutWidth0, float groutWidth1,
+                                       float groutWidth2, int groutColour0, int groutColour1,
+                                       int groutColour2);
+
+    // ======== wall editing (ObjectsManagerWalls.cpp) ========
+    TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
+                          double height, int groupId, bool applyScheme);
+    void DeleteWall(TWallSegment* wall);
+    TWallSegment* GetSelectedWall();
+    TWallSegment* FindWallByObject3D(TObject3D* mesh);
+    TWallSegment* FindWallHoldingElement(TElementEx* element);
+    void SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
+                      int angle1, int angle2);
+    void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
+                      int* angle0, int* angle1, int* angle2);
+    void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
+    void SetDefaultBandHeights(int bottom, int decor);
+    void SetModified(bool value) { modified = value; }
+    void ApplyColorScheme(ColorScheme* scheme);
+    void ApplyCurrentColorScheme();
+    void ApplyColorSchemeToWall(TWallSegment* wall);
+    void SetViewMode(int mode);
+
+    // ======== used-tiles list (UsedTiles.cpp) ========
+    void BuildWallTilesList(int leaveOut, bool keep3DObjects);
+    void BuildFloorTilesList();
+    TDaneTeksturyObiektu* ApplyListedTile(int kind, int wallIndex, const std::string& layerName,
+                                          const void* owner, TTile** tile, int groutWidth,
+                                          int groutColour);
+    TDaneTeksturyObiektu* FindListedWallTexture(int kind, int wallIndex, const std::string& layerName,
+                                                const void* owner);
+    TDaneTeksturyObiektu* FindListedFloorTexture(int kind, int wallIndex, const std::string& layerName);
+    TLoadedTileTextureListItem* FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,
+                                                     const std::string& zoneName, TTile** tile);
+
+    // ======== project file (ProjectFile.cpp) ========
+    bool SaveProject(TStream* stream);
+    bool SaveInsertedWallTiles(TStream* stream);
+    int LoadProject(TStream* stream);
+    // A new picture owned by the caller; null when the stream has no thumbnail.
+    std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
+
+    // ======== report data (ReportData.cpp) ========
+    void MakeTilesReport();
+    std::vector<TTexturesReport> MakeTexturesReport();
+    std::string GetSurfaceTextureName(const std::string& objectName, const std::string& textureFileName,
+                                      int textureId);
+    TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
+                                                       const std::string& textureFileName);
+    double GetFreeFloorArea(bool subtract);
+
+    // ======== colour schemes (ColorSchemes.cpp) ========
+    bool DownloadColorSchemesWithProgress();
+    int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
+    ColorScheme* GetColorScheme(int index) const;
+
+    // ======== queries for the views (ViewQueries.cpp) ========
+    TElementEx* GetSelectedElement();
+    float GetWallsScale();
+    void SetCameraPivotToElement(TElementEx* element);
+    bool SceneHasLights();
+    void UpdatePlanOffsets();
+    // Bounded: after a fixed number of steps the point becomes the room centre.
+    void FindFreeCameraPosition(float& x, float& y);
+    // The document's one pseudo-random generator (free-position searches).
+    std::mt19937& Random() { return random; }
+    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
+
+    // ======== what the 3D view asks (TViewDocument) ========
+    void ClearLitViewShown() override { litViewShown = false; }
+    bool GetDraggedFootprintBox(int box[4]) override;
+    bool GetSelectedFootprintBox(int box[4]) override;
+
+    // ======== members (in the order the document has always had them) ========
+    std::unique_ptr<TElementLista> elements;         // placed elements; the document owns them
+    std::unique_ptr<TElemBase> elementBase;
+    std::unique_ptr<TWalls> walls;                   // made on the first GetWalls
+    std::unique_ptr<TElementEx> draggedElement;      // follows the mouse during a catalogue drag
+    float planOffsetX = 0.0f;
+    float planOffsetY = 0.0f;
+    float planScale = 1.0f;
+    RelatedElements relatedElements;
+    TObject3D* floorObject = nullptr;                // in the renderer's scene
+    TObject3D* ceilingObject = nullptr;              // in the renderer's scene
+    std::unique_ptr<TVirtualGridCreator> gridCreator;
+    bool sceneBuilt = false;
+    bool modified = false;
+    std::int32_t defaultBottomBandHeight = 1200;
+    std::int32_t defaultDecorBandHeight = 100;
+    ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
+    std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to mode 2
+    std::unique_ptr<TViewRecord> viewRecord;
+    std::unique_ptr<TMyOpenGL> openGL;
+    bool litViewShown = false;
+    std::vector<std::unique_ptr<ColorScheme>> colorSchemes;
+    bool collisionMode = true;
+    bool acceptDatabaseMismatch = false;
+    std::unique_ptr<TTeksturyObiektu> objectTextures;     // the floor's
+    std::unique_ptr<TNumberedLines> floorTextureTable;    // from a project file, used once
+    std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
+    TJPEGImage* thumbnail = nullptr;                 // set by the main window around a save
+    // The shop relations live with the report (reports/ShopRelations.h).
+
+private:
+    // Textures, plain colours and glass on every layer of a model (the
+    // element-material rules; the saved textures and colours may be null).
+    void ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* records,
+                             const TSavedLayerTextures* savedTextures,
+                             const std::map<std::string, sColor>* colours, std::int32_t cupboardType);
+    // The free-position search; false when its bounds are reached.
+    bool SearchFreeCameraPosition(float& x, float& y, int& steps, int depth);
+    // Takes a destroyed element out of every neighbour set.
+    void ForgetRelations(TElementEx* element);
+    // Records a texture that could not be applied during a rebuild.
+    void NoteTextureFailure(const std::string& what);
+    // Reports the failures of a rebuild once (trace line and status line).
+    void ReportTextureFailures();
+    // Floor and ceiling: (re)tessellated when the floor polygons changed.
+    void RebuildFloorAndCeiling();
+    void RebuildElementMeshes();
+
+    TDocumentHost* host = nullptr;
+    std::mt19937 random{0x7E55A70u};
+    std::vector<std::string> textureFailures;
+    bool inRebuild = false;
+    // What the floor and ceiling were last tessellated from.
+    std::vector<std::vector<Point3>> tessellatedPolygons;
+    float tessellatedHeight = 0.0f;
+    std::unique_ptr<TCategoryList> categoryList;
+};
+
+// The document's state of a placed element.
+class TDocumentElementState : public TPlacedElementAttachment {
+public:
+    std::uint8_t OutOfPlace = 0;
+    std::uint8_t ManuallyRotated = 0;
+    std::uint8_t Flipped = 0;
+    std::int32_t DrawOrder = 0;
+    std::unique_ptr<TWallOpening> Opening;  // for elements set into a wall
+};

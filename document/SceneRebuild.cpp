@@ -1,0 +1,499 @@
+// Rebuilding the 3D scene from the document: ceiling, floor, the meshes of
+// placed elements and of the walls; the floor area and the room centre.
+#include "document/ObjectsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include <QString>
+
+#include "catalogue/ColorSchemes.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "document/DocumentTrace.h"
+#include "document/UsedTiles.h"
+#include "geometry/Linie.h"
+#include "geometry/Profiler.h"
+#include "model3d/Face3D.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "walls/Walls.h"
+
+namespace {
+
+// What one layer of an element's previous mesh carried, kept while the
+// element is rebuilt.
+struct LayerTexture {
+    std::string layerName;
+    std::string textureFileName;  // empty for a plain colour
+    std::int32_t colour = 0;      // 0x00BBGGRR
+    float transparency = 100.0f;  // percent
+};
+
+std::int32_t PackedColour(const float c[4])
+{
+    auto channel = [](float v) {
+        const double scaled = static_cast<double>(v) * 255.0;
+        if (!(scaled > 0.0))
+            return 0;
+        return scaled >= 255.0 ? 255 : static_cast<int>(scaled);
+    };
+    return channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16;
+}
+
+std::string FileStem(const std::string& path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+bool SamePolygons(const std::vector<std::vector<Point3>>& a, const std::vector<std::vector<Point3>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size())
+            return false;
+        for (std::size_t k = 0; k < a[i].size(); ++k)
+            if (!SameXYZ(a[i][k], b[i][k]))
+                return false;
+    }
+    return true;
+}
+
+void SetLayerColour(TObject3DLayer* layer, float r, float g, float b)
+{
+    layer->Params.Color[0] = std::max(r, 0.0f) / 255.0f;
+    layer->Params.Color[1] = std::max(g, 0.0f) / 255.0f;
+    layer->Params.Color[2] = std::max(b, 0.0f) / 255.0f;
+    layer->Params.Color[3] = 0.0f;
+}
+
+// Element textures repeat at the texture's size, except on walls and floors.
+bool TileGridFor(const TObject3D* model)
+{
+    return !(view3d::SameNameIgnoringCase(model->Name, view3d::kWallName) ||
+             view3d::SameNameIgnoringCase(model->Name, view3d::kFloorName));
+}
+
+int Truncated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+// ---- texture failures ----
+
+void TObjectsManager::NoteTextureFailure(const std::string& what)
+{
+    textureFailures.push_back(what);
+}
+
+void TObjectsManager::ReportTextureFailures()
+{
+    if (textureFailures.empty())
+        return;
+    std::string line = std::to_string(textureFailures.size()) +
+                       " texture(s) could not be applied during the scene rebuild; first: " +
+                       textureFailures.front();
+    tessavo::document::Trace(line);
+    if (host)
+        host->SetStatusHintText(QString::fromStdString("Some textures could not be loaded (") +
+                                QString::fromStdString(std::to_string(textureFailures.size())) +
+                                QString::fromStdString("); the surfaces show without them."));
+}
+
+int TObjectsManager::GetTextureByName(TTextureManager* manager, const std::string& textureName,
+                                      const std::string& fileName, bool flag)
+{
+    if (!manager)
+        return 0;
+    try {
+        const int id = manager->GetTexture(textureName, fileName, 0xFFFFFF, flag);
+        if (id == 0 && !fileName.empty() && !flag)
+            NoteTextureFailure(fileName);
+        return id;
+    } catch (const std::exception& e) {
+        NoteTextureFailure(fileName + ": " + e.what());
+        return 0;
+    }
+}
+
+// ---- the rebuild ----
+
+void TObjectsManager::RebuildScene()
+{
+    if (!openGL)
+        return;
+    profiler.Start();
+    // Failures are reported once per rebuild, also when an operation that
+    // runs inside it (a wall rebuild) would report on its own.
+    const bool outermost = !inRebuild;
+    if (outermost)
+        textureFailures.clear();
+    inRebuild = true;
+
+    if (elementBase)
+        elementBase->GetTexturesForFloor(objectTextures.get());
+    profiler.Stop("BazaElementow->GetTexturesForFloor");
+
+    const bool designer = openGL->sceneMode == 2;
+    if (!designer) {
+        BuildWallTilesList(-1, true);
+        GetWalls(nullptr);
+    }
+    TElementEx* oldSelected = GetSelectedElement();
+
+    if (!designer)
+        RebuildFloorAndCeiling();
+
+    profiler.Start();
+    RebuildElementMeshes();
+    profiler.Stop("przebudowa tego co potrzeba");
+
+    profiler.Start();
+    CreateWalls3D();
+    profiler.Stop("CreateWalls3D");
+
+    profiler.Start();
+    SetSelected(oldSelected);
+    profiler.Stop("SetSelected(oldSelectedElement)");
+
+    openGL->IndexObjectsByPosition();
+    sceneBuilt = true;
+    if (usedTiles)
+        usedTiles->Clear();
+
+    inRebuild = !outermost;
+    if (outermost)
+        ReportTextureFailures();
+}
+
+void TObjectsManager::RebuildFloorAndCeiling()
+{
+    TWalls* w = walls.get();
+    const int n = w ? w->GetFloorPolygonCount() : 0;
+    const float height = w ? w->DefaultHeight : 0.0f;
+    // The floor polygons the meshes were last made from (and the height the
+    // ceiling hangs at): a change of shape re-tessellates as a change of
+    // count does.
+    const bool changed = !w || !SamePolygons(w->FloorPolygons, tessellatedPolygons) ||
+                         height != tessellatedHeight;
+
+    if (!ceilingObject) {
+        ceilingObject = new TObject3D();
+        ceilingObject->Name = std::string(view3d::kCeilingName);
+        openGL->AddObject(ceilingObject);
+    }
+    if (ceilingObject->LayerCount() != n || changed) {
+        ceilingObject->ClearLayers();
+        ceilingObject->Name = std::string(view3d::kCeilingName);
+        for (int i = 0; i < n; ++i) {
+            TObject3DLayer* layer = ceilingObject->AddNewLayer();
+            layer->SetName("SIFIT" + std::to_string(i));
+            SetLayerColour(layer, 255, 255, 255);
+            int count = 0;
+            std::vector<TFace3D> triangles = w->TessellateFloorPolygon(i, count);
+            for (TFace3D& f : triangles) {
+                f.ReverseVertexOrder();  // the ceiling faces downwards
+                layer->AddFace(&f, false);
+            }
+        }
+        ceilingObject->MirrorX(-1.0f);
+        ceilingObject->SetPosition(0.0f, 0.0f, height);
+        ceilingObject->SetSmoothNormals(false);
+        ceilingObject->DrawFlag = false;
+        openGL->InvalidateObject(ceilingObject);
+    }
+
+    if (!floorObject) {
+        floorObject = new TObject3D();
+        floorObject->Name = std::string(view3d::kFloorName);
+        openGL->AddObject(floorObject);
+    }
+    if (floorObject->LayerCount() != n || changed) {
+        floorObject->ClearLayers();
+        floorObject->Name = std::string(view3d::kFloorName);
+        for (int i = 0; i < n; ++i) {
+            TObject3DLayer* layer = floorObject->AddNewLayer();
+            layer->SetName("PODLOGA" + std::to_string(i));
+            SetLayerColour(layer, 200, 200, 200);
+            int count = 0;
+            std::vector<TFace3D> triangles = w->TessellateFloorPolygon(i, count);
+            for (TFace3D& f : triangles)
+                layer->AddFace(&f, false);
+        }
+        floorObject->MirrorX(0.0f);
+        floorObject->SetPosition(0.0f, 0.0f, -3.0f);
+        floorObject->SetSmoothNormals(false);
+        floorObject->DrawFlag = false;
+        ApplyFloorTextures();
+        openGL->InvalidateObject(floorObject);
+    }
+    if (w) {
+        tessellatedPolygons = w->FloorPolygons;
+        tessellatedHeight = height;
+    }
+}
+
+void TObjectsManager::RebuildElementMeshes()
+{
+    TElementLista* list = GetCurrentElementList();
+    if (!list)
+        return;
+    TTextureManager* textures = openGL->GetTextureManager();
+    const float s = planScale;
+    const int ox = Truncated(planOffsetX);
+    const int oy = Truncated(planOffsetY);
+
+    // A copy: the pass adds and removes no element, but keeps to the list it started with.
+    const std::vector<TElement*> items = list->Items();
+    for (TElement* item : items) {
+        auto* e = dynamic_cast<TElementEx*>(item);
+        if (!e || !(e->RebuildNeeded || !e->Object3D))
+            continue;
+
+        std::vector<LayerTexture> saved;
+        if (TObject3D* old = e->Object3D) {
+            for (TObject3DLayer* layer : old->Layers) {
+                LayerTexture t;
+                t.layerName = layer->GetName();
+                t.textureFileName = layer->GetTextureFileName();
+                t.colour = PackedColour(layer->Params.Color);
+                t.transparency = static_cast<float>(layer->Params.Transparency);
+                saved.push_back(std::move(t));
+            }
+            DestroyElementObject3D(e);
+        }
+
+        TObject3D* model = e->GetModel();
+        if (!model)
+            continue;  // the rebuild flag stays: the next rebuild tries again
+        const TElementDaneBazowe* base = e->GetBaseData();
+        const int kind = base ? base->OrderKind : 0;
+        model->DrawFlag = kind != 2 && kind != 3;
+
+        profiler.Start();
+        ApplyElementMaterials(e);
+        profiler.Stop("textury i");
+
+        profiler.Start();
+        // The colour scheme goes onto the shared model before this element's
+        // copy is taken, so that this element shows it too.
+        TElement* catalogue = e->GetCatalogueElement();
+        if (e->ColourSchemeId != -1 && catalogue && catalogue->GetColourSchemes() &&
+            !catalogue->GetColourSchemes()->FindById(e->ColourSchemeId).IsEmpty())
+            TElement::ApplyColorScheme(catalogue, e->ColourSchemeId, elementBase.get(), textures);
+
+        auto* mesh = new TObject3D();
+        mesh->Assign(model);
+        mesh->SetRotation(0.0f, 0.0f, 360.0f - e->Angle);
+        mesh->ApplyRotation();
+        mesh->MirrorX(0.0f);
+        mesh->SetPosition(-((e->X - static_cast<float>(ox)) / s) - 150.0f,
+                          (e->Y - static_cast<float>(oy)) / s + 150.0f, e->Elevation);
+        mesh->SetSmoothNormals(true);
+
+        if (e->ColourSchemeId == -1 && !saved.empty()) {
+            TTeksturyObiektu* records = e->GetObjectTextures();
+            const bool grid = TileGridFor(model);
+            for (const LayerTexture& t : saved) {
+                TDaneTeksturyObiektu* record = records ? records->FindByFileName(FileStem(t.textureFileName)) : nullptr;
+                const TTeksturaElementu* texture = record ? record->Texture : nullptr;
+                const bool hasFile = texture && !std::filesystem::path(texture->TextureFilePath).filename().empty();
+                for (int j = 0; j < mesh->LayerCount(); ++j) {
+                    if (mesh->Layer(j)->GetName() != t.layerName)
+                        continue;
+                    if (hasFile) {
+                        GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false);
+                        mesh->SetLayerMaterial(textures, j, texture->RemoteAddress, texture->TextureFilePath,
+                                               Truncated(texture->Width), Truncated(texture->Height), grid,
+                                               0.0f, texture->Colour, t.transparency, false);
+                    } else {
+                        mesh->SetLayerMaterial(textures, j, std::string(), std::string(), 100, 100, grid, 0.0f,
+                                               t.colour, t.transparency, false);
+                    }
+                }
+            }
+        }
+
+        openGL->AddObject(mesh);
+        e->RebuildNeeded = 0;
+        e->Object3D = mesh;
+        profiler.Stop("przebudowa i");
+    }
+}
+
+void TObjectsManager::CreateWalls3D()
+{
+    if (!walls || (openGL && openGL->sceneMode == 2))
+        return;
+    if (elementBase)
+        elementBase->GetTexturesForWalls(walls->WallTextures.get());
+    for (std::size_t i = 0; i < walls->Segments.size(); ++i)
+        RebuildWallObject3D(walls->Segments[i]);
+    RelayInsertedWallTiles(true, nullptr);
+}
+
+TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
+{
+    if (!wall || wall->GroupId != 0)
+        return nullptr;
+    const bool outermost = !inRebuild;
+    if (outermost)
+        textureFailures.clear();
+
+    if (TObject3D* old = wall->Object3D) {
+        wall->Object3D = nullptr;
+        if (wall->Built3DObject == old)
+            wall->Built3DObject = nullptr;
+        if (!openGL || !openGL->DeleteObject(old)) {
+            if (!openGL || std::find(openGL->objects.begin(), openGL->objects.end(), old) == openGL->objects.end()) {
+                old->Clear();
+                delete old;
+            }
+        }
+    }
+
+    // The doors and windows the walls cut openings for follow their elements.
+    if (TElementLista* list = GetCurrentElementList())
+        for (TElement* e : list->Items())
+            SyncElementOpening(dynamic_cast<TElementEx*>(e));
+    SyncElementOpening(draggedElement.get());
+
+    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(Truncated(planOffsetX)),
+                                          static_cast<float>(Truncated(planOffsetY)), planScale,
+                                          &wall->LowerBandHeight, &wall->DecorBandHeight);
+    if (!mesh)
+        return nullptr;
+    mesh->MirrorX(0.0f);
+    mesh->SetPosition(0.0f, 0.0f, -3.0f);
+    mesh->SetSmoothNormals(false);
+    mesh->DrawFlag = false;
+    mesh->SetColor(250.0f, 250.0f, 250.0f);
+
+    wall->Object3D = mesh;
+    const bool wasInRebuild = inRebuild;
+    inRebuild = true;
+    try {
+        ApplyWallZoneTextures(wall, walls ? walls->WallTextures.get() : nullptr);
+    } catch (const std::exception& e) {
+        // The mesh stays untextured where it stopped; the rebuild goes on.
+        NoteTextureFailure(std::string("wall zones: ") + e.what());
+    }
+    inRebuild = wasInRebuild;
+
+    if (!openGL || openGL->AddObject(mesh) < 0) {
+        // No scene takes it (the cupboard designer's scene has its own walls).
+        wall->Object3D = nullptr;
+        if (wall->Built3DObject == mesh)
+            wall->Built3DObject = nullptr;
+        mesh->Clear();
+        delete mesh;
+        return nullptr;
+    }
+    if (outermost)
+        ReportTextureFailures();
+    return mesh;
+}
+
+// ---- floor queries ----
+
+double TObjectsManager::FloorArea()
+{
+    if (!floorObject || floorObject->LayerCount() == 0)
+        return 0.0;
+    double area = 0.0;
+    for (int i = 0; i < floorObject->LayerCount(); ++i) {
+        area += floorObject->Layer(i)->GetSurfaceArea(1000000.0);
+        if (!walls)
+            continue;
+        for (std::int32_t k : walls->GetInnerPolygons(i))
+            if (k >= 0 && k < floorObject->LayerCount())
+                area -= floorObject->Layer(k)->GetSurfaceArea(1000000.0);
+    }
+    return area;
+}
+
+Punkt TObjectsManager::ComputeRoomCentre()
+{
+    Punkt centre(0.0, 0.0, 0.0);
+    if (walls) {
+        Point3 m{}, M{};
+        walls->GetBoundingBox3D(m, M);
+        centre = Punkt(-(M.x - m.x) / 2.0 * 0.001, (M.y - m.y) / 2.0 * 0.001, (M.z - m.z) / 2.0 * 0.001);
+    }
+    if (!floorObject)
+        return centre;
+
+    struct Triangle {
+        double gx, gy;
+    };
+    std::vector<Triangle> triangles;
+    double sumX = 0.0, sumY = 0.0, sumArea = 0.0;
+    for (TObject3DLayer* layer : floorObject->Layers) {
+        for (int f = 0; f < layer->FaceCount(); ++f) {
+            Point3 a{}, b{}, c{};
+            layer->Face(f)->GetThreeDistinctCorners(a, b, c);
+            const double sa = std::hypot(b.x - a.x, b.y - a.y);
+            const double sb = std::hypot(c.x - b.x, c.y - b.y);
+            const double sc = std::hypot(a.x - c.x, a.y - c.y);
+            const float p = static_cast<float>((sa + sb + sc) / 2.0);
+            const double heron = p * (p - sa) * (p - sb) * (p - sc);
+            const double area = heron > 0.0 ? std::sqrt(heron) : 0.0;
+            const Punkt A(a.x, a.y, 0.0), B(b.x, b.y, 0.0), C(c.x, c.y, 0.0);
+            const Prosta m1(A, Punkt((B.x + C.x) / 2.0, (B.y + C.y) / 2.0, 0.0));
+            const Prosta m2(B, Punkt((C.x + A.x) / 2.0, (C.y + A.y) / 2.0, 0.0));
+            const Punkt G = m1.Intersect(m2);
+            if (G.IsNaN())
+                continue;  // a degenerate triangle has no centroid
+            triangles.push_back({G.x, G.y});
+            sumX += area * G.x;
+            sumY += area * G.y;
+            sumArea += area;
+        }
+    }
+    if (sumArea <= 0.0)
+        return centre;
+    const float cx = static_cast<float>(sumX / sumArea);
+    const float cy = static_cast<float>(sumY / sumArea);
+    centre.x = cx * 0.001;
+    centre.y = cy * 0.001;
+
+    // An L- or U-shaped room can have its centroid outside the floor: take the
+    // floor triangle whose centroid lies nearest to it.
+    if (walls && walls->FindFloorPolygonAt(-cx, cy) == -1 && !triangles.empty()) {
+        double best = std::numeric_limits<double>::max();
+        for (const Triangle& t : triangles) {
+            const double d = std::hypot(t.gx - cx, t.gy - cy);
+            if (d < best) {
+                best = d;
+                centre.x = t.gx * 0.001;
+                centre.y = t.gy * 0.001;
+            }
+        }
+    }
+    return centre;
+}
+
+void TObjectsManager::ComputeRoomCentreAndFloorArea()
+{
+    if (!openGL)
+        return;
+    openGL->RoomCentre = ComputeRoomCentre();
+    openGL->floorArea = FloorArea();
+}

@@ -1,0 +1,267 @@
+// The used-tiles list: what lies on the walls and the floor, carried across a
+// rebuild of their meshes.
+#include "document/UsedTiles.h"
+
+#include <algorithm>
+
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "document/ObjectsManager.h"
+#include "model3d/LayerTileBindings.h"
+#include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+namespace {
+
+bool SameAsciiNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+               return up(x) == up(y);
+           });
+}
+
+bool Matches(const TLoadedTileTextureListItem& item, std::int32_t kind, std::int32_t wallIndex,
+             const std::string& layerName, std::int32_t groutWidth, std::int32_t groutColour)
+{
+    if (item.kind != kind || item.wallIndex != wallIndex || item.layerName != layerName)
+        return false;
+    return groutWidth == -1 || (item.groutWidth == groutWidth && item.groutColour == groutColour);
+}
+
+// The file name of a texture path without its folder.
+std::string FileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
+
+}  // namespace
+
+// ---- the list ----
+
+TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindItem(std::int32_t kind, std::int32_t wallIndex,
+                                                                    const std::string& layerName,
+                                                                    std::int32_t groutWidth,
+                                                                    std::int32_t groutColour) const
+{
+    return FindNextItem(nullptr, kind, wallIndex, layerName, groutWidth, groutColour);
+}
+
+TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindNextItem(const TLoadedTileTextureListItem* previous,
+                                                                        std::int32_t kind, std::int32_t wallIndex,
+                                                                        const std::string& layerName,
+                                                                        std::int32_t groutWidth,
+                                                                        std::int32_t groutColour) const
+{
+    auto it = items.begin();
+    if (previous) {
+        it = std::find_if(items.begin(), items.end(), [previous](const auto& p) { return p.get() == previous; });
+        if (it == items.end())
+            return nullptr;
+        ++it;
+    }
+    for (; it != items.end(); ++it)
+        if (Matches(**it, kind, wallIndex, layerName, groutWidth, groutColour))
+            return it->get();
+    return nullptr;
+}
+
+TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindItemIgnoringCase(std::int32_t kind,
+                                                                                std::int32_t wallIndex,
+                                                                                const std::string& layerName) const
+{
+    for (const auto& p : items)
+        if (p->kind == kind && p->wallIndex == wallIndex && SameAsciiNoCase(p->layerName, layerName))
+            return p.get();
+    return nullptr;
+}
+
+// ---- building the list from the meshes ----
+
+void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
+{
+    if (!walls)
+        return;
+    if (!usedTiles)
+        usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    TTileObject3DLayerManager* bindings = LayerRegister();
+    TTileLayer3DList* inserts = GetTileLayer3DList();
+
+    int counted = -1;
+    for (int i = 0; i < static_cast<int>(walls->Segments.size()); ++i) {
+        if (i == leaveOut)
+            continue;  // not counted: the indices are those after its removal
+        ++counted;
+        TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+        if (!wall || !wall->Object3D)
+            continue;
+        for (TObject3DLayer* layer : wall->Object3D->Layers) {
+            const std::string name = layer->GetName();
+            if (TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(wall, name)) {
+                TLoadedTileTextureListItem* item = usedTiles->Append();
+                item->kind = 2;
+                item->wallIndex = counted;
+                item->layerName = name;
+                item->tileName = bound->Tile ? bound->Tile->name : std::string();
+                if (bound->TextureParameters) {
+                    item->rotation = bound->TextureParameters->Angle;
+                    item->groutWidth = bound->TextureParameters->GroutWidth;
+                    item->groutColour = bound->TextureParameters->GroutColour;
+                }
+                item->colour = 0xEEEEEE;
+                const TVirtualGridCreator* grid = wall->GetTileGridCreator(name);
+                if (!grid)
+                    continue;
+                for (TTileObject3DLayer* insert = inserts->NextLayerOfGrid(nullptr, grid); insert;
+                     insert = inserts->NextLayerOfGrid(insert, grid)) {
+                    const TTileLayer3DListIdData* id = inserts->FindIdDataOfLayer(insert);
+                    if (!id)
+                        continue;
+                    TLoadedTileTextureListItem* entry = usedTiles->Append();
+                    entry->kind = 3;
+                    entry->layerName = id->ZoneName;
+                    entry->wallIndex = counted;
+                    entry->cellRow = id->Row;
+                    entry->cellColumn = id->Column;
+                    entry->tileName = insert->Tile ? insert->Tile->name : std::string();
+                    entry->colour = 0xEEEEEE;
+                }
+            } else if (layer->Params.TextureId > 0 && !layer->GetTextureFileName().empty()) {
+                // Only a texture file can be found again; a plain colour has
+                // no file name and the zone gets its colour from its slot.
+                TLoadedTileTextureListItem* item = usedTiles->Append();
+                item->kind = 123;
+                item->layerName = name;
+                item->colour = 0xEEEEEE;
+                item->textureId = layer->Params.TextureId;
+                item->tileName = layer->GetTextureFileName();
+                item->wallIndex = counted;
+            }
+        }
+        if (!keep3DObjects)
+            DropWallMesh(wall);
+    }
+}
+
+void TObjectsManager::BuildFloorTilesList()
+{
+    if (!floorObject || !walls)
+        return;
+    if (!usedTiles)
+        usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    TTileObject3DLayerManager* bindings = LayerRegister();
+    for (int k = 0; k < walls->GetFloorPolygonCount(); ++k) {
+        const auto earlier = walls->OutlineMap.find(k);
+        if (earlier == walls->OutlineMap.end())
+            continue;
+        const int j = earlier->second;
+        if (j < 0 || j >= floorObject->LayerCount())
+            continue;
+        TObject3DLayer* layer = floorObject->Layer(j);
+        // Both kinds are named by the polygon's new number: a floor whose
+        // polygons were renumbered keeps what lay on each of them.
+        const std::string newName = "PODLOGA" + std::to_string(k);
+        if (TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(layer, layer->GetName())) {
+            TLoadedTileTextureListItem* item = usedTiles->Append();
+            item->kind = 1;
+            item->layerName = newName;
+            item->tileName = bound->Tile ? bound->Tile->name : std::string();
+            if (bound->TextureParameters) {
+                item->rotation = bound->TextureParameters->Angle;
+                item->groutWidth = bound->TextureParameters->GroutWidth;
+                item->groutColour = bound->TextureParameters->GroutColour;
+            }
+            item->colour = 0xEEEEEE;
+        } else if (layer->Params.TextureId > 0 && !layer->GetTextureFileName().empty()) {
+            TLoadedTileTextureListItem* item = usedTiles->Append();
+            item->kind = 124;
+            item->layerName = newName;
+            item->colour = 0xEEEEEE;
+            item->textureId = layer->Params.TextureId;
+            item->tileName = layer->GetTextureFileName();
+            item->wallIndex = k;
+        }
+    }
+}
+
+// ---- laying the listed tiles again ----
+
+TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, const std::string& layerName,
+                                                       const void* owner, TTile** tile, int groutWidth,
+                                                       int groutColour)
+{
+    if (tile)
+        *tile = nullptr;
+    if (!usedTiles)
+        return nullptr;
+    TLoadedTileTextureListItem* item = usedTiles->FindItem(kind, wallIndex, layerName, groutWidth, groutColour);
+    if (!item)
+        return nullptr;
+    item->tile = TTilesDBLoader::Instance()->FindTile(item->tileName, item->collectionName, std::string());
+    if (!item->tile)
+        return nullptr;
+    if (tile)
+        *tile = item->tile;
+    TTileTextureParameters key;
+    key.Angle = item->rotation;
+    TTileTexture* texture = item->tile->GetTexture(openGL ? openGL->GetTextureManager() : nullptr, key,
+                                                   item->groutWidth, item->groutColour);
+    if (!texture)
+        return nullptr;
+    TTileObject3DLayerManager* bindings = LayerRegister();
+    bindings->SetLayerTileAndTexture(owner, item->tile, texture->GetCurrentParameters(), layerName);
+    return bindings->GetOrAddObjectTexture(layerName, texture);
+}
+
+TDaneTeksturyObiektu* TObjectsManager::FindListedWallTexture(int kind, int wallIndex, const std::string& layerName,
+                                                             const void* /*owner*/)
+{
+    if (!usedTiles || !walls || !walls->WallTextures)
+        return nullptr;
+    const TLoadedTileTextureListItem* item = usedTiles->FindItemIgnoringCase(kind, wallIndex, layerName);
+    if (!item)
+        return nullptr;
+    const std::string wanted = FileNameOf(item->tileName);
+    for (const auto& r : walls->WallTextures->Entries())
+        if (r->Texture && SameAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
+            return r.get();
+    return nullptr;
+}
+
+TDaneTeksturyObiektu* TObjectsManager::FindListedFloorTexture(int kind, int wallIndex, const std::string& layerName)
+{
+    if (!usedTiles || !objectTextures)
+        return nullptr;
+    const TLoadedTileTextureListItem* item = usedTiles->FindItemIgnoringCase(kind, wallIndex, layerName);
+    if (!item)
+        return nullptr;
+    const std::string wanted = FileNameOf(item->tileName);
+    TDaneTeksturyObiektu* found = nullptr;
+    for (const auto& r : objectTextures->Entries())
+        if (r->Texture && SameAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
+            found = r.get();  // the last one
+    return found;
+}
+
+TLoadedTileTextureListItem* TObjectsManager::FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,
+                                                                  const std::string& zoneName, TTile** tile)
+{
+    if (tile)
+        *tile = nullptr;
+    if (!usedTiles)
+        return nullptr;
+    TLoadedTileTextureListItem* item = usedTiles->FindNextItem(previous, 3, wallIndex, zoneName, -1, -1);
+    if (!item)
+        return nullptr;
+    item->tile = TTilesDBLoader::Instance()->FindTile(item->tileName, item->collectionName, std::string());
+    if (tile)
+        *tile = item->tile;
+    return item;
+}

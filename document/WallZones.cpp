@@ -1,0 +1,326 @@
+// Wall zones: the eighteen zone keys, textures and colours on the zones of
+// the wall meshes and on the floor layers, and the texture look-ups of the
+// walls block.
+#include "document/ObjectsManager.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "document/UsedTiles.h"
+#include "model3d/LayerTileBindings.h"
+#include "platform/dataset/Dataset.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "walls/Walls.h"
+
+const char* const kWallZoneKeys[kWallZoneCount] = {
+    "SCIANA_PLYTKI",  "SCIANA_DECOR",   "SCIANA_KOLOR",   "SCIANA_FRAMUGA", "SCIANA2_PLYTKI",
+    "SCIANA2_DECOR",  "SCIANA2_KOLOR",  "SCIANA3_PLYTKI", "SCIANA3_DECOR",  "SCIANA3_KOLOR",
+    "SCIANA4_PLYTKI", "SCIANA4_DECOR",  "SCIANA4_KOLOR",  "SCIANA_GORA",    "PODLOGA_FRAMUGA",
+    "FRAMUGA_PLYTKI", "FRAMUGA_DECOR",  "FRAMUGA_KOLOR",
+};
+
+// The reveal keys 15 to 17 all take the lower band's angle.
+const int kWallZoneBand[kWallZoneCount] = {0, 1, 2, -1, 0, 1, 2, 0, 1, 2, 0, 1, 2, -1, 0, 0, 0, 0};
+
+int WallZoneIndex(const std::string& name)
+{
+    for (int j = 0; j < kWallZoneCount; ++j)
+        if (view3d::SameNameIgnoringCase(name, kWallZoneKeys[j]))
+            return j;
+    return -1;
+}
+
+namespace {
+
+int Truncated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The string hash the synchronisation codes were compared by.
+std::uint32_t SdbmHash(const std::string& s)
+{
+    std::uint32_t h = 0;
+    for (unsigned char b : s)
+        h = b + (h << 6) + (h << 16) - h;
+    return h;
+}
+
+}  // namespace
+
+std::vector<std::string> TObjectsManager::WallZoneKeys() const
+{
+    return std::vector<std::string>(std::begin(kWallZoneKeys), std::end(kWallZoneKeys));
+}
+
+void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures)
+{
+    if (!wall)
+        return;
+    // The split parent is used once, and only while it is still one of the
+    // walls (a parent deleted since must not be read).
+    TWallSegment* parent = wall->SplitParent;
+    wall->SplitParent = nullptr;
+    if (parent && (!walls || walls->IndexOfSegment(parent) < 0))
+        parent = nullptr;
+    bool fromFile[kWallZoneCount] = {};
+
+    TObject3D* mesh = wall->Object3D;
+    if (!mesh)
+        return;
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    const int position = walls ? walls->IndexOfSegment(wall) : -1;
+    const int parentPosition = parent ? walls->IndexOfSegment(parent) : -1;
+
+    if (wall->TextureSlots.empty()) {
+        wall->TextureSlots.assign(kWallZoneCount, nullptr);
+        if (wall->LoadedTextures) {
+            for (int j = 0; j < kWallZoneCount; ++j) {
+                for (const auto& [key, id] : *wall->LoadedTextures) {
+                    if (!view3d::SameNameIgnoringCase(key, kWallZoneKeys[j]))
+                        continue;
+                    TDaneTeksturyObiektu* r =
+                        wallTextures ? wallTextures->FindByLayerAndTextureId(kWallZoneKeys[j], id) : nullptr;
+                    if (r) {
+                        wall->TextureSlots[j] = r;
+                        fromFile[j] = true;
+                    }
+                    break;
+                }
+            }
+        }
+        if (usedTiles) {
+            for (int j = 0; j < kWallZoneCount; ++j) {
+                const std::string key = kWallZoneKeys[j];
+                int grout = -1, groutColour = -1;
+                if (!Contains(key, "FRAMUGA") && !Contains(key, "INSERT")) {
+                    for (TObject3DLayer* layer : mesh->Layers) {
+                        if (layer->GetName() != key)
+                            continue;
+                        TTileAndTextureParameters* record = nullptr;
+                        GetLayerTileTexture(mesh, layer, &record, false, nullptr);
+                        if (record && record->TextureParameters) {
+                            grout = record->TextureParameters->GroutWidth;
+                            groutColour = record->TextureParameters->GroutColour;
+                        }
+                        break;
+                    }
+                }
+                TTile* tile = nullptr;
+                TDaneTeksturyObiektu* r = ApplyListedTile(2, position, key, wall, &tile, grout, groutColour);
+                if (parent)
+                    r = ApplyListedTile(2, parentPosition, key, wall, &tile, grout, groutColour);
+                if (r) {
+                    wall->TextureSlots[j] = r;
+                    wall->SetGridTile(tile, key);
+                }
+            }
+            ReinsertWallTiles(wall);
+        }
+    }
+    wall->LoadedTextures.reset();
+
+    for (int n = 0; n < mesh->LayerCount(); ++n) {
+        const std::string name = mesh->Layer(n)->GetName();
+        if (!wall->SplitFlag && view3d::SameNameIgnoringCase(name, "SCIANA_GORA")) {
+            // A single-sided wall shows a plain grey top.
+            mesh->SetLayerMaterial(textures, n, std::string(), std::string(), 128, 128, true, 0.0f, 0x999999,
+                                   100.0f, false);
+            continue;
+        }
+        int j = -1;
+        for (int k = 0; k < kWallZoneCount && k < static_cast<int>(wall->TextureSlots.size()); ++k)
+            if (wall->TextureSlots[k] && view3d::SameNameIgnoringCase(name, kWallZoneKeys[k])) {
+                j = k;
+                break;
+            }
+        if (j < 0)
+            continue;
+
+        TDaneTeksturyObiektu* record = wall->TextureSlots[j];
+        const float angle = kWallZoneBand[j] >= 0 ? wall->BandTileAngles[kWallZoneBand[j]] : 0.0f;
+        TDaneTeksturyObiektu* listed = FindListedWallTexture(123, position, name, wall);
+        if (!listed && parent)
+            listed = FindListedWallTexture(123, parentPosition, name, wall);
+        if (listed)
+            record = listed;
+        if (!record || !record->Texture)
+            continue;
+        const TTeksturaElementu* t = record->Texture;
+        const int w = Truncated(t->Width), h = Truncated(t->Height);
+
+        if (record->TileTexture) {
+            mesh->SetLayerTexture(textures, n, t->GLTextureId, w, h, false, angle);
+            continue;
+        }
+        GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+        if (listed || fromFile[j]) {
+            mesh->SetLayerMaterial(textures, n, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
+                                   static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
+            continue;
+        }
+        // A record nothing confirms: a piece of a split wall takes what its
+        // parent showed on the same zone; anything else shows plain grey.
+        TDaneTeksturyObiektu* parentRecord =
+            parent && j < static_cast<int>(parent->TextureSlots.size()) ? parent->TextureSlots[j] : nullptr;
+        const TObject3D* parentMesh = parent ? parent->Object3D : nullptr;
+        if (parentRecord && parentRecord->Texture && parentMesh && n < parentMesh->LayerCount() &&
+            tessavo::platform::CompareTextNoCase(parentMesh->Layer(n)->GetTextureFileName(),
+                                                 parentRecord->Texture->TextureFilePath) == 0 &&
+            tessavo::platform::CompareTextNoCase(record->Name, parentRecord->Name) == 0) {
+            const TTeksturaElementu* pt = parentRecord->Texture;
+            mesh->SetLayerMaterial(textures, n, pt->RemoteAddress, pt->TextureFilePath, Truncated(pt->Width),
+                                   Truncated(pt->Height), false, angle, static_cast<std::int32_t>(0xFFFFFFFF),
+                                   100.0f, false);
+            wall->TextureSlots[j] = parentRecord;
+        } else {
+            mesh->SetLayerMaterial(textures, n, std::string(), std::string(), 128, 128, true, 0.0f, 0xEEEEEE,
+                                   100.0f, false);
+        }
+    }
+}
+
+void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
+                                         TDaneTeksturyObiektu* record, TTile* tile)
+{
+    if (!walls)
+        return;
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    const int j = WallZoneIndex(zoneKey);
+    for (TWallSegment* w : walls->Segments) {
+        if (!w || (wall && w != wall))
+            continue;
+        if (j >= 0 && j < static_cast<int>(w->TextureSlots.size()))
+            w->TextureSlots[j] = record;
+        if (w->Object3D && record && record->Texture) {
+            const int index = w->Object3D->FindLayerByName(zoneKey);
+            const TTeksturaElementu* t = record->Texture;
+            if (index >= 0) {
+                if (!t->TextureFilePath.empty())
+                    w->Object3D->SetLayerMaterial(textures, index, t->RemoteAddress, t->TextureFilePath,
+                                                  Truncated(t->Width), Truncated(t->Height), false, 0.0f,
+                                                  static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
+                else
+                    w->Object3D->SetLayerTexture(textures, index, t->GLTextureId, Truncated(t->Width),
+                                                 Truncated(t->Height), false, 0.0f);
+                if (openGL)
+                    openGL->InvalidateObject(w->Object3D);
+            }
+        }
+        w->SetGridTile(tile, zoneKey);
+    }
+}
+
+void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId)
+{
+    if (!layer || !walls || !walls->WallTextures)
+        return;
+    const std::string& name = layer->GetName();
+    for (const auto& r : walls->WallTextures->Entries()) {
+        if (r->Texture && r->Texture->Id == textureId && view3d::SameNameIgnoringCase(r->Name, name)) {
+            if (TWallSegment* wall = FindWallByObject3D(wallMesh))
+                SetWallZoneTexture(wall, name, r.get(), nullptr);
+            return;
+        }
+    }
+}
+
+TTeksturaElementu* TObjectsManager::FindWallTextureByName(const std::string& code)
+{
+    if (code.empty() || !walls || !walls->WallTextures)
+        return nullptr;
+    if (walls->WallTextures->Count() == 0 && elementBase)
+        elementBase->GetTexturesForWalls(walls->WallTextures.get());
+    const std::uint32_t wanted = SdbmHash(code);
+    for (const auto& r : walls->WallTextures->Entries()) {
+        if (!r->Texture || r->Texture->SyncCode.empty())
+            continue;
+        // The hash only rules out quickly; two codes with one hash are still
+        // two codes.
+        if (SdbmHash(r->Texture->SyncCode) == wanted && r->Texture->SyncCode == code)
+            return r->Texture;
+    }
+    return nullptr;
+}
+
+TTeksturaElementu* TObjectsManager::FindTextureByFileName(const std::string& path)
+{
+    return elementBase ? elementBase->FindTextureByPath(path) : nullptr;
+}
+
+void TObjectsManager::ApplyFloorTextures()
+{
+    if (!floorObject)
+        return;
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    for (int i = 0; i < floorObject->LayerCount(); ++i) {
+        TObject3DLayer* layer = floorObject->Layer(i);
+        const std::string name = layer->GetName();
+        float angle = walls ? walls->GetFloorTileAngle(i) : 0.0f;
+        TDaneTeksturyObiektu* record = nullptr;
+        bool fromFile = false, listed = false, savedTexture = false;
+
+        if (floorTextureTable) {
+            const TNumberedLines& lines = *floorTextureTable;
+            for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+                if (tessavo::platform::CompareTextNoCase(lines[k].first, name) != 0)
+                    continue;
+                angle = static_cast<float>(lines[k].second);
+                const std::string& texture = lines[k + 2].first;
+                const int width = lines[k + 1].second, height = lines[k + 2].second;
+                record = width <= 0 || height <= 0 ? objectTextures->FindByFileName(texture)
+                                                   : objectTextures->FindByFileNameAndSize(texture, width, height);
+                fromFile = record != nullptr;
+                break;
+            }
+        }
+        if (!record && usedTiles) {
+            TTile* tile = nullptr;
+            record = ApplyListedTile(1, 0, name, layer, &tile, -1, -1);
+            listed = record != nullptr;
+        }
+        if (!record)
+            record = objectTextures->FindByLayerName(name);
+        if (TDaneTeksturyObiektu* s = FindListedFloorTexture(124, i, name)) {
+            record = s;
+            savedTexture = true;
+        }
+        if (!record || !record->Texture)
+            continue;  // the layer keeps its grey from the rebuild
+
+        const TTeksturaElementu* t = record->Texture;
+        const int w = Truncated(t->Width), h = Truncated(t->Height);
+        const bool confirmed = fromFile || listed || savedTexture;
+        if (record->TileTexture) {
+            if (confirmed) {
+                floorObject->SetLayerTexture(textures, i, t->GLTextureId, w, h, false, angle);
+                continue;
+            }
+        } else {
+            GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+            if (confirmed) {
+                floorObject->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
+                                              t->Colour, t->Transparency, false);
+                continue;
+            }
+        }
+        // Plain light grey with a grid of the texture's size.
+        floorObject->SetLayerMaterial(textures, i, std::string(), std::string(), w, h, true, 0.0f, 0xEEEEEE,
+                                      100.0f, false);
+    }
+    floorTextureTable.reset();
+}

@@ -1,0 +1,304 @@
+// The main window's own behaviour without a catalogue: the exit window and
+// its answers, the wait window, the timers, the area texts' place, and the 3D
+// view's panel with its input. Under xvfb-run.
+#include "app/MainForm.h"
+#include "app/ViewPanel.h"
+#include "app/forms/FormStatus.h"
+#include "app/forms/GoodbyeForm.h"
+#include "platform/ui/BusySpinner.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <GL/gl.h>
+
+namespace {
+
+using tessavo::ui::ScriptedDialogs;
+
+TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
+    TTessavoMainForm1 window;
+    TGoodbyeForm goodbye(&window);
+    GoodbyeForm = &goodbye;
+    EXPECT_EQ(goodbye.size(), QSize(558, 205));
+    EXPECT_EQ(goodbye.Text2(), "You are closing the program for 3D designing");
+    EXPECT_EQ(goodbye.Text1->text(), "Are you sure you want to close the program for 3D designing?");
+    EXPECT_EQ(goodbye.Image3->text(), "Yes");
+    EXPECT_EQ(goodbye.Image4->text(), "No");
+
+    struct Case {
+        int answer;
+        bool closes;
+    };
+    for (const Case c : {Case{TGoodbyeForm::Yes, true}, Case{TGoodbyeForm::No, false}, Case{TGoodbyeForm::Closed, false}}) {
+        ScriptedDialogs dialogs;
+        dialogs.answerNextWindow(c.answer);
+        EXPECT_EQ(window.AskGoodbye(), c.closes) << c.answer;
+        ASSERT_EQ(dialogs.windows().size(), 1u);
+        EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
+    }
+    GoodbyeForm = nullptr;
+}
+
+TEST(GoodbyeWindow, ItsButtonsAndCloseMarkGiveTheirAnswers) {
+    TGoodbyeForm goodbye;
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        int answer;
+    };
+    const Case cases[] = {
+        {"yes", [&] { goodbye.Image3->click(); }, TGoodbyeForm::Yes},
+        {"no", [&] { goodbye.Image4->click(); }, TGoodbyeForm::No},
+        {"close mark", [&] { goodbye.Image2->click(); }, TGoodbyeForm::Closed},
+        {"Esc", [&] { QTest::keyClick(&goodbye, Qt::Key_Escape); }, TGoodbyeForm::Closed},
+    };
+    bool shotTaken = false;
+    for (const Case& c : cases) {
+        goodbye.Answer = -1;
+        QTimer::singleShot(50, &goodbye, [&] {
+            EXPECT_EQ(goodbye.Answer, TGoodbyeForm::Closed) << "an activation starts unanswered";
+            if (!shotTaken) {
+                shotTaken = goodbye.grab().save(QDir::current().absoluteFilePath("goodbye_window.png"));
+            }
+            c.press();
+        });
+        goodbye.exec();
+        EXPECT_EQ(goodbye.Answer, c.answer) << c.what;
+    }
+    EXPECT_TRUE(shotTaken);
+}
+
+TEST(WaitWindow, ShowingHidesTheBarAndTheTimerHidesItOnce) {
+    TFormStatus status;
+    EXPECT_EQ(status.size(), QSize(447, 70));
+    EXPECT_TRUE(status.Timer.isActive());
+    EXPECT_EQ(status.Timer.interval(), 5000);
+
+    status.Label1->setText(_TLUM.GetText(10));
+    status.ProgressBar->setVisible(true);
+    status.show();
+    EXPECT_FALSE(status.ProgressBar->isVisible());
+    EXPECT_TRUE(status.Image1->isVisible());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    status.show();  // already shown: nothing changes, no second busy pointer
+    status.hide();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(status.Timer.isActive());  // hiding stops it for good
+
+    // Shown while the start-up timer still runs: the timer hides it, once.
+    TFormStatus early;
+    early.Timer.start(30);
+    early.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !early.isVisible(); }, 2000));
+    EXPECT_FALSE(early.Timer.isActive());
+    early.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(early.isVisible());
+    early.hide();
+}
+
+TEST(MainWindow, StatusLineAndAreaTexts) {
+    TTessavoMainForm1 window;
+    EXPECT_EQ(window.HintStatusBar->text(), _TLUM.GetText(252));
+    window.SetStatusHint(-1);
+    EXPECT_TRUE(window.HintStatusBar->text().isEmpty());
+    window.SetStatusHintText("downloading");
+    EXPECT_EQ(window.HintStatusBar->text(), "downloading");
+    EXPECT_EQ(window.SurfaceArea->text(), "0.00 m2");
+    EXPECT_EQ(window.Text3->text(), "Floor area:");
+    EXPECT_EQ(window.Text7->text(), "Occupied area:");
+
+    // The area texts move into the hint line on a narrow screen.
+    window.PlaceAreaTexts(1279);
+    EXPECT_EQ(window.Rectangle3->parentWidget(), window.Layout24);
+    window.PlaceAreaTexts(1280);
+    EXPECT_EQ(window.Rectangle3->parentWidget(), window.TopBar);
+}
+
+TEST(MainWindow, TheViewRotationWindowIsRepaintedOnlyWhenAskedAndShown) {
+    TTessavoMainForm1 window;
+    QWidget popup;
+    popup.resize(150, 51);
+    window.IsometricProjectionForm = &popup;
+    EXPECT_FALSE(window.RefreshTimer.isActive());  // nothing polls
+
+    window.RequestIsometricRefresh();  // hidden: nothing to do
+    QTest::qWait(30);
+    EXPECT_EQ(window.IsometricRepaints(), 0);
+
+    popup.show();
+    QTest::qWait(30);
+    EXPECT_EQ(window.IsometricRepaints(), 0);
+    window.RequestIsometricRefresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.IsometricRepaints() == 1; }, 1000));
+    QTest::qWait(50);
+    EXPECT_EQ(window.IsometricRepaints(), 1);
+    EXPECT_FALSE(window.RefreshTimer.isActive());
+}
+
+TEST(MainWindow, TheLoadingSpinnerTurnsFiveDegreesATick) {
+    TTessavoMainForm1 window;
+    auto* spinner = window.findChild<tessavo::ui::BusySpinner*>("AniIndicator1");
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(window.Timer4.interval(), 10);
+    EXPECT_FALSE(window.Timer4.isActive());
+    spinner->setAngle(0);
+    window.Timer4Timer();
+    window.Timer4Timer();
+    EXPECT_DOUBLE_EQ(spinner->angle(), 10);
+}
+
+TEST(MainWindow, EveryCommandStandsWithItsHint) {
+    TTessavoMainForm1 window;
+    struct Case {
+        const char* name;
+        int hint;
+    };
+    const Case cases[] = {
+        {"Image8", 26},  {"Image17", 27},  {"Image16", 28},       {"Image31", 29},      {"Image10", 30},
+        {"Image11", 31}, {"Image15", 32},  {"Image18", 36},       {"Image4", 37},       {"ZoomOutTool", 39},
+        {"ZoomInTool", 40}, {"Image13", 157}, {"ZoomAreaTool", 158}, {"Image12", 201},  {"Image28", 206},
+        {"Text1", 207},  {"Text2", 208},   {"Image14", 234},      {"Image35", 333},     {"TilesB2", 124},
+        {"SingleTileImage", 123}, {"TileProducentComboBox", 209}, {"WallPropertiesButton", 38},
+    };
+    for (const Case& c : cases) {
+        QWidget* w = window.findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->toolTip(), _TLUM.GetText(c.hint)) << c.name;
+    }
+    // Hidden by the constructor.
+    for (const char* name : {"Image36", "Text4", "Image2", "Image32", "Text20", "Layout9", "TileSubCollectionCombobox",
+                             "TileAngleLayout", "Layout21", "Layout16"}) {
+        QWidget* w = window.findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isVisibleTo(&window)) << name;
+    }
+}
+
+TEST(MainWindow, SurfacePanelPagesSwitch) {
+    TTessavoMainForm1 window;
+    window.show();
+    window.onTabColorsClick();
+    EXPECT_TRUE(window.Layout4->isVisible());
+    EXPECT_FALSE(window.Layout1->isVisible());
+    window.onSelectRGBColor();
+    EXPECT_TRUE(window.ColorPickerPanel->isVisible());
+    EXPECT_FALSE(window.Layout4->isVisible());
+    window.onTilesTabClick();
+    EXPECT_TRUE(window.Layout1->isVisible());
+    EXPECT_FALSE(window.ColorPickerPanel->isVisible());
+}
+
+// ---- the 3D view's panel -------------------------------------------------------
+
+class ViewPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.resize(400, 300);
+        auto* layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel = new ViewPanel(4, &host);
+        layout->addWidget(panel);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->FramesPainted() > 0; }, 5000));
+    }
+    QWidget host;
+    ViewPanel* panel = nullptr;
+};
+
+TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
+    tessavo::gl::Surface& surface = panel->Surface();
+    ASSERT_TRUE(panel->ContextCreated());
+    ASSERT_TRUE(surface.makeCurrent());
+    EXPECT_EQ(surface.framebuffer(), panel->defaultFramebufferObject());
+    EXPECT_EQ(surface.width(), int(std::lround(panel->width() * panel->devicePixelRatioF())));
+    EXPECT_EQ(surface.samples(), ViewPanel::SamplesWithin(4, panel->MaxSamples()));
+    EXPECT_GT(panel->MaxSamples(), 0);
+
+    // A renderer bound to the panel draws each frame; this one paints red.
+    int frames = 0;
+    panel->OnPaint = [&] {
+        ++frames;
+        EXPECT_TRUE(panel->InsidePaint());
+        glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer());
+        glViewport(0, 0, surface.width(), surface.height());
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface.present();  // inside a paint: nothing more to do
+    };
+    panel->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, 2000));
+    const QImage img = panel->grabFramebuffer();
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::red));
+
+    // A frame drawn from a handler is shown without being drawn again.
+    const int drawn = frames;
+    const int painted = panel->FramesPainted();
+    ASSERT_TRUE(surface.makeCurrent());
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    surface.present();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->FramesPainted() > painted; }, 2000));
+    EXPECT_EQ(frames, drawn);
+
+    // A resize gives a framebuffer of the new size.
+    host.resize(320, 200);
+    QTest::qWait(50);
+    ASSERT_TRUE(surface.makeCurrent());
+    EXPECT_EQ(surface.width(), int(std::lround(panel->width() * panel->devicePixelRatioF())));
+    EXPECT_EQ(surface.framebuffer(), panel->defaultFramebufferObject());
+}
+
+TEST_F(ViewPanelTest, MouseAndKeysArriveAsPlainInput) {
+    std::vector<std::string> seen;
+    tessavo::app::ViewMouseInput lastDown;
+    panel->OnMouseDown = [&](const tessavo::app::ViewMouseInput& in) {
+        seen.push_back("down");
+        lastDown = in;
+    };
+    panel->OnMouseUp = [&](const tessavo::app::ViewMouseInput&) { seen.push_back("up"); };
+    panel->OnClick = [&](const tessavo::app::ViewMouseInput&) { seen.push_back("click"); };
+    panel->OnDblClick = [&](const tessavo::app::ViewMouseInput&) { seen.push_back("dblclick"); };
+    int keyDown = 0;
+    panel->OnKeyDown = [&](const tessavo::app::ViewKeyInput& in) { keyDown = in.virtualKey; };
+
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 30));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "click"}));
+    const double dpr = panel->devicePixelRatioF();
+    EXPECT_DOUBLE_EQ(lastDown.x, 40 * dpr);
+    EXPECT_DOUBLE_EQ(lastDown.y, 30 * dpr);
+    EXPECT_EQ(lastDown.button, tessavo::app::MouseButton::Left);
+    EXPECT_TRUE(lastDown.modifiers.shift);
+    EXPECT_FALSE(lastDown.modifiers.ctrl);
+
+    seen.clear();
+    QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up"}));  // a click is the left button's
+    seen.clear();
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "dblclick"), seen.end());
+
+    panel->setFocus();
+    QTest::keyPress(panel, Qt::Key_W);
+    EXPECT_EQ(keyDown, 87);
+    EXPECT_TRUE(panel->IsKeyDown(87));
+    QTest::keyRelease(panel, Qt::Key_W);
+    EXPECT_FALSE(panel->IsKeyDown(87));
+    QTest::keyPress(panel, Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_EQ(keyDown, 104);
+}
+
+}  // namespace
