@@ -4,6 +4,7 @@
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ListaBaz.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
@@ -259,7 +260,7 @@ void TTessavoMainForm1::BindViewPanel() {
     connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
-        tessavo::net::Trace("first frame of the main window");
+        tessavo::platform::Trace("app", "first frame of the main window");
         emit firstFrameShown();
     });
 }
@@ -301,8 +302,8 @@ bool TTessavoMainForm1::InitOpenGLOnce() {
         requestExit(0);
         return false;
     }
-    tessavo::net::Trace("wszystko_gra");
-    tessavo::net::Trace("view context: " + ViewPanel->ContextDescription());
+    tessavo::platform::Trace("app", "wszystko_gra");
+    tessavo::platform::Trace("app", "view context: " + ViewPanel->ContextDescription());
     EditorTool = 0;
     return true;
 }
@@ -348,10 +349,10 @@ bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
             bool loaded = false;
             try {
                 loaded = LoadCatalogueConfiguration(CatalogueList, server_.ServerRoot(),
-                                                    tessavo::net::CatalogueServerSettings::kConfigPath,
+                                                    tessavo::catalogue::CatalogueServerSettings::kConfigPath,
                                                     server_.configPage);
             } catch (const CatalogueConfigurationError& e) {
-                tessavo::net::Trace(std::string("catalogue list: ") + e.what());
+                tessavo::platform::Trace("app", std::string("catalogue list: ") + e.what());
                 loaded = false;
             }
             if (!loaded || CatalogueList->Count() == 0) {
@@ -365,13 +366,13 @@ bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
 }
 
 bool TTessavoMainForm1::onNewProjectExecute() {
-    tessavo::net::Trace("onNewProjectExecute");
+    tessavo::platform::Trace("app", "onNewProjectExecute");
     SetStatusHint(-1);
     ProjectName = _TLUM.GetText(230);
     ProjectNameTextBox->setText(ProjectName);
     if (!catalogueActivated_) {
         catalogueActivated_ = true;
-        tessavo::net::Trace("databaseSelected ");
+        tessavo::platform::Trace("app", "databaseSelected ");
         TParametryBaz* catalogue = CatalogueList ? CatalogueList->GetActive() : nullptr;
         if (!catalogue) {
             // Nothing to work with: the configuration names no catalogue.

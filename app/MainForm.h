@@ -17,8 +17,8 @@
 // SetCatalogueServer, LoadDatabaseListAtStartup; the latter shows the window
 // and runs its first activation. Every call is on the GUI thread.
 
+#include "catalogue/CatalogueServer.h"
 #include "net/NetModule.h"
-#include "net/NetSettings.h"
 #include "view3d/ViewHost.h"
 
 #include <QPointer>
@@ -60,7 +60,7 @@ public:
     ~TTessavoMainForm1() override;
 
     // ---- start-up and activation ----
-    void SetCatalogueServer(const tessavo::net::CatalogueServerSettings& server) { server_ = server; }
+    void SetCatalogueServer(const tessavo::catalogue::CatalogueServerSettings& server) { server_ = server; }
     // Loads the catalogue list and runs the new-project command. False when
     // the program must end (ExitCode() says with what).
     bool LoadDatabaseListAtStartup();
@@ -350,7 +350,7 @@ private:
     bool CreateRenderer();
     void DestroyRenderer();
 
-    tessavo::net::CatalogueServerSettings server_;
+    tessavo::catalogue::CatalogueServerSettings server_;
     std::optional<int> exitCode_;
     bool firstActivation_ = true;
     bool openGLPending_ = true;

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 
 #include "app/ViewPanel.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/ValueControls.h"
 #include "view3d/MyOpenGL.h"
 
@@ -35,7 +36,7 @@ bool TTessavoMainForm1::CreateRenderer() {
     tessavo::gl::Surface& surface = ViewPanel->Surface();
     auto renderer = std::make_unique<TMyOpenGL>(surface, surface.width(), surface.height());
     if (!renderer->contextReady) {
-        tessavo::net::Trace("3D view: " + renderer->contextError);
+        tessavo::platform::Trace("app", "3D view: " + renderer->contextError);
         return false;
     }
     renderer->SetHost(this);

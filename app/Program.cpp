@@ -9,10 +9,11 @@
 #include "catalogue/CatalogueDatasets.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/TilesDBLoader.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "model3d/TileInserts.h"
 #include "net/DataModuleHTTP.h"
 #include "net/NetModule.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Style.h"
 #include "resources/Tlumaczenie.h"
@@ -26,11 +27,13 @@
 #include <xmmintrin.h>
 #endif
 
-using tessavo::net::Trace;
+namespace {
+void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
+}  // namespace
 
 // ---- options -------------------------------------------------------------------
 
-bool ParseServerAddress(const QString& text, tessavo::net::CatalogueServerSettings& server, QString* error) {
+bool ParseServerAddress(const QString& text, tessavo::catalogue::CatalogueServerSettings& server, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
@@ -45,7 +48,7 @@ bool ParseServerAddress(const QString& text, tessavo::net::CatalogueServerSettin
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
         return fail(QStringLiteral("only scheme, host, port and path may be given: %1").arg(text));
     }
-    tessavo::net::CatalogueServerSettings s = server;
+    tessavo::catalogue::CatalogueServerSettings s = server;
     s.scheme = scheme.toStdString();
     s.host = url.host(QUrl::FullyEncoded).toStdString();
     s.port = url.port(0);
@@ -78,7 +81,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
             rest << a;
             continue;
         }
-        tessavo::net::CatalogueServerSettings server = tessavo::net::ReadCatalogueServerSettings();
+        tessavo::catalogue::CatalogueServerSettings server = tessavo::catalogue::ReadCatalogueServerSettings();
         QString why;
         if (!ParseServerAddress(value, server, &why)) {
             options.error = why;
@@ -185,7 +188,7 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
         std::fprintf(stderr, "tessavo: %s\n%s", options.error.toLocal8Bit().constData(), kUsage);
         return 2;
     }
-    server_ = options.server ? *options.server : tessavo::net::ReadCatalogueServerSettings();
+    server_ = options.server ? *options.server : tessavo::catalogue::ReadCatalogueServerSettings();
 
     if (!createForms()) return 0;
     Trace("OutputDebugString4.9,8: InformationPopupForm");
@@ -200,7 +203,7 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     tessavo::net::ConnectCatalogueDownloads(*NetModule);
     NetModule->SetHost(mainForm_.get());
     TTilesDBLoader::Instance()->SetConfigurationSource(server_.ServerRoot(),
-                                                       tessavo::net::CatalogueServerSettings::kConfigPath,
+                                                       tessavo::catalogue::CatalogueServerSettings::kConfigPath,
                                                        server_.configPage);
     GetTileLayer3DList();
 

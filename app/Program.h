@@ -12,7 +12,7 @@
 // loop (another copy took the project, no catalogue list, no OpenGL, bad
 // options), and nothing when the event loop should run.
 
-#include "net/NetSettings.h"
+#include "catalogue/CatalogueServer.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +31,7 @@ class TTessavoMainForm1;
 // What the command line asks for.
 struct ProgramOptions {
     // --server URL: the catalogue server instead of the one in the settings.
-    std::optional<tessavo::net::CatalogueServerSettings> server;
+    std::optional<tessavo::catalogue::CatalogueServerSettings> server;
     // Everything else, as one command text (a project file, a link, or
     // "createdCopy").
     QString commandText;
@@ -47,7 +47,7 @@ bool RunsAsCopy(const QString& commandText);
 
 // "http://host[:port][/base]" (or https) into server settings; the
 // configuration page keeps its default. False with a reason otherwise.
-bool ParseServerAddress(const QString& url, tessavo::net::CatalogueServerSettings& server, QString* error);
+bool ParseServerAddress(const QString& url, tessavo::catalogue::CatalogueServerSettings& server, QString* error);
 
 // Application attributes and the 3D view's default format; they take effect
 // only before the QApplication is made.
@@ -72,7 +72,7 @@ public:
 
     TTessavoMainForm1* MainForm() const;
     TDdeModule* OpenProjectService() const { return dde_.get(); }
-    const tessavo::net::CatalogueServerSettings& Server() const { return server_; }
+    const tessavo::catalogue::CatalogueServerSettings& Server() const { return server_; }
 
     static constexpr const char* kUsage =
         "usage: tessavo [--server URL] [PROJECT.tvo | qiv3d:LINK | createdCopy]\n"
@@ -82,7 +82,7 @@ private:
     bool createForms();
     bool instanceGuard(const ProgramOptions& options);
 
-    tessavo::net::CatalogueServerSettings server_;
+    tessavo::catalogue::CatalogueServerSettings server_;
     std::unique_ptr<TTessavoMainForm1> mainForm_;
     std::unique_ptr<TDdeModule> dde_;
     std::unique_ptr<TDataModule3> dataModule3_;

@@ -2,6 +2,7 @@
 
 #include "app/ProjectManager.h"
 #include "net/NetModule.h"
+#include "platform/trace/Trace.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -93,7 +94,7 @@ bool TDdeModule::Listen() {
     if (IsListening()) return true;
     socketPath_ = ProjectServiceSocketPath();
     if (socketPath_.isEmpty()) {
-        tessavo::net::Trace("open-project service: no private folder for its socket");
+        tessavo::platform::Trace("app", "open-project service: no private folder for its socket");
         return false;
     }
     if (!server_) {
@@ -110,13 +111,13 @@ bool TDdeModule::Listen() {
         QLocalSocket probe;
         probe.connectToServer(socketPath_);
         if (probe.waitForConnected(300)) {
-            tessavo::net::Trace("open-project service: another copy serves already");
+            tessavo::platform::Trace("app", "open-project service: another copy serves already");
             return false;
         }
         QLocalServer::removeServer(socketPath_);
         if (server_->listen(socketPath_)) return true;
     }
-    tessavo::net::Trace("open-project service: " + server_->errorString().toStdString());
+    tessavo::platform::Trace("app", "open-project service: " + server_->errorString().toStdString());
     return false;
 }
 
@@ -140,7 +141,7 @@ void TDdeModule::readRequest(QLocalSocket* socket) {
     const quint32 length = (quint32(quint8(head[0])) << 24) | (quint32(quint8(head[1])) << 16) |
                            (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
     if (length > quint32(kMaxRequestBytes)) {
-        tessavo::net::Trace("open-project service: request too long, dropped");
+        tessavo::platform::Trace("app", "open-project service: request too long, dropped");
         socket->abort();
         return;
     }
@@ -150,7 +151,7 @@ void TDdeModule::readRequest(QLocalSocket* socket) {
     socket->setProperty("done", true);
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines.takeFirst() != QLatin1String(kTopic)) {
-        tessavo::net::Trace("open-project service: unknown topic, dropped");
+        tessavo::platform::Trace("app", "open-project service: unknown topic, dropped");
         socket->abort();
         return;
     }
@@ -175,7 +176,7 @@ void TDdeModule::onDdeExecuteMacro(const QStringList& lines) {
         if (IsAcceptableProjectPath(path)) {
             if (OnProject) OnProject(path);
         } else {
-            tessavo::net::Trace("open-project service: refused a request that names no project file");
+            tessavo::platform::Trace("app", "open-project service: refused a request that names no project file");
         }
     }
     if (OnBringToFront) OnBringToFront();

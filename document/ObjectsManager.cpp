@@ -13,6 +13,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "document/UsedTiles.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
 #include "view3d/CupboardHooks.h"
 #include "view3d/MyOpenGL.h"
@@ -232,7 +233,7 @@ TCategoryList* TObjectsManager::GetCategoryList(bool ordered)
             for (std::size_t i = 0; i < categoryList->size(); ++i) {
                 if (rank[i] != kUnordered)
                     continue;
-                if (tessavo::platform::CompareTextNoCase(Trimmed((*categoryList)[i].first), wanted) == 0) {
+                if (tessavo::platform::CompareCp1250NoCase(Trimmed((*categoryList)[i].first), wanted) == 0) {
                     rank[i] = k;
                     break;
                 }
@@ -245,7 +246,7 @@ TCategoryList* TObjectsManager::GetCategoryList(bool ordered)
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (rank[a] != rank[b])
             return rank[a] < rank[b];  // ordered first, unordered (largest rank) last
-        return tessavo::platform::CompareTextNoCase((*categoryList)[a].first, (*categoryList)[b].first) < 0;
+        return tessavo::platform::CompareCp1250NoCase((*categoryList)[a].first, (*categoryList)[b].first) < 0;
     });
     TCategoryList sorted;
     sorted.reserve(order.size());

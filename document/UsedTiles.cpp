@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
 #include "document/ObjectsManager.h"
-#include "model3d/LayerTileBindings.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"

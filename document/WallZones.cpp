@@ -8,12 +8,13 @@
 #include <limits>
 
 #include "catalogue/ElemBase.h"
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "document/UsedTiles.h"
-#include "model3d/LayerTileBindings.h"
-#include "platform/dataset/Dataset.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/dataset/Dataset.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
@@ -179,9 +180,9 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
             parent && j < static_cast<int>(parent->TextureSlots.size()) ? parent->TextureSlots[j] : nullptr;
         const TObject3D* parentMesh = parent ? parent->Object3D : nullptr;
         if (parentRecord && parentRecord->Texture && parentMesh && n < parentMesh->LayerCount() &&
-            tessavo::platform::CompareTextNoCase(parentMesh->Layer(n)->GetTextureFileName(),
+            tessavo::platform::CompareCp1250NoCase(parentMesh->Layer(n)->GetTextureFileName(),
                                                  parentRecord->Texture->TextureFilePath) == 0 &&
-            tessavo::platform::CompareTextNoCase(record->Name, parentRecord->Name) == 0) {
+            tessavo::platform::CompareCp1250NoCase(record->Name, parentRecord->Name) == 0) {
             const TTeksturaElementu* pt = parentRecord->Texture;
             mesh->SetLayerMaterial(textures, n, pt->RemoteAddress, pt->TextureFilePath, Truncated(pt->Width),
                                    Truncated(pt->Height), false, angle, static_cast<std::int32_t>(0xFFFFFFFF),
@@ -277,7 +278,7 @@ void TObjectsManager::ApplyFloorTextures()
         if (floorTextureTable) {
             const TNumberedLines& lines = *floorTextureTable;
             for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
-                if (tessavo::platform::CompareTextNoCase(lines[k].first, name) != 0)
+                if (tessavo::platform::CompareCp1250NoCase(lines[k].first, name) != 0)
                     continue;
                 angle = static_cast<float>(lines[k].second);
                 const std::string& texture = lines[k + 2].first;

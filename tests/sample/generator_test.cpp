@@ -17,10 +17,10 @@
 
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/TilePicture.h"
-#include "geometry/GlobalClasses/CodePage.h"
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/image/Image.h"
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/temp_dir.h"
