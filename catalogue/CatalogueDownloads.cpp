@@ -24,6 +24,8 @@ std::shared_ptr<const TCatalogueDownloads> current() {
     return slot();
 }
 
+thread_local TDownloadCancel* threadCancel = nullptr;
+
 bool missing(const std::string& what) {
     tessavo::platform::Trace("catalogue", "no download function for " + what);
     return false;
@@ -37,23 +39,67 @@ std::string JoinAddress(const std::string& host, const std::string& rest) {
     return (hasScheme ? host : "http://" + host) + rest;
 }
 
+void TDownloadCancel::Cancel() {
+    std::function<void()> abort;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_.store(true);
+        abort = abort_;
+    }
+    if (abort) abort();
+}
+
+void TDownloadCancel::SetAbort(std::function<void()> abort) {
+    {
+        std::lock_guard lock(mutex_);
+        abort_ = abort;
+        if (!cancelled_.load()) return;
+    }
+    if (abort) abort();
+}
+
+TScopedDownloadCancel::TScopedDownloadCancel(TDownloadCancel* token) : previous_(threadCancel) {
+    threadCancel = token;
+}
+
+TScopedDownloadCancel::~TScopedDownloadCancel() { threadCancel = previous_; }
+
+TDownloadCancel* CurrentDownloadCancel() { return threadCancel; }
+
+bool DownloadCancelled() { return threadCancel && threadCancel->Cancelled(); }
+
 void SetCatalogueDownloads(TCatalogueDownloads downloads) {
     auto next = std::make_shared<const TCatalogueDownloads>(std::move(downloads));
     std::lock_guard lock(slotMutex());
     slot() = std::move(next);
 }
 
-bool CatalogueDownload(const std::string& path, const std::filesystem::path& localFile, bool force) {
-    const auto d = current();
-    return d->Download ? d->Download(path, localFile, force) : missing(path);
+TDownloadKind DownloadKindOf(const std::filesystem::path& localFile) {
+    const std::string ext = tessavo::platform::LowerAscii(localFile.extension().string());
+    if (ext == ".dwx") return TDownloadKind::Model;
+    if (ext == ".zip") return TDownloadKind::Archive;
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpgx" || ext == ".png" || ext == ".bmp")
+        return TDownloadKind::Picture;
+    return TDownloadKind::Database;
 }
 
-bool CatalogueDownloadAddress(const std::string& address, const std::filesystem::path& localFile, bool force) {
+bool CatalogueDownload(const std::string& path, const std::filesystem::path& localFile, bool force,
+                       TDownloadKind kind) {
+    if (DownloadCancelled()) return false;
     const auto d = current();
-    return d->DownloadAddress ? d->DownloadAddress(address, localFile, force) : missing(address);
+    return d->Download ? d->Download(path, localFile, force, kind) : missing(path);
 }
 
-bool CatalogueDownloadFrom(const std::string& host, const std::string& path, const std::filesystem::path& localFile) {
+bool CatalogueDownloadAddress(const std::string& address, const std::filesystem::path& localFile, bool force,
+                              TDownloadKind kind) {
+    if (DownloadCancelled()) return false;
     const auto d = current();
-    return d->DownloadFrom ? d->DownloadFrom(host, path, localFile) : missing(path);
+    return d->DownloadAddress ? d->DownloadAddress(address, localFile, force, kind) : missing(address);
+}
+
+bool CatalogueDownloadFrom(const std::string& host, const std::string& path, const std::filesystem::path& localFile,
+                           TDownloadKind kind) {
+    if (DownloadCancelled()) return false;
+    const auto d = current();
+    return d->DownloadFrom ? d->DownloadFrom(host, path, localFile, kind) : missing(path);
 }

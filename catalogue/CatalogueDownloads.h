@@ -6,20 +6,32 @@
 //
 // Addresses and paths are the catalogue's Windows-1250 text; the download
 // module encodes them (UTF-8, percent-encoded) the one way the server expects.
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+
+// What a download fetches, for its limits of size and time. ByName decides by
+// the local file's extension: ".dwx" a model, ".zip" an archive, ".jpg",
+// ".jpeg", ".jpgx", ".png" and ".bmp" a picture, anything else a database.
+enum class TDownloadKind { ByName, Page, Database, Model, Archive, Picture };
+TDownloadKind DownloadKindOf(const std::filesystem::path& localFile);
 
 struct TCatalogueDownloads {
     // A path below the active catalogue's server folder. force: also when no
     // catalogue host is known yet.
-    std::function<bool(const std::string& path, const std::filesystem::path& localFile, bool force)> Download{};
+    std::function<bool(const std::string& path, const std::filesystem::path& localFile, bool force,
+                       TDownloadKind kind)>
+        Download{};
     // A whole address ("http://..." or a host followed by its path).
-    std::function<bool(const std::string& address, const std::filesystem::path& localFile, bool force)>
+    std::function<bool(const std::string& address, const std::filesystem::path& localFile, bool force,
+                       TDownloadKind kind)>
         DownloadAddress{};
     // host + path from a server other than the active catalogue's (the online
     // tile catalogue and its pictures).
-    std::function<bool(const std::string& host, const std::string& path, const std::filesystem::path& localFile)>
+    std::function<bool(const std::string& host, const std::string& path, const std::filesystem::path& localFile,
+                       TDownloadKind kind)>
         DownloadFrom{};
 };
 
@@ -32,9 +44,47 @@ void SetCatalogueDownloads(TCatalogueDownloads downloads);
 // names its scheme ("http://" or "https://", any case) keeps it.
 std::string JoinAddress(const std::string& host, const std::string& rest);
 
-// The three calls; false when the function is not set.
-bool CatalogueDownload(const std::string& path, const std::filesystem::path& localFile, bool force = false);
+// A stop request for the downloads of one thread (a download worker's): once
+// cancelled, the transfer running under it ends at once and every later
+// download under it fails without a transfer. A cancelled download is no
+// failure of the file: callers do not mark the file as unobtainable.
+class TDownloadCancel {
+public:
+    // From any thread.
+    void Cancel();
+    bool Cancelled() const { return cancelled_.load(); }
+    // What ends the transfer running under the token now (the download
+    // module sets it around each transfer, and clears it with an empty one);
+    // called at once when the token is already cancelled.
+    void SetAbort(std::function<void()> abort);
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    std::function<void()> abort_;
+};
+
+// Makes `token` the calling thread's for the life of the object.
+class TScopedDownloadCancel {
+public:
+    explicit TScopedDownloadCancel(TDownloadCancel* token);
+    ~TScopedDownloadCancel();
+    TScopedDownloadCancel(const TScopedDownloadCancel&) = delete;
+    TScopedDownloadCancel& operator=(const TScopedDownloadCancel&) = delete;
+
+private:
+    TDownloadCancel* previous_;
+};
+
+// The calling thread's token (null: none), and whether it was cancelled.
+TDownloadCancel* CurrentDownloadCancel();
+bool DownloadCancelled();
+
+// The three calls; false when the function is not set or the calling
+// thread's downloads were cancelled.
+bool CatalogueDownload(const std::string& path, const std::filesystem::path& localFile, bool force = false,
+                       TDownloadKind kind = TDownloadKind::ByName);
 bool CatalogueDownloadAddress(const std::string& address, const std::filesystem::path& localFile,
-                              bool force = false);
+                              bool force = false, TDownloadKind kind = TDownloadKind::ByName);
 bool CatalogueDownloadFrom(const std::string& host, const std::string& path,
-                           const std::filesystem::path& localFile);
+                           const std::filesystem::path& localFile, TDownloadKind kind = TDownloadKind::ByName);

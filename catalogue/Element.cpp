@@ -48,7 +48,8 @@ bool downloadFile(const std::string& address, const fs::path& local)
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
-// worker and the GUI thread may both want one: one fetch-and-unpack at a time.
+// worker and the GUI thread may both unpack one: one unpacking at a time. No
+// download ever runs under it (a download may wait for the GUI thread).
 std::mutex& archiveMutex()
 {
     static std::mutex m;
@@ -64,15 +65,8 @@ fs::path entryIgnoringCase(const fs::path& folder, const std::string& name)
     std::error_code ec;
     if (fs::exists(exact, ec))
         return exact;
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    auto same = [&](const std::string& a) {
-        return a.size() == name.size() &&
-               std::equal(a.begin(), a.end(), name.begin(), [&](char x, char y) {
-                   return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-               });
-    };
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (same(it->path().filename().string()))
+        if (EqualsAsciiNoCase(it->path().filename().string(), name))
             return it->path();
     return exact;
 }
@@ -288,7 +282,8 @@ fs::path TElementDaneBazowe::GetDwxFileName() const
 // TElement
 
 TElement::TElement()
-    : objectTextures_(std::make_unique<TTeksturyObiektu>()),
+    : baseData_(std::make_unique<TElementDaneBazowe>()),
+      objectTextures_(std::make_unique<TTeksturyObiektu>()),
       colourSchemes_(std::make_unique<TKolorystykiList>())
 {
 }
@@ -297,9 +292,6 @@ TElement::~TElement() = default;
 
 TElementDaneBazowe* TElement::GetBaseData()
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (!baseData_)
-        baseData_ = std::make_unique<TElementDaneBazowe>();
     return baseData_.get();
 }
 
@@ -316,9 +308,9 @@ bool TElement::HasModel()
 
 TObject3D* TElement::GetModel()
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (!model_)
+    if (!HasModel())
         LoadModel();
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     return model_.get();
 }
 
@@ -355,10 +347,14 @@ std::string TElement::GetModelRemotePath()
 
 bool TElement::LoadPreview(int w, int h)
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (preview_)
-        return true;
-    TElementDaneBazowe* b = GetBaseData();
+    {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        if (preview_)
+            return true;
+    }
+    // Fetched without any lock held: a download may wait for the GUI thread,
+    // which may want this element meanwhile.
+    const TElementDaneBazowe* b = GetBaseData();
     fs::path path = GetPreviewPath();
     if (path.empty())
         return false;
@@ -367,11 +363,12 @@ bool TElement::LoadPreview(int w, int h)
         // The group's archive usually holds the previews of the whole group.
         const std::string group = tessavo::elements::SafeFileName(b->GroupId);
         if (!group.empty()) {
-            std::lock_guard<std::mutex> archiveLock(archiveMutex());
             const fs::path folder = path.parent_path();
             const fs::path archive = folder / tessavo::PathFromAnsi(group + ".zip");
-            if (download("preview/" + group + ".zip", archive))
+            if (download("preview/" + group + ".zip", archive)) {
+                std::lock_guard<std::mutex> archiveLock(archiveMutex());
                 tessavo::elements::ExtractZipFlat(archive, folder);
+            }
         }
     }
     if (!tessavo::elements::FileExistsNotEmpty(path)) {
@@ -380,11 +377,12 @@ bool TElement::LoadPreview(int w, int h)
             path = variant;
         } else if (!PreviewFailed) {
             if (!download(GetPreviewRemotePath(), path) &&
-                !download(std::to_string(b->Id) + "/preview/preview.jpg", path))
+                !download(std::to_string(b->Id) + "/preview/preview.jpg", path) && !DownloadCancelled())
                 PreviewFailed = 1;
         }
     }
     LoadPreviewPicture(path, w, h);
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     return preview_ != nullptr;
 }
 
@@ -410,16 +408,19 @@ bool TElement::LoadPreviewPicture(const fs::path& file, int w, int h)
     if (result.isNull())
         return false;
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    preview_ = std::make_unique<QImage>(std::move(result));
+    if (!preview_)
+        preview_ = std::make_unique<QImage>(std::move(result));
     return true;
 }
 
 int TElement::DownloadPreview()
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (preview_)
-        return 0;
-    TElementDaneBazowe* b = GetBaseData();
+    {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        if (preview_)
+            return 0;
+    }
+    const TElementDaneBazowe* b = GetBaseData();
     const std::string& address = b->PreviewAddress;
     fs::path path = GetPreviewPath();
     if (path.empty())
@@ -431,7 +432,7 @@ int TElement::DownloadPreview()
         last = last.substr(slash + 1);
     path.replace_extension(fs::path(tessavo::elements::SafeFileName(last)).extension());
     if (!tessavo::elements::FileExistsNotEmpty(path) && !path.filename().empty() && !PreviewFailed) {
-        if (!downloadFile(address, path))
+        if (!downloadFile(address, path) && !DownloadCancelled())
             PreviewFailed = 1;
     }
     if (PreviewFailed)
@@ -442,35 +443,40 @@ int TElement::DownloadPreview()
 
 bool TElement::LoadPlanSymbol()
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (!planSymbol_) {
-        TElementDaneBazowe* b = GetBaseData();
-        fs::path path = b->MakePlanSymbolPath();
-        if (!path.empty() && !tessavo::elements::FileExistsNotEmpty(path)) {
-            const fs::path variant = variantPath(*b, "2d", "2d.jpg");
-            if (tessavo::elements::FileExistsNotEmpty(variant)) {
-                path = variant;
-            } else if (!PlanSymbolFailed) {
-                if (!download(b->MakePlanSymbolRemotePath(), path) &&
-                    !download(std::to_string(b->Id) + "/2d/2d.jpg", path))
-                    PlanSymbolFailed = 1;
-            }
-        }
-        if (tessavo::elements::FileExistsNotEmpty(path)) {
-            const QImage picture = readPictureByExtension(path, false);
-            if (!picture.isNull() && picture.width() >= 1 && picture.height() >= 1) {
-                // White is the symbol's transparent colour.
-                QImage symbol = picture.convertToFormat(QImage::Format_ARGB32);
-                for (int y = 0; y < symbol.height(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(symbol.scanLine(y));
-                    for (int x = 0; x < symbol.width(); ++x)
-                        if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
-                            line[x] = 0x00FFFFFFu;
-                }
-                planSymbol_ = std::make_unique<QImage>(std::move(symbol));
-            }
+    {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        if (planSymbol_)
+            return true;
+    }
+    const TElementDaneBazowe* b = GetBaseData();
+    fs::path path = b->MakePlanSymbolPath();
+    if (!path.empty() && !tessavo::elements::FileExistsNotEmpty(path)) {
+        const fs::path variant = variantPath(*b, "2d", "2d.jpg");
+        if (tessavo::elements::FileExistsNotEmpty(variant)) {
+            path = variant;
+        } else if (!PlanSymbolFailed) {
+            if (!download(b->MakePlanSymbolRemotePath(), path) &&
+                !download(std::to_string(b->Id) + "/2d/2d.jpg", path) && !DownloadCancelled())
+                PlanSymbolFailed = 1;
         }
     }
+    if (tessavo::elements::FileExistsNotEmpty(path)) {
+        const QImage picture = readPictureByExtension(path, false);
+        if (!picture.isNull() && picture.width() >= 1 && picture.height() >= 1) {
+            // White is the symbol's transparent colour.
+            QImage symbol = picture.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < symbol.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(symbol.scanLine(y));
+                for (int x = 0; x < symbol.width(); ++x)
+                    if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                        line[x] = 0x00FFFFFFu;
+            }
+            std::lock_guard<std::recursive_mutex> lock(lock_);
+            if (!planSymbol_)
+                planSymbol_ = std::make_unique<QImage>(std::move(symbol));
+        }
+    }
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     return planSymbol_ != nullptr;
 }
 
@@ -486,7 +492,6 @@ std::unique_ptr<TObject3D> TElement::PrepareModel(const fs::path& file)
     model->MirrorX(static_cast<float>(minimum.x) + model->NativeSize.x / 2.0f);
     model->SetColor(255, 255, 255);
     model->MeasureExtent();
-    GetBaseData()->SetSize(model->NativeSize.x, model->NativeSize.y, model->NativeSize.z);
     model->PrepareGlassLayers();
     model->SetRotation(0, 0, 180);
     model->ApplyRotation();
@@ -494,12 +499,24 @@ std::unique_ptr<TObject3D> TElement::PrepareModel(const fs::path& file)
     return model;
 }
 
-bool TElement::LoadModel()
+bool TElement::AssignModel(std::unique_ptr<TObject3D> model)
 {
+    if (!model)
+        return false;
     std::lock_guard<std::recursive_mutex> lock(lock_);
     if (model_)
+        return false;  // another thread was quicker
+    // The element takes the model's own size (its size before the turn).
+    baseData_->SetSize(model->NativeSize.x, model->NativeSize.y, model->NativeSize.z);
+    model_ = std::move(model);
+    return true;
+}
+
+bool TElement::LoadModel()
+{
+    if (HasModel())
         return false;
-    TElementDaneBazowe* b = GetBaseData();
+    const TElementDaneBazowe* b = GetBaseData();
     fs::path path = GetModelPath();
     if (path.empty())
         return false;
@@ -512,7 +529,7 @@ bool TElement::LoadModel()
                                               : downloadFile(b->ModelAddress, path);
             if (!ok)
                 ok = download(std::to_string(b->Id) + "/3d/3d.dwx", path);
-            if (!ok)
+            if (!ok && !DownloadCancelled())
                 ModelFailed = 1;
         }
     }
@@ -522,19 +539,16 @@ bool TElement::LoadModel()
     if (!model)
         return false;
     model->DrawFlag = b->OrderKind != 4;
-    model_ = std::move(model);
-    return true;
+    return AssignModel(std::move(model));
 }
 
 bool TElement::LoadModelFromFile(const fs::path& fileName)
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (model_)
+    if (HasModel())
         return false;
     if (!tessavo::elements::FileExistsNotEmpty(fileName))
         return false;
-    model_ = PrepareModel(fileName);
-    return model_ != nullptr;
+    return AssignModel(PrepareModel(fileName));
 }
 
 bool TElement::LoadLayerTextures(const fs::path& fileName, const TElemBase* database)
@@ -622,6 +636,7 @@ void TElement::ApplyColorScheme(TElement* e, int32_t schemeId, const TElemBase* 
 {
     if (!e)
         return;
+    e->GetModel();  // loaded (perhaps fetched) before the lock is taken
     std::lock_guard<std::recursive_mutex> lock(e->LoadLock());
     const std::vector<TSchemeLayerMaterial> layers = ColorSchemeLayers(e, schemeId, database);
     if (layers.empty())

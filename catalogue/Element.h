@@ -12,12 +12,18 @@
 // outside the data folder's sub-folders.
 //
 // Threads: the download workers load previews and models while the GUI thread
-// reads them. Every loading operation holds the element's LoadLock(); a
-// caller that keeps using the preview, the plan symbol or the model while
-// another thread may load or free them holds it too.
+// reads them. The loading operations fetch and decode with no lock held (a
+// download may wait for the GUI thread, which may want the element
+// meanwhile) and take the element's LoadLock() only to put the result in
+// place; the first result wins. A caller that keeps using the preview, the
+// plan symbol or the model while another thread may load or free them holds
+// LoadLock(). The base data is filled when the catalogue is read and is not
+// changed by the loading, except the size, which a loaded model sets under
+// LoadLock().
 #include <QImage>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -143,17 +149,21 @@ public:
                                  TTextureManager* manager);
 
     std::string Name;
-    uint8_t PreviewFailed = 0;
-    uint8_t ModelFailed = 0;
-    uint8_t PlanSymbolFailed = 0;
+    // A download of that kind failed (not one that was cancelled); it is not
+    // tried again.
+    std::atomic<uint8_t> PreviewFailed{0};
+    std::atomic<uint8_t> ModelFailed{0};
+    std::atomic<uint8_t> PlanSymbolFailed{0};
     int32_t ColourSchemeId = -1;
     QUuid DatabaseGuid = QUuid::createUuid();  // the element database puts its own here
     uint8_t UserObject = 0;
 
 protected:
     // The model made from a model file, turned and moved as the catalogue
-    // shows it; null when the file does not load.
+    // shows it; null when the file does not load. Touches no member.
     std::unique_ptr<TObject3D> PrepareModel(const std::filesystem::path& file);
+    // Puts a prepared model in place unless one is there already.
+    bool AssignModel(std::unique_ptr<TObject3D> model);
 
     std::unique_ptr<TElementDaneBazowe> baseData_;
     std::unique_ptr<TObject3D> model_;

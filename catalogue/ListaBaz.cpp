@@ -1,6 +1,8 @@
 #include "catalogue/ListaBaz.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "catalogue/CatalogueDownloads.h"
@@ -33,20 +35,15 @@ std::string WithDelimiter(std::string folder) {
 // Copies a file through a temporary file beside the target, so the target is
 // either the old or the complete new file.
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    const fs::path temp = to.parent_path() / (to.filename().string() + ".copying");
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, to, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    return tessavo::platform::ReplaceFileWith(to, bytes, 0600);
 }
+
+const char* const kNoCataloguesMessage =
+    "Brak baz danych w pliku konfiguracyjnym! Sprawd\xC5\xBA kodowanie znak\xC3\xB3w w pliku.";
 
 }  // namespace
 
@@ -75,27 +72,68 @@ void TParametryBaz::Activate() {
 TListaBaz::~TListaBaz() { ClearAll(); }
 
 TParametryBaz* TListaBaz::Add() {
-    items_.push_back(std::make_unique<TParametryBaz>(this));
-    TParametryBaz* added = items_.back().get();
-    if (items_.size() == 1) added->Activate();
+    TParametryBaz* added = nullptr;
+    bool only = false;
+    {
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::make_unique<TParametryBaz>(this));
+        added = items_.back().get();
+        only = items_.size() == 1;
+    }
+    if (only) added->Activate();
     return added;
 }
 
-void TListaBaz::ClearAll() { items_.clear(); }
+void TListaBaz::ClearAll() {
+    std::vector<std::unique_ptr<TParametryBaz>> old;
+    {
+        std::lock_guard lock(mutex_);
+        old.swap(items_);
+    }
+}
+
+int TListaBaz::Count() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(items_.size());
+}
 
 TParametryBaz* TListaBaz::Item(int index) const {
-    if (index < 0 || index >= Count()) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= static_cast<int>(items_.size())) return nullptr;
     return items_[static_cast<size_t>(index)].get();
 }
 
 TParametryBaz* TListaBaz::GetActive() const {
+    std::lock_guard lock(mutex_);
     for (const auto& item : items_)
         if (item->Active) return item.get();
     return nullptr;
 }
 
 void TListaBaz::SetActive(TParametryBaz* catalogue) {
+    std::lock_guard lock(mutex_);
     for (const auto& item : items_) item->Active = item.get() == catalogue;
+}
+
+std::optional<TCatalogueServer> TListaBaz::ActiveServer() const {
+    std::lock_guard lock(mutex_);
+    for (const auto& item : items_)
+        if (item->Active) return TCatalogueServer{item->Host, item->RemotePath, item->Offline};
+    return std::nullopt;
+}
+
+void TListaBaz::Replace(std::vector<std::unique_ptr<TParametryBaz>> catalogues, std::string localMainDir,
+                        int defaultActive) {
+    {
+        std::lock_guard lock(mutex_);
+        catalogues.swap(items_);
+        LocalMainDir = std::move(localMainDir);
+    }
+    catalogues.clear();  // the old catalogues, outside the lock
+    // As if added one by one: the first becomes active with its database,
+    // then the default one becomes the active one.
+    if (TParametryBaz* first = Item(0)) first->Activate();
+    if (TParametryBaz* preferred = Item(defaultActive - 1)) SetActive(preferred);
 }
 
 // --- configuration ---
@@ -121,30 +159,34 @@ std::string SanitiseCatalogueFolder(const std::string& value) {
 
 std::string SavedConfigurationName(const std::string& name) { return name + ".saved"; }
 
+bool IsCatalogueConfiguration(const tessavo::platform::IniFile& ini) {
+    const int count = ini.ReadInteger("MAIN", "COUNT", 0);
+    return count >= 1 && count <= kMaxCatalogues;
+}
+
 void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFile& ini) {
     const int count = ini.ReadInteger("MAIN", "COUNT", 0);
-    if (count == 0)
-        throw CatalogueConfigurationError(
-            "Brak baz danych w pliku konfiguracyjnym! Sprawd\xC5\xBA kodowanie znak\xC3\xB3w w pliku.");
+    // A negative count lists no catalogue either; the list stays as it was.
+    if (count <= 0) throw CatalogueConfigurationError(kNoCataloguesMessage);
     if (count > kMaxCatalogues)
         throw CatalogueConfigurationError("The catalogue configuration lists " + std::to_string(count) +
                                           " catalogues; at most " + std::to_string(kMaxCatalogues) +
                                           " are accepted.");
-    list.ClearAll();
     const int defaultActive = ini.ReadInteger("MAIN", "DEFAULTACTIVE", 1);
-    list.LocalMainDir = WithDelimiter(SanitiseCatalogueFolder(ini.ReadString("MAIN", "LOCALMAINDIR")));
+    const std::string localMainDir = WithDelimiter(SanitiseCatalogueFolder(ini.ReadString("MAIN", "LOCALMAINDIR")));
 
+    // Built apart and put in place whole: a download worker may read the
+    // active catalogue's server meanwhile.
+    std::vector<std::unique_ptr<TParametryBaz>> catalogues;
     for (int n = 1; n <= count; ++n) {
-        TParametryBaz* catalogue = list.Add();
+        auto catalogue = std::make_unique<TParametryBaz>(&list);
         const std::string db = "DB" + std::to_string(n);
         catalogue->Name = ini.ReadString(db, "NAME");
         catalogue->Host = ini.ReadString(db, "HOST");
         catalogue->RemotePath = ini.ReadString(db, "REMOTEPATH");
         catalogue->FileName = ini.ReadString(db, "FILENAME");
-        catalogue->LocalDir =
-            WithDelimiter(list.LocalMainDir + SanitiseCatalogueFolder(ini.ReadString(db, "LOCALDIR")));
+        catalogue->LocalDir = WithDelimiter(localMainDir + SanitiseCatalogueFolder(ini.ReadString(db, "LOCALDIR")));
         catalogue->Offline = ini.ReadBool(db, "OFFLINE", false);
-        if (n == defaultActive) list.SetActive(catalogue);
 
         const std::string order = "ETORDER" + std::to_string(n);
         for (int i = 1;; ++i) {
@@ -152,11 +194,15 @@ void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFil
             if (item.empty()) break;
             catalogue->EtOrder.push_back(std::move(item));
         }
+        catalogues.push_back(std::move(catalogue));
     }
+    list.Replace(std::move(catalogues), localMainDir, defaultActive);
 }
 
 bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const std::string& path,
                                 const std::string& name) {
+    using tessavo::platform::FileExistsNotEmpty;
+    using tessavo::platform::IniFile;
     if (!list) return false;
     // The page name is also the local file name: it stays in the cache folder.
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
@@ -169,20 +215,24 @@ bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const 
     const fs::path saved = folder / tessavo::PathFromAnsi(SavedConfigurationName(name));
 
     const std::string address = JoinAddress(host, path + name);
-    const bool fetched =
-        CatalogueDownloadAddress(address, local, true) && tessavo::platform::FileExistsNotEmpty(local);
-    if (!fetched) {
-        // Without the server, start from the page of the last start that got it.
-        if (tessavo::platform::FileExistsNotEmpty(saved) && CopyReplacing(saved, local)) {
-            tessavo::platform::Trace("catalogue", "configuration page not fetched; using the saved copy");
-        } else if (!tessavo::platform::FileExistsNotEmpty(local)) {
-            return false;
+    const bool fetched = CatalogueDownloadAddress(address, local, true, TDownloadKind::Page) && FileExistsNotEmpty(local);
+    if (fetched) {
+        const IniFile page(local);
+        if (IsCatalogueConfiguration(page)) {
+            ReadCatalogueConfiguration(*list, page);
+            // Only a page that gave a list becomes the copy for starts without it.
+            CopyReplacing(local, saved);
+            return true;
         }
+        tessavo::platform::Trace("catalogue", "the configuration page lists no catalogue");
     }
-
-    tessavo::platform::IniFile ini(local);
-    ReadCatalogueConfiguration(*list, ini);
-    // Only a page that gave a list becomes the copy for starts without the server.
-    if (fetched) CopyReplacing(local, saved);
-    return true;
+    // Without a usable page, start from the page of the last start that had one.
+    if (FileExistsNotEmpty(saved) && IsCatalogueConfiguration(IniFile(saved)) && CopyReplacing(saved, local)) {
+        tessavo::platform::Trace("catalogue", "configuration page not usable; using the saved copy");
+        ReadCatalogueConfiguration(*list, IniFile(local));
+        return true;
+    }
+    // A page came but lists nothing: say so (throws, the list unchanged).
+    if (fetched) ReadCatalogueConfiguration(*list, IniFile(local));
+    return false;
 }

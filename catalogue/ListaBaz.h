@@ -8,7 +8,16 @@
 //
 // One catalogue of the list is the active one; the download service takes its
 // host, remote path and offline flag for every catalogue download.
+//
+// Threads: the list belongs to the GUI thread. Download workers read only the
+// active catalogue's server (ActiveServer), under the list's own lock, which
+// every change of the list's membership and active flags takes too; a list
+// read from a configuration page is built apart and put in place whole. The
+// fields of a catalogue are written before it joins a list, or while no
+// download runs.
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +52,13 @@ public:
     std::vector<std::string> EtOrder;
 };
 
+// What the download service takes of the active catalogue.
+struct TCatalogueServer {
+    std::string Host;
+    std::string RemotePath;
+    bool Offline = false;
+};
+
 class TListaBaz {
 public:
     TListaBaz() = default;
@@ -54,16 +70,26 @@ public:
     // a list is activated at once.
     TParametryBaz* Add();
     void ClearAll();
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const;
     TParametryBaz* Item(int index) const;
     // The first catalogue whose Active is set, or null.
     TParametryBaz* GetActive() const;
     // Sets Active on that catalogue only; creates nothing.
     void SetActive(TParametryBaz* catalogue);
+    // A copy of the active catalogue's server; none without an active one.
+    // Safe from any thread.
+    std::optional<TCatalogueServer> ActiveServer() const;
+    // Puts these catalogues (made with this list as their owner) in place of
+    // the old ones, which are destroyed: the first is activated with its
+    // database, then catalogue number defaultActive (from 1, when there is
+    // one) becomes the active one.
+    void Replace(std::vector<std::unique_ptr<TParametryBaz>> catalogues, std::string localMainDir,
+                 int defaultActive);
 
     std::string LocalMainDir;
 
 private:
+    mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TParametryBaz>> items_;
 };
 
@@ -83,14 +109,22 @@ public:
 inline constexpr int kMaxCatalogues = 1000;
 
 // Fetches host + path + name (host with or without "http://") into the cache
-// folder and reads it into the list. When the fetch fails, the copy kept from
-// the last start that fetched it is used instead; false (list unchanged) when
-// there is none. Throws CatalogueConfigurationError when the page lists no
-// catalogue ("COUNT" 0 or missing) or more than kMaxCatalogues.
+// folder and reads it into the list. Only a page that reads as a catalogue
+// configuration (IsCatalogueConfiguration) is taken and kept as the copy for
+// later starts; when the fetch fails or brings anything else (an error page
+// served with status 200, a count of 0 or below), that saved copy is used
+// instead. Without one: false (list unchanged) when nothing came, and
+// CatalogueConfigurationError (list unchanged) when a page came that lists no
+// catalogue ("COUNT" missing, 0 or negative) or more than kMaxCatalogues.
 bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const std::string& path,
                                 const std::string& name);
 
-// Steps 4 on of the above: the list from a configuration already read.
+// A "COUNT" of 1 to kMaxCatalogues in "MAIN".
+bool IsCatalogueConfiguration(const tessavo::platform::IniFile& ini);
+
+// Steps 4 on of the above: the list from a configuration already read; throws
+// CatalogueConfigurationError, leaving the list as it was, when it lists no
+// catalogue or too many.
 void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFile& ini);
 
 // Where the copy of the last fetched configuration page is kept.

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTree.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/trace/Trace.h"
@@ -223,7 +224,9 @@ std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
         if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);
         std::filesystem::path temp = picturePath;
         temp += "x";  // ".jpg" becomes ".jpgx": the download check for scrambled pictures
-        bool ok = CatalogueDownloadFrom(remoteHost, remoteFolder + picturePath.filename().string(), temp);
+        // The catalogue's names are Windows-1250 text, as every download's are.
+        bool ok = CatalogueDownloadFrom(remoteHost, remoteFolder + tessavo::AnsiFromPath(picturePath.filename()), temp,
+                                        TDownloadKind::Picture);
         if (ok) {
             // The cache always holds the scrambled form, whatever the server
             // sent; a file that is no JPEG at all is not cached.

@@ -19,15 +19,13 @@ void ConnectCatalogueDownloads(TNetModule& module) {
     TNetModule* m = &module;
     connected.store(m);
     TCatalogueDownloads d;
-    d.Download = [m](const std::string& path, const std::filesystem::path& local, bool force) {
-        return m->Download(path, local, force);
+    d.Download = [m](const std::string& path, const std::filesystem::path& local, bool force, TDownloadKind kind) {
+        return m->Download(path, local, force, kind);
     };
-    d.DownloadAddress = [m](const std::string& address, const std::filesystem::path& local, bool force) {
-        return m->DownloadFile(true, address, force, local);
-    };
-    d.DownloadFrom = [m](const std::string& host, const std::string& path, const std::filesystem::path& local) {
-        return m->DownloadFrom(host, path, local);
-    };
+    d.DownloadAddress = [m](const std::string& address, const std::filesystem::path& local, bool force,
+                            TDownloadKind kind) { return m->DownloadFile(true, address, force, local, kind); };
+    d.DownloadFrom = [m](const std::string& host, const std::string& path, const std::filesystem::path& local,
+                         TDownloadKind kind) { return m->DownloadFrom(host, path, local, kind); };
     SetCatalogueDownloads(std::move(d));
 }
 

@@ -1,7 +1,6 @@
 #include "net/DownloadThreads.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QImage>
 #include <QThread>
 
@@ -18,6 +17,7 @@
 #include "net/NetModule.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
+#include "platform/image/Image.h"
 #include "platform/trace/Trace.h"
 
 namespace fs = std::filesystem;
@@ -35,14 +35,12 @@ bool OnGuiThreadWithApp() {
     return app && QThread::currentThread() == app->thread();
 }
 
-bool Download(const std::string& path, const fs::path& local) {
-    TNetModule* module = NetModule;
-    return module && module->Download(path, local, false);
-}
+// Through the catalogue's download functions, so that a stopped worker's
+// downloads end (its TDownloadCancel is the thread's).
+bool Download(const std::string& path, const fs::path& local) { return CatalogueDownload(path, local); }
 
 bool DownloadAddress(const std::string& address, bool force, const fs::path& local) {
-    TNetModule* module = NetModule;
-    return module && module->DownloadFile(true, address, force, local);
+    return CatalogueDownloadAddress(address, local, force);
 }
 
 // Fetches the element's model when it is not there yet.
@@ -61,32 +59,57 @@ void FetchModel(TElement& e) {
 // ---------------------------------------------------------------------------
 // TDownloadWorker
 
+// A hand-off to the GUI thread that a stopped worker can leave as long as the
+// GUI thread has not begun it.
+struct TDownloadWorker::SyncCall {
+    std::mutex m;
+    std::condition_variable cv;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+    std::exception_ptr error;
+};
+
 TDownloadWorker::~TDownloadWorker() { StopAndWait(); }
 
-void TDownloadWorker::Start() {
+void TDownloadWorker::Start(std::function<void()> onEnded) {
     if (Started()) return;
-    thread_ = std::thread([this] {
-        try {
-            Execute();
-        } catch (const std::exception& ex) {
-            Trace(std::string("download worker ended: ") + ex.what());
-        } catch (...) {
-            Trace("download worker ended by an unknown error");
+    thread_ = std::thread([this, onEnded = std::move(onEnded)] {
+        {
+            TScopedDownloadCancel scope(&cancel_);
+            try {
+                Execute();
+            } catch (const std::exception& ex) {
+                Trace(std::string("download worker ended: ") + ex.what());
+            } catch (...) {
+                Trace("download worker ended by an unknown error");
+            }
         }
         {
             std::lock_guard lock(wakeMutex_);
             finished_.store(true);
         }
         wake_.notify_all();
+        if (onEnded) onEnded();
     });
 }
 
 void TDownloadWorker::Stop() {
+    std::shared_ptr<SyncCall> pending;
     {
         std::lock_guard lock(wakeMutex_);
         stop_.store(true);
+        pending = pendingSync_;
     }
     wake_.notify_all();
+    cancel_.Cancel();
+    if (pending) {
+        {
+            std::lock_guard lock(pending->m);
+            if (!pending->started) pending->abandoned = true;
+        }
+        pending->cv.notify_all();
+    }
 }
 
 bool TDownloadWorker::Wait() {
@@ -94,14 +117,8 @@ bool TDownloadWorker::Wait() {
     if (thread_.get_id() == std::this_thread::get_id()) return false;
     if (OnGuiThreadWithApp()) {
         if (inSync_.load()) return false;
-        // The worker may be blocked in a queued call to this thread (its sync
-        // step, a question of the download service): deliver those.
-        QCoreApplication* app = QCoreApplication::instance();
-        while (!finished_.load()) {
-            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
-            std::unique_lock lock(wakeMutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(5), [this] { return finished_.load(); });
-        }
+        // It may be waiting for this thread: only a stopped worker is waited for.
+        if (!finished_.load() && !stop_.load()) Stop();
     }
     thread_.join();
     return true;
@@ -117,23 +134,59 @@ void TDownloadWorker::StopAndWait() {
     }
 }
 
-void TDownloadWorker::Synchronize(const std::function<void()>& fn) {
-    std::exception_ptr error;
-    auto run = [&] {
-        inSync_.store(true);
-        try {
-            fn();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        inSync_.store(false);
-    };
+bool TDownloadWorker::Synchronize(const std::function<void()>& fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        run();
-    else
-        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
-    if (error) std::rethrow_exception(error);
+    if (!app || QThread::currentThread() == app->thread()) {
+        inSync_.store(true);
+        struct Clear {
+            std::atomic<bool>& flag;
+            ~Clear() { flag.store(false); }
+        } clear{inSync_};
+        fn();
+        return true;
+    }
+    auto call = std::make_shared<SyncCall>();
+    {
+        std::lock_guard lock(wakeMutex_);
+        if (stop_.load()) return false;
+        pendingSync_ = call;
+    }
+    // The queued call touches this worker and fn only once it has begun, and
+    // a worker whose call has begun waits for its end.
+    QMetaObject::invokeMethod(
+        app,
+        [this, call, &fn] {
+            {
+                std::lock_guard lock(call->m);
+                if (call->abandoned) return;
+                call->started = true;
+            }
+            inSync_.store(true);
+            try {
+                fn();
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            inSync_.store(false);
+            {
+                std::lock_guard lock(call->m);
+                call->done = true;
+            }
+            call->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    bool ran = false;
+    {
+        std::unique_lock lock(call->m);
+        call->cv.wait(lock, [&] { return call->done || call->abandoned; });
+        ran = call->done;
+    }
+    {
+        std::lock_guard lock(wakeMutex_);
+        pendingSync_.reset();
+    }
+    if (call->error) std::rethrow_exception(call->error);
+    return ran;
 }
 
 void TDownloadWorker::Pause(int ms) {
@@ -288,12 +341,12 @@ void DownloadThread::ThumbnailSync() {
             TElement* e = hooks_.LoadedElements[i];
             QImage picture;
             std::string name;
+            e->LoadPreview(80, 80);  // no lock held: it may fetch the file again
             {
                 std::lock_guard elementLock(e->LoadLock());
-                if (!e->GetPreview()) e->LoadPreview(80, 80);
                 if (QImage* p = e->GetPreview()) picture = p->copy();
-                name = e->GetBaseData()->Name;
             }
+            name = e->GetBaseData()->Name;
             // A preview that was there a moment ago and cannot be read again
             // still gets its row, so the rows stay in step with the list.
             hooks_.AddObjectListRow(name, picture, static_cast<int>(i));
@@ -432,12 +485,13 @@ void GetTexturesThread::ColourListSync() {
         const fs::path path = PreviewPathOf(*r);
         QImage picture;
         if (FileExistsNotEmpty(path)) {
+            // Decoded within the picture reader's limits (size, pixels).
             const std::string ext = tessavo::platform::LowerAscii(path.extension().string());
-            const QString file = QString::fromStdString(path.string());
-            if (ext == ".png")
-                picture.load(file, "PNG");
-            else if (ext == ".jpg")
-                picture.load(file, "JPEG");
+            if (ext == ".png" || ext == ".jpg") {
+                const auto decoded = tessavo::image::loadFile(
+                    path, ext == ".png" ? tessavo::image::Format::Png : tessavo::image::Format::Jpeg);
+                if (decoded.ok()) picture = decoded.image;
+            }
             if (picture.isNull()) continue;  // other kinds, or unreadable: no row
         } else {
             const std::int32_t c = r->Texture->Colour;  // 0xBBGGRR
@@ -491,6 +545,25 @@ void GetCupboardsThread::Execute() {
 // ---------------------------------------------------------------------------
 // TDownloadWorkers
 
+TDownloadWorkers::~TDownloadWorkers() {
+    StopAll();
+    self_.reset();
+}
+
+std::function<void()> TDownloadWorkers::EndedReport() {
+    std::weak_ptr<TDownloadWorkers*> self = self_;
+    return [self] {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [self] {
+                if (auto owner = self.lock()) (*owner)->ReapEnded();
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 void TDownloadWorkers::Retire(std::unique_ptr<TDownloadWorker> worker) {
     if (!worker) return;
     worker->Stop();
@@ -498,11 +571,12 @@ void TDownloadWorkers::Retire(std::unique_ptr<TDownloadWorker> worker) {
 }
 
 bool TDownloadWorkers::StartThumbnails() {
+    ReapEnded();
     if (thumbnails_ && !thumbnails_->Finished() && !thumbnails_->StopRequested()) return false;
     Retire(std::move(thumbnails_));
     hooks_.ThumbnailLoadingStopped.store(false);
     thumbnails_ = std::make_unique<DownloadThread>(hooks_);
-    thumbnails_->Start();
+    thumbnails_->Start(EndedReport());
     return true;
 }
 
@@ -518,29 +592,35 @@ void TDownloadWorkers::JoinThumbnails() {
 }
 
 void TDownloadWorkers::StartTextures(std::vector<TColourEntry*> entries) {
+    ReapEnded();
     Retire(std::move(textures_));
     textures_ = std::make_unique<GetTexturesThread>(hooks_, std::move(entries));
-    textures_->Start();
+    textures_->Start(EndedReport());
 }
 
 void TDownloadWorkers::StopTextures() { Retire(std::move(textures_)); }
 
 void TDownloadWorkers::StartCupboards(TElementLista* list, TCupboardCatalogue* controller) {
-    // Those that have ended are joined now; the new one ends by itself.
-    std::erase_if(cupboards_, [](const std::unique_ptr<GetCupboardsThread>& w) {
-        return w->Finished() && w->Wait();
-    });
+    ReapEnded();
     cupboards_.push_back(std::make_unique<GetCupboardsThread>(hooks_, list, controller));
-    cupboards_.back()->Start();
+    cupboards_.back()->Start(EndedReport());
+}
+
+void TDownloadWorkers::ReapEnded() {
+    // Joining a worker that has ended returns at once. A worker whose end is
+    // being reported from inside its own sync step stays for the next time.
+    auto ended = [](TDownloadWorker& w) { return w.Finished() && w.Wait(); };
+    std::erase_if(retired_, [&](const std::unique_ptr<TDownloadWorker>& w) { return ended(*w); });
+    std::erase_if(cupboards_, [&](const std::unique_ptr<GetCupboardsThread>& w) { return ended(*w); });
 }
 
 void TDownloadWorkers::JoinRetired() {
     std::vector<std::unique_ptr<TDownloadWorker>> keep;
-    // Joining may run queued sync steps that retire further workers.
     while (!retired_.empty()) {
         std::vector<std::unique_ptr<TDownloadWorker>> batch;
         batch.swap(retired_);
         for (auto& w : batch) {
+            w->Stop();
             if (w->Wait())
                 w.reset();
             else
@@ -555,7 +635,6 @@ void TDownloadWorkers::StopAll() {
     Retire(std::move(textures_));
     for (auto& w : cupboards_) Retire(std::move(w));
     cupboards_.clear();
-    for (auto& w : retired_) w->Stop();
     JoinRetired();
 }
 

@@ -3,15 +3,22 @@
 //   DownloadThread     previews and models of the chosen category, rows one by one;
 //   GetTexturesThread  previews of the selected object's colours and textures;
 //   GetCupboardsThread previews and models of the cupboard catalogue.
-// Every download goes through the download service (which runs one at a
-// time); everything shown is put on the window on the GUI thread through a
-// blocking queued call.
+// Every download goes through the catalogue's download functions (the
+// download service, which runs one at a time); everything shown is put on the
+// window on the GUI thread through a queued call the worker waits for.
+//
+// Stopping: Stop() ends the worker's running transfer and every later
+// download of the worker at once (its TDownloadCancel), and releases the
+// worker when it waits for the GUI thread (its sync step, when that has not
+// begun yet, or a question of the download service); the worker then ends
+// within a step. Nothing the GUI thread does waits for a worker that was not
+// stopped, and nothing runs a nested event loop.
 //
 // Lifetime: a worker is an object the window owns (through TDownloadWorkers).
-// Stop() only asks it to end; Wait() joins it. A worker never frees itself, so
-// the window never points at a freed worker, and it joins a worker before it
-// frees the lists that worker reads. Waiting on the GUI thread keeps
-// delivering the queued calls, so a worker blocked in its sync step can end.
+// A stopped worker is kept until it has ended and is then deleted on the GUI
+// thread, when its end is reported there, without a wait. The window joins a
+// worker (a short wait, since it was stopped) only before it frees the lists
+// that worker reads (JoinThumbnails) and when it closes (StopAll).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "net/WorkerHooks.h"
 
 class TElement;
@@ -39,13 +47,16 @@ public:
     TDownloadWorker(const TDownloadWorker&) = delete;
     TDownloadWorker& operator=(const TDownloadWorker&) = delete;
 
-    // Starts the thread; once only.
-    void Start();
-    // Asks the worker to end at its next step; returns at once.
+    // Starts the thread; once only. onEnded, when given, runs on the worker
+    // thread as its last act (after Finished() became true).
+    void Start(std::function<void()> onEnded = {});
+    // Ends the worker's running download and releases its wait for the GUI
+    // thread; the worker ends at its next step. Returns at once; any thread.
     void Stop();
-    // Joins the worker. On the GUI thread it keeps delivering queued calls
-    // while it waits. False, without waiting, when called from inside this
-    // worker's own sync step (it cannot end before that step returns).
+    // Joins the worker; stops it first when called on the GUI thread for a
+    // worker that was neither stopped nor has finished (the GUI thread never
+    // waits for a worker that may be waiting for it). False, without waiting,
+    // when called from inside this worker's own sync step.
     bool Wait();
     bool StopRequested() const { return stop_.load(); }
     // Execute has returned (the worker may still need joining).
@@ -56,8 +67,9 @@ protected:
     TDownloadWorker() = default;
     virtual void Execute() = 0;
     // Runs fn on the GUI thread and waits for it; an exception thrown there
-    // comes back here.
-    void Synchronize(const std::function<void()>& fn);
+    // comes back here. False, and fn not run, when the worker was stopped
+    // before the GUI thread came to it.
+    bool Synchronize(const std::function<void()>& fn);
     // Sleeps up to ms, less when Stop is called.
     void Pause(int ms);
     // Derived destructors call this first: the thread must not outlive the
@@ -65,12 +77,16 @@ protected:
     void StopAndWait();
 
 private:
+    struct SyncCall;
+
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> inSync_{false};
+    TDownloadCancel cancel_;
     std::mutex wakeMutex_;
     std::condition_variable wake_;
+    std::shared_ptr<SyncCall> pendingSync_;  // guarded by wakeMutex_
 };
 
 class DownloadThread final : public TDownloadWorker {
@@ -148,11 +164,13 @@ private:
 
 // The window's hold on its workers: at most one thumbnail worker and one
 // current texture worker; stopped workers wait in a retired list until they
-// are joined. Use on the GUI thread.
+// have ended, and are deleted then (the end of a worker is reported to the
+// GUI thread through a queued call; without a Qt application, at the next
+// call here). Use on the GUI thread.
 class TDownloadWorkers {
 public:
     explicit TDownloadWorkers(TDownloadWorkerHooks& hooks) : hooks_(hooks) {}
-    ~TDownloadWorkers() { StopAll(); }
+    ~TDownloadWorkers();
     TDownloadWorkers(const TDownloadWorkers&) = delete;
     TDownloadWorkers& operator=(const TDownloadWorkers&) = delete;
 
@@ -171,19 +189,27 @@ public:
     void StartTextures(std::vector<TColourEntry*> entries);
     void StopTextures();
     void StartCupboards(TElementLista* list, TCupboardCatalogue* controller);
-    // Joins the retired workers that can be joined now.
+    // Joins the retired workers (they were stopped: a short wait); those that
+    // cannot be joined now (from inside their own sync step) stay.
     void JoinRetired();
+    // Deletes the retired and cupboard workers that have ended; no wait.
+    void ReapEnded();
     // Stops and joins every worker; before the window frees its lists.
     void StopAll();
-    // Workers not joined yet (running or retired).
+    // Workers not deleted yet (running or retired).
     int Outstanding() const;
 
 private:
     void Retire(std::unique_ptr<TDownloadWorker> worker);
+    // What a worker runs when it ends: a queued call that reaps it.
+    std::function<void()> EndedReport();
 
     TDownloadWorkerHooks& hooks_;
     std::unique_ptr<DownloadThread> thumbnails_;
     std::unique_ptr<GetTexturesThread> textures_;
     std::vector<std::unique_ptr<GetCupboardsThread>> cupboards_;
     std::vector<std::unique_ptr<TDownloadWorker>> retired_;
+    // Gone with this object: a report of an ended worker that comes later
+    // finds it expired.
+    std::shared_ptr<TDownloadWorkers*> self_ = std::make_shared<TDownloadWorkers*>(this);
 };

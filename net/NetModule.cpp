@@ -5,11 +5,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "catalogue/ListaBaz.h"
 #include "catalogue/TilePicture.h"
@@ -17,8 +22,10 @@
 #include "geometry/GlobalClasses/PolishLetters.h"
 #include "net/NetSettings.h"
 #include "net/ProxySettings.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/ini/UserFolders.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
@@ -44,13 +51,51 @@ bool OnGuiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
-void RunOnGuiThread(const std::function<void()>& fn) {
+bool RunOnGuiThread(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
         fn();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    // A queued call and a wait that a cancelled worker can leave: the GUI
+    // thread may itself be waiting for that worker to end.
+    struct Call {
+        std::mutex m;
+        std::condition_variable cv;
+        bool abandoned = false;
+        bool done = false;
+        std::function<void()> fn;
+    };
+    auto call = std::make_shared<Call>();
+    call->fn = std::move(fn);
+    QMetaObject::invokeMethod(
+        app,
+        [call] {
+            {
+                std::lock_guard lock(call->m);
+                if (call->abandoned) return;
+            }
+            call->fn();
+            {
+                std::lock_guard lock(call->m);
+                call->done = true;
+            }
+            call->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->m);
+    while (!call->done) {
+        if (DownloadCancelled()) {
+            call->abandoned = true;
+            return false;
+        }
+        call->cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int SweepDownloadLeftovers(const fs::path& folder, std::chrono::seconds minAge, const std::atomic<bool>* stop) {
+    return tessavo::platform::SweepTemporaryFiles(folder, kDownloadTempTag, minAge, stop);
 }
 
 }  // namespace tessavo::net
@@ -143,6 +188,42 @@ bool IsGzip(const std::string& first) {
            static_cast<unsigned char>(first[1]) == 0x8B && static_cast<unsigned char>(first[2]) == 0x08;
 }
 
+enum class UnpackResult { Ok, NotAModel, TooLarge, WriteFailed };
+
+// Inflates a gzip-compressed model into `out`, at most maxBytes (0: no
+// limit), checking the DWX magic on the way.
+UnpackResult UnpackModelInto(const fs::path& compressed, TempFileBeside& out, std::int64_t maxBytes) {
+    gzFile in = gzopen(compressed.c_str(), "rb");
+    if (!in) return UnpackResult::NotAModel;
+    std::vector<char> buffer(1 << 16);
+    std::int64_t total = 0;
+    UnpackResult result = UnpackResult::Ok;
+    for (;;) {
+        const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            result = UnpackResult::NotAModel;
+            break;
+        }
+        if (n == 0) break;
+        if (total == 0 && !HasDwxMagic(buffer.data(), static_cast<size_t>(n))) {
+            result = UnpackResult::NotAModel;
+            break;
+        }
+        total += n;
+        if (maxBytes > 0 && total > maxBytes) {
+            result = UnpackResult::TooLarge;
+            break;
+        }
+        if (!out.Write(buffer.data(), static_cast<size_t>(n))) {
+            result = UnpackResult::WriteFailed;
+            break;
+        }
+    }
+    if (gzclose(in) != Z_OK && result == UnpackResult::Ok) result = UnpackResult::NotAModel;
+    if (result == UnpackResult::Ok && total == 0) result = UnpackResult::NotAModel;
+    return result;
+}
+
 bool IsConnectionError(HttpError e) {
     return e == HttpError::ConnectionFailed || e == HttpError::HostLookupFailed || e == HttpError::SocketError;
 }
@@ -204,6 +285,10 @@ std::string EncodeUrlQuery(const std::string& address) {
     return out;
 }
 
+std::string EncodeAddress(const std::string& address) {
+    return tessavo::platform::NormaliseUrl(tessavo::Cp1250ToUtf8(address));
+}
+
 std::string ConvertPolishCharset(const std::string& text, const std::string& modeName) {
     const auto mode = PolishConversionMode(modeName);
     if (!mode) return text;
@@ -212,24 +297,42 @@ std::string ConvertPolishCharset(const std::string& text, const std::string& mod
 
 // --- TNetModule ---
 
-TNetModule::TNetModule() {
-    const auto settings = tessavo::net::ReadNetworkSettings();
-    offlineSwitch_.store(settings.offline);
+TNetModule::TNetModule() : settings_(tessavo::net::ReadNetworkSettings()) {
+    offlineSwitch_.store(settings_.offline);
     ConfigureClient(IdHTTP1, Watch1);
     ConfigureClient(IdHTTP2, Watch2);
-    SetTimeouts(settings.stallTimeoutSec, settings.connectTimeoutMs);
+    SetTimeouts(settings_.minimumRateTimeSec, settings_.connectTimeoutMs);
     LoadProxySettings();
     if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) {
         timer_ = std::make_unique<QTimer>();
         QObject::connect(timer_.get(), &QTimer::timeout, [this] { TickIfDue(); });
-        timer_->start(100);
+        timer_->start(tickMs_.load());
     }
+    // A temporary file nobody wrote to for longer than any transfer may take
+    // was left by a download that was killed (another running copy's files
+    // are younger).
+    const long longest = settings_.LongestTimeLimitSec();
+    const auto minAge = std::chrono::seconds(std::max(longest, 3600L) + 3600);
+    const fs::path cache = tessavo::platform::UserCacheDirectory();
+    if (!cache.empty())
+        sweeper_ = std::thread([this, cache, minAge] {
+            const int removed = tessavo::net::SweepDownloadLeftovers(cache, minAge, &stopSweep_);
+            if (removed > 0) Trace("removed " + std::to_string(removed) + " leftovers of killed downloads");
+        });
 }
 
 TNetModule::~TNetModule() {
     tessavo::net::DisconnectCatalogueDownloads(*this);
+    stopSweep_.store(true);
+    if (sweeper_.joinable()) sweeper_.join();
     if (timer_) timer_->stop();
     if (NetModule == this) NetModule = nullptr;
+}
+
+void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
+    tickMs_.store(static_cast<int>(std::max<long long>(1, tick.count())));
+    stalledTicks_.store(std::max(1, stalledTicks));
+    if (timer_) timer_->setInterval(tickMs_.load());
 }
 
 void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
@@ -238,16 +341,22 @@ void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
         watch.Bytes.store(p.downloaded + p.uploaded);
     });
     // A transfer on the GUI thread blocks its event loop; the watchdog then
-    // ticks from the transfer's own wait.
-    client.setTickCallback([this] {
+    // ticks from the transfer's own wait. A worker's transfer ends here when
+    // its downloads were cancelled (the abort may have come before it began).
+    client.setTickCallback([this, &client] {
+        if (DownloadCancelled()) client.cancel();
         if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) TickIfDue();
     });
 }
 
-void TNetModule::SetTimeouts(long stallTimeoutSec, long connectTimeoutMs) {
+void TNetModule::SetTimeouts(long minimumRateTimeSec, long connectTimeoutMs) {
+    settings_.minimumRateTimeSec = minimumRateTimeSec;
+    settings_.connectTimeoutMs = connectTimeoutMs;
     for (HttpClient* c : {&IdHTTP1, &IdHTTP2}) {
-        c->options().stallTimeoutSec = stallTimeoutSec;
+        c->options().stallTimeoutSec = minimumRateTimeSec;
+        c->options().minimumRate = settings_.minimumRate;
         c->options().connectTimeoutMs = connectTimeoutMs;
+        c->options().tickIntervalMs = 50;  // also how soon a cancelled worker's transfer ends at the latest
     }
 }
 
@@ -279,8 +388,12 @@ bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
     if (IsOnline()) return true;
     if (AskToConnect.exchange(false)) {
         // Asked without holding TransferLock: the GUI thread may be waiting for it.
-        const bool yes = tessavo::ui::QuestionBox(42, 12);
-        if (!yes) {
+        auto yes = std::make_shared<std::atomic<bool>>(false);
+        if (!tessavo::net::RunOnGuiThread([yes] { yes->store(tessavo::ui::QuestionBox(42, 12)); })) {
+            AskToConnect.store(true);  // the worker was stopped before the answer came
+            return false;
+        }
+        if (!yes->load()) {
             TGlobalParameters::SetWorkOffline(true);
             return false;
         }
@@ -299,19 +412,20 @@ bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
 
 std::unique_lock<std::recursive_timed_mutex> TNetModule::AcquireTransferLock() {
     std::unique_lock<std::recursive_timed_mutex> lock(TransferLock, std::defer_lock);
-    if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) {
+    const bool gui = QCoreApplication::instance() && tessavo::net::OnGuiThread();
+    while (!lock.try_lock_for(std::chrono::milliseconds(20))) {
         // The GUI thread keeps the watchdog going while a worker transfers, so
-        // a stalled worker transfer can still be aborted from here.
-        while (!lock.try_lock_for(std::chrono::milliseconds(20))) TickIfDue();
-    } else {
-        lock.lock();
+        // a stalled worker transfer can still be aborted from here; a stopped
+        // worker gives up waiting.
+        if (gui) TickIfDue();
+        if (DownloadCancelled()) break;
     }
     return lock;
 }
 
 void TNetModule::TickIfDue() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastTick_ < std::chrono::milliseconds(90)) return;
+    if (now - lastTick_ < std::chrono::milliseconds(tickMs_.load()) * 9 / 10) return;
     lastTick_ = now;
     Timer1Timer();
 }
@@ -328,7 +442,7 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
         watch.StalledTicks.fetch_add(1);
     else
         watch.StalledTicks.store(0);
-    if (watch.StalledTicks.load() >= 30 && !WatchdogQuestionShown.load()) {
+    if (watch.StalledTicks.load() >= stalledTicks_.load() && !WatchdogQuestionShown.load()) {
         Trace("Polaczenie " + std::to_string(number) + " nawalilo!");
         if (host_) host_->SetStatusHintText(_TLUM.GetText(341));
         WatchdogQuestionShown.store(true);
@@ -354,14 +468,16 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
     watch.BytesAtLastTick.store(watch.Bytes.load());
 }
 
-bool TNetModule::Download(const std::string& path, const fs::path& localFile, bool force) {
-    return DownloadFile(false, path, force, localFile);
+bool TNetModule::Download(const std::string& path, const fs::path& localFile, bool force, TDownloadKind kind) {
+    return DownloadFile(false, path, force, localFile, kind);
 }
 
 bool TNetModule::DownloadFile(bool fullAddress, const std::string& pathOrAddress, bool force,
-                              const fs::path& localFile) {
-    if (CatalogueList) {
-        if (TParametryBaz* active = CatalogueList->GetActive()) {
+                              const fs::path& localFile, TDownloadKind kind) {
+    // A copy of the active catalogue's server, taken under the list's lock:
+    // the GUI thread may replace the list while a worker downloads.
+    if (TListaBaz* list = CatalogueList) {
+        if (const auto active = list->ActiveServer()) {
             TGlobalParameters::SetHost(active->Host);
             TGlobalParameters::SetRemotePath(active->RemotePath);
             TGlobalParameters::SetCatalogueOffline(active->Offline);
@@ -372,49 +488,63 @@ bool TNetModule::DownloadFile(bool fullAddress, const std::string& pathOrAddress
     if (host.empty() && !force) return false;
     const std::string address =
         fullAddress ? pathOrAddress : JoinAddress(host, TGlobalParameters::RemotePath() + pathOrAddress);
-    return Transfer(IdHTTP1, Watch1, 1, address, localFile, true);
+    return Transfer(IdHTTP1, Watch1, 1, EncodeAddress(address), localFile, true, kind);
 }
 
-bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, const fs::path& localFile) {
+bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, const fs::path& localFile,
+                              TDownloadKind kind) {
     if (TGlobalParameters::WorkOffline()) return false;
     if (host.empty()) return false;
-    // The names are Windows-1250; the server expects their UTF-8 percent forms.
-    const std::string address = EncodeUrlQuery(JoinAddress(host, path));
+    const std::string address = EncodeAddress(JoinAddress(host, path));
     Trace(address);
-    return Transfer(IdHTTP2, Watch2, 2, address, localFile, false);
+    return Transfer(IdHTTP2, Watch2, 2, address, localFile, false, kind);
 }
 
 bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNumber, const std::string& address,
-                          const fs::path& localFile, bool fromDownloadFile) {
+                          const fs::path& localFile, bool fromDownloadFile, TDownloadKind kind) {
     if (localFile.empty() || localFile.filename().empty()) return false;
+    if (DownloadCancelled()) return false;
     if (!ConnectionCheck(fromDownloadFile)) return false;
+    if (kind == TDownloadKind::ByName) kind = DownloadKindOf(localFile);
+    const tessavo::net::TransferLimits limits = settings_.LimitsFor(kind);
 
     bool ok = false;
     bool offerProxyDialog = false;
     {
         auto lock = AcquireTransferLock();
+        if (!lock.owns_lock()) return false;  // the worker was stopped while it waited
         // A download started from inside this client's own transfer (a
         // question's event loop on the same thread) cannot share the client.
         if (client.busy()) {
             Trace("download refused: client " + std::to_string(clientNumber) + " is busy on this thread");
             return false;
         }
-        TempFileBeside temp(localFile);
+        TempFileBeside temp(localFile, tessavo::net::kDownloadTempTag);
         if (!temp.ok()) {
             Trace("cannot create a temporary file beside " + localFile.string());
             return false;
         }
         (void)temp.SetMode(0644);  // a downloaded file is an ordinary file, not a private one
+        client.options().totalTimeoutMs = limits.timeLimitSec * 1000;
         bool writeFailed = false;
+        bool tooLarge = false;
+        std::int64_t written = 0;
         auto sink = [&](const char* data, size_t size) {
+            if (limits.maxBytes > 0 && written + static_cast<std::int64_t>(size) > limits.maxBytes) {
+                tooLarge = true;
+                return false;
+            }
             if (!temp.Write(data, size)) {
                 writeFailed = true;
                 return false;
             }
+            written += static_cast<std::int64_t>(size);
             return true;
         };
+        TDownloadCancel* cancel = CurrentDownloadCancel();
         auto fetch = [&] {
             // Begin of a transfer.
+            written = 0;
             watch.Bytes.store(0);
             watch.BytesAtLastTick.store(0);
             watch.StalledTicks.store(0);
@@ -422,7 +552,9 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             watch.RetryRequested.store(false);
             watch.AbortRequested.store(false);
             watch.Watching.store(true);
+            if (cancel) cancel->SetAbort([&client] { client.cancel(); });
             HttpResult r = client.get(address, sink);
+            if (cancel) cancel->SetAbort({});
             // End of a transfer; the requests stay for the routine to see.
             watch.Watching.store(false);
             watch.Bytes.store(0);
@@ -433,39 +565,42 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         };
 
         HttpResult result = fetch();
-        if (watch.RetryRequested.load() && !watch.AbortRequested.load()) {
+        if (watch.RetryRequested.load() && !watch.AbortRequested.load() && !DownloadCancelled()) {
             Trace("fetching again: " + address);
             client.closeConnections();
             if (temp.Truncate()) result = fetch();
             watch.RetryRequested.store(false);
         }
-        ok = !watch.AbortRequested.load() && result.ok() && !writeFailed;
+        const bool cancelled = DownloadCancelled();
+        ok = !watch.AbortRequested.load() && !cancelled && result.ok() && !writeFailed && !tooLarge;
         if (!temp.Close()) ok = false;
         if (!ok) {
-            Trace("download failed (" + std::string(tessavo::platform::HttpErrorName(result.error)) + ", status " +
-                  std::to_string(result.status) + "): " + address);
-            offerProxyDialog = fromDownloadFile && IsConnectionError(result.error) && !watch.AbortRequested.load();
+            const std::string why = cancelled  ? std::string("cancelled")
+                                    : tooLarge ? "larger than " + std::to_string(limits.maxBytes >> 20) + " MB"
+                                               : std::string(tessavo::platform::HttpErrorName(result.error)) +
+                                                     ", status " + std::to_string(result.status);
+            Trace("download failed (" + why + "): " + address);
+            offerProxyDialog = fromDownloadFile && IsConnectionError(result.error) && !watch.AbortRequested.load() &&
+                               !cancelled;
         }
         if (ok && !ContentValidFor(temp.path(), localFile)) {
             Trace("content check failed: " + address);
             ok = false;
         }
         if (ok && LowerExtension(localFile) == ".dwx" && IsGzip(FirstBytes(temp.path(), 3))) {
-            // Models are stored decompressed; a gzip stream that does not hold
-            // a model is a bad download.
-            auto model = UnpackModelFile(temp.path());
-            if (!model) {
-                Trace("compressed model does not unpack: " + address);
-                ok = false;
+            // Models are stored decompressed, within the same size limit; a
+            // gzip stream that does not hold a model is a bad download.
+            TempFileBeside plain(localFile, tessavo::net::kDownloadTempTag);
+            (void)plain.SetMode(0644);
+            const UnpackResult unpacked = UnpackModelInto(temp.path(), plain, limits.maxBytes);
+            if (unpacked == UnpackResult::Ok && plain.Close() && plain.RenameOver(temp.path())) {
+                // temp.path() now holds the decompressed model.
+            } else if (unpacked == UnpackResult::WriteFailed) {
+                Trace("cannot store the unpacked model; keeping it compressed");
             } else {
-                TempFileBeside plain(localFile);
-                (void)plain.SetMode(0644);
-                if (plain.ok() && plain.Write(model->Memory(), static_cast<size_t>(model->GetSize())) &&
-                    plain.Close() && plain.RenameOver(temp.path())) {
-                    // temp.path() now holds the decompressed model.
-                } else {
-                    Trace("cannot store the unpacked model; keeping it compressed");
-                }
+                Trace(unpacked == UnpackResult::TooLarge ? "unpacked model too large: " + address
+                                                         : "compressed model does not unpack: " + address);
+                ok = false;
             }
         }
         const fs::path backup = localFile.string() + "_";
@@ -489,14 +624,14 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             std::lock_guard lock(proxyDialogMutex_);
             dialog = proxyDialog_;
         }
-        bool confirmed = false;
-        tessavo::net::RunOnGuiThread([&] {
-            if (dialog)
-                confirmed = dialog();
-            else
-                confirmed = tessavo::net::RunProxyDialogSequence(host_ ? host_->DialogParent() : nullptr);
+        // The answer lives in shared state: a stopped worker may leave before it.
+        auto confirmed = std::make_shared<std::atomic<bool>>(false);
+        TNetModuleHost* host = host_;
+        const bool answered = tessavo::net::RunOnGuiThread([dialog, confirmed, host] {
+            confirmed->store(dialog ? dialog()
+                                    : tessavo::net::RunProxyDialogSequence(host ? host->DialogParent() : nullptr));
         });
-        if (confirmed) LoadProxySettings();
+        if (answered && confirmed->load()) LoadProxySettings();
     }
     return ok;
 }

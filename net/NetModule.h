@@ -4,15 +4,24 @@
 //
 // A download runs under TransferLock, so transfers happen one at a time from
 // any thread. It goes to a temporary file beside its target and replaces the
-// target only after the HTTP status (200) and the content check for the file's
-// extension have passed, so a failed or bad download never destroys the file
-// that was there. ".dwx" models arrive gzip-compressed or plain and are stored
-// decompressed. Nothing is fetched while the program works offline or the
-// active catalogue is marked offline.
+// target only after the HTTP status (200), its size limit and the content
+// check for the file's extension have passed, so a failed or bad download
+// never destroys the file that was there. ".dwx" models arrive
+// gzip-compressed or plain and are stored decompressed. Nothing is fetched
+// while the program works offline or the active catalogue is marked offline.
+//
+// Every transfer is bounded: by a size and a time limit for its kind of file
+// and by a minimum rate (NetSettings.h), besides the stall watchdog that asks
+// the user. A download worker's transfer also ends when the worker's
+// TDownloadCancel is cancelled, and a worker waiting for TransferLock or for
+// an answer from the GUI thread gives up then too.
+//
+// Addresses are the catalogue's Windows-1250 text: every download sends them
+// the one way, as UTF-8 with the bytes outside ASCII percent-encoded
+// (EncodeAddress).
 //
 // Questions (connect now?, the stall watchdog, the proxy dialog) are shown on
-// the GUI thread through the message-box seam, and never while a worker holds
-// TransferLock waiting for the answer.
+// the GUI thread through the message-box seam.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,9 +30,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "catalogue/CatalogueDownloads.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "net/NetSettings.h"
 #include "platform/http/HttpClient.h"
 
 class QString;
@@ -87,6 +98,11 @@ bool IsDownloadedFileValid(const std::filesystem::path& file);
 // part of the address after the first "?" (the whole address without one).
 std::string EncodeUrlQuery(const std::string& address);
 
+// A Windows-1250 address as it goes out: converted to UTF-8, then every byte
+// outside printable ASCII and the space percent-encoded. What is already
+// percent-encoded stays as it is, so encoding twice changes nothing more.
+std::string EncodeAddress(const std::string& address);
+
 // ConvertPolishLetters with the mode given by name ("PL2BRAK", "WIN2ISO",
 // "ISO2WIN", "ISO2BRAK", "WIN2BRAK"); an unknown name leaves the text as it is.
 std::string ConvertPolishCharset(const std::string& text, const std::string& modeName);
@@ -101,15 +117,16 @@ public:
     TNetModule& operator=(const TNetModule&) = delete;
 
     // Fetches "http://" + Host + RemotePath + path (DownloadFile, no full address).
-    bool Download(const std::string& path, const std::filesystem::path& localFile, bool force);
+    bool Download(const std::string& path, const std::filesystem::path& localFile, bool force,
+                  TDownloadKind kind = TDownloadKind::ByName);
     // With fullAddress the second argument is the whole address. force lets
     // the download go ahead while no catalogue host is known.
     bool DownloadFile(bool fullAddress, const std::string& pathOrAddress, bool force,
-                      const std::filesystem::path& localFile);
-    // Fetches "http://" + host + path (percent-encoded) with the second client;
-    // only WorkOffline stops it.
-    bool DownloadFrom(const std::string& host, const std::string& path,
-                      const std::filesystem::path& localFile);
+                      const std::filesystem::path& localFile, TDownloadKind kind = TDownloadKind::ByName);
+    // Fetches "http://" + host + path with the second client; only WorkOffline
+    // stops it.
+    bool DownloadFrom(const std::string& host, const std::string& path, const std::filesystem::path& localFile,
+                      TDownloadKind kind = TDownloadKind::ByName);
 
     // The decompressed content of a gzip-compressed ".dwx" file; null for a
     // plain model (version byte 200..204) and for anything that does not
@@ -135,9 +152,15 @@ public:
     // Opens the proxy dialog sequence and says whether it was confirmed. The
     // default shows TProxyServerForm1 when a QApplication exists.
     void SetProxyDialog(std::function<bool()> dialog);
-    // Stall time-out of the clients in seconds, a backstop for transfers that
-    // nobody watches (0: none); and the connect time-out in milliseconds.
-    void SetTimeouts(long stallTimeoutSec, long connectTimeoutMs);
+    // How long a transfer may stay below the minimum rate, in seconds (0: no
+    // such check), and the connect time-out in milliseconds.
+    void SetTimeouts(long minimumRateTimeSec, long connectTimeoutMs);
+    // The limits of every transfer (read from settings.ini by the constructor).
+    // Change them only while no download runs.
+    tessavo::net::NetworkSettings& Settings() { return settings_; }
+    // The stall watchdog: a tick every `tick`, the question after `stalledTicks`
+    // ticks without a byte (100 ms and 30 in the program).
+    void SetWatchdog(std::chrono::milliseconds tick, int stalledTicks);
 
     // Fields of the module.
     std::atomic<bool> AskToConnect{true};
@@ -155,10 +178,12 @@ public:
 private:
     enum class Outcome { Done, GaveUp };
     bool Transfer(tessavo::platform::HttpClient& client, TransferWatch& watch, int clientNumber,
-                  const std::string& address, const std::filesystem::path& localFile,
-                  bool fromDownloadFile);
+                  const std::string& address, const std::filesystem::path& localFile, bool fromDownloadFile,
+                  TDownloadKind kind);
     // The connection check: true to go on.
     bool ConnectionCheck(bool fromDownloadFile);
+    // The lock, or none when the calling worker's downloads were cancelled
+    // while it waited.
     std::unique_lock<std::recursive_timed_mutex> AcquireTransferLock();
     void TickIfDue();
     void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
@@ -166,12 +191,18 @@ private:
     bool AskOnGuiThread(const std::function<bool()>& question);
 
     TNetModuleHost* host_ = nullptr;
+    tessavo::net::NetworkSettings settings_;
     std::atomic<bool> offlineSwitch_{false};
+    std::atomic<int> tickMs_{100};
+    std::atomic<int> stalledTicks_{30};
     std::function<bool()> proxyDialog_;
     std::mutex proxyDialogMutex_;
     std::unique_ptr<QTimer> timer_;
     std::chrono::steady_clock::time_point lastTick_{};
     bool inTick_ = false;
+    // Removes what killed downloads left behind, away from the GUI thread.
+    std::atomic<bool> stopSweep_{false};
+    std::thread sweeper_;
 };
 
 // The program-wide download module (null until start-up creates it).
@@ -189,7 +220,16 @@ void DisconnectCatalogueDownloads(const TNetModule& module);
 // True on the thread of the Qt application object, or when there is none.
 bool OnGuiThread();
 // Runs fn on the GUI thread and waits for it (directly when already there or
-// when no Qt application exists).
-void RunOnGuiThread(const std::function<void()>& fn);
+// when no Qt application exists). A download worker whose downloads are
+// cancelled stops waiting: then false, and fn, which may still run later on
+// the GUI thread, must own everything it touches (capture by value).
+bool RunOnGuiThread(std::function<void()> fn);
+
+// Removes leftovers of killed downloads below folder (temporary files older
+// than minAge); the module does this for the cache folder when it starts.
+int SweepDownloadLeftovers(const std::filesystem::path& folder, std::chrono::seconds minAge,
+                           const std::atomic<bool>* stop = nullptr);
+// The tag of the module's temporary files.
+inline constexpr const char* kDownloadTempTag = "download";
 
 }  // namespace tessavo::net

@@ -13,9 +13,11 @@ namespace fs = std::filesystem;
 
 namespace tessavo::platform {
 
-TempFileBeside::TempFileBeside(const fs::path& target) {
+TempFileBeside::TempFileBeside(const fs::path& target, std::string_view tag) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = "." + target.filename().string() + ".";
+    if (!tag.empty()) name.append(tag).append(".");
+    std::string pattern = (folder / (name + "XXXXXX")).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ >= 0) path_ = pattern;
 }
@@ -78,6 +80,41 @@ bool ReplaceFileWith(const fs::path& target, std::string_view bytes, mode_t mode
     bool ok = temp.SetMode(mode) && temp.Write(bytes.data(), bytes.size()) && temp.Sync();
     ok = temp.Close() && ok;
     return ok && temp.RenameOver(target);
+}
+
+namespace {
+
+// ".<something>.<tag>.XXXXXX"
+bool IsTaggedTemporaryName(const std::string& name, std::string_view tag) {
+    const std::string middle = "." + std::string(tag) + ".";
+    if (name.size() < 1 + 1 + middle.size() + 6 || name[0] != '.') return false;
+    if (name.compare(name.size() - 6 - middle.size(), middle.size(), middle) != 0) return false;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int SweepTemporaryFiles(const fs::path& folder, std::string_view tag, std::chrono::seconds minAge,
+                        const std::atomic<bool>* stop) {
+    if (tag.empty()) return 0;
+    int removed = 0;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (stop && stop->load()) break;
+        std::error_code entry;
+        if (it->is_symlink(entry) || !it->is_regular_file(entry)) continue;
+        if (!IsTaggedTemporaryName(it->path().filename().string(), tag)) continue;
+        const auto changed = it->last_write_time(entry);
+        if (entry || now - changed < minAge) continue;
+        if (fs::remove(it->path(), entry)) ++removed;
+    }
+    return removed;
 }
 
 bool FileExistsNotEmpty(const fs::path& file) {

@@ -4,6 +4,8 @@
 // written, flushed to disk and renamed over it. A failure leaves the old file
 // and removes the temporary one. Also the one check of "a file is there and
 // holds something" behind the several names callers know it by.
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
@@ -12,11 +14,12 @@
 
 namespace tessavo::platform {
 
-// A temporary file ".<name>.XXXXXX" in the target's folder (mode 0600 until
-// SetMode), removed when the object goes unless it was renamed over a file.
+// A temporary file ".<name>.XXXXXX" in the target's folder (with a tag:
+// ".<name>.<tag>.XXXXXX"; mode 0600 until SetMode), removed when the object
+// goes unless it was renamed over a file. Its name never equals the target's.
 class TempFileBeside {
 public:
-    explicit TempFileBeside(const std::filesystem::path& target);
+    explicit TempFileBeside(const std::filesystem::path& target, std::string_view tag = {});
     ~TempFileBeside();
     TempFileBeside(const TempFileBeside&) = delete;
     TempFileBeside& operator=(const TempFileBeside&) = delete;
@@ -49,5 +52,12 @@ bool ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes
 
 // True for a regular file that holds at least one byte and can be opened.
 bool FileExistsNotEmpty(const std::filesystem::path& file);
+
+// Removes, in folder and below, the temporary files made with `tag` (a
+// process that was killed leaves them behind) that nobody changed for minAge,
+// so that a file another running copy is still writing stays. Stops early when
+// *stop becomes true. The number of files removed.
+int SweepTemporaryFiles(const std::filesystem::path& folder, std::string_view tag, std::chrono::seconds minAge,
+                        const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tessavo::platform

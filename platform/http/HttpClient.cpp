@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -197,7 +198,8 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs > 0 ? options_.totalTimeoutMs : 0L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options_.stallTimeoutSec > 0 ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                     options_.stallTimeoutSec > 0 ? std::max(1L, options_.minimumRate) : 0L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSec > 0 ? options_.stallTimeoutSec : 0L);
     if (options_.cookies && !impl_->cookieEngine) {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");

@@ -71,9 +71,11 @@ struct HttpOptions {
     bool followRedirects = true;
     int maxRedirects = 10;
     long connectTimeoutMs = 30000;
-    // A transfer moving less than one byte a second for this long fails with
-    // TimedOut; 0 disables the check (a watchdog of the caller may decide).
+    // A transfer moving less than minimumRate bytes a second for this long
+    // fails with TimedOut; 0 disables the check (a watchdog of the caller may
+    // decide).
     long stallTimeoutSec = 0;
+    long minimumRate = 1;
     long totalTimeoutMs = 0;  // 0: no limit
     bool basicAuth = false;
     std::string userName;

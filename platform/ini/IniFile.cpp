@@ -29,8 +29,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return EqualsAsciiNoCase(a, b); }
-
 // The profile functions drop one pair of matching quotes around a value.
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -143,14 +141,28 @@ void IniFile::Parse(std::string_view text) {
         }
         lines_.push_back(std::move(line));
     }
+    Reindex();
+}
+
+void IniFile::Reindex() {
+    sectionIndex_.clear();
+    keyIndex_.clear();
+    std::string section;  // upper case, of the current section when it is the first of its name
+    bool first = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Line::Kind::Section) {
+            section = UpperAscii(l.name);
+            first = sectionIndex_.emplace(section, i).second;
+        } else if (l.kind == Line::Kind::Key && first) {
+            keyIndex_.emplace(section + '\n' + UpperAscii(l.name), i);
+        }
+    }
 }
 
 std::ptrdiff_t IniFile::FindSection(std::string_view section) const {
-    section = LookupName(section);
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Kind::Section && SameName(lines_[i].name, section))
-            return static_cast<std::ptrdiff_t>(i);
-    return -1;
+    const auto it = sectionIndex_.find(UpperAscii(LookupName(section)));
+    return it == sectionIndex_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 std::ptrdiff_t IniFile::SectionEnd(std::ptrdiff_t header) const {
@@ -160,15 +172,8 @@ std::ptrdiff_t IniFile::SectionEnd(std::ptrdiff_t header) const {
 }
 
 std::ptrdiff_t IniFile::FindKey(std::string_view section, std::string_view key) const {
-    std::ptrdiff_t header = FindSection(section);
-    if (header < 0) return -1;
-    key = LookupName(key);
-    std::ptrdiff_t end = SectionEnd(header);
-    for (std::ptrdiff_t i = header + 1; i < end; ++i) {
-        const Line& l = lines_[static_cast<std::size_t>(i)];
-        if (l.kind == Line::Kind::Key && SameName(l.name, key)) return i;
-    }
-    return -1;
+    const auto it = keyIndex_.find(UpperAscii(LookupName(section)) + '\n' + UpperAscii(LookupName(key)));
+    return it == keyIndex_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -214,12 +219,11 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
+    // The first header of each name, in file order.
     std::vector<std::string> out;
-    for (const Line& l : lines_) {
-        if (l.kind != Line::Kind::Section) continue;
-        bool seen = false;
-        for (const std::string& s : out) seen = seen || SameName(s, l.name);
-        if (!seen) out.push_back(l.name);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Line::Kind::Section && sectionIndex_.at(UpperAscii(l.name)) == i) out.push_back(l.name);
     }
     return out;
 }
@@ -257,6 +261,7 @@ bool IniFile::Modify(Change&& change) {
     if (file_.empty()) {
         IniFile copy = *this;
         if (!change(copy)) return false;
+        copy.Reindex();
         *this = std::move(copy);
         return true;
     }
@@ -264,6 +269,7 @@ bool IniFile::Modify(Change&& change) {
     IniFile current(file_);
     std::string before = current.Text();
     if (!change(current)) return false;
+    current.Reindex();
     if (current.Text() != before && !current.SaveTo(file_)) return false;
     *this = std::move(current);
     return true;
@@ -325,16 +331,19 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 bool IniFile::EraseSection(std::string_view section) {
     return Modify([&](IniFile& ini) {
-        for (std::ptrdiff_t h = ini.FindSection(section); h >= 0; h = ini.FindSection(section))
+        for (std::ptrdiff_t h = ini.FindSection(section); h >= 0; h = ini.FindSection(section)) {
             ini.lines_.erase(ini.lines_.begin() + h, ini.lines_.begin() + ini.SectionEnd(h));
+            ini.Reindex();
+        }
         return true;
     });
 }
 
 bool IniFile::SaveTo(const std::filesystem::path& file) const {
     if (!MakeFolders(file.parent_path())) return false;
-    // A replaced file keeps its permissions; a new one is private to the user.
-    return ReplaceFileWith(file, Text(), ExistingFileMode(file, 0600));
+    // Private to the user also when an older file was not: settings hold the
+    // proxy password and the shop's access key.
+    return ReplaceFileWith(file, Text(), 0600);
 }
 
 }  // namespace tessavo::platform

@@ -10,13 +10,18 @@
 // Texts are bytes as the file holds them (Windows-1250 for the catalogue
 // configuration); no code-page conversion happens here.
 //
+// Look-ups go through an index of the first section of each name and of the
+// first key of each name in it, so reading a file is linear in its size.
+//
 // Writing keeps every other line (comments, order, unknown sections) as it
 // stands and replaces the file atomically, so a failed write never damages
 // the previous file. Each write re-reads the file first, so two objects on
-// the same file do not undo each other's changes.
+// the same file do not undo each other's changes. A written file is private
+// to the user (0600), whatever mode it had: it may hold passwords and keys.
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,6 +86,7 @@ private:
     };
 
     void Parse(std::string_view text);
+    void Reindex();
     std::ptrdiff_t FindSection(std::string_view section) const;  // index of the header or -1
     std::ptrdiff_t SectionEnd(std::ptrdiff_t header) const;       // index after the section's last line
     std::ptrdiff_t FindKey(std::string_view section, std::string_view key) const;
@@ -90,6 +96,10 @@ private:
 
     std::filesystem::path file_;
     std::vector<Line> lines_;
+    // Upper-case section name -> its first header; upper-case "section\nkey"
+    // -> the key's line in that first section.
+    std::unordered_map<std::string, std::size_t> sectionIndex_;
+    std::unordered_map<std::string, std::size_t> keyIndex_;
     std::string eol_ = "\n";
     bool bom_ = false;  // a UTF-8 byte-order mark is skipped and kept
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "catalogue/CatalogueServer.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
@@ -94,14 +96,52 @@ TEST_F(CatalogueListTest, ReadsEveryCatalogueSection) {
     EXPECT_EQ(CurrentCatalogueDatabase, list2_.Item(0)->Database.get());
 }
 
+TEST_F(CatalogueListTest, AnswersThatAreNoConfigurationFallBackToTheSavedCopy) {
+    const std::string page = GetTempDirectoryPath() / "config.php";
+    const std::string saved = GetTempDirectoryPath() / "config.php.saved";
+    struct Case {
+        const char* what;
+        std::optional<std::string> served;  // none: 404
+    } cases[] = {
+        {"an error page served with status 200", std::string("<html>maintenance</html>")},
+        {"a negative count", std::string("[MAIN]\r\nCOUNT=-1\r\n")},
+        {"no catalogue", std::string("[MAIN]\r\nCOUNT=0\r\n")},
+        {"too many catalogues", std::string("[MAIN]\r\nCOUNT=5000\r\n")},
+        {"no page at all", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(page);
+        std::filesystem::remove(saved);
+        TListaBaz list;
+        list.Add()->Name = "kept";
+        if (c.served) pages_["config.php"] = *c.served; else pages_.erase("config.php");
+        // Without a saved copy: nothing changes; a page that came is reported.
+        if (c.served)
+            EXPECT_THROW(LoadCatalogueConfiguration(&list, server2_->hostAndPort(), "/config/", "config.php"),
+                         CatalogueConfigurationError);
+        else
+            EXPECT_FALSE(LoadCatalogueConfiguration(&list, server2_->hostAndPort(), "/config/", "config.php"));
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Item(0)->Name, "kept");
+        EXPECT_FALSE(std::filesystem::exists(saved));
+
+        // With one: the saved copy gives the list and stays as it was.
+        pages_["config.php"] = kPage;
+        ASSERT_TRUE(LoadCatalogueConfiguration(&list, server2_->hostAndPort(), "/config/", "config.php"));
+        if (c.served) pages_["config.php"] = *c.served; else pages_.erase("config.php");
+        TListaBaz next;
+        ASSERT_TRUE(LoadCatalogueConfiguration(&next, server2_->hostAndPort(), "/config/", "config.php"));
+        EXPECT_EQ(next.Count(), 3);
+        EXPECT_EQ(next.Item(1)->Name, "Kitchens");
+        EXPECT_EQ(readFile(saved), kPage);
+        EXPECT_EQ(readFile(page), kPage);  // what the tile catalogue loader reads next
+    }
+}
+
 TEST_F(CatalogueListTest, StartsFromTheSavedCopyWhenTheServerIsAway) {
     pages_["config.php"] = kPage;
     ASSERT_TRUE(LoadCatalogueConfiguration(&list2_, server2_->hostAndPort(), "/config/", "config.php"));
-    // A page that lists nothing is an error, and does not replace the copy.
-    pages_["config.php"] = "<html>maintenance</html>";
-    EXPECT_THROW(LoadCatalogueConfiguration(&list2_, server2_->hostAndPort(), "/config/", "config.php"),
-                 CatalogueConfigurationError);
-    EXPECT_EQ(list2_.Count(), 3);
     // The tile catalogue loader deletes the page after reading it.
     std::filesystem::remove(GetTempDirectoryPath() / "config.php");
     NetModule->IdHTTP1.closeConnections();
@@ -126,14 +166,14 @@ TEST_F(CatalogueListTest, NoPageAndNoCopyLeavesTheListAlone) {
 
 TEST_F(CatalogueListTest, CountRules) {
     list2_.Add()->Name = "kept";
-    for (const char* page : {"[MAIN]\nCOUNT=0\n", "[OTHER]\nX=1\n", "[MAIN]\nCOUNT=100000000\n"}) {
+    // A negative count lists no catalogue either (it used to empty the list).
+    for (const char* page :
+         {"[MAIN]\nCOUNT=0\n", "[OTHER]\nX=1\n", "[MAIN]\nCOUNT=100000000\n", "[MAIN]\nCOUNT=-2\n"}) {
         SCOPED_TRACE(page);
+        EXPECT_FALSE(IsCatalogueConfiguration(IniFile::FromText(page)));
         EXPECT_THROW(ReadCatalogueConfiguration(list2_, IniFile::FromText(page)), CatalogueConfigurationError);
         ASSERT_EQ(list2_.Count(), 1);  // bad input changes nothing
     }
-    // A negative count gives an empty list, without the error.
-    ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=-2\n"));
-    EXPECT_EQ(list2_.Count(), 0);
     // A default outside the list keeps the first catalogue active.
     ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=7\n"));
     EXPECT_EQ(list2_.GetActive(), list2_.Item(0));

@@ -53,7 +53,7 @@ struct PictureDownload : ::testing::Test {
 
     void SetUp() override {
         SetCatalogueDownloads({.DownloadFrom = [this](const std::string& host, const std::string& path,
-                                        const std::filesystem::path& local) {
+                                                      const std::filesystem::path& local, TDownloadKind) {
             localFiles.push_back(local);
             httplib::Client client("http://" + host);
             auto res = client.Get(path);

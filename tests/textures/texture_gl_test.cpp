@@ -247,10 +247,10 @@ TEST_F(TextureManagerGL, MissingPicturesAreFetchedFromTheCatalogueOrTheirAddress
         return true;
     };
     SetCatalogueDownloads({
-        .Download = [&](const std::string& path, const std::filesystem::path& local,
-                        bool force) { return fetch(false, path, force, local); },
-        .DownloadAddress = [&](const std::string& address, const std::filesystem::path& local,
-                               bool force) { return fetch(true, address, force, local); },
+        .Download = [&](const std::string& path, const std::filesystem::path& local, bool force,
+                        TDownloadKind) { return fetch(false, path, force, local); },
+        .DownloadAddress = [&](const std::string& address, const std::filesystem::path& local, bool force,
+                               TDownloadKind) { return fetch(true, address, force, local); },
     });
     TempDir dir;
     TTextureManager m;

@@ -87,9 +87,13 @@ struct Server {
         auto s = state;
         http = std::make_unique<LoopbackServer>([s](httplib::Server& server) {
             server.Get(".*", [s](const httplib::Request& q, httplib::Response& r) {
+                {
+                    // Counted as it arrives: a request the client gave up is still one made.
+                    std::lock_guard lock(s->m);
+                    s->hits[q.path]++;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(s->delayMs.load()));
                 std::lock_guard lock(s->m);
-                s->hits[q.path]++;
                 auto it = s->files.find(q.path);
                 if (it == s->files.end()) {
                     r.status = 404;

@@ -342,7 +342,7 @@ TEST_F(OnlineParametersTest, Custom3DownloadsUnlessOffline) {
     };
     std::vector<Call> calls;
     SetCatalogueDownloads({.DownloadFrom = [&](const std::string& host, const std::string& path,
-                                            const std::filesystem::path& local) {
+                                                 const std::filesystem::path& local, TDownloadKind) {
         calls.push_back({host, path, local});
         // What the server would have sent.
         catalogueWriter(sampleCollections(), sampleTiles(), "Downloaded").WriteFile(local, true);
@@ -400,7 +400,7 @@ TEST_F(OnlineParametersTest, ABadOrFailedDownloadKeepsTheLocalCatalogue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetCatalogueDownloads({.DownloadFrom =
-            [&c](const std::string&, const std::string&, const std::filesystem::path& local) {
+            [&c](const std::string&, const std::string&, const std::filesystem::path& local, TDownloadKind) {
                 if (c.result) writeFile(local, c.served);
                 return c.result;
             }});
