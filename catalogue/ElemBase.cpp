@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueDatasets.h"
 #include "catalogue/CatalogueDownloads.h"
+#include "catalogue/DatabaseCheck.h"
 #include "catalogue/Element.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
@@ -110,6 +111,9 @@ bool isUsableDatabase(const fs::path& file, bool package, std::string& why)
             return false;
         }
     }
+    // A prefix of a good database would read as a smaller one.
+    if (!IsWholeTagDatabase(file, &why))
+        return false;
     FlatTextParser parser;
     if (parser.LoadDatabaseFile(file))
         return true;
@@ -206,8 +210,10 @@ int TElemBase::ReadDatabase()
     }
     const bool package = Catalogue->FileName.find(".db3") != std::string::npos;
     const fs::path local = DataFolder / tessavo::PathFromAnsi(fileName);
+    // The name the new copy arrives under; longer than the database's own, so
+    // never the same file, whatever the catalogue calls it.
     fs::path temp = local;
-    temp.replace_extension(".temp");
+    temp += ".temp";
 
     const bool localGood = tessavo::elements::FileExistsNotEmpty(local);
     std::error_code ec;
@@ -217,7 +223,7 @@ int TElemBase::ReadDatabase()
 
     if (!Catalogue->Offline || !localGood) {
         fs::remove(temp, ec);
-        const bool downloaded = CatalogueDownload(Catalogue->FileName, temp);
+        const bool downloaded = CatalogueDownload(Catalogue->FileName, temp, false, TDownloadKind::Database);
         if (!downloaded) {
             fs::remove(temp, ec);
             if (!localGood) {

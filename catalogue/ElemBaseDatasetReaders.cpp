@@ -19,10 +19,31 @@
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/trace/Trace.h"
 
 #include <optional>
+#include <set>
 
 namespace el = tessavo::elements;
+
+namespace {
+
+// The most colour-scheme textures, pairs and layer links one element record
+// of a package makes.
+constexpr int kMaxSchemeEntriesPerElement = 10000;
+
+// The items in their first order, each once.
+std::vector<std::string> Distinct(const std::vector<std::string>& items)
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& item : items)
+        if (seen.insert(item).second)
+            out.push_back(item);
+    return out;
+}
+
+}  // namespace
 using tessavo::platform::Dataset;
 using tessavo::platform::Field;
 
@@ -170,10 +191,15 @@ void TElemBase::ReadElementsFromDataSets(TDataModule3& data)
             FinishElement(element, v);
         }
 
-        // The layer textures of the record's colour schemes.
+        // The layer textures of the record's colour schemes. An id listed
+        // again adds nothing more (a package that repeats its ids would
+        // otherwise multiply them), and one record makes at most
+        // kMaxSchemeEntriesPerElement textures, pairs and links.
+        std::set<int32_t> schemesDone;
+        int budget = kMaxSchemeEntriesPerElement;
         for (const std::string& schemeItem : el::SplitTerminated(textOf(ds, "KOLORYSTYKI"))) {
             const int32_t schemeId = el::ReadIntOr(schemeItem, -1);
-            if (!findKey(schemes, schemeId))
+            if (budget <= 0 || !schemesDone.insert(schemeId).second || !findKey(schemes, schemeId))
                 continue;
             TKolorystyka scheme;
             scheme.Id = schemeId;
@@ -182,14 +208,22 @@ void TElemBase::ReadElementsFromDataSets(TDataModule3& data)
             scheme.Name = textOf(schemes, "NAZWA");
             scheme.Price = textOf(schemes, "CENA");
             const std::string pairIds = textOf(schemes, "PARY_WARSTW_I_MATERIALOW");
+            std::set<int32_t> pairsDone;
             for (const std::string& pairItem : el::SplitTerminated(pairIds)) {
-                if (!findKey(pairs, el::ReadIntOr(pairItem, -1)))
+                const int32_t pairId = el::ReadIntOr(pairItem, -1);
+                if (!pairsDone.insert(pairId).second || !findKey(pairs, pairId))
                     continue;
-                const std::vector<std::string> layers = el::SplitSeparated(textOf(pairs, "WARSTWY"));
-                const std::vector<std::string> materials = el::SplitSeparated(textOf(pairs, "MATERIALY_ID"));
+                const std::vector<std::string> layers = Distinct(el::SplitSeparated(textOf(pairs, "WARSTWY")));
+                const std::vector<std::string> materials =
+                    Distinct(el::SplitSeparated(textOf(pairs, "MATERIALY_ID")));
                 for (const std::string& layer : layers) {
                     bool first = true;
                     for (const std::string& materialItem : materials) {
+                        if (budget <= 0)
+                            break;
+                        if (--budget == 0)
+                            tessavo::platform::Trace("elements", "element " + std::to_string(intOf(ds, "ELEMENT_ID")) +
+                                                                     ": too many colour-scheme entries; the rest are left out");
                         const int32_t materialId = el::ReadIntOr(materialItem, -1);
                         const bool isDefault = first;
                         first = false;

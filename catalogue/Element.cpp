@@ -14,8 +14,6 @@
 #include <tinyxml2.h>
 #include <unzip.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -24,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -146,15 +145,22 @@ bool FileExistsNotEmpty(const fs::path& file)
     return tessavo::platform::FileExistsNotEmpty(file);
 }
 
-int ExtractZipFlat(const fs::path& archive, const fs::path& folder, std::uint64_t maxEntryBytes)
+int ExtractZipFlat(const fs::path& archive, const fs::path& folder, const TZipLimits& limits)
 {
     unzFile zip = unzOpen64(archive.c_str());
     if (!zip)
         return -1;
     int written = 0;
+    int seen = 0;
+    std::uint64_t total = 0;  // bytes of the entries that counted, and of the one being unpacked
     std::error_code ec;
     fs::create_directories(folder, ec);
+    std::vector<char> buffer(1 << 16);
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        if (++seen > limits.maxEntries) {
+            trace("archive has more than " + std::to_string(limits.maxEntries) + " entries; the rest are passed over");
+            break;
+        }
         unz_file_info64 info{};
         char rawName[1024];
         if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK)
@@ -163,42 +169,37 @@ int ExtractZipFlat(const fs::path& archive, const fs::path& folder, std::uint64_
         if (entryName.empty() || entryName.back() == '/' || entryName.back() == '\\')
             continue;  // a folder entry
         const std::string safe = SafeFileName(entryName);
-        if (safe.empty() || info.uncompressed_size > maxEntryBytes) {
+        if (safe.empty() || info.uncompressed_size > limits.maxEntryBytes ||
+            total + info.uncompressed_size > limits.maxTotalBytes) {
             trace("archive entry passed over: " + entryName);
             continue;
         }
         if (unzOpenCurrentFile(zip) != UNZ_OK)
             continue;
         const fs::path target = folder / tessavo::PathFromAnsi(safe);
-        fs::path temp = target;
-        temp += ".part" + std::to_string(::getpid());
-        bool ok = true;
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            ok = static_cast<bool>(out);
-            std::uint64_t total = 0;
-            char buffer[65536];
-            while (ok) {
-                const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
-                if (n < 0) { ok = false; break; }
-                if (n == 0) break;
-                total += static_cast<std::uint64_t>(n);
-                if (total > maxEntryBytes) { ok = false; break; }
-                out.write(buffer, n);
-                ok = static_cast<bool>(out);
-            }
+        tessavo::platform::TempFileBeside temp(target, "download");
+        (void)temp.SetMode(0644);
+        bool ok = temp.ok();
+        // The declared size is not trusted: the bytes are counted as they come.
+        std::uint64_t entryBytes = 0;
+        while (ok) {
+            const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n < 0) { ok = false; break; }
+            if (n == 0) break;
+            entryBytes += static_cast<std::uint64_t>(n);
+            if (entryBytes > limits.maxEntryBytes || total + entryBytes > limits.maxTotalBytes) { ok = false; break; }
+            ok = temp.Write(buffer.data(), static_cast<std::size_t>(n));
         }
-        // A damaged entry (bad CRC) reports it on close.
+        // A damaged entry (bad CRC, or not as long as declared) reports it on close.
         if (unzCloseCurrentFile(zip) != UNZ_OK)
             ok = false;
-        if (ok) {
-            fs::rename(temp, target, ec);
-            ok = !ec;
-        }
-        if (ok)
+        ok = temp.Close() && ok;
+        if (ok && temp.RenameOver(target)) {
             ++written;
-        else
-            fs::remove(temp, ec);
+            total += entryBytes;
+        } else {
+            trace("archive entry not unpacked: " + entryName);
+        }
     }
     unzClose(zip);
     return written;

@@ -183,12 +183,22 @@ std::string SafeFileName(const std::string& name);
 // True when the file exists, is a regular file, can be read and is not empty.
 bool FileExistsNotEmpty(const std::filesystem::path& file);
 
+// What one archive may unpack: an archive of a few hundred kilobytes can
+// declare gigabytes.
+struct TZipLimits {
+    std::uint64_t maxEntryBytes = 256ull << 20;
+    std::uint64_t maxTotalBytes = 1ull << 30;
+    int maxEntries = 10000;
+};
+
 // Unpacks every file entry of a zip archive into folder under the entry's
 // plain file name (entries that are folders or have no usable name are passed
-// over; each file is written beside its target and renamed). Entries larger
-// than maxEntryBytes are refused. The number of files written, -1 when the
-// archive cannot be opened.
+// over; each file is written beside its target and renamed into place only
+// after its CRC-32 and size have checked out). An entry larger than the entry
+// limit, or one that would pass the total, is refused; the entries after the
+// limit of entries are not looked at. The number of files written, -1 when
+// the archive cannot be opened.
 int ExtractZipFlat(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                   std::uint64_t maxEntryBytes = 256ull * 1024 * 1024);
+                   const TZipLimits& limits = {});
 
 }  // namespace tessavo::elements

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
+#include "catalogue/DatabaseCheck.h"
 #include "catalogue/ListaBaz.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
 #include "platform/codepage/CodePage.h"
@@ -425,9 +426,12 @@ bool TTilesManagerCustom3::LoadDatabase() {
             std::filesystem::path part = target;
             part += ".part";
             std::filesystem::remove(part, ec);
-            if (CatalogueDownloadFrom(online_->host, online_->remoteDataPath + online_->fileName, part)) {
+            if (CatalogueDownloadFrom(online_->host, online_->remoteDataPath + online_->fileName, part,
+                                      TDownloadKind::Database)) {
+                // Whole (not a prefix of a catalogue cut short) and with collections.
                 FlatTextParser check;
-                if (check.LoadDatabaseFile(part) && check.SelectTable("t_collections") && check.RowCount() > 0) {
+                if (IsWholeTagDatabase(part) && check.LoadDatabaseFile(part) && check.SelectTable("t_collections") &&
+                    check.RowCount() > 0) {
                     std::filesystem::rename(part, target, ec);
                     if (ec) downloadError_ = "cannot replace " + target.string() + ": " + ec.message();
                 } else {

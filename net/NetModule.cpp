@@ -333,6 +333,8 @@ void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
     tickMs_.store(static_cast<int>(std::max<long long>(1, tick.count())));
     stalledTicks_.store(std::max(1, stalledTicks));
     if (timer_) timer_->setInterval(tickMs_.load());
+    // A transfer on the GUI thread ticks the watchdog from its own wait.
+    for (HttpClient* c : {&IdHTTP1, &IdHTTP2}) c->options().tickIntervalMs = tickMs_.load();
 }
 
 void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
@@ -356,7 +358,6 @@ void TNetModule::SetTimeouts(long minimumRateTimeSec, long connectTimeoutMs) {
         c->options().stallTimeoutSec = minimumRateTimeSec;
         c->options().minimumRate = settings_.minimumRate;
         c->options().connectTimeoutMs = connectTimeoutMs;
-        c->options().tickIntervalMs = 50;  // also how soon a cancelled worker's transfer ends at the latest
     }
 }
 

@@ -53,7 +53,7 @@ int ProgressCallbackThunk(void* user, curl_off_t dltotal, curl_off_t dlnow, curl
     return 0;
 }
 
-HttpError ClassifyError(CURLcode code, CURL* easy) {
+HttpError ClassifyError(CURLcode code, CURL* easy, long status) {
     switch (code) {
     case CURLE_OK: return HttpError::None;
     case CURLE_COULDNT_CONNECT: return HttpError::ConnectionFailed;
@@ -64,10 +64,12 @@ HttpError ClassifyError(CURLcode code, CURL* easy) {
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE: return HttpError::SocketError;
     case CURLE_OPERATION_TIMEDOUT: {
-        // A time-out before the connection stood is a connection failure.
+        // A time-out before the connection stood is a connection failure
+        // (a connection on loopback may stand within the timer's resolution:
+        // an answer tells too).
         curl_off_t connectTime = 0;
         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
-        return connectTime == 0 ? HttpError::ConnectionFailed : HttpError::TimedOut;
+        return connectTime == 0 && status == 0 ? HttpError::ConnectionFailed : HttpError::TimedOut;
     }
     case CURLE_ABORTED_BY_CALLBACK: return HttpError::Aborted;
     case CURLE_WRITE_ERROR: return HttpError::LocalWrite;
@@ -319,7 +321,7 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
         result.error = HttpError::Other;
         result.message = "transfer engine failed";
     } else if (code != CURLE_OK) {
-        result.error = ctx.sinkRefused ? HttpError::LocalWrite : ClassifyError(code, easy);
+        result.error = ctx.sinkRefused ? HttpError::LocalWrite : ClassifyError(code, easy, status);
         result.message = impl_->errorBuffer[0] ? impl_->errorBuffer : curl_easy_strerror(code);
     }
 

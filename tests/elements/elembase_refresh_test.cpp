@@ -6,6 +6,7 @@
 #include "catalogue/Element.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
+#include "catalogue/testing/FlatTextWriter.h"
 #include "geometry/GlobalClasses/Crc32.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
 #include "net/NetModule.h"
@@ -99,7 +100,7 @@ TEST_F(Refresh, FirstDownloadThenUnchangedThenChanged)
     {
         TElemBase db(&record);  // the same file again
         EXPECT_EQ(db.GetDatabaseId(), Crc(v1));
-        EXPECT_FALSE(fs::exists(folder / "elementy.temp"));
+        EXPECT_FALSE(fs::exists(folder / (record.FileName + ".temp")));
         EXPECT_TRUE(CachesFull());
         EXPECT_EQ(server.Hits("/cat/elementy.db"), 2);
     }
@@ -116,7 +117,7 @@ TEST_F(Refresh, FirstDownloadThenUnchangedThenChanged)
             EXPECT_FALSE(fs::exists(folder / f)) << f;
         for (const char* sub : {"3d", "2d", "preview", "kolory/preview", "Cabinets/tmp"})
             EXPECT_TRUE(fs::is_directory(folder / sub)) << sub;
-        EXPECT_FALSE(fs::exists(folder / "elementy.temp"));
+        EXPECT_FALSE(fs::exists(folder / (record.FileName + ".temp")));
     }
 }
 
@@ -139,9 +140,68 @@ TEST_F(Refresh, AnErrorPageNeverReplacesAGoodDatabase)
         EXPECT_TRUE(CachesFull()) << name;
         EXPECT_EQ(db.Elements->Count(), 3) << name;
         EXPECT_EQ(db.GetDatabaseId(), Crc(good)) << name;
-        EXPECT_FALSE(fs::exists(folder / "elementy.temp")) << name;
+        EXPECT_FALSE(fs::exists(folder / (record.FileName + ".temp"))) << name;
         EXPECT_EQ(terminateRequests, 0);
     }
+}
+
+TEST_F(Refresh, OnlyAWholeDatabaseReplacesTheCopy)
+{
+    // A body cut short arrives as a complete file when the server sent no
+    // length; a prefix of the database reads as a smaller one.
+    const std::string fresh = Version("A new");
+    std::string badTrailer = tessavo::testing::FlatTextWriter::Gzip(fresh);
+    badTrailer[badTrailer.size() - 6] ^= 0x55;  // the CRC-32 it declares
+    struct Case {
+        const char* what;
+        std::string served;
+        bool taken;
+    } cases[] = {
+        {"a text cut short", fresh.substr(0, fresh.size() * 2 / 3), false},
+        {"a text without its closing tag", fresh.substr(0, fresh.rfind("</DATABASE>")), false},
+        {"a compressed file cut short",
+         tessavo::testing::FlatTextWriter::Gzip(fresh).substr(0, tessavo::testing::FlatTextWriter::Gzip(fresh).size() - 9),
+         false},
+        {"a compressed file that fails its check", badTrailer, false},
+        {"the whole text", fresh, true},
+        {"the whole text, compressed", tessavo::testing::FlatTextWriter::Gzip(fresh), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder);
+        const std::string good = Version("A good");
+        writeFile(folder / "elementy.db", good);
+        FillCaches();
+        server.Put("cat/elementy.db", c.served);
+        TElemBase db(&record);
+        if (c.taken) {
+            EXPECT_EQ(db.ReadStatus(), TElemBase::Status::Read);
+            EXPECT_EQ(FirstName(db), "A new");
+            EXPECT_FALSE(CachesFull());  // a new database: its pictures are fetched anew
+        } else {
+            EXPECT_EQ(db.ReadStatus(), TElemBase::Status::ReadLocalCopy);
+            EXPECT_EQ(readFile(folder / "elementy.db"), good);
+            EXPECT_EQ(FirstName(db), "A good");
+            EXPECT_TRUE(CachesFull());
+        }
+        EXPECT_FALSE(fs::exists(folder / "elementy.db.temp"));
+    }
+}
+
+TEST_F(Refresh, ADatabaseNamedLikeTheTemporaryFileKeepsItsCopy)
+{
+    // The new copy used to arrive under the database's name with ".temp" put
+    // in place of its extension: for "elementy.temp" that is the copy itself,
+    // which was deleted before the download.
+    record.FileName = "elementy.temp";
+    fs::create_directories(folder);
+    const std::string good = Version("A good");
+    writeFile(folder / "elementy.temp", good);
+    TElemBase db(&record);  // nothing on the server
+    EXPECT_EQ(db.ReadStatus(), TElemBase::Status::ReadLocalCopy);
+    EXPECT_EQ(readFile(folder / "elementy.temp"), good);
+    EXPECT_EQ(FirstName(db), "A good");
+    EXPECT_EQ(terminateRequests, 0);
 }
 
 TEST_F(Refresh, AnErrorPageWithoutALocalCopyLeavesTheDatabaseEmpty)

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -21,6 +22,8 @@ namespace {
 
 class DownloadTest : public ::testing::Test, public tessavo::test::CatalogueServerFixture {
 protected:
+    // The watchdog's 30 ticks take 300 ms here instead of 3 s.
+    DownloadTest() { module_->SetWatchdog(std::chrono::milliseconds(10), 30); }
     std::filesystem::path Local(const std::string& name) const { return dir_ / "local" / name; }
     tessavo::ui::ScriptedDialogs dialogs_;
 };
@@ -207,6 +210,133 @@ TEST_F(DownloadTest, AcceptingToConnectWithoutAConnectionMarksTheCatalogueOfflin
     EXPECT_EQ(dialogs_.messages().size(), 1u);
 }
 
+TEST_F(DownloadTest, EveryDownloadSendsItsAddressTheOneWay) {
+    // Windows-1250 names with the letters whose bytes are also parts of UTF-8
+    // sequences ("\xF3" o acute, "\x8F" Z acute, "\xB3" l stroke): each
+    // reaches the server once encoded, whichever way it is fetched.
+    struct Case {
+        const char* what;
+        std::function<bool()> fetch;
+        std::string seen;  // the path the server decodes
+    } cases[] = {
+        {"catalogue path", [&] { return module_->Download("\x8Fr\xF3" "d\xB3o.zip", Local("a.zip"), false); },
+         "/cat/\xC5\xB9r\xC3\xB3" "d\xC5\x82o.zip"},
+        {"whole address",
+         [&] {
+             return module_->DownloadFile(true, server_->url("/cat/d\xB9" "b 1.zip"), false, Local("b.zip"));
+         },
+         "/cat/d\xC4\x85" "b 1.zip"},
+        {"address already encoded",
+         [&] { return module_->DownloadFile(true, server_->url("/cat/d%C4%85b.zip"), false, Local("c.zip")); },
+         "/cat/d\xC4\x85" "b.zip"},
+        {"other host", [&] { return module_->DownloadFrom(server_->hostAndPort(), "/cat/\xF3\x8F.zip", Local("d.zip")); },
+         "/cat/\xC3\xB3\xC5\xB9.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = Hits(c.seen);
+        EXPECT_FALSE(c.fetch());  // nothing is served there; the request is what counts
+        EXPECT_EQ(Hits(c.seen), before + 1);
+    }
+    EXPECT_EQ(EncodeAddress("http://h/\xF3 x?q=\x8F%20"), "http://h/%C3%B3%20x?q=%C5%B9%20");
+}
+
+TEST_F(DownloadTest, TransfersAreBoundedBySizeTimeAndRate) {
+    struct Case {
+        const char* what;
+        const char* path;
+        std::function<void(tessavo::net::NetworkSettings&)> limit;
+        bool ok;
+    } cases[] = {
+        {"larger than its kind may be", "big/a.zip", [](auto& s) { s.archive.maxBytes = 1 << 20; }, false},
+        {"within its size", "big/b.zip", [](auto& s) { s.archive.maxBytes = 8 << 20; }, true},
+        {"unpacked larger than a model may be", "bomb.dwx", [](auto& s) { s.model.maxBytes = 1 << 20; }, false},
+        {"slower than the time limit", "trickle/c.zip", [](auto& s) { s.archive.timeLimitSec = 1; }, false},
+        {"below the minimum rate", "trickle/d.zip",
+         [](auto& s) {
+             s.minimumRate = 100;  // 20 bytes a second come
+             s.minimumRateTimeSec = 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto defaults = module_->Settings();
+        c.limit(module_->Settings());
+        module_->SetTimeouts(module_->Settings().minimumRateTimeSec, 2000);
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        writeFile(Local(name), "GOOD OLD FILE");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(module_->Download(c.path, Local(name), false), c.ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (!c.ok) {
+            EXPECT_EQ(readFile(Local(name)), "GOOD OLD FILE");
+        }
+        EXPECT_EQ(LocalFiles().size(), 1u);  // nothing left beside it
+        std::filesystem::remove(Local(name));
+        module_->Settings() = defaults;
+        module_->SetTimeouts(defaults.minimumRateTimeSec, defaults.connectTimeoutMs);
+    }
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(proxyDialogs_, 0);
+}
+
+TEST_F(DownloadTest, ACancelledWorkerStopsItsTransferAndItsWait) {
+    writeFile(Local("w.zip"), "WORKER OLD");
+    TDownloadCancel first, second;
+    // The first worker's answer stalls; the second waits for the transfer lock.
+    auto one = std::async(std::launch::async, [&] {
+        TScopedDownloadCancel scope(&first);
+        return module_->Download("stall/w.zip", Local("w.zip"), false);
+    });
+    while (Hits("/cat/stall/w.zip") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto two = std::async(std::launch::async, [&] {
+        TScopedDownloadCancel scope(&second);
+        return module_->Download("good.zip", Local("g.zip"), false);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (auto* token : {&second, &first}) {
+        auto& result = token == &first ? one : two;
+        const auto start = std::chrono::steady_clock::now();
+        token->Cancel();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+        EXPECT_FALSE(result.get());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(readFile(Local("w.zip")), "WORKER OLD");
+    EXPECT_EQ(Hits("/cat/good.zip"), 0);
+    EXPECT_EQ(LocalFiles(), std::vector<std::string>{"w.zip"});
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(proxyDialogs_, 0);
+    // The module goes on working for everyone else.
+    EXPECT_TRUE(module_->Download("good.zip", Local("g.zip"), false));
+}
+
+TEST_F(DownloadTest, LeftoversOfKilledDownloadsAreSwept) {
+    using namespace std::chrono_literals;
+    const auto folder = dir_ / "sweep";
+    std::filesystem::create_directories(folder / "3d");
+    const auto old = std::filesystem::file_time_type::clock::now() - 3h;
+    struct Case {
+        const char* name;
+        bool aged;
+        bool swept;
+    } cases[] = {
+        {"3d/.model.dwx.download.Ab12Cd", true, true},
+        {".tiles.db.download.x9Y8z7", true, true},
+        {".tiles.db.download.x9Y8z8", false, false},  // another copy may be writing it
+        {".settings.ini.Q1w2E3", true, false},         // not a download's
+        {"model.dwx", true, false},
+        {".x.download.ab", true, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(folder / c.name, "x");
+        if (c.aged) std::filesystem::last_write_time(folder / c.name, old);
+    }
+    EXPECT_EQ(tessavo::net::SweepDownloadLeftovers(folder, 2h), 2);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.swept) << c.name;
+}
+
 TEST_F(DownloadTest, DownloadFromEncodesPolishLettersAndSpaces) {
     // "ą ż.bin" in Windows-1250, no "?": the whole address is encoded.
     ASSERT_TRUE(module_->DownloadFrom(server_->hostAndPort(), "/pict/\xB9 \xBF.bin", Local("p.bin")));
@@ -230,8 +360,8 @@ TEST_F(DownloadTest, StalledTransferIsAbortedFromTheWatchdog) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(module_->Download("stall/s.zip", Local("s.zip"), false));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(2500));  // 30 ticks of 100 ms without a byte
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_GE(took, std::chrono::milliseconds(250));  // 30 ticks of 10 ms without a byte
+    EXPECT_LT(took, std::chrono::seconds(5));
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0].textNumber, 341);
     EXPECT_EQ(dialogs_.messages()[0].captionNumber, 340);
@@ -250,7 +380,7 @@ TEST_F(DownloadTest, RetryFetchesAgainAndIgnoreStopsWatching) {
     // Ignore: no further question; the transfer finishes when the server goes on.
     dialogs_.answerNext(MessageAnswer::Ignore);
     std::thread releaser([gate = gate_] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));  // well past the 30 ticks
         gate->release();
     });
     EXPECT_TRUE(module_->Download("stall/i.zip", Local("i.zip"), false));

@@ -76,6 +76,7 @@ public:
         files_["/cat/packed.dwx"] = Gzip(PlainDwx());
         files_["/cat/notamodel.dwx"] = Gzip("<html>not a model</html>");
         files_["/cat/brokengz.dwx"] = std::string("\x1F\x8B\x08", 3) + "garbage that does not inflate";
+        files_["/cat/bomb.dwx"] = Gzip(PlainDwx() + std::string(2 << 20, 'm'));  // 2 MiB from a few KiB
         files_["/cat/list.db3"] = "dataset package";
         files_["/cat/config.php"] = "[MAIN]\r\nCOUNT=1\r\n";
         auto files = files_;
@@ -137,6 +138,25 @@ public:
             };
             s.Get("/cat/stall/.*", stall(false));
             s.Get("/cat/stallonce/.*", stall(true));
+            // A zip header, then one byte every 50 ms, 400 in all (20 s).
+            s.Get("/cat/trickle/.*", [](const httplib::Request&, httplib::Response& r) {
+                r.set_chunked_content_provider("application/octet-stream",
+                                               [](size_t offset, httplib::DataSink& sink) {
+                                                   if (offset == 0) return sink.write("PK\x03\x04", 4);
+                                                   if (offset >= 404 || !sink.is_writable()) {
+                                                       sink.done();
+                                                       return true;
+                                                   }
+                                                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                   return sink.write("x", 1);
+                                               });
+            });
+            // A zip header and then 4 MiB.
+            s.Get("/cat/big/.*", [](const httplib::Request&, httplib::Response& r) {
+                std::string body("PK\x03\x04", 4);
+                body.resize(4 << 20, 'z');
+                r.set_content(body, "application/octet-stream");
+            });
         });
         {
             std::lock_guard lock(state_->m);

@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +81,9 @@ struct Server {
         std::map<std::string, std::string> files;
         std::map<std::string, int> hits;
         std::atomic<int> delayMs{0};
+        // While held, every answer waits (a server that has not answered yet).
+        bool held = false;
+        std::condition_variable release;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
     std::unique_ptr<LoopbackServer> http;
@@ -93,7 +98,8 @@ struct Server {
                     s->hits[q.path]++;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(s->delayMs.load()));
-                std::lock_guard lock(s->m);
+                std::unique_lock lock(s->m);
+                s->release.wait_for(lock, std::chrono::seconds(20), [&] { return !s->held; });
                 auto it = s->files.find(q.path);
                 if (it == s->files.end()) {
                     r.status = 404;
@@ -102,6 +108,13 @@ struct Server {
                 r.set_content(it->second, "application/octet-stream");
             });
         });
+    }
+    void Hold(bool held) {
+        {
+            std::lock_guard lock(state->m);
+            state->held = held;
+        }
+        state->release.notify_all();
     }
     void Put(const std::string& path, std::string bytes) {
         std::lock_guard lock(state->m);
@@ -185,6 +198,14 @@ public:
 
     void Check() {
         if (!OnGui()) offGuiCalls++;
+    }
+    // Files below folder whose names begin with "." (the download module's
+    // temporary files).
+    static int LocalTemporaryFiles(const fs::path& folder) {
+        int n = 0;
+        for (const auto& f : fs::recursive_directory_iterator(folder))
+            if (f.path().filename().string().front() == '.') ++n;
+        return n;
     }
 
     std::vector<Row> rows;
@@ -385,8 +406,38 @@ TEST_F(DownloadWorkersTest, StoppingMidwayLeavesNoWorkerAndNoPointerIntoFreedLis
     const int hits = server_.TotalHits();
     RunUntil([] { return false; }, 200);
     EXPECT_EQ(window_->rows.size(), shown);
-    EXPECT_EQ(server_.TotalHits(), hits);
+    // The request of the transfer the stop cut short may still reach the
+    // server; the worker that is gone asks nothing more.
+    EXPECT_LE(server_.TotalHits(), hits + 1);
     EXPECT_EQ(window_->offGuiCalls, 0);
+}
+
+TEST_F(DownloadWorkersTest, StoppingDuringASlowAnswerEndsTheWorkerAtOnce) {
+    TElement* e = AddElement(0);
+    server_.Hold(true);  // the preview's answer does not come
+    window_->CategoryElements = &category_;
+    window_->StartObjectThumbnailLoading();
+    ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
+
+    const auto stop = std::chrono::steady_clock::now();
+    window_->StopObjectThumbnailLoading();
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(200));  // nothing waited
+    // The window goes on working...
+    bool ticked = false;
+    QTimer::singleShot(10, [&] { ticked = true; });
+    EXPECT_TRUE(RunUntil([&] { return ticked; }, 500));
+    // ...and the worker is gone within a second, without the answer.
+    EXPECT_TRUE(RunUntil([&] { return window_->Workers.Outstanding() == 0; }, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(1));
+    EXPECT_EQ(e->PreviewFailed, 0);  // stopped, not failed: the next loading asks again
+    EXPECT_FALSE(FileExistsNotEmpty(data_ / "preview" / "p0.jpg"));
+    EXPECT_EQ(window_->LocalTemporaryFiles(data_), 0);
+    server_.Hold(false);
+
+    // The next loading fetches it.
+    window_->StartObjectThumbnailLoading();
+    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"Element 0"});
 }
 
 TEST_F(DownloadWorkersTest, ClosingWhileTheWorkerWaitsForTheGuiThreadDoesNotHang) {

@@ -1,0 +1,12 @@
+#pragma once
+// Whether a downloaded catalogue database arrived whole. A body cut short
+// with no length to check it by looks like a complete file to the transfer;
+// a database replaces the one in the cache only when it passes this.
+#include <filesystem>
+#include <string>
+
+// A tag-format database: a gzip file inflates to its end with the length and
+// CRC-32 its trailer declares, and the text ends with the closing
+// "</DATABASE>" tag (only blanks and line breaks after it). Reads the file in
+// pieces; why says what is wrong.
+bool IsWholeTagDatabase(const std::filesystem::path& file, std::string* why = nullptr);
