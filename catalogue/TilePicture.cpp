@@ -151,6 +151,44 @@ bool PictureFileExistsNotEmpty(const std::filesystem::path& path) {
     return tessavo::platform::FileExistsNotEmpty(path);
 }
 
+bool StoreScrambledPicture(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    std::uint8_t key[8];
+    FillTextureScrambleKey(key, 8);
+    std::uint8_t k = 0;
+    for (std::uint8_t b : key) k ^= b;  // passing through every key byte is one XOR
+    std::string chunk(1 << 16, '\0');
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    chunk.resize(static_cast<std::size_t>(in.gcount()));
+    if (chunk.size() < kMarkerOffset + 4) return false;
+    const bool scrambled = HasScrambleMarker(chunk);
+    const auto plain = [&](std::size_t i) {
+        return static_cast<std::uint8_t>(static_cast<std::uint8_t>(chunk[i]) ^ (scrambled ? k : 0));
+    };
+    if (plain(0) != 0xFF || plain(1) != 0xD8 || plain(2) != 0xFF) return false;  // no JPEG
+    tessavo::platform::TempFileBeside out(to, "download");
+    if (!out.ok()) return false;
+    (void)out.SetMode(0644);
+    std::uintmax_t total = 0;
+    bool first = true;
+    while (!chunk.empty()) {
+        total += chunk.size();
+        if (total > kMaxPictureFileBytes) return false;
+        if (!scrambled) {
+            for (char& c : chunk) c = static_cast<char>(static_cast<std::uint8_t>(c) ^ k);
+            if (first) WriteScrambleMarker(chunk);
+        }
+        if (!out.Write(chunk.data(), chunk.size())) return false;
+        first = false;
+        chunk.resize(1 << 16);
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        chunk.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return false;
+    return out.Close() && out.RenameOver(to);
+}
+
 }  // namespace tessavo::tilepicture
 
 // ---- TJPEGImage / TJPEGImageCustomSaver ----------------------------------
@@ -181,8 +219,14 @@ bool TJPEGImageCustomSaver::LoadFromFile(const std::filesystem::path& name) {
     image_.Clear();
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    // Read in one piece of the file's size: no copies, and no file larger than
+    // a picture may be.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(name, ec);
+    if (ec || size > tp::kMaxPictureFileBytes) return false;
+    std::string data(static_cast<std::size_t>(size), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return false;
     if (tp::HasScrambleMarker(data)) {
         wasScrambled_ = true;
         tp::PassThroughKey(data, key_.data(), keyLength_);
@@ -230,14 +274,7 @@ std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
         if (ok) {
             // The cache always holds the scrambled form, whatever the server
             // sent; a file that is no JPEG at all is not cached.
-            TJPEGImageCustomSaver saver(key, 8);
-            ok = saver.LoadFromFile(temp) && saver.IsLoaded() &&
-                 tessavo::image::sniffFormat(saver.GetImage().Data()) == tessavo::image::Format::Jpeg;
-            if (ok) {
-                std::filesystem::permissions(temp, std::filesystem::perms::owner_write,
-                                             std::filesystem::perm_options::add, ec);
-                ok = saver.SaveToFile(picturePath);
-            }
+            ok = tp::StoreScrambledPicture(temp, picturePath);
             if (!ok) trace("downloaded picture for " + picturePath.filename().string() + " is not a JPEG");
         }
         std::filesystem::remove(temp, ec);

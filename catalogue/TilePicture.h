@@ -74,6 +74,15 @@ PictureResult DecodePicture(std::string data, std::int64_t maxPixels = tessavo::
 // True when the file exists, can be read and is not empty.
 bool PictureFileExistsNotEmpty(const std::filesystem::path& path);
 
+// The largest tile picture file that is read.
+inline constexpr std::uintmax_t kMaxPictureFileBytes = 64ull << 20;
+
+// Puts a downloaded picture (plain or scrambled JPEG) into the cache file
+// `to` in its scrambled form, a piece at a time, through a temporary file
+// beside it. False, and `to` as it was, when `from` is no JPEG picture, is
+// larger than kMaxPictureFileBytes or cannot be copied.
+bool StoreScrambledPicture(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace tessavo::tilepicture
 
 // The JPEG picture a saver reads and writes: the compressed bytes as they

@@ -59,15 +59,17 @@ std::string HostOfUrl(const std::string& url) {
 
 TDataModuleHTTP::TDataModuleHTTP() : TDataModuleHTTP(tessavo::net::ReadShopAccessSettings()) {}
 
-TDataModuleHTTP::TDataModuleHTTP(const tessavo::net::ShopAccessSettings& settings) : shopHost_(settings.host) {
+TDataModuleHTTP::TDataModuleHTTP(const tessavo::net::ShopAccessSettings& settings)
+    : shopHost_(settings.host), accessKey_(settings.accessKey) {
     auto& o = HTTP.options();
     o.userAgent = "Mozilla/3.0 (compatible; Indy Library)";
     o.accept = "text/html, */*";
     o.followRedirects = true;
     o.cookies = true;
     o.proxy = {};  // no proxy, and the environment's is not used either
-    o.basicAuth = true;
-    o.userName = settings.accessKey;
+    // The key joins a request only in Perform, and only for the shop's host.
+    o.basicAuth = false;
+    o.userName.clear();
     o.password.clear();
     if (!DataModuleHTTP) DataModuleHTTP = this;
 }
@@ -77,21 +79,18 @@ TDataModuleHTTP::~TDataModuleHTTP() {
 }
 
 bool TDataModuleHTTP::SendsCredentialsTo(const std::string& url) const {
-    return shopHost_.empty() || tessavo::net::HostOfUrl(url) == shopHost_;
+    return !shopHost_.empty() && tessavo::net::HostOfUrl(url) == shopHost_;
 }
 
 tessavo::platform::HttpResult TDataModuleHTTP::Perform(const tessavo::platform::HttpRequest& request,
                                                        const tessavo::platform::HttpClient::Sink& sink) {
     auto& o = HTTP.options();
-    const bool basic = o.basicAuth;
-    const std::string user = o.userName;
-    if (!SendsCredentialsTo(request.url)) {
-        o.basicAuth = false;
-        o.userName.clear();
-    }
+    const bool credentials = SendsCredentialsTo(request.url);
+    o.basicAuth = credentials;
+    o.userName = credentials ? accessKey_ : std::string();
     auto result = HTTP.perform(request, sink);
-    o.basicAuth = basic;
-    o.userName = user;
+    o.basicAuth = false;
+    o.userName.clear();
     return result;
 }
 

@@ -3,18 +3,17 @@
 // the colour-scheme request and the exports to the online shop. Callers set
 // the content type of each request, send it and read the response code.
 //
-// The client authenticates with the shop web service's access key as its
-// basic-authentication user name (no password). The key is a setting, never
-// written to trace lines:
+// Requests to the shop's host authenticate with the shop web service's
+// access key as their basic-authentication user name (no password). The key
+// is a setting, never written to trace lines:
 //
 //   [Shop]
 //   AccessKey=<32 upper-case letters and digits>   default: the built-in key
 //   Host=shop.example.com                          the key goes to this host only
 //
-// Without a Host the key goes with every request of this client, as it
-// always did. Requests sent through Perform/Get/Post to any other host carry
-// no credentials; the transfer library never forwards them on a redirect to
-// another host.
+// Without a Host the key goes nowhere. Requests to any other host, and
+// anything sent on the HTTP client directly, carry no credentials; the
+// transfer library never forwards them on a redirect to another host.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -26,7 +25,7 @@ namespace tessavo::net {
 struct ShopAccessSettings {
     static constexpr const char* kDefaultAccessKey = "TESSAVOSHOPACCESSKEY000000000000";
     std::string accessKey = kDefaultAccessKey;
-    std::string host;  // empty: no restriction
+    std::string host;  // empty: no shop, and the key is never sent
 };
 
 // Missing or empty values keep the defaults.
@@ -66,6 +65,7 @@ public:
 
 private:
     std::string shopHost_;
+    std::string accessKey_;
 };
 
 // The program-wide module (null until start-up creates it).

@@ -233,3 +233,43 @@ TEST(TilePictureCache, MissingOrBadPicturesGiveNoBitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrambledJpeg, DownloadsGoIntoTheCacheScrambledAPieceAtATime) {
+    TempDir dir;
+    // Larger than one piece, so that the marker is set in the first one only.
+    QImage noise(400, 400, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    const std::string jpeg = jpegOf(noise);
+    ASSERT_GT(jpeg.size(), 70000u);
+    const std::string scrambled = tp::ScrambleJpeg(jpeg);
+    struct Case {
+        const char* what;
+        std::string served;
+        bool stored;
+    } cases[] = {
+        {"a plain JPEG", jpeg, true},
+        {"a scrambled one", scrambled, true},
+        {"an error page", "<html><body>not found</body></html>", false},
+        {"too short for the marker", "\xFF\xD8\xFF\xE0", false},
+        {"a PNG", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, 'p'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "in.jpgx", c.served);
+        writeFile(dir / "tile.jpg", "OLD");
+        EXPECT_EQ(tp::StoreScrambledPicture(dir / "in.jpgx", dir / "tile.jpg"), c.stored);
+        EXPECT_EQ(readFile(dir / "tile.jpg"), c.stored ? scrambled : std::string("OLD"));
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+        EXPECT_EQ(files, 2);  // nothing left beside them
+    }
+}
+
+}  // namespace

@@ -97,14 +97,15 @@ TEST_F(DataModuleHttpTest, SettingsGiveTheKeyAndShopHost) {
     EXPECT_EQ(std::string(ShopAccessSettings::kDefaultAccessKey).size(), 32u);
 }
 
-TEST_F(DataModuleHttpTest, KeyGoesAsBasicUserNameWithEveryRequestWhenNoShopHostIsSet) {
+TEST_F(DataModuleHttpTest, WithoutAShopHostTheKeyGoesNowhere) {
     TDataModuleHTTP module(ShopAccessSettings{});
     EXPECT_EQ(DataModuleHTTP, &module);
     std::ostringstream out;
     const auto get = module.Get(server_->url("/schemes"), out, "text/xml");
     ASSERT_TRUE(get.ok()) << get.message;
     EXPECT_EQ(out.str(), "<schemes/>");
-    EXPECT_EQ(Authorization(0), Basic(ShopAccessSettings::kDefaultAccessKey));
+    EXPECT_EQ(Authorization(0), "");
+    EXPECT_FALSE(module.SendsCredentialsTo(server_->url("/schemes")));
     {
         std::lock_guard lock(seen_->m);
         EXPECT_EQ(seen_->userAgent.at(0), "Mozilla/3.0 (compatible; Indy Library)");
@@ -118,7 +119,7 @@ TEST_F(DataModuleHttpTest, KeyGoesAsBasicUserNameWithEveryRequestWhenNoShopHostI
     ASSERT_TRUE(post.completed());
     EXPECT_EQ(post.status, 201);
     EXPECT_NE(answer.str().find("<id>12</id>"), std::string::npos);
-    EXPECT_EQ(Authorization(1), Basic(ShopAccessSettings::kDefaultAccessKey));
+    EXPECT_EQ(Authorization(1), "");
     std::lock_guard lock(seen_->m);
     EXPECT_EQ(seen_->postedField, "<cart/>");
 }
@@ -134,9 +135,9 @@ TEST_F(DataModuleHttpTest, KeyStaysAwayFromOtherHostsOnceTheShopHostIsSet) {
         EXPECT_EQ(Authorization(0), "");
         EXPECT_TRUE(module.SendsCredentialsTo("http://user@LOCALHOST:8080/x"));
         EXPECT_FALSE(module.SendsCredentialsTo("http://localhost.evil.example/x"));
-        // The client's own settings are back after the request.
-        EXPECT_TRUE(module.HTTP.options().basicAuth);
-        EXPECT_EQ(module.HTTP.options().userName, s.accessKey);
+        // The client itself holds no key between requests.
+        EXPECT_FALSE(module.HTTP.options().basicAuth);
+        EXPECT_EQ(module.HTTP.options().userName, "");
     }
     EXPECT_EQ(DataModuleHTTP, nullptr);
 
@@ -145,6 +146,10 @@ TEST_F(DataModuleHttpTest, KeyStaysAwayFromOtherHostsOnceTheShopHostIsSet) {
     std::ostringstream out;
     ASSERT_TRUE(module.Get(server_->url("/schemes"), out).ok());
     EXPECT_EQ(Authorization(1), Basic(s.accessKey));
+    // Sent on the client directly, past Perform: no key either.
+    std::ostringstream direct;
+    ASSERT_TRUE(module.HTTP.get(server_->url("/schemes"), direct).ok());
+    EXPECT_EQ(Authorization(2), "");
 }
 
 TEST(HostOfUrl, Forms) {

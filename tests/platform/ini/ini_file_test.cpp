@@ -186,6 +186,45 @@ TEST(IniFile, WritesSeeEachOther) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(IniFile, AWrittenFileIsPrivateWhateverItWasBefore) {
+    // A proxy password or a shop key written into a settings file that others
+    // could read stays out of their reach.
+    TempDir dir;
+    for (mode_t before : {0644, 0666, 0600, 0400}) {
+        SCOPED_TRACE(before);
+        const auto file = dir / "settings.ini";
+        writeFile(file, "[PROXY]\nserver=proxy\n");
+        ASSERT_EQ(::chmod(file.c_str(), before), 0);
+        IniFile ini(file);
+        ASSERT_TRUE(ini.WriteString("PROXY", "port", "3128"));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(readFile(file), "[PROXY]\nserver=proxy\nport=3128\n");
+    }
+}
+
+TEST(IniFile, LookUpsFollowTheFileThroughEveryChange) {
+    // First section and first key of a name win, also after writes that add,
+    // remove and reorder sections.
+    IniFile ini = IniFile::FromText("[A]\nk=1\nk=2\n[b]\nx=1\n[a]\nk=3\nj=4\n");
+    EXPECT_EQ(ini.ReadString("a", "K"), "1");
+    EXPECT_FALSE(ini.ValueExists("A", "j"));  // only in the second [a]
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "b"}));
+    ASSERT_TRUE(ini.DeleteKey("A", "k"));
+    EXPECT_EQ(ini.ReadString("A", "k"), "2");
+    ASSERT_TRUE(ini.EraseSection("a"));  // both sections of that name
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_EQ(ini.ReadString("B", "x"), "1");
+    ASSERT_TRUE(ini.WriteString("A", "k", "5"));
+    ASSERT_TRUE(ini.WriteString("B", "y", "6"));
+    EXPECT_EQ(ini.ReadString("a", "k"), "5");
+    EXPECT_EQ(ini.ReadString("b", "Y"), "6");
+    EXPECT_EQ(ini.ReadSectionValues("B"),
+              (std::vector<std::pair<std::string, std::string>>{{"x", "1"}, {"y", "6"}}));
+    EXPECT_EQ(ini.Text(), "[b]\nx=1\ny=6\n\n[A]\nk=5\n");
+}
+
 TEST(IniFile, FailedWriteLeavesTheFileAndTheObject) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
     TempDir dir;
