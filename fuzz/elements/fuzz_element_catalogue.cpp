@@ -1,13 +1,15 @@
 // The element database readers on hostile input. The first byte picks the
 // form: even, a tag-format database; odd, a dataset package whose datasets
 // are the rest of the input cut at NUL bytes, one data packet per dataset in
-// loading order. Whatever loads is read into a database and looked up; no
-// input may crash, leak or read out of bounds.
+// loading order. Whatever loads is read into a database and looked up: every
+// element's cache paths stay in the catalogue's folder (a real one), and every
+// element and texture read is found by its id.
 #include "catalogue/CatalogueDatasets.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ObjectTextures.h"
+#include "fuzz/support/fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,21 @@ namespace {
 
 void lookups(TElemBase& db)
 {
+    for (TElement* e : db.Elements->Items()) {
+        for (const std::filesystem::path& p :
+             {e->GetPreviewPath(), e->GetModelPath(), e->GetBaseData()->MakePlanSymbolPath()})
+            if (!p.empty() && !tessavo::fuzz::Inside(p, db.DataFolder))
+                __builtin_trap();
+        const int32_t id = e->GetBaseData()->Id;
+        TElement* found = db.FindElementById(id, false);
+        if (!found || found->GetBaseData()->Id != id)
+            __builtin_trap();
+    }
+    for (const auto& t : db.Textures) {
+        const TTeksturaElementu* found = db.FindTextureById(t->Id);
+        if (!found || found->Id != t->Id)
+            __builtin_trap();
+    }
     (void)db.SelectElements("*", "*");
     (void)db.SelectElementsInPriceRange("*", "1,2,,3", 0, 1e9f);
     (void)db.FindElementById(1, true);
@@ -40,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     TElemBase db(nullptr);
-    db.DataFolder = "/nonexistent/cache/cat/";
+    static const std::filesystem::path folder = [] {
+        const auto f = tessavo::fuzz::Folder() / "cat" / "";
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    db.DataFolder = folder;
     if ((data[0] & 1) == 0) {
         FlatTextParser parser;
         parser.SetMaxTextBytes(1 << 22);

@@ -4,8 +4,7 @@
 #include "catalogue/Element.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-
-#include <unistd.h>
+#include "fuzz/support/fuzz_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,19 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string file = [] {
-        char pattern[] = "/tmp/fuzz-layer-textures-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        return std::string(pattern);
-    }();
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string file = tessavo::fuzz::Folder() / "layers.xml";
+    tessavo::fuzz::Write(file, data, size);
 
     static TElemBase db(nullptr);
     if (db.Textures.empty()) {

@@ -1,8 +1,12 @@
 // Feeds arbitrary bytes to the translation table as a resource: every
 // language section header of the input is loaded and every text read back.
+// Whatever loads: no more texts than the highest number allows, every number
+// gives a text (never an empty one), numbers outside the table give the
+// fallback, and decoding the escapes never lengthens a text.
 #include "resources/Tlumaczenie.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXMLTlumaczenie table{TXMLTlumaczenie::Empty{}};
     // The first byte picks the language, so headers other than [lang1] are reached too.
     const int language = size > 0 ? static_cast<int>(data[0] % 24) - 2 : 1;
-    table.LoadLanguageFromData(language, bytes);
-    for (int i = -1; i <= table.Count(); ++i) (void)table.GetText(i);
-    (void)TXMLTlumaczenie::DecodeEscapes(QString::fromUtf8(bytes));
+    const bool loaded = table.LoadLanguageFromData(language, bytes);
+    if (loaded != table.HasTexts()) __builtin_trap();
+    if (table.Count() > TXMLTlumaczenie::kMaxTextNumber + 1) __builtin_trap();
+    for (int i = 0; i < table.Count(); ++i)
+        if (table.GetText(i).isEmpty()) __builtin_trap();
+    // Beyond the table (no string resource here): the fixed fallback.
+    if (table.GetText(-1) != table.GetText(TXMLTlumaczenie::kMaxTextNumber + 7)) __builtin_trap();
+    const QString text = QString::fromUtf8(bytes);
+    if (TXMLTlumaczenie::DecodeEscapes(text).size() > text.size()) __builtin_trap();
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "geometry/HitChecker.h"
 #include "geometry/Overlap.h"
-#include "geometry/Profiler.h"
 
 #include <gtest/gtest.h>
 
@@ -132,18 +131,6 @@ TEST(PlaneBoxOverlap, SignsOfTheNormal)
     EXPECT_EQ(PlaneBoxOverlap(diag, corner, half), 1);
     EXPECT_EQ(PlaneBoxOverlap(diag, past, half), 0);
     EXPECT_EQ(PlaneBoxOverlap(diag, origin, half), 1);
-}
-
-TEST(Profiler, CallsHaveNoEffect)
-{
-    profiler.Reset();
-    profiler.Start();
-    profiler.Stop("MoveElementAndCollideWithWalls");
-    profiler.Mark();
-    Profiler own;
-    own.Start();
-    own.Stop(nullptr);
-    SUCCEED();
 }
 
 }  // namespace

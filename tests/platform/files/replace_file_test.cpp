@@ -1,0 +1,175 @@
+// Replacing a file whole: every way it can fail leaves the old file and no
+// temporary file behind.
+#include "platform/files/ReplaceFile.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace tessavo::platform;
+using tessavo::test::readFile;
+using tessavo::test::TempDir;
+using tessavo::test::writeFile;
+
+namespace {
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Lowers the largest file this process may write, for one scope: a write past
+// it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = saved_;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporaryOne) {
+    const std::string longName(250, 'n');  // fits, but its temporary name does not
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<void(const fs::path& dir)> arrange;
+        std::size_t sizeLimit;  // 0: none
+    } cases[] = {
+        {"the target is a folder", "target", [](const fs::path& d) { fs::create_directories(d / "target" / "inside"); },
+         0},
+        {"no folder to put it in", "missing/target", [](const fs::path&) {}, 0},
+        {"a file where its folder should be", "plain/target", [](const fs::path& d) { writeFile(d / "plain", "old"); },
+         0},
+        {"no room for the temporary name", longName, [&](const fs::path& d) { writeFile(d / longName, "old"); }, 0},
+        {"the write fails part way", "target", [](const fs::path& d) { writeFile(d / "target", "old"); }, 2},
+    };
+    const std::string bytes(4096, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.arrange(dir.path());
+        const std::vector<std::string> before = Names(dir.path());
+        std::vector<std::string> oldContents;
+        for (const std::string& name : before)
+            if (fs::is_regular_file(dir / name)) oldContents.push_back(readFile(dir / name));
+        bool replaced = false;
+        if (c.sizeLimit) {
+            FileSizeLimit limit(c.sizeLimit);
+            replaced = ReplaceFileWith(dir / c.target, bytes, 0600);
+        } else {
+            replaced = ReplaceFileWith(dir / c.target, bytes, 0600);
+        }
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(Names(dir.path()), before);  // nothing added, nothing taken
+        std::vector<std::string> contents;
+        for (const std::string& name : Names(dir.path()))
+            if (fs::is_regular_file(dir / name)) contents.push_back(readFile(dir / name));
+        EXPECT_EQ(contents, oldContents);
+    }
+}
+
+TEST(ReplaceFile, TheTemporaryFileAndItsSteps) {
+    TempDir dir;
+    writeFile(dir / "t.txt", "old");
+    {
+        TempFileBeside temp(dir / "t.txt", "download");
+        ASSERT_TRUE(temp.ok());
+        const std::string name = temp.path().filename().string();
+        EXPECT_EQ(name.rfind(".t.txt.download.", 0), 0u) << name;  // beside it, tagged, never its name
+        EXPECT_EQ(name.size(), std::string(".t.txt.download.").size() + 6);
+        struct stat st {};
+        ASSERT_EQ(::stat(temp.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);  // private until told otherwise
+        ASSERT_TRUE(temp.Write("half", 4));
+        ASSERT_TRUE(temp.Truncate());
+        ASSERT_TRUE(temp.Write("whole", 5));
+        ASSERT_TRUE(temp.SetMode(0644));
+        ASSERT_TRUE(temp.Sync());
+        ASSERT_TRUE(temp.Close());
+        EXPECT_FALSE(temp.Write("late", 4));  // closed
+        EXPECT_FALSE(temp.ok());
+        EXPECT_EQ(readFile(dir / "t.txt"), "old");  // nothing replaced yet
+        ASSERT_TRUE(temp.RenameOver(dir / "t.txt"));
+        EXPECT_FALSE(temp.RenameOver(dir / "t.txt"));  // once only
+    }
+    EXPECT_EQ(readFile(dir / "t.txt"), "whole");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"t.txt"});
+    {
+        TempFileBeside abandoned(dir / "t.txt");
+        ASSERT_TRUE(abandoned.Write("never used", 10));
+    }  // going away without a rename removes it
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"t.txt"});
+    EXPECT_EQ(readFile(dir / "t.txt"), "whole");
+    // A replaced file takes the mode it is given.
+    ASSERT_TRUE(ReplaceFileWith(dir / "t.txt", "again", 0640));
+    EXPECT_EQ(ExistingFileMode(dir / "t.txt", 0), 0640u);
+    EXPECT_EQ(ExistingFileMode(dir / "none", 0123), 0123u);
+}
+
+TEST(ReplaceFile, FileExistsNotEmpty) {
+    TempDir dir;
+    writeFile(dir / "full", "x");
+    writeFile(dir / "empty", "");
+    fs::create_directories(dir / "folder");
+    fs::create_symlink(dir / "full", dir / "link");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    const std::pair<const char*, bool> cases[] = {
+        {"full", true}, {"empty", false}, {"folder", false}, {"link", true}, {"dangling", false}, {"none", false},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(FileExistsNotEmpty(dir / name), expected) << name;
+}
+
+TEST(ReplaceFile, SweepingTakesOnlyOldTaggedFiles) {
+    using namespace std::chrono_literals;
+    TempDir dir;
+    fs::create_directories(dir / "sub" / "deeper");
+    const auto old = fs::file_time_type::clock::now() - 2h;
+    const std::pair<const char*, bool> cases[] = {
+        {"sub/deeper/.a.dwx.download.AbC123", true},
+        {".b.db.download.000000", true},
+        {".c.db.unpack.000000", false},    // another tag
+        {".d.db.download.00000", false},   // not the temporary file's form
+        {"e.db.download.000000", false},   // no leading dot
+        {".f.ini.QwErTy", false},          // an untagged temporary file
+    };
+    for (const auto& [name, swept] : cases) {
+        writeFile(dir / name, "x");
+        fs::last_write_time(dir / name, old);
+    }
+    writeFile(dir / ".young.download.zzzzzz", "x");  // another copy may be writing it
+    EXPECT_EQ(SweepTemporaryFiles(dir.path(), "download", 1h), 2);
+    for (const auto& [name, swept] : cases) EXPECT_EQ(fs::exists(dir / name), !swept) << name;
+    EXPECT_TRUE(fs::exists(dir / ".young.download.zzzzzz"));
+    std::atomic<bool> stop{true};
+    writeFile(dir / ".g.download.123456", "x");
+    fs::last_write_time(dir / ".g.download.123456", old);
+    EXPECT_EQ(SweepTemporaryFiles(dir.path(), "download", 1h, &stop), 0);  // stopped before it began
+}
+
+}  // namespace
