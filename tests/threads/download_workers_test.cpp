@@ -440,6 +440,27 @@ TEST_F(DownloadWorkersTest, StoppingDuringASlowAnswerEndsTheWorkerAtOnce) {
     EXPECT_EQ(RowNames(), std::vector<std::string>{"Element 0"});
 }
 
+TEST_F(DownloadWorkersTest, AskingAllToStopWaitsForNoneAndTellsWhenTheyHaveEnded) {
+    AddElement(0);
+    server_.Hold(true);
+    window_->CategoryElements = &category_;
+    EXPECT_TRUE(window_->Workers.AllFinished());  // none yet
+    window_->StartObjectThumbnailLoading();
+    ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
+    EXPECT_FALSE(window_->Workers.AllFinished());  // held in the slow answer
+
+    const auto stop = std::chrono::steady_clock::now();
+    window_->Workers.RequestStopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(200));
+    EXPECT_EQ(window_->Workers.Thumbnails(), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return window_->Workers.AllFinished(); }, 1000));
+    const auto join = std::chrono::steady_clock::now();
+    window_->Workers.StopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - join, std::chrono::milliseconds(200));
+    EXPECT_EQ(window_->Workers.Outstanding(), 0);
+    server_.Hold(false);
+}
+
 TEST_F(DownloadWorkersTest, ClosingWhileTheWorkerWaitsForTheGuiThreadDoesNotHang) {
     for (int i = 0; i < 10; ++i) AddElement(i);
     window_->CategoryElements = &category_;
