@@ -102,6 +102,11 @@ function(tessavo_test name)
     message(FATAL_ERROR "tessavo_test: unknown MAIN ${T_MAIN}")
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  # "tessavo_tests" builds every test and only what the tests need.
+  if(NOT TARGET tessavo_tests)
+    add_custom_target(tessavo_tests)
+  endif()
+  add_dependencies(tessavo_tests ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
@@ -113,6 +118,11 @@ function(tessavo_fuzz name)
   tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # "tessavo_fuzz_targets" builds them all and only what they need.
+  if(NOT TARGET tessavo_fuzz_targets)
+    add_custom_target(tessavo_fuzz_targets)
+  endif()
+  add_dependencies(tessavo_fuzz_targets ${name})
 endfunction()
 
 # tessavo_bench(<name> SOURCES <files>... LIBS <targets>...)
