@@ -51,6 +51,7 @@
 #include "catalogue/ElementEx.h"
 #include "document/ColorScheme.h"
 #include "document/CupboardHooks.h"
+#include "document/ColorSchemeDownload.h"
 #include "document/DocumentHost.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
@@ -316,11 +317,23 @@ public:
                       int angle1, int angle2);
     void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
                       int* angle0, int* angle1, int* angle2);
+    // Only a tile insert's layer is taken off the wall (and destroyed).
     void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
+    // Band heights and angles and the tiles' grout on every wall of the
+    // scene; the scene is rebuilt once, at the end.
     void SetDefaultBandHeights(int bottom, int decor);
     void SetModified(bool value) { modified = value; }
     void ApplyColorScheme(ColorScheme* scheme);
     void ApplyCurrentColorScheme();
+    // Lays a tile, or a tile texture made already (then tile may be null),
+    // on one layer of a mesh: a wall zone (its slot, its band's angle from
+    // bandAngles when given), a floor layer (the floor grid and the polygon's
+    // angle) or an element's layer, recorded in the layer register; then
+    // drops the display lists, rebuilds and renders. A negative layer index
+    // is the view's selected layer; skipOwnerLookup leaves the wall or
+    // element of the mesh unlooked-for.
+    void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+                                bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
     void ApplyColorSchemeToWall(TWallSegment* wall);
     void SetViewMode(int mode);
 
@@ -340,6 +353,8 @@ public:
     bool SaveProject(TStream* stream);
     bool SaveInsertedWallTiles(TStream* stream);
     int LoadProject(TStream* stream);
+    // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
+    void DropWallMesh(TWallSegment* wall);
     // A new picture owned by the caller; null when the stream has no thumbnail.
     std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
 
@@ -390,7 +405,17 @@ public:
     bool modified = false;
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
+    // Loads the schemes of the element database's catalogue on a worker,
+    // behind the status window; they replace the held ones on the GUI thread
+    // when the whole load is done, with one message for whatever failed.
+    // Nothing is fetched while that catalogue's schemes are held or loading.
+    // False when the database names no catalogue server.
     ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
+    bool ColorSchemesLoading() const;
+    // Told (GUI thread) whenever a load has replaced the schemes.
+    void SetColorSchemesListener(std::function<void()> listener);
+    // How a load fetches its files; by default the download module.
+    void SetColorSchemeFetch(tessavo::document::ColorSchemeFetch fetch);
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to mode 2
     std::unique_ptr<TViewRecord> viewRecord;
     std::unique_ptr<TMyOpenGL> openGL;
@@ -441,3 +466,15 @@ public:
     std::int32_t DrawOrder = 0;
     std::unique_ptr<TWallOpening> Opening;  // for elements set into a wall
 };
+
+    // ---- tiles, wall editing, colour schemes ----
+    // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
+    // false when nothing was to be redrawn.
+    bool LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex, bool skipOwnerLookup,
+                        TTileTexture* texture, const float* bandAngles);
+    void FinishColorSchemeLoad(std::unique_ptr<tessavo::document::ColorSchemeLoad> load);
+    tessavo::document::ColorSchemeSource schemeSource;  // where the held schemes came from
+    tessavo::document::ColorSchemeFetch schemeFetch;
+    std::function<void()> schemesListener;
+    // Last, so that it goes first: a running load is stopped before the rest.
+    std::unique_ptr<tessavo::document::TColorSchemeLoader> schemeLoader;
