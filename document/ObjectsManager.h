@@ -53,6 +53,7 @@
 #include "document/CupboardHooks.h"
 #include "document/ColorSchemeDownload.h"
 #include "document/DocumentHost.h"
+#include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
 #include "walls/WallOpenings.h"
@@ -208,6 +209,7 @@ public:
     int FirstPickingBase() const;
 
     // ======== element picking and dragging (Placement.cpp) ========
+    // Window points are view pixels as the mouse reports them (y down).
     bool PickFloorPoint(int x, int y, Punkt& out);
     bool PickWallPoint(int x, int y, Punkt& out);
     bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
@@ -215,11 +217,19 @@ public:
     bool IsObjectPartlyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerPartlyVisible(object, layer); }
     bool IsObjectFullyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerFullyVisible(object, layer); }
     void CreateTemporaryElement(TElement* catalogueElement);
-    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap);
+    // ctrlHeld: the user holds Ctrl, so the element is neither turned
+    // towards a wall nor snapped into one.
+    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
     bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
     bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
     bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
     void MoveElementTo(TElementEx* element, int x, int y);
+    // The frame the pickers and the visibility tests work with: the
+    // renderer's cameras as its frames use them, or the one set here (tests
+    // inject matrices and viewports; null goes back to the renderer's).
+    placement::TViewFrame CurrentViewFrame() const;
+    void SetViewFrame(const placement::TViewFrame* frame);
+    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
 
     // ======== collisions and in-wall elements (Collisions.cpp) ========
     bool IsElementOutOfPlace(TElementEx* element);
@@ -242,6 +252,11 @@ public:
     bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
     void RemoveDuplicateCupboards();
     bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
+    // A dragged cupboard part (type codes 8 and 10 attached to a cupboard,
+    // 3, 5, 7 and 14 fitted into a base cupboard) put by the rules of the
+    // target it is over: picked is the scene point under the mouse (metres),
+    // mousePlanY the mouse point's plan y. False when the rules refuse it.
+    bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
     // The designer's name for the same test.
     bool OverlapsBaseCupboard(TElementEx* element, int x, int y) { return CupboardFrontsOverlap(element, x, y); }
 
