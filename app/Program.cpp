@@ -75,7 +75,8 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
             options.help = true;
             continue;
         } else {
-            rest << a;
+            // The desktop hands local files as file: addresses.
+            rest << (a.startsWith(QLatin1String("file://")) ? QUrl(a).toLocalFile() : a);
             continue;
         }
         tessavo::net::CatalogueServerSettings server = tessavo::net::ReadCatalogueServerSettings();
