@@ -43,9 +43,9 @@ TEST_F(TileLaying, AWallZoneTakesTheTileItsSlotAndItsBandAngleAndKeepsThemThroug
     EXPECT_EQ(grid->GetTileWidth(), 600.0f);
     EXPECT_EQ(grid->GetTileHeight(), 300.0f);
 
-    TObject3D* before = Mesh(0);
+    const int before = Mesh(0)->PickingBase;
     doc->RebuildScene();
-    EXPECT_NE(Mesh(0), before);
+    EXPECT_NE(Mesh(0)->PickingBase, before) << "a new mesh";
     EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, glId);
 }
 
