@@ -28,6 +28,7 @@
 #include "document/UsedTiles.h"
 #include "model3d/LayerTileBindings.h"
 #include "model3d/TileInserts.h"
+#include "platform/image/Image.h"
 #include "tests/document/document_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "walls/VirtualGridInsertAdapter.h"
@@ -142,6 +143,37 @@ protected:
         return std::find(layers.begin(), layers.end(), layer) != layers.end();
     }
 
+    // A texture picture on disk and a catalogue texture record of it (kept
+    // for the test's life), 250 x 250 mm.
+    TTeksturaElementu* TextureFile(const std::string& name, QRgb colour, const std::string& syncCode = {},
+                                   int id = -1)
+    {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        const std::filesystem::path file = dir / "pictures" / name;
+        std::filesystem::create_directories(file.parent_path());
+        EXPECT_TRUE(tessavo::image::saveFile(picture, file, tessavo::image::Format::Jpeg));
+        auto t = std::make_unique<TTeksturaElementu>();
+        t->Id = id;
+        t->Name = name;
+        t->TextureFilePath = file.string();
+        t->Width = 250.0f;
+        t->Height = 250.0f;
+        t->SyncCode = syncCode;
+        textures.push_back(std::move(t));
+        return textures.back().get();
+    }
+    // Shows the texture on layer i of the mesh, as a texture drop does.
+    void Show(TObject3D* mesh, int i, const TTeksturaElementu* t)
+    {
+        mesh->SetLayerMaterial(Textures(), i, "", t->TextureFilePath, 250, 250, false, 0.0f, 0xFFFFFF, 100.0f, false);
+    }
+    // The file name of the texture a layer shows ("" for none or a plain colour).
+    static std::string ShownFile(const TObject3DLayer* layer)
+    {
+        return layer ? std::filesystem::path(layer->GetTextureFileName()).filename().string() : std::string();
+    }
+
     // The highest picking base of the wall meshes: every mesh added to the
     // view takes the next one, so it counts the wall rebuilds.
     int LastWallPickingBase() const
@@ -175,6 +207,7 @@ private:
     }
 
     tessavo::test::TempDir dir;
+    std::vector<std::unique_ptr<TTeksturaElementu>> textures;
     tessavo::test::ScopedEnv cache{"XDG_CACHE_HOME", (dir / "cache").string()};
     // Mesa would keep its shader cache in the folder above, gone after each test.
     tessavo::test::ScopedEnv noShaderCache{"MESA_SHADER_CACHE_DISABLE", "true"};

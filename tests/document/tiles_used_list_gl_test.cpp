@@ -3,35 +3,12 @@
 // polygons that change their numbers.
 #include "tests/document/tiles_fixture.h"
 
-#include <QImage>
-
 #include "catalogue/ObjectTextures.h"
-#include "platform/image/Image.h"
 
 using namespace tilestest;
 
 class UsedTilesGL : public TilesGL {
 protected:
-    // A texture picture on disk and a catalogue texture record of it.
-    TTeksturaElementu* TextureFile(const std::string& name, QRgb colour)
-    {
-        QImage picture(16, 16, QImage::Format_RGB32);
-        picture.fill(colour);
-        const std::filesystem::path file = pictures.path() / name;
-        EXPECT_TRUE(tessavo::image::saveFile(picture, file, tessavo::image::Format::Jpeg));
-        auto t = std::make_unique<TTeksturaElementu>();
-        t->Name = name;
-        t->TextureFilePath = file.string();
-        t->Width = 250.0f;
-        t->Height = 250.0f;
-        textures.push_back(std::move(t));
-        return textures.back().get();
-    }
-    // Shows the texture on layer i of the mesh, as a texture drop does.
-    void Show(TObject3D* mesh, int i, const TTeksturaElementu* t)
-    {
-        mesh->SetLayerMaterial(Textures(), i, "", t->TextureFilePath, 250, 250, false, 0.0f, 0xFFFFFF, 100.0f, false);
-    }
     std::vector<const TLoadedTileTextureListItem*> OfKind(int kind) const
     {
         std::vector<const TLoadedTileTextureListItem*> out;
@@ -53,9 +30,6 @@ protected:
         }
         doc->FitViewToWalls();
     }
-
-    tessavo::test::TempDir pictures;
-    std::vector<std::unique_ptr<TTeksturaElementu>> textures;
 };
 
 TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTextures)
