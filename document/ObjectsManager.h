@@ -41,6 +41,7 @@
 // that draw, pick or rebuild need the renderer.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -53,6 +54,7 @@
 #include "document/CupboardHooks.h"
 #include "document/ColorSchemeDownload.h"
 #include "document/DocumentHost.h"
+#include "document/ProjectFile.h"
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
@@ -364,14 +366,34 @@ public:
     TLoadedTileTextureListItem* FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,
                                                      const std::string& zoneName, TTile** tile);
 
-    // ======== project file (ProjectFile.cpp) ========
+    // ======== project file (ProjectFile.cpp; the format in document/ProjectFile.h) ========
+    // Writes the whole project (the room's elements, not the cupboard list)
+    // from the stream's start; the scene must be built, and `thumbnail` set
+    // when the file is to carry one. False for a null stream or one that
+    // cannot take the bytes.
     bool SaveProject(TStream* stream);
+    // The inserted-tiles part alone; false for a null stream.
     bool SaveInsertedWallTiles(TStream* stream);
+    // SaveProject into memory, then written beside the file and renamed over
+    // it: a save that fails anywhere leaves the old file as it was.
+    bool SaveProjectToFile(const std::filesystem::path& file);
+    // Reads a project. The whole file is read and checked first; one that
+    // does not read leaves the document as it was and gives -1 (no data or
+    // damaged), -2 (not a project file), -3 (newer version), -4 (another
+    // element database, unless acceptDatabaseMismatch) or -5 (no walls or no
+    // element list). Otherwise the project replaces the document's, the
+    // scene is rebuilt, and the result is the number of elements placed;
+    // what could not be put back (elements the catalogue lacks, tiles that
+    // fit no wall, zone or cell) is counted in LastProjectLoad() and told to
+    // the user through the host.
     int LoadProject(TStream* stream);
     // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
     void DropWallMesh(TWallSegment* wall);
-    // A new picture owned by the caller; null when the stream has no thumbnail.
-    std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
+    const TProjectLoadReport& LastProjectLoad() const { return lastProjectLoad; }
+    // The thumbnail of a project stream, a new picture owned by the caller;
+    // null when there is none. The stream's position is kept.
+    static std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
+    TProjectLoadReport lastProjectLoad;
 
     // ======== report data (ReportData.cpp) ========
     void MakeTilesReport();
