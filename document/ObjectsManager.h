@@ -492,18 +492,6 @@ private:
     std::vector<std::vector<Point3>> tessellatedPolygons;
     float tessellatedHeight = 0.0f;
     std::unique_ptr<TCategoryList> categoryList;
-};
-
-// The document's state of a placed element.
-class TDocumentElementState : public TPlacedElementAttachment {
-public:
-    std::uint8_t OutOfPlace = 0;
-    std::uint8_t ManuallyRotated = 0;
-    std::uint8_t Flipped = 0;
-    std::int32_t DrawOrder = 0;
-    std::unique_ptr<TWallOpening> Opening;  // for elements set into a wall
-};
-
     // ---- tiles, wall editing, colour schemes ----
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
     // false when nothing was to be redrawn.
@@ -515,3 +503,14 @@ public:
     std::function<void()> schemesListener;
     // Last, so that it goes first: a running load is stopped before the rest.
     std::unique_ptr<tessavo::document::TColorSchemeLoader> schemeLoader;
+};
+
+// The document's state of a placed element.
+class TDocumentElementState : public TPlacedElementAttachment {
+public:
+    std::uint8_t OutOfPlace = 0;
+    std::uint8_t ManuallyRotated = 0;
+    std::uint8_t Flipped = 0;
+    std::int32_t DrawOrder = 0;
+    std::unique_ptr<TWallOpening> Opening;  // for elements set into a wall
+};

@@ -100,7 +100,9 @@ int Truncated(float v)
 
 void TObjectsManager::NoteTextureFailure(const std::string& what)
 {
-    textureFailures.push_back(what);
+    // One entry per texture, however many surfaces wanted it.
+    if (std::find(textureFailures.begin(), textureFailures.end(), what) == textureFailures.end())
+        textureFailures.push_back(what);
 }
 
 void TObjectsManager::ReportTextureFailures()
@@ -128,7 +130,8 @@ int TObjectsManager::GetTextureByName(TTextureManager* manager, const std::strin
             NoteTextureFailure(fileName);
         return id;
     } catch (const std::exception& e) {
-        NoteTextureFailure(fileName + ": " + e.what());
+        tessavo::document::Trace(fileName + ": " + e.what());
+        NoteTextureFailure(fileName);
         return 0;
     }
 }
@@ -319,7 +322,8 @@ void TObjectsManager::RebuildElementMeshes()
                     if (mesh->Layer(j)->GetName() != t.layerName)
                         continue;
                     if (hasFile) {
-                        GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false);
+                        if (GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false) == 0)
+                            continue;
                         mesh->SetLayerMaterial(textures, j, texture->RemoteAddress, texture->TextureFilePath,
                                                Truncated(texture->Width), Truncated(texture->Height), grid,
                                                0.0f, texture->Colour, t.transparency, false);
