@@ -18,9 +18,12 @@
 //   Collisions.cpp                collisions and in-wall elements
 //   CupboardPlacement.cpp         cupboard designer placement rules
 //   ObjectsManagerTiles.cpp       tile layers on walls, inserted tiles
+//   TileLaying.cpp                laying a tile on a layer, tile properties of all walls
 //   ObjectsManagerWalls.cpp       wall editing, band layout, view mode
 //   UsedTiles.cpp                 the used-tiles list
-//   ColorSchemes.cpp              colour-scheme download and application
+//   ColorSchemes.cpp              colour-scheme download (the worker in
+//                                 ColorSchemeDownload.cpp); applying a scheme
+//                                 is wall editing
 //   ProjectFile.cpp               the project file
 //   ReportData.cpp                report data
 //
@@ -51,8 +54,8 @@
 
 #include "catalogue/ElementEx.h"
 #include "document/ColorScheme.h"
-#include "document/CupboardHooks.h"
 #include "document/ColorSchemeDownload.h"
+#include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
 #include "document/ProjectFile.h"
 #include "document/PlacementView.h"
@@ -317,11 +320,23 @@ public:
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);
+    // Only a tile insert's layer is taken off the wall (and destroyed).
     void DeleteWallTileLayer(TWallSegment* wall, int layerIndex);
+    // Band heights and angles and the tiles' grout on every wall of the
+    // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                        float angle2, float groutWidth0, float groutWidth1,
                                        float groutWidth2, int groutColour0, int groutColour1,
                                        int groutColour2);
+    // Lays a tile, or a tile texture made already (then tile may be null),
+    // on one layer of a mesh: a wall zone (its slot, its band's angle from
+    // bandAngles when given), a floor layer (the floor grid and the polygon's
+    // angle) or an element's layer, recorded in the layer register; then
+    // drops the display lists, rebuilds and renders. A negative layer index
+    // is the view's selected layer; skipOwnerLookup leaves the wall or
+    // element of the mesh unlooked-for.
+    void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+                                bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -334,25 +349,15 @@ public:
                       int angle1, int angle2);
     void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
                       int* angle0, int* angle1, int* angle2);
-    // Only a tile insert's layer is taken off the wall (and destroyed).
     void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
-    // Band heights and angles and the tiles' grout on every wall of the
-    // scene; the scene is rebuilt once, at the end.
     void SetDefaultBandHeights(int bottom, int decor);
     void SetModified(bool value) { modified = value; }
     void ApplyColorScheme(ColorScheme* scheme);
     void ApplyCurrentColorScheme();
-    // Lays a tile, or a tile texture made already (then tile may be null),
-    // on one layer of a mesh: a wall zone (its slot, its band's angle from
-    // bandAngles when given), a floor layer (the floor grid and the polygon's
-    // angle) or an element's layer, recorded in the layer register; then
-    // drops the display lists, rebuilds and renders. A negative layer index
-    // is the view's selected layer; skipOwnerLookup leaves the wall or
-    // element of the mesh unlooked-for.
-    void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
-                                bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
     void ApplyColorSchemeToWall(TWallSegment* wall);
     void SetViewMode(int mode);
+    // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
+    void DropWallMesh(TWallSegment* wall);
 
     // ======== used-tiles list (UsedTiles.cpp) ========
     void BuildWallTilesList(int leaveOut, bool keep3DObjects);
@@ -387,8 +392,6 @@ public:
     // fit no wall, zone or cell) is counted in LastProjectLoad() and told to
     // the user through the host.
     int LoadProject(TStream* stream);
-    // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
-    void DropWallMesh(TWallSegment* wall);
     const TProjectLoadReport& LastProjectLoad() const { return lastProjectLoad; }
     // The thumbnail of a project stream, a new picture owned by the caller;
     // null when there is none. The stream's position is kept.
@@ -405,7 +408,17 @@ public:
     double GetFreeFloorArea(bool subtract);
 
     // ======== colour schemes (ColorSchemes.cpp) ========
+    // Loads the schemes of the element database's catalogue on a worker,
+    // behind the status window; they replace the held ones on the GUI thread
+    // when the whole load is done, with one message for whatever failed.
+    // Nothing is fetched while that catalogue's schemes are held or loading.
+    // False when the database names no catalogue server.
     bool DownloadColorSchemesWithProgress();
+    bool ColorSchemesLoading() const;
+    // Told (GUI thread) whenever a load has replaced the schemes.
+    void SetColorSchemesListener(std::function<void()> listener);
+    // How a load fetches its files; by default the download module.
+    void SetColorSchemeFetch(tessavo::document::ColorSchemeFetch fetch);
     int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
     ColorScheme* GetColorScheme(int index) const;
 
@@ -442,17 +455,7 @@ public:
     bool modified = false;
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
-    // Loads the schemes of the element database's catalogue on a worker,
-    // behind the status window; they replace the held ones on the GUI thread
-    // when the whole load is done, with one message for whatever failed.
-    // Nothing is fetched while that catalogue's schemes are held or loading.
-    // False when the database names no catalogue server.
     ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
-    bool ColorSchemesLoading() const;
-    // Told (GUI thread) whenever a load has replaced the schemes.
-    void SetColorSchemesListener(std::function<void()> listener);
-    // How a load fetches its files; by default the download module.
-    void SetColorSchemeFetch(tessavo::document::ColorSchemeFetch fetch);
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to mode 2
     std::unique_ptr<TViewRecord> viewRecord;
     std::unique_ptr<TMyOpenGL> openGL;
@@ -492,6 +495,7 @@ private:
     std::vector<std::vector<Point3>> tessellatedPolygons;
     float tessellatedHeight = 0.0f;
     std::unique_ptr<TCategoryList> categoryList;
+
     // ---- tiles, wall editing, colour schemes ----
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
     // false when nothing was to be redrawn.
