@@ -396,6 +396,7 @@ bool FlatTextParser::ClearDatabase() {
     date_.clear();
     loaded_ = false;
     error_ = Error::None;
+    ++generation_;
     return true;
 }
 
@@ -522,6 +523,11 @@ private:
 }  // namespace
 
 bool FlatTextParser::Parse(TextFeed* feed) {
+    struct Parsing {
+        bool& flag;
+        explicit Parsing(bool& f) : flag(f) { flag = true; }
+        ~Parsing() { flag = false; }
+    } parsing(parsing_);
     char* const base = text_.get();
     // A cell takes at least eight bytes of text ("<TD"x">" and the next "<"):
     // reserving for that many never moves the array, and pages never touched
@@ -562,6 +568,7 @@ bool FlatTextParser::Parse(TextFeed* feed) {
         // is left out. Until the end is known the last byte so far is held back.
         if (i + 1 >= n) {
             if (done) break;
+            if (idleWork_) idleWork_();
             bool failed = false;
             n = feed->Wait(n, done, failed);
             if (failed) return false;
@@ -695,6 +702,44 @@ std::string_view FlatTextParser::TableName(int index) const {
     if (index < 0 || index >= TableCount()) return {};
     const Table& t = tables_[static_cast<size_t>(index)];
     return t.hasName ? View(t.name) : std::string_view();
+}
+
+int FlatTextParser::FindTable(std::string_view name) const {
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        const Table& t = tables_[i];
+        if (equalsNoCase(t.hasName ? View(t.name) : std::string_view(), name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int FlatTextParser::TableRecordCount(int table) const {
+    if (table < 0 || table >= TableCount()) return 0;
+    return static_cast<int>(tables_[static_cast<size_t>(table)].records.size());
+}
+
+int FlatTextParser::TableCompleteRecords(int table) const {
+    const int records = TableRecordCount(table);
+    // Cells and values go to the last record of the last table only.
+    const bool open = parsing_ && table == TableCount() - 1;
+    return open ? std::max(0, records - 1) : records;
+}
+
+int FlatTextParser::TableColumnIndex(int table, std::string_view name) const {
+    if (TableCompleteRecords(table) < 1) return -1;
+    const Table& t = tables_[static_cast<size_t>(table)];
+    for (uint32_t i = 0; i < t.nameCount; ++i) {
+        if (equalsNoCase(View(names_[t.nameBegin + i]), name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string_view FlatTextParser::TableCell(int table, int record, int column) const {
+    if (table < 0 || table >= TableCount()) return {};
+    const Table& t = tables_[static_cast<size_t>(table)];
+    if (record < 0 || static_cast<size_t>(record) >= t.records.size()) return {};
+    const Record& r = t.records[static_cast<size_t>(record)];
+    if (column < 0 || static_cast<uint32_t>(column) >= r.valueCount) return {};
+    return View(values_[r.valueBegin + static_cast<uint32_t>(column)]);
 }
 
 std::string_view FlatTextParser::ColumnName(int index) const {
