@@ -470,9 +470,6 @@ int TObjectsManager::LoadProject(TStream* stream)
 
     // ---- the old project goes, the new one comes ----
     ClearProject();
-    // The registers of laid tiles and inserts hold the old walls and layers.
-    GetTileLayer3DList()->Clear();
-    LayerRegister()->Clear();
     TWalls* w = GetWalls(body.Walls.release());
     tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
     FitViewToWalls();
@@ -513,6 +510,10 @@ int TObjectsManager::LoadProject(TStream* stream)
             floorTextureTable->emplace_back(t.LayerName, t.Angle);
             floorTextureTable->emplace_back(t.LayerName, t.Width);
             floorTextureTable->emplace_back(t.TextureName, t.Height);
+            // The polygon keeps its angle, so that the next save writes it again.
+            const int polygon = FloorPolygonOfLayer(t.LayerName, -1);
+            if (polygon >= 0 && polygon < w->GetFloorPolygonCount() && std::abs(t.Angle) <= 360)
+                w->SetFloorTileAngle(polygon, static_cast<float>(t.Angle));
         }
     }
 
