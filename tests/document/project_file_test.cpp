@@ -6,7 +6,10 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -23,9 +26,13 @@
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/document_fixture.h"
 #include "tests/document/project_file_bytes.h"
+#include "tests/support/temp_dir.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace projectbytes;
 
@@ -624,4 +631,104 @@ TEST(ProjectFileThumbnail, BadTrailersGiveNoPicture)
         EXPECT_EQ(s.GetPosition(), 3);
     }
     EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(nullptr), nullptr);
+}
+
+// ---- saving ----
+
+namespace {
+
+// A stream that takes only so many bytes, as a full disk would.
+class FullStream : public TMemoryStream {
+public:
+    explicit FullStream(std::int64_t room) : room_(room) {}
+    std::size_t Write(const void* buffer, std::size_t count) override
+    {
+        const std::int64_t left = std::max<std::int64_t>(0, room_ - GetPosition());
+        return TMemoryStream::Write(buffer, static_cast<std::size_t>(std::min<std::int64_t>(left, count)));
+    }
+
+private:
+    std::int64_t room_;
+};
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ProjectFile, AStreamThatFillsUpFailsTheSave)
+{
+    OpenSomething();
+    TMemoryStream whole;
+    ASSERT_TRUE(doc.SaveProject(&whole));
+    const std::int64_t size = whole.Size();
+    for (std::int64_t room : {std::int64_t{0}, std::int64_t{20}, size / 2, size - 30, size - 1}) {
+        SCOPED_TRACE(room);
+        FullStream full(room);
+        EXPECT_FALSE(doc.SaveProject(&full));
+    }
+    FullStream enough(size);
+    EXPECT_TRUE(doc.SaveProject(&enough));
+    EXPECT_FALSE(doc.SaveProject(nullptr));
+    EXPECT_FALSE(doc.SaveInsertedWallTiles(nullptr));
+}
+
+TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
+{
+    OpenSomething();
+    tessavo::test::TempDir dir;
+    const std::filesystem::path file = dir / "room.tvo";
+    tessavo::test::writeFile(file, "the old project");
+    ASSERT_TRUE(doc.SaveProjectToFile(file));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
+    TMemoryStream read;
+    ASSERT_TRUE(read.LoadFromFile(file));
+    TObjectsManager other;
+    auto db = std::make_unique<TElemBase>(nullptr);
+    db->DatabaseId = kDatabase;
+    Add(*db, 7, "Basin", "B-1", 0);
+    other.SetElementDatabase(std::move(db));
+    EXPECT_EQ(other.LoadProject(&read), 1);
+    EXPECT_EQ(other.walls->SegmentCount(), 3);
+}
+
+// The two ways a save can fail on disk, each run in a child process: a
+// folder the user may not write to (root is made an ordinary user first,
+// since root writes anywhere) and a disk that fills up (a file size limit).
+TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    OpenSomething();
+    tessavo::test::TempDir dir;
+    const std::filesystem::path folder = dir / "projects";
+    const std::filesystem::path file = folder / "room.tvo";
+    tessavo::test::writeFile(file, "the old project");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    auto saveAsAnOrdinaryUser = [&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        _exit(doc.SaveProjectToFile(file) ? 1 : 0);
+    };
+    EXPECT_EXIT(saveAsAnOrdinaryUser(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tessavo::test::readFile(file), "the old project");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"room.tvo"});
+
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    auto saveOnAFullDisk = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(2);
+        _exit(doc.SaveProjectToFile(file) ? 1 : 0);
+    };
+    EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tessavo::test::readFile(file), "the old project");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"room.tvo"});
 }
