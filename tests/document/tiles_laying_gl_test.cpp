@@ -146,3 +146,24 @@ TEST_F(TileLaying, TilePropertiesForAllWallsChangeBandsAnglesAndGroutWithOneRebu
     }
     EXPECT_TRUE(OnMesh(0, insert)) << "the insert hangs on the new mesh";
 }
+
+TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
+{
+    EXPECT_EQ(doc->GetFloorTileKind(), 2) << "no floor yet";
+    Rooms(2);
+    doc->RebuildScene();
+    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    LayOnFloor(0, Tile("Sand"));
+    EXPECT_EQ(doc->GetFloorTileKind(), 0) << "the second floor, untextured, decides";
+
+    struct Case {
+        const char* file;
+        int kind;
+    } cases[] = {{"stoneM.jpg", 1}, {"parquetm.png", 1}, {"stoneP.jpg", 0}, {"stone.jpg", 0}};
+    for (const Case& c : cases) {
+        Show(doc->floorObject, 1, TextureFile(c.file, qRgb(100, 100, 100)));
+        EXPECT_EQ(doc->GetFloorTileKind(), c.kind) << c.file;
+    }
+    LayOnFloor(1, Tile("White"));
+    EXPECT_EQ(doc->GetFloorTileKind(), 1);
+}

@@ -17,19 +17,6 @@ protected:
                 out.push_back(item.get());
         return out;
     }
-    // Square rooms of 2 x 2 m side by side, 3 m apart: one floor polygon each.
-    void Rooms(int count)
-    {
-        TWalls* w = doc->GetWalls(nullptr);
-        for (int r = 0; r < count; ++r) {
-            const double x = r * 5000.0;
-            const Point3 c[4] = {doctest::P(x, 0), doctest::P(x + 2000, 0), doctest::P(x + 2000, 2000),
-                                 doctest::P(x, 2000)};
-            for (int i = 0; i < 4; ++i)
-                w->AddSegment(c[i], c[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-        }
-        doc->FitViewToWalls();
-    }
 };
 
 TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTextures)
