@@ -124,6 +124,16 @@ TEST_F(Drag, ATurnThatWouldHitAnotherElementIsNotMade)
     EXPECT_EQ(e->Angle, 270.0f);
 }
 
+TEST_F(Drag, WhenTheTurnedElementFitsNowhereItIsPlacedUnturned)
+{
+    // 3.2 m long: along wall 3 (3 m) it cannot stand, across the room it can.
+    TElementEx* e = Place(Catalogue("bench", 3200, 300, 500), 2000, 1500);
+    ASSERT_TRUE(DragTo(e, 300, 1500));
+    EXPECT_EQ(e->Angle, 0.0f);
+    EXPECT_TRUE(InsideFloor(e));
+    EXPECT_NEAR(WallX(e->X), 1600.0, 10.0);  // its left end against wall 3
+}
+
 TEST_F(Drag, TwoElementsNeverOverlapAfterPlacement)
 {
     TElementEx* still = Place(Catalogue("bath", 700, 1600, 600), 2000, 1500);

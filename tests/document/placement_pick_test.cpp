@@ -217,6 +217,39 @@ TEST_F(WallPick, AWallSeenFromBehindIsNotHit)
     EXPECT_NEAR(hit.x, 0.0, 1e-9);
 }
 
+TEST_F(WallPick, AWallTiledOnBothFacesIsFoundFromEitherSide)
+{
+    BuildRoom();
+    // A free-standing partition 300 thick across the middle: its side 1 at
+    // wall x 2000 (facing -x), its side 2 at 2300.
+    TWalls* w = doc->walls.get();
+    TWallSegment* partition = w->AddSegment(P(2000, 1000), P(2000, 2000), 1, 300.0, 2600.0, 0);
+    ASSERT_NE(partition, nullptr);
+    ASSERT_NEAR(partition->CornerAtStart.x, 2300.0, 1e-9);
+    LookDown();
+    struct Case {
+        double wallX;
+        bool found;
+        double footX;
+    };
+    const Case cases[] = {
+        {1880, true, 2000},   // 0.12 in front of side 1
+        {2100, true, 2000},   // 0.1 behind it: still its foot
+        {2330, true, 2300},   // 0.33 behind: 0.3 behind, on side 2
+        {2500, false, 0},     // 0.5 behind: too far
+    };
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(PixelOf(Scene(c.wallX, 1500), x, y));
+        Punkt hit;
+        EXPECT_EQ(doc->PickWallPoint(x, y, hit), c.found) << c.wallX;
+        if (c.found) {
+            EXPECT_NEAR(hit.x, -c.footX / 1000.0, 1e-6) << c.wallX;
+            EXPECT_NEAR(hit.y, 1.5, 0.011);
+        }
+    }
+}
+
 class LayerVisibility : public PlacementUnit {};
 
 TEST_F(LayerVisibility, CornersInsideTheViewport)

@@ -119,6 +119,11 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[0], std::make_pair(-1, -1));
     EXPECT_EQ(reported[1], std::make_pair(cabinet->Object3D->PickingBase, 1));
+    // Without a callback to tell, the double click keeps no selection.
+    View()->selectionCallback = nullptr;
+    mouse->OnDblClick(At(onTop));
+    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->selectedFace, -1);
 }
 
 TEST_F(InputGL, APressOnTheSelectedElementDragsIt)

@@ -183,7 +183,10 @@ TEST_F(Mouse, TheSelectionCallbackIsCalledOnlyWhenSet)
     mouse->OnMouseDown(At(100, 100, MouseButton::Left));
     mouse->OnDblClick(At(100, 100));
     mouse->OnClick(At(100, 100));
+    // Nothing under the mouse: the double click's selection stays as it was.
+    View()->selectedId = 7;
     EXPECT_FALSE(SelectObjectAt(*View(), 100, 100));
+    EXPECT_EQ(View()->selectedId, 7);
     Callback();
     SelectElementAt(*View(), 100, 100);
     EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{-1, -1}}));
