@@ -17,7 +17,6 @@
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
-#include "document/DocumentTrace.h"
 #include "geometry/GlobalClasses/CodePage.h"
 #include "net/DownloadThreads.h"
 #include "net/NetModule.h"
@@ -197,7 +196,7 @@ ColorSchemeLoad LoadColorSchemes(const ColorSchemeSource& source, const ColorSch
     // A failed download keeps the copy an earlier load left (the download
     // module replaces a file only with a complete, checked one).
     if (!(fetch && fetch(listAddress, listFile)) && UsableFile(listFile))
-        Trace("colour schemes: the list could not be fetched; using the local copy");
+        load.fromLocalCopy = true;
     std::string xml;
     if (!ReadSmallFile(listFile, kMaxListBytes, xml)) {
         load.problems.push_back("The colour-scheme list could not be downloaded from " + listAddress + ".");

@@ -72,6 +72,8 @@ struct ColorSchemeLoad {
     std::vector<std::unique_ptr<ColorScheme>> schemes;
     // What went wrong, one line each (UTF-8); empty when everything came.
     std::vector<std::string> problems;
+    // The list could not be fetched; the copy an earlier load kept was read.
+    bool fromLocalCopy = false;
 };
 
 // The whole load: the list, then every preview. A file that cannot be

@@ -62,7 +62,8 @@ void TObjectsManager::FinishColorSchemeLoad(std::unique_ptr<ColorSchemeLoad> loa
     currentColorScheme = nullptr;
     colorSchemes = std::move(load->schemes);
     schemeSource = load->source;
-    tessavo::document::Trace("colour schemes: " + std::to_string(colorSchemes.size()) + " loaded, " +
+    tessavo::document::Trace("colour schemes: " + std::to_string(colorSchemes.size()) + " loaded" +
+                             (load->fromLocalCopy ? " from the local copy of the list, " : ", ") +
                              std::to_string(load->problems.size()) + " problem(s)");
     if (!load->problems.empty() && host)
         host->ShowMessage(QString::fromStdString(tessavo::document::ColorSchemeProblemsMessage(load->problems)));

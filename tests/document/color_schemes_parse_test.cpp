@@ -183,6 +183,7 @@ TEST(ColorSchemeList, AListThatCannotBeHadGivesNoSchemesAndOneProblem)
     ASSERT_EQ(kept.schemes.size(), 1u);
     EXPECT_EQ(kept.schemes[0]->name, "Kept");
     EXPECT_TRUE(kept.problems.empty());
+    EXPECT_TRUE(kept.fromLocalCopy);
 
     EXPECT_TRUE(LoadColorSchemes(ColorSchemeSource{}, {}).schemes.empty()) << "no source, no load";
 }
