@@ -175,6 +175,8 @@ void TObjectsManager::ClearProject()
     }
     objectTextures->Clear();
     sceneBuilt = false;
+    // The floor mirror's factor belongs to the project that goes.
+    ResetReflectionFactor();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)

@@ -384,6 +384,10 @@ TEST_F(ProjectFile, AFileEndingAfterItsElementsStartsFromTheDefaults)
                    Reflection(3.0f)),
               0);
     EXPECT_FLOAT_EQ(ReflectionFactor, kMaxReflectionFactor);
+    // A new project (the room start clears the document) starts from the default too.
+    ReflectionFactor = 0.9f;
+    doc.ClearProject();
+    EXPECT_FLOAT_EQ(ReflectionFactor, kDefaultReflectionFactor);
 }
 
 // ---- damaged and hostile files ----
