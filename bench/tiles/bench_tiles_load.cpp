@@ -2,7 +2,7 @@
 // producers) into the tile tree, and compares it with the least any load of
 // that file must do: read it and inflate it.
 //
-// Usage: bench_tiles_load [rounds]     (default 9 rounds, about 3 seconds)
+// Usage: bench_tiles_load [rounds]     (default 9 rounds, about 4 seconds)
 //
 // Both sides read the file the same way (its size, then one read), and the
 // three measures (baseline, reader alone, whole load) take turns within every
