@@ -379,8 +379,10 @@ public:
     bool SaveProject(TStream* stream);
     // The inserted-tiles part alone; false for a null stream.
     bool SaveInsertedWallTiles(TStream* stream);
-    // SaveProject into memory, then written beside the file and renamed over
-    // it: a save that fails anywhere leaves the old file as it was.
+    // The save command's part: the scene built when it is not, a picture of
+    // the view as thumbnail (unless `thumbnail` is set), SaveProject into
+    // memory, then written beside the file and renamed over it: a save that
+    // fails anywhere leaves the old file as it was.
     bool SaveProjectToFile(const std::filesystem::path& file);
     // Reads a project. The whole file is read and checked first; one that
     // does not read leaves the document as it was and gives -1 (no data or

@@ -412,11 +412,22 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
 
 bool TObjectsManager::SaveProjectToFile(const std::filesystem::path& file)
 {
+    if (!sceneBuilt && openGL) {
+        RebuildScene();
+        openGL->InvalidateAllObjects();
+    }
+    // The gallery shows the room as the view shows it now.
+    TJPEGImage* given = thumbnail;
+    std::unique_ptr<TJPEGImage> picture;
+    if (!thumbnail && openGL) {
+        picture = openGL->CaptureJpeg();
+        thumbnail = picture.get();
+    }
     TMemoryStream bytes;
-    if (!SaveProject(&bytes))
-        return false;
+    const bool written = SaveProject(&bytes);
+    thumbnail = given;
     // Beside the target, then renamed over it: a failed save keeps the old file.
-    return bytes.SaveToFile(file);
+    return written && bytes.SaveToFile(file);
 }
 
 // ---- reading ----

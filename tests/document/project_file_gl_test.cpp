@@ -219,6 +219,22 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
     EXPECT_NEAR(back.blue(), shown.blue(), 24);
 }
 
+TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
+{
+    FurnishedRoom();
+    doc->sceneBuilt = false;  // a change since the last rebuild
+    const std::filesystem::path file = pictures / "room.tvo";
+    ASSERT_TRUE(doc->SaveProjectToFile(file));
+    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_EQ(doc->thumbnail, nullptr);
+    TMemoryStream s;
+    ASSERT_TRUE(s.LoadFromFile(file));
+    const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), QSize(160, 120));
+    EXPECT_EQ(Load(s.ToString()), 3);
+}
+
 TEST_F(ProjectFileGL, TilesThatFitNoWallZoneOrCellAreCountedAndTheRestLaid)
 {
     using namespace projectbytes;
