@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QTimer>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -116,6 +118,10 @@ protected:
                 });
                 s.Get("/h/nowhere/color_schemes/cs_matches.xml", [](const httplib::Request&, httplib::Response& r) {
                     r.set_redirect("/h/no/such/file.xml");
+                });
+                s.Get("/h/slow/color_schemes/cs_matches.xml", [](const httplib::Request&, httplib::Response& r) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    r.set_content(List(Scheme("1", "Slow", "")), "text/xml");
                 });
                 s.Get("/h/error500/color_schemes/cs_matches.xml", [](const httplib::Request&, httplib::Response& r) {
                     r.status = 500;
@@ -331,4 +337,19 @@ TEST_F(ColorSchemesNet, HostileAnswersEndInAnUsableSchemeListAndAtMostOneMessage
     std::error_code ec;
     for (const auto& e : std::filesystem::recursive_directory_iterator(*dir_ / ("cache-" + std::to_string(run_)), ec))
         EXPECT_NE(e.path().filename(), "evil.jpg") << e.path();
+}
+
+TEST_F(ColorSchemesNet, ADocumentClosedDuringALoadStopsItAndHearsNothingMore)
+{
+    int told = 0;
+    doc_->SetColorSchemesListener([&told] { ++told; });
+    UseCatalogue("/h/slow/");
+    ASSERT_TRUE(doc_->DownloadColorSchemesWithProgress());
+    ASSERT_TRUE(doc_->ColorSchemesLoading());
+    doc_.reset();  // waits for the transfer under way, then drops the result
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(host_.statusHidden, 0);
+    EXPECT_TRUE(host_.messages.empty());
 }
