@@ -496,8 +496,10 @@ int TObjectsManager::LoadProject(TStream* stream)
         r.X = (r.X - header.PlanOffsetX) / header.PlanScale * planScale + planOffsetX;
         r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * planScale + planOffsetY;
         bool usable = std::isfinite(r.Angle);
-        for (float v : {r.X, r.Y, r.SizeX, r.SizeY, r.SizeZ, r.Elevation})
+        for (float v : {r.X, r.Y, r.Elevation})
             usable = usable && UsableElementValue(v);
+        for (float v : {r.SizeX, r.SizeY, r.SizeZ})
+            usable = usable && std::isfinite(v) && std::fabs(v) <= kMaxProjectElementSize;
         if (!usable) {
             ++report.ElementsWithBadValues;
             continue;

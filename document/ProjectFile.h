@@ -64,12 +64,16 @@ inline constexpr int kProjectThumbnailTrailer = 13;
 
 // Limits of the reader, far beyond what a room has.
 inline constexpr std::uint32_t kMaxProjectText = 64 * 1024;
-inline constexpr std::int32_t kMaxProjectElements = 2000;
+// Every element placed builds integer footprint regions whose size follows
+// the element's; these two keep a hostile file to a few seconds and about a
+// gigabyte (a 10 m element turned by 45 degrees takes some 1.5 MB).
+inline constexpr std::int32_t kMaxProjectElements = 1000;
+inline constexpr float kMaxProjectElementSize = 10'000.0f;
 inline constexpr std::int32_t kMaxProjectEntries = 100'000;  // each list of the optional sections
 inline constexpr std::int32_t kMaxProjectZonesPerWall = 256;
 inline constexpr std::int64_t kMaxProjectThumbnailBytes = 32LL * 1024 * 1024;
-// An element further out than this (plan units, millimetres) or larger has
-// values no room has: it is not placed.
+// An element further out than this (plan units, millimetres), or larger than
+// kMaxProjectElementSize, has values no room has: it is not placed.
 inline constexpr float kMaxProjectElementValue = 1'000'000.0f;
 // Grout widths go into the size of a tile's texture picture; the tile
 // dialog offers 0 to 6 mm.
@@ -182,7 +186,7 @@ struct TProjectLoadReport {
     std::int32_t StoredElements = 0;
     std::int32_t PlacedElements = 0;
     std::int32_t ElementsNotInCatalogue = 0;
-    std::int32_t ElementsWithBadValues = 0;  // not finite or beyond kMaxProjectElementValue
+    std::int32_t ElementsWithBadValues = 0;  // not finite, too far out or too large
     std::int32_t FloorTilesDropped = 0;      // no such floor polygon, tile or usable key
     std::int32_t WallTilesDropped = 0;       // no such wall, zone, tile or usable key
     std::int32_t InsertedTilesDropped = 0;   // no such wall, tiled zone or tile, or no such cell

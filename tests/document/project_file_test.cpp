@@ -347,7 +347,7 @@ TEST_F(ProjectFile, ElementsThatCannotBePlacedAreCountedAndTold)
         {7, "Basin", "B-1"},
         {8, "Door", "D-2", 300, 0},
     };
-    list[3].size[0] = 2.0e6f;  // wider than any room
+    list[3].size[1] = kMaxProjectElementSize * 1.5f;  // deeper than any element
     EXPECT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, list)), 2);
     const TProjectLoadReport& r = doc.LastProjectLoad();
     EXPECT_EQ(r.StoredElements, 5);
