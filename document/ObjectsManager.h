@@ -495,7 +495,6 @@ private:
     bool inRebuild = false;
     // What the floor and ceiling were last tessellated from.
     std::vector<std::vector<Point3>> tessellatedPolygons;
-    float tessellatedHeight = 0.0f;
     std::unique_ptr<TCategoryList> categoryList;
 
     // ---- tiles, wall editing, colour schemes ----
