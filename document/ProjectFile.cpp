@@ -525,7 +525,7 @@ int TObjectsManager::LoadProject(TStream* stream)
             floorTextureTable->emplace_back(t.TextureName, t.Height);
             // The polygon keeps its angle, so that the next save writes it again.
             const int polygon = FloorPolygonOfLayer(t.LayerName, -1);
-            if (polygon >= 0 && polygon < w->GetFloorPolygonCount() && std::abs(t.Angle) <= 360)
+            if (polygon >= 0 && polygon < w->GetFloorPolygonCount() && t.Angle >= -360 && t.Angle <= 360)
                 w->SetFloorTileAngle(polygon, static_cast<float>(t.Angle));
         }
     }
@@ -625,14 +625,20 @@ int TObjectsManager::LoadProject(TStream* stream)
             if (!bound || !bound->Tile)
                 ++report.FloorTilesNotLaid;
         }
+        // The walls as the rebuild left them.
+        auto wallAt = [this](int i) {
+            return walls && i >= 0 && i < walls->SegmentCount() ? walls->GetSegment(static_cast<unsigned>(i)) : nullptr;
+        };
         for (const Kept& k : keptWalls) {
-            const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(w->GetSegment(k.wall), k.layer);
+            const TWallSegment* wall = wallAt(k.wall);
+            const TTileAndTextureParameters* bound = wall ? bindings->GetLayerTileAndTexture(wall, k.layer) : nullptr;
             if (!bound || !bound->Tile)
                 ++report.WallTilesNotLaid;
         }
         TTileLayer3DList* inserts = GetTileLayer3DList();
         for (const Kept& k : keptInserts) {
-            const TVirtualGridCreator* grid = w->GetSegment(k.wall)->GetTileGridCreator(k.layer);
+            const TWallSegment* wall = wallAt(k.wall);
+            const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
             bool there = false;
             for (int i = 0; grid && !there && i < inserts->Count(); ++i) {
                 const TTileLayer3DListIdData* id = inserts->IdData(i);
