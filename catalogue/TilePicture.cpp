@@ -234,19 +234,31 @@ bool TJPEGImageCustomSaver::SaveToFile(const std::filesystem::path& name) {
     return file.commit();
 }
 
-// ---- TTile picture operations ---------------------------------------------
+// ---- tile pictures ------------------------------------------------------------
 
-std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
-    namespace tp = tessavo::tilepicture;
+namespace {
+
+// Shrinks (or stretches) src to w x h: pictures too thin to filter get the
+// plain stretch, the rest the Lanczos-3 resampler.
+QImage fitPicture(const QImage& src, int w, int h, bool plain) {
+    return plain ? tessavo::image::stretchPlain(src, w, h) : tessavo::image::resampleLanczos3(src, w, h);
+}
+
+}  // namespace
+
+namespace tessavo::tilepicture {
+
+std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath, const std::string& remoteHost,
+                                        const std::string& remoteFolder, bool& failed) {
     std::uint8_t key[8];
     FillTextureScrambleKey(key, 8);
 
-    if (!tp::PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty()) {
+    if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty()) {
         std::error_code ec;
         if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);
         std::filesystem::path temp = picturePath;
         temp += "x";  // ".jpg" becomes ".jpgx": the download check for scrambled pictures
-        bool ok = tp::DownloadPicture(remoteHost, remoteFolder + picturePath.filename().string(), temp);
+        bool ok = DownloadPicture(remoteHost, remoteFolder + picturePath.filename().string(), temp);
         if (ok) {
             // The cache always holds the scrambled form, whatever the server
             // sent; a file that is no JPEG at all is not cached.
@@ -263,28 +275,55 @@ std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
         std::filesystem::remove(temp, ec);
         if (!ok) failed = true;
     }
-    if (!tp::PictureFileExistsNotEmpty(picturePath)) {
+    if (!PictureFileExistsNotEmpty(picturePath)) {
         failed = true;
         return nullptr;
     }
-    tp::PictureResult r = tp::LoadPicture(picturePath);
+    PictureResult r = LoadPicture(picturePath);
     if (!r.ok()) {
         // Not marked failed: a picture put right later is picked up.
-        trace(picturePath.filename().string() + ": " + tp::PictureErrorText(r.error));
+        trace(picturePath.filename().string() + ": " + PictureErrorText(r.error));
         return nullptr;
     }
     return std::make_unique<QImage>(std::move(r.image));
 }
 
-namespace {
-
-// Shrinks (or stretches) src to w x h: pictures too thin to filter get the
-// plain stretch, the rest the Lanczos-3 resampler.
-QImage fitPicture(const QImage& src, int w, int h, bool plain) {
-    return plain ? tessavo::image::stretchPlain(src, w, h) : tessavo::image::resampleLanczos3(src, w, h);
+QImage MakeTileThumbnail(const QImage& picture, int w, int h) {
+    const int pw = picture.width(), ph = picture.height();
+    const int tw = std::max(1, w), th = std::max(1, h);
+    if (pw <= 0 || ph <= 0) return QImage();
+    if (pw <= tw && ph <= th) return picture.copy();
+    // Scale by the smaller of the two ratios, in integers so that the side
+    // that fits exactly is not lost to rounding.
+    int sw, sh;
+    if (static_cast<std::int64_t>(tw) * ph <= static_cast<std::int64_t>(th) * pw) {
+        sw = tw;
+        sh = static_cast<int>(static_cast<std::int64_t>(ph) * tw / pw);
+    } else {
+        sh = th;
+        sw = static_cast<int>(static_cast<std::int64_t>(pw) * th / ph);
+    }
+    // A very thin picture would round to nothing.
+    sw = std::max(1, sw);
+    sh = std::max(1, sh);
+    const double r = static_cast<double>(pw) / ph;
+    const QImage s = fitPicture(picture, sw, sh, pw < 11 || ph < 11 || r <= 0.05 || r >= 20);
+    QImage thumb(tw, th, QImage::Format_RGB32);
+    thumb.fill(Qt::white);
+    if (!s.isNull()) {
+        QPainter painter(&thumb);
+        painter.drawImage(static_cast<int>((tw - sw) * 0.5), static_cast<int>((th - sh) * 0.5), s);
+    }
+    return thumb;
 }
 
-}  // namespace
+}  // namespace tessavo::tilepicture
+
+// ---- TTile picture operations ---------------------------------------------
+
+std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
+    return tessavo::tilepicture::LoadTilePicture(picturePath, remoteHost, remoteFolder, failed);
+}
 
 bool TTile::BuildBitmaps(std::int32_t mode) {
     if (textureBitmap && thumbnailBitmap) return true;
@@ -307,33 +346,7 @@ bool TTile::BuildBitmaps(std::int32_t mode) {
 
     if (mode == 0 || mode == 2) {
         thumbnailBitmap.reset();
-        const int tw = std::max(1, thumbnailWidth), th = std::max(1, thumbnailHeight);
-        if (pw > tw || ph > th) {
-            // Scale by the smaller of the two ratios, in integers so that the
-            // side that fits exactly is not lost to rounding.
-            int sw, sh;
-            if (static_cast<std::int64_t>(tw) * ph <= static_cast<std::int64_t>(th) * pw) {
-                sw = tw;
-                sh = static_cast<int>(static_cast<std::int64_t>(ph) * tw / pw);
-            } else {
-                sh = th;
-                sw = static_cast<int>(static_cast<std::int64_t>(pw) * th / ph);
-            }
-            // A very thin picture would round to nothing.
-            sw = std::max(1, sw);
-            sh = std::max(1, sh);
-            const double r = static_cast<double>(pw) / ph;
-            const QImage s = fitPicture(*p, sw, sh, pw < 11 || ph < 11 || r <= 0.05 || r >= 20);
-            QImage thumb(tw, th, QImage::Format_RGB32);
-            thumb.fill(Qt::white);
-            if (!s.isNull()) {
-                QPainter painter(&thumb);
-                painter.drawImage(static_cast<int>((tw - sw) * 0.5), static_cast<int>((th - sh) * 0.5), s);
-            }
-            thumbnailBitmap = std::make_unique<QImage>(std::move(thumb));
-        } else {
-            thumbnailBitmap = std::make_unique<QImage>(p->copy());
-        }
+        thumbnailBitmap = std::make_unique<QImage>(tessavo::tilepicture::MakeTileThumbnail(*p, thumbnailWidth, thumbnailHeight));
     }
     return true;
 }
