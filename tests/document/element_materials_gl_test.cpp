@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "catalogue/ColorSchemes.h"
+#include "catalogue/ElemBase.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "model3d/KlasaDwx.h"
@@ -263,4 +265,28 @@ TEST_F(ElementMaterials, AUsersModelFileTexturedByLayerName)
     const TObject3D* m = c->GetModel();
     EXPECT_EQ(LayerNamed(m, "KORPUS")->GetTextureFileName(), walnut->TextureFilePath);
     EXPECT_EQ(LayerNamed(m, "DRZWI-S")->Params.Transparency, 50) << "glass";
+}
+
+TEST_F(ElementMaterials, AColourSchemeShowsOnTheElementsFirstMesh)
+{
+    BuildRoom();
+    TestElement* c = Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "FRONT"}, 600, 500, 800));
+    TTeksturaElementu* cherry = Texture("cherry.png", 200, 200);
+    cherry->Id = 77;
+    c->GetObjectTextures()->Add(cherry, 0, "CHERRY");  // named for no layer: only the scheme uses it
+    TKolorystyka scheme;
+    scheme.Id = 5;
+    scheme.Pairs.Add(TParaWarstwaMaterial{-1, 77, "FRONT"});
+    c->GetColourSchemes()->Add(scheme);
+    auto base = std::make_unique<TElemBase>(nullptr);
+    base->ColourSchemes = std::make_unique<TKolorystykiList>();
+    base->ColourSchemes->Add(scheme);
+    doc->SetElementDatabase(std::move(base));
+
+    TElementEx* e = Place(c, 2000, 1500);
+    e->ColourSchemeId = 5;
+    doc->RebuildScene();
+    ASSERT_NE(e->Object3D, nullptr);
+    EXPECT_EQ(LayerNamed(e->Object3D, "FRONT")->GetTextureFileName(), cherry->TextureFilePath);
+    EXPECT_EQ(LayerNamed(e->Object3D, "KORPUS")->GetTextureFileName(), "");
 }

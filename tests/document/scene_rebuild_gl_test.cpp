@@ -277,7 +277,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
     });
     TTeksturaElementu missing, present;
     missing.Id = 7;
-    missing.TextureFilePath = (dir.path() + "/kolory/missing.jpg").toStdString();
+    missing.TextureFilePath = (dir.path() + "/missing.jpg").toStdString();
     missing.Width = missing.Height = 300;
     present.Id = 8;
     present.TextureFilePath = (dir.path() + "/present.png").toStdString();
@@ -311,7 +311,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
     ASSERT_EQ(host.hintTexts.size(), 1u);
 
     // A rebuild that goes well reports nothing.
-    w->WallTextures->Clear();
+    ASSERT_TRUE(picture.save(QString::fromStdString(missing.TextureFilePath), "JPG"));
     doc->RebuildScene();
     EXPECT_TRUE(doc->TextureFailures().empty());
     EXPECT_EQ(host.hintTexts.size(), 1u);
