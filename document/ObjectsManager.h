@@ -71,7 +71,7 @@ class TElementEx;
 class TElementLista;
 class TElemBase;
 class TFace3D;
-class TJPEGImage;
+class TViewJpeg;
 class TLoadedTileTextureListItem;
 class TLoadedTileTextureListManager;
 class TMyOpenGL;
@@ -468,7 +468,7 @@ public:
     std::unique_ptr<TTeksturyObiektu> objectTextures;     // the floor's
     std::unique_ptr<TNumberedLines> floorTextureTable;    // from a project file, used once
     std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
-    TJPEGImage* thumbnail = nullptr;                 // set by the main window around a save
+    TViewJpeg* thumbnail = nullptr;                  // set by the main window around a save
     // The shop relations live with the report (reports/ShopRelations.h).
 
 private:

@@ -417,8 +417,8 @@ bool TObjectsManager::SaveProjectToFile(const std::filesystem::path& file)
         openGL->InvalidateAllObjects();
     }
     // The gallery shows the room as the view shows it now.
-    TJPEGImage* given = thumbnail;
-    std::unique_ptr<TJPEGImage> picture;
+    TViewJpeg* given = thumbnail;
+    std::unique_ptr<TViewJpeg> picture;
     if (!thumbnail && openGL) {
         picture = openGL->CaptureJpeg();
         thumbnail = picture.get();

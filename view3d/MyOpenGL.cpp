@@ -51,9 +51,9 @@ void DeleteListIfCompiled(int& entry)
 
 }  // namespace
 
-// ---- TJPEGImage ----
+// ---- TViewJpeg ----
 
-QByteArray TJPEGImage::SaveToBytes() const
+QByteArray TViewJpeg::SaveToBytes() const
 {
     QByteArray bytes;
     if (Picture.isNull())
@@ -65,7 +65,7 @@ QByteArray TJPEGImage::SaveToBytes() const
     return bytes;
 }
 
-bool TJPEGImage::SaveToFile(const std::filesystem::path& file) const
+bool TViewJpeg::SaveToFile(const std::filesystem::path& file) const
 {
     const QByteArray bytes = SaveToBytes();
     if (bytes.isEmpty())

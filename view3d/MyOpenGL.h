@@ -80,9 +80,10 @@ struct TMyOpenGLParameters {
     std::uint8_t measuringLinesEnabled = 1;  // the dimension-lines action
 };
 
-// A picture of the view, saved as JPEG at its compression quality (90 unless
-// the caller changes it).
-class TJPEGImage {
+// A picture of the view (thumbnails, snapshots), saved as JPEG at its
+// compression quality (90 unless the caller changes it). Tile pictures use
+// catalogue's TJPEGImage, which holds encoded bytes instead.
+class TViewJpeg {
 public:
     QImage Picture;
     int CompressionQuality = 90;
@@ -221,7 +222,7 @@ public:
     // ---- captures, lighting view, lights ----
 
     // A picture of the view as it is drawn now (a frame is rendered for it).
-    std::unique_ptr<TJPEGImage> CaptureJpeg();
+    std::unique_ptr<TViewJpeg> CaptureJpeg();
     // The lighting view through the photo renderer; false (and the status
     // line says so) when there is none or this machine cannot run it.
     bool RenderLitScene();

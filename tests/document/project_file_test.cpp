@@ -562,7 +562,7 @@ namespace {
 
 std::string Jpeg(int width, int height, QRgb colour)
 {
-    TJPEGImage picture;
+    TViewJpeg picture;
     picture.Picture = QImage(width, height, QImage::Format_RGB32);
     picture.Picture.fill(colour);
     const QByteArray bytes = picture.SaveToBytes();
@@ -573,7 +573,7 @@ std::string Jpeg(int width, int height, QRgb colour)
 
 TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
 {
-    TJPEGImage picture;
+    TViewJpeg picture;
     picture.Picture = QImage(48, 32, QImage::Format_RGB32);
     picture.Picture.fill(qRgb(200, 40, 40));
     doc.thumbnail = &picture;
@@ -593,7 +593,7 @@ TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
     EXPECT_EQ(doc.LoadProject(&s), 0);
 
     // An empty picture gives a file without thumbnail.
-    TJPEGImage empty;
+    TViewJpeg empty;
     doc.thumbnail = &empty;
     TMemoryStream none;
     ASSERT_TRUE(doc.SaveProject(&none));
