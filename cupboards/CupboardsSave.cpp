@@ -129,10 +129,15 @@ std::string CupboardsController::LayerTexturesXml(const std::vector<LayerColor>&
     doc.InsertEndChild(info);
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
+    // One line per element, each ended by CR LF (the printer puts an empty
+    // line between the two top-level elements).
     std::string text;
     for (const char* c = printer.CStr(); *c; ++c) {
-        if (*c == '\n')
-            text += '\r';
+        if (*c == '\n') {
+            if (!text.empty() && text.back() != '\n')
+                text += "\r\n";
+            continue;
+        }
         text += *c;
     }
     return text;
