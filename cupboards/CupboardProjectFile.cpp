@@ -5,10 +5,12 @@
 #include <QTime>
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
 #include "catalogue/ElementEx.h"
+#include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "geometry/GlobalClasses/Streams.h"
 
@@ -64,6 +66,17 @@ const char* CupboardFileErrorText(CupboardFileError error)
 int RecordVersionOf(std::uint32_t storedVersion)
 {
     return storedVersion >= 105 ? 105 : static_cast<int>(storedVersion);
+}
+
+bool IsUsableCupboardRecord(const TElementRecord& r)
+{
+    for (float v : {r.X, r.Y, r.Elevation, r.Angle})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxProjectElementValue)
+            return false;
+    for (float v : {r.SizeX, r.SizeY, r.SizeZ})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxProjectElementSize)
+            return false;
+    return true;
 }
 
 std::string EncodeCupboardProject(const std::vector<TElementEx*>& cupboards, double savedAt)

@@ -59,6 +59,10 @@ struct CupboardProject {
 // The version the records of a file are read as.
 int RecordVersionOf(std::uint32_t storedVersion);
 
+// A record whose values a room can hold (finite, sizes within 10 m, places
+// within a kilometre); the others are not placed.
+bool IsUsableCupboardRecord(const TElementRecord& r);
+
 // The file's bytes for a design saved at `savedAt`.
 std::string EncodeCupboardProject(const std::vector<TElementEx*>& cupboards, double savedAt);
 CupboardFileError DecodeCupboardProject(std::string_view bytes, CupboardProject& out);

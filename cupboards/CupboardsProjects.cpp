@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <cmath>
 #include <system_error>
 
 #include "catalogue/ElemBase.h"
@@ -15,7 +14,6 @@
 #include "catalogue/ElementRecord.h"
 #include "cupboards/ProjectsFolder.h"
 #include "document/ObjectsManager.h"
-#include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
@@ -43,18 +41,6 @@ QImage GalleryPicture(const fs::path& file)
 }
 
 QString FileText(const fs::path& p) { return QString::fromStdString(p.filename().string()); }
-
-// A record's values stand for a cupboard a room can hold.
-bool UsableRecord(const TElementRecord& r)
-{
-    for (float v : {r.X, r.Y, r.Elevation, r.Angle})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxProjectElementValue)
-            return false;
-    for (float v : {r.SizeX, r.SizeY, r.SizeZ})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxProjectElementSize)
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -124,7 +110,7 @@ bool CupboardsController::ApplyProject(const CupboardProject& project)
     const int version = RecordVersionOf(project.version);
     for (const TElementRecord& r : project.records) {
         TElement* c = database ? FindRecordElement(r, *database, version, ElementRecordReader::Cupboard) : nullptr;
-        if (!c || !UsableRecord(r)) {
+        if (!c || !IsUsableCupboardRecord(r)) {
             ++lastReadSkipped_;
             continue;
         }

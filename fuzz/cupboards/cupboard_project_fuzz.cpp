@@ -2,9 +2,9 @@
 // input: with bit 0 set a good header (its low bits above pick the version)
 // goes before the rest, so that runs reach the records at once.
 //
-// A file that reads must hold no more records than the limit; its records,
-// put into placed elements and written again, must read again with the same
-// count.
+// A file that reads must hold no more records than the limit; its usable
+// records, put into placed elements and written again, must read again with
+// the same count.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::unique_ptr<TElementEx>> placed;
     std::vector<TElementEx*> list;
     for (const TElementRecord& r : project.records) {
+        if (!IsUsableCupboardRecord(r))
+            continue;  // the designer does not place it either
         catalogue.push_back(std::make_unique<TElement>());
         catalogue.back()->GetBaseData()->Id = r.ElementId;
         placed.push_back(std::make_unique<TElementEx>(catalogue.back().get()));
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CupboardProject again;
     if (DecodeCupboardProject(EncodeCupboardProject(list, project.savedAt), again) != CupboardFileError::None ||
-        again.records.size() != project.records.size())
+        again.records.size() != list.size())
         __builtin_trap();
     return 0;
 }
