@@ -25,7 +25,7 @@
 //                                 ColorSchemeDownload.cpp); applying a scheme
 //                                 is wall editing
 //   ProjectFile.cpp               the project file
-//   ReportData.cpp                report data
+//   ReportData.cpp                report data (the tile report itself: TileReport.h)
 //
 // Units: element positions, elevations and sizes are plan units (millimetres
 // at plan scale 1.0) stored as floats in the element; scene points (Punkt)
@@ -401,12 +401,25 @@ public:
     TProjectLoadReport lastProjectLoad;
 
     // ======== report data (ReportData.cpp) ========
+    // Refills the program-wide tile report (document/TileReport.h): one entry
+    // per tiled floor zone (without the zones inside it; none of 0.001 m2 or
+    // less), per tiled wall zone and per inserted tile, merged per tile. A
+    // zone's tiles are counted without the cells its inserts took; a tile
+    // sold by the piece on a wall zone with a grid counts the grid's cells.
     void MakeTilesReport();
+    // The textured floor zones (kind 0) and wall zones (kind 1) above
+    // 0.01 m2, merged by texture id and kind, floor rows first.
     std::vector<TTexturesReport> MakeTexturesReport();
+    // The texture record of the walls' ("SCIANA") or the floor's ("PODLOGA")
+    // collection whose file name (folder left out, ASCII case ignored) is the
+    // given one; null (empty name) for another object or no match. The id is
+    // not used.
     std::string GetSurfaceTextureName(const std::string& objectName, const std::string& textureFileName,
                                       int textureId);
     TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
                                                        const std::string& textureFileName);
+    // Square metres of floor; with subtract, less the placed elements'
+    // footprints (never below 0: overlapping footprints are each taken whole).
     double GetFreeFloorArea(bool subtract);
 
     // ======== colour schemes (ColorSchemes.cpp) ========
