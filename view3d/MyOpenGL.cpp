@@ -116,6 +116,8 @@ TMyOpenGL::~TMyOpenGL()
         captureTarget.release();
         captureSamplesTarget.release();
         litTarget.release();
+        if (photoHook)
+            photoHook->ReleaseGLObjects(*this, true);
     } else {
         ForgetGLObjects();
     }
@@ -181,6 +183,8 @@ void TMyOpenGL::ForgetGLObjects()
     idImageCurrent = false;
     floorBitmapTexture = -1;
     glowTexture = -1;
+    if (photoHook)
+        photoHook->ReleaseGLObjects(*this, false);
 }
 
 void TMyOpenGL::SetHost(TViewHost* newHost)

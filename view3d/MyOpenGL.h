@@ -232,6 +232,11 @@ public:
     // The placement matrix (column-major, metres) CollectSceneLights found for
     // an object of the view's own list; null before that or for others.
     const double* GetWorldMatrix(const TObject3D* object) const;
+    // The projection and view matrices (column-major) of the camera frames
+    // are drawn from: the walk camera while it is active, else the orbit
+    // camera (without the walk-through's per-frame step). Makes the surface
+    // current; identity matrices when it cannot.
+    void GetFrameMatrices(double projection[16], double modelview[16]);
 
     // ---- dimension lines (orthographic views) ----
     void DrawWallDimensions(TObject3D* wall, TWalls* walls);
