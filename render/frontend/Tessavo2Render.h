@@ -53,9 +53,12 @@ public:
     // The user's brightness, set before each PrepareScene.
     float brightness = 0.0f;
     // Sides in pixels of the lights' shadow maps, and of the engine's
-    // off-screen targets and mirror pictures. Tests ask for less.
+    // off-screen targets and mirror pictures. Targets of 1024 rather than the
+    // engine's 2048: mirror pictures of a view up to 1280 pixels wide look the
+    // same, and the first photo of a room takes a tenth of the time
+    // (bench/photo). Tests ask for less.
     int shadowMapSize = 1024;
-    int renderTargetSize = RenderTargetSize;
+    int renderTargetSize = 1024;
 
 private:
     bool checked_ = false;
