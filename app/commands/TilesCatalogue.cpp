@@ -4,6 +4,7 @@
 #include "app/commands/Tiles.h"
 
 #include "app/commands/TilePictures.h"
+#include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
 #include "geometry/GlobalClasses/CodePage.h"
@@ -183,8 +184,11 @@ void TilesCommands::Redraw() {
 
 void TilesCommands::CatalogueLoaded() {
     if (fillJob_ >= 0) pictures_->Cancel(fillJob_);
-    fillJob_ = -1;
+    TileListDone();
+    // The tiles listed so far belonged to the catalogue that went.
     listedPosition_ = -1;
+    ShownTiles.clear();
+    window_.ClearTileList();
     nodes_.Clear();
     TTilesDBLoader::Instance()->FillTreeView(&nodes_);
 }
@@ -202,18 +206,25 @@ void TilesCommands::FillTileList(int position) {
 
     const std::vector<TTile*> tiles = FilteredTiles(node, Filter);
     // Tiles whose thumbnail is made already go into the list at once, up to
-    // the first one still to be made; the rest follow from the worker in order.
+    // the first one still to be made; the rest follow from the worker in
+    // order. A tile whose picture could not be fetched and is not there is
+    // not listed.
+    auto hopeless = [](const TTile* t) {
+        return !t->thumbnailBitmap && t->failed && !tessavo::tilepicture::PictureFileExistsNotEmpty(t->picturePath);
+    };
     std::size_t ready = 0;
-    while (ready < tiles.size() && tiles[ready]->thumbnailBitmap) {
-        AddTileRow(tiles[ready], *tiles[ready]->thumbnailBitmap);
-        ++ready;
+    for (; ready < tiles.size(); ++ready) {
+        if (tiles[ready]->thumbnailBitmap)
+            AddTileRow(tiles[ready], *tiles[ready]->thumbnailBitmap);
+        else if (!hopeless(tiles[ready]))
+            break;
     }
     if (ready == tiles.size()) return;
 
     std::vector<TTile*> rest(tiles.begin() + static_cast<std::ptrdiff_t>(ready), tiles.end());
     TilePictureJob job = TilePictureJob::Thumbnails(rest);
     for (std::size_t i = 0; i < rest.size(); ++i)
-        if (rest[i]->thumbnailBitmap) job.tiles[i].picture.clear();  // nothing to make
+        if (rest[i]->thumbnailBitmap || hopeless(rest[i])) job.tiles[i].picture.clear();  // nothing to make
     tileListBusy_ = true;
     window_.SetTileListBusy(true);
     fillJob_ = pictures_->Start(

@@ -236,6 +236,8 @@ TColourEntry* TilesCommands::ColourEntryOf(TDaneTeksturyObiektu* record) {
 }
 
 void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
+    // A new room empties the lists behind the panel's back: then nothing is shown.
+    if (hooks_.HiddenColourList.size() != hiddenEntries_.size()) hiddenEntries_.clear();
     // The same entries as the list shows (or is loading): nothing to do.
     const std::set<TDaneTeksturyObiektu*> wanted(matches.begin(), matches.end());
     const std::set<TDaneTeksturyObiektu*> shown(hiddenEntries_.begin(), hiddenEntries_.end());

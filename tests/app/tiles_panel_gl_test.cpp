@@ -6,6 +6,9 @@
 
 #include "catalogue/ElementEx.h"
 #include "model3d/TileInserts.h"
+#include "platform/image/Image.h"
+
+#include <QTest>
 
 using namespace tilesapp;
 using tessavo::app::TTileLayoutSettings;
@@ -339,4 +342,51 @@ TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     EXPECT_TRUE(window.dialogsShown[0].BottomTiled) << "the bottom band of the second side";
     EXPECT_EQ(Register()->GetLayerTileAndTexture(partition, "SCIANA2_PLYTKI")->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(Register()->GetLayerTileAndTexture(partition, "SCIANA_PLYTKI"), nullptr);
+}
+
+TEST_F(TilesPanel, TheListShowsANodesTilesWithTheirThumbnailsInTheNodesOrder) {
+    // Pictures in the cache for three tiles; "Blue" has none and cannot be
+    // fetched (no catalogue server), so it is left out.
+    for (const char* name : {"White", "Decor", "Sand"}) {
+        TTile* t = Tile(name);
+        t->thumbnailBitmap.reset();
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(qRgb(90, 140, 200));
+        std::filesystem::create_directories(t->picturePath.parent_path());
+        ASSERT_TRUE(tessavo::image::saveFile(picture, t->picturePath.Path(), tessavo::image::Format::Jpeg));
+    }
+    Tile("Blue")->thumbnailBitmap.reset();
+    const tessavo::app::TTileNodeList& nodes = tiles->Nodes();
+    int basic = -1;
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes.NodeAt(i) && nodes.NodeAt(i)->GetData()->name == "Basic") basic = i;
+    ASSERT_GE(basic, 0);
+
+    tiles->FillTileList(basic);
+    EXPECT_TRUE(window.tileListBusy) << "the busy pointer while thumbnails are made";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tiles->TileListFilling(); }, 10000));
+    EXPECT_FALSE(window.tileListBusy);
+    std::vector<QString> names;
+    for (const auto& [name, tag] : window.tileRows) {
+        EXPECT_EQ(tag, static_cast<int>(names.size()));
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<QString>{"Decor", "Sand", "White"})) << "the node's order (sorted by name)";
+    ASSERT_EQ(tiles->ShownTiles.size(), 3u);
+    EXPECT_EQ(tiles->GetShownTile(2), Tile("White"));
+    EXPECT_EQ(tiles->GetShownTile(3), nullptr);
+    EXPECT_NE(Tile("White")->thumbnailBitmap, nullptr) << "kept by the tile";
+    EXPECT_TRUE(Tile("Blue")->failed);
+
+    // A second time the thumbnails are there: the list fills at once; the
+    // filters leave out what is off.
+    tiles->Filter.wall = false;
+    tiles->FillTileList(basic);
+    EXPECT_FALSE(tiles->TileListFilling());
+    EXPECT_TRUE(window.tileRows.empty()) << "every tile of the sample node is a wall tile";
+    tiles->Filter.wall = true;
+    tiles->FillTileList(basic);
+    EXPECT_EQ(window.tileRows.size(), 3u);
+    tiles->FillTileList(-1);
+    EXPECT_EQ(window.tileRows.size(), 3u) << "a negative position changes nothing";
 }
