@@ -197,7 +197,8 @@ bool Project(const Punkt& p, const Macierz4x4& modelview, const TViewFrame& fram
 {
     const Macierz4x4 all = modelview * frame.projection;
     const double w = all.m[3] * p.x + all.m[7] * p.y + all.m[11] * p.z + all.m[15];
-    if (w == 0.0 || !std::isfinite(w))
+    // A point behind the eye (w < 0) would land mirrored inside the viewport.
+    if (!(w > 0.0) || !std::isfinite(w))
         return false;
     const Punkt c = all.TransformPoint(p) * (1.0 / w);
     const auto& vp = frame.viewport;

@@ -75,7 +75,7 @@ TViewFrame FrameOf(const TMyOpenGL& view);
 // scene; false when the matrices cannot be inverted.
 bool UnProject(double winX, double winY, double winZ, const TViewFrame& frame, Punkt& out);
 // Scene point to the window (GL y, device pixels) and window depth; false
-// when it lies in the eye's plane.
+// when it lies in the eye's plane or behind the eye.
 bool Project(const Punkt& p, const Macierz4x4& modelview, const TViewFrame& frame, double& winX,
              double& winY, double& winZ);
 
