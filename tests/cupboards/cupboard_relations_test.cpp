@@ -60,7 +60,8 @@ TEST_F(Relations, WhichPartsBelongToABaseCupboard)
         {"code 2", 2, 0, 600, 0, 700, false},
         {"code 6", 6, 0, 600, 0, 700, false},
         {"code 11", 11, 0, 600, 0, 700, false},
-        {"no cupboard type", kNoCupboardType, 0, 600, 0, 700, false},
+        {"no cupboard type (what an element starts with)", TElementDaneBazowe().CupboardType, 0, 600, 0, 700,
+         false},
         // A value that is not a number fails the test.
         {"y not a number", 3, kNaN, 600, 0, 700, false},
         {"height not a number", 7, 0, 600, 0, kNaN, false},
