@@ -120,9 +120,13 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : tessavo::ui::ToolDialog(pare
         "QLabel#HeightsMessage { color: #C0392B; }"));
     Text1 = titleBar()->findChild<QLabel*>();
 
-    auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(10, 10, 10, 0);
+    auto* outer = new QVBoxLayout(body());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
+    outer->addLayout(column, 1);
     auto* bands = new QHBoxLayout;
     bands->setSpacing(6);
     column->addLayout(bands, 1);
@@ -245,14 +249,14 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : tessavo::ui::ToolDialog(pare
     bar->setObjectName(QStringLiteral("ButtonBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     auto* buttons = new QHBoxLayout(bar);
-    buttons->setContentsMargins(0, 10, 0, 10);
+    buttons->setContentsMargins(10, 10, 10, 10);
     buttons->setSpacing(10);
     buttons->addStretch(1);
     Image7 = DialogButton(bar, "Image7", true);
     Image8 = DialogButton(bar, "Image8", false);
     buttons->addWidget(Image7);
     buttons->addWidget(Image8);
-    column->addWidget(bar);
+    outer->addWidget(bar);
 
     // Texts.
     setTitle(T(175));
