@@ -84,6 +84,7 @@ QLabel* Heading(QWidget* parent, const char* name, bool underlined) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setProperty("role", "heading");
+    l->setWordWrap(true);
     QFont f = l->font();
     f.setUnderline(underlined);
     l->setFont(f);
@@ -178,6 +179,7 @@ void TRaportForm1::BuildLayout() {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
+    TreeView1->setMinimumHeight(60);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Click(); });
     designer->addWidget(TreeView1, 1);
@@ -252,10 +254,20 @@ void TRaportForm1::SetCupboardMode(bool cupboards) {
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
+    // In the narrow panel the boxes carry their captions inside.
+    Text12->setVisible(!cupboards);
+    Text13->setVisible(!cupboards);
+    TextBox1->setPlaceholderText(cupboards ? T(331) : QString());
+    TextBox2->setPlaceholderText(cupboards ? T(330) : QString());
+    TextBox1->setToolTip(T(331));
+    TextBox2->setToolTip(T(330));
+    for (QPushButton* b : {Image1, Image4, Image2})
+        b->setStyleSheet(cupboards ? QStringLiteral("QPushButton { padding: 4px 2px; }") : QString());
+    Text4->setMinimumWidth(cupboards ? 0 : 144);
+    Text6->setMinimumWidth(cupboards ? 0 : 144);
     if (cupboards) {
         int r = 0;
-        for (QWidget* w : {static_cast<QWidget*>(Text12), static_cast<QWidget*>(TextBox1),
-                           static_cast<QWidget*>(Text13), static_cast<QWidget*>(TextBox2),
+        for (QWidget* w : {static_cast<QWidget*>(TextBox1), static_cast<QWidget*>(TextBox2),
                            static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image4),
                            static_cast<QWidget*>(Image2)})
             grid->addWidget(w, r++, 0);
@@ -285,15 +297,21 @@ void TRaportForm1::SetCupboardMode(bool cupboards) {
         }
     }
     if (!cupboards) {
-        ListView1->setColumnWidth(0, 130);
-        ListView1->setColumnWidth(2, 60);
-        ListView1->setColumnWidth(3, 90);
-        ListView1->setColumnWidth(4, 100);
-        ListView2->setColumnWidth(0, 130);
-        ListView2->setColumnWidth(2, 72);
-        ListView2->setColumnWidth(3, 60);
-        ListView2->setColumnWidth(4, 86);
+        // At least as wide as the column's title.
+        auto width = [](QTreeWidget* list, int column, int pixels) {
+            list->setColumnWidth(column, std::max(pixels, list->header()->sectionSizeHint(column)));
+        };
+        width(ListView1, 0, 130);
+        width(ListView1, 2, 60);
+        width(ListView1, 3, 90);
+        width(ListView1, 4, 100);
+        width(ListView2, 0, 130);
+        width(ListView2, 2, 72);
+        width(ListView2, 3, 60);
+        width(ListView2, 4, 86);
     }
+    // The narrow panel is narrower than the window may otherwise become.
+    setMinimumSize(cupboards ? kCupboardWidth : 300, 300);
     resize(cupboards ? kCupboardWidth : kRoomWidth, height());
 }
 
@@ -372,7 +390,10 @@ void TRaportForm1::showEvent(QShowEvent* event) {
     if (cupboardMode_) {
         Layout1->setVisible(false);
         Layout2->setVisible(true);
-        Layout2->setMinimumHeight(height() / 2);
+        // The tree takes the lower half of what lies between the title and
+        // the foot, which the narrow panel keeps whole.
+        const int between = height() - Text1->sizeHint().height() - Layout4->sizeHint().height();
+        Layout2->setMinimumHeight(std::max(0, between / 2));
     } else {
         Layout1->setVisible(true);
         Layout2->setVisible(false);
