@@ -244,11 +244,18 @@ private:
 // bound counts as failed, and the caller starts again the plain way.
 class FlatTextParser::TextFeed {
 public:
-    TextFeed(const char* in, size_t inSize, char* out, size_t capacity, size_t limit)
-        : in_(in), inSize_(inSize), out_(out), capacity_(capacity), limit_(limit) {
+    TextFeed(const char* in, size_t inSize, char* out, size_t capacity, size_t limit, bool lockstep)
+        : in_(in), inSize_(inSize), out_(out), capacity_(capacity), limit_(limit), lockstep_(lockstep) {
         thread_ = std::thread([this] { Run(); });
     }
     ~TextFeed() {
+        {
+            // A parser that stopped early must not leave a lock-stepped
+            // inflater waiting for it.
+            std::lock_guard lock(mutex_);
+            consumed_ = static_cast<size_t>(-1);
+        }
+        ready_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
     TextFeed(const TextFeed&) = delete;
@@ -258,6 +265,10 @@ public:
     // Returns the bytes ready: a multiple of 64 until the end, the whole text then.
     size_t Wait(size_t seen, bool& done, bool& failed) {
         std::unique_lock lock(mutex_);
+        if (lockstep_) {
+            consumed_ = seen;
+            ready_.notify_all();
+        }
         ready_.wait(lock, [&] { return available_ > seen || done_ || failed_; });
         done = done_;
         failed = failed_;
@@ -312,13 +323,13 @@ private:
     }
 
     void Publish(size_t available, bool done, bool failed) {
-        {
-            std::lock_guard lock(mutex_);
-            if (available > available_) available_ = available;
-            done_ = done;
-            failed_ = failed;
-        }
-        ready_.notify_one();
+        std::unique_lock lock(mutex_);
+        if (available > available_) available_ = available;
+        done_ = done;
+        failed_ = failed;
+        ready_.notify_all();
+        // In lock-step the next piece waits until the parser has used this one.
+        if (lockstep_ && !done && !failed) ready_.wait(lock, [&] { return consumed_ >= available_; });
     }
 
     const char* in_;
@@ -326,6 +337,8 @@ private:
     char* out_;
     size_t capacity_;
     size_t limit_;
+    bool lockstep_;
+    size_t consumed_ = 0;
     WordWatch watch_;
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -344,7 +357,7 @@ bool FlatTextParser::LoadGzipPipelined(const char* bytes, size_t size) {
     textSize_ = capacity;
     bool parsed = false, sawWord = false;
     {
-        TextFeed feed(bytes, size, text_.get(), capacity, maxTextBytes_);
+        TextFeed feed(bytes, size, text_.get(), capacity, maxTextBytes_, lockstep_);
         parsed = Parse(&feed);
         sawWord = feed.SawDatabaseWord();
     }

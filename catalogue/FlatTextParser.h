@@ -91,6 +91,10 @@ public:
     // awaited. It may read the tables (below) and use a selection, which it
     // must clear again; it must not load or clear. Exceptions must not leave it.
     void SetIdleWork(std::function<void()> work) { idleWork_ = std::move(work); }
+    // Tests: the inflating thread hands over one piece at a time and waits
+    // until it has been parsed, so the idle work runs between every two pieces
+    // whatever else the machine is doing.
+    void SetLockstepInflateForTests(bool on) { lockstep_ = on; }
     // Changes at every load and clear: work done during a load can tell
     // whether the tables it saw are still the ones loaded.
     uint32_t Generation() const { return generation_; }
@@ -147,6 +151,7 @@ protected:
     Error error_ = Error::None;
     size_t maxTextBytes_ = MaxTextBytes;
     std::function<void()> idleWork_;
+    bool lockstep_ = false;
     uint32_t generation_ = 0;
     bool parsing_ = false;
 

@@ -216,6 +216,7 @@ TEST(FlatTextParser, LargeGzipReadsAsItsPlainText) {
 TEST(FlatTextParser, IdleWorkSeesOnlyWholeRecords) {
     const std::string text = largeText(true);
     FlatTextParser p;
+    p.SetLockstepInflateForTests(true);
     std::vector<std::vector<std::string>> early;
     int calls = 0, partial = 0;
     p.SetIdleWork([&] {
