@@ -10,8 +10,7 @@
 // The room: the document's 4 x 3 m room, walls 2.6 m high tiled in their
 // bands (20 x 25 cm glazed tiles, a decor strip), a floor of 30 x 30 cm tiles,
 // the sample catalogue's bath and semi-pedestal washbasin with a mirror above
-// it, and two of its ceiling lamps, each given one light point in the middle
-// of its shade (the catalogue's models carry none).
+// it, and two of its ceiling lamps with their light points.
 //
 //     bench_photo [rounds] [folder]   // folder: each size's photo as a PNG
 #include "catalogue/Element.h"
@@ -183,12 +182,7 @@ int main(int argc, char** argv) {
     place(SampleModel(SemiPedestalBasin(550, 440), "umywalka_55"), "basin", 2900, 2780, 0.0f);
     place(SampleModel(MirrorRect(800, 600), "mirror_quadra_80"), "mirror", 2900, 2985, 1250.0f);
     for (auto [x, y] : {std::pair{1000.0, 1500.0}, std::pair{2450.0, 1900.0}}) {
-        std::unique_ptr<TObject3D> lamp = SampleModel(CeilingLamp(), "lamp_disco_40");
-        if (lamp) {
-            lamp->GroupNames = {"SWIATLO"};
-            lamp->CircleGroups = {{CCircle{{200, 200, 0}, 150, {0, 0, 1}}}};
-        }
-        place(std::move(lamp), "lamp", x, y, 2520.0f);
+        place(SampleModel(CeilingLamp(), "lamp_disco_40"), "lamp", x, y, 2520.0f);
     }
     doc.RebuildScene();
 
