@@ -460,8 +460,6 @@ void TTessavoMainForm1::BuildLayout() {
     band->addWidget(separator(ViewToolbar));
     QHBoxLayout* fov = nullptr;
     Layout23 = group(ViewToolbar, "Layout23", &fov);
-    auto* fovIcon = new QLabel(Layout23);
-    fovIcon->setPixmap(QPixmap::fromImage(tessavo::ui::RenderIcon(QStringLiteral("field-of-view"), {18, 18}, devicePixelRatioF())));
     TrackBar2 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout23);
     TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
     TrackBar2->setRange(30, 90);
@@ -472,7 +470,7 @@ void TTessavoMainForm1::BuildLayout() {
     Text19->setFixedWidth(30);
     Image34 = toolButton(Layout23, "Image34", "rotate-left");
     Image34->setPictureSize({24, 24});
-    for (QWidget* w : std::initializer_list<QWidget*>{fovIcon, TrackBar2, Text19, Image34}) fov->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{TrackBar2, Text19, Image34}) fov->addWidget(w);
     band->addWidget(Layout23);
     QHBoxLayout* wallRow = nullptr;
     Layout16 = group(ViewToolbar, "Layout16", &wallRow);

@@ -78,7 +78,8 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
             options.help = true;
             continue;
         } else {
-            rest << a;
+            // The desktop hands local files as file: addresses.
+            rest << (a.startsWith(QLatin1String("file://")) ? QUrl(a).toLocalFile() : a);
             continue;
         }
         tessavo::catalogue::CatalogueServerSettings server = tessavo::catalogue::ReadCatalogueServerSettings();
@@ -144,14 +145,29 @@ bool TessavoProgram::createForms() {
     return true;
 }
 
+namespace {
+
+// The macro lines a start hands over: its project's path, if it has one.
+QStringList handOverLines(const QString& commandText) {
+    ProjectManager mine;
+    mine.ParseCommandLine(commandText);
+    return mine.HasProjectFile() ? QStringList{mine.GetProjectFile()} : QStringList{};
+}
+
+}  // namespace
+
+bool HandedOverToRunningCopy(const QStringList& arguments) {
+    const ProgramOptions options = ParseProgramOptions(arguments);
+    if (options.help || !options.error.isEmpty() || RunsAsCopy(options.commandText)) return false;
+    if (HandOverToRunningCopy(handOverLines(options.commandText)) != HandOver::Delivered) return false;
+    Trace("handed over to the running copy");
+    return true;
+}
+
 bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
     if (RunsAsCopy(options.commandText)) return true;
     // Hand the project (if any) to a copy that already runs.
-    ProjectManager mine;
-    mine.ParseCommandLine(options.commandText);
-    QStringList lines;
-    if (mine.HasProjectFile()) lines << mine.GetProjectFile();
-    switch (HandOverToRunningCopy(lines)) {
+    switch (HandOverToRunningCopy(handOverLines(options.commandText))) {
         case HandOver::NoRunningCopy:
             if (!dde_->Listen()) Trace("open-project service not running; this copy starts alone");
             return true;

@@ -2,6 +2,7 @@
 // The composition root: brings the program up in its fixed order, wires the
 // seams between the libraries, and takes everything down again.
 //
+//     if (HandedOverToRunningCopy(args)) return 0;  // a second start ends here
 //     PrepareApplication();                  // before QApplication exists
 //     QApplication app(argc, argv);
 //     TessavoProgram program;
@@ -48,6 +49,11 @@ bool RunsAsCopy(const QString& commandText);
 // "http://host[:port][/base]" (or https) into server settings; the
 // configuration page keeps its default. False with a reason otherwise.
 bool ParseServerAddress(const QString& url, tessavo::catalogue::CatalogueServerSettings& server, QString* error);
+
+// True when another copy runs and took this start's project (or was only
+// brought to the front): the start ends before it builds anything. False for
+// "createdCopy" and when no copy answers.
+bool HandedOverToRunningCopy(const QStringList& arguments);
 
 // Application attributes and the 3D view's default format; they take effect
 // only before the QApplication is made.

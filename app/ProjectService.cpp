@@ -11,10 +11,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 
 TDdeModule* DdeModule = nullptr;
 
@@ -67,19 +72,51 @@ QString ProjectServiceSocketPath() {
 }
 
 HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs) {
-    const QString path = ProjectServiceSocketPath();
-    if (path.isEmpty()) return HandOver::NoRunningCopy;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(std::min(timeoutMs, 1000))) return HandOver::NoRunningCopy;
+    // Plain sockets: a second start calls this before it has any Qt
+    // application object, so that it builds no window to hand over.
+    const QByteArray path = QFile::encodeName(ProjectServiceSocketPath());
+    if (path.isEmpty() || path.size() >= int(sizeof(sockaddr_un::sun_path))) return HandOver::NoRunningCopy;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return HandOver::NoRunningCopy;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return HandOver::NoRunningCopy;
+
     QStringList lines{QString::fromLatin1(TDdeModule::kTopic)};
     lines << macroLines;
-    socket.write(frame(lines.join(QLatin1Char('\n')).toUtf8()));
-    if (!socket.waitForBytesWritten(timeoutMs)) return HandOver::NoAnswer;
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(timeoutMs)) return HandOver::NoAnswer;
+    const QByteArray request = frame(lines.join(QLatin1Char('\n')).toUtf8());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto waitFor = [&](short events) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{fd, events, 0};
+            const int n = ::poll(&p, 1, int(left));
+            if (n > 0) return true;
+            if (n < 0 && errno != EINTR) return false;
+        }
+    };
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        if (!waitFor(POLLOUT)) return HandOver::NoAnswer;
+        const ssize_t n = ::send(fd, request.constData() + sent, std::size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return HandOver::NoAnswer;
+        sent += n;
     }
-    return socket.read(1) == "1" ? HandOver::Delivered : HandOver::NoAnswer;
+    char answer = 0;
+    for (;;) {
+        if (!waitFor(POLLIN)) return HandOver::NoAnswer;
+        const ssize_t n = ::recv(fd, &answer, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        return (n == 1 && answer == '1') ? HandOver::Delivered : HandOver::NoAnswer;
+    }
 }
 
 TDdeModule::TDdeModule(QObject* parent) : QObject(parent) {}

@@ -42,8 +42,9 @@ enum class HandOver {
     NoAnswer,       // a copy listens but did not acknowledge in time
 };
 
-// Sends `macroLines` to the copy that listens, if any. Blocking, with short
-// time-outs: called before this start shows any window.
+// Sends `macroLines` to the copy that listens, if any. Blocking, with a
+// time-out; needs no Qt application object, so a second start calls it before
+// it builds anything.
 HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs = 3000);
 
 class TDdeModule : public QObject {

@@ -226,11 +226,18 @@ private:
 // bound counts as failed, and the caller starts again the plain way.
 class FlatTextParser::TextFeed {
 public:
-    TextFeed(const char* in, size_t inSize, char* out, size_t capacity, size_t limit)
-        : in_(in), inSize_(inSize), out_(out), capacity_(capacity), limit_(limit) {
+    TextFeed(const char* in, size_t inSize, char* out, size_t capacity, size_t limit, bool lockstep)
+        : in_(in), inSize_(inSize), out_(out), capacity_(capacity), limit_(limit), lockstep_(lockstep) {
         thread_ = std::thread([this] { Run(); });
     }
     ~TextFeed() {
+        {
+            // A parser that stopped early must not leave a lock-stepped
+            // inflater waiting for it.
+            std::lock_guard lock(mutex_);
+            consumed_ = static_cast<size_t>(-1);
+        }
+        ready_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
     TextFeed(const TextFeed&) = delete;
@@ -240,6 +247,10 @@ public:
     // Returns the bytes ready: a multiple of 64 until the end, the whole text then.
     size_t Wait(size_t seen, bool& done, bool& failed) {
         std::unique_lock lock(mutex_);
+        if (lockstep_) {
+            consumed_ = seen;
+            ready_.notify_all();
+        }
         ready_.wait(lock, [&] { return available_ > seen || done_ || failed_; });
         done = done_;
         failed = failed_;
@@ -294,13 +305,13 @@ private:
     }
 
     void Publish(size_t available, bool done, bool failed) {
-        {
-            std::lock_guard lock(mutex_);
-            if (available > available_) available_ = available;
-            done_ = done;
-            failed_ = failed;
-        }
-        ready_.notify_one();
+        std::unique_lock lock(mutex_);
+        if (available > available_) available_ = available;
+        done_ = done;
+        failed_ = failed;
+        ready_.notify_all();
+        // In lock-step the next piece waits until the parser has used this one.
+        if (lockstep_ && !done && !failed) ready_.wait(lock, [&] { return consumed_ >= available_; });
     }
 
     const char* in_;
@@ -308,6 +319,8 @@ private:
     char* out_;
     size_t capacity_;
     size_t limit_;
+    bool lockstep_;
+    size_t consumed_ = 0;
     WordWatch watch_;
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -326,7 +339,7 @@ bool FlatTextParser::LoadGzipPipelined(const char* bytes, size_t size) {
     textSize_ = capacity;
     bool parsed = false, sawWord = false;
     {
-        TextFeed feed(bytes, size, text_.get(), capacity, maxTextBytes_);
+        TextFeed feed(bytes, size, text_.get(), capacity, maxTextBytes_, lockstep_);
         parsed = Parse(&feed);
         sawWord = feed.SawDatabaseWord();
     }
@@ -378,6 +391,7 @@ bool FlatTextParser::ClearDatabase() {
     date_.clear();
     loaded_ = false;
     error_ = Error::None;
+    ++generation_;
     return true;
 }
 
@@ -504,6 +518,11 @@ private:
 }  // namespace
 
 bool FlatTextParser::Parse(TextFeed* feed) {
+    struct Parsing {
+        bool& flag;
+        explicit Parsing(bool& f) : flag(f) { flag = true; }
+        ~Parsing() { flag = false; }
+    } parsing(parsing_);
     char* const base = text_.get();
     // A cell takes at least eight bytes of text ("<TD"x">" and the next "<"):
     // reserving for that many never moves the array, and pages never touched
@@ -544,6 +563,7 @@ bool FlatTextParser::Parse(TextFeed* feed) {
         // is left out. Until the end is known the last byte so far is held back.
         if (i + 1 >= n) {
             if (done) break;
+            if (idleWork_) idleWork_();
             bool failed = false;
             n = feed->Wait(n, done, failed);
             if (failed) return false;
@@ -677,6 +697,44 @@ std::string_view FlatTextParser::TableName(int index) const {
     if (index < 0 || index >= TableCount()) return {};
     const Table& t = tables_[static_cast<size_t>(index)];
     return t.hasName ? View(t.name) : std::string_view();
+}
+
+int FlatTextParser::FindTable(std::string_view name) const {
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        const Table& t = tables_[i];
+        if (EqualsAsciiNoCase(t.hasName ? View(t.name) : std::string_view(), name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int FlatTextParser::TableRecordCount(int table) const {
+    if (table < 0 || table >= TableCount()) return 0;
+    return static_cast<int>(tables_[static_cast<size_t>(table)].records.size());
+}
+
+int FlatTextParser::TableCompleteRecords(int table) const {
+    const int records = TableRecordCount(table);
+    // Cells and values go to the last record of the last table only.
+    const bool open = parsing_ && table == TableCount() - 1;
+    return open ? std::max(0, records - 1) : records;
+}
+
+int FlatTextParser::TableColumnIndex(int table, std::string_view name) const {
+    if (TableCompleteRecords(table) < 1) return -1;
+    const Table& t = tables_[static_cast<size_t>(table)];
+    for (uint32_t i = 0; i < t.nameCount; ++i) {
+        if (EqualsAsciiNoCase(View(names_[t.nameBegin + i]), name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string_view FlatTextParser::TableCell(int table, int record, int column) const {
+    if (table < 0 || table >= TableCount()) return {};
+    const Table& t = tables_[static_cast<size_t>(table)];
+    if (record < 0 || static_cast<size_t>(record) >= t.records.size()) return {};
+    const Record& r = t.records[static_cast<size_t>(record)];
+    if (column < 0 || static_cast<uint32_t>(column) >= r.valueCount) return {};
+    return View(values_[r.valueBegin + static_cast<uint32_t>(column)]);
 }
 
 std::string_view FlatTextParser::ColumnName(int index) const {

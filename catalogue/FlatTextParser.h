@@ -27,6 +27,7 @@
 // parsing allocates per table and per row array, never per cell.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,31 @@ public:
     std::string_view TableName(int index) const;
     std::string_view ColumnName(int index) const;
 
+    // Work to do while a large gzip file is still being inflated: called on the
+    // loading thread whenever the text inflated so far is parsed and more is
+    // awaited. It may read the tables (below) and use a selection, which it
+    // must clear again; it must not load or clear. Exceptions must not leave it.
+    void SetIdleWork(std::function<void()> work) { idleWork_ = std::move(work); }
+    // Tests: the inflating thread hands over one piece at a time and waits
+    // until it has been parsed, so the idle work runs between every two pieces
+    // whatever else the machine is doing.
+    void SetLockstepInflateForTests(bool on) { lockstep_ = on; }
+    // Changes at every load and clear: work done during a load can tell
+    // whether the tables it saw are still the ones loaded.
+    uint32_t Generation() const { return generation_; }
+
+    // The tables as read so far, apart from any selection.
+    // The first table of that name (ASCII letters folded), -1 when none.
+    int FindTable(std::string_view name) const;
+    int TableRecordCount(int table) const;
+    // The records that can no longer change: all of them once a later table
+    // has begun or the text is parsed, otherwise all but the last.
+    int TableCompleteRecords(int table) const;
+    // By the cell names of the table's first record; -1 when absent.
+    int TableColumnIndex(int table, std::string_view name) const;
+    // Empty for a record or column outside the table.
+    std::string_view TableCell(int table, int record, int column) const;
+
 protected:
     struct Span {
         uint32_t offset = 0;
@@ -124,6 +150,10 @@ protected:
     bool loaded_ = false;
     Error error_ = Error::None;
     size_t maxTextBytes_ = MaxTextBytes;
+    std::function<void()> idleWork_;
+    bool lockstep_ = false;
+    uint32_t generation_ = 0;
+    bool parsing_ = false;
 
     // The selection.
     const Table* selected_ = nullptr;

@@ -256,42 +256,7 @@ bool TJPEGImageCustomSaver::SaveToFile(const std::filesystem::path& name) {
     return file.commit();
 }
 
-// ---- TTile picture operations ---------------------------------------------
-
-std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
-    namespace tp = tessavo::tilepicture;
-    std::uint8_t key[8];
-    FillTextureScrambleKey(key, 8);
-
-    if (!tp::PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty()) {
-        std::error_code ec;
-        if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);
-        std::filesystem::path temp = picturePath;
-        temp += "x";  // ".jpg" becomes ".jpgx": the download check for scrambled pictures
-        // The catalogue's names are Windows-1250 text, as every download's are.
-        bool ok = CatalogueDownloadFrom(remoteHost, remoteFolder + tessavo::AnsiFromPath(picturePath.filename()), temp,
-                                        TDownloadKind::Picture);
-        if (ok) {
-            // The cache always holds the scrambled form, whatever the server
-            // sent; a file that is no JPEG at all is not cached.
-            ok = tp::StoreScrambledPicture(temp, picturePath);
-            if (!ok) trace("downloaded picture for " + picturePath.filename().string() + " is not a JPEG");
-        }
-        std::filesystem::remove(temp, ec);
-        if (!ok) failed = true;
-    }
-    if (!tp::PictureFileExistsNotEmpty(picturePath)) {
-        failed = true;
-        return nullptr;
-    }
-    tp::PictureResult r = tp::LoadPicture(picturePath);
-    if (!r.ok()) {
-        // Not marked failed: a picture put right later is picked up.
-        trace(picturePath.filename().string() + ": " + tp::PictureErrorText(r.error));
-        return nullptr;
-    }
-    return std::make_unique<QImage>(std::move(r.image));
-}
+// ---- tile pictures ------------------------------------------------------------
 
 namespace {
 
@@ -302,6 +267,80 @@ QImage fitPicture(const QImage& src, int w, int h, bool plain) {
 }
 
 }  // namespace
+
+namespace tessavo::tilepicture {
+
+std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath, const std::string& remoteHost,
+                                        const std::string& remoteFolder, bool& failed) {
+    std::uint8_t key[8];
+    FillTextureScrambleKey(key, 8);
+
+    if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty()) {
+        std::error_code ec;
+        if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);
+        std::filesystem::path temp = picturePath;
+        temp += "x";  // ".jpg" becomes ".jpgx": the download check for scrambled pictures
+        // The catalogue's names are Windows-1250 text, as every download's are.
+        bool ok = CatalogueDownloadFrom(remoteHost, remoteFolder + tessavo::AnsiFromPath(picturePath.filename()), temp,
+                                        TDownloadKind::Picture);
+        if (ok) {
+            // The cache always holds the scrambled form, whatever the server
+            // sent; a file that is no JPEG at all is not cached.
+            ok = StoreScrambledPicture(temp, picturePath);
+            if (!ok) trace("downloaded picture for " + picturePath.filename().string() + " is not a JPEG");
+        }
+        std::filesystem::remove(temp, ec);
+        if (!ok) failed = true;
+    }
+    if (!PictureFileExistsNotEmpty(picturePath)) {
+        failed = true;
+        return nullptr;
+    }
+    PictureResult r = LoadPicture(picturePath);
+    if (!r.ok()) {
+        // Not marked failed: a picture put right later is picked up.
+        trace(picturePath.filename().string() + ": " + PictureErrorText(r.error));
+        return nullptr;
+    }
+    return std::make_unique<QImage>(std::move(r.image));
+}
+
+QImage MakeTileThumbnail(const QImage& picture, int w, int h) {
+    const int pw = picture.width(), ph = picture.height();
+    const int tw = std::max(1, w), th = std::max(1, h);
+    if (pw <= 0 || ph <= 0) return QImage();
+    if (pw <= tw && ph <= th) return picture.copy();
+    // Scale by the smaller of the two ratios, in integers so that the side
+    // that fits exactly is not lost to rounding.
+    int sw, sh;
+    if (static_cast<std::int64_t>(tw) * ph <= static_cast<std::int64_t>(th) * pw) {
+        sw = tw;
+        sh = static_cast<int>(static_cast<std::int64_t>(ph) * tw / pw);
+    } else {
+        sh = th;
+        sw = static_cast<int>(static_cast<std::int64_t>(pw) * th / ph);
+    }
+    // A very thin picture would round to nothing.
+    sw = std::max(1, sw);
+    sh = std::max(1, sh);
+    const double r = static_cast<double>(pw) / ph;
+    const QImage s = fitPicture(picture, sw, sh, pw < 11 || ph < 11 || r <= 0.05 || r >= 20);
+    QImage thumb(tw, th, QImage::Format_RGB32);
+    thumb.fill(Qt::white);
+    if (!s.isNull()) {
+        QPainter painter(&thumb);
+        painter.drawImage(static_cast<int>((tw - sw) * 0.5), static_cast<int>((th - sh) * 0.5), s);
+    }
+    return thumb;
+}
+
+}  // namespace tessavo::tilepicture
+
+// ---- TTile picture operations ---------------------------------------------
+
+std::unique_ptr<QImage> TTile::LoadPictureBitmap() {
+    return tessavo::tilepicture::LoadTilePicture(picturePath, remoteHost, remoteFolder, failed);
+}
 
 bool TTile::BuildBitmaps(std::int32_t mode) {
     if (textureBitmap && thumbnailBitmap) return true;
@@ -324,33 +363,7 @@ bool TTile::BuildBitmaps(std::int32_t mode) {
 
     if (mode == 0 || mode == 2) {
         thumbnailBitmap.reset();
-        const int tw = std::max(1, thumbnailWidth), th = std::max(1, thumbnailHeight);
-        if (pw > tw || ph > th) {
-            // Scale by the smaller of the two ratios, in integers so that the
-            // side that fits exactly is not lost to rounding.
-            int sw, sh;
-            if (static_cast<std::int64_t>(tw) * ph <= static_cast<std::int64_t>(th) * pw) {
-                sw = tw;
-                sh = static_cast<int>(static_cast<std::int64_t>(ph) * tw / pw);
-            } else {
-                sh = th;
-                sw = static_cast<int>(static_cast<std::int64_t>(pw) * th / ph);
-            }
-            // A very thin picture would round to nothing.
-            sw = std::max(1, sw);
-            sh = std::max(1, sh);
-            const double r = static_cast<double>(pw) / ph;
-            const QImage s = fitPicture(*p, sw, sh, pw < 11 || ph < 11 || r <= 0.05 || r >= 20);
-            QImage thumb(tw, th, QImage::Format_RGB32);
-            thumb.fill(Qt::white);
-            if (!s.isNull()) {
-                QPainter painter(&thumb);
-                painter.drawImage(static_cast<int>((tw - sw) * 0.5), static_cast<int>((th - sh) * 0.5), s);
-            }
-            thumbnailBitmap = std::make_unique<QImage>(std::move(thumb));
-        } else {
-            thumbnailBitmap = std::make_unique<QImage>(p->copy());
-        }
+        thumbnailBitmap = std::make_unique<QImage>(tessavo::tilepicture::MakeTileThumbnail(*p, thumbnailWidth, thumbnailHeight));
     }
     return true;
 }

@@ -83,6 +83,17 @@ inline constexpr std::uintmax_t kMaxPictureFileBytes = 64ull << 20;
 // larger than kMaxPictureFileBytes or cannot be copied.
 bool StoreScrambledPicture(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A tile's picture from its cache file, fetched from host + folder + the
+// file's name first when the file is missing and no fetch has failed before
+// (failed is set when one fails, or when there is no file). It touches no
+// tile, so a worker may call it with copies of a tile's fields;
+// TTile::LoadPictureBitmap is this call on the tile's own fields.
+std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath, const std::string& remoteHost,
+                                        const std::string& remoteFolder, bool& failed);
+// A tile's thumbnail made from its picture: a picture larger than w x h is
+// fitted into it and centred on white, a smaller one is kept as it is.
+QImage MakeTileThumbnail(const QImage& picture, int w, int h);
+
 }  // namespace tessavo::tilepicture
 
 // The JPEG picture a saver reads and writes: the compressed bytes as they

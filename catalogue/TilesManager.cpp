@@ -1,9 +1,9 @@
 #include "catalogue/TilesManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
-#include <exception>
-#include <thread>
+#include <limits>
 #include <unordered_map>
 #include <system_error>
 #include <vector>
@@ -57,11 +57,47 @@ bool ReadStrictInteger(std::string_view text, int32_t& value) {
 }
 
 int32_t ReadInteger(std::string_view text) {
+    // The common case, a few plain digits, without the general reading.
+    if (!text.empty() && text.size() <= 9) {
+        int32_t v = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned d = static_cast<unsigned char>(text[i]) - unsigned('0');
+            if (d > 9) break;
+            v = v * 10 + static_cast<int32_t>(d);
+        }
+        if (i == text.size()) return v;
+    }
     int32_t v = 0;
     return ReadStrictInteger(text, v) ? v : 0;
 }
 
 float ReadPrice(std::string_view text) {
+    // The common case, digits with at most one "," or "." among them: the digits
+    // as a whole number over a power of ten are exact, and one division rounds
+    // correctly, as the general reading does.
+    if (!text.empty() && text.size() <= 15) {
+        uint64_t digits = 0;
+        int decimals = -1;
+        bool plain = true;
+        for (const char ch : text) {
+            const unsigned d = static_cast<unsigned char>(ch) - unsigned('0');
+            if (d <= 9) {
+                digits = digits * 10 + d;
+                if (decimals >= 0) ++decimals;
+            } else if ((ch == ',' || ch == '.') && decimals < 0) {
+                decimals = 0;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool hasDigit = text.size() > 1 || decimals < 0;  // not a lone separator
+        if (plain && hasDigit)
+            return static_cast<float>(static_cast<double>(digits) / kPowers[decimals < 0 ? 0 : decimals]);
+    }
     // First with "," taken as the decimal separator; when that gives no value of
     // at least 0, the text as it stands (0 when it does not read).
     char small[64];
@@ -94,7 +130,7 @@ QDateTime ReadCatalogueDate(std::string_view text) {
     return d;
 }
 
-bool AppendSafeRelative(std::string& out, std::string_view windows1250) {
+bool IsSafeRelative(std::string_view windows1250) {
     if (windows1250.empty() || windows1250.front() == '/' || windows1250.front() == '\\') return false;
     // ".." as a whole component climbs out of the folder.
     size_t start = 0;
@@ -104,16 +140,26 @@ bool AppendSafeRelative(std::string& out, std::string_view windows1250) {
             start = i + 1;
         }
     }
+    return true;
+}
+
+void AppendRelative(std::string& out, std::string_view windows1250) {
     const size_t at = out.size();
-    bool ascii = true;
-    for (const char ch : windows1250) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-    if (ascii)
+    bool plain = true;  // ASCII without "\\": appended as it stands
+    for (const char ch : windows1250) plain = plain && static_cast<unsigned char>(ch) < 0x80 && ch != '\\';
+    if (plain) {
         out.append(windows1250);
-    else
-        out.append(tessavo::Cp1250ToUtf8(windows1250));  // file names are UTF-8
+        return;
+    }
+    out.append(tessavo::Cp1250ToUtf8(windows1250));  // file names are UTF-8
     for (size_t i = at; i < out.size(); ++i) {
         if (out[i] == '\\') out[i] = '/';
     }
+}
+
+bool AppendSafeRelative(std::string& out, std::string_view windows1250) {
+    if (!IsSafeRelative(windows1250)) return false;
+    AppendRelative(out, windows1250);
     return true;
 }
 
@@ -155,10 +201,29 @@ struct TTilesManager_DatabaseVersion1::Columns {
     std::string pictureFolder;  // picturesFolder as bytes, with a trailing "/"
 };
 
+// A tree being built, perhaps begun while the file was still being read.
+struct TTilesManager_DatabaseVersion1::Build {
+    // A node that takes tiles, with the sort keys of the tiles it was given.
+    struct Target {
+        TTileTreeNode* node;
+        std::vector<TTileTreeNode::NameKey> keys;
+    };
+    uint32_t generation = 0;          // of the database text it was built from
+    bool failed = false;              // went wrong while reading: built anew after the load
+    std::unique_ptr<TTileTree> tree;  // null until the collections are in it
+    Columns c;
+    std::vector<Target> targets;
+    std::unordered_map<int32_t, std::vector<size_t>> byId;
+    int tiles = -1;    // the tile table, once its columns are known
+    int nextRow = 0;   // the first tile row not taken yet
+};
+
 TTilesManager_DatabaseVersion1::TTilesManager_DatabaseVersion1()
     : baseFolder(std::filesystem::path(GetExeDirectory()) / "BRWTILES_PL" / ""),
       picturesFolder(baseFolder / "TILESPICT" / ""),
       lastChange(QDateTime::currentDateTime()) {}
+
+TTilesManager_DatabaseVersion1::~TTilesManager_DatabaseVersion1() = default;
 
 void TTilesManager_DatabaseVersion1::FillNodeData(TTileTreeNode* node, int row, int32_t id, const Columns& c) {
     TTileTreeNodeData* d = node->GetData();
@@ -194,100 +259,159 @@ namespace {
 // The number whose decimal text is exactly `text` (no sign other than a leading
 // "-", no leading zeros, no blanks): only such a text equals a node's key.
 bool canonicalInteger(std::string_view text, int32_t& value) {
-    if (text.empty() || text.size() > 11) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
-    char buf[16];
-    auto [end, ec2] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec2 == std::errc() && std::string_view(buf, static_cast<size_t>(end - buf)) == text;
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10) return false;
+    if (digits.front() == '0' && (digits.size() > 1 || negative)) return false;  // "007", "-0"
+    int64_t v = 0;
+    for (const char ch : digits) {
+        const unsigned d = static_cast<unsigned char>(ch) - unsigned('0');
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    if (negative) v = -v;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    value = static_cast<int32_t>(v);
+    return true;
 }
 
-// A node that takes tiles, with the sort keys of the tiles it was given.
-struct TileTarget {
-    TTileTreeNode* node;
-    std::vector<TTileTreeNode::NameKey> keys;
-};
-
-void collectNodes(TTileTreeNode* node, std::vector<TileTarget>& targets,
+void collectNodes(TTileTreeNode* node, std::vector<TTileTreeNode*>& nodes,
                   std::unordered_map<int32_t, std::vector<size_t>>& byId) {
-    byId[node->GetData()->id].push_back(targets.size());
-    targets.push_back(TileTarget{node, {}});
-    for (const auto& child : node->Children()) collectNodes(child.get(), targets, byId);
+    byId[node->GetData()->id].push_back(nodes.size());
+    nodes.push_back(node);
+    for (const auto& child : node->Children()) collectNodes(child.get(), nodes, byId);
 }
 
 }  // namespace
 
-void TTilesManager_DatabaseVersion1::AddTiles(TTileTreeNode* root, const Columns& c) {
-    // Each tile row belongs to every node whose key (the decimal text of its
-    // data id) equals the row's "COLLECTION". The rows are read once, in table
-    // order, and the nodes found by number; each node sorts its tiles by name
-    // afterwards.
-    std::vector<TileTarget> targets;
-    std::unordered_map<int32_t, std::vector<size_t>> byId;
-    collectNodes(root, targets, byId);
+void TTilesManager_DatabaseVersion1::StartTree(Build& b) {
+    // The collections: t_collections is selected (with rows) by the caller.
     FlatTextParserCustom1& db = *database_;
+    Columns& c = b.c;
+    b.tree = std::make_unique<TTileTree>();
+    db.SortRowsByColumn("PARENTID", false);
+    c.id = db.ColumnIndex("ID");
+    c.parentId = db.ColumnIndex("PARENTID");
+    c.name = db.ColumnIndex("NAME");
+    c.producer = db.ColumnIndex("PRODUCER");
+    TTileTreeNode* root = b.tree->GetRoot();
     const int rows = db.RowCount();
+    // Each row belongs under one node unless numbers repeat; duplicated
+    // numbers may multiply rows, within bounds.
+    nodeCount_ = 0;
+    nodeLimit_ = 16 * static_cast<size_t>(rows) + 1024;
     for (int row = 0; row < rows; ++row) {
-        const std::string_view picture = db.FieldView(c.picture, row);
+        const int32_t id = ReadInteger(db.FieldView(c.id, row));
+        const int32_t parent = ReadInteger(db.FieldView(c.parentId, row));
+        if (parent >= topLevelLimit) continue;
+        if (++nodeCount_ > nodeLimit_) throw CatalogueError("collection tree is too large");
+        TTileTreeNode* child = root->AddChildWithId(id);
+        FillNodeData(child, row, id, c);
+        AddNestedCollections(child, id, c, 2);
+    }
+    db.ClearSelection();
+    std::vector<TTileTreeNode*> nodes;
+    collectNodes(root, nodes, b.byId);
+    for (TTileTreeNode* node : nodes) b.targets.push_back(Build::Target{node, {}});
+    tileCount_ = 0;
+}
+
+void TTilesManager_DatabaseVersion1::TakeTileRows(Build& b, int upTo, bool last) {
+    // Each tile row belongs to every node whose key (the decimal text of its
+    // data id) equals the row's "COLLECTION". The rows are taken in table order
+    // (as they lie in the text, so the reads stay close together) and their
+    // nodes found by number; each node sorts its tiles by name at the end.
+    // One thread does it: threads that fill fresh memory at the same time were
+    // measured slower here, not faster.
+    const FlatTextParserCustom1& db = *database_;
+    Columns& c = b.c;
+    if (b.tiles < 0) {
+        const int table = db.FindTable("tiles");
+        if (table < 0 || db.TableCompleteRecords(table) < 1) return;
+        b.tiles = table;
+        c.collection = db.TableColumnIndex(table, "COLLECTION");
+        c.picture = db.TableColumnIndex(table, "PICTURE");
+        c.tileName = db.TableColumnIndex(table, "NAME");
+        c.tileId = db.TableColumnIndex(table, "ID");
+        c.x = db.TableColumnIndex(table, "X");
+        c.y = db.TableColumnIndex(table, "Y");
+        c.price = db.TableColumnIndex(table, "PRICE");
+        c.type = db.TableColumnIndex(table, "TYPE");
+        c.countingMethod = db.TableColumnIndex(table, "COUNTING_METHOD");
+        c.pictureFolder = (picturesFolder / "").native();
+    }
+    // The bound on the tiles follows the table's rows; before its end only the
+    // rows so far count, and the work stops short of passing that bound.
+    const size_t rows = static_cast<size_t>(last ? db.TableRecordCount(b.tiles) : upTo);
+    tileLimit_ = 16 * rows + 1024;
+    const int table = b.tiles;
+    for (int& row = b.nextRow; row < upTo; ++row) {
+        const std::string_view picture = db.TableCell(table, row, c.picture);
         if (picture.empty()) continue;
         int32_t key = 0;
-        if (!canonicalInteger(db.FieldView(c.collection, row), key)) continue;
-        const auto found = byId.find(key);
-        if (found == byId.end()) continue;
-        std::string full;
-        full.reserve(c.pictureFolder.size() + picture.size());  // one allocation when the name is ASCII
-        full = c.pictureFolder;
-        if (!AppendSafeRelative(full, picture)) continue;  // a name that would leave the folder makes no tile
-        TTilePicturePath picturePath(std::move(full));
-        for (const size_t target : found->second) {
+        if (!canonicalInteger(db.TableCell(table, row, c.collection), key)) continue;
+        const auto found = b.byId.find(key);
+        if (found == b.byId.end()) continue;
+        if (!IsSafeRelative(picture)) continue;  // a name that would leave the folder makes no tile
+        if (!last && tileCount_ + found->second.size() > tileLimit_) return;
+        for (const size_t index : found->second) {
             if (++tileCount_ > tileLimit_) throw CatalogueError("tile catalogue is too large");
-            TileTarget& t = targets[target];
-            TTile* tile = t.node->AddTile();
-            tile->name.assign(db.FieldView(c.tileName, row));
-            t.keys.push_back(TTileTreeNode::MakeNameKey(tile->name));
-            tile->id = ReadInteger(db.FieldView(c.tileId, row));
-            tile->width = ReadInteger(db.FieldView(c.x, row));
-            tile->height = ReadInteger(db.FieldView(c.y, row));
-            tile->type = ReadInteger(db.FieldView(c.type, row));
-            tile->countingMethod = ReadInteger(db.FieldView(c.countingMethod, row));
-            tile->price = ReadPrice(db.FieldView(c.price, row));
-            if (found->second.size() == 1)
-                tile->SetPicturePath(std::move(picturePath));  // the usual case: one node per number
-            else
-                tile->SetPicturePath(picturePath);
+            Build::Target& target = b.targets[index];
+            TTile* tile = target.node->AddTile();
+            tile->name.assign(db.TableCell(table, row, c.tileName));
+            target.keys.push_back(TTileTreeNode::MakeNameKey(tile->name));
+            tile->id = ReadInteger(db.TableCell(table, row, c.tileId));
+            tile->width = ReadInteger(db.TableCell(table, row, c.x));
+            tile->height = ReadInteger(db.TableCell(table, row, c.y));
+            tile->type = ReadInteger(db.TableCell(table, row, c.type));
+            tile->countingMethod = ReadInteger(db.TableCell(table, row, c.countingMethod));
+            tile->price = ReadPrice(db.TableCell(table, row, c.price));
+            std::string full;
+            full.reserve(c.pictureFolder.size() + picture.size());  // one allocation when the name is ASCII
+            full = c.pictureFolder;
+            AppendRelative(full, picture);
+            tile->SetPicturePath(TTilePicturePath(std::move(full)));
             tile->SetRemoteSource(remoteHost, remotePicturesFolder);
         }
     }
-    // The nodes sort apart from each other: a large catalogue sorts the first
-    // half of its tiles on a second thread.
-    const auto sortRange = [&targets](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) targets[i].node->SortTiles(std::move(targets[i].keys));
-    };
-    size_t split = 0;
-    if (tileCount_ >= 32 * 1024) {
-        for (size_t half = 0; split < targets.size() && half < tileCount_ / 2; ++split)
-            half += targets[split].keys.size();
+}
+
+void TTilesManager_DatabaseVersion1::WhileReading() {
+    FlatTextParserCustom1& db = *database_;
+    if (!build_ || build_->generation != db.Generation()) {
+        build_ = std::make_unique<Build>();
+        build_->generation = db.Generation();
     }
-    std::exception_ptr error;
-    {
-        std::jthread helper;
-        if (split > 0) {
-            helper = std::jthread([&] {
-                try {
-                    sortRange(0, split);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            });
+    Build& b = *build_;
+    if (b.failed) return;
+    try {
+        if (!b.tree) {
+            // the collections once their table is whole (a later one has begun),
+            // and only when the tiles follow them
+            const int collections = db.FindTable("t_collections");
+            if (collections < 0 || collections + 1 >= db.TableCount() || db.FindTable("tiles") < 0) return;
+            if (!db.SelectTable("t_collections") || db.RowCount() == 0) {
+                db.ClearSelection();
+                b.failed = true;  // the load reports it
+                return;
+            }
+            StartTree(b);
         }
-        sortRange(split, targets.size());
+        if (b.tiles < 0 && db.FindTable("tiles") < 0) return;
+        const int tiles = b.tiles >= 0 ? b.tiles : db.FindTable("tiles");
+        TakeTileRows(b, db.TableCompleteRecords(tiles), false);
+    } catch (...) {
+        // whatever went wrong happens again, and is reported, when the tree is
+        // built after the load
+        db.ClearSelection();
+        b.failed = true;
     }
-    if (error) std::rethrow_exception(error);
 }
 
 bool TTilesManager_DatabaseVersion1::LoadDatabase() {
     tree_.reset();
     lastError_.clear();
+    std::unique_ptr<Build> b = std::move(build_);
     if (!database_) {
         lastError_ = "no tile database file";
         return false;
@@ -296,6 +420,10 @@ bool TTilesManager_DatabaseVersion1::LoadDatabase() {
     if (!db.Loaded()) {
         lastError_ = FlatTextParser::ErrorText(db.LastError());
         return false;
+    }
+    if (!b || b->generation != db.Generation() || b->failed) {
+        b = std::make_unique<Build>();
+        b->generation = db.Generation();
     }
     std::string catalogueName = kDefaultCatalogueName;
     if (db.SelectTable("base_info")) {
@@ -306,62 +434,28 @@ bool TTilesManager_DatabaseVersion1::LoadDatabase() {
         }
         db.ClearSelection();
     }
-    if (!db.SelectTable("t_collections") || db.RowCount() == 0) {
-        db.ClearSelection();
-        lastError_ = "the database has no collections";
-        return false;
-    }
-
-    Columns c;
-    tree_ = std::make_unique<TTileTree>();
     try {
-        db.SortRowsByColumn("PARENTID", false);
-        c.id = db.ColumnIndex("ID");
-        c.parentId = db.ColumnIndex("PARENTID");
-        c.name = db.ColumnIndex("NAME");
-        c.producer = db.ColumnIndex("PRODUCER");
-        TTileTreeNode* root = tree_->GetRoot();
+        if (!b->tree) {
+            if (!db.SelectTable("t_collections") || db.RowCount() == 0) {
+                db.ClearSelection();
+                lastError_ = "the database has no collections";
+                return false;
+            }
+            StartTree(*b);
+        }
+        const int tiles = b->tiles >= 0 ? b->tiles : db.FindTable("tiles");
+        if (tiles >= 0 && db.TableRecordCount(tiles) > 0) TakeTileRows(*b, db.TableRecordCount(tiles), true);
+        for (Build::Target& t : b->targets) t.node->SortTiles(std::move(t.keys));
+        TTileTreeNode* root = b->tree->GetRoot();
         root->GetData()->name = catalogueName;
-        const int rows = db.RowCount();
-        // Each row belongs under one node unless numbers repeat; duplicated
-        // numbers may multiply rows, within bounds.
-        nodeCount_ = 0;
-        nodeLimit_ = 16 * static_cast<size_t>(rows) + 1024;
-        for (int row = 0; row < rows; ++row) {
-            const int32_t id = ReadInteger(db.FieldView(c.id, row));
-            const int32_t parent = ReadInteger(db.FieldView(c.parentId, row));
-            if (parent >= topLevelLimit) continue;
-            if (++nodeCount_ > nodeLimit_) throw CatalogueError("collection tree is too large");
-            TTileTreeNode* child = root->AddChildWithId(id);
-            FillNodeData(child, row, id, c);
-            AddNestedCollections(child, id, c, 2);
-        }
-        db.ClearSelection();
-
-        if (db.SelectTable("tiles") && db.RowCount() > 0) {
-            c.collection = db.ColumnIndex("COLLECTION");
-            c.picture = db.ColumnIndex("PICTURE");
-            c.tileName = db.ColumnIndex("NAME");
-            c.tileId = db.ColumnIndex("ID");
-            c.x = db.ColumnIndex("X");
-            c.y = db.ColumnIndex("Y");
-            c.price = db.ColumnIndex("PRICE");
-            c.type = db.ColumnIndex("TYPE");
-            c.countingMethod = db.ColumnIndex("COUNTING_METHOD");
-            c.pictureFolder = (picturesFolder / "").native();
-            tileCount_ = 0;
-            tileLimit_ = 16 * static_cast<size_t>(db.RowCount()) + 1024;
-            AddTiles(root, c);
-        }
-        db.ClearSelection();
-        tree_->Prune(root);
-        tree_->SortChildren(TCompareByNameAsc(), root);
+        b->tree->Prune(root);
+        b->tree->SortChildren(TCompareByNameAsc(), root);
     } catch (const CatalogueError& e) {
         db.ClearSelection();
-        tree_.reset();
         lastError_ = e.what();
         return false;
     }
+    tree_ = std::move(b->tree);
     return true;
 }
 
@@ -373,8 +467,10 @@ bool TTilesManagerCustom2::LoadDatabase() {
     std::error_code ec;
     const std::filesystem::path named =
         databaseFileName.empty() ? std::filesystem::path() : baseFolder / tessavo::PathFromAnsi(databaseFileName);
+    // The tree is begun while a large file is still being inflated.
     if (!named.empty() && std::filesystem::is_regular_file(named, ec)) {
         database_ = std::make_unique<FlatTextParserCustom1>();
+        database_->SetIdleWork([this] { WhileReading(); });
         database_->LoadDatabaseFile(named);
     } else {
         // Any "*.db" file of the folder; the first by name, so the choice is stable.
@@ -388,9 +484,11 @@ bool TTilesManagerCustom2::LoadDatabase() {
         if (!found.empty()) {
             std::sort(found.begin(), found.end());
             database_ = std::make_unique<FlatTextParserCustom1>();
+            database_->SetIdleWork([this] { WhileReading(); });
             database_->LoadDatabaseFile(found.front());
         }
     }
+    if (database_) database_->SetIdleWork({});
     const bool result = TTilesManager_DatabaseVersion1::LoadDatabase();
     ReportFinish(result ? kTextFinished : kTextNotLoaded);
     return result;

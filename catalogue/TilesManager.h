@@ -71,6 +71,7 @@ protected:
 class TTilesManager_DatabaseVersion1 : public TTilesManager {
 public:
     TTilesManager_DatabaseVersion1();
+    ~TTilesManager_DatabaseVersion1() override;
     bool LoadDatabase() override;
 
     // Bounds on what one catalogue may make of its rows, so that duplicated
@@ -85,11 +86,23 @@ public:
     QDateTime lastChange;                    // "LAST_CHANGES" of "base_info"
     int32_t topLevelLimit = 1;               // rows whose "PARENTID" is below it hang under the root
 
+protected:
+    // The database reader's idle work while a large file is still being
+    // inflated: the tree is begun with what has been read (the collections once
+    // their table is whole, then the tile rows as they come); LoadDatabase
+    // finishes it, or builds it anew when the text it saw was not the one loaded.
+    void WhileReading();
+
 private:
     struct Columns;
+    struct Build;
     void AddNestedCollections(TTileTreeNode* node, int32_t parentId, const Columns& c, int depth);
-    void AddTiles(TTileTreeNode* root, const Columns& c);
+    void StartTree(Build& b);
+    // Makes the tiles of the tile rows up to (not including) upTo; before the
+    // last call it stops early rather than pass the bound the rows so far allow.
+    void TakeTileRows(Build& b, int upTo, bool last);
     void FillNodeData(TTileTreeNode* node, int row, int32_t id, const Columns& c);
+    std::unique_ptr<Build> build_;
     size_t nodeCount_ = 0;
     size_t nodeLimit_ = 0;
     size_t tileCount_ = 0;
@@ -154,4 +167,7 @@ QDateTime ReadCatalogueDate(std::string_view text);     // invalid when not a da
 std::filesystem::path SafeRelativePath(std::string_view windows1250);
 // The same appended to a native path text; false (out unchanged) when unsafe.
 bool AppendSafeRelative(std::string& out, std::string_view windows1250);
+// The two halves of it: the check, and the appending of a checked value.
+bool IsSafeRelative(std::string_view windows1250);
+void AppendRelative(std::string& out, std::string_view windows1250);
 }  // namespace tessavo::tiles

@@ -1,13 +1,94 @@
-// Collisions of placed elements with walls and with each other, and the
-// elements set into walls.
-// filled in with element placement
+// Collisions of placed elements with the walls and with each other, and the
+// elements set into walls (doors, windows), which every wall they overlap
+// lists among its openings.
 #include "document/ObjectsManager.h"
+
+#include <cstdlib>
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "geometry/HitChecker.h"
+#include "model3d/Object3D.h"
+#include "platform/region/TPoint.h"
+#include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
-bool TObjectsManager::IsElementOutOfPlace(TElementEx*) { return false; }
+using placement::Trunc;
+
+namespace {
+
+// The wall step-back gives up after this many steps.
+constexpr int kWallStepLimit = 2500;
+// The free-position search tries offsets below this many plan units (scale 1).
+constexpr double kSearchRange = 501.0;
+// In-wall elements start a search this far around the target (scale 1).
+constexpr double kRandomRange = 500.0;
+// The cupboard designer lines its cupboards up against this plan line.
+constexpr double kCupboardLineX = 5070.0;
+
+TElementEx* Placed(TElement* e) { return dynamic_cast<TElementEx*>(e); }
+
+int OrderKindOf(TElementEx* e)
+{
+    const TElementDaneBazowe* b = e ? e->GetBaseData() : nullptr;
+    return b ? b->OrderKind : 0;
+}
+
+int CupboardCodeOf(TElementEx* e)
+{
+    const TElementDaneBazowe* b = e ? e->GetBaseData() : nullptr;
+    return b ? b->CupboardType : kNoCupboardType;
+}
+
+bool IsInWallKind(int kind) { return kind == 3 || kind == 4; }
+
+// Parts fitted into or attached to cupboards never collide with anything.
+bool NeverPairedCode(int code)
+{
+    return code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 10 || code == 15;
+}
+
+// One unit towards 0.
+int Shrink(int v) { return v > 0 ? v - 1 : (v < 0 ? v + 1 : 0); }
+
+}  // namespace
+
+// ---- regions ----
+
+namespace {
+
+// A holder of its own for the floor or the walls region (the walls hand out
+// one shared holder for both, so two tests at once would see one region).
+struct RegionHolder {
+    THitChecker holder;
+    bool ok = false;
+};
+
+RegionHolder RegionFor(TWalls* w, int kind)
+{
+    RegionHolder r;
+    if (!w)
+        return r;
+    const tessavo::Region* region = IsInWallKind(kind) ? w->WallsRegion.get() : w->FloorRegion.get();
+    r.holder.SetRegion(region);
+    r.ok = region != nullptr;
+    return r;
+}
+
+}  // namespace
+
+bool TObjectsManager::IsElementOutOfPlace(TElementEx* element)
+{
+    if (!element || !walls || !walls->FloorRegion)
+        return false;
+    THitChecker floor;
+    floor.SetRegion(walls->FloorRegion.get());
+    const bool inside = element->IsInsideRegionAt(floor, 0, 0);
+    // A door or window standing wholly on the floor is out of place.
+    return OrderKindOf(element) == 3 ? inside : !inside;
+}
+
+// ---- in-wall elements ----
 
 void TObjectsManager::AssignInWallElementsToWalls()
 {
@@ -15,13 +96,37 @@ void TObjectsManager::AssignInWallElementsToWalls()
     if (!list)
         return;
     for (TElement* e : list->Items()) {
-        auto* p = dynamic_cast<TElementEx*>(e);
-        if (p && p->GetBaseData() && (p->GetBaseData()->OrderKind == 3 || p->GetBaseData()->OrderKind == 4))
+        TElementEx* p = Placed(e);
+        if (p && IsInWallKind(OrderKindOf(p)))
             AssignElementToWalls(p);
     }
 }
 
-void TObjectsManager::AssignElementToWalls(TElementEx*) {}
+void TObjectsManager::AssignElementToWalls(TElementEx* element)
+{
+    if (!element || !walls)
+        return;
+    TWallSegment* holder = FindWallHoldingElement(element);
+    TElementEx* tested = draggedElement ? draggedElement.get() : element;
+    TWallOpening* opening = ElementOpening(element);
+    for (TWallSegment* s : walls->Segments) {
+        if (!s || !s->Openings)
+            continue;
+        THitChecker* region = s->GetRegion();
+        if (!region || !region->GetRegion())
+            continue;
+        TPoint overlap{0, 0};
+        tested->TestCollision(*region, overlap, nullptr, 0, 0);
+        const bool overlaps = overlap.x || overlap.y;
+        // Listed by every wall it overlaps, once each; a former holder that
+        // it no longer overlaps lets it go.
+        if (overlaps && s->Openings->IndexOf(opening) < 0)
+            s->Openings->Add(opening);
+        else if (!overlaps && s == holder)
+            while (s->Openings->Remove(opening)) {
+            }
+    }
+}
 
 void TObjectsManager::RemoveElementFromWalls(TElementEx* element)
 {
@@ -36,8 +141,229 @@ void TObjectsManager::RemoveElementFromWalls(TElementEx* element)
             }
 }
 
-bool TObjectsManager::CollidesWithOtherElements(TElementEx*, int, int) { return false; }
-bool TObjectsManager::MoveElementAndCollideWithWalls(TElementEx*, int, int, int&, int&) { return false; }
-bool TObjectsManager::MoveElementAndCollideWithOtherElements(TElementEx*, int, int, int&, int&) { return false; }
-bool TObjectsManager::FindNoncollidingElementPositionWithWalls(TElementEx*, int, int, int&, int&) { return false; }
-bool TObjectsManager::PlaceElementWithCollisions(TElementEx*, int, int, int&, int&, bool, bool) { return false; }
+// ---- elements against each other ----
+
+bool TObjectsManager::CollidesWithOtherElements(TElementEx* element, int x, int y)
+{
+    TElementLista* list = GetCurrentElementList();
+    if (!element || !list)
+        return false;
+    const int dx = Trunc(x - element->X);
+    const int dy = Trunc(y - element->Y);
+    const int code = CupboardCodeOf(element);
+    if (NeverPairedCode(code))
+        return false;
+    const int ez = Trunc(element->Elevation);
+    const int et = Trunc(ez + element->SizeZ);
+    for (TElement* e : list->Items()) {
+        TElementEx* q = Placed(e);
+        if (!q || q == element || NeverPairedCode(CupboardCodeOf(q)) || OrderKindOf(q) == 2)
+            continue;
+        TPoint overlap{0, 0};
+        element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, dy, dx);
+        if (!overlap.x && !overlap.y)
+            continue;
+        const int qz = Trunc(q->Elevation);
+        const int qt = Trunc(qz + q->SizeZ);
+        if ((qz <= ez && ez < qt) || (ez <= qz && qz < et))
+            return true;
+    }
+    return false;
+}
+
+// ---- stepping back until the move fits ----
+
+bool TObjectsManager::MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY)
+{
+    if (!element || (openGL && openGL->sceneMode == 2))
+        return false;
+    const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+    if (!region.ok)
+        return false;
+    const int startX = Trunc(x - element->X);
+    const int startY = Trunc(y - element->Y);
+    int dx = startX, dy = startY;
+    bool flagX = true, flagY = true;
+    int phase = 1;
+    bool fits = false;
+    int steps = 0;
+    while ((flagX || flagY) && (dx != 0 || dy != 0)) {
+        if (++steps > kWallStepLimit) {
+            fits = false;
+            break;
+        }
+        flagX = flagY = false;
+        fits = element->IsInsideRegionAt(region.holder, dx, dy);
+        if (fits)
+            break;
+        flagX = dx != 0 && !element->IsInsideRegionAt(region.holder, dx, 0);
+        flagY = dy != 0 && !element->IsInsideRegionAt(region.holder, 0, dy);
+        // Each axis alone fits but not both (a corner in the way): step back
+        // on both rather than take a move that does not fit.
+        if (!flagX && !flagY)
+            flagX = flagY = true;
+        if (phase == 1) {
+            if (flagX)
+                dx = Shrink(dx);
+            else if (flagY)
+                dy = Shrink(dy);
+            if (dx == 0 && dy == 0) {
+                dx = startX;
+                dy = startY;
+                phase = 2;
+            }
+        } else {
+            if (flagY)
+                dy = Shrink(dy);
+            else if (flagX)
+                dx = Shrink(dx);
+        }
+    }
+    if (!fits || (dx == 0 && dy == 0))
+        return false;
+    outX = Trunc(dx + element->X);
+    outY = Trunc(dy + element->Y);
+    return true;
+}
+
+bool TObjectsManager::MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX,
+                                                             int& outY)
+{
+    if (!element)
+        return false;
+    TElementLista* list = GetCurrentElementList();
+    const int startX = Trunc(x - element->X);
+    const int startY = Trunc(y - element->Y);
+    int dx = startX, dy = startY;
+    bool flagX = true, flagY = true;
+    int phase = 1;
+    bool result = true;
+    while ((flagX || flagY) && (dx != 0 || dy != 0)) {
+        flagX = flagY = false;
+        result = true;
+        if (!CollidesWithOtherElements(element, Trunc(dx + element->X), Trunc(dy + element->Y)))
+            break;
+        if (list) {
+            for (TElement* e : list->Items()) {
+                TElementEx* q = Placed(e);
+                if (!q || q == element || OrderKindOf(q) == 2)
+                    continue;
+                TPoint overlap{0, 0};
+                element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, dy, dx);
+                if ((overlap.x || overlap.y) && !(element->Elevation > q->Top())) {
+                    result = false;
+                    flagX = flagX || overlap.x;
+                    flagY = flagY || overlap.y;
+                }
+            }
+        }
+        if (phase == 1) {
+            if (flagX)
+                dx = Shrink(dx);
+            else if (flagY)
+                dy = Shrink(dy);
+            if (dx == 0 && dy == 0) {
+                dx = startX;
+                dy = startY;
+                phase = 2;
+            }
+        } else {
+            if (flagY)
+                dy = Shrink(dy);
+            else if (flagX)
+                dx = Shrink(dx);
+        }
+    }
+    outX = Trunc(dx + element->X);
+    outY = Trunc(dy + element->Y);
+    return result;
+}
+
+// ---- a free position near the target ----
+
+bool TObjectsManager::FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX,
+                                                               int& outY)
+{
+    outX = x;
+    outY = y;
+    if (!element)
+        return false;
+    if (openGL && openGL->sceneMode == 2) {
+        // The designer stands every part against its wall line.
+        TObject3D* model = element->GetModel();
+        const double depth = model ? model->NativeSize.y : 0.0;
+        outX = Trunc(kCupboardLineX - depth / 2.0);
+        return true;
+    }
+    const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+    if (!region.ok)
+        return false;
+    const int dx = Trunc(x - element->X);
+    const int dy = Trunc(y - element->Y);
+    if (element->IsInsideRegionAt(region.holder, dx, dy))
+        return true;
+    const int n = Trunc(planScale * kSearchRange);
+    for (int s = 1; s < n; s += 4) {
+        if (element->IsInsideRegionAt(region.holder, dx + s, dy)) {
+            outX = x + s;
+            return true;
+        }
+        if (element->IsInsideRegionAt(region.holder, dx - s, dy)) {
+            outX = x - s;
+            return true;
+        }
+    }
+    for (int s = 1; s < n; s += 4) {
+        if (element->IsInsideRegionAt(region.holder, dx, dy + s)) {
+            outY = y + s;
+            return true;
+        }
+        if (element->IsInsideRegionAt(region.holder, dx, dy - s)) {
+            outY = y - s;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TObjectsManager::PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
+                                                 bool withWalls, bool withElements)
+{
+    if (!element)
+        return false;
+    bool ok = false;
+    if (withWalls) {
+        // A fresh element (at 0, 0) has nothing to step back to.
+        if (element->X != 0.0f || element->Y != 0.0f)
+            ok = MoveElementAndCollideWithWalls(element, x, y, outX, outY);
+        if (!ok) {
+            if (IsInWallKind(OrderKindOf(element))) {
+                const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+                if (region.ok && element->IsInsideRegionAt(region.holder, 0, 0)) {
+                    outX = Trunc(element->X);
+                    outY = Trunc(element->Y);
+                    ok = true;
+                } else {
+                    // Start the search somewhere around the target.
+                    const int range = Trunc(planScale * kRandomRange);
+                    const int offsetX = range > 0 ? Trunc(Random()() % range - planScale * 250.0) : 0;
+                    const int offsetY = range > 0 ? Trunc(Random()() % range - planScale * 250.0) : 0;
+                    ok = FindNoncollidingElementPositionWithWalls(element, x + offsetX, y + offsetY, outX, outY);
+                }
+            } else {
+                ok = FindNoncollidingElementPositionWithWalls(element, x, y, outX, outY);
+            }
+        }
+    }
+    if (!withElements || !ok)
+        return ok;
+    const int cx = outX, cy = outY;
+    if (openGL && openGL->sceneMode == 2) {
+        SnapToCupboardEdges(element, cx, cy, outX, outY);
+        if (CollidesWithOtherElements(element, cx, cy))
+            ok = MoveElementAndCollideWithOtherElements(element, cx, cy, outX, outY);
+    } else {
+        ok = MoveElementAndCollideWithOtherElements(element, cx, cy, outX, outY);
+    }
+    return ok;
+}

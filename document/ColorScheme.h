@@ -1,9 +1,8 @@
 #pragma once
 // A room colour scheme downloaded from the catalogue server: materials
 // (texture synchronisation codes) for the three wall bands and the floor, the
-// band heights, and a preview picture. The document owns its schemes.
-//
-// Filled in with the colour schemes (ColorSchemes.cpp).
+// band heights, and a preview picture. The document owns its schemes; they
+// are loaded by document/ColorSchemeDownload.h.
 
 #include <QImage>
 

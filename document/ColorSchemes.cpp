@@ -1,8 +1,84 @@
-// Room colour schemes: download from the catalogue server.
-// filled in with the colour schemes
+// Room colour schemes: loading them for the document's catalogue. Applying a
+// scheme to the walls is wall editing (ObjectsManagerWalls.cpp).
 #include "document/ObjectsManager.h"
 
-bool TObjectsManager::DownloadColorSchemesWithProgress() { return true; }
+#include <QCoreApplication>
+#include <QString>
+
+#include "catalogue/ElemBase.h"
+#include "document/DocumentTrace.h"
+
+using tessavo::document::ColorSchemeFetch;
+using tessavo::document::ColorSchemeLoad;
+using tessavo::document::ColorSchemeSource;
+
+bool TObjectsManager::DownloadColorSchemesWithProgress()
+{
+    const ColorSchemeSource source = tessavo::document::ColorSchemeSourceOf(elementBase.get());
+    if (source.Empty())
+        return false;
+    if (!schemeLoader)
+        schemeLoader = std::make_unique<tessavo::document::TColorSchemeLoader>();
+    // A load under way ends by looking at the catalogue again (FinishColorSchemeLoad).
+    if (schemeLoader->Busy())
+        return true;
+    if (!colorSchemes.empty() && schemeSource == source)
+        return true;
+
+    const ColorSchemeFetch fetch = schemeFetch ? schemeFetch : tessavo::document::NetModuleFetch();
+    if (host)
+        host->ShowStatusWindow(10);
+    if (!QCoreApplication::instance()) {
+        // No event loop to hand a worker's result to: load here.
+        FinishColorSchemeLoad(std::make_unique<ColorSchemeLoad>(tessavo::document::LoadColorSchemes(source, fetch)));
+        return true;
+    }
+    schemeLoader->Start(
+        source, fetch,
+        [this](int done, int total) {
+            if (host)
+                host->SetStatusHintText(QStringLiteral("Colour schemes %1/%2").arg(done).arg(total));
+        },
+        [this](std::unique_ptr<ColorSchemeLoad> load) { FinishColorSchemeLoad(std::move(load)); });
+    return true;
+}
+
+void TObjectsManager::FinishColorSchemeLoad(std::unique_ptr<ColorSchemeLoad> load)
+{
+    if (host) {
+        host->HideStatusWindow();
+        host->SetStatusHint(-1);
+    }
+    if (!load)
+        return;
+    if (!(load->source == tessavo::document::ColorSchemeSourceOf(elementBase.get()))) {
+        // The catalogue changed while this load ran: its schemes belong to
+        // the other one. Load the current catalogue's instead.
+        tessavo::document::Trace("colour schemes: catalogue changed during the load; loading again");
+        DownloadColorSchemesWithProgress();
+        return;
+    }
+    // The schemes of another catalogue go, and with them the scheme applied last.
+    currentColorScheme = nullptr;
+    colorSchemes = std::move(load->schemes);
+    schemeSource = load->source;
+    tessavo::document::Trace("colour schemes: " + std::to_string(colorSchemes.size()) + " loaded" +
+                             (load->fromLocalCopy ? " from the local copy of the list, " : ", ") +
+                             std::to_string(load->problems.size()) + " problem(s)");
+    if (!load->problems.empty() && host)
+        host->ShowMessage(QString::fromStdString(tessavo::document::ColorSchemeProblemsMessage(load->problems)));
+    if (schemesListener)
+        schemesListener();
+}
+
+bool TObjectsManager::ColorSchemesLoading() const { return schemeLoader && schemeLoader->Busy(); }
+
+void TObjectsManager::SetColorSchemesListener(std::function<void()> listener)
+{
+    schemesListener = std::move(listener);
+}
+
+void TObjectsManager::SetColorSchemeFetch(ColorSchemeFetch fetch) { schemeFetch = std::move(fetch); }
 
 ColorScheme* TObjectsManager::GetColorScheme(int index) const
 {

@@ -99,8 +99,8 @@ void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* re
             if (record->TileTexture) {
                 model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
             } else if (HasFileName(t)) {
-                GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
-                model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
+                if (GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) != 0)
+                    model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
                                         t->Colour, t->Transparency, false);
             } else {
                 if (textures)
@@ -217,7 +217,8 @@ void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* sou
                 if (model->Layer(j)->GetName() != layerName)
                     continue;
                 if (HasFileName(t)) {
-                    GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+                    if (GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) == 0)
+                        continue;
                     model->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
                                             t->Colour, t->Transparency, false);
                 } else {

@@ -11,8 +11,11 @@
 #include "catalogue/ElementList.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/ObjectTextures.h"
+#include "catalogue/TilesDBLoader.h"
 #include "document/UsedTiles.h"
+#include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
 #include "view3d/CupboardHooks.h"
@@ -157,6 +160,11 @@ void TObjectsManager::ClearProject()
         openGL->selectedId = -1;
     }
     tessellatedPolygons.clear();
+    // The laid tiles and the inserts are recorded under the walls, their
+    // grids and the floor layers, which go now: a later room must not find
+    // them under a reused address.
+    GetTileLayer3DList()->Clear();
+    TTilesDBLoader::Instance()->GetLayerManager()->Clear();
     walls.reset();
     usedTiles.reset();
     std::vector<TElement*> gone = std::move(elements->Items());
@@ -168,6 +176,8 @@ void TObjectsManager::ClearProject()
     }
     objectTextures->Clear();
     sceneBuilt = false;
+    // The floor mirror's factor belongs to the project that goes.
+    ResetReflectionFactor();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)

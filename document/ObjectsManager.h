@@ -18,11 +18,14 @@
 //   Collisions.cpp                collisions and in-wall elements
 //   CupboardPlacement.cpp         cupboard designer placement rules
 //   ObjectsManagerTiles.cpp       tile layers on walls, inserted tiles
+//   TileLaying.cpp                laying a tile on a layer, tile properties of all walls
 //   ObjectsManagerWalls.cpp       wall editing, band layout, view mode
 //   UsedTiles.cpp                 the used-tiles list
-//   ColorSchemes.cpp              colour-scheme download and application
+//   ColorSchemes.cpp              colour-scheme download (the worker in
+//                                 ColorSchemeDownload.cpp); applying a scheme
+//                                 is wall editing
 //   ProjectFile.cpp               the project file
-//   ReportData.cpp                report data
+//   ReportData.cpp                report data (the tile report itself: TileReport.h)
 //
 // Units: element positions, elevations and sizes are plan units (millimetres
 // at plan scale 1.0) stored as floats in the element; scene points (Punkt)
@@ -41,6 +44,7 @@
 // that draw, pick or rebuild need the renderer.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -50,8 +54,11 @@
 
 #include "catalogue/ElementEx.h"
 #include "document/ColorScheme.h"
+#include "document/ColorSchemeDownload.h"
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
+#include "document/ProjectFile.h"
+#include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
 #include "walls/WallOpenings.h"
@@ -64,7 +71,7 @@ class TElementEx;
 class TElementLista;
 class TElemBase;
 class TFace3D;
-class TJPEGImage;
+class TViewJpeg;
 class TLoadedTileTextureListItem;
 class TLoadedTileTextureListManager;
 class TMyOpenGL;
@@ -207,6 +214,7 @@ public:
     int FirstPickingBase() const;
 
     // ======== element picking and dragging (Placement.cpp) ========
+    // Window points are view pixels as the mouse reports them (y down).
     bool PickFloorPoint(int x, int y, Punkt& out);
     bool PickWallPoint(int x, int y, Punkt& out);
     bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
@@ -214,11 +222,19 @@ public:
     bool IsObjectPartlyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerPartlyVisible(object, layer); }
     bool IsObjectFullyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerFullyVisible(object, layer); }
     void CreateTemporaryElement(TElement* catalogueElement);
-    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap);
+    // ctrlHeld: the user holds Ctrl, so the element is neither turned
+    // towards a wall nor snapped into one.
+    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
     bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
     bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
     bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
     void MoveElementTo(TElementEx* element, int x, int y);
+    // The frame the pickers and the visibility tests work with: the
+    // renderer's cameras as its frames use them, or the one set here (tests
+    // inject matrices and viewports; null goes back to the renderer's).
+    placement::TViewFrame CurrentViewFrame() const;
+    void SetViewFrame(const placement::TViewFrame* frame);
+    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
 
     // ======== collisions and in-wall elements (Collisions.cpp) ========
     bool IsElementOutOfPlace(TElementEx* element);
@@ -241,6 +257,11 @@ public:
     bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
     void RemoveDuplicateCupboards();
     bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
+    // A dragged cupboard part (type codes 8 and 10 attached to a cupboard,
+    // 3, 5, 7 and 14 fitted into a base cupboard) put by the rules of the
+    // target it is over: picked is the scene point under the mouse (metres),
+    // mousePlanY the mouse point's plan y. False when the rules refuse it.
+    bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
     // The designer's name for the same test.
     bool OverlapsBaseCupboard(TElementEx* element, int x, int y) { return CupboardFrontsOverlap(element, x, y); }
 
@@ -299,11 +320,23 @@ public:
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);
+    // Only a tile insert's layer is taken off the wall (and destroyed).
     void DeleteWallTileLayer(TWallSegment* wall, int layerIndex);
+    // Band heights and angles and the tiles' grout on every wall of the
+    // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                        float angle2, float groutWidth0, float groutWidth1,
                                        float groutWidth2, int groutColour0, int groutColour1,
                                        int groutColour2);
+    // Lays a tile, or a tile texture made already (then tile may be null),
+    // on one layer of a mesh: a wall zone (its slot, its band's angle from
+    // bandAngles when given), a floor layer (the floor grid and the polygon's
+    // angle) or an element's layer, recorded in the layer register; then
+    // drops the display lists, rebuilds and renders. A negative layer index
+    // is the view's selected layer; skipOwnerLookup leaves the wall or
+    // element of the mesh unlooked-for.
+    void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+                                bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -323,6 +356,8 @@ public:
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);
     void SetViewMode(int mode);
+    // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
+    void DropWallMesh(TWallSegment* wall);
 
     // ======== used-tiles list (UsedTiles.cpp) ========
     void BuildWallTilesList(int leaveOut, bool keep3DObjects);
@@ -336,24 +371,69 @@ public:
     TLoadedTileTextureListItem* FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,
                                                      const std::string& zoneName, TTile** tile);
 
-    // ======== project file (ProjectFile.cpp) ========
+    // ======== project file (ProjectFile.cpp; the format in document/ProjectFile.h) ========
+    // Writes the whole project (the room's elements, not the cupboard list)
+    // from the stream's start; the scene must be built, and `thumbnail` set
+    // when the file is to carry one. False for a null stream or one that
+    // cannot take the bytes.
     bool SaveProject(TStream* stream);
+    // The inserted-tiles part alone; false for a null stream.
     bool SaveInsertedWallTiles(TStream* stream);
+    // The save command's part: the scene built when it is not, a picture of
+    // the view as thumbnail (unless `thumbnail` is set), SaveProject into
+    // memory, then written beside the file and renamed over it: a save that
+    // fails anywhere leaves the old file as it was.
+    bool SaveProjectToFile(const std::filesystem::path& file);
+    // Reads a project. The whole file is read and checked first; one that
+    // does not read leaves the document as it was and gives -1 (no data or
+    // damaged), -2 (not a project file), -3 (newer version), -4 (another
+    // element database, unless acceptDatabaseMismatch) or -5 (no walls or no
+    // element list). Otherwise the project replaces the document's, the
+    // scene is rebuilt, and the result is the number of elements placed;
+    // what could not be put back (elements the catalogue lacks, tiles that
+    // fit no wall, zone or cell) is counted in LastProjectLoad() and told to
+    // the user through the host.
     int LoadProject(TStream* stream);
-    // A new picture owned by the caller; null when the stream has no thumbnail.
-    std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
+    const TProjectLoadReport& LastProjectLoad() const { return lastProjectLoad; }
+    // The thumbnail of a project stream, a new picture owned by the caller;
+    // null when there is none. The stream's position is kept.
+    static std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
+    TProjectLoadReport lastProjectLoad;
 
     // ======== report data (ReportData.cpp) ========
+    // Refills the program-wide tile report (document/TileReport.h): one entry
+    // per tiled floor zone (without the zones inside it; none of 0.001 m2 or
+    // less), per tiled wall zone and per inserted tile, merged per tile. A
+    // zone's tiles are counted without the cells its inserts took; a tile
+    // sold by the piece on a wall zone with a grid counts the grid's cells.
     void MakeTilesReport();
+    // The textured floor zones (kind 0) and wall zones (kind 1) above
+    // 0.01 m2, merged by texture id and kind, floor rows first.
     std::vector<TTexturesReport> MakeTexturesReport();
+    // The texture record of the walls' ("SCIANA") or the floor's ("PODLOGA")
+    // collection whose file name (folder left out, ASCII case ignored) is the
+    // given one; null (empty name) for another object or no match. The id is
+    // not used.
     std::string GetSurfaceTextureName(const std::string& objectName, const std::string& textureFileName,
                                       int textureId);
     TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
                                                        const std::string& textureFileName);
+    // Square metres of floor; with subtract, less the placed elements'
+    // footprints (never below 0: overlapping footprints are each taken whole).
     double GetFreeFloorArea(bool subtract);
 
     // ======== colour schemes (ColorSchemes.cpp) ========
+    // Loads the schemes of the element database's catalogue on a worker,
+    // behind the status window; they replace the held ones on the GUI thread
+    // when the whole load is done, with one message for whatever failed.
+    // Nothing is fetched while that catalogue's schemes are held or loading.
+    // False when the database names no catalogue server.
     bool DownloadColorSchemesWithProgress();
+    bool ColorSchemesLoading() const;
+    // Told (GUI thread) whenever a load has replaced the schemes.
+    void SetColorSchemesListener(std::function<void()> listener);
+    // How a load fetches its files; by default the download module.
+    void SetColorSchemeFetch(tessavo::document::ColorSchemeFetch fetch);
     int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
     ColorScheme* GetColorScheme(int index) const;
 
@@ -401,7 +481,7 @@ public:
     std::unique_ptr<TTeksturyObiektu> objectTextures;     // the floor's
     std::unique_ptr<TNumberedLines> floorTextureTable;    // from a project file, used once
     std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
-    TJPEGImage* thumbnail = nullptr;                 // set by the main window around a save
+    TViewJpeg* thumbnail = nullptr;                  // set by the main window around a save
     // The shop relations live with the report (reports/ShopRelations.h).
 
 private:
@@ -428,8 +508,19 @@ private:
     bool inRebuild = false;
     // What the floor and ceiling were last tessellated from.
     std::vector<std::vector<Point3>> tessellatedPolygons;
-    float tessellatedHeight = 0.0f;
     std::unique_ptr<TCategoryList> categoryList;
+
+    // ---- tiles, wall editing, colour schemes ----
+    // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
+    // false when nothing was to be redrawn.
+    bool LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex, bool skipOwnerLookup,
+                        TTileTexture* texture, const float* bandAngles);
+    void FinishColorSchemeLoad(std::unique_ptr<tessavo::document::ColorSchemeLoad> load);
+    tessavo::document::ColorSchemeSource schemeSource;  // where the held schemes came from
+    tessavo::document::ColorSchemeFetch schemeFetch;
+    std::function<void()> schemesListener;
+    // Last, so that it goes first: a running load is stopped before the rest.
+    std::unique_ptr<tessavo::document::TColorSchemeLoader> schemeLoader;
 };
 
 // The document's state of a placed element.

@@ -1,23 +1,288 @@
 // Tile layers on walls and floor, tiles inserted into single grid cells.
-// filled in with the tiles of the document
+//
+// An inserted tile lives in the program-wide insert list under the address of
+// its zone's grid creator and hangs, as a shared layer, on the wall's current
+// mesh. Every scene rebuild makes new wall meshes, so the inserts are hung on
+// again (and, with relay, fitted to the zone's grid as it is now) at its end.
 #include "document/ObjectsManager.h"
 
-TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D*, TObject3DLayer*,
-                                                   TTileAndTextureParameters** record, bool, TTile*)
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "document/UsedTiles.h"
+#include "catalogue/LayerTileBindings.h"
+#include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "walls/VirtualGridInsertAdapter.h"
+#include "walls/Walls.h"
+
+namespace {
+
+int Truncated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
+
+int IndexOfLayer(const TObject3D* mesh, const TObject3DLayer* layer)
+{
+    const auto it = std::find(mesh->Layers.begin(), mesh->Layers.end(), layer);
+    return it == mesh->Layers.end() ? -1 : static_cast<int>(it - mesh->Layers.begin());
+}
+
+// The tile's texture for a binding's key (rotation, grout width, grout colour).
+TTileTexture* TextureForKey(TTile* tile, TTextureManager* textures, const TTileAndTextureParameters* binding)
+{
+    if (!tile)
+        return nullptr;
+    TTileTextureParameters key;
+    std::int32_t grout = 2, groutColour = 0xFFFFFF;
+    if (binding && binding->TextureParameters) {
+        key.Angle = binding->TextureParameters->Angle;
+        grout = binding->TextureParameters->GroutWidth;
+        groutColour = binding->TextureParameters->GroutColour;
+    }
+    return tile->GetTexture(textures, key, grout, groutColour);
+}
+
+// Takes every insert of a grid off the mesh and destroys it.
+void RemoveInsertsOfGrid(TObject3D* mesh, const void* grid)
+{
+    if (!grid)
+        return;
+    TTileLayer3DList* list = GetTileLayer3DList();
+    for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;) {
+        TTileObject3DLayer* next = list->NextLayerOfGrid(layer, grid);
+        if (mesh)
+            mesh->RemoveLayer(layer, false);
+        list->RemoveLayer(layer);
+        layer = next;
+    }
+}
+
+}  // namespace
+
+TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
+                                                   TTileAndTextureParameters** record, bool wantTexture, TTile* tile)
 {
     if (record)
         *record = nullptr;
-    return nullptr;
+    if (!layer)
+        return nullptr;
+    const void* owner = nullptr;
+    if (mesh && view3d::SameNameIgnoringCase(mesh->Name, view3d::kWallName))
+        owner = FindWallByObject3D(mesh);
+    else
+        owner = FindElementByObject3D(mesh);
+    if (!owner)
+        owner = layer;  // floor layers are their own owners
+    TTileAndTextureParameters* found = LayerRegister()->GetLayerTileAndTexture(owner, layer->GetName());
+    if (record)
+        *record = found;
+    if (!found || !wantTexture || !tile)
+        return nullptr;
+    return TextureForKey(tile, openGL ? openGL->GetTextureManager() : nullptr, found);
 }
 
-TTileAndTextureParameters* TObjectsManager::GetFloorLayerTile(int) { return nullptr; }
-int TObjectsManager::GetFloorTileKind() { return floorObject ? 0 : 2; }
-bool TObjectsManager::SetTileGridSize(TTile*) { return false; }
-bool TObjectsManager::RelayInsertedWallTiles(bool, TWallSegment*) { return false; }
-void TObjectsManager::ReinsertWallTiles(TWallSegment*) {}
-void TObjectsManager::ReinsertZoneTiles(TWallSegment*, TVirtualGridCreator*, const std::string&, TObject3D*) {}
-void TObjectsManager::DeleteWallTileLayer(TWallSegment*, int) {}
-void TObjectsManager::ApplyTilePropertiesToAllWalls(int, int, float, float, float, float, float, float,
-                                                    int, int, int)
+TTileAndTextureParameters* TObjectsManager::GetFloorLayerTile(int index)
 {
+    if (!floorObject || index < 0 || index >= floorObject->LayerCount())
+        return nullptr;
+    TObject3DLayer* layer = floorObject->Layer(index);
+    return LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName());
+}
+
+int TObjectsManager::GetFloorTileKind()
+{
+    if (!floorObject)
+        return 2;
+    int kind = 2;
+    for (TObject3DLayer* layer : floorObject->Layers) {
+        if (LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName())) {
+            kind = 1;
+            continue;
+        }
+        // A texture whose file name ends in "M" is taken as a tiled floor too.
+        const std::string file = layer->GetTextureFileName();
+        const std::size_t slash = file.find_last_of("/\\");
+        std::string stem = slash == std::string::npos ? file : file.substr(slash + 1);
+        if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos)
+            stem.erase(dot);
+        const char last = stem.empty() ? '\0' : stem.back();
+        kind = last == 'M' || last == 'm' ? 1 : 0;
+    }
+    return kind;
+}
+
+bool TObjectsManager::SetTileGridSize(TTile* tile)
+{
+    if (!tile)
+        return false;
+    if (!gridCreator)
+        gridCreator = std::make_unique<TVirtualGridCreator>();
+    gridCreator->SetTileWidth(static_cast<float>(tile->width));
+    return gridCreator->SetTileHeight(static_cast<float>(tile->height));
+}
+
+bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
+{
+    if (!walls)
+        return false;
+    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileObject3DLayerManager* bindings = LayerRegister();
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    bool attached = false;
+    for (TWallSegment* w : walls->Segments) {
+        if (!w || (wall && w != wall) || !w->Object3D)
+            continue;
+        TObject3D* mesh = w->Object3D;
+        TVirtualGridCreator* grids[6] = {};
+        for (int z = 0; z < 6; ++z) {
+            const std::string key = kWallBandLayerNames[z];
+            if (mesh->FindLayerByName(key) >= 0)
+                grids[z] = w->GetTileGridCreator(key);
+            if (!grids[z]) {
+                // The zone is gone (or laid at an angle without a grid): so are its inserts.
+                RemoveInsertsOfGrid(mesh, w->GetTileGridCreator(key));
+                continue;
+            }
+            if (relay) {
+                // Fit the grid to the wall as it is now (bands, length) and to
+                // the zone's tile, so that the inserts land in its cells.
+                const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(w, key);
+                if (bound && bound->Tile)
+                    w->SetGridTile(bound->Tile, key);
+                else
+                    w->PlaceTileGrid(key);
+            }
+        }
+        for (int z = 0; z < 6; ++z) {
+            TVirtualGridCreator* grid = grids[z];
+            if (!grid)
+                continue;
+            const TVirtualGridInsertAdapter cells(grid);
+            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(nullptr, grid); insert;) {
+                TTileObject3DLayer* next = list->NextLayerOfGrid(insert, grid);
+                TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
+                bool keep = true;
+                if (relay) {
+                    keep = false;
+                    if (id) {
+                        std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(id->Row, id->Column);
+                        if (cell && list->BuildInsertFaces(insert, cell.get(), id)) {
+                            insert->MirrorX(0.0f, 0.0f);  // as the wall meshes are
+                            keep = true;
+                        }
+                    }
+                }
+                if (!keep) {
+                    mesh->RemoveLayer(insert, false);
+                    list->RemoveLayer(insert);
+                    insert = next;
+                    continue;
+                }
+                mesh->AddLayer(insert);
+                attached = true;
+                const TTileAndTextureParameters* bound = id ? bindings->GetLayerTileAndTexture(w, id->ZoneName) : nullptr;
+                if (TTileTexture* texture = bound ? TextureForKey(insert->Tile, textures, bound) : nullptr)
+                    mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
+                                          Truncated(texture->Width), Truncated(texture->Height), false,
+                                          w->BandTileAngles[z % 3]);
+                insert = next;
+            }
+        }
+        if (openGL)
+            openGL->InvalidateObject(mesh);
+    }
+    return attached;
+}
+
+void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
+{
+    if (!walls || walls->Segments.empty())
+        return;
+    for (TWallSegment* w : walls->Segments) {
+        if (!w || (wall && w != wall))
+            continue;
+        for (const char* key : kWallBandLayerNames)
+            ReinsertZoneTiles(w, w->GetTileGridCreator(key), key, w->Object3D);
+    }
+}
+
+void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
+                                        TObject3D* mesh)
+{
+    if (!wall || !grid || !mesh || zoneKey.empty() || !walls)
+        return;
+    const int zoneIndex = mesh->FindLayerByName(zoneKey);
+    if (zoneIndex < 0)
+        return;
+    TObject3DLayer* zone = mesh->Layer(zoneIndex);
+    const int position = walls->IndexOfSegment(wall);
+    TTileLayer3DList* list = GetTileLayer3DList();
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    const TVirtualGridInsertAdapter cells(grid);
+    TTile* tile = nullptr;
+    for (TLoadedTileTextureListItem* item = FindNextListedInsert(nullptr, position, zoneKey, &tile); item;
+         item = FindNextListedInsert(item, position, zoneKey, &tile)) {
+        if (!tile)
+            continue;  // the catalogue no longer has it
+        std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(item->cellRow, item->cellColumn);
+        if (!cell)
+            continue;  // the cell is outside the zone's grid now
+        const int band = wall->GetBandOfLayerIndex(zoneIndex);
+        const float angle = band >= 0 ? wall->BandTileAngles[band] : 0.0f;
+        TTileAndTextureParameters* record = nullptr;
+        TTileTexture* texture = GetLayerTileTexture(mesh, zone, &record, true, tile);
+        std::int32_t width = tile->width, height = tile->height;
+        if (angle == 90.0f)
+            std::swap(width, height);
+        const int before = list->Count();
+        TTileObject3DLayer* insert = list->AddTileInsert(&cells, item->cellRow, item->cellColumn, width, height,
+                                                         true, MakeInsertWall(wall), zone->GetName());
+        if (!insert)
+            continue;
+        insert->Tile = tile;
+        if (list->Count() == before && IndexOfLayer(mesh, insert) < 0) {
+            // An insert already listed for that cell: its faces were turned
+            // for an earlier mesh; make them again from the cell.
+            list->BuildInsertFaces(insert, cell.get(), list->FindIdDataOfLayer(insert));
+        }
+        if (IndexOfLayer(mesh, insert) < 0) {
+            mesh->AddLayer(insert);
+            insert->MirrorX(0.0f, 0.0f);
+        }
+        if (texture)
+            mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
+                                  Truncated(texture->Width), Truncated(texture->Height), false, angle);
+    }
+}
+
+void TObjectsManager::DeleteWallTileLayer(TWallSegment* wall, int layerIndex)
+{
+    if (!wall || !wall->Object3D || layerIndex < 0 || layerIndex >= wall->Object3D->LayerCount())
+        return;
+    TObject3D* mesh = wall->Object3D;
+    TObject3DLayer* layer = mesh->Layer(layerIndex);
+    TTileLayer3DList* list = GetTileLayer3DList();
+    // A zone layer is the mesh's own: taking it off would lose it.
+    if (!list->FindIdDataOfLayer(layer))
+        return;
+    mesh->RemoveLayer(layer, false);
+    list->RemoveObject3DLayer(layer);
+    if (openGL)
+        openGL->InvalidateObject(mesh);
 }

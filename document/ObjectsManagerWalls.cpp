@@ -1,19 +1,158 @@
 // Wall editing from the document: adding and deleting walls, band layout,
 // colour schemes on the walls, the view mode.
-// filled in with wall editing
+//
+// A wall edit goes in one order: the used-tiles snapshot of the wall meshes,
+// the change of the walls, then the caller's scene rebuild, which builds the
+// meshes again, puts the zones back from the slots and the snapshot, and
+// re-fits the inserted tiles.
+//
+// Equal wall ends: a segment is refused only when its ends are exactly equal
+// in x, y and z (the walls' own rule, the same as their junction test); ends
+// that differ by any amount make a wall.
 #include "document/ObjectsManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
 #include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "catalogue/TilesDBLoader.h"
+#include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
 
-TWallSegment* TObjectsManager::AddWall(const Point3&, const Point3&, bool, double, double, int, bool)
+namespace {
+
+int Truncated(float v)
 {
-    return nullptr;
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }
 
-void TObjectsManager::DeleteWall(TWallSegment*) {}
+bool IsWallMesh(const TObject3D* object)
+{
+    return object && view3d::SameNameIgnoringCase(object->Name, view3d::kWallName);
+}
+
+// The grid creators of every wall, in zone order, before a change of the wall
+// list: the corner pass that follows gives every wall new, empty ones.
+using GridKeys = std::map<TWallSegment*, std::vector<const void*>>;
+
+GridKeys RememberGridKeys(const TWalls* walls)
+{
+    GridKeys keys;
+    for (TWallSegment* w : walls->Segments) {
+        std::vector<const void*>& k = keys[w];
+        for (const auto& g : w->GridCreators)
+            k.push_back(g.get());
+    }
+    return keys;
+}
+
+// Moves the tile inserts of the walls that are still there onto their new
+// grid creators (the next relay fits them to the new grids) and destroys the
+// inserts of walls that are gone. Their layers hang on no mesh any more: the
+// snapshot that came first took every wall mesh away.
+void CarryInsertsOver(const TWalls* walls, const GridKeys& before)
+{
+    TTileLayer3DList* list = GetTileLayer3DList();
+    std::map<const void*, const void*> moved;
+    for (const auto& [wall, keys] : before) {
+        const bool stays = std::find(walls->Segments.begin(), walls->Segments.end(), wall) != walls->Segments.end();
+        for (std::size_t z = 0; z < keys.size(); ++z)
+            moved[keys[z]] = stays && z < wall->GridCreators.size() ? wall->GridCreators[z].get() : nullptr;
+    }
+    for (int i = list->Count() - 1; i >= 0; --i) {
+        TTileObject3DLayer* layer = list->LayerAt(i);
+        TTileLayer3DListIdData* id = list->FindIdDataOfLayer(layer);
+        if (!id)
+            continue;
+        const auto it = moved.find(id->GridCreator);
+        if (it == moved.end())
+            continue;
+        if (it->second)
+            id->GridCreator = it->second;
+        else
+            list->RemoveLayer(layer);
+    }
+}
+
+}  // namespace
+
+void TObjectsManager::DropWallMesh(TWallSegment* wall)
+{
+    if (!wall || !wall->Object3D)
+        return;
+    TObject3D* mesh = wall->Object3D;
+    wall->Object3D = nullptr;
+    if (wall->Built3DObject == mesh)
+        wall->Built3DObject = nullptr;
+    if (openGL && openGL->DeleteObject(mesh))
+        return;
+    // Not in the current scene list: free it unless the room's list (kept
+    // while the cupboard designer shows its own) still holds it.
+    if (!openGL || std::find(openGL->objects.begin(), openGL->objects.end(), mesh) == openGL->objects.end())
+        delete mesh;
+}
+
+TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
+                                       double height, int groupId, bool applyScheme)
+{
+    TWalls* w = GetWalls(nullptr);
+    BuildWallTilesList(-1, false);
+    const GridKeys keys = RememberGridKeys(w);
+    TWallSegment* segment =
+        w->AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
+    CarryInsertsOver(w, keys);
+    if (segment) {
+        float bottom = static_cast<float>(defaultBottomBandHeight);
+        float decor = static_cast<float>(defaultDecorBandHeight);
+        SetWallBands(segment, &bottom, &decor, 0, 0, 0);
+        if (applyScheme)
+            ApplyColorSchemeToWall(segment);
+    }
+    BuildFloorTilesList();
+    return segment;
+}
+
+void TObjectsManager::DeleteWall(TWallSegment* wall)
+{
+    if (!wall || !walls)
+        return;
+    const int position = walls->IndexOfSegment(wall);
+    if (position < 0)
+        return;
+    BuildWallTilesList(position, false);
+    DropWallMesh(wall);
+    const GridKeys keys = RememberGridKeys(walls.get());
+    // What was laid on the wall goes with it: a later wall must not find it
+    // under the same address.
+    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    while (bindings->GetLayerTileAndTexture(wall, std::string()))
+        bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, std::string());
+    for (TWallSegment* other : walls->Segments)
+        if (other && other->SplitParent == wall)
+            other->SplitParent = nullptr;
+    if (walls->DeleteSegment(wall)) {
+        CarryInsertsOver(walls.get(), keys);
+        delete wall;
+    }
+    BuildFloorTilesList();
+    if (viewRecord)
+        walls->UpdateRegions(viewRecord.get());
+}
 
 TWallSegment* TObjectsManager::GetSelectedWall()
 {
@@ -48,14 +187,75 @@ TWallSegment* TObjectsManager::FindWallHoldingElement(TElementEx* element)
     return nullptr;
 }
 
-void TObjectsManager::SetWallBands(TWallSegment*, float*, float*, int, int, int) {}
+// ---- band layout ----
 
-void TObjectsManager::GetWallBands(TWallSegment*, int* bottom, int* decor, int* top, int* height, int*, int*, int*)
+void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
+                                   int angle1, int angle2)
 {
-    *bottom = *decor = *top = *height = 0;
+    if (!wall)
+        return;
+    const float bottom = bottomHeight ? *bottomHeight : wall->LowerBandHeight;
+    const float decor = decorHeight ? *decorHeight : wall->DecorBandHeight;
+    wall->LowerBandHeight = bottom < 0.0f ? 1.0f : bottom;
+    wall->DecorBandHeight = decor < 0.0f ? 1.0f : decor;
+    wall->BandTileAngles[0] = static_cast<float>(angle0);
+    wall->BandTileAngles[1] = static_cast<float>(angle1);
+    wall->BandTileAngles[2] = static_cast<float>(angle2);
 }
 
-void TObjectsManager::SetBandsOnAllWalls(int, int, float, float, float) {}
+void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height, int* angle0,
+                                   int* angle1, int* angle2)
+{
+    int b = 0, d = 0, t = 0, h = 0;
+    if (wall) {
+        h = Truncated(wall->Height);
+        b = std::clamp(Truncated(wall->LowerBandHeight), 0, std::max(h, 0));
+        d = std::max(Truncated(wall->DecorBandHeight), 0);
+        if (static_cast<long long>(b) + d > h)
+            d = std::max(h - b, 0);
+        t = std::max(h - b - d, 0);
+    }
+    if (bottom)
+        *bottom = b;
+    if (decor)
+        *decor = d;
+    if (top)
+        *top = t;
+    if (height)
+        *height = h;
+    if (!wall)
+        return;
+    if (angle0)
+        *angle0 = Truncated(wall->BandTileAngles[0]);
+    if (angle1)
+        *angle1 = Truncated(wall->BandTileAngles[1]);
+    if (angle2)
+        *angle2 = Truncated(wall->BandTileAngles[2]);
+}
+
+void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
+                                         float angle2)
+{
+    if (!openGL || !walls)
+        return;
+    float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
+    float decor = static_cast<float>(decorHeight);
+    // The walls that show in the scene, each once; the rebuild below makes
+    // every wall mesh again, so no wall is rebuilt on its own first.
+    std::vector<TWallSegment*> changed;
+    for (TObject3D* object : openGL->GetObjects()) {
+        if (!IsWallMesh(object))
+            continue;
+        TWallSegment* wall = FindWallByObject3D(object);
+        if (wall && std::find(changed.begin(), changed.end(), wall) == changed.end())
+            changed.push_back(wall);
+    }
+    for (TWallSegment* wall : changed)
+        SetWallBands(wall, &bottom, &decor, Truncated(angle0), Truncated(angle1), Truncated(angle2));
+    openGL->InvalidateAllObjects();
+    RebuildScene();
+    openGL->Render(true, false);
+}
 
 void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 {
@@ -63,7 +263,105 @@ void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
     defaultDecorBandHeight = decor;
 }
 
-void TObjectsManager::ApplyColorScheme(ColorScheme* scheme) { currentColorScheme = scheme; }
-void TObjectsManager::ApplyCurrentColorScheme() {}
-void TObjectsManager::ApplyColorSchemeToWall(TWallSegment*) {}
-void TObjectsManager::SetViewMode(int) {}
+// ---- colour schemes on the walls ----
+
+void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
+{
+    currentColorScheme = scheme;
+    ApplyCurrentColorScheme();
+}
+
+void TObjectsManager::ApplyCurrentColorScheme()
+{
+    if (!openGL)
+        return;
+    if (ColorScheme* s = currentColorScheme) {
+        SetBandsOnAllWalls(s->bottomBandHeight, s->decorBandHeight, 0.0f, 0.0f, 0.0f);
+        SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
+        // The three bands of the first face, found by their zone keys: a band
+        // of height 0 has no layer, so positions would name the wrong zone.
+        const std::pair<const char*, const std::string*> bands[3] = {
+            {"SCIANA_PLYTKI", &s->bottomMaterial},
+            {"SCIANA_DECOR", &s->decorMaterial},
+            {"SCIANA_KOLOR", &s->topMaterial},
+        };
+        TTextureManager* textures = openGL->GetTextureManager();
+        for (int i = 0; i < openGL->GetSceneObjectCount(); ++i) {
+            TObject3D* object = openGL->GetObject(i);
+            if (!object)
+                continue;
+            if (object->Name == view3d::kWallName) {
+                for (const auto& [key, material] : bands) {
+                    if (material->empty())
+                        continue;
+                    TTeksturaElementu* texture = FindWallTextureByName(*material);
+                    const int layer = object->FindLayerByName(key);
+                    if (texture && layer >= 0)
+                        ApplyTextureToWallZone(object, object->Layer(layer), texture->Id);
+                }
+            } else if (object->Name == view3d::kFloorName && !s->floorMaterial.empty() && objectTextures) {
+                TDaneTeksturyObiektu* record = objectTextures->FindBySyncCode(s->floorMaterial);
+                if (!record || !record->Texture)
+                    continue;
+                const TTeksturaElementu* t = record->Texture;
+                for (int j = 0; j < object->LayerCount(); ++j) {
+                    object->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, Truncated(t->Width),
+                                             Truncated(t->Height), false, 0.0f,
+                                             static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
+                    SetElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
+                }
+            }
+        }
+    }
+    openGL->InvalidateAllObjects();
+    RebuildScene();
+    openGL->Render(true, false);
+}
+
+void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
+{
+    ColorScheme* s = currentColorScheme;
+    if (!s || !wall)
+        return;
+    // Only this wall takes the scheme's bands (its tile angles stay); the
+    // others keep theirs. Later walls take the scheme's heights.
+    float bottom = static_cast<float>(s->bottomBandHeight);
+    float decor = static_cast<float>(s->decorBandHeight);
+    SetWallBands(wall, &bottom, &decor, Truncated(wall->BandTileAngles[0]), Truncated(wall->BandTileAngles[1]),
+                 Truncated(wall->BandTileAngles[2]));
+    SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
+    // The materials go onto the zones of the wall's mesh, from which every
+    // rebuild carries them over; a new wall gets its mesh now.
+    if (!wall->Object3D && openGL)
+        RebuildWallObject3D(wall);
+    TObject3D* mesh = wall->Object3D;
+    if (!mesh || mesh->Name != view3d::kWallName)
+        return;
+    for (int i = 0; i < mesh->LayerCount(); ++i) {
+        TObject3DLayer* layer = mesh->Layer(i);
+        const std::string& name = layer->GetName();
+        const std::pair<const char*, const std::string*> parts[3] = {
+            {"_PLYTKI", &s->bottomMaterial}, {"_DECOR", &s->decorMaterial}, {"_KOLOR", &s->topMaterial}};
+        for (const auto& [part, material] : parts) {
+            if (name.find(part) == std::string::npos || material->empty())
+                continue;
+            if (TTeksturaElementu* texture = FindWallTextureByName(*material))
+                ApplyTextureToWallZone(mesh, layer, texture->Id);
+        }
+    }
+}
+
+// ---- view mode ----
+
+void TObjectsManager::SetViewMode(int mode)
+{
+    if (openGL) {
+        if (mode == 2)
+            EnsureCupboards();
+        openGL->sceneMode = mode;
+        openGL->InvalidateAllObjects();
+        RebuildScene();
+        RequestRepaint();
+    }
+    UpdatePlanOffsets();
+}

@@ -1,13 +1,271 @@
 // Picking points in the room, dragging elements, snapping them to walls.
-// filled in with element placement
+//
+// Window points become scene points through the frame's matrices, which come
+// from the view's cameras (PlacementView.h), never from the GL matrix stack:
+// a drag-over or a mouse move may come when another context is current or
+// none is.
 #include "document/ObjectsManager.h"
 
-#include "catalogue/ElementEx.h"
+#include <cfloat>
+#include <cmath>
 
-bool TObjectsManager::PickFloorPoint(int, int, Punkt&) { return false; }
-bool TObjectsManager::PickWallPoint(int, int, Punkt&) { return false; }
-bool TObjectsManager::IsLayerPartlyVisible(TObject3D*, TObject3DLayer*) { return false; }
-bool TObjectsManager::IsLayerFullyVisible(TObject3D*, TObject3DLayer*) { return true; }
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "geometry/Linie.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+#include "model3d/Face3D.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+using placement::Trunc;
+
+namespace {
+
+// Window depths of the two points of the mouse ray.
+constexpr double kNearDepth = 0.01;
+constexpr double kFarDepth = 0.9;
+// A ray this close to vertical meets no wall face.
+constexpr double kVerticalRay = 0.99999;
+// Floor points this close to a wall's face snap to its foot.
+constexpr double kFaceBand = 0.15;
+// The same behind side 1 of a wall tiled on both faces, snapping to 0.3 behind it.
+constexpr double kBackBand = 0.45;
+constexpr double kBackFoot = -0.3;
+// Walls farther than this (metres) are not turned to or snapped into.
+constexpr double kNearestWallRange = 4.0;
+// An in-wall element snaps into a wall plane closer than this (metres).
+constexpr double kSnapIntoWallRange = 1.0;
+// Status text: "The object will automatically align to the wall. Use the CTRL key to avoid it."
+constexpr int kAlignHint = 253;
+
+Punkt WallPoint(const Point3& p, double z) { return Punkt(-p.x / 1000.0, p.y / 1000.0, z); }
+
+// The vertical plane through side 1 (start to end) of a wall, and through side 2.
+Plaszczyzna FrontPlane(const TWallSegment& s)
+{
+    Plaszczyzna plane;
+    plane.SetFromPoints(WallPoint(s.StartPoint, 0.0), WallPoint(s.EndPoint, 0.0), WallPoint(s.EndPoint, 1.0));
+    return plane;
+}
+
+Plaszczyzna BackPlane(const TWallSegment& s)
+{
+    Plaszczyzna plane;
+    plane.SetFromPoints(WallPoint(s.CornerAtStart, 0.0), WallPoint(s.CornerAtEnd, 0.0),
+                        WallPoint(s.CornerAtEnd, 1.0));
+    return plane;
+}
+
+Odcinek SideOne(const TWallSegment& s) { return Odcinek(WallPoint(s.StartPoint, 0.0), WallPoint(s.EndPoint, 0.0)); }
+Odcinek SideTwo(const TWallSegment& s)
+{
+    return Odcinek(WallPoint(s.CornerAtStart, 0.0), WallPoint(s.CornerAtEnd, 0.0));
+}
+
+// p in the plane's frame with its normal component dropped lies on the
+// segment a..b taken the same way.
+bool ProjectionOnLine(const Plaszczyzna& plane, const Punkt& p, const Punkt& a, const Punkt& b, double& w)
+{
+    const Punkt pp = plane.ToPlaneCoordinates(p.x, p.y, p.z);
+    const Punkt pa = plane.ToPlaneCoordinates(a.x, a.y, a.z);
+    const Punkt pb = plane.ToPlaneCoordinates(b.x, b.y, b.z);
+    w = pp.z;
+    return Odcinek(Punkt(pa.x, pa.y, 0.0), Punkt(pb.x, pb.y, 0.0)).ContainsPoint(Punkt(pp.x, pp.y, 0.0));
+}
+
+// The wall's angle for an element standing against it: 360 - direction, whole degrees.
+int WallFacingAngle(const TWallSegment& s)
+{
+    int angle = Trunc(360.0 - s.DirectionAngle);
+    if (angle == 360)
+        angle = 0;
+    return angle;
+}
+
+bool IsInWallKind(int kind) { return kind == 3 || kind == 4; }
+
+bool IsCupboardPartCode(int code)
+{
+    return code == 8 || code == 10 || code == 3 || code == 5 || code == 7 || code == 14;
+}
+
+}  // namespace
+
+// ---- the frame ----
+
+placement::TViewFrame TObjectsManager::CurrentViewFrame() const
+{
+    if (viewFrameOverride)
+        return *viewFrameOverride;
+    if (!openGL)
+        return {};
+    return placement::FrameOf(*openGL);
+}
+
+void TObjectsManager::SetViewFrame(const placement::TViewFrame* frame)
+{
+    if (frame)
+        viewFrameOverride = std::make_unique<placement::TViewFrame>(*frame);
+    else
+        viewFrameOverride.reset();
+}
+
+// ---- picking points ----
+
+namespace {
+
+// The mouse ray of a window point: from window depth 0.01 through 0.9.
+bool MouseRay(const placement::TViewFrame& frame, int x, int y, Punkt& nearPoint, Punkt& farPoint)
+{
+    const double wx = x * frame.pixelRatio;
+    const double wy = frame.viewport[3] - y * frame.pixelRatio;
+    return placement::UnProject(wx, wy, kNearDepth, frame, nearPoint) &&
+           placement::UnProject(wx, wy, kFarDepth, frame, farPoint);
+}
+
+const Plaszczyzna kFloorPlane(0.0, 0.0, 1.0, 0.0);
+
+}  // namespace
+
+bool TObjectsManager::PickFloorPoint(int x, int y, Punkt& out)
+{
+    Punkt n, f;
+    if (!MouseRay(CurrentViewFrame(), x, y, n, f))
+        return false;
+    const Punkt hit = IntersectRayPlane(kFloorPlane, Polprosta(n, f));
+    if (hit.IsNaN())
+        return false;
+    out = hit;
+    return true;
+}
+
+bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
+{
+    Punkt n, f;
+    if (!MouseRay(CurrentViewFrame(), x, y, n, f))
+        return false;
+    const Punkt d = Normalized(f - n);
+    const Polprosta ray(n, f);
+    const bool nearVertical = std::fabs(Dot(d, Punkt(0, 0, 1))) > kVerticalRay;
+
+    TWalls* w = walls.get();
+    if (InCupboardMode())
+        w = cupboards->Room();
+    if (!w)
+        return false;
+
+    float best = FLT_MAX;
+    // A hit on one face of a wall: the side's line under it, and within the height.
+    auto tryFace = [&](const Plaszczyzna& plane, const Odcinek& side, const TWallSegment& s) {
+        const Punkt hit = IntersectRayPlane(plane, ray);
+        if (hit.IsNaN())
+            return;
+        if (!side.ContainsPoint(Punkt(hit.x, hit.y, 0.0)))
+            return;
+        if (hit.z < 0.0 || hit.z > s.Height * 0.001)
+            return;
+        const float distance = static_cast<float>(Length(hit - n));
+        if (distance < best) {
+            best = distance;
+            out = hit;
+        }
+    };
+
+    for (TWallSegment* s : w->Segments) {
+        if (!s)
+            continue;
+        const Plaszczyzna front = FrontPlane(*s);
+        const bool facing = openGL && openGL->IsWallFacingCamera(s->Built3DObject);
+        if (!nearVertical && facing) {
+            tryFace(front, SideOne(*s), *s);
+            if (s->SplitFlag)
+                tryFace(BackPlane(*s), SideTwo(*s), *s);
+            continue;
+        }
+        // Seen from above, or from behind: the floor point near the wall's foot.
+        const Punkt floorHit = IntersectRayPlane(kFloorPlane, ray);
+        if (floorHit.IsNaN())
+            continue;
+        const Punkt q = front.ToPlaneCoordinates(floorHit.x, floorHit.y, 0.0);
+        const Odcinek side = SideOne(*s);
+        if (!s->SplitFlag) {
+            if (std::fabs(q.z) < kFaceBand) {
+                const Punkt foot = front.FromPlaneCoordinates(q.x, q.y, 0.0);
+                if (side.ContainsPoint(foot)) {
+                    out = foot;
+                    return true;
+                }
+            }
+        } else if (q.z > -kFaceBand && q.z <= kFaceBand) {
+            const Punkt foot = front.FromPlaneCoordinates(q.x, q.y, 0.0);
+            if (side.ContainsPoint(foot)) {
+                out = foot;
+                return true;
+            }
+        } else if (q.z > -kBackBand && q.z < -kFaceBand) {
+            const Punkt foot = front.FromPlaneCoordinates(q.x, q.y, kBackFoot);
+            if (SideTwo(*s).ContainsPoint(foot)) {
+                out = foot;
+                return true;
+            }
+        }
+    }
+    return best != FLT_MAX;
+}
+
+// ---- visibility of a layer ----
+
+namespace {
+
+// Calls inside(corner visible) for the four corners of every face of the
+// layer, as the current camera shows the object; stops when it returns false.
+template <class F>
+void ForEachProjectedCorner(const placement::TViewFrame& frame, TObject3D& object, TObject3DLayer& layer, F visit)
+{
+    const Macierz4x4 modelview = placement::ObjectPlacementMatrix(object) * frame.orbitView;
+    const auto& vp = frame.viewport;
+    for (const auto& face : layer.Faces()) {
+        if (!face)
+            continue;
+        for (const Point3& c : face->Corners) {
+            double wx = 0, wy = 0, wz = 0;
+            bool inside = placement::Project(Punkt(c.x * 0.001, c.y * 0.001, c.z * 0.001), modelview, frame, wx,
+                                             wy, wz);
+            inside = inside && vp[0] <= wx && wx <= vp[2] && vp[1] <= wy && wy <= vp[3];
+            if (!visit(inside))
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+bool TObjectsManager::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer)
+{
+    if (!object || !layer)
+        return false;
+    bool any = false;
+    ForEachProjectedCorner(CurrentViewFrame(), *object, *layer, [&](bool inside) {
+        any = inside;
+        return !any;
+    });
+    return any;
+}
+
+bool TObjectsManager::IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer)
+{
+    if (!object || !layer)
+        return true;
+    bool all = true;
+    ForEachProjectedCorner(CurrentViewFrame(), *object, *layer, [&](bool inside) {
+        all = inside;
+        return all;
+    });
+    return all;
+}
+
+// ---- the element being dragged in ----
 
 void TObjectsManager::CreateTemporaryElement(TElement* catalogueElement)
 {
@@ -22,16 +280,253 @@ void TObjectsManager::CreateTemporaryElement(TElement* catalogueElement)
     draggedElement->BuildFootprintRegion();
 }
 
-bool TObjectsManager::MoveElementToScreenPoint(TElementEx*, int, int, bool) { return false; }
-bool TObjectsManager::SnapToWall(TElementEx*, int, Punkt&, int) { return false; }
-bool TObjectsManager::TurnTowardsNearestWall(TElementEx*, int, int) { return false; }
-bool TObjectsManager::SnapIntoWallPlane(TElementEx*, int, Punkt&, int) { return false; }
+// ---- turning and snapping to walls ----
+
+bool TObjectsManager::SnapToWall(TElementEx* element, int px, Punkt& point, int py)
+{
+    if (!element)
+        return false;
+    const TElementDaneBazowe* base = element->GetBaseData();
+    if (base && base->OrderKind == 3)
+        return SnapIntoWallPlane(element, px, point, py);
+    return TurnTowardsNearestWall(element, px, py);
+}
+
+bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py)
+{
+    if (!element)
+        return false;
+    if (openGL && openGL->sceneMode == 2) {
+        element->SetAngle(270.0f);
+        return true;
+    }
+    if (!walls)
+        return false;
+    const Punkt p = PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
+    double best = kNearestWallRange;
+    double side = 0.0;
+    const TWallSegment* nearest = nullptr;
+    for (const TWallSegment* s : walls->Segments) {
+        if (!s || s->GroupId != 0)
+            continue;
+        double w = 0.0;
+        if (!ProjectionOnLine(FrontPlane(*s), p, WallPoint(s->StartPoint, 0.0), WallPoint(s->EndPoint, 0.0), w))
+            continue;
+        if (!s->SplitFlag && w < -0.5)
+            continue;
+        if (std::fabs(w) < best) {
+            best = std::fabs(w);
+            side = s->SplitFlag ? w : std::fabs(w);
+            nearest = s;
+        }
+    }
+    if (!nearest)
+        return false;
+    int angle = WallFacingAngle(*nearest);
+    // Behind a wall tiled on both faces the element faces the other way.
+    if (side < 0.0) {
+        angle += 180;
+        if (angle > 360)
+            angle -= 360;
+    }
+    if (static_cast<float>(angle) == element->Angle || DocumentStateOf(element).ManuallyRotated)
+        return false;
+    element->SetAngle(static_cast<float>(angle));
+    return true;
+}
+
+bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
+{
+    if (!element || !walls)
+        return false;
+    double best = kNearestWallRange;
+    const TWallSegment* nearest = nullptr;
+    for (const TWallSegment* s : walls->Segments) {
+        if (!s)
+            continue;
+        double w = 0.0;
+        if (!ProjectionOnLine(FrontPlane(*s), point, WallPoint(s->StartPoint, 0.0), WallPoint(s->EndPoint, 0.0),
+                              w))
+            continue;
+        if (w < 0.0 && !s->SplitFlag)
+            continue;
+        if (std::fabs(w) < best) {
+            best = std::fabs(w);
+            nearest = s;
+        }
+    }
+    if (!nearest)
+        return false;
+    const int angle = WallFacingAngle(*nearest);
+    const Plaszczyzna plane = FrontPlane(*nearest);
+    const Punkt q = plane.ToPlaneCoordinates(point.x, point.y, point.z);
+    if (std::fabs(q.z) >= kSnapIntoWallRange)
+        return false;
+    if (static_cast<float>(angle) != element->Angle) {
+        element->SetAngle(static_cast<float>(angle));
+        element->RebuildNeeded = 1;
+    }
+    point = plane.FromPlaneCoordinates(q.x, q.y, 0.0);
+    return true;
+}
 
 void TObjectsManager::MoveElementTo(TElementEx* element, int x, int y)
 {
     if (!element)
         return;
+    // The footprint stands at the truncated position: move it by the change of that.
+    const int dx = x - Trunc(element->X);
+    const int dy = y - Trunc(element->Y);
     element->X = static_cast<float>(x);
     element->Y = static_cast<float>(y);
+    element->OffsetFootprintRegion(dx, dy);
     element->RebuildNeeded = 1;
+    SyncElementOpening(element);
+}
+
+// ---- dragging ----
+
+bool TObjectsManager::MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
+{
+    if (!element)
+        return false;
+    const float startAngle = element->Angle;
+    if (host)
+        host->SetStatusHint(kAlignHint);
+
+    const TElementDaneBazowe* base = element->GetBaseData();
+    const int kind = base ? base->OrderKind : 0;
+    const bool surfaceMounted = base && base->BelowFloor;
+    const int code = base ? base->CupboardType : kNoCupboardType;
+
+    // 1. The scene point under the mouse.
+    Punkt p;
+    bool picked = false;
+    if (surfaceMounted && openGL) {
+        // On whatever surface is under the mouse: the floor, a wall or another element.
+        Punkt q = Punkt::NoPoint();
+        int face = -1, id = -1;
+        const int ownBase = element->Object3D ? element->Object3D->PickingBase : -1;
+        const bool found = openGL->FindObject(x, y, ownBase, &q, &face, &id);
+        const bool onFloor = id < 0 || id == FirstPickingBase() || (floorObject && id == floorObject->PickingBase);
+        if (onFloor || !found || q.IsNaN()) {
+            if (!PickFloorPoint(x, y, p))
+                return false;
+            picked = true;
+        } else if (id != ownBase) {
+            p = q;
+            picked = true;
+        }
+        // Over the element itself: it stands where the floor or a wall is.
+    }
+    if (!picked) {
+        Punkt onFloor, onWall;
+        const bool hasFloor = PickFloorPoint(x, y, onFloor);
+        const bool hasWall = PickWallPoint(x, y, onWall);
+        if (!hasFloor && !hasWall)
+            return false;
+        if (hasFloor && hasWall) {
+            const Punkt eye = CurrentViewFrame().eye;
+            const float toWall = static_cast<float>(Length(onWall - eye));
+            const float toFloor = static_cast<float>(Length(onFloor - eye));
+            p = toWall < toFloor ? onWall : onFloor;
+        } else {
+            p = hasFloor ? onFloor : onWall;
+        }
+    }
+
+    float fx = 0.0f, fy = 0.0f;
+    WorldToPlanPoint(p, fx, fy);
+    int px = Trunc(fx), py = Trunc(fy);
+    bool moved = false;
+
+    if (IsInWallKind(kind))
+        RemoveElementFromWalls(element);
+
+    // 2. Turned towards, or snapped into, the nearest wall unless Ctrl is held.
+    Punkt snapped = p;
+    if (!ctrlHeld && !noSnap && SnapToWall(element, px, snapped, py)) {
+        const int keptX = px, keptY = py;
+        WorldToPlanPoint(snapped, fx, fy);
+        px = Trunc(fx);
+        py = Trunc(fy);
+        if (collisionMode && CollidesWithOtherElements(element, px, py)) {
+            element->SetAngle(startAngle);
+            px = keptX;
+            py = keptY;
+        }
+    }
+
+    // 3. Cupboard parts go by the designer's rules.
+    if (IsCupboardPartCode(code)) {
+        Punkt q = Punkt::NoPoint();
+        int face = -1, id = -1;
+        if (!openGL || !openGL->FindObject(x, y, 0, &q, &face, &id))
+            return false;
+        if (q.IsNaN())
+            q = Punkt();
+        TElementEx* target = FindElementByObject3D(openGL->FindObjectById(id));
+        if (!target || target == element)
+            return false;
+        return PlaceCupboardPart(element, target, q, py);
+    }
+
+    // 4. Anything else under the collision rules.
+    if (!collisionMode && !IsInWallKind(kind)) {
+        MoveElementTo(element, px, py);
+        moved = true;
+    } else {
+        int outX = 0, outY = 0;
+        if (!PlaceElementWithCollisions(element, px, py, outX, outY, true, true)) {
+            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true)) {
+                MoveElementTo(element, outX, outY);
+                moved = true;
+            }
+        } else if (kind == 3 && CollidesWithOtherElements(element, px, py)) {
+            RemoveElementFromWalls(element);
+            if (draggedElement)
+                RemoveElementFromWalls(draggedElement.get());
+            RebuildScene();
+            if (openGL)
+                openGL->Render(true, false);
+            return false;
+        } else {
+            MoveElementTo(element, outX, outY);
+            moved = true;
+        }
+    }
+
+    // 5. Elements on a surface take its height.
+    if (surfaceMounted && moved) {
+        if (!(openGL && openGL->sceneMode == 2)) {
+            element->Elevation = static_cast<float>(1000.0 * p.z);
+        } else {
+            const float former = element->Elevation;
+            Punkt onWall;
+            if (PickWallPoint(x, y, onWall))
+                element->Elevation = static_cast<float>(1000.0 * onWall.z);
+            if (OverlapsCupboardInHeight(element))
+                element->Elevation = static_cast<float>(Trunc(former));
+        }
+        if (cupboards)
+            SnapCupboardElevation(element);
+    }
+
+    if (moved) {
+        if (IsInWallKind(kind)) {
+            AssignElementToWalls(element);
+            if (draggedElement) {
+                if (openGL)
+                    openGL->InvalidateAllObjects();
+                RebuildScene();
+            }
+        }
+        return true;
+    }
+    // Turning it may be what stopped it: try once more as it was, without snapping.
+    if (element->Angle != startAngle) {
+        element->SetAngle(startAngle);
+        return MoveElementToScreenPoint(element, x, y, true, ctrlHeld);
+    }
+    return false;
 }

@@ -1,10 +1,696 @@
-// The project file.
-// filled in with the project file
-#include "document/ObjectsManager.h"
+// The project file: the document's writer, its reader (the bytes are read by
+// document/ProjectFileReader.cpp, then fitted to the catalogue and the walls
+// read, then swapped in) and the thumbnail (layout in document/ProjectFile.h).
+#include "document/ProjectFile.h"
 
 #include <QImage>
+#include <QString>
 
-bool TObjectsManager::SaveProject(TStream*) { return false; }
-bool TObjectsManager::SaveInsertedWallTiles(TStream*) { return false; }
-int TObjectsManager::LoadProject(TStream*) { return -1; }
-std::unique_ptr<QImage> TObjectsManager::ReadProjectThumbnail(TStream*) { return nullptr; }
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <utility>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "document/DocumentTrace.h"
+#include "document/ObjectsManager.h"
+#include "document/UsedTiles.h"
+#include "platform/codepage/CodePage.h"
+#include "geometry/GlobalClasses/StringStream.h"
+#include "catalogue/LayerTileBindings.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+#include "model3d/TileInserts.h"
+#include "platform/image/Image.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+#include "walls/WallsBlock.h"
+
+float ReflectionFactor = kDefaultReflectionFactor;
+
+void ResetReflectionFactor() { ReflectionFactor = kDefaultReflectionFactor; }
+
+namespace {
+
+// The six zones that carry tile grids and inserts, in file order.
+constexpr const char* kTiledZones[] = {"SCIANA_PLYTKI",  "SCIANA_DECOR",  "SCIANA_KOLOR",
+                                       "SCIANA2_PLYTKI", "SCIANA2_DECOR", "SCIANA2_KOLOR"};
+
+bool IsTiledZone(const std::string& key)
+{
+    for (const char* z : kTiledZones)
+        if (WallZoneIndex(key) == WallZoneIndex(z))
+            return true;
+    return false;
+}
+
+// The texture's file name without folder and extension, as a file stores it.
+std::string FileStem(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return tessavo::AnsiFromPath(name);
+}
+
+std::int32_t TruncatedInt(float v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// Now as the file stores it: days since 30 December 1899, local time, the
+// fraction the time of day.
+double SavedAtNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return 0.0;
+    const std::time_t asUtc = timegm(&local);
+    return static_cast<double>(asUtc) / 86400.0 + 25569.0;
+}
+
+bool TileCatalogueLoaded() { return TTilesDBLoader::Instance()->GetTileTree() != nullptr; }
+
+TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
+
+// Writes an int32 placeholder and later the value in its place.
+class Patch {
+public:
+    explicit Patch(TStream& s) : s_(s), at_(s.GetPosition()) { WriteInt32(s_, 0); }
+    // The number of bytes written since the placeholder.
+    std::int64_t BytesSince() { return s_.GetPosition() - at_ - 4; }
+    void Set(std::int64_t value)
+    {
+        if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+            throw EStreamError("project part too long");
+        const std::int64_t end = s_.GetPosition();
+        s_.SetPosition(at_);
+        WriteInt32(s_, static_cast<std::int32_t>(value));
+        s_.SetPosition(end);
+    }
+
+private:
+    TStream& s_;
+    std::int64_t at_;
+};
+
+void WriteKey(TStream& s, const TTileAndTextureParameters& bound)
+{
+    const TTileTextureParameters* p = bound.TextureParameters;
+    WriteInt32(s, p ? p->Angle : 0);
+    WriteInt32(s, p ? p->GroutWidth : 0);
+    WriteInt32(s, p ? p->GroutColour : 0xFFFFFF);
+}
+
+// The wall textures of the walls being read, looked up in the element
+// database as the document looks them up in its own walls: the document's
+// walls may not be there yet (the first project of a run).
+class ReadingWallsHost : public TWallsBlockHost {
+public:
+    ReadingWallsHost(TObjectsManager& doc) : doc_(doc) {}
+
+    std::vector<std::string> WallZoneKeys() const override { return doc_.WallZoneKeys(); }
+    TTeksturaElementu* FindTextureByFileName(const std::string& path) override
+    {
+        return doc_.FindTextureByFileName(path);
+    }
+    TTeksturaElementu* FindWallTextureByName(const std::string& code) override
+    {
+        if (code.empty() || !doc_.elementBase)
+            return nullptr;
+        if (textures_.Count() == 0)
+            doc_.elementBase->GetTexturesForWalls(&textures_);
+        for (const auto& r : textures_.Entries())
+            if (r->Texture && !r->Texture->SyncCode.empty() && r->Texture->SyncCode == code)
+                return r->Texture;
+        return nullptr;
+    }
+
+private:
+    TObjectsManager& doc_;
+    TTeksturyObiektu textures_;
+};
+
+// The floor polygon a floor layer's name stands for ("PODLOGA3": 3), or
+// fallback when the name is not a floor layer's.
+int FloorPolygonOfLayer(const std::string& name, int fallback)
+{
+    constexpr std::string_view prefix = "PODLOGA";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 6)
+        return fallback;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != prefix[i])
+            return fallback;
+    int n = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return fallback;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+bool UsableKey(const TProjectLaidTile& t)
+{
+    return t.GroutWidth >= 0 && t.GroutWidth <= kMaxProjectGroutWidth && t.Rotation >= -360 &&
+           t.Rotation <= 360;
+}
+
+bool UsableElementValue(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxProjectElementValue; }
+
+}  // namespace
+
+// ---- errors and the load report ----
+
+const char* ProjectFileErrorText(ProjectFileError error)
+{
+    switch (error) {
+    case ProjectFileError::None: return "no error";
+    case ProjectFileError::NullStream: return "no stream to read the project from";
+    case ProjectFileError::NoData: return "the file holds no project";
+    case ProjectFileError::WrongMagic: return "the file is not a project file";
+    case ProjectFileError::NewerVersion: return "the project was saved by a newer version of the program";
+    case ProjectFileError::OtherDatabase: return "the project was made with another element database";
+    case ProjectFileError::NoWallsBlock: return "the project has no walls";
+    case ProjectFileError::NoElementsBlock: return "the project has no element list after its walls";
+    case ProjectFileError::Truncated: return "the project file ends inside its header";
+    case ProjectFileError::BadText: return "a text of the project file is longer than the file";
+    case ProjectFileError::BadPlan: return "the project's plan scale or offsets are not usable";
+    case ProjectFileError::BadWallsBlock: return "the project's walls do not read";
+    case ProjectFileError::BadElements: return "the project's element list does not read";
+    case ProjectFileError::BadFloorTextures: return "the project's floor textures do not fit the file";
+    case ProjectFileError::BadReflectionFactor: return "the project's reflection factor is not a number";
+    case ProjectFileError::BadTilesSection: return "the project's tiles section does not fit the file";
+    }
+    return "unknown project file error";
+}
+
+int ProjectFileResult(ProjectFileError error)
+{
+    switch (error) {
+    case ProjectFileError::None: return 0;
+    case ProjectFileError::WrongMagic: return -2;
+    case ProjectFileError::NewerVersion: return -3;
+    case ProjectFileError::OtherDatabase: return -4;
+    case ProjectFileError::NoWallsBlock:
+    case ProjectFileError::NoElementsBlock: return -5;
+    default: return -1;  // the open command's "the file is corrupted"
+    }
+}
+
+bool TProjectLoadReport::LostSomething() const
+{
+    return ElementsNotInCatalogue + ElementsWithBadValues + FloorTilesDropped + WallTilesDropped +
+               InsertedTilesDropped + FloorTilesNotLaid + WallTilesNotLaid + InsertedTilesNotLaid >
+           0;
+}
+
+std::string TProjectLoadReport::LossText() const
+{
+    std::string text;
+    auto line = [&text](std::int32_t n, const std::string& what) {
+        if (n <= 0)
+            return;
+        if (!text.empty())
+            text += "\n";
+        text += std::to_string(n) + " " + what;
+    };
+    const std::int32_t lostElements = ElementsNotInCatalogue + ElementsWithBadValues;
+    if (lostElements > 0)
+        line(lostElements, "of the project's " + std::to_string(StoredElements) +
+                               " elements could not be placed (" + std::to_string(ElementsNotInCatalogue) +
+                               " not in the element catalogue, " + std::to_string(ElementsWithBadValues) +
+                               " with unusable sizes or positions).");
+    line(FloorTilesDropped + FloorTilesNotLaid, "floor tile(s) could not be laid again.");
+    line(WallTilesDropped + WallTilesNotLaid, "wall tile(s) could not be laid again.");
+    line(InsertedTilesDropped + InsertedTilesNotLaid, "inserted decorative tile(s) could not be put back.");
+    return text;
+}
+
+// ---- writing ----
+
+bool TObjectsManager::SaveProject(TStream* stream)
+{
+    if (!stream)
+        return false;
+    TStream& s = *stream;
+    try {
+        WriteAnsiString(kProjectMagic, s);
+        WriteAnsiString(kProjectMakerLine, s);
+        WriteDouble(s, SavedAtNow());
+        WriteUInt32(s, kProjectVersion);
+        WriteInt32(s, elementBase ? static_cast<std::int32_t>(elementBase->GetDatabaseId()) : 0);
+        WriteFloat(s, planScale);
+        WriteFloat(s, planOffsetX);
+        WriteFloat(s, planOffsetY);
+
+        WriteAnsiString(kProjectWallsTag, s);
+        if (walls) {
+            if (!walls->SaveToStream(&s, static_cast<int>(kProjectVersion), this))
+                return false;
+        } else {
+            WriteInt32(s, 0);
+        }
+
+        WriteAnsiString(kProjectElementsTag, s);
+        std::vector<TElementEx*> placed;
+        for (TElement* e : elements->Items())
+            if (auto* p = dynamic_cast<TElementEx*>(e))
+                placed.push_back(p);
+        if (!WriteElementRecords(placed, &s))
+            return false;
+
+        WriteAnsiString(kProjectFloorTexturesTag, s);
+        {
+            Patch count(s);
+            std::int64_t n = 0;
+            for (int i = 0; floorObject && i < floorObject->LayerCount(); ++i) {
+                const TObject3DLayer* layer = floorObject->Layer(i);
+                const std::string file = layer->GetTextureFileName();
+                if (file.empty())
+                    continue;
+                WriteAnsiString(layer->GetName(), s);
+                WriteAnsiString(FileStem(file), s);
+                WriteInt32(s, TruncatedInt(walls ? walls->GetFloorTileAngle(i) : 0.0f));
+                WriteInt32(s, layer->TextureWidth);
+                WriteInt32(s, layer->TextureHeight);
+                ++n;
+            }
+            count.Set(n);
+        }
+
+        WriteAnsiString(kProjectReflectionTag, s);
+        WriteFloat(s, ReflectionFactor);
+
+        WriteAnsiString(kProjectTilesTag, s);
+        {
+            Patch length(s);
+            if (TileCatalogueLoaded()) {
+                TTileObject3DLayerManager* bindings = LayerRegister();
+                WriteAnsiString(kProjectFloorTilesTag, s);
+                {
+                    Patch count(s);
+                    std::int64_t n = 0;
+                    for (int i = 0; floorObject && i < floorObject->LayerCount(); ++i) {
+                        TObject3DLayer* layer = floorObject->Layer(i);
+                        const TTileAndTextureParameters* bound =
+                            bindings->GetLayerTileAndTexture(layer, layer->GetName());
+                        if (!bound || !bound->Tile)
+                            continue;
+                        WriteAnsiString(layer->GetName(), s);
+                        WriteAnsiString(bound->Tile->name, s);
+                        WriteKey(s, *bound);
+                        WriteFloat(s, walls ? walls->GetFloorTileAngle(i) : 0.0f);
+                        ++n;
+                    }
+                    count.Set(n);
+                }
+                WriteAnsiString(kProjectWallTilesTag, s);
+                {
+                    Patch count(s);
+                    std::int64_t n = 0;
+                    for (int i = 0; walls && i < walls->SegmentCount(); ++i) {
+                        const TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+                        if (!bindings->GetLayerTileAndTexture(wall, std::string()))
+                            continue;
+                        WriteInt32(s, i);
+                        WriteInt32(s, kWallZoneCount);
+                        for (const char* key : kWallZoneKeys) {
+                            WriteAnsiString(key, s);
+                            const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(wall, key);
+                            WriteUInt8(s, bound && bound->Tile ? 1 : 0);
+                            if (bound && bound->Tile) {
+                                WriteAnsiString(bound->Tile->name, s);
+                                WriteKey(s, *bound);
+                            }
+                        }
+                        ++n;
+                    }
+                    count.Set(n);
+                }
+            }
+            if (!SaveInsertedWallTiles(&s))
+                return false;
+            length.Set(length.BytesSince());
+        }
+
+        if (thumbnail) {
+            const QByteArray jpeg = thumbnail->SaveToBytes();
+            // An empty picture has no bytes to find; the file then has no thumbnail.
+            if (!jpeg.isEmpty()) {
+                WriteAnsiString(kProjectThumbnailTag, s);
+                const std::int64_t at = s.GetPosition();
+                if (at > std::numeric_limits<std::int32_t>::max())
+                    return false;
+                s.WriteBuffer(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
+                s.WriteBuffer(kProjectThumbnailTag, 9);
+                WriteInt32(s, static_cast<std::int32_t>(at));
+            }
+        }
+    } catch (const EStreamError& e) {
+        tessavo::document::Trace(std::string("project not saved: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
+{
+    if (!stream)
+        return false;
+    TStream& s = *stream;
+    try {
+        WriteAnsiString(kProjectInsertedTilesTag, s);
+        Patch count(s);
+        std::int64_t n = 0;
+        TTileLayer3DList* inserts = GetTileLayer3DList();
+        for (int i = 0; walls && i < walls->SegmentCount(); ++i) {
+            const TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+            if (!wall || !wall->Object3D)
+                continue;
+            for (const char* zone : kTiledZones) {
+                const TVirtualGridCreator* grid = wall->GetTileGridCreator(zone);
+                if (!grid)
+                    continue;
+                for (TTileObject3DLayer* insert = inserts->NextLayerOfGrid(nullptr, grid); insert;
+                     insert = inserts->NextLayerOfGrid(insert, grid)) {
+                    const TTileLayer3DListIdData* id = inserts->FindIdDataOfLayer(insert);
+                    if (!id)
+                        continue;
+                    WriteInt32(s, i);
+                    WriteAnsiString(id->ZoneName, s);
+                    WriteInt32(s, id->Row);
+                    WriteInt32(s, id->Column);
+                    WriteAnsiString(insert->Tile ? insert->Tile->name : std::string(), s);
+                    ++n;
+                }
+            }
+        }
+        count.Set(n);
+    } catch (const EStreamError&) {
+        return false;
+    }
+    return true;
+}
+
+bool TObjectsManager::SaveProjectToFile(const std::filesystem::path& file)
+{
+    if (!sceneBuilt && openGL) {
+        RebuildScene();
+        openGL->InvalidateAllObjects();
+    }
+    // The gallery shows the room as the view shows it now.
+    TViewJpeg* given = thumbnail;
+    std::unique_ptr<TViewJpeg> picture;
+    if (!thumbnail && openGL) {
+        picture = openGL->CaptureJpeg();
+        thumbnail = picture.get();
+    }
+    TMemoryStream bytes;
+    const bool written = SaveProject(&bytes);
+    thumbnail = given;
+    // Beside the target, then renamed over it: a failed save keeps the old file.
+    return written && bytes.SaveToFile(file);
+}
+
+// ---- reading ----
+
+int TObjectsManager::LoadProject(TStream* stream)
+{
+    lastProjectLoad = TProjectLoadReport();
+    TProjectLoadReport& report = lastProjectLoad;
+    auto fail = [&report](ProjectFileError e, std::string detail = std::string()) {
+        report.Error = e;
+        report.Detail = std::move(detail);
+        tessavo::document::Trace(std::string("project not read: ") + ProjectFileErrorText(e) +
+                                 (report.Detail.empty() ? "" : " (" + report.Detail + ")"));
+        return ProjectFileResult(e);
+    };
+    if (!stream)
+        return fail(ProjectFileError::NullStream);
+
+    // Everything is read and checked before the document changes.
+    TProjectFileHeader header;
+    TProjectFileBody body;
+    const bool tilesLoaded = TileCatalogueLoaded();
+    try {
+        if (const ProjectFileError e = ReadProjectHeader(*stream, header); e != ProjectFileError::None)
+            return fail(e);
+        if (!acceptDatabaseMismatch && !(elementBase && elementBase->IsDatabaseId(header.DatabaseId)))
+            return fail(ProjectFileError::OtherDatabase);
+        // The file's scale divides positions below.
+        if (!(header.PlanScale > 0.0f) || !std::isfinite(header.PlanScale) || !std::isfinite(header.PlanOffsetX) ||
+            !std::isfinite(header.PlanOffsetY))
+            return fail(ProjectFileError::BadPlan);
+        ReadingWallsHost wallsHost(*this);
+        WallsBlockError wallsError = WallsBlockError::None;
+        if (const ProjectFileError e =
+                ReadProjectBody(*stream, header.Version, &wallsHost, tilesLoaded, body, &wallsError);
+            e != ProjectFileError::None)
+            return fail(e, e == ProjectFileError::BadWallsBlock ? WallsBlockErrorText(wallsError) : "");
+    } catch (const EStreamError& e) {
+        return fail(ProjectFileError::Truncated, e.what());
+    }
+
+    const int version = static_cast<int>(header.Version);
+    std::vector<TElement*> found;
+    found.reserve(body.Elements.size());
+    for (const TElementRecord& r : body.Elements) {
+        TElement* e = elementBase ? FindRecordElement(r, *elementBase, version, ElementRecordReader::Project) : nullptr;
+        if (!e && version >= 103)
+            tessavo::document::Trace("Odczyt Projektu! element:" + r.ElementName + " not in the catalogue");
+        found.push_back(e);
+    }
+
+    // ---- the old project goes, the new one comes ----
+    ClearProject();
+    TWalls* w = GetWalls(body.Walls.release());
+    tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
+    FitViewToWalls();
+
+    report.StoredElements = static_cast<std::int32_t>(body.Elements.size());
+    for (std::size_t i = 0; i < body.Elements.size(); ++i) {
+        if (!found[i]) {
+            ++report.ElementsNotInCatalogue;
+            continue;
+        }
+        TElementRecord r = body.Elements[i];
+        // From the file's plan frame into the document's.
+        r.X = (r.X - header.PlanOffsetX) / header.PlanScale * planScale + planOffsetX;
+        r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * planScale + planOffsetY;
+        bool usable = std::isfinite(r.Angle);
+        for (float v : {r.X, r.Y, r.Elevation})
+            usable = usable && UsableElementValue(v);
+        for (float v : {r.SizeX, r.SizeY, r.SizeZ})
+            usable = usable && std::isfinite(v) && std::fabs(v) <= kMaxProjectElementSize;
+        if (!usable) {
+            ++report.ElementsWithBadValues;
+            continue;
+        }
+        auto* e = new TElementEx(found[i]);
+        ApplyElementRecord(*e, r, ElementRecordReader::Project);
+        // Kept, so that saving the project again keeps the element's scheme.
+        e->ColourSchemeId = r.ColourSchemeId;
+        elements->Add(e);
+        ++report.PlacedElements;
+        const TElementDaneBazowe* base = e->GetBaseData();
+        if (base && (base->OrderKind == 3 || base->OrderKind == 4))
+            AssignElementToWalls(e);
+    }
+    DeleteTemporaryElement();
+
+    floorTextureTable.reset();
+    if (body.FloorTextures && !body.FloorTextures->empty()) {
+        floorTextureTable = std::make_unique<TNumberedLines>();
+        for (const TProjectFloorTexture& t : *body.FloorTextures) {
+            floorTextureTable->emplace_back(t.LayerName, t.Angle);
+            floorTextureTable->emplace_back(t.LayerName, t.Width);
+            floorTextureTable->emplace_back(t.TextureName, t.Height);
+            // The polygon keeps its angle, so that the next save writes it again.
+            const int polygon = FloorPolygonOfLayer(t.LayerName, -1);
+            if (polygon >= 0 && polygon < w->GetFloorPolygonCount() && t.Angle >= -360 && t.Angle <= 360)
+                w->SetFloorTileAngle(polygon, static_cast<float>(t.Angle));
+        }
+    }
+
+    ResetReflectionFactor();
+    if (body.ReflectionFactor)
+        ReflectionFactor = std::clamp(*body.ReflectionFactor, kMinReflectionFactor, kMaxReflectionFactor);
+
+    // What the file lays on the floor and the walls goes to the used-tiles
+    // list, checked against the walls read and the tile catalogue; the
+    // scene rebuild lays it.
+    struct Kept {
+        int wall;  // or floor polygon
+        std::string layer;
+        std::int32_t row = -1, column = -1;
+    };
+    std::vector<Kept> keptFloor, keptWalls, keptInserts;
+    if (body.HasTilesSection && tilesLoaded) {
+        if (!usedTiles)
+            usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+        TTilesDBLoader* loader = TTilesDBLoader::Instance();
+        auto tileKnown = [loader](const std::string& name) { return loader->FindTile(name, "", "") != nullptr; };
+        for (std::size_t k = 0; k < body.FloorTiles.size(); ++k) {
+            const TProjectLaidTile& t = body.FloorTiles[k];
+            // The angle goes with its own polygon, named by the layer.
+            const int polygon = FloorPolygonOfLayer(t.LayerName, static_cast<int>(k));
+            if (polygon < 0 || polygon >= w->GetFloorPolygonCount() || !UsableKey(t) || !tileKnown(t.TileName)) {
+                ++report.FloorTilesDropped;
+                continue;
+            }
+            TLoadedTileTextureListItem* item = usedTiles->Append();
+            item->kind = 1;
+            item->layerName = t.LayerName;
+            item->tileName = t.TileName;
+            item->rotation = t.Rotation;
+            item->groutWidth = t.GroutWidth;
+            item->groutColour = t.GroutColour;
+            w->SetFloorTileAngle(polygon, t.Angle);
+            keptFloor.push_back({polygon, t.LayerName});
+        }
+        for (const TProjectLaidTile& t : body.WallTiles) {
+            const int zone = WallZoneIndex(t.LayerName);
+            if (t.WallIndex < 0 || t.WallIndex >= w->SegmentCount() || zone < 0 || !UsableKey(t) ||
+                !tileKnown(t.TileName)) {
+                ++report.WallTilesDropped;
+                continue;
+            }
+            TLoadedTileTextureListItem* item = usedTiles->Append();
+            item->kind = 2;
+            item->wallIndex = t.WallIndex;
+            item->layerName = kWallZoneKeys[zone];
+            item->tileName = t.TileName;
+            item->rotation = t.Rotation;
+            item->groutWidth = t.GroutWidth;
+            item->groutColour = t.GroutColour;
+            keptWalls.push_back({t.WallIndex, item->layerName});
+        }
+        for (const TProjectInsertedTile& t : body.InsertedTiles) {
+            if (t.WallIndex < 0 || t.WallIndex >= w->SegmentCount() || !IsTiledZone(t.ZoneKey) || t.Row < 0 ||
+                t.Column < 0 || !tileKnown(t.TileName)) {
+                ++report.InsertedTilesDropped;
+                continue;
+            }
+            TLoadedTileTextureListItem* item = usedTiles->Append();
+            item->kind = 3;
+            item->wallIndex = t.WallIndex;
+            item->layerName = kWallZoneKeys[WallZoneIndex(t.ZoneKey)];
+            item->cellRow = t.Row;
+            item->cellColumn = t.Column;
+            item->tileName = t.TileName;
+            keptInserts.push_back({t.WallIndex, item->layerName, t.Row, t.Column});
+        }
+    }
+
+    if (!body.Elements.empty()) {
+        std::vector<TElementEx*> ordered;
+        for (TElement* e : elements->Items())
+            if (auto* p = dynamic_cast<TElementEx*>(e))
+                ordered.push_back(p);
+        if (ordered.size() == elements->Items().size()) {
+            SortElementsByDrawOrder(ordered);
+            std::copy(ordered.begin(), ordered.end(), elements->Items().begin());
+        }
+    }
+
+    sceneBuilt = false;
+    if (openGL) {
+        openGL->InvalidateAllObjects();
+        RebuildScene();
+        // What the rebuild could not lay again (a cell the grid no longer
+        // has, a tile without a picture) is lost too.
+        TTileObject3DLayerManager* bindings = LayerRegister();
+        for (const Kept& k : keptFloor) {
+            const int layer = floorObject ? floorObject->FindLayerByName(k.layer) : -1;
+            const TTileAndTextureParameters* bound =
+                layer >= 0 ? bindings->GetLayerTileAndTexture(floorObject->Layer(layer), k.layer) : nullptr;
+            if (!bound || !bound->Tile)
+                ++report.FloorTilesNotLaid;
+        }
+        // The walls as the rebuild left them.
+        auto wallAt = [this](int i) {
+            return walls && i >= 0 && i < walls->SegmentCount() ? walls->GetSegment(static_cast<unsigned>(i)) : nullptr;
+        };
+        for (const Kept& k : keptWalls) {
+            const TWallSegment* wall = wallAt(k.wall);
+            const TTileAndTextureParameters* bound = wall ? bindings->GetLayerTileAndTexture(wall, k.layer) : nullptr;
+            if (!bound || !bound->Tile)
+                ++report.WallTilesNotLaid;
+        }
+        TTileLayer3DList* inserts = GetTileLayer3DList();
+        for (const Kept& k : keptInserts) {
+            const TWallSegment* wall = wallAt(k.wall);
+            const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
+            bool there = false;
+            for (int i = 0; grid && !there && i < inserts->Count(); ++i) {
+                const TTileLayer3DListIdData* id = inserts->IdData(i);
+                there = id && id->GridCreator == grid && id->Row == k.row && id->Column == k.column;
+            }
+            if (!there)
+                ++report.InsertedTilesNotLaid;
+        }
+    }
+    if (host)
+        host->UpdateFloorAreaDisplay();
+
+    if (report.LostSomething()) {
+        const std::string text = report.LossText();
+        tessavo::document::Trace("project read with losses: " + text);
+        if (host)
+            host->ShowMessage(QString::fromStdString(text));
+    }
+    return report.PlacedElements;
+}
+
+// ---- the thumbnail ----
+
+std::unique_ptr<QImage> TObjectsManager::ReadProjectThumbnail(TStream* stream)
+{
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<QImage> picture;
+    const std::int64_t position = stream->GetPosition();
+    try {
+        const std::int64_t size = stream->Size();
+        if (size >= kProjectThumbnailTrailer) {
+            stream->SetPosition(size - kProjectThumbnailTrailer);
+            char tag[9] = {};
+            stream->ReadBuffer(tag, 9);
+            bool isTag = true;
+            for (int i = 0; i < 9; ++i)
+                isTag = isTag && std::toupper(static_cast<unsigned char>(tag[i])) == kProjectThumbnailTag[i];
+            const std::int64_t offset = isTag ? ReadInt32(*stream) : -1;
+            const std::int64_t end = size - kProjectThumbnailTrailer;
+            if (offset >= 0 && offset < end && end - offset <= kMaxProjectThumbnailBytes) {
+                std::string jpeg(static_cast<std::size_t>(end - offset), '\0');
+                stream->SetPosition(offset);
+                stream->ReadBuffer(jpeg.data(), jpeg.size());
+                tessavo::image::DecodeResult decoded = tessavo::image::decode(jpeg, tessavo::image::Format::Jpeg);
+                if (decoded.ok())
+                    picture = std::make_unique<QImage>(std::move(decoded.image));
+            }
+        }
+    } catch (const EStreamError&) {
+        picture.reset();
+    }
+    stream->SetPosition(position);
+    return picture;
+}

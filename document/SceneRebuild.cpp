@@ -100,7 +100,9 @@ int Truncated(float v)
 
 void TObjectsManager::NoteTextureFailure(const std::string& what)
 {
-    textureFailures.push_back(what);
+    // One entry per texture, however many surfaces wanted it.
+    if (std::find(textureFailures.begin(), textureFailures.end(), what) == textureFailures.end())
+        textureFailures.push_back(what);
 }
 
 void TObjectsManager::ReportTextureFailures()
@@ -128,7 +130,8 @@ int TObjectsManager::GetTextureByName(TTextureManager* manager, const std::strin
             NoteTextureFailure(fileName);
         return id;
     } catch (const std::exception& e) {
-        NoteTextureFailure(fileName + ": " + e.what());
+        tessavo::document::Trace(fileName + ": " + e.what());
+        NoteTextureFailure(fileName);
         return 0;
     }
 }
@@ -188,18 +191,16 @@ void TObjectsManager::RebuildFloorAndCeiling()
     TWalls* w = walls.get();
     const int n = w ? w->GetFloorPolygonCount() : 0;
     const float height = w ? w->DefaultHeight : 0.0f;
-    // The floor polygons the meshes were last made from (and the height the
-    // ceiling hangs at): a change of shape re-tessellates as a change of
-    // count does.
-    const bool changed = !w || !SamePolygons(w->FloorPolygons, tessellatedPolygons) ||
-                         height != tessellatedHeight;
+    // The floor polygons the meshes were last made from: a change of shape
+    // tessellates again as a change of count does.
+    const bool reshaped = w && !SamePolygons(w->FloorPolygons, tessellatedPolygons);
 
     if (!ceilingObject) {
         ceilingObject = new TObject3D();
         ceilingObject->Name = std::string(view3d::kCeilingName);
         openGL->AddObject(ceilingObject);
     }
-    if (ceilingObject->LayerCount() != n || changed) {
+    if (ceilingObject->LayerCount() != n || reshaped) {
         ceilingObject->ClearLayers();
         ceilingObject->Name = std::string(view3d::kCeilingName);
         for (int i = 0; i < n; ++i) {
@@ -214,9 +215,13 @@ void TObjectsManager::RebuildFloorAndCeiling()
             }
         }
         ceilingObject->MirrorX(-1.0f);
-        ceilingObject->SetPosition(0.0f, 0.0f, height);
         ceilingObject->SetSmoothNormals(false);
         ceilingObject->DrawFlag = false;
+        ceilingObject->SetPosition(0.0f, 0.0f, height);
+        openGL->InvalidateObject(ceilingObject);
+    } else if (ceilingObject->Position.z != height) {
+        // The room's height changed: the ceiling goes with it.
+        ceilingObject->SetPosition(0.0f, 0.0f, height);
         openGL->InvalidateObject(ceilingObject);
     }
 
@@ -225,7 +230,11 @@ void TObjectsManager::RebuildFloorAndCeiling()
         floorObject->Name = std::string(view3d::kFloorName);
         openGL->AddObject(floorObject);
     }
-    if (floorObject->LayerCount() != n || changed) {
+    if (floorObject->LayerCount() != n || reshaped) {
+        // Same polygons in a new shape: what lies on them is laid again from
+        // the snapshot (a change of count comes with a wall edit, which took it).
+        if (floorObject->LayerCount() == n && n > 0 && usedTiles)
+            BuildFloorTilesList();
         floorObject->ClearLayers();
         floorObject->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {
@@ -244,10 +253,10 @@ void TObjectsManager::RebuildFloorAndCeiling()
         ApplyFloorTextures();
         openGL->InvalidateObject(floorObject);
     }
-    if (w) {
+    if (w)
         tessellatedPolygons = w->FloorPolygons;
-        tessellatedHeight = height;
-    }
+    else
+        tessellatedPolygons.clear();
 }
 
 void TObjectsManager::RebuildElementMeshes()
@@ -319,7 +328,8 @@ void TObjectsManager::RebuildElementMeshes()
                     if (mesh->Layer(j)->GetName() != t.layerName)
                         continue;
                     if (hasFile) {
-                        GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false);
+                        if (GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false) == 0)
+                            continue;
                         mesh->SetLayerMaterial(textures, j, texture->RemoteAddress, texture->TextureFilePath,
                                                Truncated(texture->Width), Truncated(texture->Height), grid,
                                                0.0f, texture->Colour, t.transparency, false);

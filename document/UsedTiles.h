@@ -4,7 +4,8 @@
 // the floor are rebuilt (or read from a project file) and laid again on the
 // new meshes; the scene rebuild empties it at its end. The document owns it.
 //
-// The lookups are filled in with the used-tiles list (UsedTiles.cpp).
+// Entries are found by kind, wall index (the wall's position as the builder
+// counted it) and layer name; the document's side is in UsedTiles.cpp.
 
 #include <cstdint>
 #include <memory>

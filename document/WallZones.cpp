@@ -168,7 +168,11 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
             mesh->SetLayerTexture(textures, n, t->GLTextureId, w, h, false, angle);
             continue;
         }
-        GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+        // A picture that cannot be had leaves the zone as built (reported once
+        // with the rebuild); the other zones go on.
+        if (!t->TextureFilePath.empty() &&
+            GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) == 0)
+            continue;
         if (listed || fromFile[j]) {
             mesh->SetLayerMaterial(textures, n, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
                                    static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
@@ -184,6 +188,8 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                                                  parentRecord->Texture->TextureFilePath) == 0 &&
             tessavo::platform::CompareCp1250NoCase(record->Name, parentRecord->Name) == 0) {
             const TTeksturaElementu* pt = parentRecord->Texture;
+            if (GetTextureByName(textures, pt->RemoteAddress, pt->TextureFilePath, false) == 0)
+                continue;
             mesh->SetLayerMaterial(textures, n, pt->RemoteAddress, pt->TextureFilePath, Truncated(pt->Width),
                                    Truncated(pt->Height), false, angle, static_cast<std::int32_t>(0xFFFFFFFF),
                                    100.0f, false);
@@ -312,7 +318,9 @@ void TObjectsManager::ApplyFloorTextures()
                 continue;
             }
         } else {
-            GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false);
+            if (!t->TextureFilePath.empty() &&
+                GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) == 0)
+                continue;
             if (confirmed) {
                 floorObject->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
                                               t->Colour, t->Transparency, false);

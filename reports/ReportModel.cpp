@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
@@ -55,15 +56,38 @@ std::optional<double> ReadSchemePrice(std::string_view text) {
     return value;
 }
 
+std::string FormatEnteredPrice(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return std::string(text) + " PLN";
+}
+
+std::string EnteredElementTotalText(const ReportModel& model) {
+    double total = 0.0;
+    for (const ReportRow& r : model.elementRows) total += r.unitPrice * r.count;
+    return total > 0.0 ? FormatEnteredPrice(total) : std::string();
+}
+
+bool ApplyEnteredPrice(ReportModel& model, std::size_t row, double price) {
+    if (row >= model.elementRows.size() || !(price > 0.0) || !std::isfinite(price)) return false;
+    ReportRow& r = model.elementRows[row];
+    r.unitPrice = price;
+    r.cells[2] = FormatEnteredPrice(price);
+    r.cells[3] = FormatEnteredPrice(r.count * price);
+    return true;
+}
+
 void ReportBuilder::AddElement(std::string group, std::string name, std::optional<double> price, void* baseData) {
     const double p = price.value_or(0.0);
     for (auto& e : elements_) {
         if (!SameText(e.row.cells[0], name) || !SameText(e.row.caption, group)) continue;
         ++e.count;
+        e.row.count = e.count;
         e.row.cells[1] = std::to_string(e.count);
         if (!price) {
             e.row.cells[2] = std::string(kUnreadablePriceText);
         } else if (p != 0.0) {
+            e.row.unitPrice = p;
             e.row.cells[3] = FormatMoney(e.count * p);
             elementsTotal_ += p;
         }
@@ -71,6 +95,8 @@ void ReportBuilder::AddElement(std::string group, std::string name, std::optiona
     }
     ElementRow e;
     e.count = 1;
+    e.row.count = 1;
+    e.row.unitPrice = p;
     e.row.caption = std::move(group);
     e.row.data = baseData;
     e.row.cells[0] = std::move(name);

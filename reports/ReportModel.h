@@ -25,6 +25,18 @@ struct ReportRow {
     // Borrowed, for the window's double-click: the catalogue element's base
     // data (element rows) or the tile (tile rows); null for texture rows.
     void* data = nullptr;
+    // Element rows: the unit price the row counts with (0 for a free element
+    // or an unreadable price) and the number of elements.
+    double unitPrice = 0.0;
+    int count = 0;
+};
+
+// One item of the cupboards' price tree: "name (price)" and the picking id of
+// the element's 3D object (what the view selects when the item is clicked).
+struct ReportTreeItem {
+    std::string text;
+    int tag = -1;
+    std::vector<ReportTreeItem> children;
 };
 
 struct ReportModel {
@@ -32,6 +44,7 @@ struct ReportModel {
     std::string elementTotalText;        // empty when the total is not above 0
     std::vector<ReportRow> tileRows;     // tiles and textures, in list order
     std::string tileTotalText;           // empty when the total is not above 0
+    std::vector<ReportTreeItem> tree;    // the cupboards' price tree (shown in the designer)
 };
 
 // What a row shows in its price column when a colour scheme's price text is
@@ -42,6 +55,21 @@ inline constexpr std::string_view kUnreadablePriceText = "price is not a number"
 // number (blanks around it are allowed, the decimal separator may be a point
 // or a comma). Callers keep the base data's price when the text is empty.
 std::optional<double> ReadSchemePrice(std::string_view text);
+
+// The price box's texts: the price or value with two decimals, a blank and
+// "PLN" (300 -> "300.00 PLN"; larger numbers keep all their digits).
+std::string FormatEnteredPrice(double value);
+
+// The element total as the price edit writes it: the sum of each element
+// row's unit price times its count ("" when that is not above 0).
+std::string EnteredElementTotalText(const ReportModel& model);
+
+// A price typed into the price box for element row `row`: a price above 0
+// becomes the row's unit price and its price and value texts in the
+// entered form. False (nothing changed) for 0, a negative price or a row
+// that is no element row. The caller stores the price where it lasts and
+// writes EnteredElementTotalText in any case.
+bool ApplyEnteredPrice(ReportModel& model, std::size_t row, double price);
 
 // Fills a ReportModel the way the report command fills the two lists.
 class ReportBuilder {

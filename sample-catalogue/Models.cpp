@@ -421,6 +421,7 @@ Model WallLamp()
     m.CylinderY(base, 80, 80, 200, 220, 60, 24);
     m.CylinderY(base, 80, 80, 100, 200, 10, 12);
     m.Sphere(m.Part("KLOSZ", 0xFFF6E0), 80, 80, 80, 80);
+    m.lights.push_back({80, 80, -1});  // just below the globe
     return m;
 }
 
@@ -429,6 +430,7 @@ Model CeilingLamp()
     Model m;
     m.CylinderZ(m.Part("KLOSZ", 0xFFF6E0), 200, 200, 0, 60, 200, 48);
     m.CylinderZ(m.Part("PODSTAWA", kChrome), 200, 200, 60, 80, 190, 48);
+    m.lights.push_back({200, 200, -1});  // just below the shade
     return m;
 }
 

@@ -698,8 +698,8 @@ QImage Render(const PatternSpec& s, int wPx, int hPx, double pxPerMm, bool bevel
     }
     default:
         FillGround(img, pxPerMm, s, ground, bevel);
-        if (ground == PatternKind::Marble)
-            DrawVeins(img, pxPerMm, s, ornamented ? 0.6 : 1.0);
+        if (ground == PatternKind::Marble)  // a swatch shows more of the stone's veins than one tile
+            DrawVeins(img, pxPerMm, s, ornamented ? 0.6 : bevel ? 1.0 : 2.2);
         break;
     }
     if (s.kind == PatternKind::Decor)

@@ -216,6 +216,14 @@ std::string EncodeModel(const Model& model)
         const std::uint32_t c = part.colour;
         k.Definition.MeshColors.push_back(static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
     }
+    if (!model.lights.empty()) {
+        // One circle group of light points; a vertical circle normal shines down.
+        k.Definition.GroupNames[DwxCircles].push_back("SWIATLO");
+        k.Definition.GroupValues[DwxCircles].push_back(0);
+        std::vector<CCircle> points;
+        for (const V3& p : model.lights) points.push_back(CCircle{{p.x, p.y, p.z}, 20.0, {0.0, 0.0, 1.0}});
+        k.Definition.Circles.push_back(std::move(points));
+    }
     k.ComputeDwxScale();
     k.ComputeBounds();
     k.SetBasePoint(1, nullptr);

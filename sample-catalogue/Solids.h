@@ -69,6 +69,7 @@ public:
 
     std::deque<MeshPart> parts;  // a deque: Part() hands out references that must stay valid
     std::vector<Swing> swings;   // doors: drawn on the plan symbol
+    std::vector<V3> lights;      // lamps: light points shining down (the lighting view's lights)
     void Bounds(V3& lo, V3& hi) const;
 };
 

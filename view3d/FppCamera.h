@@ -10,6 +10,7 @@
 #include "geometry/Punkt.h"
 
 class FppCamera;
+class TWalls;
 
 // The per-frame step of the walk-through: status text, keys, room limits.
 class TWalkCameraDriver {
@@ -45,6 +46,24 @@ public:
     // The view transform onto the current modelview matrix: -pitch about x,
     // -yaw about z, then the eye moved to the origin.
     void ApplyView() const;
+
+    // One walking step of kStepLength towards yaw + offset degrees (270
+    // forward, 90 back, 180 right, 0 left); refused, changing nothing, when
+    // the eye would leave every floor polygon of the walls.
+    bool Step(float offset, const TWalls& walls);
+    // Keeps the eye kRoomMargin inside the walls' bounding box (the lower x
+    // and the upper y bound win in a room narrower than twice that);
+    // nothing without walls.
+    void ClampToRoom(const TWalls* walls);
+    // Turns by a mouse movement in pixels, a quarter degree each: dx to the
+    // left, dy up. Pitch stays within [kMinPitch, kMaxPitch], yaw in [0, 360).
+    void Turn(int dx, int dy);
+
+    static constexpr float kStepLength = 0.035f;  // metres
+    static constexpr float kRoomMargin = 0.2f;    // metres
+    static constexpr float kDegreesPerPixel = 0.25f;
+    static constexpr float kMinPitch = 20.0f;
+    static constexpr float kMaxPitch = 155.0f;
 
     float x = 0.0f;
     float y = 0.0f;

@@ -51,9 +51,9 @@ void DeleteListIfCompiled(int& entry)
 
 }  // namespace
 
-// ---- TJPEGImage ----
+// ---- TViewJpeg ----
 
-QByteArray TJPEGImage::SaveToBytes() const
+QByteArray TViewJpeg::SaveToBytes() const
 {
     QByteArray bytes;
     if (Picture.isNull())
@@ -65,7 +65,7 @@ QByteArray TJPEGImage::SaveToBytes() const
     return bytes;
 }
 
-bool TJPEGImage::SaveToFile(const std::filesystem::path& file) const
+bool TViewJpeg::SaveToFile(const std::filesystem::path& file) const
 {
     const QByteArray bytes = SaveToBytes();
     if (bytes.isEmpty())
@@ -116,6 +116,8 @@ TMyOpenGL::~TMyOpenGL()
         captureTarget.release();
         captureSamplesTarget.release();
         litTarget.release();
+        if (photoHook)
+            photoHook->ReleaseGLObjects(*this, true);
     } else {
         ForgetGLObjects();
     }
@@ -181,6 +183,8 @@ void TMyOpenGL::ForgetGLObjects()
     idImageCurrent = false;
     floorBitmapTexture = -1;
     glowTexture = -1;
+    if (photoHook)
+        photoHook->ReleaseGLObjects(*this, false);
 }
 
 void TMyOpenGL::SetHost(TViewHost* newHost)

@@ -80,9 +80,10 @@ struct TMyOpenGLParameters {
     std::uint8_t measuringLinesEnabled = 1;  // the dimension-lines action
 };
 
-// A picture of the view, saved as JPEG at its compression quality (90 unless
-// the caller changes it).
-class TJPEGImage {
+// A picture of the view (thumbnails, snapshots), saved as JPEG at its
+// compression quality (90 unless the caller changes it). Tile pictures use
+// catalogue's TJPEGImage, which holds encoded bytes instead.
+class TViewJpeg {
 public:
     QImage Picture;
     int CompressionQuality = 90;
@@ -221,7 +222,7 @@ public:
     // ---- captures, lighting view, lights ----
 
     // A picture of the view as it is drawn now (a frame is rendered for it).
-    std::unique_ptr<TJPEGImage> CaptureJpeg();
+    std::unique_ptr<TViewJpeg> CaptureJpeg();
     // The lighting view through the photo renderer; false (and the status
     // line says so) when there is none or this machine cannot run it.
     bool RenderLitScene();
@@ -231,6 +232,11 @@ public:
     // The placement matrix (column-major, metres) CollectSceneLights found for
     // an object of the view's own list; null before that or for others.
     const double* GetWorldMatrix(const TObject3D* object) const;
+    // The projection and view matrices (column-major) of the camera frames
+    // are drawn from: the walk camera while it is active, else the orbit
+    // camera (without the walk-through's per-frame step). Makes the surface
+    // current; identity matrices when it cannot.
+    void GetFrameMatrices(double projection[16], double modelview[16]);
 
     // ---- dimension lines (orthographic views) ----
     void DrawWallDimensions(TObject3D* wall, TWalls* walls);

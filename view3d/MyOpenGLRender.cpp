@@ -73,6 +73,29 @@ void TMyOpenGL::LoadViewMatrix() const
     gluLookAt(e.x, e.y, e.z, c.x, c.y, c.z, u.x, u.y, u.z);
 }
 
+void TMyOpenGL::GetFrameMatrices(double projection[16], double modelview[16])
+{
+    for (int i = 0; i < 16; ++i)
+        projection[i] = modelview[i] = (i % 5 == 0) ? 1.0 : 0.0;
+    if (!MakeCurrent())
+        return;
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    MultProjection();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    LoadViewMatrix();
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
 void TMyOpenGL::SetupLights()
 {
     const Kamera& cam = parameters->camera;

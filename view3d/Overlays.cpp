@@ -371,9 +371,9 @@ void TMyOpenGL::DrawCupboardFloor()
 
 // ---- captures and the lighting view ----
 
-std::unique_ptr<TJPEGImage> TMyOpenGL::CaptureJpeg()
+std::unique_ptr<TViewJpeg> TMyOpenGL::CaptureJpeg()
 {
-    auto jpeg = std::make_unique<TJPEGImage>();
+    auto jpeg = std::make_unique<TViewJpeg>();
     // What the view shows: the lighting view while it is up, else a frame
     // drawn for the picture (never an ID image or whatever a pick left).
     if (litShown && !litPicture.isNull())

@@ -17,4 +17,8 @@ public:
     // Renders the photo into the framebuffer bound when called (the view's),
     // and leaves that framebuffer bound; the view presents it afterwards.
     virtual void RenderPhoto(TMyOpenGL& view) = 0;
+    // The view's GL objects go: its context was lost (contextCurrent false: no
+    // GL call may be made, names are only forgotten) or the view is destroyed
+    // with its context current (names made in it may be deleted).
+    virtual void ReleaseGLObjects(TMyOpenGL& /*view*/, bool /*contextCurrent*/) {}
 };

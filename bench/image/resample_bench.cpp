@@ -5,7 +5,7 @@
 //     leaves a factor of 2 to the filter;
 //   - the full Lanczos-3 filter (resampleLanczos3Exact), for reference;
 //   - QImage's smooth scaling.
-// Usage: bench_image_resample [rounds]     (default 51 rounds, about 5 seconds)
+// Usage: bench_image_resample [rounds]     (default 51 rounds, a few seconds)
 //
 // The machine may be busy with other work, so the three are timed in turn
 // within each round (they see the same load) and medians are printed: of the

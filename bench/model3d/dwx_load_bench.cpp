@@ -1,7 +1,7 @@
 // Reading a DWX model of 1,000,000 faces against building the same object in
 // memory (the same faces and layers, no file), and reading the same model
 // gzip-compressed, as half of the sample catalogue's models are served.
-// Usage: bench_dwx_load [rounds]     (default 5 rounds, about 15 seconds)
+// Usage: bench_dwx_load [rounds]     (default 5 rounds, about half a minute)
 //
 // Every time runs from an empty object to its destruction: the object is made,
 // filled (from the file, from the bytes in memory, or face by face) and

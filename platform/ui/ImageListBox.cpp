@@ -2,6 +2,7 @@
 
 #include "platform/ui/Style.h"
 
+#include <QDrag>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
@@ -175,6 +176,29 @@ QMimeData* ImageListBox::mimeData(const QList<QListWidgetItem*>& items) const {
     auto* data = new QMimeData;
     data->setData(dragMimeType_, QByteArray::number(items.first()->data(TagRole).toInt()));
     return data;
+}
+
+void ImageListBox::startDrag(Qt::DropActions) {
+    const QList<QListWidgetItem*> items = selectedItems();
+    if (items.isEmpty()) return;
+    QMimeData* data = mimeData(items);
+    if (!data) return;
+    const int tag = items.first()->data(TagRole).toInt();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QImage picture = items.first()->data(PictureRole).value<QImage>();
+    if (!picture.isNull()) {
+        const qreal dpr = devicePixelRatioF();
+        QPixmap shown = QPixmap::fromImage(
+            picture.scaled(QSize(64, 64) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        shown.setDevicePixelRatio(dpr);
+        drag->setPixmap(shown);
+        drag->setHotSpot(QPoint(int(shown.width() / dpr / 2), int(shown.height() / dpr / 2)));
+    }
+    emit dragStarting(tag);
+    // Copying only: a move would take the item out of the list.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    emit dragEnded();
 }
 
 void ImageListBox::resizeEvent(QResizeEvent* event) {

@@ -14,8 +14,10 @@
 //
 // Pictures are fitted into the item keeping their proportions. A drag
 // carries the dragged item's tag as decimal text under the MIME type given;
-// without one the list does not start drags. With one column an item shows
-// its picture at the left and the caption beside it.
+// without one the list does not start drags. A drag offers copying only, so
+// the list keeps its items whatever the target does; dragStarting(tag) comes
+// before it runs and dragEnded() after it, dropped or not. With one column an
+// item shows its picture at the left and the caption beside it.
 
 #include <QListWidget>
 
@@ -48,7 +50,12 @@ public:
     // Item roles beyond Qt's own.
     enum Role { TagRole = Qt::UserRole + 1, PictureRole, CaptionAlignmentRole };
 
+signals:
+    void dragStarting(int tag);
+    void dragEnded();
+
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
     QStringList mimeTypes() const override;

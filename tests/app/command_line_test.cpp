@@ -129,6 +129,7 @@ TEST(ProgramOptions, ServerAddressAndTheRest) {
         {{"--server", "http://127.0.0.1:8123"}, true, "http://127.0.0.1:8123", ""},
         {{"--server=https://cat.example/base/", "room.tvo"}, true, "https://cat.example/base", "room.tvo"},
         {{"createdCopy"}, true, "", "createdCopy"},
+        {{"file:///home/me/my%20room.tvo"}, true, "", "\"/home/me/my room.tvo\""},
         {{"--server"}, false, "", ""},
         {{"--server", "ftp://x"}, false, "", ""},
         {{"--server", "http://"}, false, "", ""},

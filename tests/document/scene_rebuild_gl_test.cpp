@@ -1,13 +1,377 @@
-// The scene built from the document: ceiling, floor, walls and elements.
+// The scene built from the document: ceiling, floor, walls and element
+// meshes, what a second rebuild keeps, the floor queries, and how texture
+// failures are reported.
 #include "tests/document/document_fixture.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "catalogue/CatalogueDownloads.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "document/DocumentTrace.h"
+#include "model3d/Object3D.h"
 
 using namespace doctest;
 
+namespace {
+
+std::vector<TObject3D*> Named(TMyOpenGL* view, const std::string& name)
+{
+    std::vector<TObject3D*> out;
+    for (TObject3D* o : view->GetObjects())
+        if (o->Name == name)
+            out.push_back(o);
+    return out;
+}
+
+bool HasLayer(const TObject3D* o, const std::string& name) { return o->FindLayerByName(name) >= 0; }
+
+double MinX(const TObject3D* o)
+{
+    double m = 1e300;
+    for (const TObject3DLayer* l : o->Layers)
+        for (int f = 0; f < l->FaceCount(); ++f)
+            for (const Point3& c : l->Face(f)->Corners)
+                m = std::min(m, c.x);
+    return m;
+}
+
+}  // namespace
+
 class SceneRebuild : public DocumentGL {};
 
-TEST_F(SceneRebuild, SmokeRoom)
+TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 {
     BuildRoom(true, true);
     doc->RebuildScene();
     EXPECT_TRUE(doc->sceneBuilt);
+
+    const auto ceilings = Named(View(), "SUFIT");
+    ASSERT_EQ(ceilings.size(), 1u);
+    TObject3D* ceiling = ceilings[0];
+    EXPECT_EQ(ceiling, doc->ceilingObject);
+    ASSERT_EQ(ceiling->LayerCount(), 1);
+    EXPECT_EQ(ceiling->Layer(0)->GetName(), "SIFIT0");
+    EXPECT_FLOAT_EQ(ceiling->Layer(0)->Params.Color[0], 1.0f);
+    EXPECT_FLOAT_EQ(ceiling->Position.z, 2600.0f);
+    EXPECT_FALSE(ceiling->DrawFlag) << "casts no shadow";
+    // Mirrored about x = -1 mm: the room's plan x 0..4000 lies at -4002..-2.
+    EXPECT_NEAR(MinX(ceiling), -4002.0, 1e-6);
+    for (int f = 0; f < ceiling->Layer(0)->FaceCount(); ++f)
+        EXPECT_LT(ceiling->Layer(0)->Face(f)->Normal.z, 0.0) << "faces down";
+
+    const auto floors = Named(View(), "PODLOGA");
+    ASSERT_EQ(floors.size(), 1u);
+    TObject3D* floor = floors[0];
+    EXPECT_EQ(floor, doc->floorObject);
+    ASSERT_EQ(floor->LayerCount(), 1);
+    EXPECT_EQ(floor->Layer(0)->GetName(), "PODLOGA0");
+    EXPECT_FLOAT_EQ(floor->Layer(0)->Params.Color[1], 200.0f / 255.0f);
+    EXPECT_FLOAT_EQ(floor->Position.z, -3.0f);
+    EXPECT_NEAR(MinX(floor), -4000.0, 1e-6);
+    for (int f = 0; f < floor->Layer(0)->FaceCount(); ++f)
+        EXPECT_GT(floor->Layer(0)->Face(f)->Normal.z, 0.0) << "faces up";
+
+    const auto walls = Named(View(), "SCIANA");
+    ASSERT_EQ(walls.size(), 4u);
+    for (TWallSegment* s : doc->walls->Segments) {
+        ASSERT_NE(s->Object3D, nullptr);
+        EXPECT_NE(std::find(walls.begin(), walls.end(), s->Object3D), walls.end());
+        EXPECT_TRUE(HasLayer(s->Object3D, "SCIANA_PLYTKI"));
+        EXPECT_TRUE(HasLayer(s->Object3D, "SCIANA_DECOR"));
+        EXPECT_TRUE(HasLayer(s->Object3D, "SCIANA_KOLOR"));
+        EXPECT_FLOAT_EQ(s->Object3D->Position.z, -3.0f);
+        EXPECT_FALSE(s->Object3D->DrawFlag);
+        EXPECT_EQ(s->TextureSlots.size(), 18u);
+    }
+    // The door and the window cut openings with reveals into their walls.
+    EXPECT_TRUE(HasLayer(doc->walls->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
+    EXPECT_TRUE(HasLayer(doc->walls->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
+    EXPECT_FALSE(HasLayer(doc->walls->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
+
+    ASSERT_NE(door->Object3D, nullptr);
+    ASSERT_NE(window->Object3D, nullptr);
+    EXPECT_EQ(door->Object3D->Name, "DRZWI");
+    EXPECT_EQ(window->Object3D->Name, "OKNO");
+    EXPECT_FALSE(door->RebuildNeeded);
+    EXPECT_FALSE(door->Object3D->DrawFlag) << "in-wall elements of kind 3 cast no shadow";
+    EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
+    EXPECT_TRUE(doc->TextureFailures().empty());
+}
+
+TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWalls)
+{
+    BuildRoom(true, false);
+    TestElement* bath = Catalogue("bath", SlabModel("WANNA", {"KORPUS"}, 1700, 700, 500));
+    TElementEx* e = Place(bath, 1500, 1500);
+    doc->RebuildScene();
+    TObject3D* floor = doc->floorObject;
+    TObject3D* ceiling = doc->ceilingObject;
+    TObject3D* bathMesh = e->Object3D;
+    const int bathId = bathMesh->PickingBase;
+    std::vector<int> wallIds;
+    for (TWallSegment* s : doc->walls->Segments)
+        wallIds.push_back(s->Object3D->PickingBase);
+
+    doc->RebuildScene();
+    EXPECT_EQ(doc->floorObject, floor);
+    EXPECT_EQ(doc->ceilingObject, ceiling);
+    EXPECT_EQ(e->Object3D, bathMesh);
+    EXPECT_EQ(e->Object3D->PickingBase, bathId);
+    for (std::size_t i = 0; i < wallIds.size(); ++i)
+        EXPECT_GT(doc->walls->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
+    EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
+
+    // A moved element gets a new mesh at its new place.
+    doc->MoveElementTo(e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
+    doc->RebuildScene();
+    ASSERT_NE(e->Object3D, nullptr);
+    EXPECT_GT(e->Object3D->PickingBase, bathId);
+    EXPECT_FLOAT_EQ(e->Object3D->Position.x, -2000.0f);
+    EXPECT_FLOAT_EQ(e->Object3D->Position.y, 1500.0f);
+    EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
+}
+
+TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
+
+    // The same single floor polygon, now 5 x 3 m.
+    auto* wider = new TWalls();
+    const Point3 c[4] = {P(0, 0), P(5000, 0), P(5000, 3000), P(0, 3000)};
+    for (int i = 0; i < 4; ++i)
+        wider->AddSegment(c[i], c[(i + 1) % 4], 0, 150.0, 2600.0, 0);
+    doc->GetWalls(wider);
+    doc->RebuildScene();
+    EXPECT_NEAR(doc->FloorArea(), 15.0, 1e-4);
+    EXPECT_NEAR(MinX(doc->ceilingObject), -5002.0, 1e-6);
+
+    // A new height moves the ceiling.
+    doc->walls->DefaultHeight = 2800.0f;
+    doc->RebuildScene();
+    EXPECT_FLOAT_EQ(doc->ceilingObject->Position.z, 2800.0f);
+}
+
+TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
+{
+    BuildRoom();
+    TWalls* w = doc->walls.get();
+    const Point3 sq[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
+    for (int i = 0; i < 4; ++i)
+        w->AddSegment(sq[i], sq[(i + 1) % 4], 1, 0, 2600, 2);
+    ASSERT_EQ(w->GetFloorPolygonCount(), 2);
+    doc->RebuildScene();
+    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    EXPECT_EQ(doc->floorObject->Layer(1)->GetName(), "PODLOGA1");
+    EXPECT_NEAR(doc->floorObject->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
+    EXPECT_NEAR(doc->floorObject->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
+    EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
+    // Divisions have no mesh of their own.
+    for (TWallSegment* s : w->Segments)
+        if (s->GroupId != 0) {
+            EXPECT_EQ(s->Object3D, nullptr);
+            EXPECT_EQ(doc->RebuildWallObject3D(s), nullptr);
+        }
+    EXPECT_EQ(doc->RebuildWallObject3D(nullptr), nullptr);
+}
+
+TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    Punkt c = doc->ComputeRoomCentre();
+    EXPECT_NEAR(c.x, -2.0, 1e-6);
+    EXPECT_NEAR(c.y, 1.5, 1e-6);
+    EXPECT_NEAR(c.z, 1.3, 1e-6);
+    doc->ComputeRoomCentreAndFloorArea();
+    EXPECT_NEAR(View()->RoomCentre.x, -2.0, 1e-6);
+    EXPECT_NEAR(View()->floorArea, 12.0, 1e-4);
+}
+
+TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
+{
+    // A thin L: its area centroid (1150, 1150) lies outside the floor.
+    TWalls* w = doc->GetWalls(nullptr);
+    const Point3 pts[6] = {P(0, 0), P(4000, 0), P(4000, 300), P(300, 300), P(300, 4000), P(0, 4000)};
+    for (int i = 0; i < 6; ++i)
+        w->AddSegment(pts[i], pts[(i + 1) % 6], 0, 150.0, 2600.0, 0);
+    doc->FitViewToWalls();
+    doc->RebuildScene();
+    const Punkt c = doc->ComputeRoomCentre();
+    EXPECT_NE(w->FindFloorPolygonAt(-c.x * 1000.0, c.y * 1000.0), -1) << c.x << ", " << c.y;
+    // One of the floor's triangle centroids.
+    bool found = false;
+    for (int f = 0; f < doc->floorObject->Layer(0)->FaceCount(); ++f) {
+        Point3 a{}, b{}, d{};
+        doc->floorObject->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
+        if (std::abs((a.x + b.x + d.x) / 3.0 * 0.001 - c.x) < 1e-6 &&
+            std::abs((a.y + b.y + d.y) / 3.0 * 0.001 - c.y) < 1e-6)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
+{
+    BuildRoom();
+    TestElement* c = Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 600, 500, 800));
+    TElementEx* e = Place(c, 2000, 1500);
+    doc->RebuildScene();
+    // A plain red on one layer of this element's mesh.
+    const int blat = e->Object3D->FindLayerByName("BLAT");
+    e->Object3D->SetLayerMaterial(Textures(), blat, "", "", 100, 100, true, 0.0f, 0x0000FF, 100.0f, false);
+
+    doc->MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
+    doc->RebuildScene();
+    const TObject3DLayer* l = e->Object3D->Layer(e->Object3D->FindLayerByName("BLAT"));
+    EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);
+    EXPECT_FLOAT_EQ(l->Params.Color[1], 0.0f);
+    EXPECT_FLOAT_EQ(l->Params.Color[2], 0.0f);
+    const TObject3DLayer* k = e->Object3D->Layer(e->Object3D->FindLayerByName("KORPUS"));
+    EXPECT_FLOAT_EQ(k->Params.Color[1], 1.0f) << "the other layer keeps its white";
+
+    // With a colour scheme the catalogue element does not have, the element
+    // is rebuilt plainly.
+    e->ColourSchemeId = 5;
+    e->RebuildNeeded = 1;
+    doc->RebuildScene();
+    ASSERT_NE(e->Object3D, nullptr);
+    EXPECT_FALSE(e->RebuildNeeded);
+}
+
+TEST_F(SceneRebuild, AnElementWithoutModelLosesItsMeshAndTriesAgain)
+{
+    BuildRoom();
+    TestElement* c = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
+    TElementEx* e = Place(c, 2000, 1500);
+    doc->RebuildScene();
+    ASSERT_NE(e->Object3D, nullptr);
+    const int count = View()->GetSceneObjectCount();
+    c->SetModel(nullptr);
+    e->RebuildNeeded = 1;
+    doc->RebuildScene();
+    EXPECT_EQ(e->Object3D, nullptr);
+    EXPECT_TRUE(e->RebuildNeeded);
+    EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
+    c->SetModel(SlabModel("KRZESLO", {"A"}, 400, 400, 900));
+    doc->RebuildScene();
+    EXPECT_NE(e->Object3D, nullptr);
+}
+
+TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
+{
+    BuildRoom();
+    std::vector<std::string> traces;
+    tessavo::document::SetTraceSink([&](const std::string& line) { traces.push_back(line); });
+    // The lower band's texture is missing and cannot be fetched; the upper
+    // part's is there.
+    QTemporaryDir dir;
+    // The server cannot be reached.
+    SetCatalogueDownloads({
+        .Download = [](const std::string&, const std::filesystem::path&, bool, TDownloadKind) { return false; },
+        .DownloadAddress = [](const std::string&, const std::filesystem::path&, bool, TDownloadKind) {
+            return false;
+        },
+    });
+    TTeksturaElementu missing, present;
+    missing.Id = 7;
+    missing.TextureFilePath = (dir.path() + "/missing.jpg").toStdString();
+    missing.Width = missing.Height = 300;
+    present.Id = 8;
+    present.TextureFilePath = (dir.path() + "/present.png").toStdString();
+    present.Width = present.Height = 250;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(present.TextureFilePath)));
+    TWalls* w = doc->walls.get();
+    w->WallTextures->Add(&missing, 0, "SCIANA_PLYTKI");
+    w->WallTextures->Add(&present, 0, "SCIANA_KOLOR");
+    for (TWallSegment* s : w->Segments)
+        s->LoadedTextures = std::make_unique<TLoadedTextureList>(
+            TLoadedTextureList{{"SCIANA_PLYTKI", 7}, {"SCIANA_KOLOR", 8}});
+
+    doc->RebuildScene();
+    SetCatalogueDownloads({});
+    tessavo::document::SetTraceSink(nullptr);
+
+    for (TWallSegment* s : w->Segments) {
+        ASSERT_NE(s->Object3D, nullptr) << "every wall is built";
+        const TObject3DLayer* upper = s->Object3D->Layer(s->Object3D->FindLayerByName("SCIANA_KOLOR"));
+        EXPECT_EQ(upper->GetTextureFileName(), present.TextureFilePath) << "the zones after it are textured";
+        EXPECT_EQ(upper->TextureWidth, 250);
+    }
+    ASSERT_EQ(doc->TextureFailures().size(), 1u) << "one texture, however many walls";
+    EXPECT_EQ(doc->TextureFailures()[0], missing.TextureFilePath);
+    // The one line of the rebuild.
+    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                            [](const std::string& t) { return t.find("scene rebuild") != std::string::npos; }),
+              1);
+    ASSERT_EQ(host.hintTexts.size(), 1u);
+
+    // A rebuild that goes well reports nothing.
+    ASSERT_TRUE(picture.save(QString::fromStdString(missing.TextureFilePath), "JPG"));
+    doc->RebuildScene();
+    EXPECT_TRUE(doc->TextureFailures().empty());
+    EXPECT_EQ(host.hintTexts.size(), 1u);
+}
+
+TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
+{
+    BuildRoom(true, true);
+    doc->RebuildScene();
+    EXPECT_EQ(doc->FirstPickingBase(), 250) << "the ceiling, added first";
+    doc->ClearProject();
+    EXPECT_EQ(View()->GetSceneObjectCount(), 0);
+    EXPECT_EQ(doc->FirstPickingBase(), -1);
+    EXPECT_EQ(doc->floorObject, nullptr);
+    EXPECT_EQ(doc->ceilingObject, nullptr);
+    EXPECT_EQ(doc->elements->Count(), 0);
+    EXPECT_FALSE(doc->sceneBuilt);
+
+    BuildRoom();
+    doc->RebuildScene();
+    EXPECT_EQ(doc->FirstPickingBase(), doc->ceilingObject->PickingBase);
+    EXPECT_GT(doc->FirstPickingBase(), 250);
+}
+
+TEST_F(SceneRebuild, AFrameShowsTheRoom)
+{
+    BuildRoom(true, true);
+    doc->RebuildScene();
+    // From above the ceiling, looking straight down (the ceiling is drawn only
+    // in the lighting view).
+    Kamera& k = View()->GetCamera();
+    k.eye = Punkt(-2.0, 1.5, 20);
+    k.direction = Punkt(0, 0, -1);
+    k.distance = 20;
+    k.fieldOfView = -2.5;
+    k.UpdateUpVector();
+    doc->RequestRepaint();
+    EXPECT_EQ(surface->presentCount(), 1);
+    if (const char* folder = std::getenv("TESSAVO_TEST_PICTURES")) {
+        const std::vector<std::uint8_t> px = gl->readPixels();
+        QImage image(px.data(), 64, 64, QImage::Format_RGBA8888);
+        image.mirrored().scaled(256, 256).save(QString::fromUtf8(folder) + "/room_from_above.png");
+    }
+    // 12.8 pixels a metre, the view from (-4.5, -1) to (0.5, 4) metres: the
+    // top of wall 0 runs along rows 12 and 13, grey where the wall is whole,
+    // open where the door is (plan x 550 to 1450).
+    auto greyTopInColumn = [&](int x) {
+        for (int y = 11; y <= 14; ++y) {
+            const auto p = gl->pixel(x, y);
+            if (p.r < 200 && p.r == p.g && p.g == p.b)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(greyTopInColumn(19)) << "3 m along wall 0";
+    EXPECT_TRUE(greyTopInColumn(55)) << "0.2 m along wall 0";
+    EXPECT_FALSE(greyTopInColumn(45)) << "the door";
 }

@@ -326,6 +326,46 @@ TEST_F(SampleGenerator, ModelsAreTheirOwnAndShapedAsNamed)
     EXPECT_EQ(layers, (std::vector<std::string>{"WANNA", "WANNA_WNETRZE", "BATERIA"}));
 }
 
+TEST_F(SampleGenerator, LampsAloneCarryLightPointsUnderTheirShades)
+{
+    // The lighting view lights a room from its models' light points: the
+    // lamps have one each, centred just under the shade (inside it, its
+    // light would stay there) and shining along the vertical; nothing else
+    // lights.
+    std::set<std::string> lit;
+    for (const auto& e : fs::directory_iterator(Elements() / "3d")) {
+        if (e.path().extension() != ".dwx")
+            continue;
+        const std::string name = e.path().stem().string();
+        SCOPED_TRACE(name);
+        TObject3D model;
+        ASSERT_TRUE(model.LoadFromFile(e.path()));
+        std::size_t points = 0;
+        for (const auto& group : model.CircleGroups)
+            points += group.size();
+        if (points == 0)
+            continue;
+        lit.insert(name);
+        ASSERT_EQ(model.CircleGroups.size(), 1u);
+        ASSERT_EQ(model.GroupNames.size(), 1u);
+        ASSERT_EQ(points, 1u);
+        Point3 lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+        for (const Point3& c : Corners(model, {"KLOSZ"})) {
+            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+            hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+        }
+        const CCircle& light = model.CircleGroups[0][0];
+        EXPECT_NEAR(light.Centre[0], (lo.x + hi.x) / 2, 2.0);
+        EXPECT_NEAR(light.Centre[1], (lo.y + hi.y) / 2, 2.0);
+        EXPECT_LE(light.Centre[2], lo.z);
+        EXPECT_GT(light.Centre[2], lo.z - 10);
+        EXPECT_EQ(light.Direction[0], 0.0);
+        EXPECT_EQ(light.Direction[1], 0.0);
+        EXPECT_EQ(std::abs(light.Direction[2]), 1.0);
+    }
+    EXPECT_EQ(lit, (std::set<std::string>{"lamp_disco_40", "lamp_globo"}));
+}
+
 TEST_F(SampleGenerator, FittingsSitWhereTheyBelong)
 {
     FlatTextParser db;

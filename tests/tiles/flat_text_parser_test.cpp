@@ -211,6 +211,41 @@ TEST(FlatTextParser, LargeGzipReadsAsItsPlainText) {
     }
 }
 
+// The idle work runs while the text is still arriving: what it reads of the
+// records it is told are whole must be what the finished load holds.
+TEST(FlatTextParser, IdleWorkSeesOnlyWholeRecords) {
+    const std::string text = largeText(true);
+    FlatTextParser p;
+    p.SetLockstepInflateForTests(true);
+    std::vector<std::vector<std::string>> early;
+    int calls = 0, partial = 0;
+    p.SetIdleWork([&] {
+        ++calls;
+        const int t = p.FindTable("BIG");
+        if (t < 0) return;
+        const int whole = p.TableCompleteRecords(t);
+        partial += whole < p.TableRecordCount(t) || whole < 12'000;
+        for (int r = static_cast<int>(early.size()); r < whole; ++r) {
+            std::vector<std::string> row;
+            for (const char* column : {"A", "B", "C"}) row.emplace_back(p.TableCell(t, r, p.TableColumnIndex(t, column)));
+            early.push_back(row);
+        }
+    });
+    ASSERT_TRUE(p.LoadDatabaseBytes(FlatTextWriter::Gzip(text)));
+    EXPECT_GT(calls, 0);
+    EXPECT_GT(partial, 0);
+    const int t = p.FindTable("big");
+    ASSERT_EQ(t, 0);
+    EXPECT_EQ(p.TableCompleteRecords(t), p.TableRecordCount(t));
+    ASSERT_TRUE(p.SelectTable("big"));
+    const auto all = cells(p);
+    ASSERT_LE(early.size(), all.size());
+    EXPECT_GT(early.size(), 0u);
+    EXPECT_TRUE(std::equal(early.begin(), early.end(), all.begin()));
+    EXPECT_EQ(p.TableCell(t, 12'000, 0), "");  // outside the table
+    EXPECT_EQ(p.TableColumnIndex(t, "nope"), -1);
+}
+
 TEST(FlatTextParser, LargeGzipFailuresAreThoseOfTheSmallOnes) {
     const std::string text = largeText(true);
     const std::string gz = FlatTextWriter::Gzip(text);

@@ -15,6 +15,7 @@ using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 using tessavo::test::writeFile;
 using namespace tiles_test;
+using tessavo::testing::FlatTextWriter;
 
 namespace {
 
@@ -158,6 +159,111 @@ TEST_F(TilesManagerTest, LargeCatalogueKeepsEveryTileWithItsOwnFieldsInNameOrder
     EXPECT_EQ(count, tiles.size());
 }
 
+namespace {
+
+// The whole tree as text: every node with its data and tiles, in tree order.
+void dump(const TTileTreeNode* node, const std::filesystem::path& pictures, std::string& out, int depth = 0) {
+    const TTileTreeNodeData* d = node->GetData();
+    out += std::string(static_cast<size_t>(depth), ' ') + d->name + "|" + d->producer + "|" + std::to_string(d->id) + "\n";
+    for (const auto& t : node->Tiles())
+        out += std::string(static_cast<size_t>(depth) + 1, ' ') + t->name + "|" + std::to_string(t->id) + "|" +
+               std::to_string(t->width) + "x" + std::to_string(t->height) + "|" + std::to_string(t->type) + "|" +
+               std::to_string(t->countingMethod) + "|" + std::to_string(t->price) + "|" +
+               t->picturePath.native().substr(std::min(pictures.native().size(), t->picturePath.native().size())) + "\n";
+    for (const auto& c : node->Children()) dump(c.get(), pictures, out, depth + 1);
+}
+
+// A catalogue large enough to be inflated while it is read: nested
+// collections, one number given to two collections, 30,000 tiles with names
+// that repeat.
+tessavo::testing::FlatTextWriter largeCatalogue(bool tilesFirst) {
+    std::vector<Collection> collections = {{"1", "0", "Producer", "Producer"}, {"2", "0", "Other", "Other"}};
+    for (int c = 0; c < 30; ++c) collections.push_back({std::to_string(100 + c), c % 2 ? "1" : "2", "C" + std::to_string(c), "P"});
+    for (int k = 0; k < 2; ++k) collections.push_back({"500", "100", "Twin " + std::to_string(k), "P"});
+    std::vector<Tile> tiles;
+    unsigned seed = 5;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int t = 0; t < 30'000; ++t) {
+        const unsigned r = (next() >> 8) % 33;
+        const std::string collection = r == 32 ? "500" : std::to_string(100 + r % 30);
+        const std::string id = std::to_string(t + 1);
+        const std::string name = "T" + std::to_string((next() >> 8) % 5000);
+        const std::string price = std::to_string((next() >> 8) % 300) + "," + std::to_string((next() >> 8) % 100);
+        tiles.push_back({collection, "p/" + id + ".jpg", name, id, std::to_string(100 + t % 7), "200", price,
+                         std::to_string(t % 4), std::to_string(t % 2)});
+    }
+    tessavo::testing::FlatTextWriter w;
+    w.SetDate("2024-05-01");
+    w.AddTable("base_info", {"BASE_NAME", "LAST_CHANGES"});
+    w.AddRow({"Large", "2024-05-01"});
+    auto addCollections = [&] {
+        w.AddTable("t_collections", {"ID", "PARENTID", "NAME", "PRODUCER"});
+        for (const auto& c : collections) w.AddRow({c.id, c.parentId, c.name, c.producer});
+    };
+    if (!tilesFirst) addCollections();
+    w.AddTable("tiles", {"COLLECTION", "PICTURE", "NAME", "ID", "X", "Y", "PRICE", "TYPE", "COUNTING_METHOD"});
+    for (const auto& t : tiles) w.AddRow({t.collection, t.picture, t.name, t.id, t.x, t.y, t.price, t.type, t.countingMethod});
+    if (tilesFirst) addCollections();
+    return w;
+}
+
+}  // namespace
+
+// A large gzip catalogue's tree is begun while the file is still being
+// inflated; it must come out as the tree of the whole text, also when the
+// reader has to start again the plain way (a file of two gzip members) and
+// when the tiles come before the collections.
+TEST_F(TilesManagerTest, ATreeBegunWhileReadingIsTheTreeOfTheWholeText) {
+    for (const bool tilesFirst : {false, true}) {
+        SCOPED_TRACE(tilesFirst ? "tiles first" : "collections first");
+        const tessavo::testing::FlatTextWriter w = largeCatalogue(tilesFirst);
+        const std::string text = w.Text();
+        std::string expected;
+        {
+            writeFile(folder / "tiles.db", text);
+            auto m = localManager();
+            ASSERT_TRUE(m->LoadDatabase()) << m->LastError();
+            dump(m->GetTileTree()->GetRoot(), folder / "TILESPICT", expected);
+        }
+        ASSERT_GT(expected.size(), 30'000u * 10);
+        const size_t half = text.size() / 2;
+        for (const auto& [what, bytes] :
+             {std::pair<std::string, std::string>{"one gzip member", FlatTextWriter::Gzip(text)},
+              {"two gzip members", FlatTextWriter::Gzip(text.substr(0, half)) + FlatTextWriter::Gzip(text.substr(half))}}) {
+            SCOPED_TRACE(what);
+            ASSERT_GT(bytes.size(), 64u * 1024);  // inflated while it is read
+            writeFile(folder / "tiles.db", bytes);
+            auto m = localManager();
+            ASSERT_TRUE(m->LoadDatabase()) << m->LastError();
+            std::string got;
+            dump(m->GetTileTree()->GetRoot(), folder / "TILESPICT", got);
+            EXPECT_TRUE(got == expected);
+        }
+    }
+    // A catalogue whose repeated numbers would make too many tiles (twenty
+    // collections share the number of every tile) fails the same way read at
+    // once or while it is inflated.
+    std::vector<Collection> twins = {{"1", "0", "P", "P"}, {"100", "1", "C", "P"}};
+    for (int k = 0; k < 20; ++k) twins.push_back({"500", "100", "Twin " + std::to_string(k), "P"});
+    std::vector<Tile> shared;
+    unsigned seed = 11;
+    for (int t = 0; t < 3000; ++t) {
+        std::string name;  // letters at random, so that the file stays large compressed
+        for (int k = 0; k < 40; ++k) name += static_cast<char>('a' + ((seed = seed * 1103515245u + 12345u) >> 8) % 26);
+        shared.push_back({"500", "p/" + name + ".jpg", name, std::to_string(t), "1", "1", "1", "1", "0"});
+    }
+    const std::string tooMany = catalogueWriter(twins, shared).Text();
+    ASSERT_GT(FlatTextWriter::Gzip(tooMany).size(), 64u * 1024);
+    for (const bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        writeFile(folder / "tiles.db", gzip ? FlatTextWriter::Gzip(tooMany) : tooMany);
+        auto m = localManager();
+        EXPECT_FALSE(m->LoadDatabase());
+        EXPECT_EQ(m->LastError(), "tile catalogue is too large");
+        EXPECT_FALSE(m->HasTileTree());
+    }
+}
+
 TEST_F(TilesManagerTest, WithoutBaseInfoTheRootHasTheDefaultName) {
     catalogueWriter(sampleCollections(), sampleTiles(), "").WriteFile(folder / "tiles.db", false);
     auto m = localManager();
@@ -240,7 +346,7 @@ TEST(TilesNumbers, FixedFormatReading) {
         int32_t value;
     };
     for (const IntCase& c : {IntCase{"42", 42}, {" -7 ", -7}, {"+3", 3}, {"", 0}, {"12a", 0}, {"1.5", 0},
-                             {"99999999999", 0}, {"+-3", 0}}) {
+                             {"99999999999", 0}, {"+-3", 0}, {"007", 7}, {"4 2", 0}, {"2147483647", 2147483647}}) {
         EXPECT_EQ(ReadInteger(c.text), c.value) << c.text;
     }
     int32_t v = 5;
@@ -254,7 +360,8 @@ TEST(TilesNumbers, FixedFormatReading) {
         float value;
     };
     for (const PriceCase& c : {PriceCase{"12,50", 12.5f}, {"12.50", 12.5f}, {" 3 ", 3.0f}, {"abc", 0.0f},
-                               {"", 0.0f}, {"-2.5", -2.5f}, {"-2,5", 0.0f}, {"1.234,5", 0.0f}, {"inf", 0.0f}, {"+-2", 0.0f}}) {
+                               {"", 0.0f}, {"-2.5", -2.5f}, {"-2,5", 0.0f}, {"1.234,5", 0.0f}, {"inf", 0.0f}, {"+-2", 0.0f}, {".5", 0.5f}, {"5.", 5.0f},
+                               {",", 0.0f}, {"007,50", 7.5f}, {"1,5,0", 0.0f}, {"0.1", 0.1f}}) {
         EXPECT_FLOAT_EQ(ReadPrice(c.text), c.value) << c.text;
     }
 

@@ -336,6 +336,7 @@ TEST_F(Overlays, LightingViewThroughThePhotoHook)
     EXPECT_EQ(view->CaptureJpeg()->Picture.pixelColor(100, 100), QColor(51, 102, 153));
     view->Render(true, false);
     EXPECT_EQ(view->CaptureJpeg()->Picture.pixelColor(100, 100), QColor(Qt::white));
+    view->SetPhotoHook(nullptr);  // the view tells its hook when it goes
 }
 
 TEST_F(Overlays, SceneLightsFromTheModelsCircleRecords)

@@ -1,0 +1,146 @@
+// Dragging a catalogue element from the element list into the 3D view: the
+// drag start makes the document's temporary element, each drag-over moves it
+// to the point under the mouse, the drop places it.
+#include "app/commands/Elements.h"
+#include "platform/trace/Trace.h"
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "document/ObjectsManager.h"
+#include "net/NetModule.h"
+#include "view3d/MyOpenGL.h"
+
+#include <exception>
+
+namespace tessavo::app {
+
+namespace {
+void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
+}  // namespace
+
+TDragElement::~TDragElement() {
+    if (OnBeforeDestruction) OnBeforeDestruction();
+}
+
+namespace {
+
+bool InCupboardView(TObjectsManager& document) {
+    const TMyOpenGL* view = document.GetRenderer();
+    return view && view->sceneMode == 2;
+}
+
+}  // namespace
+
+void ElementsCommands::onObjectStartDrag(int tag) {
+    Trace("onObjectStartDrag !!!!");
+    if (window_.ElementPopupVisible()) window_.HideElementPopup();
+    document_.DeselectAll();
+    const bool cupboards = InCupboardView(document_);
+    if (tag < 0 || (!elementList_ && !cupboards)) return;
+
+    TElement* element = nullptr;
+    if (cupboards) {
+        const TElemBase* database = document_.GetElementDatabase();
+        if (database && database->SecondElements) element = database->SecondElements->GetAt(static_cast<unsigned>(tag));
+    } else {
+        element = elementList_->GetAt(static_cast<unsigned>(tag));
+    }
+    if (!element) return;
+
+    window_.SetStatusHint(253);
+    window_.SetBusyCursor(true);
+    // The model (and a user object's layer textures) first, so that the
+    // temporary element takes the model's sizes and materials from the start.
+    TElementDaneBazowe* base = element->GetBaseData();
+    if (element->UserObject) {
+        std::filesystem::path textures = base->GetDwxFileName();
+        textures.replace_extension(".xml");
+        element->LoadLayerTextures(textures, document_.GetElementDatabase());
+    } else {
+        element->LoadModel();
+    }
+    element->LoadModelFromFile(base->GetDwxFileName());
+    BeginElementDrag(element);
+    window_.SetBusyCursor(false);
+    window_.BindElementDrag();
+}
+
+void ElementsCommands::BeginElementDrag(TElement* element) {
+    if (!dragElement_) dragElement_ = std::make_unique<TDragElement>();
+    dragElement_->OnBeforeDestruction = [this] { window_.OnDragElementDestroyed(); };
+    dragElement_->Accepted = 0;
+    document_.CreateTemporaryElement(element);
+}
+
+bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
+    TElementEx* temporary = document_.draggedElement.get();
+    if (!temporary) return false;
+    bool accept = false;
+    try {
+        accept = document_.MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
+        if (dragElement_) dragElement_->Accepted = accept ? 1 : 0;
+        if (accept) {
+            window_.HideDetailsCard();
+            window_.StopShowPopupTimer();
+        }
+        document_.RequestRepaint();
+    } catch (const std::exception& e) {
+        Trace(std::string("element drag-over: ") + e.what());
+        accept = false;
+        if (dragElement_) dragElement_->Accepted = 0;
+    }
+    if (InCupboardView(document_)) accept = true;
+    if (!document_.draggedElement) {
+        if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
+        document_.RebuildScene();
+        document_.RequestRepaint();
+    }
+    return accept;
+}
+
+void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
+    TElementEx* temporary = document_.draggedElement.get();
+    if (!temporary) {
+        Trace("obj->DraggingElement == null");
+        return;
+    }
+    document_.RemoveElementFromWalls(temporary);
+    if (IsDragAccepted()) {
+        window_.HideDetailsCard();
+        window_.StopShowPopupTimer();
+        TElementEx* added = document_.AddElement(temporary->GetCatalogueElement(), true, true);
+        TMyOpenGL* view = document_.GetRenderer();
+        if (added) {
+            window_.ClearSceneFocus();
+            document_.DeselectAll();
+            if (view) view->InvalidateAllObjects();
+            added->RebuildNeeded = 1;
+            document_.RebuildScene();
+            document_.SetSelected(added);
+            document_.SetCameraPivotToElement(added);
+            document_.RequestRepaint();
+            if (view) view->CaptureIdImage();
+            window_.SetSelectionCommandsEnabled(true);
+            document_.SetModified(true);
+        } else {
+            window_.SetSelectionCommandsEnabled(false);
+        }
+        document_.DeleteTemporaryElement();
+        document_.ComputeCupboardRelations();
+        document_.RemoveUnattachedCupboard();
+        window_.UpdateFloorAreaDisplay();
+    }
+    document_.DeleteTemporaryElement();
+    // The drop is over: nothing more is drawn for it.
+    if (dragElement_) dragElement_->Accepted = 0;
+}
+
+void ElementsCommands::OnViewPanelDragLeave() {
+    if (!dragElement_ || !dragElement_->Accepted) return;
+    dragElement_->Accepted = 0;
+    document_.RequestRepaint();
+}
+
+}  // namespace tessavo::app

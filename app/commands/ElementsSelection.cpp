@@ -1,0 +1,268 @@
+// The selected element: its popup, raising and lowering, turning, deleting
+// (with the selected wall or tile insert), flipping a cupboard, its shop page;
+// and the left panel's proportions.
+#include "app/commands/Elements.h"
+#include "platform/trace/Trace.h"
+
+#include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
+#include "document/ObjectsManager.h"
+#include "platform/codepage/CodePage.h"
+#include "model3d/Object3D.h"
+#include "net/NetModule.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+#include <cmath>
+
+namespace tessavo::app {
+
+namespace {
+void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
+}  // namespace
+
+namespace {
+
+constexpr int kMoveBudget = 20;  // millimetres per raise or lower
+constexpr int kCoarseStep = 5;
+constexpr int kFineStep = 1;
+
+QString Centimetres(float millimetres, const QLocale& locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(static_cast<double>(millimetres) * 0.1, 'f', 1) + QStringLiteral("cm");
+}
+
+bool InCupboardView(TObjectsManager& document) {
+    const TMyOpenGL* view = document.GetRenderer();
+    return view && view->sceneMode == 2;
+}
+
+}  // namespace
+
+// ---- the popup's data ----------------------------------------------------------
+
+TElementPopupData ElementPopupData(TElement& element, bool cupboardMode, const QLocale& locale) {
+    TElementPopupData data;
+    const TElementDaneBazowe* base = element.GetBaseData();
+    if (!base) return data;
+    data.name = Cp1250ToQString(base->Name);
+    const std::string& price = base->ShopData[7];
+    const std::string& secondPrice = base->ShopData[8];
+    if (!price.empty()) data.price = Cp1250ToQString(secondPrice.empty() ? price : secondPrice) + QStringLiteral("zł");
+    data.length = Centimetres(base->SizeX, locale);
+    data.width = Centimetres(base->SizeY, locale);
+    data.height = Centimetres(base->SizeZ, locale);
+    data.shopLinks = !base->ShopData[5].empty();
+    data.shopHost = ShopPageAddress(base->ShopData).host();
+    data.cupboardMode = cupboardMode;
+    return data;
+}
+
+QPoint ElementPopupPosition(QPoint mouse, QSize popup, QPoint panelTopLeft) {
+    int left = mouse.x() - popup.width() - 4;
+    int top = mouse.y() - popup.height() - 4;
+    if (left < panelTopLeft.x()) left = panelTopLeft.x();
+    if (top < panelTopLeft.y()) top = panelTopLeft.y();
+    return {left, top};
+}
+
+QUrl ShopPageAddress(const TElementShopData& shop) {
+    const QString text = Cp1250ToQString(shop[5]).trimmed();
+    if (text.isEmpty()) return {};
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+        return {};
+    return url;
+}
+
+// ---- popups ----------------------------------------------------------------------
+
+void ElementsCommands::ShowElementInfoPopup(TElementEx* element) {
+    if (!element) {
+        if (window_.ElementPopupVisible()) window_.HideElementPopup();
+        return;
+    }
+    if (!element->GetBaseData()) return;
+    window_.StopPopupTimer();
+    const TElementPopupData data = ElementPopupData(*element, InCupboardView(document_));
+    window_.HideDetailsCard();
+    window_.StopShowPopupTimer();
+    window_.ShowElementPopup(data);
+    window_.StartPopupTimer();
+}
+
+void ElementsCommands::HideElementPopups() {
+    if (window_.ElementPopupVisible()) window_.HideElementPopup();
+    window_.HideDetailsCard();
+    window_.StopShowPopupTimer();
+}
+
+// ---- raising and lowering --------------------------------------------------------
+
+TElementEx* ElementsCommands::ElementOfSelectedObject() const {
+    TMyOpenGL* view = document_.GetRenderer();
+    if (!view) return nullptr;
+    return document_.FindElementByObject3D(view->FindObjectById(view->selectedId));
+}
+
+void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }
+
+void ElementsCommands::SelectedDownExecute() { MoveSelectedElementVertically(-1); }
+
+void ElementsCommands::MoveSelectedElementVertically(int direction) {
+    TElementEx* element = ElementOfSelectedObject();
+    if (!element) return;
+    const float before = element->Elevation;
+    const int x = static_cast<int>(std::trunc(element->X));
+    const int y = static_cast<int>(std::trunc(element->Y));
+    const int refused = direction > 0 ? 258 : 259;
+    int budget = kMoveBudget;
+    bool fine = false;
+    while (budget > 0) {
+        const int step = fine ? kFineStep : kCoarseStep;
+        element->Elevation += static_cast<float>(direction * step);
+        if (direction < 0 && element->Elevation < 0.0f) {
+            element->Elevation = 0.0f;
+            window_.SetStatusHint(259);
+            break;
+        }
+        if (document_.CollidesWithOtherElements(element, x, y)) {
+            element->Elevation -= static_cast<float>(direction * step);
+            if (!fine) {
+                fine = true;
+                continue;
+            }
+            window_.SetStatusHint(refused);
+            break;
+        }
+        budget -= step;
+    }
+
+    if (TObject3D* object = element->Object3D) {
+        object->SetElevation(element->Elevation);
+        if (TWallSegment* wall = document_.FindWallHoldingElement(element)) {
+            document_.BuildWallTilesList(-1, true);
+            document_.RebuildWallObject3D(wall);
+            document_.RelayInsertedWallTiles(true, wall);
+        }
+        if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateObject(element->Object3D);
+        document_.RebuildScene();
+        document_.RequestRepaint();
+    }
+    // A changed height is a change of the project like any other.
+    if (element->Elevation != before) document_.SetModified(true);
+}
+
+// ---- turning ---------------------------------------------------------------------
+
+void ElementsCommands::RotateSelectedElement(float step) {
+    const int degrees = static_cast<int>(std::trunc(step));
+    TElementEx* element = document_.GetSelectedElement();
+    const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
+    if (element && !(base && base->OrderKind == 3)) {
+        const float before = element->Angle;
+        float angle = element->Angle + static_cast<float>(degrees);
+        if (angle < 0.0f) angle += 360.0f;
+        element->SetAngle(angle);
+        TDocumentElementState& state = TObjectsManager::DocumentStateOf(element);
+        state.ManuallyRotated = 1;
+        element->RebuildNeeded = 1;
+        state.OutOfPlace = document_.IsElementOutOfPlace(element) ? 1 : 0;
+        if (element->Angle != before) document_.SetModified(true);
+    }
+    if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
+    document_.RebuildScene();
+    document_.RequestRepaint();
+}
+
+// ---- deleting --------------------------------------------------------------------
+
+void ElementsCommands::onDeleteElementToolClick() {
+    TMyOpenGL* view = document_.GetRenderer();
+    if (TElementEx* element = document_.GetSelectedElement()) {
+        if (window_.ElementPopupVisible()) window_.HideElementPopup();
+        document_.DeleteElement(element);
+        if (view) view->InvalidateAllObjects();
+        document_.RebuildScene();
+        document_.RequestRepaint();
+        document_.SetModified(true);
+    } else if (TWallSegment* wall = document_.GetSelectedWall()) {
+        const int layer = view ? view->selectedFace : -1;
+        if (wall->SplitFlag && layer == -1) {
+            document_.DeleteWall(wall);
+            document_.SetModified(true);
+            // A deleted wall is selected no more (its id may come back on
+            // another object after the rebuild).
+            if (view) {
+                view->selectedId = -1;
+                view->selectedFace = -1;
+            }
+            // The halves of a wall it had cut become one wall again.
+            if (TWalls* walls = document_.walls.get()) {
+                for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
+                    document_.RebuildScene();
+                    document_.DeleteWall(absorbed);
+                    document_.SetModified(true);
+                }
+            }
+            document_.RebuildScene();
+            document_.RequestRepaint();
+        } else if (layer != -1) {
+            document_.DeleteWallTileLayer(wall, layer);
+            document_.RebuildScene();
+            document_.RequestRepaint();
+            document_.SetModified(true);
+        }
+    }
+    document_.MarkElementsInScene();
+    document_.DeleteTemporaryElement();
+    window_.UpdateFloorAreaDisplay();
+}
+
+void ElementsCommands::onPopupDeleteButton() {
+    onDeleteElementToolClick();
+    if (window_.ElementPopupVisible()) window_.HideElementPopup();
+}
+
+// ---- links and flipping ------------------------------------------------------------
+
+void ElementsCommands::HrefLinkClick() {
+    TElementEx* element = document_.GetSelectedElement();
+    const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
+    if (!base || base->ShopData[0] == "-1") return;
+    const QUrl address = ShopPageAddress(base->ShopData);
+    if (address.isEmpty()) {
+        Trace("shop page refused: not an http or https address");
+        return;
+    }
+    window_.OpenUrl(address);
+}
+
+void ElementsCommands::OnDetailsCardLinkClick() {
+    if (DetailsCardShopData[0] == "-1") return;
+    const QUrl address = ShopPageAddress(DetailsCardShopData);
+    if (!address.isEmpty()) window_.OpenUrl(address);
+}
+
+void ElementsCommands::OnPopupFlipCupboardClick() {
+    if (TElementEx* element = ElementOfSelectedObject()) document_.FlipCupboard(element, false);
+}
+
+// ---- the left panel ------------------------------------------------------------------
+
+void ElementsCommands::ResetLeftPanelLayout() {
+    const int height = window_.LeftPanelHeight();
+    window_.SetLeftPanelHeights(height - kSurfacePanelRestingHeight, kSurfacePanelRestingHeight);
+    window_.HideDetailsCard();
+}
+
+void ElementsCommands::EnlargeSurfacePanel() {
+    const int height = window_.LeftPanelHeight();
+    const int surface = static_cast<int>(height * 2.5 * 0.25);
+    window_.SetLeftPanelHeights(height - surface, surface);
+}
+
+}  // namespace tessavo::app

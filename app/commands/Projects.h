@@ -1,0 +1,116 @@
+#pragma once
+// The project commands of the main window, without widgets: opening a project
+// file into the document (the start-up project handed over by the command
+// line or a second start, or a file chosen in the open dialog), saving it
+// under a name chosen in the save dialog, and the rules for project names
+// and files.
+//
+// The main window owns one and implements TProjectsWindow for what the
+// commands show; questions and file dialogs go through the dialog seam
+// (platform/ui/DialogSeam.h), so tests script them:
+//
+//     ProjectCommands projects(document, window);
+//     dialogs.pickNextFile(folder / "kitchen.tvo");
+//     int result = projects.onOpenProjectLabelClick();  // elements read, or -1..-6
+//     dialogs.pickNextFile(folder / "kitchen");         // saved as kitchen.tvo
+//     projects.onSaveAsLabelClick();
+//
+// Results of opening: 0 or more elements read; -1 no data or not a project
+// file (and a file that cannot be read), -2 not a project file, -3 a newer
+// version, -4 another element database (declined), -5 no walls or element
+// list, -6 the open dialog was cancelled. A file the reader refuses leaves
+// the document as it was (the reader checks it whole first), so the open
+// project keeps its name and its changes; the same goes for a cancelled
+// dialog.
+//
+// Projects live under $XDG_DATA_HOME/tessavo/ (else ~/.local/share/tessavo/);
+// the dialogs start there. GUI thread only; nothing here waits on the event
+// loop.
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class TObjectsManager;
+class TStream;
+
+namespace tessavo::app {
+
+// The folder of the user's projects (created by the commands when missing);
+// empty when no home folder is known.
+std::filesystem::path ProjectsFolder();
+// The projects gallery's folder: "GALLERY" in the projects folder.
+std::filesystem::path GalleryFolder();
+
+// ".tvo", compared without regard to case.
+bool HasProjectExtension(const std::filesystem::path& file);
+// The file a save writes: the name as chosen when it ends in ".tvo", else
+// with ".tvo" appended ("room" and "room.txt" give "room.tvo" and
+// "room.txt.tvo").
+std::filesystem::path WithProjectExtension(const std::filesystem::path& file);
+
+// The project name box keeps the ASCII letters, the digits, "_" and "-".
+QString FilterProjectName(const QString& name);
+
+// What the project commands need of the main window.
+class TProjectsWindow {
+public:
+    virtual ~TProjectsWindow() = default;
+
+    // The wait window with a text of the translation table (no progress bar).
+    virtual void ShowWaitWindow(int textNumber) = 0;
+    virtual void HideWaitWindow() = 0;
+    virtual void HidePopupForm() = 0;
+    // The project's name (ProjectName) and the name box showing it.
+    virtual QString ProjectName() const = 0;
+    virtual void ShowProjectName(const QString& name) = 0;
+    // The name the save dialog proposes (the name box's edit text).
+    virtual QString ProjectNameProposal() const = 0;
+    // The start-up project handed over and not yet opened; taking it clears it.
+    virtual std::optional<QString> TakeStartupProject() = 0;
+    // A room is being edited (false until the first new project got there).
+    virtual bool EditingActive() const = 0;
+    virtual void UpdateRulers() = 0;
+    virtual void EnterEditingMode() = 0;
+    virtual void UpdateFloorAreaDisplay() = 0;
+    // Starts the new-project command once the current step has returned.
+    virtual void PostNewProject() = 0;
+};
+
+class ProjectCommands {
+public:
+    static constexpr int kCancelled = -6;
+
+    // Document and window are not owned and must outlive this.
+    ProjectCommands(TObjectsManager& document, TProjectsWindow& window);
+
+    // The person kept the modified project: nothing was done.
+    static constexpr int kKept = -7;
+
+    // The open command (Image10; the new-project command for a pending
+    // project). Returns the result above, or kKept.
+    int onOpenProjectLabelClick();
+    // The save command (Image11). True when the project was written.
+    bool onSaveAsLabelClick();
+
+    // The cupboard designer's open and save-as, used in its mode (view mode
+    // 2) instead of the room commands; unset, the commands do nothing there.
+    std::function<void()> OpenCupboardProject;
+    std::function<void()> SaveCupboardProjectAs;
+
+    // Reads a project from bytes already in memory, asking before a project
+    // of another element database is read; keepAccepting leaves the consent
+    // on for the run. A stream that is not a ".tvo" file (by name) gives -1.
+    int LoadProjectAsking(TStream& bytes, const std::filesystem::path& file, bool keepAccepting);
+
+private:
+    // The rest of the command once a result is known.
+    void Finish(int result, bool documentChanged, bool startupFailed);
+
+    TObjectsManager& document_;
+    TProjectsWindow& window_;
+};
+
+}  // namespace tessavo::app

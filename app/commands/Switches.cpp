@@ -1,0 +1,122 @@
+#include "app/commands/Switches.h"
+
+#include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+
+#include <GL/gl.h>
+
+namespace tessavo::app {
+
+using tessavo::ui::MessageStyle;
+
+DisplaySwitches::DisplaySwitches(TObjectsManager& document, TSwitchesWindow& window)
+    : document_(document), window_(window) {}
+
+TMyOpenGL* DisplaySwitches::View() const { return document_.GetRenderer(); }
+
+// ---- the lighting view ------------------------------------------------------------------
+
+void DisplaySwitches::onLightsOn() {
+    const bool supported = window_.PhotoRenderSupported();
+    TMyOpenGL* view = View();
+    if (supported && !document_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);
+    if (!supported) {
+        tessavo::ui::ShowMessage(MessageStyle::Plain, 284);
+        return;
+    }
+    if (!view) return;
+    window_.SetBusyCursor(true);
+    window_.HideElementPopups();
+    window_.ShowLightingControls();
+    document_.litViewShown = true;
+    view->litView = true;  // the ceiling is part of the photo
+    view->RenderLitScene();
+    view->litView = false;
+    window_.SetBusyCursor(false);
+}
+
+void DisplaySwitches::TimerChangeBrightnessTimer() {
+    if (brightnessRunning_) return;
+    brightnessRunning_ = true;
+    onLightsOn();
+    brightnessRunning_ = false;
+}
+
+// ---- the floor mirror --------------------------------------------------------------------
+
+float DisplaySwitches::StepReflectionFactor(float factor, bool up) {
+    if (up) {
+        factor = factor + kReflectionStep;
+        if (factor > kMaxReflectionFactor) factor = kMaxReflectionFactor;
+    } else {
+        factor = factor - kReflectionStep;
+        if (factor < kMinReflectionFactor) factor = kMinReflectionFactor;
+    }
+    return factor;
+}
+
+void DisplaySwitches::MirroOnTheFloorModeExecute() {
+    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->mirrorFloor);
+}
+
+void DisplaySwitches::ReflectionUp1Execute() {
+    ReflectionFactor = StepReflectionFactor(ReflectionFactor, false);
+    TMyOpenGL* view = View();
+    if (!view) return;
+    if (ReflectionFactor < kMaxReflectionFactor) view->SetMirrorFloor(true);
+    view->InvalidateAllObjects();
+    view->Render(true, false);
+}
+
+void DisplaySwitches::ReflectionDown1Execute() {
+    ReflectionFactor = StepReflectionFactor(ReflectionFactor, true);
+    TMyOpenGL* view = View();
+    if (!view) return;
+    if (ReflectionFactor == kMaxReflectionFactor) view->SetMirrorFloor(false);
+    view->InvalidateAllObjects();
+    view->Render(true, false);
+}
+
+// ---- collision control and dimension lines -------------------------------------------------
+
+void DisplaySwitches::onCameraAnimationClick() {
+    document_.collisionMode = !document_.collisionMode;
+    window_.ShowCollisionControl(document_.collisionMode);
+}
+
+void DisplaySwitches::ShowHideMeasuringLines() {
+    TMyOpenGL* view = View();
+    if (!view) return;
+    view->measuringLinesShown = !view->measuringLinesShown;
+    window_.ShowMeasuringLines(view->measuringLinesShown);
+    view->Render(true, false);
+}
+
+// ---- the OpenGL information box ------------------------------------------------------------
+
+QString DisplaySwitches::RenderInfoText(const QString& vendor, const QString& renderer, const QString& version) {
+    return _TLUM.GetText(277) + vendor + _TLUM.GetText(278) + renderer + _TLUM.GetText(279) + version +
+           QStringLiteral("\r\n\r\nTessavo draws its rooms with OpenGL through the Mesa drivers of this system "
+                          "and uses Qt, libcurl, zlib, minizip, libharu and tinyxml2.");
+}
+
+void DisplaySwitches::RenderInfo1Execute() {
+    TMyOpenGL* view = View();
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? QString::fromLatin1(reinterpret_cast<const char*>(s)) : QString();
+    };
+    QString vendor, renderer, version;
+    if (view && view->MakeCurrent()) {
+        vendor = text(GL_VENDOR);
+        renderer = text(GL_RENDERER);
+        version = text(GL_VERSION);
+    }
+    tessavo::ui::ShowMessageCaptioned(MessageStyle::Information, RenderInfoText(vendor, renderer, version),
+                                      QStringLiteral("INFO"), 277);
+}
+
+}  // namespace tessavo::app

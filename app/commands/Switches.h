@@ -1,0 +1,76 @@
+#pragma once
+// The main window's display switches, without widgets: the lighting view and
+// its brightness bar, the reflective floor (F4) and its reflection factor
+// (F5 down, F6 up within 0.84 to 1), collision control, the dimension lines
+// of the 2D tab, and the OpenGL information box.
+//
+//     DisplaySwitches switches(document, window);
+//     switches.onLightsOn();                 // F1, the lighting tab
+//     switches.ReflectionUp1Execute();       // F5
+//     switches.onCameraAnimationClick();     // Image16
+//
+// The lighting view is the photo renderer's (through the view's photo hook);
+// it stays on screen until the next ordinary frame, which also hides the
+// brightness bar. GUI thread only; nothing here runs the event loop.
+
+#include <QString>
+
+class TMyOpenGL;
+class TObjectsManager;
+
+namespace tessavo::app {
+
+// What the switches need of the main window.
+class TSwitchesWindow {
+public:
+    virtual ~TSwitchesWindow() = default;
+
+    // The photo renderer runs on this machine (asked at the first activation).
+    virtual bool PhotoRenderSupported() const = 0;
+    virtual void HideElementPopups() = 0;
+    // The lighting view's look: the area texts go, the brightness bar comes,
+    // drawn at once (before the photo, which takes a while).
+    virtual void ShowLightingControls() = 0;
+    virtual void SetBusyCursor(bool busy) = 0;
+    // Image16's picture: collision control on (hover effect) or off (faded, none).
+    virtual void ShowCollisionControl(bool on) = 0;
+    // Image32's picture: dimension lines shown (active, no hover effect) or not.
+    virtual void ShowMeasuringLines(bool shown) = 0;
+};
+
+class DisplaySwitches {
+public:
+    static constexpr float kReflectionStep = 0.02f;
+
+    DisplaySwitches(TObjectsManager& document, TSwitchesWindow& window);
+
+    // F1 and the lighting tab: text 271 first when the room has no lights,
+    // text 284 alone when the machine cannot do it.
+    void onLightsOn();
+    // The brightness bar's timer tick (250 ms after a change): the lighting
+    // view once more, never inside a run of it.
+    void TimerChangeBrightnessTimer();
+
+    void MirroOnTheFloorModeExecute();  // F4
+    void ReflectionUp1Execute();        // F5: the factor goes down
+    void ReflectionDown1Execute();      // F6: the factor goes up
+    void onCameraAnimationClick();      // collision control
+    void ShowHideMeasuringLines();      // Image32
+    // Ctrl+Alt+I: the OpenGL strings of the view's context in a box.
+    void RenderInfo1Execute();
+
+    // The factor after one press: F5 (down) or F6 (up), kept within
+    // 0.84 to 1, in float arithmetic.
+    static float StepReflectionFactor(float factor, bool up);
+    // The information box's text for the three strings of a context.
+    static QString RenderInfoText(const QString& vendor, const QString& renderer, const QString& version);
+
+private:
+    TMyOpenGL* View() const;
+
+    TObjectsManager& document_;
+    TSwitchesWindow& window_;
+    bool brightnessRunning_ = false;
+};
+
+}  // namespace tessavo::app

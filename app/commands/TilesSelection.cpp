@@ -1,0 +1,294 @@
+// What the surface panel offers for the surface selected in the 3D view: the
+// paints, floor materials or colour variants of its colours page (filled by
+// the texture worker), the floor rotation buttons, the colour-picker tab, the
+// tile layout command and the icons for a selected decorative tile.
+#include "app/commands/Tiles.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/trace/Trace.h"
+
+#include "catalogue/ElementEx.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "document/ObjectsManager.h"
+#include "platform/codepage/CodePage.h"
+#include "model3d/Object3D.h"
+#include "net/NetModule.h"
+#include "net/WorkerHooks.h"
+#include "platform/dataset/Dataset.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "walls/Walls.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+namespace tessavo::app {
+
+namespace {
+
+using tessavo::platform::CompareCp1250NoCase;
+
+constexpr int kSelectHint = 252;
+constexpr int kPaintsAndWallpapers = 274;
+constexpr int kOtherFloors = 275;
+constexpr int kColourVariant = 276;
+
+bool StartsWithInsert(const std::string& name) { return view3d::StartsWith(name, "TILE_INSERT"); }
+bool IsFrameFloor(const std::string& layerName) { return view3d::StartsWith(layerName, "PODLOGA_FRAMUGA"); }
+
+std::string Trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// An entry for any layer ("*" is kept as "") or for this one (case ignored).
+bool EntryMatches(const TDaneTeksturyObiektu* entry, const std::string& layerName) {
+    return entry && (entry->Name.empty() || entry->Name == "*" || CompareCp1250NoCase(entry->Name, layerName) == 0);
+}
+
+std::string CategoryOf(const TDaneTeksturyObiektu* entry) {
+    return entry && entry->Texture ? Trimmed(entry->Texture->CategoryName) : std::string();
+}
+
+// Colour variants of two or more categories: only those of the category that
+// sorts first are offered.
+void KeepFirstCategory(std::vector<TDaneTeksturyObiektu*>& matches) {
+    std::vector<std::string> categories;
+    for (const TDaneTeksturyObiektu* m : matches) {
+        const std::string c = CategoryOf(m);
+        if (c.empty()) continue;
+        const bool known = std::any_of(categories.begin(), categories.end(),
+                                       [&](const std::string& k) { return CompareCp1250NoCase(k, c) == 0; });
+        if (!known) categories.push_back(c);
+    }
+    if (categories.size() < 2) return;
+    std::sort(categories.begin(), categories.end(),
+              [](const std::string& a, const std::string& b) { return CompareCp1250NoCase(a, b) < 0; });
+    const std::string first = categories.front();
+    std::erase_if(matches, [&](const TDaneTeksturyObiektu* m) { return CompareCp1250NoCase(CategoryOf(m), first) != 0; });
+}
+
+TObject3DLayer* LayerAt(const TObject3D* object, int index) {
+    return object && index >= 0 && index < object->LayerCount() ? object->Layer(index) : nullptr;
+}
+
+}  // namespace
+
+void TilesCommands::ResetPanel() {
+    window_.SetBusyCursor(true);
+    window_.ShowTileAngleButtons(false);
+    window_.DisableSelectionCommands();
+    window_.SetTileSettingsCommand(false);
+}
+
+void TilesCommands::OnSceneSelectionChanged(int id, int face) {
+    if (id == -1 && face == -1) window_.SetStatusHint(kSelectHint);
+    TMyOpenGL* view = View();
+    TObject3D* object = view ? view->FindObjectById(id) : nullptr;
+    TObject3DLayer* layer = face != -1 ? LayerAt(object, face) : nullptr;
+    if (layer && StartsWithInsert(layer->GetName())) {
+        window_.EnableSelectionCommands();
+        window_.SetDecorativeTileIcons();
+    }
+    // A load under way completes and shows its list; this selection changed
+    // only the icons above.
+    if (window_.TextureWorkerRunning()) return;
+    if (view && view->sceneMode == 2) {
+        OnCupboardSelectionChanged(id, face);
+        return;
+    }
+
+    ResetPanel();
+    if (!object || face == -1) {
+        window_.SetBusyCursor(false);
+        return;
+    }
+    const std::string name = layer ? layer->GetName() : std::string();
+    tessavo::platform::Trace("app", "ZAZNACZONA WARTSWA: " + name);
+
+    std::vector<TDaneTeksturyObiektu*> matches;
+    auto collect = [&](const TTeksturyObiektu* source, const std::function<void()>& onMatch) {
+        if (!source) return;
+        for (const auto& entry : source->Entries()) {
+            if (!EntryMatches(entry.get(), name)) continue;
+            matches.push_back(entry.get());
+            if (onMatch) onMatch();
+        }
+    };
+
+    if (object->Name == view3d::kWallName && !IsFrameFloor(name)) {
+        window_.SetColourPickerTabVisible(false);
+        if (layer && StartsWithInsert(name)) window_.SetDecorativeTileIcons();
+        TWalls* walls = document_.GetWalls();
+        collect(walls ? walls->WallTextures.get() : nullptr, [&] {
+            window_.SetTilesTabEnabled(false);
+            window_.SetColoursTabText(kPaintsAndWallpapers);
+        });
+    } else if (object->Name == view3d::kFloorName || IsFrameFloor(name)) {
+        window_.SetColourPickerTabVisible(false);
+        window_.ShowTileAngleButtons(true);
+        // The buttons show the angle the zone's tiles are turned to.
+        const bool floorPolygon = object->Name == view3d::kFloorName;
+        const TWalls* walls = document_.GetWalls();
+        window_.SetTileAngleButtons(floorPolygon && walls ? static_cast<int>(walls->GetFloorTileAngle(face)) : 0);
+        collect(document_.objectTextures.get(), [&] {
+            window_.SetTilesTabEnabled(true);
+            window_.SetColoursTabText(kOtherFloors);
+        });
+    } else {
+        window_.SetColourPickerTabVisible(true);
+        tessavo::platform::Trace("app", "selected_object 1");
+        if (TElementEx* element = document_.FindElementByObject3D(object)) {
+            window_.EnableSelectionCommands();
+            bool first = true;
+            collect(element->GetObjectTextures(), [&] {
+                if (!first) return;
+                first = false;
+                window_.SetTilesTabEnabled(false);
+                window_.SetColoursTabText(kColourVariant);
+            });
+            window_.ShowColoursPage();
+        }
+    }
+
+    window_.EnlargeSurfacePanel();
+    window_.ShowColoursPage();
+    KeepFirstCategory(matches);
+    ReloadColours(std::move(matches));
+    window_.ClearColoursListSelection();
+    window_.SetBusyCursor(false);
+    UpdateTileSettingsCommand();
+}
+
+void TilesCommands::OnCupboardSelectionChanged(int id, int face) {
+    if (window_.TextureWorkerRunning()) return;
+    ResetPanel();
+    TMyOpenGL* view = View();
+    TObject3D* object = view ? view->FindObjectById(id) : nullptr;
+    if (!object) {
+        window_.SetBusyCursor(false);
+        return;
+    }
+    const TObject3DLayer* layer = face != -1 ? LayerAt(object, face) : nullptr;
+    const std::string name = layer ? layer->GetName() : std::string();
+    std::vector<TDaneTeksturyObiektu*> matches;
+    if (object->Name != view3d::kWallName && object->Name != view3d::kFloorName) {
+        tessavo::platform::Trace("app", "cupboard selected");
+        if (TElementEx* element = document_.FindElementByObject3D(object)) {
+            window_.EnableSelectionCommands();
+            if (const TTeksturyObiektu* source = element->GetObjectTextures()) {
+                for (const auto& entry : source->Entries()) {
+                    if (!EntryMatches(entry.get(), name)) continue;
+                    if (matches.empty()) {
+                        window_.SetTilesTabEnabled(false);
+                        window_.SetColoursTabText(kColourVariant);
+                    }
+                    matches.push_back(entry.get());
+                }
+            }
+            window_.ShowColoursPage();
+        }
+    }
+    window_.EnlargeSurfacePanel();
+    ReloadColours(std::move(matches));
+    window_.SetBusyCursor(false);
+}
+
+void TilesCommands::SelectSurfaceForFinishing(int id, int face) {
+    window_.SetColourPickerTabVisible(false);
+    TMyOpenGL* view = View();
+    if (view && view->sceneMode == 2) return;
+    OnSceneSelectionChanged(id, face);
+    window_.ShowColoursPage();
+}
+
+void TilesCommands::UpdateTileSettingsCommand() {
+    window_.SetTileSettingsCommand(false);
+    TMyOpenGL* view = View();
+    TObject3D* object = view ? view->FindObjectById(view->selectedId) : nullptr;
+    if (!object) return;
+    if (object->Name == view3d::kWallName) {
+        window_.SetTileSettingsCommand(true);
+    } else if (object->Name == view3d::kFloorName) {
+        TObject3DLayer* layer = LayerAt(object, view->selectedFace);
+        if (layer && GetTileOfLayer(object, layer, std::string(view3d::kFloorName)))
+            window_.SetTileSettingsCommand(true);
+    }
+}
+
+// ---- the colours list ---------------------------------------------------------------
+
+TColourEntry* TilesCommands::ColourEntryOf(TDaneTeksturyObiektu* record) {
+    std::unique_ptr<TColourEntry>& entry = colourEntries_[record];
+    if (!entry) {
+        entry = std::make_unique<TColourEntry>();
+        colourEntryOwners_[entry.get()] = record;
+    }
+    TTeksturaElementu* texture = record ? record->Texture : nullptr;
+    if (entry->Texture != texture) {
+        // Another record at the same address (a list made again): what
+        // failed for the old one says nothing of this one.
+        entry->Texture = texture;
+        entry->Failed.store(false);
+    }
+    return entry.get();
+}
+
+void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
+    // A new room empties the lists behind the panel's back: then nothing is shown.
+    if (hooks_.HiddenColourList.size() != hiddenEntries_.size()) hiddenEntries_.clear();
+    // The same entries as the list shows (or is loading): nothing to do.
+    const std::set<TDaneTeksturyObiektu*> wanted(matches.begin(), matches.end());
+    const std::set<TDaneTeksturyObiektu*> shown(hiddenEntries_.begin(), hiddenEntries_.end());
+    if (wanted == shown && matches.size() == hiddenEntries_.size()) return;
+
+    window_.ClearColoursList();
+    {
+        std::unique_lock lock(hooks_.ListSynchronizer);
+        hooks_.LoadedColourEntries.clear();
+    }
+    std::stable_sort(matches.begin(), matches.end(), [](const TDaneTeksturyObiektu* a, const TDaneTeksturyObiektu* b) {
+        const std::string& x = a->Texture ? a->Texture->Name : std::string();
+        const std::string& y = b->Texture ? b->Texture->Name : std::string();
+        return CompareCp1250NoCase(x, y) < 0;
+    });
+    hiddenEntries_ = std::move(matches);
+    std::vector<QString> texts;
+    std::vector<TColourEntry*> entries;
+    for (TDaneTeksturyObiektu* m : hiddenEntries_) {
+        texts.push_back(m->Texture ? Cp1250ToQString(m->Texture->Name) : QString());
+        entries.push_back(ColourEntryOf(m));
+    }
+    window_.SetHiddenListTexts(texts);
+    hooks_.HiddenColourList = entries;
+    if (entries.empty()) return;
+    coloursBusy_ = true;
+    window_.SetColoursListBusy(true);
+    window_.StartTextureWorker(entries);
+}
+
+void TilesCommands::ColourListLoaded() {
+    coloursBusy_ = false;
+    window_.SetColoursListBusy(false);
+    window_.ClearColoursListSelection();
+    window_.SetBusyCursor(false);
+}
+
+TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {
+    if (tag < 0 || tag >= static_cast<int>(hooks_.LoadedColourEntries.size())) return nullptr;
+    const auto it = colourEntryOwners_.find(hooks_.LoadedColourEntries[static_cast<std::size_t>(tag)]);
+    return it == colourEntryOwners_.end() ? nullptr : it->second;
+}
+
+void TilesCommands::ForgetShownColours() {
+    // The entries themselves stay: a worker that has not ended yet may hold them.
+    hiddenEntries_.clear();
+    hooks_.HiddenColourList.clear();
+    std::unique_lock lock(hooks_.ListSynchronizer);
+    hooks_.LoadedColourEntries.clear();
+}
+
+}  // namespace tessavo::app

@@ -1,0 +1,334 @@
+// Fetching and reading the room colour schemes of a catalogue.
+#include "document/ColorSchemeDownload.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <QUrl>
+
+#include <tinyxml2.h>
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <system_error>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ListaBaz.h"
+#include "platform/codepage/CodePage.h"
+#include "net/DownloadThreads.h"
+#include "net/NetModule.h"
+#include "platform/image/Image.h"
+
+namespace fs = std::filesystem;
+
+namespace tessavo::document {
+
+namespace {
+
+// A scheme list or a preview larger than this is not one.
+constexpr std::uintmax_t kMaxListBytes = 4u * 1024u * 1024u;
+constexpr std::uintmax_t kMaxPreviewBytes = 16u * 1024u * 1024u;
+
+const char* const kListFile = "cs_matches.xml";
+
+std::string Trimmed(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// A whole number in decimal, with an optional sign and blanks around it.
+bool ReadWholeNumber(const std::string& text, std::int32_t& value)
+{
+    std::string t = Trimmed(text);
+    if (!t.empty() && t[0] == '+')
+        t.erase(0, 1);
+    if (t.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && end == t.data() + t.size();
+}
+
+// The text of a child element, "" when there is none.
+std::string ChildText(const tinyxml2::XMLElement* parent, const char* name)
+{
+    const tinyxml2::XMLElement* child = parent->FirstChildElement(name);
+    const char* text = child ? child->GetText() : nullptr;
+    return text ? std::string(text) : std::string();
+}
+
+// The document's single-byte text of a text of the list: UTF-8 as a rule; a
+// list saved in the code page itself is taken as it stands.
+std::string ToDocumentText(const std::string& utf8)
+{
+    std::string out;
+    if (Utf8ToCp1250Strict(utf8, out))
+        return out;
+    return utf8;
+}
+
+// Reads at most limit bytes of a file; false when it is missing, larger, or unreadable.
+bool ReadSmallFile(const fs::path& file, std::uintmax_t limit, std::string& bytes)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size == 0 || size > limit)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    return static_cast<std::uintmax_t>(in.gcount()) == size;
+}
+
+bool UsableFile(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0 && !ec;
+}
+
+}  // namespace
+
+// ---- sources and names ----
+
+ColorSchemeSource ColorSchemeSourceOf(const TElemBase* database)
+{
+    ColorSchemeSource source;
+    if (!database || !database->Catalogue || database->Catalogue->Host.empty() || database->DataFolder.empty())
+        return source;
+    source.baseAddress = JoinAddress(database->Catalogue->Host, database->Catalogue->RemotePath);
+    source.folder = database->DataFolder / "color_schemes";
+    return source;
+}
+
+std::string SafePreviewFileName(const std::string& name)
+{
+    const std::string t = Trimmed(name);
+    if (t.empty() || t == "." || t == ".." || t.find_first_of("/\\:") != std::string::npos ||
+        t.find('\0') != std::string::npos)
+        return {};
+    return t;
+}
+
+std::string ColorSchemeFileAddress(const ColorSchemeSource& source, const std::string& fileName)
+{
+    const QByteArray segment = QUrl::toPercentEncoding(QString::fromUtf8(fileName.data(),
+                                                                         static_cast<qsizetype>(fileName.size())));
+    return source.baseAddress + "color_schemes/" + segment.toStdString();
+}
+
+ColorSchemeFetch NetModuleFetch()
+{
+    return [](const std::string& address, const fs::path& localFile) {
+        // The address is complete, so no catalogue host need be known.
+        return NetModule && NetModule->DownloadFile(true, address, true, localFile);
+    };
+}
+
+// ---- reading a list ----
+
+bool ParseColorSchemes(std::string_view xml, ParsedColorSchemes& out)
+{
+    out.schemes.clear();
+    out.previewFiles.clear();
+    out.error.clear();
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
+        out.error = "xml loading error.";
+        return false;
+    }
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root)
+        return true;  // an empty document holds no scheme
+    int position = 0;
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        ++position;
+        auto scheme = std::make_unique<ColorScheme>();
+        struct Number {
+            const char* element;
+            std::int32_t* field;
+        } numbers[] = {{"id", &scheme->id},
+                       {"pasDolWysokosc", &scheme->bottomBandHeight},
+                       {"pasDecorWysokosc", &scheme->decorBandHeight}};
+        for (const Number& n : numbers) {
+            const std::string text = ChildText(e, n.element);
+            if (!ReadWholeNumber(text, *n.field)) {
+                out.error = "scheme " + std::to_string(position) + ": \"" + n.element + "\" is not a whole number (\"" +
+                            Trimmed(text) + "\")";
+                return true;
+            }
+        }
+        scheme->name = ToDocumentText(ChildText(e, "nazwa"));
+        if (scheme->name.empty())
+            scheme->name = "brak_nazwy";
+        scheme->bottomMaterial = ToDocumentText(ChildText(e, "materialDol"));
+        scheme->decorMaterial = ToDocumentText(ChildText(e, "materialDecor"));
+        scheme->topMaterial = ToDocumentText(ChildText(e, "materialGora"));
+        scheme->floorMaterial = ToDocumentText(ChildText(e, "materialPodloga"));
+        out.schemes.push_back(std::move(scheme));
+        out.previewFiles.push_back(ChildText(e, "plik_podgladu"));
+    }
+    return true;
+}
+
+// ---- the whole load ----
+
+ColorSchemeLoad LoadColorSchemes(const ColorSchemeSource& source, const ColorSchemeFetch& fetch,
+                                 const std::function<void(int, int)>& progress, const std::function<bool()>& stop)
+{
+    ColorSchemeLoad load;
+    load.source = source;
+    if (source.Empty())
+        return load;
+    std::error_code ec;
+    fs::create_directories(source.folder, ec);
+
+    const std::string listAddress = ColorSchemeFileAddress(source, kListFile);
+    const fs::path listFile = source.folder / kListFile;
+    // A failed download keeps the copy an earlier load left (the download
+    // module replaces a file only with a complete, checked one).
+    if (!(fetch && fetch(listAddress, listFile)) && UsableFile(listFile))
+        load.fromLocalCopy = true;
+    std::string xml;
+    if (!ReadSmallFile(listFile, kMaxListBytes, xml)) {
+        load.problems.push_back("The colour-scheme list could not be downloaded from " + listAddress + ".");
+        return load;
+    }
+    ParsedColorSchemes parsed;
+    const bool readable = ParseColorSchemes(xml, parsed);
+    if (!readable) {
+        load.problems.push_back("The colour-scheme list " + listAddress + " is not readable: " + parsed.error);
+        return load;
+    }
+    if (!parsed.error.empty())
+        load.problems.push_back("The colour-scheme list stops early at " + parsed.error +
+                                "; the schemes after it are left out.");
+
+    const int total = static_cast<int>(parsed.schemes.size());
+    for (int i = 0; i < total; ++i) {
+        if (stop && stop())
+            break;
+        auto& scheme = parsed.schemes[static_cast<std::size_t>(i)];
+        const std::string& given = parsed.previewFiles[static_cast<std::size_t>(i)];
+        const std::string file = SafePreviewFileName(given);
+        const std::string shownName = Cp1250ToUtf8(scheme->name);
+        if (file.empty()) {
+            if (!Trimmed(given).empty())
+                load.problems.push_back("\"" + shownName + "\": the preview name \"" + given + "\" is refused.");
+        } else {
+            const fs::path local = source.folder / fs::path(file);
+            const bool fetched = fetch && fetch(ColorSchemeFileAddress(source, file), local);
+            std::string bytes;
+            image::DecodeResult picture;
+            if ((fetched || UsableFile(local)) && ReadSmallFile(local, kMaxPreviewBytes, bytes))
+                picture = image::decode(bytes);
+            else
+                picture.error = image::ImageError::FileError;
+            if (picture.ok())
+                scheme->preview = std::move(picture.image);
+            else
+                load.problems.push_back("\"" + shownName + "\": the preview " + file + " could not be " +
+                                        (bytes.empty() ? std::string("downloaded.")
+                                                       : std::string("read (") + image::errorText(picture.error) +
+                                                             ")."));
+        }
+        load.schemes.push_back(std::move(scheme));
+        if (progress)
+            progress(i + 1, total);
+    }
+    return load;
+}
+
+std::string ColorSchemeProblemsMessage(const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return {};
+    constexpr std::size_t kShown = 8;
+    std::string text = "Not all colour schemes could be loaded:";
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+        text += "\n" + problems[i];
+    if (problems.size() > kShown)
+        text += "\n(" + std::to_string(problems.size() - kShown) + " more)";
+    return text;
+}
+
+// ---- the worker ----
+
+class TColorSchemeWorker final : public TDownloadWorker {
+public:
+    TColorSchemeWorker(ColorSchemeSource source, ColorSchemeFetch fetch, std::function<void(int, int)> progress,
+                       std::function<void(std::unique_ptr<ColorSchemeLoad>)> done)
+        : source_(std::move(source)), fetch_(std::move(fetch)), progress_(std::move(progress)),
+          done_(std::move(done))
+    {
+    }
+    ~TColorSchemeWorker() override { StopAndWait(); }
+
+protected:
+    void Execute() override
+    {
+        auto load = std::make_unique<ColorSchemeLoad>();
+        try {
+            *load = LoadColorSchemes(source_, fetch_, progress_, [this] { return StopRequested(); });
+        } catch (const std::exception& e) {
+            // The load always ends with a result, so the document never waits on.
+            load->source = source_;
+            load->schemes.clear();
+            load->problems.push_back(std::string("The colour schemes could not be loaded: ") + e.what());
+        }
+        if (!StopRequested())
+            done_(std::move(load));
+    }
+
+private:
+    ColorSchemeSource source_;
+    ColorSchemeFetch fetch_;
+    std::function<void(int, int)> progress_;
+    std::function<void(std::unique_ptr<ColorSchemeLoad>)> done_;
+};
+
+TColorSchemeLoader::TColorSchemeLoader() : context_(std::make_unique<QObject>()) {}
+
+TColorSchemeLoader::~TColorSchemeLoader()
+{
+    // The worker first: once it has ended, deleting the context drops the
+    // calls it queued, so none runs after this.
+    worker_.reset();
+    context_.reset();
+}
+
+void TColorSchemeLoader::Start(const ColorSchemeSource& source, ColorSchemeFetch fetch, Progress progress, Done done)
+{
+    worker_.reset();  // an earlier load has ended: it queued its result already
+    source_ = source;
+    busy_ = true;
+    QObject* context = context_.get();
+    // Queued, never waited for: the worker does not block on the GUI thread.
+    auto onProgress = [context, progress](int n, int total) {
+        if (progress)
+            QMetaObject::invokeMethod(context, [progress, n, total] { progress(n, total); }, Qt::QueuedConnection);
+    };
+    auto onDone = [this, context, done](std::unique_ptr<ColorSchemeLoad> load) {
+        std::shared_ptr<ColorSchemeLoad> shared(load.release());
+        QMetaObject::invokeMethod(
+            context,
+            [this, done, shared] {
+                busy_ = false;
+                if (done)
+                    done(std::make_unique<ColorSchemeLoad>(std::move(*shared)));
+            },
+            Qt::QueuedConnection);
+    };
+    worker_ = std::make_unique<TColorSchemeWorker>(source, std::move(fetch), onProgress, onDone);
+    worker_->Start();
+}
+
+}  // namespace tessavo::document

@@ -1,0 +1,332 @@
+// The project file's reader: the bytes into the parts of a file, every count,
+// length and value checked before it is used (layout in document/ProjectFile.h).
+// Nothing here touches a document.
+#include "document/ProjectFile.h"
+
+#include <cmath>
+#include <utility>
+
+#include "geometry/GlobalClasses/Streams.h"
+#include "walls/Walls.h"
+#include "walls/WallsBlock.h"
+
+namespace {
+
+bool EqualAsciiNoCase(const std::string& a, const char* b)
+{
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+// Readers that report a failure instead of throwing; each checks the bytes
+// there are before it takes them.
+class Reader {
+public:
+    explicit Reader(TStream& s) : s_(s) {}
+
+    bool Int32(std::int32_t& v, ProjectFileError whenShort)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenShort);
+        v = ReadInt32(s_);
+        return true;
+    }
+    bool UInt32(std::uint32_t& v, ProjectFileError whenShort)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenShort);
+        v = ReadUInt32(s_);
+        return true;
+    }
+    bool UInt8(std::uint8_t& v, ProjectFileError whenShort)
+    {
+        if (s_.Remaining() < 1)
+            return Fail(whenShort);
+        v = ReadUInt8(s_);
+        return true;
+    }
+    bool Float(float& v, ProjectFileError whenShort)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenShort);
+        v = ReadFloat(s_);
+        return true;
+    }
+    bool Skip(std::int64_t n, ProjectFileError whenShort)
+    {
+        if (s_.Remaining() < n)
+            return Fail(whenShort);
+        s_.Seek(n, TSeekOrigin::soCurrent);
+        return true;
+    }
+    // A string of at most kMaxProjectText bytes, all of them there. On a
+    // failure the stream stays where the string began.
+    bool Text(std::string& v, ProjectFileError whenBad)
+    {
+        if (s_.Remaining() < 4)
+            return Fail(whenBad);
+        const std::int64_t start = s_.GetPosition();
+        const std::uint32_t count = ReadUInt32(s_);
+        if (count > kMaxProjectText || static_cast<std::int64_t>(count) > s_.Remaining()) {
+            s_.SetPosition(start);
+            return Fail(whenBad);
+        }
+        v.assign(count, '\0');
+        s_.ReadBuffer(v.data(), count);
+        return true;
+    }
+    // Reads the tag when the next string is it; otherwise the stream stays
+    // where it was (the optional part is not there).
+    bool Tag(const char* tag)
+    {
+        const std::int64_t start = s_.GetPosition();
+        if (NextTextIs(tag))
+            return true;
+        s_.SetPosition(start);
+        return false;
+    }
+    // Whether the next string is the tag; the stream does not move.
+    bool PeekTag(const char* tag)
+    {
+        const std::int64_t start = s_.GetPosition();
+        const bool is = NextTextIs(tag);
+        s_.SetPosition(start);
+        return is;
+    }
+    // A count of entries of at least minBytes each: not negative, within the
+    // limit and within the bytes there are.
+    bool Count(std::int32_t& v, std::int32_t limit, std::int64_t minBytes, ProjectFileError whenBad)
+    {
+        if (!Int32(v, whenBad))
+            return false;
+        if (v < 0 || v > limit || v > s_.Remaining() / minBytes)
+            return Fail(whenBad);
+        return true;
+    }
+    ProjectFileError Error() const { return error_; }
+
+private:
+    bool NextTextIs(const char* tag)
+    {
+        if (s_.Remaining() < 4)
+            return false;
+        const std::uint32_t count = ReadUInt32(s_);
+        if (count > kMaxProjectText || static_cast<std::int64_t>(count) > s_.Remaining())
+            return false;
+        std::string text(count, '\0');
+        s_.ReadBuffer(text.data(), count);
+        return EqualAsciiNoCase(text, tag);
+    }
+    bool Fail(ProjectFileError e)
+    {
+        error_ = e;
+        return false;
+    }
+
+    TStream& s_;
+    ProjectFileError error_ = ProjectFileError::None;
+};
+
+// The smallest entries: a string is at least its 4-byte length.
+constexpr std::int64_t kSmallestFloorTexture = 4 + 4 + 3 * 4;
+constexpr std::int64_t kSmallestFloorTile = 4 + 4 + 3 * 4 + 4;
+constexpr std::int64_t kSmallestWallTiles = 4 + 4;
+constexpr std::int64_t kSmallestZone = 4 + 1;
+constexpr std::int64_t kSmallestInsertedTile = 4 + 4 + 4 + 4 + 4;
+
+bool UsableAngle(float a) { return std::isfinite(a) && std::fabs(a) <= 360.0f; }
+
+ProjectFileError ReadFloorTextures(Reader& in, std::vector<TProjectFloorTexture>& out)
+{
+    constexpr auto bad = ProjectFileError::BadFloorTextures;
+    std::int32_t count = 0;
+    if (!in.Count(count, kMaxProjectEntries, kSmallestFloorTexture, bad))
+        return in.Error();
+    out.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        TProjectFloorTexture t;
+        if (!in.Text(t.LayerName, bad) || !in.Text(t.TextureName, bad) || !in.Int32(t.Angle, bad) ||
+            !in.Int32(t.Width, bad) || !in.Int32(t.Height, bad))
+            return in.Error();
+        out.push_back(std::move(t));
+    }
+    return ProjectFileError::None;
+}
+
+// The three ints of a tile texture's key.
+bool ReadKey(Reader& in, TProjectLaidTile& t, ProjectFileError bad)
+{
+    return in.Int32(t.Rotation, bad) && in.Int32(t.GroutWidth, bad) && in.Int32(t.GroutColour, bad);
+}
+
+ProjectFileError ReadTileParts(TStream& section, TProjectFileBody& out)
+{
+    Reader in(section);
+    constexpr auto bad = ProjectFileError::BadTilesSection;
+    if (in.Tag(kProjectFloorTilesTag)) {
+        std::int32_t count = 0;
+        if (!in.Int32(count, bad))
+            return in.Error();
+        // Floor entries followed at once by the wall tiles' tag are not
+        // there, whatever their count says.
+        if (!in.PeekTag(kProjectWallTilesTag)) {
+            if (count < 0 || count > kMaxProjectEntries || count > section.Remaining() / kSmallestFloorTile)
+                return bad;
+            for (std::int32_t i = 0; i < count; ++i) {
+                TProjectLaidTile t;
+                if (!in.Text(t.LayerName, bad) || !in.Text(t.TileName, bad) || !ReadKey(in, t, bad) ||
+                    !in.Float(t.Angle, bad))
+                    return in.Error();
+                if (!UsableAngle(t.Angle))
+                    return bad;
+                out.FloorTiles.push_back(std::move(t));
+            }
+        }
+    }
+    if (in.Tag(kProjectWallTilesTag)) {
+        std::int32_t walls = 0;
+        if (!in.Count(walls, kMaxProjectEntries, kSmallestWallTiles, bad))
+            return in.Error();
+        for (std::int32_t w = 0; w < walls; ++w) {
+            std::int32_t wallIndex = 0, zones = 0;
+            if (!in.Int32(wallIndex, bad) || !in.Count(zones, kMaxProjectZonesPerWall, kSmallestZone, bad))
+                return in.Error();
+            for (std::int32_t z = 0; z < zones; ++z) {
+                TProjectLaidTile t;
+                t.WallIndex = wallIndex;
+                std::uint8_t present = 0;
+                if (!in.Text(t.LayerName, bad) || !in.UInt8(present, bad))
+                    return in.Error();
+                if (!present)
+                    continue;
+                if (!in.Text(t.TileName, bad) || !ReadKey(in, t, bad))
+                    return in.Error();
+                if (out.WallTiles.size() >= static_cast<std::size_t>(kMaxProjectEntries))
+                    return bad;
+                out.WallTiles.push_back(std::move(t));
+            }
+        }
+    }
+    if (in.Tag(kProjectInsertedTilesTag)) {
+        std::int32_t count = 0;
+        if (!in.Count(count, kMaxProjectEntries, kSmallestInsertedTile, bad))
+            return in.Error();
+        out.InsertedTiles.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            TProjectInsertedTile t;
+            if (!in.Int32(t.WallIndex, bad) || !in.Text(t.ZoneKey, bad) || !in.Int32(t.Row, bad) ||
+                !in.Int32(t.Column, bad) || !in.Text(t.TileName, bad))
+                return in.Error();
+            out.InsertedTiles.push_back(std::move(t));
+        }
+    }
+    return ProjectFileError::None;
+}
+
+}  // namespace
+
+TProjectFileBody::TProjectFileBody() = default;
+TProjectFileBody::~TProjectFileBody() = default;
+TProjectFileBody::TProjectFileBody(TProjectFileBody&&) noexcept = default;
+TProjectFileBody& TProjectFileBody::operator=(TProjectFileBody&&) noexcept = default;
+
+ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out)
+{
+    stream.SetPosition(0);
+    Reader in(stream);
+    TProjectFileHeader h;
+    if (stream.Remaining() < 4)
+        return ProjectFileError::NoData;
+    std::string magic;
+    if (!in.Text(magic, ProjectFileError::WrongMagic) || !EqualAsciiNoCase(magic, kProjectMagic))
+        return ProjectFileError::WrongMagic;
+    std::string maker;
+    if (!in.Text(maker, ProjectFileError::BadText) || !in.Skip(8, ProjectFileError::Truncated) ||
+        !in.UInt32(h.Version, ProjectFileError::Truncated))
+        return in.Error();
+    if (h.Version > kProjectVersion) {
+        out = h;
+        return ProjectFileError::NewerVersion;
+    }
+    if (!in.Int32(h.DatabaseId, ProjectFileError::Truncated))
+        return in.Error();
+    // A header that ends inside the plan values keeps their defaults; the
+    // missing walls tag then ends the read.
+    for (float* v : {&h.PlanScale, &h.PlanOffsetX, &h.PlanOffsetY})
+        if (stream.Remaining() >= 4)
+            *v = ReadFloat(stream);
+    out = h;
+    return ProjectFileError::None;
+}
+
+ProjectFileError ReadProjectBody(TStream& stream, std::uint32_t version, TWallsBlockHost* host, bool readTiles,
+                                 TProjectFileBody& out, WallsBlockError* wallsError)
+{
+    Reader in(stream);
+    const int v = static_cast<int>(version);
+    TProjectFileBody body;
+
+    if (!in.Tag(kProjectWallsTag))
+        return ProjectFileError::NoWallsBlock;
+    body.Walls = std::make_unique<TWalls>();
+    WallsBlockError we = WallsBlockError::None;
+    if (!body.Walls->LoadFromStream(&stream, v, host, &we)) {
+        if (wallsError)
+            *wallsError = we;
+        return ProjectFileError::BadWallsBlock;
+    }
+
+    if (!in.Tag(kProjectElementsTag))
+        return ProjectFileError::NoElementsBlock;
+    {
+        // The records read themselves; the count is checked first so that a
+        // hostile one costs nothing.
+        const std::int64_t at = stream.GetPosition();
+        const std::int64_t smallest = 4 + 4 + 4 + 8 * 4 + (v >= 103 ? 4 : 0);
+        std::int32_t count = 0;
+        if (!in.Count(count, kMaxProjectElements, smallest, ProjectFileError::BadElements))
+            return in.Error();
+        stream.SetPosition(at);
+        if (ReadElementRecords(stream, v, body.Elements) != ElementRecordError::None)
+            return ProjectFileError::BadElements;
+    }
+
+    if (in.Tag(kProjectFloorTexturesTag)) {
+        body.FloorTextures.emplace();
+        if (const ProjectFileError e = ReadFloorTextures(in, *body.FloorTextures); e != ProjectFileError::None)
+            return e;
+    }
+    if (in.Tag(kProjectReflectionTag)) {
+        float factor = 0.0f;
+        if (!in.Float(factor, ProjectFileError::BadReflectionFactor))
+            return in.Error();
+        if (!std::isfinite(factor))
+            return ProjectFileError::BadReflectionFactor;
+        body.ReflectionFactor = factor;
+    }
+    if (in.Tag(kProjectTilesTag)) {
+        std::int32_t length = 0;
+        if (!in.Int32(length, ProjectFileError::BadTilesSection))
+            return in.Error();
+        if (length < 0 || length > stream.Remaining())
+            return ProjectFileError::BadTilesSection;
+        body.HasTilesSection = true;
+        if (readTiles && length > 0) {
+            // The parts are read from the section alone, so none can run past it.
+            TMemoryStream section;
+            section.CopyFrom(stream, length);
+            section.SetPosition(0);
+            if (const ProjectFileError e = ReadTileParts(section, body); e != ProjectFileError::None)
+                return e;
+        } else {
+            stream.Seek(length, TSeekOrigin::soCurrent);
+        }
+    }
+    out = std::move(body);
+    return ProjectFileError::None;
+}

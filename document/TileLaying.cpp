@@ -1,0 +1,180 @@
+// Laying a catalogue tile on one layer of a mesh, and the tile properties
+// applied to every wall at once.
+#include "document/ObjectsManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "document/UsedTiles.h"
+#include "catalogue/LayerTileBindings.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "walls/Walls.h"
+
+namespace {
+
+int Truncated(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+                                             bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
+{
+    if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles) || !openGL)
+        return;
+    openGL->InvalidateAllObjects();
+    RebuildScene();
+    openGL->Render(true, false);
+}
+
+bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+                                     bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
+{
+    if (layerIndex < 0)
+        layerIndex = openGL ? openGL->selectedFace : -1;
+    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TObject3DLayer* layer =
+        object && layerIndex >= 0 && layerIndex < object->LayerCount() ? object->Layer(layerIndex) : nullptr;
+    const bool isWall = object && view3d::SameNameIgnoringCase(object->Name, view3d::kWallName);
+    const bool isFloor = object && view3d::SameNameIgnoringCase(object->Name, view3d::kFloorName);
+    TWallSegment* wall = isWall && !skipOwnerLookup ? FindWallByObject3D(object) : nullptr;
+    TElementEx* element = !isWall && !isFloor && !skipOwnerLookup ? FindElementByObject3D(object) : nullptr;
+
+    const bool made = tile && !texture;
+    if (made) {
+        // The grout this surface was laid with stays; a new surface gets 2 mm of white.
+        TTileAndTextureParameters* settings = nullptr;
+        if (layer)
+            GetLayerTileTexture(object, layer, &settings, false, nullptr);
+        TTileTextureParameters key;
+        key.Angle = Truncated(angle);
+        const bool have = settings && settings->TextureParameters;
+        texture = tile->GetTexture(textures, key, have ? settings->TextureParameters->GroutWidth : 2,
+                                   have ? settings->TextureParameters->GroutColour : 0xFFFFFF);
+    }
+    if (!object || !texture || layerIndex < 0)
+        return false;
+    if (!layer)
+        return true;  // redrawn all the same, nothing recorded
+    if (!tile)
+        tile = texture->GetTile();
+
+    if (made) {
+        // A tile replacing another takes over the variant (angle and grout)
+        // the layer shows now.
+        TTileAndTextureParameters* previous = nullptr;
+        GetLayerTileTexture(object, layer, &previous, false, nullptr);
+        if (previous && previous->Tile && previous->TextureParameters) {
+            const TTileTextureParameters& p = *previous->TextureParameters;
+            TTileTexture* old = previous->Tile->GetTexture(textures, p, p.GroutWidth, p.GroutColour);
+            const std::int32_t shown = layer->Params.TextureId;
+            if (const TTileTextureParameters* variant = old ? old->FindParameters(&shown) : nullptr) {
+                const TTileTextureParameters copy = *variant;
+                texture->PrepareGLTexture(copy, &copy.GroutWidth, &copy.GroutColour);
+            }
+        }
+    }
+
+    object->SetLayerTexture(textures, layerIndex, texture->GLTextureId, Truncated(texture->Width),
+                            Truncated(texture->Height), !(isWall || isFloor), angle);
+    const std::string name = layer->GetName();
+    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    if (isWall) {
+        if (wall) {
+            bindings->SetLayerTileAndTexture(wall, tile, texture->GetCurrentParameters(), name);
+            TDaneTeksturyObiektu* record = bindings->GetOrAddObjectTexture(name, texture);
+            SetWallZoneTexture(wall, name, record, tile);
+            const int band = wall->GetBandOfLayerIndex(layerIndex);
+            if (band >= 0 && bandAngles)
+                wall->BandTileAngles[band] = bandAngles[band];
+        }
+    } else {
+        bindings->SetLayerTileAndTexture(element ? static_cast<const void*>(element) : layer, tile,
+                                         texture->GetCurrentParameters(), name);
+        TDaneTeksturyObiektu* record = bindings->GetOrAddObjectTexture(name, texture);
+        SetElementLayerTexture(element, name, record);
+        if (isFloor) {
+            SetTileGridSize(tile);
+            if (walls)
+                walls->SetFloorTileAngle(layerIndex, angle);
+        }
+    }
+    if (openGL)
+        openGL->InvalidateObject(object);
+    return true;
+}
+
+void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
+                                                    float angle2, float groutWidth0, float groutWidth1,
+                                                    float groutWidth2, int groutColour0, int groutColour1,
+                                                    int groutColour2)
+{
+    if (!openGL || !walls)
+        return;
+    BuildWallTilesList(-1, true);
+
+    // The walls of the scene, each once.
+    std::vector<TWallSegment*> sceneWalls;
+    for (TObject3D* object : openGL->GetObjects()) {
+        if (!object || !view3d::SameNameIgnoringCase(object->Name, view3d::kWallName))
+            continue;
+        TWallSegment* wall = FindWallByObject3D(object);
+        if (wall && std::find(sceneWalls.begin(), sceneWalls.end(), wall) == sceneWalls.end())
+            sceneWalls.push_back(wall);
+    }
+
+    float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
+    float decor = static_cast<float>(decorHeight);
+    const float angles[3] = {angle0, angle1, angle2};
+    const float groutWidths[3] = {groutWidth0, groutWidth1, groutWidth2};
+    const int groutColours[3] = {groutColour0, groutColour1, groutColour2};
+    const bool catalogueLoaded = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
+    TTextureManager* textures = openGL->GetTextureManager();
+
+    // Everything is recorded on the walls (bands, zone slots, the layer
+    // register, grids) and shown by one rebuild at the end, which makes the
+    // meshes for the new bands and fits the inserts to the new grids.
+    for (TWallSegment* wall : sceneWalls) {
+        SetWallBands(wall, &bottom, &decor, Truncated(angle0), Truncated(angle1), Truncated(angle2));
+        std::copy(std::begin(angles), std::end(angles), std::begin(wall->BandTileAngles));
+        TObject3D* mesh = wall->Object3D;
+        for (int j = 0; mesh && catalogueLoaded && j < mesh->LayerCount(); ++j) {
+            TObject3DLayer* layer = mesh->Layer(j);
+            const std::string name = layer->GetName();
+            if (Contains(name, "FRAMUGA") || Contains(name, "INSERT"))
+                continue;
+            TTileAndTextureParameters* record = nullptr;
+            GetLayerTileTexture(mesh, layer, &record, false, nullptr);
+            if (!record || !record->Tile)
+                continue;
+            const int band = Contains(name, "DECOR") ? 1 : Contains(name, "KOLOR") ? 2 : 0;
+            TTileTextureParameters key;
+            key.Angle = Truncated(angles[band]);
+            TTileTexture* texture =
+                record->Tile->GetTexture(textures, key, Truncated(groutWidths[band]), groutColours[band]);
+            LayTileOnLayer(mesh, record->Tile, 0.0f, j, false, texture, angles);
+        }
+        for (const char* key : kWallBandLayerNames)
+            wall->PlaceTileGrid(key);
+    }
+    openGL->InvalidateAllObjects();
+    RebuildScene();
+    openGL->Render(true, false);
+}

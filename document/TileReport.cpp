@@ -1,0 +1,83 @@
+#include "document/TileReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TTileReportItemManager*& InstanceSlot()
+{
+    static TTileReportItemManager* instance = nullptr;
+    return instance;
+}
+
+}  // namespace
+
+double RoundUpQuantity(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    const double nearest = std::round(value);
+    if (std::fabs(value - nearest) <= 1e-5 * std::max(1.0, std::fabs(value)))
+        return nearest;
+    return std::ceil(value);
+}
+
+TTileReportItemManager* TTileReportItemManager::Instance()
+{
+    TTileReportItemManager*& slot = InstanceSlot();
+    if (!slot)
+        slot = new TTileReportItemManager();
+    return slot;
+}
+
+void TTileReportItemManager::DestroyInstance()
+{
+    delete InstanceSlot();  // the destructor clears the slot
+}
+
+TTileReportItemManager::TTileReportItemManager() = default;
+
+TTileReportItemManager::~TTileReportItemManager()
+{
+    if (InstanceSlot() == this)
+        InstanceSlot() = nullptr;
+}
+
+void TTileReportItemManager::Clear() { Items.clear(); }
+
+void TTileReportItemManager::Add(TTile* key, const double& area, const double& pieces)
+{
+    if (!key)
+        return;
+    auto item = std::make_unique<TTileReportItem>();
+    item->Key = key;
+    item->Area = RoundUp ? RoundUpQuantity(area) : area;
+    item->Pieces = RoundUp ? RoundUpQuantity(pieces) : pieces;
+    Items.emplace_back(key, std::move(item));
+}
+
+TTileReportItem* TTileReportItemManager::NextItem(const TTileReportItem* previous) const
+{
+    if (!previous)
+        return Items.empty() ? nullptr : Items.front().second.get();
+    for (std::size_t i = 0; i < Items.size(); ++i)
+        if (Items[i].second.get() == previous)
+            return i + 1 < Items.size() ? Items[i + 1].second.get() : nullptr;
+    return nullptr;
+}
+
+void TTileReportItemManager::MergeByKey()
+{
+    for (std::size_t front = 0; front < Items.size(); ++front) {
+        TTileReportItem& first = *Items[front].second;
+        // From the back, so that removing an entry moves none still to be visited.
+        for (std::size_t i = Items.size() - 1; i > front; --i) {
+            if (Items[i].first != Items[front].first)
+                continue;
+            first.Area += Items[i].second->Area;
+            first.Pieces += Items[i].second->Pieces;
+            Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}

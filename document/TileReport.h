@@ -1,0 +1,61 @@
+#pragma once
+// The tile report: how much of each catalogue tile the project uses. The
+// document's MakeTilesReport empties it, adds one entry for every tiled floor
+// zone, tiled wall zone and inserted decorative tile, and merges the entries
+// per tile; the cost report then walks the merged entries in order.
+//
+//     TTileReportItemManager* report = TTileReportItemManager::Instance();
+//     for (TTileReportItem* i = report->NextItem(nullptr); i; i = report->NextItem(i))
+//         ...  // i->Key, i->Area (m2), i->Pieces
+//
+// One manager for the program, made on the first Instance() and kept until
+// DestroyInstance() (the end of the run); its items stay until the next
+// report. GUI thread only.
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TTile;
+
+// One entry: the tile (borrowed, compared by address only) with its area in
+// square metres and its number of pieces.
+struct TTileReportItem {
+    TTile* Key = nullptr;
+    double Area = 0.0;
+    double Pieces = 0.0;
+};
+
+// The next whole number at or above a quantity. Areas and piece counts come
+// from face areas of single-precision meshes, so a value within 1e-5 of a
+// whole number (relative to it) is that number: a zone of 4.8 m2 measured as
+// 4.800002 m2 takes 96 tiles of 0.05 m2, not 97.
+double RoundUpQuantity(double value);
+
+class TTileReportItemManager {
+public:
+    static TTileReportItemManager* Instance();
+    static void DestroyInstance();
+
+    TTileReportItemManager();
+    ~TTileReportItemManager();
+    TTileReportItemManager(const TTileReportItemManager&) = delete;
+    TTileReportItemManager& operator=(const TTileReportItemManager&) = delete;
+
+    void Clear();
+    // Appends an entry for the tile; each amount is taken up to the next
+    // whole number while RoundUp is set (before any merging: zones of 2.3 and
+    // 1.2 m2 of one tile give 3 + 2). A null key adds nothing.
+    void Add(TTile* key, const double& area, const double& pieces);
+    // The first item for null; the one after `previous`; null after the last
+    // or for an item this manager does not hold.
+    TTileReportItem* NextItem(const TTileReportItem* previous) const;
+    // One item per key, at the position of the key's first entry, holding the
+    // sums of its entries.
+    void MergeByKey();
+
+    int Count() const { return static_cast<int>(Items.size()); }
+
+    // Entries in the order they were added; the key of a pair is its item's Key.
+    std::vector<std::pair<TTile*, std::unique_ptr<TTileReportItem>>> Items;
+    bool RoundUp = true;
+};

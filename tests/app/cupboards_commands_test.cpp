@@ -1,0 +1,321 @@
+// The main window's cupboard commands without widgets: the cupboard list and
+// the addresses its cupboards are fetched from, entering and leaving the
+// designer's mode, Timer3's listing that ends in the projects gallery (also
+// when a picture never came), the automatic-backing switch, flipping the
+// selected cupboard, the "Stickers" list and the user's own objects.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/commands/Cupboards.h"
+#include "catalogue/ColorSchemes.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/ListaBaz.h"
+#include "cupboards/ProjectsFolder.h"
+#include "tests/cupboards/designer_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using tessavo::app::CupboardCommands;
+
+namespace {
+
+class RecordingGallery : public TProjectGalleryWindow {
+public:
+    void ClearProjects() override {}
+    void AddProject(const QString&, const QImage&, int) override {}
+    int SelectedTag() const override { return -1; }
+    void SetDeleteHandler(std::function<void()>) override {}
+    int ShowModal() override
+    {
+        ++shown;
+        return kClosed;
+    }
+    int shown = 0;
+};
+
+class RecordingWindow : public tessavo::app::TCupboardsWindow, public TCupboardsHost {
+public:
+    struct Entry {
+        QString name;
+        int tag;
+    };
+    void ShowCupboardControls(bool designer) override { controls.push_back(designer); }
+    bool AutoBackingChecked() const override { return autoBacking; }
+    void HideIsometricPopup() override {}
+    void ResetLeftPanelLayout() override {}
+    void ShowCupboardLoading(bool shown) override { loading = shown; }
+    void SetCupboardLoadingProgress(float, const QString& percent) override { progress.push_back(percent); }
+    void ClearObjectList() override { objects.clear(); }
+    void ClearColourList() override {}
+    int ObjectListCount() override { return static_cast<int>(objects.size()); }
+    void BeginObjectListUpdate() override {}
+    void EndObjectListUpdate() override {}
+    void AddObjectListEntry(const QString& name, const QImage&, int tag) override { objects.push_back({name, tag}); }
+    std::shared_mutex& ListLock() override { return lock; }
+    void StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer) override
+    {
+        ++workers;
+        workerList = list;
+        workerDesigner = designer;
+    }
+    void StopTimer3() override { ++timerStops; }
+    void ShowColourSchemesPage() override {}
+    void ClearColourSchemeList() override { schemes.clear(); }
+    void AddColourSchemeEntry(const QString& name, const QImage&, int tag) override { schemes.push_back({name, tag}); }
+    void HidePopupForm() override {}
+    void BeginElementDrag(TElement* element) override { dragged = element; }
+
+    void SetProjectName(const QString&) override {}
+    void ShowProjectName() override {}
+    TProjectGalleryWindow* ProjectGallery() override { return &gallery; }
+    std::optional<QString> AskDesignName(const QString&) override { return std::nullopt; }
+
+    std::vector<bool> controls;
+    bool autoBacking = false;
+    bool loading = false;
+    QStringList progress;
+    std::vector<Entry> objects, schemes;
+    std::shared_mutex lock;
+    int workers = 0;
+    TElementLista* workerList = nullptr;
+    TCupboardCatalogue* workerDesigner = nullptr;
+    int timerStops = 0;
+    TElement* dragged = nullptr;
+    RecordingGallery gallery;
+};
+
+class CupboardCommandsTest : public cupboardtest::Designer {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        Designer::SetUp();
+        doc->SetViewMode(1);  // the room, as the program starts
+        catalogueRecord.Host = "127.0.0.1:8000";
+        catalogueRecord.RemotePath = "/sample/";
+        auto db = std::make_unique<TElemBase>(nullptr);
+        db->Catalogue = &catalogueRecord;
+        database = db.get();
+        doc->SetElementDatabase(std::move(db));
+        commands = std::make_unique<CupboardCommands>(*doc, window);
+    }
+    void TearDown() override
+    {
+        commands.reset();
+        Designer::TearDown();
+    }
+    TCupboardsHost* HostForDesigner() override { return &window; }
+
+    // A catalogue element of the database: a cupboard of a type, or none.
+    cupboardtest::CatalogueCupboard* Add(int type, const std::string& name, bool picture)
+    {
+        const int id = static_cast<int>(database->Elements->Count()) + 1;
+        auto* e = new cupboardtest::CatalogueCupboard(id, name, type, 600, 560, 720);
+        e->GetBaseData()->ElementFolder = data.path() / "catalogue/";
+        e->GetBaseData()->PreviewName = name + ".jpg";
+        if (picture) {
+            fs::create_directories(data.path() / "catalogue" / "preview");
+            QImage p(16, 16, QImage::Format_RGB888);
+            p.fill(Qt::blue);
+            p.save(QString::fromStdString((data.path() / "catalogue" / "preview" / (name + ".jpg")).string()));
+        }
+        database->Elements->Add(e);
+        return e;
+    }
+    QStringList Names(const std::vector<RecordingWindow::Entry>& entries) const
+    {
+        QStringList n;
+        for (const auto& e : entries)
+            n << e.name;
+        return n;
+    }
+
+    tessavo::test::TempDir data;
+    TParametryBaz catalogueRecord;
+    TElemBase* database = nullptr;
+    RecordingWindow window;
+    std::unique_ptr<CupboardCommands> commands;
+};
+
+}  // namespace
+
+TEST(CatalogueServerAddress, OnlyTheCatalogueServersOwnHostAndPort)
+{
+    struct Case {
+        const char* address;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8000/sample/3d/a.dwx", true},
+        {"HTTP://127.0.0.1:8000/x", true},
+        {"https://127.0.0.1:8000/x", true},
+        {"http://127.0.0.1:8001/x", false},
+        {"http://127.0.0.1/x", false},
+        {"http://evil.example/x", false},
+        {"http://127.0.0.1:8000@evil.example/x", false},
+        {"file:///etc/passwd", false},
+        {"ftp://127.0.0.1:8000/x", false},
+        {"", false},
+        {"127.0.0.1:8000/x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tessavo::app::IsCatalogueServerAddress(c.address, "127.0.0.1:8000"), c.ok) << c.address;
+    EXPECT_FALSE(tessavo::app::IsCatalogueServerAddress("http://127.0.0.1:8000/x", ""));
+}
+
+TEST_F(CupboardCommandsTest, TheCupboardListHoldsTheCupboardsFetchedFromTheCatalogueOnly)
+{
+    Add(kNoCupboardType, "bath", false);
+    cupboardtest::CatalogueCupboard* base = Add(0, "base", true);
+    cupboardtest::CatalogueCupboard* backing = Add(15, "backing", false);
+    base->GetBaseData()->ModelAddress = "http://evil.example/base.dwx";
+    backing->GetBaseData()->PreviewAddress = "http://127.0.0.1:8000/sample/preview/own.jpg";
+    TElementLista* list = commands->CupboardList();
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->GetAt(0), base);
+    EXPECT_EQ(list->GetAt(1), backing);
+    EXPECT_TRUE(base->GetBaseData()->ModelAddress.empty());
+    EXPECT_EQ(base->GetBaseData()->PreviewAddress, "http://127.0.0.1:8000/sample/preview/base.jpg");
+    EXPECT_EQ(backing->GetBaseData()->PreviewAddress, "http://127.0.0.1:8000/sample/preview/own.jpg");
+    EXPECT_EQ(commands->CupboardList(), list);  // made once per database
+}
+
+TEST_F(CupboardCommandsTest, TheDesignerListsItsCupboardsAndThenOpensTheGallery)
+{
+    Add(0, "base 60", true);
+    Add(kNoCupboardType, "bath", true);
+    Add(7, "door", false);  // its picture never came
+    Add(15, "backing", true);
+    window.autoBacking = true;
+
+    commands->TabItem2Click();
+    ASSERT_TRUE(commands->InDesigner());
+    EXPECT_TRUE(commands->Designer()->AutoBacking());
+    EXPECT_EQ(window.controls, std::vector<bool>{true});
+    EXPECT_TRUE(window.loading);
+    EXPECT_EQ(window.workers, 1);
+    EXPECT_EQ(window.workerList, commands->CupboardList());
+    EXPECT_EQ(window.workerDesigner, commands->Designer());
+    EXPECT_EQ(doc->GetRenderer()->GetCamera().GetEye(), Punkt(8.0, 0.0, 3.5));
+    commands->TabItem2Click();  // once only
+    EXPECT_EQ(window.workers, 1);
+
+    // The worker has ended; Timer3 lists what has a picture, tags are the
+    // list's positions, and the gallery opens.
+    commands->Timer3Timer();
+    EXPECT_EQ(Names(window.objects), (QStringList{"base 60", "backing"}));
+    EXPECT_EQ(window.objects[1].tag, 2);
+    EXPECT_EQ(window.progress.front(), "0%");
+    EXPECT_FALSE(window.loading);
+    EXPECT_GE(window.timerStops, 1);
+    EXPECT_EQ(window.gallery.shown, 1);
+    EXPECT_FALSE(commands->Listing());
+    commands->Timer3Timer();  // a late tick does nothing more
+    EXPECT_EQ(window.gallery.shown, 1);
+
+    commands->LeaveCupboardMode();
+    EXPECT_EQ(window.controls.back(), false);
+    EXPECT_TRUE(window.objects.empty());
+}
+
+TEST_F(CupboardCommandsTest, LeavingWhileTheCupboardsLoadOpensNoGallery)
+{
+    Add(0, "base", true);
+    commands->TabItem2Click();
+    commands->LeaveCupboardMode();
+    doc->SetViewMode(1);
+    commands->Timer3Timer();  // the worker ended after the mode was left
+    EXPECT_EQ(window.gallery.shown, 0);
+    EXPECT_TRUE(window.objects.empty());
+    EXPECT_FALSE(window.loading);
+}
+
+TEST_F(CupboardCommandsTest, SwitchesAndFlips)
+{
+    commands->TabItem2Click();
+    CupboardsController* designer = commands->Designer();
+    commands->AutoBackingClick(true);
+    EXPECT_TRUE(designer->AutoBacking());
+    commands->AutoBackingClick(false);
+    EXPECT_FALSE(designer->AutoBacking());
+
+    TElementEx* base = Part(0, 600, 560, 720, 4790, 0, 0);
+    doc->RebuildScene();
+    commands->FlipSelectedCupboard();  // nothing selected
+    EXPECT_FLOAT_EQ(base->X, 4790.0f);
+    doc->SetSelected(base);
+    commands->FlipSelectedCupboard();
+    EXPECT_FLOAT_EQ(base->X, 4700.0f);
+}
+
+TEST_F(CupboardCommandsTest, StickersAreTheColourSchemesOfWorktopsWithPictures)
+{
+    cupboardtest::CatalogueCupboard* worktop = Add(8, "worktop", true);
+    cupboardtest::CatalogueCupboard* other = Add(8, "worktop 2", true);
+    Add(0, "base", true);
+    TKolorystyka oak;
+    oak.Id = 4;
+    oak.ElementId = worktop->GetBaseData()->Id;
+    oak.Name = "oak";
+    TKolorystyka stone = oak;
+    stone.Id = 5;
+    stone.Name = "stone";
+    stone.PreviewFile = "../../stone.jpg";  // a plain file name only
+    worktop->GetColourSchemes()->Add(oak);
+    worktop->GetColourSchemes()->Add(stone);
+    other->GetColourSchemes()->Add(oak);  // listed once
+    const fs::path previews = data.path() / "catalogue" / "preview";
+    QImage p(16, 16, QImage::Format_RGB888);
+    p.fill(Qt::green);
+    p.save(QString::fromStdString((previews / "scheme_4.jpg").string()));
+    p.save(QString::fromStdString((previews / "stone.jpg").string()));
+    database->ColourSchemes = std::make_unique<TKolorystykiList>();
+    database->ColourSchemes->Add(oak);
+
+    commands->TabItem2Click();
+    commands->ShowCupboardColorSchemes();
+    EXPECT_FALSE(commands->FetchingSchemePictures());  // every picture is here
+    EXPECT_EQ(Names(window.schemes), (QStringList{"oak", "stone"}));
+    EXPECT_EQ(window.schemes[1].tag, 5);
+
+    commands->OnCupboardColorSchemeChange(4);
+    EXPECT_EQ(window.dragged, worktop);
+    EXPECT_EQ(worktop->ColourSchemeId, 4);
+}
+
+TEST_F(CupboardCommandsTest, TheUsersOwnObjectsAreTheDesignsWithPictures)
+{
+    const fs::path folder = tessavo::cupboards::CupboardProjectsFolder();
+    fs::create_directories(folder);
+    for (const char* name : {"a.cpf", "a.jpg", "a.dwx", "b.cpf", "b.dwx", "c.cpf", "c.jpg"})
+        std::ofstream(folder / name) << "x";
+    ASSERT_TRUE(commands->LoadUserObjects().size() == 2);
+    const std::vector<tessavo::app::UserObject>& listed = commands->UserObjects();
+    EXPECT_EQ(listed[0].name, "a");
+    EXPECT_EQ(listed[1].name, "c");
+    EXPECT_EQ(listed[1].model, folder / "c.dwx");
+
+    std::vector<TElement*> elements = commands->LoadUserObjects();
+    TElement* c = elements[1];
+    const TElementDaneBazowe* b = c->GetBaseData();
+    EXPECT_EQ(b->Id, 1);
+    EXPECT_EQ(b->Name, "c");
+    EXPECT_EQ(b->GroupId, "0");
+    EXPECT_EQ(b->SyncCode, "0");
+    EXPECT_EQ(b->BelowFloor, 1);
+    EXPECT_EQ(c->UserObject, 1);
+    EXPECT_EQ(b->GetDwxFileName(), folder / "c.dwx");
+    // Listed again unchanged: the same elements (placed ones refer to them).
+    EXPECT_EQ(commands->LoadUserObjects(), elements);
+    // Without a's picture, c moves up.
+    fs::remove(folder / "a.jpg");
+    const std::vector<TElement*> again = commands->LoadUserObjects();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], c);
+    EXPECT_EQ(c->GetBaseData()->Id, 0);
+}

@@ -1,0 +1,265 @@
+// Collisions of placed elements: which pairs collide, the step back towards
+// the start until a move fits the floor (or, for doors and windows, the
+// walls), the search for a free position near the target, its random start
+// from the document's own seeded generator, and the walls that list a door.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "geometry/HitChecker.h"
+#include "tests/document/placement_fixture.h"
+
+using namespace placementtest;
+
+namespace {
+
+class Collisions : public PlacementUnit {
+protected:
+    void SetUp() override
+    {
+        PlacementUnit::SetUp();
+        BuildRoom();
+    }
+    THitChecker Floor()
+    {
+        THitChecker h;
+        h.SetRegion(doc->walls->FloorRegion.get());
+        return h;
+    }
+    THitChecker WallsRegion()
+    {
+        THitChecker h;
+        h.SetRegion(doc->walls->WallsRegion.get());
+        return h;
+    }
+    int PX(double wallX) const { return static_cast<int>(PlanX(wallX)); }
+    int PY(double wallY) const { return static_cast<int>(PlanY(wallY)); }
+};
+
+}  // namespace
+
+TEST_F(Collisions, WhichPairsCollide)
+{
+    // Two 500 x 500 footprints, the second 300 to the right of the first:
+    // they overlap; what decides is kind, cupboard code and height.
+    struct Case {
+        const char* what;
+        int otherKind, otherCode, movingCode;
+        float movingZ, movingH, otherZ, otherH;
+        bool below;  // the moving element is surface-mounted
+        bool collides;
+    };
+    const Case cases[] = {
+        {"plain", 0, kNoCupboardType, kNoCupboardType, 0, 800, 0, 800, false, true},
+        {"other of kind 2", 2, kNoCupboardType, kNoCupboardType, 0, 800, 0, 800, false, false},
+        {"other of code 8", 0, 8, kNoCupboardType, 0, 800, 0, 800, false, false},
+        {"moving of code 8", 0, kNoCupboardType, 8, 0, 800, 0, 800, false, false},
+        {"moving of code 10", 0, kNoCupboardType, 10, 0, 800, 0, 800, false, false},
+        {"base cupboards", 0, 0, 0, 0, 800, 0, 800, false, true},
+        {"top on the other's top", 0, kNoCupboardType, kNoCupboardType, 800, 400, 0, 800, false, false},
+        {"bottom under the other", 0, kNoCupboardType, kNoCupboardType, 0, 500, 500, 800, false, false},
+        {"overlapping heights", 0, kNoCupboardType, kNoCupboardType, 700, 400, 0, 800, false, true},
+        {"hanging above", 0, kNoCupboardType, kNoCupboardType, 1200, 400, 0, 800, false, false},
+        {"surface-mounted", 0, kNoCupboardType, kNoCupboardType, 0, 800, 0, 800, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TElement* oc = Catalogue(std::string("other ") + c.what, 500, 500, c.otherH, c.otherKind, c.otherCode);
+        TElement* mc = Catalogue(std::string("moving ") + c.what, 500, 500, c.movingH, 0, c.movingCode);
+        mc->GetBaseData()->BelowFloor = c.below;
+        TElementEx* other = Place(oc, 2000, 1500, c.otherZ);
+        other->SizeZ = c.otherH;
+        TElementEx* moving = Place(mc, 1000, 1500, c.movingZ);
+        moving->SizeZ = c.movingH;
+        EXPECT_EQ(doc->CollidesWithOtherElements(moving, PX(1700), PY(1500)), c.collides);
+        // Not where they are, 1000 apart.
+        EXPECT_FALSE(doc->CollidesWithOtherElements(moving, PX(1000), PY(1500)));
+        doc->DeleteElement(other);
+        doc->DeleteElement(moving);
+    }
+}
+
+TEST_F(Collisions, AFloorElementSlidesAlongTheWallItRunsInto)
+{
+    TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 1000, 1000);
+    const THitChecker floor = Floor();
+    // Diagonally into wall 3 (x = 0): x gives way, y goes all the way.
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(-500), PY(1600), ox, oy));
+    EXPECT_EQ(oy, PY(1600));
+    EXPECT_GT(ox, PX(150));
+    EXPECT_LE(ox, PX(210));
+    EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
+    // Along x it is free, only y is in the way (wall 0): y gives way.
+    ASSERT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(1600), PY(-300), ox, oy));
+    EXPECT_EQ(ox, PX(1600));
+    EXPECT_GT(oy, PY(150));
+    EXPECT_LE(oy, PY(210));
+    // No move, or none that fits: false and the outputs as they were.
+    ox = oy = -1;
+    EXPECT_FALSE(doc->MoveElementAndCollideWithWalls(e, static_cast<int>(e->X), static_cast<int>(e->Y), ox, oy));
+    EXPECT_EQ(ox, -1);
+    EXPECT_EQ(oy, -1);
+}
+
+TEST_F(Collisions, TheStepBackGivesUpAfter2500Steps)
+{
+    // Standing in the wall, nothing on the way to a target 3 m outside fits.
+    TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 2000, -75);
+    int ox = -1, oy = -1;
+    EXPECT_FALSE(doc->MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000), ox, oy));
+    EXPECT_EQ(ox, -1);
+    // Within reach of the floor, the same stepping back finds it.
+    EXPECT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000 + 2925 * 2), ox, oy));
+}
+
+TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
+{
+    // An L-shaped room: the 4 x 4 m square without its upper right quarter.
+    TWalls* w = doc->GetWalls(new TWalls());
+    const Point3 corners[6] = {P(0, 0), P(4000, 0), P(4000, 2000), P(2000, 2000), P(2000, 4000), P(0, 4000)};
+    for (int i = 0; i < 6; ++i)
+        w->AddSegment(corners[i], corners[(i + 1) % 6], 0, 150.0, 2600.0, 0);
+    doc->FitViewToWalls();
+    // From the shared square, right alone and up alone fit; both together
+    // end in the missing quarter.
+    TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 1500, 1500);
+    const THitChecker floor = Floor();
+    const int dx = PX(3000) - static_cast<int>(e->X), dy = PY(3000) - static_cast<int>(e->Y);
+    ASSERT_TRUE(e->IsInsideRegionAt(floor, dx, 0));
+    ASSERT_TRUE(e->IsInsideRegionAt(floor, 0, dy));
+    ASSERT_FALSE(e->IsInsideRegionAt(floor, dx, dy));
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(3000), PY(3000), ox, oy));
+    EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)))
+        << WallX(static_cast<float>(ox)) << ", " << WallY(static_cast<float>(oy));
+}
+
+TEST_F(Collisions, ElementsStepBackFromEachOther)
+{
+    TElementEx* still = Place(Catalogue("bath", 600, 600, 600), 2000, 1500);
+    TElementEx* e = Place(Catalogue("stool", 400, 400, 450), 1000, 1500);
+    int ox = 0, oy = 0;
+    // Straight into the bath: it stops against it (x 1700 - 200 at most).
+    EXPECT_TRUE(doc->MoveElementAndCollideWithOtherElements(e, PX(2000), PY(1500), ox, oy));
+    EXPECT_EQ(oy, PY(1500));
+    EXPECT_LE(ox, PX(1500));
+    EXPECT_GE(ox, PX(1490));
+    // Kind 2 never blocks.
+    TElementEx* rug = Place(Catalogue("rug", 800, 800, 10, 2), 1000, 500);
+    EXPECT_TRUE(doc->MoveElementAndCollideWithOtherElements(e, PX(1000), PY(600), ox, oy));
+    EXPECT_EQ(oy, PY(600));
+    (void)still;
+    (void)rug;
+}
+
+TEST_F(Collisions, TheFreePositionSearchTriesXFirstInStepsOfFour)
+{
+    TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 2000, 1500);
+    const THitChecker floor = Floor();
+    // Where it fits, the target itself.
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(doc->FindNoncollidingElementPositionWithWalls(e, PX(1000), PY(1000), ox, oy));
+    EXPECT_EQ(ox, PX(1000));
+    EXPECT_EQ(oy, PY(1000));
+    // 70 into wall 3: the first fitting offset of 1, 5, 9, ... on x.
+    ASSERT_TRUE(doc->FindNoncollidingElementPositionWithWalls(e, PX(130), PY(1000), ox, oy));
+    EXPECT_EQ(oy, PY(1000));
+    const int s = ox - PX(130);
+    EXPECT_EQ(s % 4, 1);
+    EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
+    EXPECT_FALSE(e->IsInsideRegionAt(floor, ox - 4 - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
+    // Into wall 0, x cannot help: y does.
+    ASSERT_TRUE(doc->FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(100), ox, oy));
+    EXPECT_EQ(ox, PX(2000));
+    EXPECT_EQ((oy - PY(100)) % 4, 1);
+    // More than 497 away from any fit: nothing.
+    EXPECT_FALSE(doc->FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(-600), ox, oy));
+}
+
+TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
+{
+    // A door standing on the floor, sent to the face of wall 0: no step on
+    // the way fits the walls region and it is not in it, so the search for a
+    // free place starts from a random offset around the target.
+    TElement* door = Catalogue("door", 900, 150, 2000, 3);
+    auto run = [&](std::uint32_t seed, unsigned cRandomSeed) {
+        TElementEx* e = Place(door, 2000, 1500);
+        doc->SeedRandom(seed);
+        std::srand(cRandomSeed);
+        int ox = 0, oy = 0;
+        const bool ok = doc->PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
+        doc->DeleteElement(e);
+        return std::tuple<bool, int, int>(ok, ox, oy);
+    };
+    const auto first = run(7, 1);
+    ASSERT_TRUE(std::get<0>(first));
+    // In the wall, within 250 (plus the search's last step) of the target.
+    EXPECT_LE(std::abs(std::get<1>(first) - PX(2000)), 250);
+    EXPECT_LE(WallY(static_cast<float>(std::get<2>(first))), -75.0);
+    EXPECT_GE(WallY(static_cast<float>(std::get<2>(first))), -150.0);
+    // The same seed gives the same place, whatever the C library's generator does.
+    EXPECT_EQ(run(7, 99), first);
+    // Another seed starts elsewhere.
+    EXPECT_NE(run(8, 1), first);
+    // It took two draws of the document's generator.
+    TElementEx* e = Place(door, 2000, 1500);
+    doc->SeedRandom(7);
+    int ox = 0, oy = 0;
+    doc->PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
+    std::mt19937 expected(7);
+    expected.discard(2);
+    EXPECT_EQ(doc->Random()(), expected());
+}
+
+TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
+{
+    TElementEx* door = Place(Catalogue("door", 900, 150, 2000, 3), 1000, -75);
+    TWallOpening* opening = TObjectsManager::ElementOpening(door);
+    doc->AssignElementToWalls(door);
+    EXPECT_EQ(Wall(0)->Openings->IndexOf(opening), 0);
+    EXPECT_EQ(Wall(1)->Openings->Count() + Wall(2)->Openings->Count() + Wall(3)->Openings->Count(), 0);
+    // Assigning again (the reader, then the open command) lists it once.
+    doc->AssignElementToWalls(door);
+    doc->AssignInWallElementsToWalls();
+    EXPECT_EQ(Wall(0)->Openings->Count(), 1);
+    // Moved into wall 1 while still listed by wall 0: wall 0 lets it go.
+    door->SetAngle(270.0f);
+    doc->MoveElementTo(door, PX(4075), PY(1500));
+    doc->AssignElementToWalls(door);
+    EXPECT_EQ(Wall(0)->Openings->Count(), 0);
+    EXPECT_EQ(Wall(1)->Openings->IndexOf(opening), 0);
+    EXPECT_FLOAT_EQ(opening->x, door->X);
+    doc->RemoveElementFromWalls(door);
+    EXPECT_EQ(Wall(1)->Openings->Count(), 0);
+    doc->RemoveElementFromWalls(nullptr);
+    doc->AssignElementToWalls(nullptr);
+}
+
+TEST_F(Collisions, OutOfPlace)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        double x, y;
+        bool outOfPlace;
+    };
+    const Case cases[] = {
+        {"cabinet on the floor", 0, 1000, 1000, false},
+        {"cabinet across a wall", 0, 1000, 50, true},
+        {"door in its wall", 3, 1000, -75, false},
+        {"door on the floor", 3, 1000, 1000, true},
+        {"window on the floor", 4, 1000, 1000, false},
+    };
+    for (const Case& c : cases) {
+        TElementEx* e = Place(Catalogue(c.what, 400, 150, 800, c.kind), c.x, c.y);
+        EXPECT_EQ(doc->IsElementOutOfPlace(e), c.outOfPlace) << c.what;
+    }
+    EXPECT_FALSE(doc->IsElementOutOfPlace(nullptr));
+    TObjectsManager bare;
+    TElementEx loose(Catalogue("loose", 400, 400, 400));
+    EXPECT_FALSE(bare.IsElementOutOfPlace(&loose));
+}

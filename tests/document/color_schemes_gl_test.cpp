@@ -1,0 +1,127 @@
+// Colour schemes applied to all walls and the floor, and to one new wall.
+#include "tests/document/tiles_fixture.h"
+
+#include "catalogue/ObjectTextures.h"
+
+using namespace tilestest;
+
+class ColorSchemesGL : public TilesGL {
+protected:
+    // Wall textures of the catalogue: every zone of the three bands may take
+    // each material (as the catalogue's "WALLS" link gives them); the floor
+    // one is the floor's.
+    void Materials()
+    {
+        const struct {
+            const char* file;
+            QRgb colour;
+            const char* code;
+        } wall[] = {{"tiles.jpg", qRgb(30, 60, 200), "M-1"},
+                    {"decor.jpg", qRgb(200, 40, 40), "M-2"},
+                    {"paint.jpg", qRgb(90, 140, 90), "M-3"}};
+        int id = 0;
+        for (const auto& m : wall) {
+            TTeksturaElementu* t = TextureFile(m.file, m.colour, m.code, ++id);
+            for (const char* key : kWallBandLayerNames)
+                doc->walls->WallTextures->Add(t, 0, key);
+        }
+        doc->objectTextures->Add(TextureFile("floor.jpg", qRgb(150, 120, 90), "M-4", 4), 0, "FLOORS");
+    }
+    ColorScheme Scheme(int bottom, int decor) const
+    {
+        ColorScheme s;
+        s.id = 7;
+        s.name = "Zielona";
+        s.bottomMaterial = "M-1";
+        s.decorMaterial = "M-2";
+        s.topMaterial = "M-3";
+        s.floorMaterial = "M-4";
+        s.bottomBandHeight = bottom;
+        s.decorBandHeight = decor;
+        return s;
+    }
+};
+
+TEST_F(ColorSchemesGL, ASchemeDressesEveryWallByZoneAlsoWithoutADecorStrip)
+{
+    BuildRoom();
+    Materials();
+    doc->RebuildScene();
+    float bottom = 1200.0f, decor = 100.0f;
+    doc->SetWallBands(Wall(0), &bottom, &decor, 90, 90, 90);
+
+    ColorScheme scheme = Scheme(900, 0);
+    doc->ApplyColorScheme(&scheme);
+
+    EXPECT_EQ(doc->currentColorScheme, &scheme);
+    EXPECT_EQ(doc->defaultBottomBandHeight, 900);
+    EXPECT_EQ(doc->defaultDecorBandHeight, 0);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Wall(i)->LowerBandHeight, 900.0f);
+        EXPECT_EQ(Wall(i)->DecorBandHeight, 0.0f);
+        EXPECT_EQ(Wall(i)->BandTileAngles[0], 0.0f);
+        ASSERT_EQ(Zone(i, "SCIANA_DECOR"), nullptr) << "no strip of height 0";
+        EXPECT_EQ(ShownFile(Zone(i, "SCIANA_PLYTKI")), "tiles.jpg");
+        EXPECT_EQ(ShownFile(Zone(i, "SCIANA_KOLOR")), "paint.jpg") << "the upper part, not the decor material";
+    }
+    EXPECT_EQ(ShownFile(doc->floorObject->Layer(0)), "floor.jpg");
+
+    // The next rebuild keeps the scheme's materials on.
+    doc->RebuildScene();
+    EXPECT_EQ(ShownFile(Zone(3, "SCIANA_KOLOR")), "paint.jpg");
+    EXPECT_EQ(ShownFile(doc->floorObject->Layer(0)), "floor.jpg");
+}
+
+TEST_F(ColorSchemesGL, ASchemeMaterialTheWallsLackLeavesThatBandAsItWas)
+{
+    BuildRoom();
+    Materials();
+    doc->RebuildScene();
+    ColorScheme scheme = Scheme(1200, 100);
+    scheme.bottomMaterial = "M-99";
+    scheme.decorMaterial.clear();
+    doc->ApplyColorScheme(&scheme);
+    EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "");
+    EXPECT_EQ(ShownFile(Zone(0, "SCIANA_DECOR")), "");
+    EXPECT_EQ(ShownFile(Zone(0, "SCIANA_KOLOR")), "paint.jpg");
+}
+
+TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
+{
+    BuildRoom();
+    Materials();
+    doc->RebuildScene();
+    float bottom = 1500.0f, decor = 200.0f;
+    doc->SetWallBands(Wall(1), &bottom, &decor, 90, 0, 45);
+    doc->RebuildScene();
+    ColorScheme scheme = Scheme(900, 150);
+    doc->currentColorScheme = &scheme;  // chosen earlier in the room's start window
+
+    TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
+    ASSERT_NE(added, nullptr);
+    doc->RebuildScene();
+
+    EXPECT_EQ(added->LowerBandHeight, 900.0f);
+    EXPECT_EQ(added->DecorBandHeight, 150.0f);
+    TObject3D* mesh = added->Object3D;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(ShownFile(mesh->Layer(mesh->FindLayerByName("SCIANA_PLYTKI"))), "tiles.jpg");
+    EXPECT_EQ(ShownFile(mesh->Layer(mesh->FindLayerByName("SCIANA_DECOR"))), "decor.jpg");
+    EXPECT_EQ(ShownFile(mesh->Layer(mesh->FindLayerByName("SCIANA_KOLOR"))), "paint.jpg");
+
+    EXPECT_EQ(Wall(1)->LowerBandHeight, 1500.0f);
+    EXPECT_EQ(Wall(1)->DecorBandHeight, 200.0f);
+    EXPECT_EQ(Wall(1)->BandTileAngles[0], 90.0f);
+    EXPECT_EQ(Wall(1)->BandTileAngles[2], 45.0f);
+    EXPECT_EQ(Wall(0)->LowerBandHeight, 1200.0f);
+    EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "") << "the other walls keep their own zones";
+    EXPECT_EQ(doc->defaultBottomBandHeight, 900) << "later walls take the scheme's bands";
+
+    doc->currentColorScheme = nullptr;
+    TWallSegment* plain = doc->AddWall(doctest::P(7000, 0), doctest::P(7000, 2000), false, 150.0, 2600.0, 0, true);
+    doc->RebuildScene();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(ShownFile(plain->Object3D->Layer(plain->Object3D->FindLayerByName("SCIANA_PLYTKI"))), "")
+        << "no scheme, nothing applied";
+}

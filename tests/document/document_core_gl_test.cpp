@@ -1,0 +1,248 @@
+// The document with its renderer: selection, deleting elements with their
+// meshes and openings, the cupboard designer's lists and groups, and the
+// catalogue models kept for the scene.
+#include "tests/document/document_fixture.h"
+
+#include <algorithm>
+#include <map>
+
+#include "catalogue/ElemBase.h"
+#include "model3d/Object3D.h"
+#include "view3d/CupboardHooks.h"
+
+using namespace doctest;
+
+namespace {
+
+bool InScene(TMyOpenGL* view, const TObject3D* o)
+{
+    const auto& list = view->GetObjects();
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+
+// The cupboard designer as the document sees it: its list of parts (which it
+// owns), its scene, and relations given by the test.
+class FakeCupboards : public TDocumentCupboardHooks, public TCupboardViewHooks {
+public:
+    ~FakeCupboards() override
+    {
+        for (TElement* e : parts.Items())
+            delete e;
+        parts.Items().clear();
+        for (TObject3D* o : scene)
+            delete o;
+    }
+    TElementLista* Cupboards() override { return &parts; }
+    TWalls* Room() override { return nullptr; }
+    bool AutoBacking() const override { return false; }
+    TCupboardViewHooks* ViewHooks() override { return this; }
+    void ComputeRelations(TObjectsManager&, RelatedElements& relations) override
+    {
+        ++computed;
+        relations = given;
+    }
+    void MoveRelated(TObjectsManager&, TElementEx*, float, float, float) override {}
+    void AddCompanion(TObjectsManager&, TElementEx*) override {}
+    void RemoveUnattached(TObjectsManager&) override {}
+    void Flip(TObjectsManager&, TElementEx*, bool) override {}
+
+    std::vector<TObject3D*>& SceneObjects() override { return scene; }
+    void DrawFrameHighlights(TMyOpenGL&) override {}
+    bool IsHiddenFromIdImage(const TObject3D*) override { return false; }
+    void AdjustPickedPoint(const TObject3D*, int, int, Punkt&) override {}
+
+    TElementLista parts;
+    std::vector<TObject3D*> scene;
+    RelatedElements given;
+    int computed = 0;
+};
+
+}  // namespace
+
+class DocumentCore : public DocumentGL {
+protected:
+    void TearDown() override
+    {
+        DocumentGL::TearDown();
+        TObjectsManager::SetCupboardsFactory(nullptr);
+    }
+
+    FakeCupboards* EnterCupboardMode()
+    {
+        FakeCupboards* made = nullptr;
+        TObjectsManager::SetCupboardsFactory([&made](TObjectsManager&, TMyOpenGL&) {
+            auto f = std::make_unique<FakeCupboards>();
+            made = f.get();
+            return std::unique_ptr<TDocumentCupboardHooks>(std::move(f));
+        });
+        doc->SetViewMode(2);
+        return made;
+    }
+};
+
+TEST_F(DocumentCore, DeselectAllClearsTheViewAndCallsBackOnlyWhenAsked)
+{
+    BuildRoom();
+    TestElement* c = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
+    TElementEx* a = Place(c, 1000, 1000);
+    TElementEx* b = Place(c, 2000, 1000);
+    doc->RebuildScene();
+    doc->SetSelected(a);
+    doc->SetSelected(b);  // does not clear the other
+    EXPECT_TRUE(a->Selected && b->Selected);
+    EXPECT_EQ(View()->selectedId, b->Object3D->PickingBase);
+    EXPECT_EQ(View()->selectedFace, -1);
+
+    doc->DeselectAll();
+    EXPECT_FALSE(a->Selected || b->Selected);
+    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(host.hints, std::vector<int>{252});
+
+    std::vector<std::pair<int, int>> calls;
+    View()->selectionCallback = [&](void*, int id, int face) { calls.emplace_back(id, face); };
+    doc->DeselectAll();
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
+    EXPECT_EQ(host.selectionDisabled, 2);
+
+    // An element without a mesh selects nothing in the view.
+    TElementEx* fresh = Place(c, 3000, 1000);
+    doc->SetSelected(fresh);
+    EXPECT_EQ(View()->selectedId, -1);
+}
+
+TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
+{
+    BuildRoom(true, true);
+    doc->RebuildScene();
+    TObject3D* mesh = door->Object3D;
+    ASSERT_TRUE(InScene(View(), mesh));
+    TWallSegment* wall = doc->walls->Segments[0];
+    EXPECT_EQ(doc->FindWallHoldingElement(door), wall);
+    EXPECT_EQ(doc->FindElementByObject3D(mesh), door);
+    doc->SetSelected(door);
+    const int count = View()->GetSceneObjectCount();
+
+    EXPECT_TRUE(doc->DeleteElement(door));
+    EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
+    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(wall->Openings->Count(), 0);
+    EXPECT_EQ(doc->elements->Count(), 1);
+    // The wall is whole again after the next rebuild.
+    doc->RebuildScene();
+    EXPECT_LT(doc->walls->Segments[0]->Object3D->FindLayerByName("PODLOGA_FRAMUGA"), 0);
+    EXPECT_EQ(doc->FindElementByObject3D(nullptr), nullptr);
+}
+
+TEST_F(DocumentCore, ClearProjectWithAViewFreesMeshesThatNeverReachedTheScene)
+{
+    BuildRoom(true, false);
+    doc->RebuildScene();
+    TestElement* c = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
+    doc->CreateTemporaryElement(c);
+    doc->draggedElement->X = PlanX(2000);
+    doc->draggedElement->Y = PlanY(1000);
+    TElementEx* e = doc->AddElement(c, true, false);
+    ASSERT_NE(e->Object3D, nullptr);
+    EXPECT_FALSE(InScene(View(), e->Object3D));
+    doc->ClearProject();  // ASan: no leak, nothing freed twice
+    EXPECT_EQ(View()->GetSceneObjectCount(), 0);
+    EXPECT_EQ(doc->elements->Count(), 0);
+}
+
+TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    TestElement* chair = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
+    Place(chair, 1000, 1000);
+    FakeCupboards* designer = EnterCupboardMode();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(doc->GetCupboards(), designer);
+    EXPECT_EQ(View()->cupboardController, designer);
+    EXPECT_EQ(doc->GetCurrentElementList(), &designer->parts);
+
+    TestElement* base = Catalogue("base", SlabModel("KORPUS", {"A"}, 600, 560, 720));
+    base->GetBaseData()->CupboardType = 0;
+    TElementEx* a = doc->AddElement(base, false, false);
+    EXPECT_EQ(designer->parts.IndexOf(a), 0);
+    EXPECT_EQ(doc->elements->Count(), 1) << "the room's elements stay as they were";
+    a->X = 5000;
+    a->Y = 1000;
+    doc->RebuildScene();
+    ASSERT_NE(a->Object3D, nullptr);
+    EXPECT_NE(std::find(designer->scene.begin(), designer->scene.end(), a->Object3D), designer->scene.end());
+
+    // Switching again makes no second designer.
+    doc->SetViewMode(0);
+    doc->SetViewMode(2);
+    EXPECT_EQ(doc->GetCupboards(), designer);
+}
+
+TEST_F(DocumentCore, DeletingABaseCupboardTakesItsWholeGroup)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    FakeCupboards* designer = EnterCupboardMode();
+    ASSERT_NE(designer, nullptr);
+    TestElement* part = Catalogue("part", SlabModel("CZESC", {"A"}, 600, 560, 720));
+    TElementEx* a = doc->AddElement(part, false, false);
+    TElementEx* b = doc->AddElement(part, false, false);
+    TElementEx* c = doc->AddElement(part, false, false);
+    TElementEx* d = doc->AddElement(part, false, false);
+    // a holds b and c, b holds c as well (c is reached twice), d is alone.
+    designer->given = {{a, {b, c}}, {b, {c}}, {c, {}}, {d, {}}};
+    doc->ComputeCupboardRelations();
+    EXPECT_TRUE(doc->AreElementsRelated(a, c));
+    EXPECT_FALSE(doc->AreElementsRelated(c, a));
+    EXPECT_EQ(doc->GetRelatedOwner(c), a);
+    EXPECT_TRUE(doc->HasRelatedElements(b));
+    EXPECT_FALSE(doc->HasRelatedElements(d));
+    EXPECT_EQ(doc->GetRelatedElements(a), (TRelatedElements{b, c}));
+
+    designer->given.clear();  // what the designer computes after the deletion
+    EXPECT_TRUE(doc->DeleteElement(a));
+    ASSERT_EQ(designer->parts.Count(), 1);
+    EXPECT_EQ(designer->parts.GetAt(0), d);
+    EXPECT_TRUE(doc->relatedElements.empty());
+}
+
+TEST_F(DocumentCore, AnAddedCupboardTheDuplicateCheckRemovesIsNotHandedOut)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    FakeCupboards* designer = EnterCupboardMode();
+    ASSERT_NE(designer, nullptr);
+    TestElement* base = Catalogue("base", SlabModel("KORPUS", {"A"}, 600, 560, 720));
+    base->GetBaseData()->CupboardType = 2;
+    TElementEx* first = doc->AddElement(base, false, false);
+    first->X = 5000;
+    first->Y = 1000;
+    // The same cupboard dropped at the same place.
+    doc->CreateTemporaryElement(base);
+    doc->draggedElement->X = 5000;
+    doc->draggedElement->Y = 1001;
+    TElementEx* second = doc->AddElement(base, true, true);
+    EXPECT_EQ(second, nullptr);
+    ASSERT_EQ(designer->parts.Count(), 1);
+    EXPECT_EQ(designer->parts.GetAt(0), first);
+}
+
+TEST_F(DocumentCore, CatalogueModelsOutsideTheSceneAreReleased)
+{
+    BuildRoom();
+    auto base = std::make_unique<TElemBase>(nullptr);
+    auto* used = new TestElement("bath", SlabModel("WANNA", {"A"}, 1700, 700, 500));
+    auto* unused = new TestElement("sink", SlabModel("ZLEW", {"A"}, 600, 500, 200));
+    used->GetBaseData()->Id = 1;
+    unused->GetBaseData()->Id = 2;
+    base->Elements->Add(used);
+    base->Elements->Add(unused);
+    doc->SetElementDatabase(std::move(base));
+    ASSERT_NE(doc->FindElements("*", "*"), nullptr);
+    Place(used, 2000, 1500);
+    doc->RebuildScene();
+
+    doc->ReleaseUnusedCatalogueModels();
+    EXPECT_TRUE(used->HasModel()) << "its copy is in the scene";
+    EXPECT_FALSE(unused->HasModel());
+}

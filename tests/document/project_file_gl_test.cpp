@@ -1,0 +1,318 @@
+// The project file with the renderer and a tile catalogue on EGL: a whole
+// room saved, read back and saved again gives the same bytes; tiles, inserts
+// and floor angles go back where they lay, and what no longer fits is
+// counted; the thumbnail is a picture of the view.
+#include "tests/document/tiles_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ObjectTextures.h"
+#include "document/ProjectFile.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "tests/document/project_file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "walls/Walls.h"
+
+using namespace tilestest;
+
+namespace {
+
+constexpr std::int32_t kDatabase = 31;
+
+// The bytes of a saved project without its saved-at date and its thumbnail.
+std::string Comparable(std::string bytes)
+{
+    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
+    if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
+        std::int32_t at = 0;
+        std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
+        bytes.resize(static_cast<std::size_t>(at) - projectbytes::Str("THUMBNAIL").size());
+    }
+    return bytes;
+}
+
+}  // namespace
+
+class ProjectFileGL : public TilesGL {
+protected:
+    ProjectFileGL() : TilesGL(160, 120) {}
+
+    void SetUp() override
+    {
+        TilesGL::SetUp();
+        ResetReflectionFactor();
+        // The catalogue's elements and textures: a basin with a red and a
+        // white layer, a door and a window; two wall materials and a floor one.
+        auto db = std::make_unique<TElemBase>(nullptr);
+        db->DatabaseId = kDatabase;
+        auto basinModel = doctest::SlabModel("UMYWALKA", {"MISA", "NOGA"}, 600, 450, 850);
+        basinModel->Layer(0)->Params.Color[1] = basinModel->Layer(0)->Params.Color[2] = 0.0f;
+        basin = AddElement(*db, 11, "Basin", "B-11", std::move(basinModel), 0);
+        doorElement = AddElement(*db, 12, "Door", "D-12",
+                                 doctest::SlabModel("DRZWI", {"RAMA", "SKRZYDLO"}, 900, 150, 2000), 3);
+        windowElement = AddElement(*db, 13, "Window", "W-13",
+                                   doctest::SlabModel("OKNO", {"RAMA", "OKNO-S"}, 1200, 150, 1200), 4);
+        green = AddTexture(*db, 21, "Green", "T-21", qRgb(40, 160, 60), "WALLS");
+        brick = AddTexture(*db, 22, "Brick", "T-22", qRgb(160, 60, 40), "WALLS");
+        stone = AddTexture(*db, 23, "Stone", "T-23", qRgb(120, 120, 120), "FLOOR");
+        doc->SetElementDatabase(std::move(db));
+    }
+    void TearDown() override
+    {
+        ResetReflectionFactor();
+        TilesGL::TearDown();
+    }
+
+    TElement* AddElement(TElemBase& db, int id, const std::string& name, const std::string& code,
+                         std::unique_ptr<TObject3D> model, int orderKind)
+    {
+        auto* e = new doctest::TestElement(name, std::move(model), orderKind);
+        e->GetBaseData()->Id = id;
+        e->GetBaseData()->SyncCode = code;
+        db.Elements->Add(e);
+        return e;
+    }
+    // A texture of the catalogue with a picture of its own, linked to the walls or the floor.
+    TTeksturaElementu* AddTexture(TElemBase& db, int id, const std::string& name, const std::string& code,
+                                  QRgb colour, const std::string& link)
+    {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        const std::filesystem::path file = pictures / (name + ".png");
+        EXPECT_TRUE(picture.save(QString::fromStdString(file.string())));
+        auto t = std::make_unique<TTeksturaElementu>();
+        t->Id = id;
+        t->Name = name;
+        t->TextureFilePath = file.string();
+        t->SyncCode = code;
+        t->Width = 500;
+        t->Height = 250;
+        TTeksturaElementu* raw = t.get();
+        db.Textures.push_back(std::move(t));
+        auto l = std::make_unique<TLayersLink>();
+        l->TextureId = id;
+        l->LayerName = link;
+        db.LayerLinks.push_back(std::move(l));
+        return raw;
+    }
+    // The wall zone record of a texture, as the walls keep it.
+    TDaneTeksturyObiektu* WallRecord(const std::string& key, const TTeksturaElementu* texture) const
+    {
+        return doc->walls->WallTextures->FindByLayerAndTextureId(key, texture->Id);
+    }
+
+    std::string Save()
+    {
+        TMemoryStream s;
+        EXPECT_TRUE(doc->SaveProject(&s));
+        return s.ToString();
+    }
+    int Load(const std::string& bytes)
+    {
+        TMemoryStream s(bytes);
+        return doc->LoadProject(&s);
+    }
+    const TTileAndTextureParameters* WallTile(int wall, const std::string& key) const
+    {
+        return Bindings()->GetLayerTileAndTexture(Wall(wall), key);
+    }
+
+    // The room with everything a project holds.
+    void FurnishedRoom()
+    {
+        BuildRoom();
+        TElementEx* door = Place(doorElement, 1000.0, -75.0);
+        SetIntoWall(doc->walls->Segments[0], door);
+        TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
+        window->SetAngle(90.0f);
+        SetIntoWall(doc->walls->Segments[1], window);
+        TElementEx* b = Place(basin, 2000.0, 2700.0, 0.0f);
+        b->SetAngle(180.0f);
+        b->ColourSchemeId = 42;
+        // Wall 2 has lower bands of 900 and tiles at 90 degrees there.
+        float lower = 900.0f, decor = 150.0f;
+        doc->SetWallBands(Wall(2), &lower, &decor, 90, 0, 0);
+        doc->RebuildScene();
+
+        doc->SetWallZoneTexture(Wall(1), "SCIANA_KOLOR", WallRecord("SCIANA_KOLOR", green), nullptr);
+        doc->SetWallZoneTexture(Wall(3), "SCIANA_DECOR", WallRecord("SCIANA_DECOR", brick), nullptr);
+        const float angles[3] = {90.0f, 0.0f, 0.0f};
+        Lay(2, "SCIANA_PLYTKI", Tile("Blue"), angles);
+        Lay(0, "SCIANA_PLYTKI", Tile("White"));
+        Lay(0, "SCIANA_DECOR", Tile("Sand"));
+        ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 2, Tile("Decor")), nullptr);
+        ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 0, Tile("Decor")), nullptr);
+        ASSERT_NE(Insert(2, "SCIANA_PLYTKI", 0, 1, Tile("Decor")), nullptr);
+        // A stone floor, as a texture dropped on it puts it.
+        doc->floorObject->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
+                                           0.0f, static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
+        doc->RebuildScene();
+        ReflectionFactor = 0.92f;
+    }
+
+    tessavo::test::TempDir pictures;
+    TElement* basin = nullptr;
+    TElement* doorElement = nullptr;
+    TElement* windowElement = nullptr;
+    TTeksturaElementu* green = nullptr;
+    TTeksturaElementu* brick = nullptr;
+    TTeksturaElementu* stone = nullptr;
+};
+
+TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
+{
+    FurnishedRoom();
+    auto picture = View()->CaptureJpeg();
+    doc->thumbnail = picture.get();
+    const std::string first = Save();
+    doc->thumbnail = nullptr;
+    ASSERT_EQ(Inserts()->Count(), 3);
+
+    ReflectionFactor = kDefaultReflectionFactor;
+    ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+    EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
+
+    // What the room shows again: the zones' materials and tiles, the inserts,
+    // the stone floor and the elements.
+    ASSERT_EQ(doc->walls->SegmentCount(), 4);
+    EXPECT_EQ(Wall(1)->TextureSlots[2], WallRecord("SCIANA_KOLOR", green));
+    EXPECT_EQ(Wall(3)->TextureSlots[1], WallRecord("SCIANA_DECOR", brick));
+    EXPECT_FLOAT_EQ(Wall(2)->LowerBandHeight, 900.0f);
+    ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
+    EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
+    EXPECT_EQ(WallTile(0, "SCIANA_DECOR")->Tile, Tile("Sand"));
+    EXPECT_EQ(Inserts()->Count(), 3);
+    EXPECT_EQ(doc->floorObject->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
+    EXPECT_EQ(doc->elements->Count(), 3);
+
+    const std::string second = Save();
+    EXPECT_EQ(Comparable(second), Comparable(first));
+    EXPECT_NE(second.size(), first.size()) << "only the first has a thumbnail";
+}
+
+TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
+{
+    FurnishedRoom();
+    auto picture = View()->CaptureJpeg();
+    ASSERT_FALSE(picture->Empty());
+    doc->thumbnail = picture.get();
+    TMemoryStream s;
+    ASSERT_TRUE(doc->SaveProject(&s));
+    doc->thumbnail = nullptr;
+    const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), picture->Picture.size());
+    // JPEG keeps the picture, not its bytes: the middle is near what the view showed.
+    const QColor shown = picture->Picture.pixelColor(80, 60), back = read->pixelColor(80, 60);
+    EXPECT_NEAR(back.red(), shown.red(), 24);
+    EXPECT_NEAR(back.green(), shown.green(), 24);
+    EXPECT_NEAR(back.blue(), shown.blue(), 24);
+}
+
+TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
+{
+    FurnishedRoom();
+    doc->sceneBuilt = false;  // a change since the last rebuild
+    const std::filesystem::path file = pictures / "room.tvo";
+    ASSERT_TRUE(doc->SaveProjectToFile(file));
+    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_EQ(doc->thumbnail, nullptr);
+    TMemoryStream s;
+    ASSERT_TRUE(s.LoadFromFile(file));
+    const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), QSize(160, 120));
+    EXPECT_EQ(Load(s.ToString()), 3);
+}
+
+TEST_F(ProjectFileGL, TilesThatFitNoWallZoneOrCellAreCountedAndTheRestLaid)
+{
+    using namespace projectbytes;
+    const std::vector<WallTiles> laid = {
+        {1, {{"SCIANA_PLYTKI", "White"}, {"sciana_decor", "Sand"}, {"NO_SUCH_ZONE", "White"}}},
+        {9, {{"SCIANA_PLYTKI", "White"}}},                 // no such wall
+        {2, {{"SCIANA_KOLOR", "Marble"}}},                 // not in the tile catalogue
+        {3, {{"SCIANA_PLYTKI", "White", {0, 1000, 0}}}},   // a grout no texture can have
+    };
+    const std::vector<Inserted> inserts = {
+        {1, "SCIANA_PLYTKI", 1, 1, "Decor"},
+        {1, "SCIANA_PLYTKI", 500, 1, "Decor"},   // beyond the zone's grid
+        {1, "SCIANA_GORA", 0, 0, "Decor"},       // a zone without a grid
+        {1, "SCIANA_PLYTKI", -1, 0, "Decor"},
+        {4, "SCIANA_PLYTKI", 0, 0, "Decor"},
+    };
+    const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
+                             TilesSection(WallTilesPart(laid) + InsertedTiles(inserts));
+    ASSERT_EQ(Load(file), 0);
+    const TProjectLoadReport& r = doc->LastProjectLoad();
+    EXPECT_EQ(r.WallTilesDropped, 4);
+    EXPECT_EQ(r.WallTilesNotLaid, 0);
+    EXPECT_EQ(r.InsertedTilesDropped, 3);
+    EXPECT_EQ(r.InsertedTilesNotLaid, 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].toStdString(),
+              "4 wall tile(s) could not be laid again.\n4 inserted decorative tile(s) could not be put back.");
+
+    ASSERT_TRUE(WallTile(1, "SCIANA_PLYTKI"));
+    EXPECT_EQ(WallTile(1, "SCIANA_PLYTKI")->Tile, Tile("White"));
+    ASSERT_TRUE(WallTile(1, "SCIANA_DECOR"));  // a key in other letters is the same zone
+    EXPECT_EQ(WallTile(3, "SCIANA_PLYTKI"), nullptr);
+    ASSERT_EQ(Inserts()->Count(), 1);
+    EXPECT_EQ(Inserts()->IdData(0)->Row, 1);
+    EXPECT_EQ(Inserts()->IdData(0)->GridCreator, Wall(1)->GetTileGridCreator("SCIANA_PLYTKI"));
+}
+
+TEST_F(ProjectFileGL, FloorTileAnglesGoWithTheirOwnPolygons)
+{
+    using namespace projectbytes;
+    // A dividing wall across the room makes two floors.
+    std::vector<projectbytes::Wall> room = Room();
+    room.emplace_back(2000, 0, 2000, 3000);
+    std::string block = Walls(105, room);
+    // The split flag of the last record (after its six coordinates).
+    block[block.size() - projectbytes::WallRecord(105, room.back()).size() + 48] = 1;
+    // Only the second floor is tiled; a floor that does not exist is not.
+    const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + block + Elements(105, {}) +
+                             FloorTextures({{"PODLOGA0", "Stone", 30, 500, 250}}) +
+                             TilesSection(FloorTiles({{"PODLOGA1", "Sand", {}, 45.0f},
+                                                      {"PODLOGA7", "Sand", {}, 15.0f}}));
+    ASSERT_EQ(Load(file), 0);
+    ASSERT_EQ(doc->walls->GetFloorPolygonCount(), 2);
+    EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(1), 45.0f);
+    // The textured floor keeps the angle its entry gives.
+    EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(0), 30.0f);
+    EXPECT_EQ(doc->LastProjectLoad().FloorTilesDropped, 1);
+    const int sand = doc->floorObject->FindLayerByName("PODLOGA1");
+    ASSERT_GE(sand, 0);
+    const TTileAndTextureParameters* bound =
+        Bindings()->GetLayerTileAndTexture(doc->floorObject->Layer(sand), "PODLOGA1");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->Tile, Tile("Sand"));
+}
+
+TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
+{
+    FurnishedRoom();
+    const std::string good = Save();
+    const std::vector<TObject3D*> scene = View()->GetObjects();
+    const TWalls* walls = doc->walls.get();
+    // The elements' block is cut short: nothing of the room may change.
+    const std::string cut = good.substr(0, good.find("FLOOR_TEXTURES") - 40);
+    EXPECT_EQ(Load(cut), -1);
+    EXPECT_EQ(doc->LastProjectLoad().Error, ProjectFileError::BadElements);
+    EXPECT_EQ(View()->GetObjects(), scene);
+    EXPECT_EQ(doc->walls.get(), walls);
+    EXPECT_EQ(Inserts()->Count(), 3);
+    EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
+    EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
+}

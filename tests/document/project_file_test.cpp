@@ -1,0 +1,738 @@
+// The project file without a renderer: files written by hand for every
+// version read into the document, the writer against hand-made bytes, the
+// result codes, and damaged and hostile files that must be refused with
+// their own error while the open project stays as it was.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
+#include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
+#include "document/UsedTiles.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "tests/document/document_fixture.h"
+#include "tests/document/project_file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+#include "walls/WallsBlock.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace projectbytes;
+
+namespace {
+
+constexpr std::int32_t kDatabase = 77;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A document with no renderer, an element database of two elements and a
+// wall texture, and (optionally) a project already open.
+class ProjectFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetReflectionFactor();
+        auto db = std::make_unique<TElemBase>(nullptr);
+        db->DatabaseId = kDatabase;
+        basin = Add(*db, 7, "Basin", "B-1", 0);
+        door = Add(*db, 8, "Door", "D-2", 3);
+        auto tile = std::make_unique<TTeksturaElementu>();
+        tile->Id = 5;
+        tile->SyncCode = "W-5";
+        wallTexture = tile.get();
+        db->Textures.push_back(std::move(tile));
+        auto link = std::make_unique<TLayersLink>();
+        link->TextureId = 5;
+        link->LayerName = "WALLS";
+        db->LayerLinks.push_back(std::move(link));
+        doc.SetElementDatabase(std::move(db));
+        doc.SetHost(&host);
+    }
+    void TearDown() override { ResetReflectionFactor(); }
+
+    static TElement* Add(TElemBase& db, int id, const char* name, const char* code, int orderKind)
+    {
+        auto* e = new TElement;
+        e->GetBaseData()->Id = id;
+        e->GetBaseData()->Name = name;
+        e->GetBaseData()->SyncCode = code;
+        e->GetBaseData()->OrderKind = orderKind;
+        db.Elements->Add(e);
+        return e;
+    }
+
+    // A triangle of walls, one element and settings of its own: what a
+    // refused file must leave alone.
+    void OpenSomething()
+    {
+        TWalls* w = doc.GetWalls();
+        w->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
+        w->AddSegment(doctest::P(2000, 0), doctest::P(0, 2000), 0, 100, 2500, 0);
+        w->AddSegment(doctest::P(0, 2000), doctest::P(0, 0), 0, 100, 2500, 0);
+        TElementEx* e = doc.AddElement(basin, false, false);
+        e->X = 500;
+        e->Y = 400;
+        doc.floorTextureTable = std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}});
+        doc.planOffsetX = 3.0f;
+        ReflectionFactor = 0.95f;
+        before = Snapshot();
+    }
+
+    struct State {
+        const TWalls* walls = nullptr;
+        int segments = 0;
+        std::vector<TElement*> elements;
+        const TNumberedLines* floorTable = nullptr;
+        float offsetX = 0, reflection = 0;
+        bool operator==(const State&) const = default;
+    };
+    State Snapshot() const
+    {
+        return {doc.walls.get(),   doc.walls ? doc.walls->SegmentCount() : 0, doc.elements->Items(),
+                doc.floorTextureTable.get(), doc.planOffsetX, ReflectionFactor};
+    }
+
+    int Load(const std::string& bytes)
+    {
+        TMemoryStream s(bytes);
+        return doc.LoadProject(&s);
+    }
+    std::vector<TElementEx*> Placed() const
+    {
+        std::vector<TElementEx*> out;
+        for (TElement* e : doc.elements->Items())
+            out.push_back(dynamic_cast<TElementEx*>(e));
+        return out;
+    }
+    std::string Save()
+    {
+        TMemoryStream s;
+        EXPECT_TRUE(doc.SaveProject(&s));
+        return s.ToString();
+    }
+
+    TObjectsManager doc;
+    doctest::RecordingDocumentHost host;
+    TElement* basin = nullptr;
+    TElement* door = nullptr;
+    TTeksturaElementu* wallTexture = nullptr;
+    State before;
+};
+
+// The parts every version has, written in that version's form.
+std::string AFile(int version, std::int32_t database = kDatabase)
+{
+    std::vector<Wall> room = Room();
+    room[0].group = 5;
+    room[0].lower = 900;
+    room[0].decor = 50;
+    room[0].angles[0] = 90;
+    // One zone by its id only, one whose code the wall textures know.
+    room[0].textures = {{"SCIANA_PLYTKI", 3, "nobody"}, {"", -1, ""}, {"SCIANA_KOLOR", 9, "W-5"}};
+    Element basin(7, "Basin", "B-1", 1000, 500);
+    basin.scheme = 4;
+    basin.angle = 90;
+    basin.layers = {{"RAMA", "oak", 600, 300}, {"EMALIA", "", 100, 100, 1.0f, 0.5f, 0.0f}};
+    // The id belongs to the basin now; the name and code find the door.
+    Element door(7, "door", "d-2", 2000, 100);
+    door.colours = false;
+    return Header(static_cast<std::uint32_t>(version), database) + Str("WALLS_DATA") + Walls(version, room) +
+           Elements(version, {basin, door}) + FloorTextures({{"PODLOGA0", "marble", 45, 300, 600}}) +
+           Reflection(0.9f) + TilesSection(InsertedTiles({{1, "SCIANA_PLYTKI", 2, 3, "Decor"}}));
+}
+
+}  // namespace
+
+// ---- reading every version ----
+
+TEST_F(ProjectFile, ReadsEveryVersion)
+{
+    for (int version = 101; version <= 105; ++version) {
+        SCOPED_TRACE(version);
+        ReflectionFactor = 0.95f;
+        const int placed = Load(AFile(version));
+        const TProjectLoadReport& r = doc.LastProjectLoad();
+        EXPECT_EQ(r.Error, ProjectFileError::None) << r.Detail;
+        // Below 103 a record has no code, so the door cannot be found by it.
+        EXPECT_EQ(placed, version >= 103 ? 2 : 1);
+        EXPECT_EQ(r.StoredElements, 2);
+        EXPECT_EQ(r.ElementsNotInCatalogue, version >= 103 ? 0 : 1);
+
+        ASSERT_EQ(doc.walls->SegmentCount(), 4);
+        const TWallSegment* w = doc.walls->Segments[0];
+        EXPECT_EQ(w->GroupId, version >= 102 ? 5 : 0);
+        EXPECT_FLOAT_EQ(w->LowerBandHeight, 900.0f);
+        EXPECT_FLOAT_EQ(w->DecorBandHeight, 50.0f);
+        EXPECT_FLOAT_EQ(w->BandTileAngles[0], 90.0f);
+        ASSERT_TRUE(w->LoadedTextures);
+        // From 104 on the code finds the wall texture, whose id replaces the file's.
+        const TLoadedTextureList expected =
+            version >= 104 ? TLoadedTextureList{{"SCIANA_PLYTKI", 3}, {"SCIANA_KOLOR", 5}}
+                           : TLoadedTextureList{{"SCIANA_PLYTKI", 3}, {"SCIANA_KOLOR", 9}};
+        EXPECT_EQ(*w->LoadedTextures, expected);
+
+        const std::vector<TElementEx*> placedElements = Placed();
+        ASSERT_EQ(placedElements.size(), static_cast<std::size_t>(placed));
+        const TElementEx* b = nullptr;
+        for (TElementEx* e : placedElements)
+            if (e->GetCatalogueElement() == basin)
+                b = e;
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->X, 1000.0f);
+        EXPECT_EQ(b->Y, 500.0f);
+        EXPECT_EQ(b->Angle, 90.0f);
+        EXPECT_EQ(b->ColourSchemeId, 4);  // kept for the next save
+        ASSERT_TRUE(b->SavedLayerTextures);
+        if (version >= 105) {
+            ASSERT_EQ(b->LayerColours.count("EMALIA"), 1u);
+            EXPECT_FLOAT_EQ(b->LayerColours.at("EMALIA").g, 0.5f);
+            EXPECT_EQ((*b->SavedLayerTextures)[2].Text, "");  // a colour entry loses its layer name
+        } else {
+            EXPECT_TRUE(b->LayerColours.empty());
+            EXPECT_EQ((*b->SavedLayerTextures)[2].Text, "EMALIA");
+        }
+
+        ASSERT_TRUE(doc.floorTextureTable);
+        EXPECT_EQ(*doc.floorTextureTable,
+                  (TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 300}, {"marble", 600}}));
+        EXPECT_FLOAT_EQ(ReflectionFactor, 0.9f);
+        // No tile catalogue: the tiles section is stepped over.
+        EXPECT_TRUE(!doc.usedTiles || doc.usedTiles->Count() == 0);
+        // The door a version-102 file cannot name is told to the user.
+        EXPECT_EQ(host.messages.size(), version >= 103 ? 0u : 1u);
+        host.messages.clear();
+    }
+}
+
+TEST_F(ProjectFile, TheWriterByteForByte)
+{
+    TWalls* w = doc.GetWalls();
+    for (const Wall& r : Room())
+        w->AddSegment(doctest::P(r.x0, r.y0), doctest::P(r.x1, r.y1), 0, 150, 2600, 0);
+    TWallSegment* first = w->Segments[0];
+    first->LowerBandHeight = 900;
+    first->DecorBandHeight = 50;
+    first->BandTileAngles[0] = 90;
+    first->GroupId = 3;
+    // Slot 2 holds the wall texture: slot order, not list order.
+    w->WallTextures->Add(wallTexture, 0, "SCIANA_KOLOR");
+    first->TextureSlots.assign(kWallZoneCount, nullptr);
+    first->TextureSlots[2] = w->WallTextures->GetAt(0);
+
+    TElementEx* e = doc.AddElement(basin, false, false);
+    e->SetAngle(90.0f);
+    e->SizeX = 600;
+    e->SizeY = 400;
+    e->SizeZ = 800;
+    e->X = 1000;
+    e->Y = 500;
+    e->Elevation = 20;
+    e->ColourSchemeId = 3;
+    doc.planScale = 1.0f;
+    doc.planOffsetX = 10.0f;
+    doc.planOffsetY = 20.0f;
+    ReflectionFactor = 0.95f;
+
+    std::vector<Wall> room = Room();
+    room[0].group = 3;
+    room[0].lower = 900;
+    room[0].decor = 50;
+    room[0].angles[0] = 90;
+    room[0].textures.assign(kWallZoneCount, {"", -1, ""});
+    room[0].textures[2] = {"SCIANA_KOLOR", 5, "W-5"};
+    Element basinRecord(7, "Basin", "B-1", 1000, 500);
+    basinRecord.scheme = 3;
+    basinRecord.angle = 90;
+    basinRecord.previousAngle = 0;
+    basinRecord.elevation = 20;
+    const std::string expected = Header(105, kDatabase, 1.0f, 10.0f, 20.0f) + Str("WALLS_DATA") + Walls(105, room) +
+                                 Elements(105, {basinRecord}) + FloorTextures({}) + Reflection(0.95f) +
+                                 TilesSection(InsertedTiles({}));
+    std::string written = Save();
+    ASSERT_EQ(written.size(), expected.size());
+    // The saved-at date is today's; it is a day count after 2020.
+    double days = 0;
+    std::memcpy(&days, written.data() + DateOffset(), 8);
+    EXPECT_GT(days, 43831.0);
+    written.replace(DateOffset(), 8, F64(0.0));
+    EXPECT_EQ(written, expected);
+}
+
+// ---- the result codes ----
+
+TEST_F(ProjectFile, RefusedFilesGiveTheirCodeAndChangeNothing)
+{
+    OpenSomething();
+    const std::string walls = Str("WALLS_DATA") + Walls(105, Room());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+        ProjectFileError error;
+    };
+    const Case cases[] = {
+        {"empty", "", -1, ProjectFileError::NoData},
+        {"three bytes", "TES", -1, ProjectFileError::NoData},
+        {"other magic", Header(105, kDatabase, 1, 0, 0, "TESSAVOPROJECX") + walls + Elements(105, {}), -2,
+         ProjectFileError::WrongMagic},
+        {"magic length past the end", I32(1000) + "TESSAVOPROJECT", -2, ProjectFileError::WrongMagic},
+        // Nothing after the version is looked at.
+        {"newer version", Header(106, kDatabase).substr(0, DateOffset() + 12), -3, ProjectFileError::NewerVersion},
+        {"version far ahead", Header(0xFFFFFFFFu, kDatabase) + "garbage", -3, ProjectFileError::NewerVersion},
+        {"other database", Header(105, 78) + walls + Elements(105, {}), -4, ProjectFileError::OtherDatabase},
+        {"database id 0", Header(105, 0) + walls + Elements(105, {}), -4, ProjectFileError::OtherDatabase},
+        {"no walls tag", Header(105, kDatabase) + Elements(105, {}), -5, ProjectFileError::NoWallsBlock},
+        {"header only", Header(105, kDatabase), -5, ProjectFileError::NoWallsBlock},
+        {"no elements tag", Header(105, kDatabase) + walls + FloorTextures({}), -5, ProjectFileError::NoElementsBlock},
+        {"walls only", Header(105, kDatabase) + walls, -5, ProjectFileError::NoElementsBlock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load(c.bytes), c.result);
+        EXPECT_EQ(doc.LastProjectLoad().Error, c.error);
+        EXPECT_TRUE(Snapshot() == before);
+    }
+    EXPECT_EQ(doc.LoadProject(nullptr), -1);
+    EXPECT_EQ(doc.LastProjectLoad().Error, ProjectFileError::NullStream);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ProjectFile, LowerCaseMagicAndTagsAndAnotherDatabaseWhenAccepted)
+{
+    const std::string file = Header(105, 78, 1, 0, 0, "tessavoproject") + Str("walls_data") + Walls(105, Room()) +
+                             Str("Elems_Data") + I32(0) + Str("reflection_factor") + F32(0.86f);
+    EXPECT_EQ(Load(file), -4);
+    doc.acceptDatabaseMismatch = true;
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_EQ(doc.walls->SegmentCount(), 4);
+    EXPECT_FLOAT_EQ(ReflectionFactor, 0.86f);
+}
+
+// ---- mapping, catalogue and what is kept ----
+
+TEST_F(ProjectFile, PositionsMoveFromTheFilesPlanIntoTheDocuments)
+{
+    // Saved with scale 2 and offsets (10, 20); this document (no view) keeps 1 and (0, 0).
+    const Element e(7, "Basin", "B-1", 30, 40);
+    EXPECT_EQ(Load(Header(105, kDatabase, 2.0f, 10.0f, 20.0f) + Str("WALLS_DATA") + Walls(105, Room()) +
+                   Elements(105, {e})),
+              1);
+    ASSERT_EQ(Placed().size(), 1u);
+    EXPECT_FLOAT_EQ(Placed()[0]->X, 10.0f);
+    EXPECT_FLOAT_EQ(Placed()[0]->Y, 10.0f);
+}
+
+TEST_F(ProjectFile, ElementsThatCannotBePlacedAreCountedAndTold)
+{
+    std::vector<Element> list = {
+        {7, "Basin", "B-1", 100, 100},
+        {99, "Bidet", "X-9", 200, 100},  // not in the catalogue
+        {7, "Basin", "B-1", kNaN, 100},  // no position
+        {7, "Basin", "B-1"},
+        {8, "Door", "D-2", 300, 0},
+    };
+    list[3].size[1] = kMaxProjectElementSize * 1.5f;  // deeper than any element
+    EXPECT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, list)), 2);
+    const TProjectLoadReport& r = doc.LastProjectLoad();
+    EXPECT_EQ(r.StoredElements, 5);
+    EXPECT_EQ(r.PlacedElements, 2);
+    EXPECT_EQ(r.ElementsNotInCatalogue, 1);
+    EXPECT_EQ(r.ElementsWithBadValues, 2);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].toStdString(),
+              "3 of the project's 5 elements could not be placed (1 not in the element catalogue, "
+              "2 with unusable sizes or positions).");
+}
+
+TEST_F(ProjectFile, TheElementsSchemeSurvivesASecondSave)
+{
+    Element e(7, "Basin", "B-1", 100);
+    e.scheme = 12;
+    e.angle = 90;
+    e.previousAngle = 0;
+    ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {e})), 1);
+    const std::string again = Save();
+    const std::string record = ElementRecord(105, e);
+    EXPECT_NE(again.find(record), std::string::npos);
+}
+
+TEST_F(ProjectFile, AFileEndingAfterItsElementsStartsFromTheDefaults)
+{
+    OpenSomething();
+    ASSERT_EQ(Load(Header(104, kDatabase) + Str("WALLS_DATA") + Walls(104, Room()) + Elements(104, {})), 0);
+    EXPECT_EQ(doc.floorTextureTable, nullptr);
+    // The factor of the project open before does not carry over.
+    EXPECT_FLOAT_EQ(ReflectionFactor, kDefaultReflectionFactor);
+    // Out of range factors are brought into the range the reflection keys keep.
+    ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
+                   Reflection(3.0f)),
+              0);
+    EXPECT_FLOAT_EQ(ReflectionFactor, kMaxReflectionFactor);
+    // A new project (the room start clears the document) starts from the default too.
+    ReflectionFactor = 0.9f;
+    doc.ClearProject();
+    EXPECT_FLOAT_EQ(ReflectionFactor, kDefaultReflectionFactor);
+}
+
+// ---- damaged and hostile files ----
+
+TEST_F(ProjectFile, EveryCutOfAFileIsRefusedOrReadWhole)
+{
+    OpenSomething();
+    const std::string file = AFile(105);
+    const std::size_t afterElements = file.find(Str("FLOOR_TEXTURES"));
+    ASSERT_NE(afterElements, std::string::npos);
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        SCOPED_TRACE(n);
+        const int result = Load(file.substr(0, n));
+        if (result < 0) {
+            ASSERT_TRUE(Snapshot() == before);
+            continue;
+        }
+        // Only cuts between whole sections read, and the elements are all there.
+        EXPECT_GE(n, afterElements);
+        EXPECT_EQ(result, 2);
+        // Back to the project before, for the next cut.
+        doc.ClearProject();
+        OpenSomething();
+    }
+}
+
+TEST_F(ProjectFile, HostileValuesFailWithTheirOwnError)
+{
+    OpenSomething();
+    const std::string head = Header(105, kDatabase);
+    const std::string walls = Str("WALLS_DATA") + Walls(105, Room());
+    const std::string elements = Elements(105, {});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        ProjectFileError error;
+    };
+    const Case cases[] = {
+        {"maker line past the end", Str("TESSAVOPROJECT") + I32(0x7FFFFFF0) + "x", ProjectFileError::BadText},
+        {"ends in the date", Str("TESSAVOPROJECT") + Str("m") + "1234", ProjectFileError::Truncated},
+        {"plan scale 0", Header(105, kDatabase, 0.0f) + walls + elements, ProjectFileError::BadPlan},
+        {"plan scale below 0", Header(105, kDatabase, -1.0f) + walls + elements, ProjectFileError::BadPlan},
+        {"plan scale not a number", Header(105, kDatabase, kNaN) + walls + elements, ProjectFileError::BadPlan},
+        {"plan offset infinite", Header(105, kDatabase, 1, std::numeric_limits<float>::infinity()) + walls + elements,
+         ProjectFileError::BadPlan},
+        {"walls count past the bytes", head + Str("WALLS_DATA") + I32(400) + elements, ProjectFileError::BadWallsBlock},
+        {"element count negative", head + walls + Str("ELEMS_DATA") + I32(-1), ProjectFileError::BadElements},
+        {"element count past the bytes", head + walls + Str("ELEMS_DATA") + I32(0x7FFFFFFF),
+         ProjectFileError::BadElements},
+        {"element count past the limit", head + walls + Str("ELEMS_DATA") + I32(kMaxProjectElements + 1) +
+                                             std::string(60 * (kMaxProjectElements + 1), '\0'),
+         ProjectFileError::BadElements},
+        {"element record cut", head + walls + Str("ELEMS_DATA") + I32(1) + I32(7) + I32(-1) + Str("Basin"),
+         ProjectFileError::BadElements},
+        {"floor textures count past the bytes", head + walls + elements + Str("FLOOR_TEXTURES") + I32(1000),
+         ProjectFileError::BadFloorTextures},
+        {"floor textures count negative", head + walls + elements + Str("FLOOR_TEXTURES") + I32(-5),
+         ProjectFileError::BadFloorTextures},
+        {"floor texture name past the end",
+         head + walls + elements + Str("FLOOR_TEXTURES") + I32(1) + I32(1 << 30) + std::string(16, 'x'),
+         ProjectFileError::BadFloorTextures},
+        {"reflection factor missing", head + walls + elements + Str("REFLECTION_FACTOR") + "ab",
+         ProjectFileError::BadReflectionFactor},
+        {"reflection factor not a number", head + walls + elements + Reflection(kNaN),
+         ProjectFileError::BadReflectionFactor},
+        {"tiles length past the end", head + walls + elements + Str("TILES_SECTION") + I32(100) + "short",
+         ProjectFileError::BadTilesSection},
+        {"tiles length negative", head + walls + elements + Str("TILES_SECTION") + I32(-4),
+         ProjectFileError::BadTilesSection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load(c.bytes), -1);
+        EXPECT_EQ(doc.LastProjectLoad().Error, c.error);
+        EXPECT_TRUE(Snapshot() == before);
+    }
+    // The walls block says what was wrong with it.
+    Load(head + Str("WALLS_DATA") + I32(400) + elements);
+    EXPECT_EQ(doc.LastProjectLoad().Detail, WallsBlockErrorText(WallsBlockError::BadCount));
+}
+
+// ---- the tiles section's parts, read for a loaded tile catalogue ----
+
+namespace {
+
+struct Parts {
+    ProjectFileError error = ProjectFileError::None;
+    TProjectFileBody body;
+    std::int64_t left = 0;  // bytes after the body
+};
+Parts ReadTiles(const std::string& tileParts, const std::string& after = "")
+{
+    const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
+                             TilesSection(tileParts) + after;
+    TMemoryStream s(file);
+    TProjectFileHeader header;
+    Parts p;
+    EXPECT_EQ(ReadProjectHeader(s, header), ProjectFileError::None);
+    p.error = ReadProjectBody(s, header.Version, nullptr, true, p.body);
+    p.left = s.Remaining();
+    return p;
+}
+
+}  // namespace
+
+TEST(ProjectFileTiles, PartsAreReadWithinTheirSection)
+{
+    const Zone blue{"SCIANA_PLYTKI", "Blue", {90, 2, 0x00FF00}};
+    const std::string walls = WallTilesPart({{1, {blue, {"SCIANA_DECOR", ""}}}, {3, {{"SCIANA2_KOLOR", "Sand"}}}});
+    const std::string inserted = InsertedTiles({{1, "SCIANA_PLYTKI", 2, 3, "Decor"}});
+    Parts p = ReadTiles(FloorTiles({{"PODLOGA0", "White", {0, 4, 0x123456}, 45.0f}}) + walls + inserted, "trailing");
+    ASSERT_EQ(p.error, ProjectFileError::None);
+    ASSERT_EQ(p.body.FloorTiles.size(), 1u);
+    EXPECT_EQ(p.body.FloorTiles[0].TileName, "White");
+    EXPECT_EQ(p.body.FloorTiles[0].GroutWidth, 4);
+    EXPECT_EQ(p.body.FloorTiles[0].GroutColour, 0x123456);
+    EXPECT_FLOAT_EQ(p.body.FloorTiles[0].Angle, 45.0f);
+    ASSERT_EQ(p.body.WallTiles.size(), 2u);  // the zone marked absent adds nothing
+    EXPECT_EQ(p.body.WallTiles[0].WallIndex, 1);
+    EXPECT_EQ(p.body.WallTiles[0].Rotation, 90);
+    EXPECT_EQ(p.body.WallTiles[1].LayerName, "SCIANA2_KOLOR");
+    ASSERT_EQ(p.body.InsertedTiles.size(), 1u);
+    EXPECT_EQ(p.body.InsertedTiles[0].Column, 3);
+    // Whatever follows the section is left for the thumbnail.
+    EXPECT_EQ(p.left, 8);
+
+    // A floor count followed at once by the wall tiles: no floor entries.
+    Parts q = ReadTiles(FloorTiles({}, 3) + walls);
+    ASSERT_EQ(q.error, ProjectFileError::None);
+    EXPECT_TRUE(q.body.FloorTiles.empty());
+    EXPECT_EQ(q.body.WallTiles.size(), 2u);
+}
+
+TEST(ProjectFileTiles, DamagedPartsFail)
+{
+    const std::string zone = Str("SCIANA_PLYTKI") + U8(1) + Str("Blue") + KeyBytes({});
+    const std::string cases[] = {
+        Str("TILESONTHEFLOOR") + I32(2) + Str("PODLOGA0") + Str("White") + KeyBytes({}) + F32(0),
+        Str("TILESONTHEFLOOR") + I32(-1),
+        FloorTiles({{"PODLOGA0", "White", {}, kNaN}}),
+        FloorTiles({{"PODLOGA0", "White", {}, 1000.0f}}),
+        Str("TILESONTHEWALLS") + I32(1) + I32(0) + I32(kMaxProjectZonesPerWall + 1) +
+            std::string(5 * (kMaxProjectZonesPerWall + 1), '\0'),
+        Str("TILESONTHEWALLS") + I32(1) + I32(0) + I32(2) + zone,
+        Str("TILESONTHEWALLS") + I32(3) + I32(0),
+        Str("INSERTTILESONTHEWALLS") + I32(1) + I32(0) + Str("SCIANA_PLYTKI") + I32(0),
+        Str("INSERTTILESONTHEWALLS") + I32(0x10000000),
+    };
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c.substr(4, 20));
+        EXPECT_EQ(ReadTiles(c).error, ProjectFileError::BadTilesSection);
+    }
+}
+
+TEST(ProjectFileTiles, WithoutATileCatalogueTheSectionIsSteppedOver)
+{
+    const std::string tiles = TilesSection(std::string(40, '\x7F'));  // not even read
+    const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
+                             tiles + "tail";
+    TMemoryStream s(file);
+    TProjectFileHeader header;
+    ASSERT_EQ(ReadProjectHeader(s, header), ProjectFileError::None);
+    TProjectFileBody body;
+    ASSERT_EQ(ReadProjectBody(s, header.Version, nullptr, false, body), ProjectFileError::None);
+    EXPECT_TRUE(body.HasTilesSection);
+    EXPECT_EQ(s.GetPosition(), static_cast<std::int64_t>(file.size() - 4));
+}
+
+// ---- the thumbnail ----
+
+namespace {
+
+std::string Jpeg(int width, int height, QRgb colour)
+{
+    TViewJpeg picture;
+    picture.Picture = QImage(width, height, QImage::Format_RGB32);
+    picture.Picture.fill(colour);
+    const QByteArray bytes = picture.SaveToBytes();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
+{
+    TViewJpeg picture;
+    picture.Picture = QImage(48, 32, QImage::Format_RGB32);
+    picture.Picture.fill(qRgb(200, 40, 40));
+    doc.thumbnail = &picture;
+    TMemoryStream s;
+    ASSERT_TRUE(doc.SaveProject(&s));
+    doc.thumbnail = nullptr;
+    s.SetPosition(17);
+    std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
+    EXPECT_EQ(s.GetPosition(), 17);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), QSize(48, 32));
+    const QColor c = read->pixelColor(24, 16);
+    EXPECT_NEAR(c.red(), 200, 8);
+    EXPECT_NEAR(c.green(), 40, 8);
+    // The project reads as ever: its reader never looks at the thumbnail.
+    s.SetPosition(0);
+    EXPECT_EQ(doc.LoadProject(&s), 0);
+
+    // An empty picture gives a file without thumbnail.
+    TViewJpeg empty;
+    doc.thumbnail = &empty;
+    TMemoryStream none;
+    ASSERT_TRUE(doc.SaveProject(&none));
+    doc.thumbnail = nullptr;
+    none.SetPosition(5);
+    EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(&none), nullptr);
+    EXPECT_EQ(none.GetPosition(), 5);
+}
+
+TEST(ProjectFileThumbnail, BadTrailersGiveNoPicture)
+{
+    const std::string project = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {});
+    const std::string jpeg = Jpeg(8, 8, qRgb(0, 0, 255));
+    const std::string good = project + Thumbnail(project, jpeg);
+    const std::size_t trailer = good.size() - 4;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool picture;
+    };
+    auto withOffset = [&](std::int32_t offset) { return good.substr(0, trailer) + I32(offset); };
+    const Case cases[] = {
+        {"good", good, true},
+        {"lower-case tag", good.substr(0, trailer - 9) + "thumbnail" + good.substr(trailer), true},
+        {"no thumbnail", project, false},
+        {"shorter than a trailer", "THUMBNAIL", false},
+        {"offset past the end", withOffset(static_cast<std::int32_t>(good.size())), false},
+        {"offset on the trailer", withOffset(static_cast<std::int32_t>(trailer - 9)), false},
+        {"offset negative", withOffset(-20), false},
+        {"offset at the project's start", withOffset(0), false},
+        {"cut JPEG", project + Thumbnail(project, jpeg.substr(0, 40)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemoryStream s(c.bytes);
+        s.SetPosition(3);
+        const std::unique_ptr<QImage> picture = TObjectsManager::ReadProjectThumbnail(&s);
+        EXPECT_EQ(picture != nullptr, c.picture);
+        EXPECT_EQ(s.GetPosition(), 3);
+    }
+    EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(nullptr), nullptr);
+}
+
+// ---- saving ----
+
+namespace {
+
+// A stream that takes only so many bytes, as a full disk would.
+class FullStream : public TMemoryStream {
+public:
+    explicit FullStream(std::int64_t room) : room_(room) {}
+    std::size_t Write(const void* buffer, std::size_t count) override
+    {
+        const std::int64_t left = std::max<std::int64_t>(0, room_ - GetPosition());
+        return TMemoryStream::Write(buffer, static_cast<std::size_t>(std::min<std::int64_t>(left, count)));
+    }
+
+private:
+    std::int64_t room_;
+};
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ProjectFile, AStreamThatFillsUpFailsTheSave)
+{
+    OpenSomething();
+    TMemoryStream whole;
+    ASSERT_TRUE(doc.SaveProject(&whole));
+    const std::int64_t size = whole.Size();
+    for (std::int64_t room : {std::int64_t{0}, std::int64_t{20}, size / 2, size - 30, size - 1}) {
+        SCOPED_TRACE(room);
+        FullStream full(room);
+        EXPECT_FALSE(doc.SaveProject(&full));
+    }
+    FullStream enough(size);
+    EXPECT_TRUE(doc.SaveProject(&enough));
+    EXPECT_FALSE(doc.SaveProject(nullptr));
+    EXPECT_FALSE(doc.SaveInsertedWallTiles(nullptr));
+}
+
+TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
+{
+    OpenSomething();
+    tessavo::test::TempDir dir;
+    const std::filesystem::path file = dir / "room.tvo";
+    tessavo::test::writeFile(file, "the old project");
+    ASSERT_TRUE(doc.SaveProjectToFile(file));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
+    TMemoryStream read;
+    ASSERT_TRUE(read.LoadFromFile(file));
+    TObjectsManager other;
+    auto db = std::make_unique<TElemBase>(nullptr);
+    db->DatabaseId = kDatabase;
+    Add(*db, 7, "Basin", "B-1", 0);
+    other.SetElementDatabase(std::move(db));
+    EXPECT_EQ(other.LoadProject(&read), 1);
+    EXPECT_EQ(other.walls->SegmentCount(), 3);
+}
+
+// The two ways a save can fail on disk, each run in a child process: a
+// folder the user may not write to (root is made an ordinary user first,
+// since root writes anywhere) and a disk that fills up (a file size limit).
+TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    OpenSomething();
+    tessavo::test::TempDir dir;
+    const std::filesystem::path folder = dir / "projects";
+    const std::filesystem::path file = folder / "room.tvo";
+    tessavo::test::writeFile(file, "the old project");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    auto saveAsAnOrdinaryUser = [&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        _exit(doc.SaveProjectToFile(file) ? 1 : 0);
+    };
+    EXPECT_EXIT(saveAsAnOrdinaryUser(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tessavo::test::readFile(file), "the old project");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"room.tvo"});
+
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    auto saveOnAFullDisk = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(2);
+        _exit(doc.SaveProjectToFile(file) ? 1 : 0);
+    };
+    EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tessavo::test::readFile(file), "the old project");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"room.tvo"});
+}

@@ -1,0 +1,201 @@
+// Single tiles inserted into grid cells of wall zones: hung on every rebuilt
+// wall mesh, fitted to the zone's grid as it is now, re-created from the
+// used-tiles list, and taken off again.
+#include "tests/document/tiles_fixture.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace tilestest;
+
+namespace {
+
+struct Box {
+    double minX = std::numeric_limits<double>::max(), maxX = -std::numeric_limits<double>::max();
+    double minZ = std::numeric_limits<double>::max(), maxZ = -std::numeric_limits<double>::max();
+};
+
+Box BoxOf(const TObject3DLayer* layer)
+{
+    Box b;
+    for (int f = 0; f < layer->FaceCount(); ++f)
+        for (const Point3& c : layer->Face(f)->Corners) {
+            b.minX = std::min(b.minX, c.x);
+            b.maxX = std::max(b.maxX, c.x);
+            b.minZ = std::min(b.minZ, c.z);
+            b.maxZ = std::max(b.maxZ, c.z);
+        }
+    return b;
+}
+
+}  // namespace
+
+class TileInserts : public TilesGL {
+protected:
+    // Wall 0's lower band laid with 200 x 200 tiles (six rows of cells).
+    void TiledRoom()
+    {
+        BuildRoom();
+        doc->RebuildScene();
+        Lay(0, "SCIANA_PLYTKI", Tile("White"));
+    }
+};
+
+TEST_F(TileInserts, AnInsertHangsOnEveryRebuiltMeshCentredInItsCell)
+{
+    TiledRoom();
+    TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 0, 1, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int before = Mesh(0)->PickingBase;
+        doc->RebuildScene();
+        ASSERT_NE(Mesh(0)->PickingBase, before) << "a new mesh";
+        EXPECT_TRUE(OnMesh(0, insert));
+        ASSERT_EQ(Inserts()->Count(), 1);
+        // A 100 mm tile in a 200 mm cell of row 0: 50 mm of the cell on each side.
+        const Box b = BoxOf(insert);
+        EXPECT_NEAR(b.maxX - b.minX, 100.0, 1e-3);
+        EXPECT_NEAR(b.minZ, 50.0, 1e-3);
+        EXPECT_NEAR(b.maxZ, 150.0, 1e-3);
+        EXPECT_GT(insert->Params.TextureId, 0) << "textured as its zone";
+    }
+}
+
+TEST_F(TileInserts, ABandThatShrinksLosesTheInsertsOfItsLostRowsOnly)
+{
+    TiledRoom();
+    TTileObject3DLayer* low = Insert(0, "SCIANA_PLYTKI", 0, 2, Tile("Decor"));
+    TTileObject3DLayer* high = Insert(0, "SCIANA_PLYTKI", 4, 2, Tile("Decor"));
+    ASSERT_TRUE(low && high);
+    ASSERT_EQ(Inserts()->Count(), 2);
+
+    doc->SetBandsOnAllWalls(300, 100, 0.0f, 0.0f, 0.0f);  // two rows of cells remain
+
+    ASSERT_EQ(Inserts()->Count(), 1);
+    EXPECT_EQ(Inserts()->LayerAt(0), low);
+    EXPECT_TRUE(OnMesh(0, low));
+    const Box b = BoxOf(low);
+    EXPECT_NEAR(b.minZ, 50.0, 1e-3);
+    EXPECT_NEAR(b.maxZ, 150.0, 1e-3);
+}
+
+TEST_F(TileInserts, RelayWithoutRefittingHangsTheInsertsAsTheyAre)
+{
+    TiledRoom();
+    TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+    const Box before = BoxOf(insert);
+    Mesh(0)->RemoveLayer(insert, false);
+    ASSERT_FALSE(OnMesh(0, insert));
+
+    EXPECT_TRUE(doc->RelayInsertedWallTiles(false, Wall(0)));
+    EXPECT_TRUE(OnMesh(0, insert));
+    const Box after = BoxOf(insert);
+    EXPECT_EQ(after.minX, before.minX);
+    EXPECT_EQ(after.maxZ, before.maxZ);
+    TTileTextureParameters plain;
+    EXPECT_EQ(insert->Params.TextureId, Tile("Decor")->GetTexture(Textures(), plain, 2, 0xFFFFFF)->GLTextureId);
+    EXPECT_FALSE(doc->RelayInsertedWallTiles(false, Wall(1))) << "no inserts there";
+}
+
+TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    const float bands[3] = {90.0f, 0.0f, 0.0f};
+    Lay(0, "SCIANA_PLYTKI", Tile("White"), bands);
+
+    doc->usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    struct Entry {
+        int row, column;
+        const char* tile;
+    } entries[] = {
+        {1, 2, "Blue"},      // 300 x 600, made as 600 x 300
+        {99, 0, "Blue"},     // no such cell: skipped
+        {2, 3, "Missing"},   // not in the catalogue: skipped
+    };
+    for (const Entry& e : entries) {
+        TLoadedTileTextureListItem* item = doc->usedTiles->Append();
+        item->kind = 3;
+        item->wallIndex = 0;
+        item->layerName = "SCIANA_PLYTKI";
+        item->cellRow = e.row;
+        item->cellColumn = e.column;
+        item->tileName = e.tile;
+    }
+    doc->ReinsertZoneTiles(Wall(0), Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), "SCIANA_PLYTKI", Mesh(0));
+
+    ASSERT_EQ(Inserts()->Count(), 1);
+    const TTileLayer3DListIdData* id = Inserts()->IdData(0);
+    EXPECT_EQ(id->Row, 1);
+    EXPECT_EQ(id->Column, 2);
+    EXPECT_EQ(id->TileWidth, 600);
+    EXPECT_EQ(id->TileHeight, 300);
+    EXPECT_EQ(Inserts()->LayerAt(0)->Tile, Tile("Blue"));
+    EXPECT_TRUE(OnMesh(0, Inserts()->LayerAt(0)));
+
+    // Asked again, the same cell gives the same insert, not a second one.
+    doc->ReinsertZoneTiles(Wall(0), Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), "SCIANA_PLYTKI", Mesh(0));
+    EXPECT_EQ(Inserts()->Count(), 1);
+}
+
+TEST_F(TileInserts, OnlyAnInsertLayerCanBeDeletedFromAWall)
+{
+    TiledRoom();
+    TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 2, 2, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+    const int layers = Mesh(0)->LayerCount();
+    const int insertIndex = Mesh(0)->FindLayerByName(insert->GetName());
+
+    struct Case {
+        const char* what;
+        int index;
+    } refused[] = {{"a zone layer", ZoneIndex(0, "SCIANA_PLYTKI")}, {"past the end", layers}, {"negative", -1}};
+    for (const Case& c : refused) {
+        doc->DeleteWallTileLayer(Wall(0), c.index);
+        EXPECT_EQ(Mesh(0)->LayerCount(), layers) << c.what;
+        EXPECT_EQ(Inserts()->Count(), 1) << c.what;
+    }
+    doc->DeleteWallTileLayer(nullptr, insertIndex);
+    EXPECT_EQ(Inserts()->Count(), 1);
+
+    doc->DeleteWallTileLayer(Wall(0), insertIndex);
+    EXPECT_EQ(Mesh(0)->LayerCount(), layers - 1);
+    EXPECT_EQ(Inserts()->Count(), 0);
+    doc->RebuildScene();
+    EXPECT_EQ(Mesh(0)->LayerCount(), layers - 1) << "and it does not come back";
+}
+
+TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
+{
+    TiledRoom();
+    Lay(2, "SCIANA_DECOR", Tile("Blue"));
+    ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 4, Tile("Decor")), nullptr);
+    doc->BuildWallTilesList(-1, true);
+    std::vector<TLoadedTileTextureListItem> listed;
+    for (const auto& item : doc->usedTiles->items)
+        listed.push_back(*item);
+
+    // What the project reader does: a new room of the same walls, the list
+    // filled from the file, one rebuild.
+    doc->ClearProject();
+    EXPECT_EQ(Inserts()->Count(), 0) << "the old room's inserts went with it";
+    EXPECT_EQ(Bindings()->BindingCount(), 0);
+    BuildRoom();
+    doc->usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    for (const TLoadedTileTextureListItem& item : listed)
+        *doc->usedTiles->Append() = item;
+    doc->RebuildScene();
+
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(2), "SCIANA_DECOR")->Tile, Tile("Blue"));
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(1), "SCIANA_PLYTKI"), nullptr);
+    ASSERT_EQ(Inserts()->Count(), 1);
+    EXPECT_EQ(Inserts()->IdData(0)->Row, 3);
+    EXPECT_EQ(Inserts()->IdData(0)->Column, 4);
+    EXPECT_TRUE(OnMesh(0, Inserts()->LayerAt(0)));
+    EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, Wall(0)->TextureSlots[0]->Texture->GLTextureId);
+    EXPECT_EQ(doc->usedTiles->Count(), 0) << "the rebuild empties the list";
+}

@@ -1,0 +1,169 @@
+// Laying tiles on wall zones, floor layers and element layers, and the tile
+// properties applied to all walls at once.
+#include "tests/document/tiles_fixture.h"
+
+#include "catalogue/ObjectTextures.h"
+
+using namespace tilestest;
+
+class TileLaying : public TilesGL {};
+
+TEST_F(TileLaying, AWallZoneTakesTheTileItsSlotAndItsBandAngleAndKeepsThemThroughRebuilds)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    TTile* blue = Tile("Blue");
+    const float bands[3] = {90.0f, 0.0f, 0.0f};
+    Lay(0, "SCIANA_PLYTKI", blue, bands);
+
+    TTileAndTextureParameters* bound = Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->Tile, blue);
+    ASSERT_NE(bound->TextureParameters, nullptr);
+    EXPECT_EQ(bound->TextureParameters->GroutWidth, 2) << "a new zone gets 2 mm of white grout";
+    EXPECT_EQ(bound->TextureParameters->GroutColour, 0xFFFFFF);
+    EXPECT_EQ(Wall(0)->BandTileAngles[0], 90.0f);
+    EXPECT_EQ(Wall(0)->BandTileAngles[1], 0.0f);
+
+    TDaneTeksturyObiektu* slot = Wall(0)->TextureSlots[0];
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->TileTexture, 1);
+    const int glId = slot->Texture->GLTextureId;
+    EXPECT_GT(glId, 0);
+
+    // The rebuild inside the call made new meshes: the zone shows the tile,
+    // the other zones and walls do not.
+    EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, glId);
+    EXPECT_NE(Zone(0, "SCIANA_DECOR")->Params.TextureId, glId);
+    EXPECT_NE(Zone(1, "SCIANA_PLYTKI")->Params.TextureId, glId);
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(1), "SCIANA_PLYTKI"), nullptr);
+    // The zone's grid takes the tile across the band laid at 90 degrees.
+    const TVirtualGridCreator* grid = Wall(0)->GetTileGridCreator("SCIANA_PLYTKI");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetTileWidth(), 600.0f);
+    EXPECT_EQ(grid->GetTileHeight(), 300.0f);
+
+    const int before = Mesh(0)->PickingBase;
+    doc->RebuildScene();
+    EXPECT_NE(Mesh(0)->PickingBase, before) << "a new mesh";
+    EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, glId);
+}
+
+TEST_F(TileLaying, ATileDroppedOnATiledZoneTakesOverTheGroutItShows)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    const int index = ZoneIndex(0, "SCIANA_DECOR");
+    TTileTextureParameters key;
+    TTileTexture* groutedBlue = Tile("Blue")->GetTexture(Textures(), key, 5, 0x0000FF);
+    doc->ApplyTileToObjectLayer(Mesh(0), nullptr, 0.0f, index, false, groutedBlue, nullptr);
+    ASSERT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_DECOR")->Tile, Tile("Blue"))
+        << "a texture alone names its tile";
+
+    Lay(0, "SCIANA_DECOR", Tile("White"));
+    TTileAndTextureParameters* bound = Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_DECOR");
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->Tile, Tile("White"));
+    EXPECT_EQ(bound->TextureParameters->GroutWidth, 5);
+    EXPECT_EQ(bound->TextureParameters->GroutColour, 0x0000FF);
+}
+
+TEST_F(TileLaying, AFloorLayerTakesTheTileTheFloorGridAndTheAngle)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    EXPECT_EQ(doc->GetFloorTileKind(), 0) << "an untextured floor";
+    EXPECT_EQ(doc->GetFloorLayerTile(0), nullptr);
+
+    LayOnFloor(0, Tile("Sand"), 0.0f);
+    TTileAndTextureParameters* bound = doc->GetFloorLayerTile(0);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->Tile, Tile("Sand"));
+    EXPECT_EQ(doc->GetFloorTileKind(), 1);
+    ASSERT_NE(doc->gridCreator, nullptr);
+    EXPECT_EQ(doc->gridCreator->GetTileWidth(), 200.0f);
+    EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 0.0f);
+    EXPECT_GT(doc->floorObject->Layer(0)->Params.TextureId, 0);
+    EXPECT_EQ(doc->GetFloorLayerTile(1), nullptr);
+    EXPECT_EQ(doc->GetFloorLayerTile(-1), nullptr);
+}
+
+TEST_F(TileLaying, AnIndexOutsideTheMeshRecordsNothingAndNoObjectOrTextureDoesNothing)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    const int basesBefore = LastWallPickingBase();
+    doc->ApplyTileToObjectLayer(nullptr, Tile("Blue"), 0.0f, 0, false, nullptr, nullptr);
+    EXPECT_EQ(LastWallPickingBase(), basesBefore) << "nothing redrawn without an object";
+
+    doc->ApplyTileToObjectLayer(Mesh(0), Tile("Blue"), 0.0f, 500, false, nullptr, nullptr);
+    EXPECT_EQ(Bindings()->BindingCount(), 0);
+    EXPECT_GT(LastWallPickingBase(), basesBefore) << "rebuilt all the same";
+}
+
+TEST_F(TileLaying, TilePropertiesForAllWallsChangeBandsAnglesAndGroutWithOneRebuild)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    Lay(0, "SCIANA_PLYTKI", Tile("White"));
+    Lay(1, "SCIANA_DECOR", Tile("Blue"));
+    Lay(2, "SCIANA_KOLOR", Tile("Sand"));
+    TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 0, 1, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+
+    const int before = LastWallPickingBase();
+    doc->ApplyTilePropertiesToAllWalls(1000, 200, 0.0f, 90.0f, 0.0f, 2.7f, 3.0f, 0.0f, 0x0000FF, 0x00FF00,
+                                       0x123456);
+    // One rebuild gives each of the four walls one new mesh.
+    EXPECT_EQ(LastWallPickingBase() - before, 4 * 250);
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Wall(i)->LowerBandHeight, 1000.0f);
+        EXPECT_EQ(Wall(i)->DecorBandHeight, 200.0f);
+        EXPECT_EQ(Wall(i)->BandTileAngles[1], 90.0f);
+    }
+    struct Case {
+        int wall;
+        const char* zone;
+        int angle, grout, colour;
+    } cases[] = {
+        {0, "SCIANA_PLYTKI", 0, 2, 0x0000FF},   // 2.7 mm of grout is the 2 mm variant
+        {1, "SCIANA_DECOR", 90, 3, 0x00FF00},
+        {2, "SCIANA_KOLOR", 0, 0, 0x123456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        TTileAndTextureParameters* bound = Bindings()->GetLayerTileAndTexture(Wall(c.wall), c.zone);
+        ASSERT_NE(bound, nullptr);
+        ASSERT_NE(bound->TextureParameters, nullptr);
+        EXPECT_EQ(bound->TextureParameters->Angle, c.angle);
+        EXPECT_EQ(bound->TextureParameters->GroutWidth, c.grout);
+        EXPECT_EQ(bound->TextureParameters->GroutColour, c.colour);
+        // The rebuilt zone shows that variant.
+        EXPECT_EQ(Zone(c.wall, c.zone)->Params.TextureId,
+                  Wall(c.wall)->TextureSlots[static_cast<std::size_t>(WallZoneIndex(c.zone))]->Texture->GLTextureId);
+    }
+    EXPECT_TRUE(OnMesh(0, insert)) << "the insert hangs on the new mesh";
+}
+
+TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
+{
+    EXPECT_EQ(doc->GetFloorTileKind(), 2) << "no floor yet";
+    Rooms(2);
+    doc->RebuildScene();
+    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    LayOnFloor(0, Tile("Sand"));
+    EXPECT_EQ(doc->GetFloorTileKind(), 0) << "the second floor, untextured, decides";
+
+    struct Case {
+        const char* file;
+        int kind;
+    } cases[] = {{"stoneM.jpg", 1}, {"parquetm.png", 1}, {"stoneP.jpg", 0}, {"stone.jpg", 0}};
+    for (const Case& c : cases) {
+        Show(doc->floorObject, 1, TextureFile(c.file, qRgb(100, 100, 100)));
+        EXPECT_EQ(doc->GetFloorTileKind(), c.kind) << c.file;
+    }
+    LayOnFloor(1, Tile("White"));
+    EXPECT_EQ(doc->GetFloorTileKind(), 1);
+}

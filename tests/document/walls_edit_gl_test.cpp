@@ -1,0 +1,269 @@
+// Walls added and deleted through the document, with the tiles, textures
+// and inserted tiles of the walls that stay; band layout; the view mode.
+#include "tests/document/tiles_fixture.h"
+
+#include <limits>
+
+#include "view3d/CupboardHooks.h"
+
+using namespace tilestest;
+
+namespace {
+
+double MinX(const TObject3DLayer* layer)
+{
+    double m = std::numeric_limits<double>::max();
+    for (int f = 0; f < layer->FaceCount(); ++f)
+        for (const Point3& c : layer->Face(f)->Corners)
+            m = std::min(m, c.x);
+    return m;
+}
+
+}  // namespace
+
+class WallsEdit : public TilesGL {
+protected:
+    void TearDown() override
+    {
+        TilesGL::TearDown();
+        TObjectsManager::SetCupboardsFactory(nullptr);
+    }
+
+    // The room with wall 0's lower band tiled (an insert in it), wall 2's
+    // upper part painted and wall 3's bands and angles changed.
+    void FurnishedRoom()
+    {
+        BuildRoom();
+        doc->RebuildScene();
+        Lay(0, "SCIANA_PLYTKI", Tile("White"));
+        insert = Insert(0, "SCIANA_PLYTKI", 1, 3, Tile("Decor"));
+        ASSERT_NE(insert, nullptr);
+        paint = TextureFile("paint.jpg", qRgb(90, 140, 90), "M-3", 3);
+        doc->walls->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
+        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->walls->WallTextures->GetAt(0), nullptr);
+        float bottom = 900.0f, decor = 150.0f;
+        doc->SetWallBands(Wall(3), &bottom, &decor, 90, 0, 90);
+        doc->RebuildScene();
+        insertX = MinX(insert);
+        ASSERT_EQ(ShownFile(Zone(2, "SCIANA_KOLOR")), "paint.jpg");
+    }
+
+    // What the room keeps of FurnishedRoom (wall 2 and 3 at the positions given).
+    void ExpectRoomKept(int wall2, int wall3)
+    {
+        EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
+        EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, Wall(0)->TextureSlots[0]->Texture->GLTextureId);
+        ASSERT_EQ(Inserts()->Count(), 1);
+        EXPECT_EQ(Inserts()->LayerAt(0), insert);
+        EXPECT_TRUE(OnMesh(0, insert));
+        EXPECT_NEAR(MinX(insert), insertX, 1e-3) << "in the same cell";
+        EXPECT_EQ(ShownFile(Zone(wall2, "SCIANA_KOLOR")), "paint.jpg");
+        EXPECT_EQ(Wall(wall3)->LowerBandHeight, 900.0f);
+        EXPECT_EQ(Wall(wall3)->DecorBandHeight, 150.0f);
+        EXPECT_EQ(Wall(wall3)->BandTileAngles[0], 90.0f);
+        EXPECT_EQ(Wall(wall3)->BandTileAngles[2], 90.0f);
+    }
+
+    TTileObject3DLayer* insert = nullptr;
+    TTeksturaElementu* paint = nullptr;
+    double insertX = 0.0;
+};
+
+TEST_F(WallsEdit, AWallAddedBesideTheRoomLeavesTheOtherWallsAsTheyWere)
+{
+    FurnishedRoom();
+    doc->SetDefaultBandHeights(1000, 50);
+    TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, false);
+    ASSERT_NE(added, nullptr);
+    doc->RebuildScene();
+
+    ExpectRoomKept(2, 3);
+    EXPECT_EQ(added->LowerBandHeight, 1000.0f) << "new walls take the default bands";
+    EXPECT_EQ(added->DecorBandHeight, 50.0f);
+    EXPECT_EQ(added->BandTileAngles[0], 0.0f);
+    EXPECT_NE(added->Object3D, nullptr);
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(added, "SCIANA_PLYTKI"), nullptr);
+}
+
+TEST_F(WallsEdit, AWallThatCutsAnotherLeavesItsTilesOnBothPiecesAndItsInsertsWhereTheWallStands)
+{
+    FurnishedRoom();
+    TTileObject3DLayer* beyond = Insert(0, "SCIANA_PLYTKI", 1, 16, Tile("Decor"));
+    ASSERT_NE(beyond, nullptr);
+    doc->RebuildScene();
+    ASSERT_EQ(Inserts()->Count(), 2);
+
+    // A partition from the middle of wall 0 into the room cuts wall 0 in two.
+    TWallSegment* added =
+        doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false);
+    ASSERT_NE(added, nullptr);
+    doc->RebuildScene();
+    ASSERT_EQ(doc->walls->SegmentCount(), 6);
+    TWallSegment* piece = doc->walls->Segments[5];
+    ASSERT_EQ(Wall(0)->EndPoint.x, 2000.0);
+
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(piece, "SCIANA_PLYTKI")->Tile, Tile("White"))
+        << "the cut-off piece keeps the tiles";
+    ASSERT_EQ(Inserts()->Count(), 1) << "the insert beyond the cut had no cell left";
+    EXPECT_EQ(Inserts()->LayerAt(0), insert);
+    EXPECT_TRUE(OnMesh(0, insert));
+    EXPECT_NEAR(MinX(insert), insertX, 1e-3);
+}
+
+TEST_F(WallsEdit, DeletingAWallKeepsTheOthersAndForgetsWhatLayOnIt)
+{
+    FurnishedRoom();
+    Lay(1, "SCIANA_DECOR", Tile("Blue"));
+    TWallSegment* gone = Wall(1);
+    ASSERT_NE(Insert(1, "SCIANA_DECOR", 0, 1, Tile("Decor")), nullptr);
+    ASSERT_EQ(Inserts()->Count(), 2);
+
+    doc->DeleteWall(gone);
+    doc->RebuildScene();
+    ASSERT_EQ(doc->walls->SegmentCount(), 3);
+    // Walls 2 and 3 are now 1 and 2, and keep what they had.
+    ExpectRoomKept(1, 2);
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(gone, ""), nullptr);
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(1), "SCIANA_DECOR"), nullptr);
+
+    doc->DeleteWall(nullptr);
+    TWallSegment stranger;
+    doc->DeleteWall(&stranger);
+    EXPECT_EQ(doc->walls->SegmentCount(), 3);
+}
+
+TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    struct Case {
+        const char* what;
+        Point3 end;
+        bool added;
+    } cases[] = {
+        {"equal ends", doctest::P(1000, 1000), false},
+        {"a millionth apart", doctest::P(1000, 1000.000001), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = doc->walls->SegmentCount();
+        doc->usedTiles.reset();
+        TWallSegment* w = doc->AddWall(doctest::P(1000, 1000), c.end, false, 100.0, 2600.0, 0, false);
+        EXPECT_EQ(w != nullptr, c.added);
+        EXPECT_EQ(doc->walls->SegmentCount(), before + (c.added ? 1 : 0));
+        // Either way the snapshot was taken (the meshes went into it).
+        EXPECT_NE(doc->usedTiles, nullptr);
+        EXPECT_EQ(Mesh(0), nullptr);
+        doc->RebuildScene();
+        EXPECT_NE(Mesh(0), nullptr);
+    }
+}
+
+TEST_F(WallsEdit, BandHeightsReadBackWithinTheWall)
+{
+    BuildRoom();
+    TWallSegment* w = Wall(0);
+    struct Case {
+        float height, bottom, decor;
+        int expectBottom, expectDecor, expectTop;
+    } cases[] = {
+        {2600, 1200, 100, 1200, 100, 1300},
+        {2600, 1200, 1500, 1200, 1400, 0},
+        {1000, 1200, 100, 1000, 0, 0},
+        {2600, -5, -7, 0, 0, 2600},
+    };
+    for (const Case& c : cases) {
+        w->Height = c.height;
+        w->LowerBandHeight = c.bottom;
+        w->DecorBandHeight = c.decor;
+        int bottom = -1, decor = -1, top = -1, height = -1, a0 = -1, a1 = -1, a2 = -1;
+        doc->GetWallBands(w, &bottom, &decor, &top, &height, &a0, &a1, &a2);
+        EXPECT_EQ(bottom, c.expectBottom) << c.bottom;
+        EXPECT_EQ(decor, c.expectDecor) << c.decor;
+        EXPECT_EQ(top, c.expectTop);
+        EXPECT_EQ(height, static_cast<int>(c.height));
+    }
+    int bottom = 7, decor = 7, top = 7, height = 7, angle = 7;
+    doc->GetWallBands(nullptr, &bottom, &decor, &top, &height, &angle, nullptr, nullptr);
+    EXPECT_EQ(bottom + decor + top + height, 0);
+    EXPECT_EQ(angle, 7) << "no angles without a wall";
+
+    float negative = -5.0f, decor0 = 0.0f;
+    doc->SetWallBands(w, &negative, &decor0, 0, 45, 90);
+    EXPECT_EQ(w->LowerBandHeight, 1.0f);
+    EXPECT_EQ(w->DecorBandHeight, 0.0f);
+    EXPECT_EQ(w->BandTileAngles[1], 45.0f);
+}
+
+TEST_F(WallsEdit, BandsOnAllWallsRebuildEachWallOnceAndAZeroLowerBandIsOneMillimetre)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    const int before = LastWallPickingBase();
+    doc->SetBandsOnAllWalls(0, 300, 90.0f, 0.0f, 45.5f);
+    EXPECT_EQ(LastWallPickingBase() - before, 4 * 250);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Wall(i)->LowerBandHeight, 1.0f);
+        EXPECT_EQ(Wall(i)->DecorBandHeight, 300.0f);
+        EXPECT_EQ(Wall(i)->BandTileAngles[0], 90.0f);
+        EXPECT_EQ(Wall(i)->BandTileAngles[2], 45.0f) << "angles are whole degrees";
+    }
+}
+
+namespace {
+
+class CountingDesigner : public TDocumentCupboardHooks, public TCupboardViewHooks {
+public:
+    TElementLista* Cupboards() override { return &parts; }
+    TWalls* Room() override { return nullptr; }
+    bool AutoBacking() const override { return false; }
+    TCupboardViewHooks* ViewHooks() override { return this; }
+    void ComputeRelations(TObjectsManager&, RelatedElements&) override {}
+    void MoveRelated(TObjectsManager&, TElementEx*, float, float, float) override {}
+    void AddCompanion(TObjectsManager&, TElementEx*) override {}
+    void RemoveUnattached(TObjectsManager&) override {}
+    void Flip(TObjectsManager&, TElementEx*, bool) override {}
+    std::vector<TObject3D*>& SceneObjects() override { return scene; }
+    void DrawFrameHighlights(TMyOpenGL&) override {}
+    bool IsHiddenFromIdImage(const TObject3D*) override { return false; }
+    void AdjustPickedPoint(const TObject3D*, int, int, Punkt&) override {}
+
+    TElementLista parts;
+    std::vector<TObject3D*> scene;
+};
+
+}  // namespace
+
+TEST_F(WallsEdit, TheDesignerModeMakesItsDesignerOnce)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    int made = 0;
+    TObjectsManager::SetCupboardsFactory([&made](TObjectsManager&, TMyOpenGL&) {
+        ++made;
+        return std::unique_ptr<TDocumentCupboardHooks>(std::make_unique<CountingDesigner>());
+    });
+    doc->SetViewMode(2);
+    doc->SetViewMode(2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(View()->sceneMode, 2);
+    doc->SetViewMode(1);
+    EXPECT_EQ(View()->sceneMode, 1);
+    EXPECT_NE(doc->GetCupboards(), nullptr) << "kept for the document's life";
+    EXPECT_NE(Mesh(0), nullptr) << "the room's walls are back";
+}
+
+TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    EXPECT_EQ(doc->FindWallByObject3D(Mesh(2)), Wall(2));
+    EXPECT_EQ(doc->FindWallByObject3D(doc->floorObject), nullptr);
+    EXPECT_EQ(doc->FindWallByObject3D(nullptr), nullptr);
+    View()->selectedId = -1;
+    EXPECT_EQ(doc->GetSelectedWall(), nullptr);
+    View()->selectedId = Mesh(3)->PickingBase;
+    EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
+    View()->selectedId = doc->floorObject->PickingBase;
+    EXPECT_EQ(doc->GetSelectedWall(), nullptr);
+}

@@ -1,0 +1,318 @@
+// The lighting view through the front end on EGL: a furnished room of the
+// document as the 3D view shows it turned into a photo (lights from the
+// lamps' light points, the mirror reflecting, the camera the view shows, the
+// plain pass when the lights are off), what a capture saves while the photo
+// shows, the capability probe, and the engine going with the view's context.
+#include "tests/render/photo_room_fixture.h"
+
+#include "render/engine/GLSLRenderer.h"
+#include "tests/support/temp_dir.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace photo_room;
+
+// The eye above the near wall, looking down at the middle of the floor: both
+// lamps' pools in view.
+void LookDown(TMyOpenGL& view) {
+    Kamera& camera = view.GetCamera();
+    camera.SetEye(Punkt(-2.0, -0.5, 2.3));
+    Punkt direction = Punkt(-2.0, 2.0, 0.0) - camera.GetEye();
+    camera.SetDistance(Length(direction));
+    Normalize(direction);
+    camera.SetDirection(direction);
+    camera.UpdateUpVector();
+    camera.SetFieldOfView(60.0);
+    view.Render(true, false);
+}
+
+// The photo again into the view's framebuffer, with the plain pass in place
+// of the light passes.
+std::vector<std::uint8_t> PlainPass(TMyOpenGL& view, tessavo::test::HeadlessGL& gl, TTessavo2Render& front) {
+    EXPECT_TRUE(view.MakeCurrent());
+    renderSwitches.lightsOn = 0;
+    front.RenderPhoto(view);
+    return gl.readPixels();
+}
+
+int VisibleLayers(TMyOpenGL& view) {
+    int n = 0;
+    for (TObject3D* o : view.GetObjects())
+        if (o && o->Visible)
+            for (TObject3DLayer* l : o->Layers) n += l && l->Params.Visible ? 1 : 0;
+    return n;
+}
+
+double MaxDifference(const QImage& a, const QImage& b) {
+    double worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            worst = std::max({worst, std::abs(double(p.red() - q.red())), std::abs(double(p.green() - q.green())),
+                              std::abs(double(p.blue() - q.blue()))});
+        }
+    return worst;
+}
+
+TEST_F(PhotoRoomGL, TheLampsLightPointsLightTheRoom) {
+    Furnish();
+    LookDown(*View());
+    ASSERT_TRUE(View()->RenderLitScene());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const auto lit = Shown("lamps_lit");
+
+    // One spot per light point, hanging at 2.4 m (a high one) and shining down.
+    ASSERT_EQ(front.lightPoints.size(), 2u);
+    ASSERT_EQ(photoSettings.lightCount, 2);
+    const float xs[2] = {-1.2f, -2.8f};
+    for (int i = 0; i < 2; ++i) {
+        const swiatlo& l = photoSettings.lights[i];
+        EXPECT_NEAR(l.position[0], xs[i], 1e-4);
+        EXPECT_NEAR(l.position[1], 1.5f, 1e-4);
+        EXPECT_NEAR(l.position[2], 2.4f, 1e-4);
+        EXPECT_NEAR(l.direction[2], -1.0f, 1e-6);
+        EXPECT_FLOAT_EQ(l.farPlane, 2.72f);
+        EXPECT_EQ(l.directed, 1);
+    }
+    EXPECT_EQ(photoSettings.lights[2].on, 0) << "lights beyond the room's are left alone";
+    EXPECT_FLOAT_EQ(photoSettings.brightness, 0.3f) << "the bar's position x 0.01";
+    EXPECT_EQ(photoSettings.shadowMapSize, 256);
+    EXPECT_NEAR(photoSettings.eyePosition[1], -0.5f, 1e-6);
+    EXPECT_EQ(static_cast<int>(photoScene->objects.size()), VisibleLayers(*View()));
+
+    const auto plain = PlainPass(*View(), *gl, front);
+    Dump(plain, "lamps_plain");
+    const Mean litUnder = At(lit, -1.2f, 1.5f, 0), litCorner = At(lit, -3.5f, 2.8f, 0);
+    const Mean plainUnder = At(plain, -1.2f, 1.5f, 0), plainCorner = At(plain, -3.5f, 2.8f, 0);
+    // The plain pass knows no lamps: the floor is as bright under them as in
+    // the corner; the photo has a pool of light under each.
+    EXPECT_NEAR(plainUnder.brightness(), plainCorner.brightness(), 8);
+    EXPECT_GT(litUnder.brightness(), plainUnder.brightness() + 15);
+    EXPECT_GT(litUnder.brightness() - litCorner.brightness(), plainUnder.brightness() - plainCorner.brightness() + 8);
+}
+
+TEST_F(PhotoRoomGL, ARoomWithoutLampsIsThePlainPassAtTheUsersBrightness) {
+    Furnish("LUSTRO", false);
+    LookDown(*View());
+    EXPECT_FALSE(doc->SceneHasLights());
+    // At 0.2 the ambient pass lights as the plain pass does, and with no
+    // lights nothing is added to it.
+    viewHost.brightness = 20;
+    ASSERT_TRUE(View()->RenderLitScene());
+    EXPECT_EQ(photoSettings.lightCount, 0);
+    EXPECT_TRUE(front.lightPoints.empty());
+    const auto dim = Shown("no_lamps_dim");
+    const auto plain = PlainPass(*View(), *gl, front);
+    for (const auto& p : {std::array<float, 3>{-2.0f, 1.5f, 0}, {-0.3f, 0.6f, 0}, {-2.7f, 2.2f, 0.4f}}) {
+        const Mean a = At(dim, p[0], p[1], p[2]), b = At(plain, p[0], p[1], p[2]);
+        EXPECT_NEAR(a.brightness(), b.brightness(), 2) << p[0] << " " << p[1];
+        EXPECT_LT(a.brightness(), 200) << "the room is drawn, not the white background";
+    }
+    renderSwitches = RenderSwitches{};
+    viewHost.brightness = 80;
+    ASSERT_TRUE(View()->RenderLitScene());
+    const auto bright = Shown("no_lamps_bright");
+    EXPECT_GT(At(bright, -2.0f, 1.5f, 0).brightness(), At(dim, -2.0f, 1.5f, 0).brightness() + 30);
+}
+
+TEST_F(PhotoRoomGL, TheMirrorShowsTheBasketInFrontOfIt) {
+    Furnish();
+    LookAcross();
+    ASSERT_TRUE(View()->RenderLitScene());
+    const auto mirrored = Shown("mirror_on");
+    // The basket's face towards the mirror (y 2.2) seen in the glass (y 2.97).
+    const float seen[3] = {-2.7f, 2 * 2.97f - 2.2f, 0.4f};
+    const Mean inGlass = At(mirrored, seen[0], seen[1], seen[2]);
+    EXPECT_GT(inGlass.r - inGlass.g, 60) << inGlass.r << " " << inGlass.g << " " << inGlass.b;
+    // Higher up, the glass shows the wall behind the eye, not the basket.
+    const Mean above = At(mirrored, -2.3f, 2.97f, 1.15f);
+    EXPECT_LT(above.r - above.g, 20);
+
+    // The same glass under another name is no mirror.
+    TObject3DLayer* glass = nullptr;
+    for (TObject3D* o : View()->GetObjects())
+        if (o && o->FindLayerByName("LUSTRO") >= 0) glass = o->Layer(o->FindLayerByName("LUSTRO"));
+    ASSERT_NE(glass, nullptr);
+    glass->SetName("TAFLA");
+    ASSERT_TRUE(View()->RenderLitScene());
+    const Mean plainGlass = At(Shown("mirror_off"), seen[0], seen[1], seen[2]);
+    EXPECT_LT(plainGlass.r - plainGlass.g, 20) << "plain glass shows no basket";
+}
+
+// Where the frame shows red (the basket), as the mean pixel position.
+Pixel RedCentre(const std::vector<std::uint8_t>& rgba, int width, int height) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            if (p[0] > 90 && p[0] > 2 * p[1] + 30 && p[0] > 2 * p[2] + 30) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n ? Pixel{sx / n, sy / n} : Pixel{-1, -1};
+}
+
+TEST_F(PhotoRoomGL, ThePhotoIsTakenFromTheCameraTheViewShows) {
+    struct Case {
+        const char* name;
+        bool walk;
+    };
+    Furnish("TAFLA");  // a plain glass: the basket shows only once
+    for (const Case c : {Case{"orbit", false}, Case{"walk", true}}) {
+        FppCamera& walk = View()->GetParameters()->walkCamera;
+        walk.active = c.walk;
+        if (c.walk) {
+            walk.x = -1.5f;
+            walk.y = 0.4f;
+            walk.z = 1.6f;
+            walk.yaw = 20.0f;
+            walk.pitch = 70.0f;
+            View()->Render(true, false);
+        } else {
+            LookDown(*View());
+        }
+        const Pixel framed = RedCentre(gl->readPixels(), kWidth, kHeight);
+        ASSERT_GE(framed.x, 0) << c.name << ": the basket is in the frame";
+        ASSERT_TRUE(View()->RenderLitScene());
+        const Pixel photographed = RedCentre(Shown(c.name), kWidth, kHeight);
+        EXPECT_NEAR(photographed.x, framed.x, 1.5) << c.name;
+        EXPECT_NEAR(photographed.y, framed.y, 1.5) << c.name;
+        const Punkt eye = c.walk ? Punkt(walk.x, walk.y, walk.z) : View()->GetCamera().GetEye();
+        EXPECT_NEAR(photoSettings.eyePosition[0], eye.x, 1e-5) << c.name;
+        EXPECT_NEAR(photoSettings.eyePosition[2], eye.z, 1e-5) << c.name;
+    }
+    View()->GetParameters()->walkCamera.active = false;
+}
+
+TEST_F(PhotoRoomGL, WhatACaptureSavesWhileThePhotoShowsIsThePhoto) {
+    Furnish();
+    LookAcross();
+    const QImage plainFrame = View()->CaptureJpeg()->Picture;
+    ASSERT_TRUE(View()->RenderLitScene());
+    const auto shownPixels = gl->readPixels();
+    QImage shown = QImage(shownPixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_RGBX8888)
+                       .mirrored()
+                       .convertToFormat(QImage::Format_RGB888);
+    const std::unique_ptr<TViewJpeg> capture = View()->CaptureJpeg();
+    ASSERT_EQ(capture->Picture.size(), shown.size());
+    EXPECT_EQ(MaxDifference(capture->Picture, shown), 0) << "the photo on screen, pixel for pixel";
+    EXPECT_GT(MaxDifference(capture->Picture, plainFrame), 40) << "not the ordinary frame";
+
+    // Saved as JPEG and read back: the photo, give or take the compression.
+    tessavo::test::TempDir folder;
+    const std::filesystem::path file = folder / "photo.jpg";
+    ASSERT_TRUE(capture->SaveToFile(file));
+    const QImage saved(QFile::decodeName(file.c_str()));
+    ASSERT_EQ(saved.size(), shown.size());
+    double total = 0;
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x)
+            total += std::abs(saved.pixelColor(x, y).lightness() - shown.pixelColor(x, y).lightness());
+    EXPECT_LT(total / (saved.width() * saved.height()), 3.0);
+
+    // The next ordinary frame ends the photo: a capture is that frame again.
+    View()->Render(true, false);
+    EXPECT_LT(MaxDifference(View()->CaptureJpeg()->Picture, plainFrame), 3);
+}
+
+// A driver that offers GL 1.3 and nothing more.
+class OldDriver : public GLFeatureSource {
+public:
+    void version(int& major, int& minor) const override {
+        major = 1;
+        minor = 3;
+    }
+    bool hasExtension(const char*) const override { return false; }
+    bool coreProfile() const override { return false; }
+};
+
+TEST_F(PhotoRoomGL, WithoutSupportNothingIsPreparedOrDrawn) {
+    Furnish();
+    LookAcross();
+    EXPECT_TRUE(front.CheckSupport()) << "this Mesa offers what photos need";
+    EXPECT_TRUE(front.supported);
+
+    // Supported, but nothing prepared for this view: the frame is left alone.
+    const auto before = gl->readPixels();
+    ASSERT_TRUE(View()->MakeCurrent());
+    front.RenderPhoto(*View());
+    EXPECT_EQ(gl->readPixels(), before);
+    EXPECT_EQ(photoEngine, nullptr);
+
+    OldDriver old;
+    SetGLFeatureSource(&old);
+    EXPECT_FALSE(front.CheckSupport());
+    EXPECT_FALSE(front.IsSupported());
+    auto* scene = photoScene.get();
+    photoSettings.lightCount = 7;
+    EXPECT_FALSE(front.PrepareScene(*View()));
+    EXPECT_EQ(photoScene.get(), scene) << "the last scene stays";
+    EXPECT_EQ(photoSettings.lightCount, 7);
+    EXPECT_TRUE(front.lightPoints.empty());
+    EXPECT_EQ(photoEngine, nullptr) << "no set-up ran";
+    front.RenderPhoto(*View());
+    EXPECT_EQ(gl->readPixels(), before);
+    // The view says so in the status line and shows no photo.
+    EXPECT_FALSE(View()->RenderLitScene());
+    ASSERT_FALSE(viewHost.hints.empty());
+    EXPECT_EQ(viewHost.hints.back(), 272);
+    photoSettings.lightCount = 0;
+}
+
+TEST_F(PhotoRoomGL, TheEngineGoesWithTheViewsContext) {
+    Furnish();
+    LookAcross();
+    ASSERT_TRUE(View()->RenderLitScene());
+    const QImage first = View()->CaptureJpeg()->Picture;
+    ASSERT_NE(photoEngine, nullptr);
+
+    // The context is lost: the engine is forgotten (no GL call), and the next
+    // photo sets a new one up and looks the same.
+    View()->ForgetGLObjects();
+    EXPECT_EQ(photoEngine, nullptr);
+    View()->Render(true, false);
+    ASSERT_TRUE(View()->RenderLitScene());
+    ASSERT_NE(photoEngine, nullptr);
+    EXPECT_LE(MaxDifference(View()->CaptureJpeg()->Picture, first), 2);
+
+    // Another view's photo: the engine of the first is not used for it.
+    viewtest::RecordingHost otherHost;
+    auto other = std::make_unique<TMyOpenGL>(*surface, kWidth, kHeight);
+    other->SetPhotoHook(&front);
+    ASSERT_TRUE(other->MakeCurrent());
+    front.RenderPhoto(*other);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("Nothing is prepared"), std::string::npos);
+    other.reset();  // not the engine's view: nothing freed
+    EXPECT_NE(photoEngine, nullptr);
+    // The view goes with its context current: the engine is freed with it
+    // (TearDown checks).
+}
+
+TEST_F(PhotoRoomGL, LightPointsBeyondWhatTheEngineHoldsAreLeftOut) {
+    auto lamp = LampModel();
+    lamp->CircleGroups[0].assign(kMaxPhotoLights + 3, CCircle{{150, 150, 0}, 40, {0, 0, 1}});
+    Place(Catalogue("lamp", std::move(lamp)), 2000, 1500, 2400.0f);
+    doc->RebuildScene();
+    LookDown(*View());
+    front.shadowMapSize = 16;
+    ASSERT_TRUE(View()->RenderLitScene());
+    EXPECT_EQ(front.lightPoints.size(), static_cast<std::size_t>(kMaxPhotoLights + 3));
+    EXPECT_EQ(photoSettings.lightCount, kMaxPhotoLights);
+    ASSERT_NE(photoEngine, nullptr);
+    EXPECT_EQ(photoEngine->lightCount, kMaxPhotoLights);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+#include "tools/PartitionWalls.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "catalogue/TileTree.h"
+#include "document/ObjectsManager.h"
+#include "geometry/PlanGeometry.h"
+#include "catalogue/LayerTileBindings.h"
+#include "tools/PlanPoints.h"
+#include "tools/ToolParameters.h"
+#include "walls/Walls.h"
+
+namespace tessavo::tools {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAngleStep = 15.0;      // degrees
+constexpr double kAngleTolerance = 3.0;  // degrees
+// A tile corner is taken within this fraction of a tile along each grid axis.
+constexpr double kCornerFraction = 0.075;
+// The floor tile grid runs through the plan point (150, 150) mm.
+const Punkt kTileGridOrigin(-0.15, 0.15, 0.0);
+
+// The marker figure, in grid units: a flat underside with two feet, a
+// domed back and a small bump at its left end.
+const std::vector<std::pair<int, int>> kMarkerOutline = {
+    {1, 2},  {7, 2},  {7, 1},  {9, 1},  {9, 2},  {14, 2}, {14, 1}, {16, 1}, {16, 2}, {20, 2}, {18, 3},
+    {18, 4}, {17, 6}, {15, 8}, {13, 9}, {11, 9}, {9, 8},  {7, 6},  {6, 4},  {4, 5},  {2, 5},  {1, 4}};
+
+double PlanDistance(const Punkt& a, const Punkt& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+bool NearestTileGridCorner(const Punkt& p, int tileWidth, int tileHeight, double angleDegrees, Punkt& corner)
+{
+    if (tileWidth <= 0 || tileHeight <= 0)
+        return false;
+    const double W = tileWidth * 0.001;
+    const double H = tileHeight * 0.001;
+    const Punkt q = p - kTileGridOrigin;
+    const double r = std::hypot(q.x, q.y);
+    const double b = Punkt(q.x, q.y, 0.0).AngleXY();
+    const double g = WrapDouble((b + angleDegrees) * kPi / 180.0, -kPi, kPi);
+    const double u = r * std::cos(g) / W;
+    const double v = r * std::sin(g) / H;
+    const double i = std::floor(u + 0.5);
+    const double j = std::floor(v + 0.5);
+    if (!(std::fabs(u - i) < kCornerFraction && std::fabs(v - j) < kCornerFraction))
+        return false;
+    const Punkt s(i * W, j * H, 0.0);
+    const double rs = std::hypot(s.x, s.y);
+    const double gs = WrapDouble((s.AngleXY() - angleDegrees) * kPi / 180.0, -kPi, kPi);
+    corner = Punkt(kTileGridOrigin.x + rs * std::cos(gs), kTileGridOrigin.y + rs * std::sin(gs), 0.0);
+    return true;
+}
+
+NarzedziePartitionWalls::NarzedziePartitionWalls(TObjectsManager* document, TToolHost* host)
+    : document_(document),
+      host_(host),
+      divisions_(std::make_shared<CompoundTempObjectToDraw>()),
+      wallMarker_(std::make_shared<CompoundTempObjectToDraw>()),
+      segment_(std::make_shared<CompoundTempObjectToDraw>()),
+      cursor_(std::make_shared<CompoundTempObjectToDraw>()),
+      wallModeView_(std::make_unique<CompoundTempObjectToDraw>()),
+      floorIdleView_(std::make_unique<CompoundTempObjectToDraw>()),
+      floorDrawingView_(std::make_unique<CompoundTempObjectToDraw>())
+{
+    MarkerOutline = kMarkerOutline;
+    wallModeView_->Add(divisions_);
+    wallModeView_->Add(wallMarker_);
+    floorIdleView_->Add(divisions_);
+    floorIdleView_->Add(wallMarker_);
+    floorIdleView_->Add(cursor_);
+    floorDrawingView_->Add(divisions_);
+    floorDrawingView_->Add(segment_);
+    floorDrawingView_->Add(wallMarker_);
+    floorDrawingView_->Add(cursor_);
+}
+
+NarzedziePartitionWalls::~NarzedziePartitionWalls() = default;
+
+TWalls* NarzedziePartitionWalls::Walls() const { return document_ ? document_->GetWalls(nullptr) : nullptr; }
+
+void NarzedziePartitionWalls::Reset()
+{
+    ButtonDown = false;
+    Drawing = false;
+    PickedWall = -1;
+    SelectedDivision = -1;
+}
+
+TempObjectToDraw* NarzedziePartitionWalls::GetTempObjects() const
+{
+    if (WallMode)
+        return wallModeView_.get();
+    if (Drawing)
+        return floorDrawingView_.get();
+    return floorIdleView_.get();
+}
+
+// ---- points ----
+
+bool NarzedziePartitionWalls::PickPlanPoint(int x, int y, Punkt& target, double tolerance)
+{
+    PickedWall = -1;
+    TWalls* walls = Walls();
+    if (!walls)
+        return false;
+    bool onFloor = document_->PickFloorPoint(x, y, target);
+    Punkt wallPoint;
+    const bool onWall = document_->PickWallPoint(x, y, wallPoint);
+    const Punkt floorPoint = target;
+    // Only the room's floor counts; the point stays written all the same.
+    if (onFloor && !walls->IsPointOnFloor(-1000.0 * target.x, 1000.0 * target.y, 0))
+        onFloor = false;
+    if (!onFloor && !onWall)
+        return false;
+    if (WallMode) {
+        if (!onWall)
+            return false;
+        target = wallPoint;
+        PickedWall = walls->FindSegmentAtPoint(wallPoint);
+        return true;
+    }
+    if (onFloor && onWall) {
+        const Punkt eye = document_->CurrentViewFrame().eye;
+        const float toFloor = static_cast<float>(Length(target - eye));
+        const float toWall = static_cast<float>(Length(wallPoint - eye));
+        if (toWall < toFloor) {
+            target = wallPoint;
+            PickedWall = walls->FindSegmentAtPoint(wallPoint);
+        }
+        // A wall face counts only where it meets the floor near the floor point.
+        if (tolerance > 0.0 && PickedWall != -1 && PlanDistance(target, floorPoint) > tolerance) {
+            PickedWall = -1;
+            target = floorPoint;
+        }
+        return true;
+    }
+    if (onWall) {
+        target = wallPoint;
+        PickedWall = walls->FindSegmentAtPoint(wallPoint);
+    }
+    return true;
+}
+
+bool NarzedziePartitionWalls::FindNearestWallPoint(const Punkt& p, Punkt& point, int& index) const
+{
+    return FindNearestWallPointWithin(Walls(), p, kWallPointRange, point, index);
+}
+
+void NarzedziePartitionWalls::SnapStartPoint()
+{
+    Punkt point;
+    int index = -1;
+    if (FindNearestWallPoint(StartPoint, point, index) && Length(point - StartPoint) < 1.0) {
+        StartPoint = point;
+        PickedWall = index;
+    }
+}
+
+void NarzedziePartitionWalls::SnapEndToWallPoint()
+{
+    Punkt point;
+    int index = -1;
+    if (FindNearestWallPoint(EndPoint, point, index) && Length(point - EndPoint) < 1.0) {
+        EndPoint = point;
+        PickedWall = index;
+    }
+}
+
+bool NarzedziePartitionWalls::FindNearestTileCorner(const Punkt& p, Punkt& corner, int& floorIndex) const
+{
+    TWalls* walls = Walls();
+    if (!walls)
+        return false;
+    const int f = walls->FindFloorPolygonAt(-1000.0 * p.x, 1000.0 * p.y);
+    if (f == -1)
+        return false;
+    const TTileAndTextureParameters* layer = document_->GetFloorLayerTile(f);
+    if (!layer || !layer->Tile || layer->Tile->width == 0 || layer->Tile->height == 0)
+        return false;
+    if (!NearestTileGridCorner(p, layer->Tile->width, layer->Tile->height, walls->GetFloorTileAngle(f), corner))
+        return false;
+    floorIndex = f;
+    return true;
+}
+
+void NarzedziePartitionWalls::SnapStartToTileCorner()
+{
+    Punkt corner;
+    int floor = -1;
+    if (FindNearestTileCorner(StartPoint, corner, floor)) {
+        StartPoint = corner;
+        SnappedFloor = floor;
+        PickedWall = -1;
+    } else {
+        SnappedFloor = -1;
+    }
+}
+
+void NarzedziePartitionWalls::SnapEndToTileCorner()
+{
+    Punkt corner;
+    int floor = -1;
+    if (FindNearestTileCorner(EndPoint, corner, floor)) {
+        EndPoint = corner;
+        SnappedFloor = floor;
+        PickedWall = -1;
+    } else {
+        SnappedFloor = -1;
+    }
+}
+
+void NarzedziePartitionWalls::SnapEndPoint()
+{
+    const Punkt S = StartPoint;
+    const Punkt E = EndPoint;
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+
+    double angleDistance = kFar;
+    Punkt angleCandidate;
+    const double a = (E - S).AngleXY();
+    if (!std::isnan(a)) {
+        const double A = kAngleStep * std::floor((a + kAngleStep / 2.0) / kAngleStep);
+        if (std::fabs(a - A) < kAngleTolerance) {
+            const Punkt d = OnFloor(E) - OnFloor(S);
+            const double radians = A * kPi / 180.0;
+            const Punkt D(std::cos(radians), std::sin(radians), 0.0);
+            const double L = Length(d) * Dot(Normalized(d), D);
+            angleCandidate = Punkt(S.x + L * D.x, S.y + L * D.y, E.z);
+            angleDistance = Length(angleCandidate - E);
+        }
+    }
+
+    Punkt wallCandidate;
+    int wallIndex = -1;
+    const double wallDistance =
+        FindNearestWallPoint(E, wallCandidate, wallIndex) ? Length(wallCandidate - E) : kFar;
+
+    if (wallIndex != -1 && wallDistance <= angleDistance && wallDistance < 1.0) {
+        EndPoint = wallCandidate;
+        PickedWall = wallIndex;
+    } else if (angleDistance < 1.0) {
+        EndPoint = angleCandidate;
+        PickedWall = -1;
+    }
+}
+
+// ---- mouse ----
+
+void NarzedziePartitionWalls::OnMouseDown(const ToolMouseInput& input)
+{
+    if (input.button != ToolButton::Left)
+        return;
+    TWalls* walls = Walls();
+    if (!walls)
+        return;
+    if (WallMode) {
+        if (!PickPlanPoint(input.x, input.y, StartPoint, 0.0))
+            return;
+        SnapStartPoint();
+        const TWallSegment* wall =
+            PickedWall == -1 ? nullptr : walls->GetSegment(static_cast<unsigned>(PickedWall));
+        if (!wall || wall->GroupId != 0) {
+            PickedWall = -1;
+            return;
+        }
+        const Point3 P = PlanOfScene(StartPoint);
+        if (walls->MinDistanceToSegmentEnds(P.x, P.y, wall) <= kCornerClearance)
+            return;
+        const double g = WrapDouble(-static_cast<double>(wall->DirectionAngle) * kPi / 180.0, -kPi, kPi);
+        EndPoint = StartPoint - Punkt(kWallDivisionLength * std::sin(g), -kWallDivisionLength * std::cos(g), 0.0);
+        document_->AddWall(P, PlanOfScene(EndPoint), true, DivisionThickness, DivisionHeight, 1, false);
+        FinishCommit(1);
+        return;
+    }
+    if (!Drawing && PickPlanPoint(input.x, input.y, StartPoint, 0.0)) {
+        SnapStartToTileCorner();
+        SnapStartPoint();
+        Drawing = true;
+        ClickPending = true;
+        PressX = input.x;
+        PressY = input.y;
+    }
+    ButtonDown = true;
+}
+
+void NarzedziePartitionWalls::OnMouseMove(const ToolMouseInput& input)
+{
+    TWalls* walls = Walls();
+    if (!walls)
+        return;
+    if (WallMode) {
+        const bool ok = PickPlanPoint(input.x, input.y, StartPoint, 0.0);
+        if (PickedWall != -1) {
+            const TWallSegment* wall = walls->GetSegment(static_cast<unsigned>(PickedWall));
+            if (!wall || wall->GroupId != 0)
+                PickedWall = -1;
+        }
+        UpdatePartitionPreview(ok);
+    } else if (Drawing) {
+        if (std::abs(input.x - PressX) + std::abs(input.y - PressY) > kClickPixels)
+            ClickPending = false;
+        if (PickPlanPoint(input.x, input.y, EndPoint, kEndTolerance)) {
+            SnapEndPoint();
+            SnapEndToTileCorner();
+            SnapEndToWallPoint();
+            UpdatePartitionPreview(true);
+        } else {
+            UpdatePartitionPreview(false);
+        }
+    } else if (PickPlanPoint(input.x, input.y, StartPoint, 0.0)) {
+        SnapStartToTileCorner();
+        SnapStartPoint();
+        UpdatePartitionPreview(true);
+    } else {
+        UpdatePartitionPreview(false);
+    }
+    document_->RequestRepaint();
+}
+
+void NarzedziePartitionWalls::OnMouseUp(const ToolMouseInput& input)
+{
+    if (WallMode || !Walls())
+        return;
+    if (ButtonDown && input.button == ToolButton::Left) {
+        if (PickPlanPoint(input.x, input.y, EndPoint, kEndTolerance) &&
+            Length(EndPoint - StartPoint) > kShortestDrag && !ClickPending) {
+            SnapEndPoint();
+            SnapEndToTileCorner();
+            SnapEndToWallPoint();
+            document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, DivisionThickness,
+                               DivisionHeight, 2, false);
+            FinishCommit(2);
+            StartPoint = EndPoint;
+        }
+        ButtonDown = false;
+    }
+    if (input.button == ToolButton::Right)
+        Drawing = false;
+}
+
+void NarzedziePartitionWalls::FinishCommit(int group)
+{
+    SelectedDivision = Walls()->FindPreviousSegmentOfGroup(group, -1);
+    if (host_)
+        host_->RefreshDivideWallsDialog();
+    document_->RebuildScene();
+    document_->FitViewToWalls();
+    document_->RequestRepaint();
+    // A division changes the project: closing must ask before it is lost.
+    document_->SetModified(true);
+}
+
+// ---- parameters ----
+
+std::string NarzedziePartitionWalls::GetParameter(const std::string& name) const
+{
+    if (name == "CODZIELIMY")
+        return WallMode ? "SCIANY" : "PODLOGI";
+    if (name == "ZAZNACZENIE") {
+        const TWalls* walls = Walls();
+        const int group = Group();
+        if (!walls || walls->FindNextSegmentOfGroup(group, -1) == -1)
+            return "NIEMA";
+        const bool hasPrevious = walls->FindPreviousSegmentOfGroup(group, SelectedDivision) != -1;
+        const bool hasNext = walls->FindNextSegmentOfGroup(group, SelectedDivision) != -1;
+        if (!hasPrevious && !hasNext)
+            return "JEDYNY";
+        if (!hasPrevious)
+            return "PIERWSZY";
+        if (!hasNext)
+            return "OSTATNI";
+        return "SRODKOWY";
+    }
+    return kNoSuchParameter;
+}
+
+void NarzedziePartitionWalls::SetParameter(const std::string& name, const std::string& value)
+{
+    TWalls* walls = Walls();
+    if (name == "CODZIELIMY") {
+        WallMode = value == "SCIANY";
+        SelectedDivision = walls ? walls->FindPreviousSegmentOfGroup(Group(), -1) : -1;
+    } else if (name == "ZAZNACZENIE") {
+        const int group = Group();
+        if (!walls)
+            SelectedDivision = -1;
+        else if (value == "NASTEPNY")
+            SelectedDivision = walls->FindNextSegmentOfGroup(group, SelectedDivision);
+        else if (value == "POPRZEDNI")
+            SelectedDivision = walls->FindPreviousSegmentOfGroup(group, SelectedDivision);
+        else if (value == "PIERWSZY")
+            SelectedDivision = walls->FindNextSegmentOfGroup(group, -1);
+        else if (value == "OSTATNI")
+            SelectedDivision = walls->FindPreviousSegmentOfGroup(group, -1);
+        else if (value == "KASUJ")
+            DeleteSelectedDivision();
+        else
+            SelectedDivision = -1;
+    } else {
+        throw ToolParameterError();
+    }
+    Drawing = false;
+    PickedWall = -1;
+    UpdatePartitionPreview(false);
+    if (document_)
+        document_->RequestRepaint();
+}
+
+void NarzedziePartitionWalls::DeleteSelectedDivision()
+{
+    TWalls* walls = Walls();
+    if (SelectedDivision == -1)
+        return;
+    TWallSegment* division = walls->GetSegment(static_cast<unsigned>(SelectedDivision));
+    if (!division)
+        return;
+    document_->DeleteWall(division);
+    // The halves of the wall the division had cut become one wall again.
+    for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
+        document_->RebuildScene();
+        document_->DeleteWall(absorbed);
+    }
+    const int group = Group();
+    const int previous = walls->FindPreviousSegmentOfGroup(group, SelectedDivision);
+    SelectedDivision = previous != -1 ? previous : walls->FindPreviousSegmentOfGroup(group, -1);
+    document_->RebuildScene();
+    document_->FitViewToWalls();
+    document_->SetModified(true);
+}
+
+}  // namespace tessavo::tools

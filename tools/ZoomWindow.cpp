@@ -1,0 +1,108 @@
+#include "tools/ZoomWindow.h"
+
+#include <cmath>
+
+#include "document/ObjectsManager.h"
+#include "view3d/CameraAnimation.h"
+#include "view3d/Kamera.h"
+#include "view3d/MyOpenGL.h"
+
+namespace tessavo::tools {
+
+NarzedzieZoomWindow::NarzedzieZoomWindow(TObjectsManager* document, TToolHost* host, TCameraAnimation* animation)
+    : document_(document), host_(host), animation_(animation)
+{
+    if (!animation_) {
+        ownAnimation_ = std::make_unique<TCameraAnimation>();
+        animation_ = ownAnimation_.get();
+    }
+}
+
+NarzedzieZoomWindow::~NarzedzieZoomWindow() = default;
+
+void NarzedzieZoomWindow::ClearRectangle()
+{
+    ButtonDown = false;
+    Dragged = false;
+    StartX = StartY = EndX = EndY = 0.0;
+}
+
+bool NarzedzieZoomWindow::GetRectangle(float corners[4]) const
+{
+    if (!Dragged)
+        return false;
+    corners[0] = static_cast<float>(StartX);
+    corners[1] = static_cast<float>(StartY);
+    corners[2] = static_cast<float>(EndX);
+    corners[3] = static_cast<float>(EndY);
+    return true;
+}
+
+void NarzedzieZoomWindow::OnMouseDown(const ToolMouseInput& input)
+{
+    if (host_)
+        host_->HideElementPopups();
+    if (input.button != ToolButton::Left)
+        return;
+    ButtonDown = true;
+    StartX = input.x;
+    StartY = input.y;
+    // A new press marks a new rectangle: the last one's end is not reused.
+    EndX = StartX;
+    EndY = StartY;
+    Dragged = false;
+}
+
+void NarzedzieZoomWindow::OnMouseMove(const ToolMouseInput& input)
+{
+    if (!ButtonDown)
+        return;
+    EndX = input.x;
+    EndY = input.y;
+    Dragged = true;
+    if (document_)
+        document_->RequestRepaint();
+}
+
+void NarzedzieZoomWindow::OnMouseUp(const ToolMouseInput& input)
+{
+    if (host_)
+        host_->HideElementPopups();
+    if (!ButtonDown || input.button != ToolButton::Left)
+        return;
+    ButtonDown = false;
+    // A rectangle with no extent frames nothing (its zoom would divide by 0).
+    if (!Dragged || (EndX == StartX && EndY == StartY)) {
+        Dragged = false;
+        if (document_)
+            document_->RequestRepaint();
+        return;
+    }
+    if (host_)
+        host_->EndEditorTool();
+    TMyOpenGL* view = document_ ? document_->GetRenderer() : nullptr;
+    if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0)
+        return;
+    const float w = static_cast<float>(view->GetWidth());
+    const float h = static_cast<float>(view->GetHeight());
+    Kamera& camera = view->GetCamera();
+    const Kamera start = camera;
+
+    const int centreX = static_cast<int>((StartX + EndX) * 0.5);
+    const int centreY = static_cast<int>((StartY + EndY) * 0.5);
+    Punkt target;
+    int face = -1;
+    int id = -1;
+    if (!view->FindObject(centreX, centreY, -1, &target, &face, &id))
+        target = camera.GetEye() + camera.GetDirection() * camera.GetDistance();
+
+    Kamera end = start;
+    end.ZoomToWindow(static_cast<float>(StartX) / w, static_cast<float>(StartY) / h,
+                     static_cast<float>(EndX) / w, static_cast<float>(EndY) / h, target);
+
+    TObjectsManager* document = document_;
+    animation_->Start(camera, start, end, kDurationSeconds, TCameraAnimation::Easing::Linear,
+                      [document] { document->RequestRepaint(); });
+}
+
+}  // namespace tessavo::tools

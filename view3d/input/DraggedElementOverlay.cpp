@@ -1,0 +1,45 @@
+#include "view3d/input/DraggedElementOverlay.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "catalogue/ElementEx.h"
+#include "document/ObjectsManager.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ViewHost.h"
+
+namespace view3d::input {
+
+void TDraggedElementOverlay::Draw(TMyOpenGL& view)
+{
+    TElementEx* e = document.draggedElement.get();
+    if (!e || !e->IsPlaced() || (e->X == 0.0f && e->Y == 0.0f))
+        return;
+    TViewHost* host = view.GetHost();
+    if (!host || !host->IsCatalogueDragInProgress())
+        return;
+    TElement* catalogueElement = e->GetCatalogueElement();
+    TObject3D* model = catalogueElement ? catalogueElement->GetModel() : nullptr;
+    if (!model)
+        return;
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    TObject3D copy;
+    copy.Assign(model);
+    copy.SetRotation(0.0f, 0.0f, 360.0f - e->Angle);
+    copy.ApplyRotation();
+    copy.MirrorX(0.0f);
+    const float px = std::trunc(e->X), py = std::trunc(e->Y);
+    const float ox = std::trunc(document.planOffsetX), oy = std::trunc(document.planOffsetY);
+    const float s = document.planScale;
+    copy.SetPosition(-((px - ox) / s) - 150.0f, (py - oy) / s + 150.0f, e->Elevation);
+    copy.PrepareGlassLayers();
+    copy.Draw(false, false, false, false, -1);
+    // A layer index outside the list boxes the whole object.
+    copy.DrawSelectionOutline(view.selectedFace >= 0 ? view.selectedFace : -1, 0.0f, 1.0f, 0.0f, 2.0f);
+    glPopAttrib();
+}
+
+}  // namespace view3d::input

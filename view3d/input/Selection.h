@@ -1,0 +1,21 @@
+#pragma once
+// Selecting with the mouse: an object and one of its layers (double click),
+// or an object as a whole for the element commands (click). Both read the
+// colour pick of the view at a window point (view pixels, y down).
+//
+// The main window's selection callback is told about the new selection
+// only when it is set.
+
+class TMyOpenGL;
+
+namespace view3d::input {
+
+// Picks object and layer and selects them; renders and reports through the
+// selection callback. False, changing nothing, when nothing is there.
+bool SelectObjectAt(TMyOpenGL& view, int x, int y);
+// Picks an object and selects it whole (selectedFace -1), showing the
+// element commands; nothing picked clears the selection. No frame is drawn.
+// False when the selection was cleared.
+bool SelectElementAt(TMyOpenGL& view, int x, int y);
+
+}  // namespace view3d::input

@@ -1,0 +1,245 @@
+#include "view3d/input/ViewMouse.h"
+
+#include <cstdlib>
+
+#include "catalogue/ElementEx.h"
+#include "document/ObjectsManager.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
+#include "view3d/ViewHost.h"
+#include "view3d/input/Selection.h"
+
+namespace view3d::input {
+
+namespace {
+
+bool IsInWallKind(TElementEx* e)
+{
+    const TElementDaneBazowe* b = e ? e->GetBaseData() : nullptr;
+    return b && (b->OrderKind == 3 || b->OrderKind == 4);
+}
+
+}  // namespace
+
+TMyOpenGL* TViewMouse::View() const { return document.GetRenderer(); }
+
+TViewHost* TViewMouse::Host() const
+{
+    TMyOpenGL* view = View();
+    return view ? view->GetHost() : nullptr;
+}
+
+bool TViewMouse::WithinClickTolerance(const MouseEvent& e) const
+{
+    const TPoint press = View()->GetParameters()->pressPoint;
+    return std::abs(press.x - e.x) <= kClickTolerance && std::abs(press.y - e.y) <= kClickTolerance;
+}
+
+int TViewMouse::PickedId(const MouseEvent& e) const
+{
+    int face = -1, id = -1;
+    View()->FindObject(e.x, e.y, 0, nullptr, &face, &id);
+    return id;
+}
+
+void TViewMouse::OnMouseDown(const MouseEvent& e)
+{
+    TMyOpenGL* view = View();
+    if (!view)
+        return;
+    if (TViewHost* host = Host())
+        host->HideElementPopups();
+    if (e.doubleClick)
+        return;
+    TMyOpenGLParameters& p = *view->GetParameters();
+    const TPoint at{e.x, e.y};
+    switch (e.button) {
+    case MouseButton::Left:
+        p.lastPoint = p.pressPoint = at;
+        p.leftButtonDown = 1;
+        p.middleButtonDown = 0;
+        p.rightButtonDown = 0;
+        // Pressed on the selected element: the drag moves it.
+        if (view->selectedId != -1 && PickedId(e) == view->selectedId)
+            p.dragArmed = 1;
+        break;
+    case MouseButton::Right:
+        p.leftButtonDown = 0;
+        p.rightButtonDown = 1;
+        p.middleButtonDown = 0;
+        p.secondPressPoint = p.lastPoint = at;
+        if (view->selectedId != -1 && PickedId(e) == view->selectedId) {
+            TElementEx* element = document.GetSelectedElement();
+            if (element && !IsInWallKind(element)) {
+                if (TViewHost* host = Host()) {
+                    host->SetSelectionCommandsEnabled(true);
+                    host->ShowElementInfoPopup(element);
+                }
+                document.RequestRepaint();
+            }
+        }
+        break;
+    case MouseButton::Middle:
+        p.leftButtonDown = 0;
+        p.rightButtonDown = 0;
+        p.middleButtonDown = 1;
+        p.secondPressPoint = p.lastPoint = at;
+        break;
+    case MouseButton::None:
+        break;
+    }
+}
+
+void TViewMouse::OnMouseMove(const MouseEvent& e)
+{
+    TMyOpenGL* view = View();
+    if (!view)
+        return;
+    TMyOpenGLParameters& p = *view->GetParameters();
+    if (!p.leftButtonDown && !p.rightButtonDown && !p.middleButtonDown)
+        return;
+    if (TViewHost* host = Host())
+        host->SetMouseOverView(true);
+    Kamera& camera = p.camera;
+    const TPoint last = p.lastPoint;
+    const TPoint at{e.x, e.y};
+
+    if (p.middleButtonDown || (e.shift && p.leftButtonDown)) {
+        camera.Zoom(static_cast<float>(last.y - e.y), true);
+        p.lastPoint = at;
+    } else if (p.leftButtonDown) {
+        if (!p.dragArmed) {
+            p.lastPoint = at;
+            if (!view->isometricView)
+                camera.Rotate(static_cast<float>(last.x - e.x), static_cast<float>(last.y - e.y));
+        } else {
+            TElementEx* element = document.GetSelectedElement();
+            if (element && (at.x != last.x || at.y != last.y)) {
+                const float x0 = element->X, y0 = element->Y, z0 = element->Elevation;
+                document.MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
+                document.MoveRelatedElements(element, element->X - x0, element->Y - y0, element->Elevation - z0);
+                // Shadows and the mirror are off while dragging (frames stay
+                // quick); the user's choice comes back with the release.
+                if (!effectsSaved) {
+                    savedShadows = view->shadowsOn;
+                    savedMirror = view->mirrorFloor;
+                    effectsSaved = true;
+                }
+                view->shadowsOn = false;
+                view->mirrorFloor = false;
+                if (element->Object3D)
+                    view->InvalidateObject(element->Object3D);
+                document.RebuildScene();
+                document.RequestRepaint();
+                p.lastPoint = at;
+                return;
+            }
+        }
+    } else if (p.rightButtonDown) {
+        camera.Pan(static_cast<float>(last.x - e.x), static_cast<float>(last.y - e.y));
+        p.lastPoint = at;
+    }
+    view->Render(true, false);
+}
+
+void TViewMouse::OnMouseUp(const MouseEvent& e)
+{
+    TMyOpenGL* view = View();
+    if (!view)
+        return;
+    TMyOpenGLParameters& p = *view->GetParameters();
+    switch (e.button) {
+    case MouseButton::Left:
+        p.leftButtonDown = 0;
+        p.dragArmed = 0;
+        if (effectsSaved) {
+            view->shadowsOn = savedShadows;
+            view->mirrorFloor = savedMirror;
+            effectsSaved = false;
+        }
+        break;
+    case MouseButton::Right:
+        p.rightButtonDown = 0;
+        break;
+    case MouseButton::Middle:
+        p.middleButtonDown = 0;
+        break;
+    case MouseButton::None:
+        break;
+    }
+    document.DeleteTemporaryElement();
+    if (view->sceneMode == 2) {
+        document.ComputeCupboardRelations();
+        document.OnCupboardsChanged();
+        document.RemoveDuplicateCupboards();
+        document.RemoveUnattachedCupboard();
+    }
+    view->Render(true, false);
+    // The next pick reads the scene as it is now.
+    view->CaptureIdImage();
+}
+
+void TViewMouse::OnDblClick(const MouseEvent& e)
+{
+    TMyOpenGL* view = View();
+    if (!view)
+        return;
+    if (TViewHost* host = Host())
+        host->HideElementPopups();
+    if (!WithinClickTolerance(e))
+        return;
+    if (view->selectionCallback)
+        view->selectionCallback(view->selectionCallbackData, -1, -1);
+    SelectObjectAt(*view, e.x, e.y);
+    view->Render(true, false);
+}
+
+void TViewMouse::OnClick(const MouseEvent& e)
+{
+    TMyOpenGL* view = View();
+    if (!view)
+        return;
+    TViewHost* host = Host();
+    if (host)
+        host->SetStatusHint(-1);
+    if (!WithinClickTolerance(e))
+        return;
+    SelectElementAt(*view, e.x, e.y);
+    if (view->selectedId == -1) {
+        if (host)
+            host->ResetLeftPanelLayout();
+    } else {
+        if (host) {
+            host->ClearCatalogueFocus();
+            host->ResetPopupElementId();
+        }
+        document.SetCameraPivotToElement(document.GetSelectedElement());
+        if (host)
+            host->HideTileAngleLayout();
+        const TObject3D* picked = view->FindObjectById(view->selectedId);
+        if (picked && picked->Name == view3d::kWallName) {
+            if (host)
+                host->SelectSurfaceForFinishing(view->selectedId, view->selectedFace);
+        } else if (picked && picked->Name == view3d::kFloorName) {
+            view->selectedId = -1;
+            view->selectedFace = -1;
+            document.DeselectAll();
+        }
+    }
+    view->Render(true, false);
+}
+
+void TViewMouse::OnMouseEnter()
+{
+    if (TViewHost* host = Host())
+        host->SetMouseOverView(true);
+}
+
+void TViewMouse::OnMouseLeave()
+{
+    if (TViewHost* host = Host())
+        host->SetMouseOverView(false);
+}
+
+}  // namespace view3d::input

@@ -1,0 +1,62 @@
+#include "view3d/input/WalkCamera.h"
+
+#include "document/ObjectsManager.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/ViewHost.h"
+#include "walls/Walls.h"
+
+namespace view3d::input {
+
+void TWalkCamera::ApplyFrame(FppCamera& camera)
+{
+    TMyOpenGL* view = document.GetRenderer();
+    if (TViewHost* host = view ? view->GetHost() : nullptr)
+        host->SetStatusHint(kWalkHint);
+    HandleKeys(camera);
+    camera.ClampToRoom(document.walls.get());
+}
+
+void TWalkCamera::HandleKeys(FppCamera& camera)
+{
+    if (TWalls* walls = document.walls.get()) {
+        if (Held(keys::kW) || Held(keys::kUp))
+            camera.Step(270.0f, *walls);
+        if (Held(keys::kS) || Held(keys::kDown))
+            camera.Step(90.0f, *walls);
+        if (Held(keys::kD) || Held(keys::kRight))
+            camera.Step(180.0f, *walls);
+        if (Held(keys::kA) || Held(keys::kLeft))
+            camera.Step(0.0f, *walls);
+    }
+    const bool escape = escapePressed || Held(keys::kEscape);
+    escapePressed = false;
+    if (escape) {
+        TMyOpenGL* view = document.GetRenderer();
+        if (TViewHost* host = view ? view->GetHost() : nullptr)
+            host->ExitWalkThroughMode();
+    }
+}
+
+void TWalkCamera::NoteKeyPressed(int virtualKey)
+{
+    if (virtualKey == keys::kEscape)
+        escapePressed = true;
+}
+
+void TWalkCamera::OnMouseLook(int x, int y)
+{
+    TMyOpenGL* view = document.GetRenderer();
+    TViewHost* host = view ? view->GetHost() : nullptr;
+    if (!view || !host)
+        return;
+    const QSize client = host->ClientSize();
+    const int cx = client.width() / 2;
+    const int cy = client.height() / 2;
+    view->GetParameters()->walkCamera.Turn(cx - x, cy - y);
+    if (platform.SetCursorPos)
+        platform.SetCursorPos(cx, cy);
+    if (!document.litViewShown)
+        document.RequestRepaint();
+}
+
+}  // namespace view3d::input
