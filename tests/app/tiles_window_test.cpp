@@ -28,6 +28,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -197,6 +198,28 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     DragTileTo(floorRow, *onFloor);
     ASSERT_NE(Doc().GetFloorLayerTile(0), nullptr);
     EXPECT_EQ(Doc().GetFloorLayerTile(0)->Tile, floorTile);
+
+    // The floor zone selected: its rotation buttons turn its tiles, and show
+    // the stored angle when it is selected again.
+    TObject3D* floor = Doc().floorObject;
+    auto selectFloor = [&] {
+        View()->selectedId = floor->PickingBase;
+        View()->selectedFace = 0;
+        View()->selectionCallback(View()->selectionCallbackData, floor->PickingBase, 0);
+        QTest::mouseClick(window->Text8, Qt::LeftButton);  // the tiles page
+    };
+    selectFloor();
+    ASSERT_TRUE(window->RadioButton2->isVisible());
+    EXPECT_TRUE(window->RadioButton1->isChecked());
+    Doc().modified = false;
+    QTest::mouseClick(window->RadioButton2, Qt::LeftButton);
+    EXPECT_EQ(Doc().GetWalls()->GetFloorTileAngle(0), 45.0f);
+    EXPECT_TRUE(Doc().modified);
+    QTest::mouseClick(window->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(window->RadioButton2, Qt::LeftButton);
+    View()->selectionCallback(View()->selectionCallbackData, -1, -1);
+    selectFloor();
+    EXPECT_TRUE(window->RadioButton2->isChecked());
     Screenshot(*window, QStringLiteral("tiles_room"));
     EXPECT_TRUE(dialogs.messages().empty());
 }
