@@ -4,20 +4,26 @@
 // beside the catalogue panel with both of them (and a price typed in the price
 // box counts), the PDF button opens the snapshot window whose pictures become
 // a PDF report, the save button writes the view as a BMP file and the print
-// button and Ctrl+P print it. Under xvfb-run; the screenshots (the report
-// over the main window, the snapshot window) and the snapshots' PDF are left
-// in the working folder.
+// button and Ctrl+P print it; in the cupboard designer the report is the
+// narrow panel with the cupboards' tree, whose print button prints the
+// valuation. Under xvfb-run; the screenshots (the report over the main window,
+// the snapshot window, the cupboard panel) and the PDFs of the snapshots and
+// of the valuation are left in the working folder.
 #include "tests/app/program_fixture.h"
 
+#include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
 #include "app/ViewPanel.h"
+#include "app/commands/Cupboards.h"
+#include "app/forms/OpenProjectForm.h"
 #include "app/forms/PriceEntryForm.h"
 #include "app/forms/SnapshotForm.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/TileTree.h"
+#include "cupboards/CupboardsController.h"
 #include "document/ObjectsManager.h"
 #include "document/PlacementView.h"
 #include "model3d/Object3D.h"
@@ -40,6 +46,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cmath>
 #include <fstream>
@@ -464,6 +471,91 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
     EXPECT_EQ(printed, 3);
     EXPECT_FALSE(std::filesystem::exists(out / "print3.pdf"));
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsTheValuation) {
+    ScopedEnv data("XDG_DATA_HOME", (folders / "data").string());
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    // The designer, with a new design from its gallery.
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    QTest::mouseClick(window->Text4, Qt::LeftButton);
+    tessavo::app::CupboardCommands& cupboards = window->CupboardsUi->Commands();
+    ASSERT_TRUE(cupboards.InDesigner());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cupboards.Listing(); }, 60000));
+
+    // Two cupboards side by side before the designer's wall.
+    std::vector<std::string> names;
+    for (const auto& [name, y] : {std::pair{"Vanity unit Linea 60", 0.1}, std::pair{"Drawer unit Linea 40", -0.5}}) {
+        TElement* element = nullptr;
+        for (TElement* e : cupboards.CupboardList()->Items())
+            if (e && e->GetBaseData()->Name == name) element = e;
+        ASSERT_NE(element, nullptr) << name;
+        element->GetModel();
+        Doc().CreateTemporaryElement(element);
+        const placement::TViewFrame f = placement::FrameOf(*View());
+        double wx = 0, wy = 0, wz = 0;
+        ASSERT_TRUE(placement::Project(Punkt(0.3, y, 0.0), f.modelview, f, wx, wy, wz));
+        ASSERT_TRUE(Doc().MoveElementToScreenPoint(Doc().draggedElement.get(), static_cast<int>(wx / f.pixelRatio),
+                                                   static_cast<int>((f.viewport[3] - wy) / f.pixelRatio), false));
+        ASSERT_NE(Doc().AddElement(element, true, true), nullptr);
+        Doc().ComputeCupboardRelations();
+        names.push_back(name);
+    }
+    Doc().DeselectAll();
+    window->RepaintView();
+
+    int printed = 0;
+    Report().ChoosePrinter = [&](QPrinter& printer) {
+        ++printed;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(q(out / ("valuation" + std::to_string(printed) + ".pdf")));
+        return true;
+    };
+    bool shown = false;
+    Report().RunReportWindow = [&](TRaportForm1& report) {
+        shown = true;
+        EXPECT_TRUE(report.CupboardMode());
+        EXPECT_FALSE(report.Layout1->isVisibleTo(&report));
+        EXPECT_TRUE(report.Layout2->isVisibleTo(&report));
+        // A narrow panel over the catalogue, as high as it.
+        const QPoint panelTop = window->LeftPanelLayout->mapToGlobal(QPoint(0, 0));
+        report.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+        EXPECT_EQ(report.geometry(), QRect(window->mapToGlobal(QPoint(0, 0)).x(), panelTop.y(),
+                                           TRaportForm1::kCupboardWidth, window->LeftPanelLayout->height()));
+        // The tree names every cupboard placed.
+        QStringList tree;
+        for (QTreeWidgetItemIterator it(report.TreeView1); *it; ++it) tree << (*it)->text(0);
+        for (const std::string& name : names)
+            EXPECT_TRUE(tree.join(u'\n').contains(QString::fromStdString(name))) << name << "\n"
+                                                                                  << tree.join(u'\n').toStdString();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir::current().absoluteFilePath(QStringLiteral("report_cupboards_screen.png")));
+        // Its print button prints the valuation.
+        QTest::mouseClick(report.Image3, Qt::LeftButton);
+        report.Image2->click();
+    };
+    QTest::mouseClick(window->Image31, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(printed, 1);
+    const std::filesystem::path pdf = out / "valuation1.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(RunTool("qpdf", {"--check", q(pdf)}).exitCode, 0);
+    EXPECT_GE(Pages(PdfInfo(pdf)), 1);
+    const std::string text = RunTool("pdftotext", {"-layout", q(pdf), "-"}).out;
+    for (const std::string& name : names) EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+    const std::string images = RunTool("pdfimages", {"-list", q(pdf)}).out;
+    EXPECT_TRUE(std::regex_search(images, std::regex(" 1 +\\d+ image "))) << "the preview\n" << images;
+    std::filesystem::copy_file(pdf, std::filesystem::current_path() / "report_valuation.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // In the designer the toolbar's print button prints the view.
+    QTest::mouseClick(window->Image12, Qt::LeftButton);
+    ASSERT_EQ(printed, 2);
+    EXPECT_EQ(Pages(PdfInfo(out / "valuation2.pdf")), 1);
+    EXPECT_EQ(RunTool("pdftotext", {q(out / "valuation2.pdf"), "-"}).out.find(names[0]), std::string::npos)
+        << "the view, not the valuation";
 }
 
 }  // namespace
