@@ -172,8 +172,36 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     QTest::mouseClick(window->Image36, Qt::LeftButton);
     EXPECT_FLOAT_EQ(vanity->X, vanityX);
     Doc().DeselectAll();
+
+    // The stickers page lists the worktop's colour schemes, their pictures
+    // fetched from the server; picking one starts dragging the worktop
+    // dressed in it. The bathroom catalogue's database carries no schemes:
+    // the worktop gets the two the furniture catalogue's package gives it.
+    TElement* worktop = Cupboard("Worktop Linea 120");
+    ASSERT_NE(worktop, nullptr);
+    TElemBase* database = Doc().GetElementDatabase();
+    database->ColourSchemes = std::make_unique<TKolorystykiList>();
+    for (const auto& [id, name] : {std::pair{4, "Graphite"}, std::pair{5, "White marble"}}) {
+        TKolorystyka scheme;
+        scheme.Id = id;
+        scheme.ElementId = worktop->GetBaseData()->Id;
+        scheme.Name = name;
+        worktop->GetColourSchemes()->Add(scheme);
+        database->ColourSchemes->Add(scheme);
+    }
+    QTest::mouseClick(window->Text8, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().FetchingSchemePictures(); }, 30000));
+    ASSERT_TRUE(window->Layout22->isVisible());
+    tessavo::ui::ImageListBox* stickers = window->KolorystykiListBox1;
+    ASSERT_EQ(stickers->count(), 2);
     Repaint();
     Screenshot(*window, QStringLiteral("cupboards_designer"));
+    stickers->setCurrentRow(1);
+    ASSERT_NE(Doc().draggedElement, nullptr);
+    EXPECT_EQ(Doc().draggedElement->GetCatalogueElement(), worktop);
+    EXPECT_EQ(stickers->tagAt(1), 5);
+    EXPECT_EQ(worktop->ColourSchemeId, 5);
+    Doc().DeleteTemporaryElement();
 
     // Saved as a design: the name proposed is accepted.
     designer->OpenedProjectName = QStringLiteral("Kitchen run");
