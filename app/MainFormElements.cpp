@@ -183,6 +183,9 @@ TMainFormElements::TMainFormElements(TTessavoMainForm1& window) : window_(window
 }
 
 TMainFormElements::~TMainFormElements() {
+    for (QWidget* b : {static_cast<QWidget*>(window_.Image18), static_cast<QWidget*>(window_.Image4),
+                       static_cast<QWidget*>(window_.Image17)})
+        if (b) b->removeEventFilter(this);
     if (::ViewPanel* panel = window_.ViewPanel) {
         panel->OnDragOver = nullptr;
         panel->OnDragDrop = nullptr;
@@ -229,6 +232,16 @@ void TMainFormElements::BindControls() {
     connect(w.Image17, &QAbstractButton::clicked, this, [this] { commands_->onDeleteElementToolClick(); });
     connect(w.SelectedUp, &QAction::triggered, this, [this] { commands_->SelectedUpExecute(); });
     connect(w.SelectedDown, &QAction::triggered, this, [this] { commands_->SelectedDownExecute(); });
+    for (QWidget* b : {static_cast<QWidget*>(w.Image18), static_cast<QWidget*>(w.Image4),
+                       static_cast<QWidget*>(w.Image17)})
+        b->installEventFilter(this);
+}
+
+bool TMainFormElements::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Leave &&
+        (watched == window_.Image18 || watched == window_.Image4 || watched == window_.Image17))
+        window_.SetStatusHint(-1);
+    return QObject::eventFilter(watched, event);
 }
 
 void TMainFormElements::BindPopups() {

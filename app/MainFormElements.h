@@ -80,6 +80,10 @@ public:
     int LeftPanelHeight() const override;
     void SetLeftPanelHeights(int objectArea, int surfacePanel) override;
 
+protected:
+    // The pointer leaving the raise, lower and delete buttons clears the hint line.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BindControls();
     void BindPopups();

@@ -25,6 +25,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,13 +76,14 @@ protected:
         const int id = Elements().CategoryEntries()[static_cast<std::size_t>(entry)].id;
         return QTest::qWaitFor([&] { return Elements().ChosenCategory() == id; }, 5000) && WaitForThumbnails();
     }
+    // The listing has ended; every element of the category came with its picture.
     bool WaitForThumbnails() {
-        return QTest::qWaitFor(
-            [&] {
-                return window->ElementList && !window->LoadingBackground->isVisible() &&
-                       window->ObjectListBox->count() == window->ElementList->Count();
-            },
-            30000);
+        const bool ended = QTest::qWaitFor(
+            [&] { return !Elements().LoadingActive && !window->LoadingBackground->isVisible(); }, 30000);
+        EXPECT_TRUE(ended) << window->ObjectListBox->count() << " listed so far";
+        if (!ended || !window->ElementList) return false;
+        EXPECT_EQ(window->ObjectListBox->count(), window->ElementList->Count());
+        return true;
     }
     // The entry of ObjectListBox showing the element of that name.
     int Row(const char* name) {
@@ -257,6 +259,10 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
     QTest::mouseClick(window->Image4, Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, 0.0f);
     EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(259));
+    // The pointer leaving the button clears the hint line.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window->Image4, &leave);
+    EXPECT_TRUE(window->HintStatusBar->text().isEmpty());
 
     // Left arrow in the view turns it by 15 degrees.
     const float angle = second->Angle;
