@@ -549,12 +549,26 @@ void TDownloadWorkers::JoinRetired() {
 }
 
 void TDownloadWorkers::StopAll() {
+    RequestStopAll();
+    JoinRetired();
+}
+
+void TDownloadWorkers::RequestStopAll() {
     Retire(std::move(thumbnails_));
     Retire(std::move(textures_));
     for (auto& w : cupboards_) Retire(std::move(w));
     cupboards_.clear();
     for (auto& w : retired_) w->Stop();
-    JoinRetired();
+}
+
+bool TDownloadWorkers::AllFinished() const {
+    auto done = [](const TDownloadWorker* w) { return !w || !w->Started() || w->Finished(); };
+    if (!done(thumbnails_.get()) || !done(textures_.get())) return false;
+    for (const auto& w : cupboards_)
+        if (!done(w.get())) return false;
+    for (const auto& w : retired_)
+        if (!done(w.get())) return false;
+    return true;
 }
 
 int TDownloadWorkers::Outstanding() const {

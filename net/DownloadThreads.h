@@ -175,6 +175,10 @@ public:
     void JoinRetired();
     // Stops and joins every worker; before the window frees its lists.
     void StopAll();
+    // Asks every worker to end without waiting for any (safe inside a sync
+    // step); AllFinished() tells when StopAll() would no longer wait.
+    void RequestStopAll();
+    bool AllFinished() const;
     // Workers not joined yet (running or retired).
     int Outstanding() const;
 
