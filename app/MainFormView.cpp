@@ -1,13 +1,222 @@
-// What the 3D view asks of the main window, and the renderer's life on the
-// view's panel.
+// The 3D view in the main window: its panel and rulers, the renderer's life on
+// the panel, editing mode with its key hook, and what the view asks of the
+// window (TViewHost).
 #include "app/MainForm.h"
-
-#include "app/ViewPanel.h"
 #include "platform/trace/Trace.h"
+
+#include "app/MainFormTiles.h"
+#include "app/ViewPanel.h"
+#include "app/forms/FormStatus.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
+#include "tools/forms/Ruler.h"
 #include "view3d/MyOpenGL.h"
+#include "view3d/input/DraggedElementOverlay.h"
+#include "view3d/input/WalkCamera.h"
+#include "walls/Walls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
 
 #include <cmath>
+
+// ---- the panel and the rulers ------------------------------------------------------
+
+void TTessavoMainForm1::CreateRulers() {
+    using tessavo::tools::TRuler;
+    const QColor back(Qt::white);
+    const QColor ink(0, 0, 128);  // navy
+    struct Place {
+        QWidget* panel;
+        TRuler** ruler;
+        int orientation;
+    };
+    for (const Place& p : {Place{RulerPanel1, &HorizontalRuler, 0}, Place{RulerPanel2, &VerticalRuler, 2}}) {
+        auto* ruler = new TRuler(p.panel);
+        ruler->setObjectName(p.orientation == 0 ? QStringLiteral("HorizontalRuler") : QStringLiteral("VerticalRuler"));
+        if (!p.panel->layout()) {
+            auto* fill = new QVBoxLayout(p.panel);
+            fill->setContentsMargins(0, 0, 0, 0);
+        }
+        p.panel->layout()->addWidget(ruler);
+        ruler->SetFlat(true);
+        ruler->SetBackColor(back);
+        ruler->SetRulerColor(ink);
+        ruler->SetRulerOrientation(p.orientation);
+        ruler->SetScale(1.0);
+        *p.ruler = ruler;
+    }
+    CornerPanel1->setStyleSheet(QStringLiteral("background: %1;").arg(HorizontalRuler->BackColor().name()));
+    CreateViewPanel(viewSamples_);
+}
+
+void TTessavoMainForm1::UpdateRulers() {
+    // Ranges stay at -1 without walls.
+    float lowX = -1.0f, highX = -1.0f, lowY = -1.0f, highY = -1.0f;
+    const void* record = Document ? Document->viewRecord.get() : nullptr;
+    const double scale = TWalls::GetPlanScale(record);
+    if (Document && Document->walls) {
+        Document->walls->GetPlanRangeX(record, lowX, highX);
+        Document->walls->GetPlanRangeY(record, lowY, highY);
+    }
+    HorizontalRuler->SetScale(scale);
+    VerticalRuler->SetScale(scale);
+    HorizontalRuler->SetPixelsRange(static_cast<std::int32_t>(std::trunc(lowX)),
+                                    static_cast<std::int32_t>(std::trunc(highX)));
+    VerticalRuler->SetPixelsRange(static_cast<std::int32_t>(std::trunc(lowY)),
+                                  static_cast<std::int32_t>(std::trunc(highY)));
+}
+
+void TTessavoMainForm1::CreateViewPanel(int samples) {
+    DestroyRenderer();
+    if (ViewPanel) {
+        ViewPanel->hide();
+        ViewPanel->deleteLater();
+        ViewPanel->setParent(nullptr);
+        ViewPanel = nullptr;
+    }
+    viewSamples_ = samples;
+    ViewPanel = new ::ViewPanel(samples, GfxParentPanel1);
+    GfxParentPanel1->layout()->addWidget(ViewPanel);
+    ViewPanel->SetBackground(QColor(Qt::black));
+    ViewPanel->lower();
+    ViewPanel->show();
+    BindViewPanel();
+}
+
+void TTessavoMainForm1::BindViewPanel() {
+    ViewPanel->OnMouseEnter = [this] {
+        MouseOverView = true;
+        ViewPanel->setFocus();
+    };
+    ViewPanel->OnMouseLeave = [this] { MouseOverView = false; };
+    ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
+    connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (firstFrameSeen_) return;
+        firstFrameSeen_ = true;
+        tessavo::platform::Trace("app", "first frame of the main window");
+        emit firstFrameShown();
+    });
+}
+
+void TTessavoMainForm1::OnViewPanelResize() {
+    if (isMinimized() || !ViewPanel) return;
+    if (TMyOpenGL* view = GetRenderer()) {
+        view->Resize(ViewPanel->Surface().width(), ViewPanel->Surface().height());
+    } else {
+        CreateRenderer();
+    }
+}
+
+void TTessavoMainForm1::OnViewPanelPaint() {
+    // Inside the panel's paint the frame is drawn directly; from a handler
+    // it is drawn now and shown by the panel's next paint.
+    if (Document) Document->RequestRepaint();
+}
+
+void TTessavoMainForm1::RepaintView() {
+    if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible()) return;
+    OnViewPanelPaint();
+}
+
+// ---- the renderer ----------------------------------------------------------------
+
+TMyOpenGL* TTessavoMainForm1::GetRenderer() const { return Document ? Document->GetRenderer() : nullptr; }
+
+bool TTessavoMainForm1::CreateRenderer() {
+    if (GetRenderer()) return true;
+    if (!Document || !ViewPanel || !ViewPanel->ContextCreated()) return false;
+    tessavo::gl::Surface& surface = ViewPanel->Surface();
+    auto renderer = std::make_unique<TMyOpenGL>(surface, surface.width(), surface.height());
+    if (!renderer->contextReady) {
+        tessavo::platform::Trace("app", "3D view: " + renderer->contextError);
+        return false;
+    }
+    renderer->SetHost(this);
+    renderer->SetPhotoHook(photoHook_);
+    renderer->SetWalkCameraDriver(walkCamera_.get());
+    renderer->SetDraggedElementOverlay(draggedElementOverlay_.get());
+    renderer->Resize(surface.width(), surface.height());
+    Document->SetRenderer(std::move(renderer));
+    Document->CreateViewRecord();
+    ViewPanel->OnContextLost = [this] {
+        if (TMyOpenGL* view = GetRenderer()) view->ForgetGLObjects();
+    };
+    return true;
+}
+
+void TTessavoMainForm1::DestroyRenderer() {
+    if (!GetRenderer()) return;
+    if (ViewPanel) {
+        ViewPanel->OnPaint = nullptr;
+        ViewPanel->OnContextLost = nullptr;
+    }
+    Document->SetRenderer(nullptr);
+}
+
+// ---- editing mode ----------------------------------------------------------------
+
+void TTessavoMainForm1::EnterEditingMode() {
+    ViewPanel->SetBackground(tessavo::ui::kViewBackground);
+    ViewPanel->OnPaint = nullptr;
+    ReflectionUp1->setEnabled(true);
+    ReflectionDown1->setEnabled(true);
+
+    ShowWaitWindow(14, true);
+    TMyOpenGL* view = GetRenderer();
+    if (view) {
+        view->selectedId = -1;
+        view->selectedFace = -1;
+    }
+    WallPropertiesButton->setVisible(false);
+    Layout16->setVisible(false);
+    if (view) {
+        view->InvalidateAllObjects();
+        Document->RebuildScene();
+    }
+    RulerPanel1->setVisible(false);
+    RulerPanel2->setVisible(false);
+    CornerPanel1->setVisible(false);
+    HideWaitWindow();
+
+    if (view) ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
+    ViewPanel->raise();
+    ViewPanel->update();
+    if (view) {
+        const QPoint origin = ViewPanel->mapToGlobal(QPoint(0, 0));
+        view->panelOrigin = TPoint{origin.x(), origin.y()};
+    }
+    // The surface panel follows what is selected in the view.
+    if (TilesPanel) TilesPanel->BindToView();
+    BindViewMouse();
+    if (!editingHookInstalled_) {
+        qApp->installEventFilter(this);
+        editingHookInstalled_ = true;
+    }
+}
+
+bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (TMyOpenGL* view = GetRenderer()) {
+            view->selectedId = -1;
+            view->selectedFace = -1;
+            view->Render(true, false);
+            if (view->selectionCallback) view->selectionCallback(view->selectionCallbackData, -1, -1);
+        }
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete) {
+        if (SelectedTile3DLayerDelete1->isEnabled()) SelectedTile3DLayerDelete1->trigger();
+        return true;
+    }
+    return false;
+}
+
+// ---- what the view asks ---------------------------------------------------------------
 
 void TTessavoMainForm1::MoveZoomBarBy(float amount) {
     // The camera moved the zoom itself: the bar follows without zooming again.
@@ -17,11 +226,6 @@ void TTessavoMainForm1::MoveZoomBarBy(float amount) {
 
 void TTessavoMainForm1::HideBusyLayout() { Layout21->setVisible(false); }
 
-bool TTessavoMainForm1::GetZoomWindowRect(float corners[4]) const {
-    (void)corners;
-    return false;  // the zoom-window tool keeps its own rectangle
-}
-
 int TTessavoMainForm1::BrightnessPosition() const { return int(std::lround(TrackBar1->value())); }
 
 void TTessavoMainForm1::ClearCatalogueFocus() {
@@ -29,30 +233,3 @@ void TTessavoMainForm1::ClearCatalogueFocus() {
 }
 
 void TTessavoMainForm1::HideTileAngleLayout() { TileAngleLayout->setVisible(false); }
-
-bool TTessavoMainForm1::CreateRenderer() {
-    if (Renderer) return true;
-    if (!ViewPanel || !ViewPanel->ContextCreated()) return false;
-    tessavo::gl::Surface& surface = ViewPanel->Surface();
-    auto renderer = std::make_unique<TMyOpenGL>(surface, surface.width(), surface.height());
-    if (!renderer->contextReady) {
-        tessavo::platform::Trace("app", "3D view: " + renderer->contextError);
-        return false;
-    }
-    renderer->SetHost(this);
-    renderer->Resize(surface.width(), surface.height());
-    Renderer = std::move(renderer);
-    ViewPanel->OnContextLost = [this] {
-        if (Renderer) Renderer->ForgetGLObjects();
-    };
-    return true;
-}
-
-void TTessavoMainForm1::DestroyRenderer() {
-    if (!Renderer) return;
-    if (ViewPanel) {
-        ViewPanel->OnPaint = nullptr;
-        ViewPanel->OnContextLost = nullptr;
-    }
-    Renderer.reset();
-}

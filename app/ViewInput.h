@@ -28,6 +28,7 @@ struct ViewMouseInput {
     bool leftHeld = false;
     bool rightHeld = false;
     bool middleHeld = false;
+    bool doubleClick = false;  // the second press of a double click
     KeyModifiers modifiers;
 };
 

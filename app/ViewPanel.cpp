@@ -245,8 +245,10 @@ void ViewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     // Qt sends the second press as a double click; the press handlers still
     // see it as a press, as they would a plain one.
     if (event->button() == Qt::LeftButton) leftPressed_ = true;
-    if (OnMouseDown) OnMouseDown(mouseInput(*event));
-    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(mouseInput(*event));
+    ViewMouseInput in = mouseInput(*event);
+    in.doubleClick = true;
+    if (OnMouseDown) OnMouseDown(in);
+    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(in);
     event->accept();
 }
 

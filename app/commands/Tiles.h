@@ -48,6 +48,7 @@
 
 class TDaneTeksturyObiektu;
 class TDownloadWorkerHooks;
+class TElementEx;
 class TMyOpenGL;
 class TObject3D;
 class TObject3DLayer;
@@ -321,9 +322,11 @@ public:
 
 private:
     // What the layout dialog was opened for, kept from PrepareTileLayout to
-    // ApplyTileLayout (the dialog is modal: nothing changes meanwhile).
+    // ApplyTileLayout. Owners, not meshes: a rebuild while the dialog is open
+    // makes the meshes anew.
     struct LayoutTarget {
-        TObject3D* object = nullptr;
+        bool floor = false;            // a zone of the floor
+        TElementEx* element = nullptr;  // or of this element
         int face = -1;
         TWallSegment* wall = nullptr;
         std::string bandNames[3];

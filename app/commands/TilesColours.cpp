@@ -101,8 +101,17 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
                 }
                 document_.SetElementLayerTexture(nullptr, name, entry);
             }
+            // The rebuild makes the elements' meshes anew: go on with this
+            // element's new mesh.
+            TElementEx* element = document_.FindElementByObject3D(object);
             document_.RebuildScene();
+            object = element ? element->Object3D : nullptr;
+            layer = LayerAt(object, face);
             Redraw();
+            if (!object) {
+                window_.ClearColoursListSelection();
+                return;
+            }
         }
 
         if (IsWall(object) && !view3d::StartsWith(name, "PODLOGA_FRAMUGA")) {

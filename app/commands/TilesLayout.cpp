@@ -3,6 +3,8 @@
 // them.
 #include "app/commands/Tiles.h"
 
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
 #include "catalogue/LayerTileBindings.h"
@@ -66,7 +68,8 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
 
     auto target = std::make_unique<LayoutTarget>();
-    target->object = object;
+    target->floor = object == document_.floorObject;
+    target->element = document_.FindElementByObject3D(object);
     target->face = face;
     // The tile a surface carries and the angle its texture is keyed by.
     auto entryOf = [&](TObject3DLayer* l, int slot) {
@@ -122,6 +125,21 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     if (!layout_ || !view) return;
     const std::unique_ptr<LayoutTarget> target = std::move(layout_);
     TTextureManager* textures = Textures();
+    // The room may have changed while the dialog was open: the zone's mesh of
+    // the moment, and its wall or element only while the room still has it.
+    TObject3D* zone = target->floor ? document_.floorObject : nullptr;
+    if (target->element) {
+        const TElementLista* list = document_.GetCurrentElementList();
+        if (list && std::find(list->Items().begin(), list->Items().end(), target->element) != list->Items().end())
+            zone = target->element->Object3D;
+    }
+    if (target->wall) {
+        const TWalls* walls = document_.GetWalls();
+        if (!walls || std::find(walls->Segments.begin(), walls->Segments.end(), target->wall) == walls->Segments.end())
+            return;
+    } else if (!zone || target->face >= zone->LayerCount()) {
+        return;
+    }
     document_.SetModified(true);
 
     if (target->wall) {
@@ -162,7 +180,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
         key.second = s.FloorGrout;
         key.third = s.FloorColour;
         TTileTexture* texture = TileTextureFor(tile, textures, key);
-        ApplyTileToObjectLayer(target->object, tile, static_cast<float>(s.FloorAngle), target->face, texture);
+        ApplyTileToObjectLayer(zone, tile, static_cast<float>(s.FloorAngle), target->face, texture);
     }
 
     view->InvalidateAllObjects();

@@ -64,7 +64,7 @@ TTilePropertiesForm1::TTilePropertiesForm1(QWidget* parent) : tessavo::ui::ToolD
     preview->setContentsMargins(12, 14, 12, 12);
     Image1 = new QLabel(GroupBox2);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(240, 240);
+    Image1->setFixedSize(220, 220);  // under the group's title, inside its frame
     Image1->setAlignment(Qt::AlignCenter);
     preview->addWidget(Image1, 0, Qt::AlignCenter);
     content->addWidget(GroupBox2, 0, Qt::AlignTop);

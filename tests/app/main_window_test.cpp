@@ -1,14 +1,23 @@
 // The main window's own behaviour without a catalogue: the exit window and
-// its answers, the wait window, the timers, the area texts' place, and the 3D
-// view's panel with its input. Under xvfb-run.
+// its answers, the wait window, the timers, the area texts' place, the
+// rulers, what the document and the download workers ask of the window, the
+// photo renderer's probe, and the 3D view's panel with its input. Under
+// xvfb-run.
 #include "app/MainForm.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
+#include "catalogue/ElementList.h"
+#include "document/ObjectsManager.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/RoomBuilder.h"
+#include "tools/forms/Ruler.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/PhotoHook.h"
+#include "walls/Walls.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +26,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <GL/gl.h>
+
+#include <atomic>
 
 namespace {
 
@@ -40,13 +52,20 @@ TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
         int answer;
         bool closes;
     };
+    // A modified project asks; the close mark counts as "no".
+    window.Document->SetModified(true);
     for (const Case c : {Case{TGoodbyeForm::Yes, true}, Case{TGoodbyeForm::No, false}, Case{TGoodbyeForm::Closed, false}}) {
         ScriptedDialogs dialogs;
         dialogs.answerNextWindow(c.answer);
-        EXPECT_EQ(window.AskGoodbye(), c.closes) << c.answer;
+        EXPECT_EQ(window.FormCloseQuery(), c.closes) << c.answer;
         ASSERT_EQ(dialogs.windows().size(), 1u);
         EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
     }
+    // One without changes closes without asking.
+    window.Document->SetModified(false);
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(window.FormCloseQuery());
+    EXPECT_TRUE(dialogs.windows().empty());
     GoodbyeForm = nullptr;
 }
 
@@ -178,8 +197,11 @@ TEST(MainWindow, EveryCommandStandsWithItsHint) {
         ASSERT_NE(w, nullptr) << c.name;
         EXPECT_EQ(w->toolTip(), _TLUM.GetText(c.hint)) << c.name;
     }
-    // Hidden by the constructor.
-    for (const char* name : {"Image36", "Text4", "Image2", "Image32", "Text20", "Layout9", "TileSubCollectionCombobox",
+    // The cupboard designer's tab is shown once the designer's wiring is in
+    // (it cannot be reached otherwise); the rest stays hidden.
+    ASSERT_NE(window.Text4, nullptr);
+    EXPECT_TRUE(window.Text4->isVisibleTo(&window));
+    for (const char* name : {"Image36", "Image2", "Image32", "Text20", "Layout9", "TileSubCollectionCombobox",
                              "TileAngleLayout", "Layout21", "Layout16"}) {
         QWidget* w = window.findChild<QWidget*>(name);
         ASSERT_NE(w, nullptr) << name;
@@ -199,6 +221,179 @@ TEST(MainWindow, SurfacePanelPagesSwitch) {
     window.onTilesTabClick();
     EXPECT_TRUE(window.Layout1->isVisible());
     EXPECT_FALSE(window.ColorPickerPanel->isVisible());
+}
+
+// ---- the window with its 3D view ------------------------------------------------
+
+// A photo renderer that only answers the probe, and counts the questions.
+class ProbeOnlyPhotoHook : public TPhotoHook {
+public:
+    explicit ProbeOnlyPhotoHook(bool supported) : supported(supported) {}
+    bool IsSupported() override {
+        ++asked;
+        return supported;
+    }
+    void SetBrightness(float) override {}
+    bool PrepareScene(TMyOpenGL&) override { return false; }
+    void RenderPhoto(TMyOpenGL&) override {}
+    bool supported;
+    int asked = 0;
+};
+
+// The window shown and activated once: its view's renderer is the document's.
+class ActivatedWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        status = std::make_unique<TFormStatus>();
+        FormStatus = status.get();
+    }
+    void Activate(TTessavoMainForm1& w) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(w.FormActivate());
+        ASSERT_NE(w.GetRenderer(), nullptr);
+    }
+    void TearDown() override { FormStatus = nullptr; }
+    std::unique_ptr<TFormStatus> status;
+};
+
+TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
+    struct Case {
+        bool supported;
+        int lightingHint;
+    };
+    for (const Case c : {Case{true, 320}, Case{false, 272}}) {
+        ProbeOnlyPhotoHook photo(c.supported);
+        TTessavoMainForm1 window;
+        window.SetPhotoHook(&photo);
+        Activate(window);
+        EXPECT_EQ(window.PhotoRenderSupported, c.supported);
+        EXPECT_EQ(window.Text6->toolTip(), _TLUM.GetText(c.lightingHint)) << c.supported;
+        EXPECT_EQ(window.GetRenderer()->GetPhotoHook(), &photo);
+        // Later activations do not probe again.
+        window.FormActivate();
+        EXPECT_EQ(photo.asked, 1);
+        window.SetPhotoHook(nullptr);
+    }
+    // No photo renderer at all: not supported.
+    TTessavoMainForm1 window;
+    Activate(window);
+    EXPECT_FALSE(window.PhotoRenderSupported);
+    EXPECT_EQ(window.Text6->toolTip(), _TLUM.GetText(272));
+}
+
+TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowItsRoom) {
+    TTessavoMainForm1 window;
+    ASSERT_NE(window.Document, nullptr);
+    EXPECT_EQ(window.Document->GetHost(), static_cast<TDocumentHost*>(&window));
+    EXPECT_EQ(window.GetRenderer(), nullptr);  // made by the first activation
+    // The rulers in their panels, as the plan view wants them.
+    ASSERT_NE(window.HorizontalRuler, nullptr);
+    ASSERT_NE(window.VerticalRuler, nullptr);
+    EXPECT_EQ(window.HorizontalRuler->parentWidget(), window.RulerPanel1);
+    EXPECT_EQ(window.VerticalRuler->parentWidget(), window.RulerPanel2);
+    EXPECT_EQ(window.HorizontalRuler->Orientation(), 0);
+    EXPECT_EQ(window.VerticalRuler->Orientation(), 2);
+    for (tessavo::tools::TRuler* r : {window.HorizontalRuler, window.VerticalRuler}) {
+        EXPECT_TRUE(r->Flat());
+        EXPECT_EQ(r->BackColor(), QColor(Qt::white));
+        EXPECT_EQ(r->RulerColor(), QColor(0, 0, 128));
+    }
+    // Without walls the ranges stay unset.
+    window.UpdateRulers();
+    EXPECT_EQ(window.HorizontalRuler->RangeStart(), -1);
+    EXPECT_EQ(window.VerticalRuler->RangeEnd(), -1);
+
+    Activate(window);
+    TObjectsManager& doc = *window.Document;
+    EXPECT_EQ(doc.GetRenderer(), window.GetRenderer());
+    ASSERT_NE(doc.viewRecord, nullptr);
+    EXPECT_EQ(window.CurrentTool(), 0);
+
+    // A 4 x 3 m room.
+    const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
+    tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+    doc.FitViewToWalls();
+    window.EnterEditingMode();
+    EXPECT_TRUE(doc.sceneBuilt);
+    EXPECT_FALSE(window.RulerPanel1->isVisible());  // the 3D view shows no rulers
+    window.UpdateFloorAreaDisplay();
+    EXPECT_EQ(window.SurfaceArea->text(), "12.00 m2");
+    EXPECT_EQ(window.ElementsSurfaceArea->text(), "0.00 m2");
+
+    window.UpdateRulers();
+    float low = 0, high = 0;
+    doc.walls->GetPlanRangeX(doc.viewRecord.get(), low, high);
+    EXPECT_GE(high - low, 4000.0f);
+    EXPECT_EQ(window.HorizontalRuler->RangeStart(), std::int32_t(low));
+    EXPECT_EQ(window.HorizontalRuler->RangeEnd(), std::int32_t(high));
+    doc.walls->GetPlanRangeY(doc.viewRecord.get(), low, high);
+    EXPECT_GE(high - low, 3000.0f);
+    EXPECT_EQ(window.VerticalRuler->RangeEnd(), std::int32_t(high));
+    EXPECT_FLOAT_EQ(window.HorizontalRuler->Scale(), TWalls::GetPlanScale(doc.viewRecord.get()));
+
+    // Esc clears the view's selection once editing runs.
+    window.GetRenderer()->selectedId = 260;
+    QTest::keyRelease(window.ViewPanel, Qt::Key_Escape);
+    EXPECT_EQ(window.GetRenderer()->selectedId, -1);
+}
+
+TEST_F(ActivatedWindow, TheDocumentsLongWorkAndMessagesUseTheWaitWindowAndTheSeam) {
+    TTessavoMainForm1 window;
+    TDocumentHost& host = window;
+    host.ShowStatusWindow(10);
+    EXPECT_TRUE(FormStatus->isVisible());
+    EXPECT_EQ(FormStatus->Label1->text(), _TLUM.GetText(10));
+    EXPECT_FALSE(FormStatus->ProgressBar->isVisible());
+    host.HideStatusWindow();
+    EXPECT_FALSE(FormStatus->isVisible());
+
+    ScriptedDialogs dialogs;
+    host.ShowMessage("2 colour schemes could not be read");
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "2 colour schemes could not be read");
+    EXPECT_EQ(dialogs.messages()[0].captionNumber, 12);
+
+    // The tile catalogue's load drives the bar.
+    window.OnTileCatalogueLoadStart(0, 40, _TLUM.GetText(74));
+    EXPECT_TRUE(FormStatus->isVisible());
+    EXPECT_TRUE(FormStatus->ProgressBar->isVisible());
+    EXPECT_EQ(FormStatus->ProgressBar->maximum(), 40);
+    EXPECT_EQ(FormStatus->Label1->text(), _TLUM.GetText(74));
+    window.OnTileCatalogueLoadProgress(25, _TLUM.GetText(74));
+    EXPECT_EQ(FormStatus->ProgressBar->value(), 25);
+    window.OnTileCatalogueLoadFinish(_TLUM.GetText(75));
+    EXPECT_EQ(FormStatus->ProgressBar->value(), 40);
+    EXPECT_FALSE(FormStatus->isVisible());
+}
+
+TEST(MainWindow, ClosingWithAWorkerRunningNeitherWaitsForItNorLeavesItRunning) {
+    QPointer<TTessavoMainForm1> window = new TTessavoMainForm1;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // A thumbnail worker whose loading was stopped by the person: it idles
+    // on its category until it is asked to end.
+    window->ElementList = std::make_unique<TElementLista>();
+    {
+        std::unique_lock lock(window->ListSynchronizer);
+        window->CategoryElements = window->ElementList.get();
+    }
+    window->StartObjectThumbnailLoading();
+    window->ThumbnailLoadingStopped = true;
+    QTest::qWait(50);
+    ASSERT_FALSE(window->DownloadWorkers().AllFinished());
+
+    // Timers go on while the worker ends: the GUI thread never waits.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    window->close();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible()) << "the window goes at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "and closes once the worker has ended";
+    EXPECT_GT(ticks, 0);
 }
 
 // ---- the 3D view's panel -------------------------------------------------------

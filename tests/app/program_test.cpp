@@ -1,84 +1,34 @@
 // The program brought up as a person starts it: against the sample catalogue
-// served on a loopback port, with the main window, its 3D view and the exit,
-// and a second start that hands its project to the first. Under xvfb-run.
-#include "app/MainForm.h"
-#include "app/Program.h"
+// served on a loopback port, through the room start window to the main window
+// with its 3D view, and the exit; a second start that hands its project to
+// the first. Under xvfb-run.
+#include "tests/app/program_fixture.h"
+
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ListaBaz.h"
-#include "net/NetModule.h"
+#include "document/ObjectsManager.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
-#include "sample-catalogue/SampleCatalogue.h"
-#include "tests/support/loopback_server.h"
+#include "tools/forms/DialogRysowaniaSciany.h"
+#include "walls/Walls.h"
 #include "view3d/MyOpenGL.h"
-#include "tests/support/temp_dir.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
-#include <QDialog>
-#include <QTest>
 #include <QTimer>
 
 namespace {
 
-using tessavo::test::LoopbackServer;
-using tessavo::test::ScopedEnv;
-using tessavo::test::TempDir;
+using namespace programtest;
 using tessavo::ui::ScriptedDialogs;
-
-QString q(const std::filesystem::path& p) { return QFile::decodeName(p.c_str()); }
-
-// The sample catalogue is written once for the whole program.
-class SampleServer {
-public:
-    static SampleServer& Get() {
-        static SampleServer s;
-        return s;
-    }
-    QString ServerArgument() const { return QStringLiteral("--server=http://%1").arg(QString::fromStdString(server.hostAndPort())); }
-    TempDir dir;
-    LoopbackServer server{{}, makeRoot(dir)};
-
-private:
-    SampleServer() {
-        tessavo::sample::Options options;
-        options.host = server.hostAndPort();
-        tessavo::sample::WriteSampleCatalogue(dir / "server", options);
-    }
-    static std::filesystem::path makeRoot(const TempDir& d) {
-        std::filesystem::create_directories(d / "server");
-        return d / "server";
-    }
-};
-
-// Each test gets private user folders, so that the open-project service and
-// the caches of one test never meet another's (or a person's).
-class ProgramTest : public ::testing::Test {
-protected:
-    ProgramTest()
-        : runtime_("XDG_RUNTIME_DIR", (folders / "run").string()),
-          cache_("XDG_CACHE_HOME", (folders / "cache").string()),
-          config_("XDG_CONFIG_HOME", (folders / "config").string()),
-          proxy1_("http_proxy", ""),
-          proxy2_("HTTP_PROXY", "") {
-        for (const char* f : {"run", "cache", "config"}) std::filesystem::create_directories(folders / f);
-        std::filesystem::permissions(folders / "run", std::filesystem::perms::owner_all);
-        TGlobalParameters::Reset();
-    }
-    ~ProgramTest() override { TGlobalParameters::Reset(); }
-
-    TempDir folders;
-    ScopedEnv runtime_, cache_, config_, proxy1_, proxy2_;
-};
 
 bool waitForFirstFrame(TTessavoMainForm1& window) {
     bool shown = false;
@@ -103,34 +53,45 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     TTessavoMainForm1* window = program.MainForm();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(TessavoMainForm1, window);
+
+    // The room start window comes first, with the main window behind it.
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->EditingActive);
+    EXPECT_FALSE(window->EditingActive);
     EXPECT_EQ(window->windowTitle(), _TLUM.GetText(251));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(waitForFirstFrame(*window));
+    QTest::mouseClick(start->Image18, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEditing(*window));
+    EXPECT_EQ(window->NewProject().StartWindow(), nullptr);
 
     // The view: a GL context with what was asked for, drawing its frames.
     ::ViewPanel* view = window->ViewPanel;
     ASSERT_TRUE(view->ContextCreated());
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     EXPECT_EQ(view->Surface().width(), int(std::lround(view->width() * view->devicePixelRatioF())));
-    // The view's renderer draws the frames (an empty room: its white
-    // background, not the panel's own grey).
-    ASSERT_NE(window->Renderer, nullptr);
-    EXPECT_EQ(window->Renderer->GetWidth(), view->Surface().width());
-    EXPECT_EQ(window->Renderer->GetHeight(), view->Surface().height());
+    // The view's renderer draws the room: its white background at the
+    // corner (not the panel's own grey), the room in the middle.
+    TMyOpenGL* renderer = window->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetWidth(), view->Surface().width());
+    EXPECT_EQ(renderer->GetHeight(), view->Surface().height());
     const QImage frame = view->grabFramebuffer();
     ASSERT_FALSE(frame.isNull());
-    EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::white));
+    EXPECT_EQ(frame.pixelColor(2, 2), QColor(Qt::white));
     EXPECT_NE(view->Background(), QColor(Qt::white));
+    int roomPixels = 0;
+    for (int y = 0; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4) roomPixels += frame.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(roomPixels, frame.width() * frame.height() / 16 / 10) << "a tenth of the view at least";
 
-    // What a person sees first.
+    // What a person sees then: the 4.5 x 4.5 m room the start window opens with.
     EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
-    EXPECT_EQ(window->SurfaceArea->text(), "0.00 m2");
+    EXPECT_EQ(window->SurfaceArea->text(), "20.25 m2");
     EXPECT_EQ(window->ElementsSurfaceArea->text(), "0.00 m2");
     EXPECT_EQ(window->ProjectNameTextBox->text(), _TLUM.GetText(230));
-    const QImage shot = window->grab().toImage();
-    EXPECT_TRUE(shot.save(QDir::current().absoluteFilePath("main_window.png")));
+    Screenshot(*window, QStringLiteral("main_window"));
 
     // An unchanged project closes without the exit window.
     window->close();
@@ -150,6 +111,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     TessavoProgram program;
     ASSERT_FALSE(program.Start({sample.ServerArgument()}).has_value());
     ASSERT_TRUE(program.OpenProjectService()->IsListening());
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_NE(WaitForStartWindow(*window), nullptr);
 
     tessavo::test::writeFile(folders / "kitchen.tvo", "TVO");
     QProcess second;
@@ -163,9 +126,62 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    TTessavoMainForm1* window = program.MainForm();
+    // While the start window is open the project waits.
     EXPECT_TRUE(window->StartupProjectPending);
     EXPECT_EQ(window->StartupProjectFile, q(folders / "kitchen.tvo"));
+    EXPECT_NE(window->NewProject().StartWindow(), nullptr);
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    // Once the room is started the project is opened; this one is no
+    // project file, which is said, and a new room is offered instead.
+    QTest::mouseClick(window->NewProject().StartWindow()->Image18, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().empty(); }, 20000));
+    EXPECT_EQ(dialogs.messages()[0].textNumber, 22);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(_TLUM.GetText(25)));
+    EXPECT_FALSE(window->StartupProjectPending);
+    EXPECT_NE(WaitForStartWindow(*window), nullptr);
+    program.Shutdown();
+}
+
+TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt) {
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
+    TTessavoMainForm1* window = program.MainForm();
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start->Image18, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEditing(*window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TObjectsManager& document = *window->Document;
+    const int walls = document.walls->SegmentCount();
+
+    // The button takes the tool: its dialog shows, the status line says how.
+    QTest::mouseClick(window->Image13, Qt::LeftButton);
+    EXPECT_EQ(window->CurrentTool(), 2);
+    ASSERT_NE(tessavo::tools::DialogRysowaniaScianyForm, nullptr);
+    EXPECT_TRUE(tessavo::tools::DialogRysowaniaScianyForm->isVisible());
+    EXPECT_FALSE(window->HintStatusBar->text().isEmpty());
+
+    // Two clicks on the floor, 150 pixels apart, draw a wall between them.
+    ::ViewPanel* view = window->ViewPanel;
+    const QPoint a(view->width() / 2, view->height() / 2 + 40);
+    const QPoint b = a + QPoint(0, 150);
+    QTest::mouseMove(view, a);
+    QTest::mouseClick(view, Qt::LeftButton, {}, a);
+    QTest::mouseMove(view, b);
+    QTest::mouseClick(view, Qt::LeftButton, {}, b);
+    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.modified);
+    Screenshot(*window, QStringLiteral("draw_walls_tool"));
+
+    // Esc ends the tool: the view's own mouse handling is back.
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(window->CurrentTool(), 0);
+    EXPECT_FALSE(tessavo::tools::DialogRysowaniaScianyForm->isVisible());
+    QTest::mouseClick(view, Qt::LeftButton, {}, a);
+    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
+    EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
 

@@ -342,6 +342,22 @@ TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     EXPECT_TRUE(window.dialogsShown[0].BottomTiled) << "the bottom band of the second side";
     EXPECT_EQ(Register()->GetLayerTileAndTexture(partition, "SCIANA2_PLYTKI")->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(Register()->GetLayerTileAndTexture(partition, "SCIANA_PLYTKI"), nullptr);
+
+    // A wall that goes while the window is open (the scene rebuilt without
+    // it): OK has nothing left to change.
+    mesh = partition->Object3D;
+    Select(mesh, mesh->FindLayerByName("SCIANA2_PLYTKI"));
+    window.dialog = [&](TTileLayoutSettings& s) {
+        doc->DeleteWall(partition);
+        doc->RebuildScene();
+        doc->modified = false;
+        s.BottomHeight = 1500;
+        return true;
+    };
+    tiles->KafleProperties1Execute();
+    ASSERT_EQ(window.dialogsShown.size(), 2u);
+    EXPECT_FALSE(doc->modified);
+    for (int w = 0; w < 4; ++w) EXPECT_NE(Wall(w)->LowerBandHeight, 1500.0f) << w;
 }
 
 TEST_F(TilesPanel, TheListShowsANodesTilesWithTheirThumbnailsInTheNodesOrder) {

@@ -428,7 +428,7 @@ TEST_F(ViewCommandsGL, TheOpenGLInformationBox) {
     ScriptedDialogs dialogs;
     switches->RenderInfo1Execute();
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    const tessavo::ui::MessageRequest& box = dialogs.messages()[0];
+    const tessavo::ui::MessageRequest box = dialogs.messages()[0];  // messages() is a copy
     EXPECT_EQ(box.caption, QStringLiteral("INFO"));
     EXPECT_TRUE(box.text.startsWith(_TLUM.GetText(277)));
     EXPECT_TRUE(box.text.contains(QStringLiteral("Mesa")) || box.text.contains(QStringLiteral("llvmpipe")));

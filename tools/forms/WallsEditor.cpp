@@ -79,8 +79,11 @@ void TWallsEditor1::Run()
 
 bool TWallsEditor1::event(QEvent* e)
 {
+    // Building the window on its first activation puts the carousel's GL
+    // panel in it, and Qt then makes the window's native window again: never
+    // while that window's activation is still being delivered.
     if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+        QMetaObject::invokeMethod(this, [this] { if (isVisible()) FormActivate(); }, Qt::QueuedConnection);
     return QWidget::event(e);
 }
 

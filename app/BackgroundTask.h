@@ -1,0 +1,36 @@
+#pragma once
+// One piece of long work (a catalogue download and read) on a thread of its
+// own, and what follows it on the GUI thread:
+//
+//     task.Start([&] { base = std::make_unique<TElemBase>(catalogue); },  // worker
+//                [&] { document.SetElementDatabase(std::move(base)); });  // GUI thread, afterwards
+//
+// The GUI thread never waits for the work. Only destroying the task while its
+// work still runs waits for it, since the work may use what its owner frees
+// next; the follow-up of a task destroyed first does not run. An exception
+// that leaves the work is traced and the follow-up still runs.
+#include <QObject>
+
+#include <functional>
+#include <thread>
+
+namespace tessavo::app {
+
+class BackgroundTask : public QObject {
+    Q_OBJECT
+public:
+    explicit BackgroundTask(QObject* parent = nullptr);
+    ~BackgroundTask() override;
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+
+    // False, starting nothing, while earlier work or its follow-up is pending.
+    bool Start(std::function<void()> work, std::function<void()> then);
+    bool Running() const { return running_; }
+
+private:
+    std::thread thread_;
+    bool running_ = false;
+};
+
+}  // namespace tessavo::app

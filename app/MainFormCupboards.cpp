@@ -1,0 +1,307 @@
+#include "app/MainFormCupboards.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QPushButton>
+
+#include "app/MainForm.h"
+#include "app/forms/AskFileName.h"
+#include "app/forms/OpenProjectForm.h"
+#include "catalogue/ElementList.h"
+#include "cupboards/CupboardsController.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/BusySpinner.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/ModalWindow.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+
+using tessavo::app::CupboardCommands;
+
+TMainFormCupboards::TMainFormCupboards(TTessavoMainForm1& window)
+    : window_(window),
+      commands_(std::make_unique<CupboardCommands>(*window.Document, *this))
+{
+    tessavo::cupboards::InstallCupboardsFactory(this);
+    openProjectForm_ = new TOpenProjectForm(&window);
+
+    // The designer's tab is shown: without it the designer cannot be reached.
+    window.Text4->setText(_TLUM.GetText(317));
+    window.Text4->setVisible(true);
+    connect(window.Text4, &QAbstractButton::clicked, this, [this] { commands_->TabItem2Click(); });
+
+    autoBacking_ = new QCheckBox(_TLUM.GetText(324), window.ViewToolbar);
+    autoBacking_->setObjectName(QStringLiteral("AutoBacking"));
+    autoBacking_->setVisible(false);
+    if (auto* band = qobject_cast<QBoxLayout*>(window.ViewToolbar->layout()))
+        band->addWidget(autoBacking_);
+    connect(autoBacking_, &QCheckBox::clicked, this, [this](bool checked) { commands_->AutoBackingClick(checked); });
+
+    window.Image36->setEnabled(true);
+    connect(window.Image36, &QAbstractButton::clicked, this, [this] { commands_->FlipSelectedCupboard(); });
+    connect(&window.Timer3, &QTimer::timeout, this, [this] { commands_->Timer3Timer(); });
+    connect(window.KolorystykiListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            commands_->OnCupboardColorSchemeChange(window_.KolorystykiListBox1->tagAt(row));
+    });
+}
+
+TMainFormCupboards::~TMainFormCupboards()
+{
+    // The designer lives with the document, which may outlive this.
+    TObjectsManager::SetCupboardsFactory(nullptr);
+    if (window_.Document)
+        if (CupboardsController* designer = tessavo::cupboards::DesignerOf(*window_.Document))
+            designer->SetHost(nullptr);
+}
+
+TOpenProjectForm* TMainFormCupboards::OpenProjectForm() const
+{
+    return openProjectForm_.data();
+}
+
+QCheckBox* TMainFormCupboards::AutoBacking() const
+{
+    return autoBacking_.data();
+}
+
+void TMainFormCupboards::BindModeButtons(bool designer)
+{
+    QObject::disconnect(window_.Text8, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::disconnect(window_.Image8, &QAbstractButton::clicked, nullptr, nullptr);
+    if (designer) {
+        connect(window_.Text8, &QAbstractButton::clicked, this, [this] { commands_->ShowCupboardColorSchemes(); });
+        connect(window_.Image8, &QAbstractButton::clicked, this, [this] {
+            if (CupboardsController* d = commands_->Designer())
+                d->OnOpenProjectClick();
+        });
+    } else {
+        connect(window_.Text8, &QAbstractButton::clicked, &window_, &TTessavoMainForm1::onTilesTabClick);
+        connect(window_.Image8, &QAbstractButton::clicked, &window_, [w = &window_] { w->onNewProjectExecute(); });
+    }
+}
+
+void TMainFormCupboards::ListUserObjects(TElementLista& list)
+{
+    const std::vector<TElement*> elements = commands_->LoadUserObjects();
+    const std::vector<tessavo::app::UserObject>& objects = commands_->UserObjects();
+    if (objects.empty())
+        return;  // the category's click has emptied the list already
+    window_.ObjectListBox->clear();
+    window_.ObjectListBox->setUpdatesEnabled(false);
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        QImage picture(QString::fromStdString(objects[k].picture.string()));
+        if (!picture.isNull())
+            picture = picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        window_.ObjectListBox->addPicture(objects[k].name, picture, static_cast<int>(k));
+        list.Add(elements[k]);
+    }
+    window_.ObjectListBox->setUpdatesEnabled(true);
+}
+
+void TMainFormCupboards::LeaveCupboardMode()
+{
+    commands_->LeaveCupboardMode();
+}
+
+void TMainFormCupboards::SaveProjectAs()
+{
+    if (CupboardsController* d = commands_->Designer())
+        d->SaveProjectAs();
+}
+
+void TMainFormCupboards::OpenProject()
+{
+    if (CupboardsController* d = commands_->Designer())
+        d->OpenProject();
+}
+
+// ---- TCupboardsWindow ----
+
+void TMainFormCupboards::ShowCupboardControls(bool designer)
+{
+    TTessavoMainForm1& w = window_;
+    if (designer) {
+        w.Layout11->setVisible(false);
+        w.Text8->setText(_TLUM.GetText(318));
+        w.Text6->setVisible(false);
+        for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
+                           static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
+                           static_cast<QWidget*>(w.Rectangle3), w.Layout13, static_cast<QWidget*>(w.Image32),
+                           static_cast<QWidget*>(w.Image33)})
+            if (c)
+                c->setVisible(false);
+        w.Image36->setVisible(true);
+        autoBacking_->setVisible(true);
+        // The designer's tab is the one shown, not the room's 2D or 3D view.
+        w.Text1->setChecked(false);
+        w.Text2->setChecked(false);
+    } else {
+        if (designerControls_) {
+            w.Text6->setVisible(true);
+            w.Image33->setVisible(true);
+        }
+        autoBacking_->setVisible(false);
+        w.Image36->setVisible(false);
+        w.Text8->setVisible(true);
+        w.Text8->setText(_TLUM.GetText(283));
+        w.Layout11->setVisible(true);
+        w.Splitter1->setVisible(true);
+        for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
+                           static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
+                           static_cast<QWidget*>(w.Rectangle3), w.Layout13})
+            if (c)
+                c->setVisible(true);
+        w.Image32->setVisible(false);
+        w.Layout22->setVisible(false);
+    }
+    w.Text4->setChecked(designer);
+    designerControls_ = designer;
+    BindModeButtons(designer);
+}
+
+bool TMainFormCupboards::AutoBackingChecked() const
+{
+    return autoBacking_ && autoBacking_->isChecked();
+}
+
+void TMainFormCupboards::HideIsometricPopup()
+{
+    if (window_.IsometricProjectionForm)
+        window_.IsometricProjectionForm->hide();
+}
+
+void TMainFormCupboards::ResetLeftPanelLayout()
+{
+    window_.ResetLeftPanelLayout();
+}
+
+void TMainFormCupboards::ShowCupboardLoading(bool shown)
+{
+    window_.LoadingBackground->setVisible(shown);
+    window_.LoadingIndicator->setVisible(shown);
+}
+
+void TMainFormCupboards::SetCupboardLoadingProgress(float pieAngle, const QString& percent)
+{
+    window_.SetLoadingProgress(pieAngle, percent.toStdString());
+}
+
+void TMainFormCupboards::ClearObjectList()
+{
+    window_.ObjectListBox->clear();
+}
+
+void TMainFormCupboards::ClearColourList()
+{
+    window_.ColorsAndTexturesListBox->clear();
+}
+
+int TMainFormCupboards::ObjectListCount()
+{
+    return window_.ObjectListBox->count();
+}
+
+void TMainFormCupboards::BeginObjectListUpdate()
+{
+    window_.ObjectListBox->setUpdatesEnabled(false);
+}
+
+void TMainFormCupboards::EndObjectListUpdate()
+{
+    window_.ObjectListBox->setUpdatesEnabled(true);
+}
+
+void TMainFormCupboards::AddObjectListEntry(const QString& name, const QImage& picture, int tag)
+{
+    window_.ObjectListBox->addPicture(name, picture, tag);
+}
+
+std::shared_mutex& TMainFormCupboards::ListLock()
+{
+    return window_.ListSynchronizer;
+}
+
+void TMainFormCupboards::StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer)
+{
+    window_.DownloadWorkers().StartCupboards(list, designer);
+}
+
+void TMainFormCupboards::StopTimer3()
+{
+    window_.Timer3.stop();
+}
+
+void TMainFormCupboards::ShowColourSchemesPage()
+{
+    window_.Layout1->setVisible(false);
+    window_.Layout4->setVisible(false);
+    window_.Layout22->setVisible(true);
+}
+
+void TMainFormCupboards::ClearColourSchemeList()
+{
+    const QSignalBlocker quiet(window_.KolorystykiListBox1);
+    window_.KolorystykiListBox1->clear();
+}
+
+void TMainFormCupboards::AddColourSchemeEntry(const QString& name, const QImage& picture, int tag)
+{
+    const QSignalBlocker quiet(window_.KolorystykiListBox1);
+    window_.KolorystykiListBox1->addPicture(name, picture, tag);
+}
+
+void TMainFormCupboards::HidePopupForm()
+{
+    window_.HidePopupForm();
+}
+
+void TMainFormCupboards::BeginElementDrag(TElement* element)
+{
+    window_.BeginElementDrag(element);
+}
+
+// ---- TCupboardsHost ----
+
+void TMainFormCupboards::SetProjectName(const QString& name)
+{
+    // A design saved under a name is shown under it, as a saved room is.
+    window_.ProjectName = name;
+    window_.EndProjectNameEdit();
+}
+
+void TMainFormCupboards::ShowProjectName()
+{
+    window_.EndProjectNameEdit();
+}
+
+TProjectGalleryWindow* TMainFormCupboards::ProjectGallery()
+{
+    return openProjectForm_.data();
+}
+
+std::optional<QString> TMainFormCupboards::AskDesignName(const QString& proposed)
+{
+    TAskFileName ask(&window_);
+    ask.NewFileName->setText(proposed);
+    ask.FilterFileName();
+    // Scripted: 0 accepts the name in the box, anything else cancels.
+    const int answer = tessavo::ui::RunModalWindow(ask, QStringLiteral("TAskFileName"), 1,
+                                                   [&ask] { return ask.Cancelled ? 1 : 0; });
+    if (answer != 0)
+        return std::nullopt;
+    return ask.NewFileName->text();
+}
+
+void TMainFormCupboards::SetBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

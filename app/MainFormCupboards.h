@@ -1,0 +1,83 @@
+#pragma once
+// The main window's part of the cupboard designer: its tab (Text4, shown so
+// that the designer can be reached), the automatic-backing box, the flip
+// button, Timer3's listing, the "Stickers" page, the open-project window and
+// the name question, wired to the commands of commands/Cupboards.* and the
+// designer (cupboards/). It is what the commands (TCupboardsWindow) and the
+// designer (TCupboardsHost) ask of the window.
+//
+// Made by the main window after its layout and destroyed before the window's
+// controls; the designer made by the document gets this object as its host.
+// GUI thread only.
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "app/commands/Cupboards.h"
+#include "cupboards/CupboardsHost.h"
+
+class QCheckBox;
+class TOpenProjectForm;
+class TTessavoMainForm1;
+
+class TMainFormCupboards : public QObject, public tessavo::app::TCupboardsWindow, public TCupboardsHost {
+    Q_OBJECT
+public:
+    explicit TMainFormCupboards(TTessavoMainForm1& window);
+    ~TMainFormCupboards() override;
+
+    tessavo::app::CupboardCommands& Commands() { return *commands_; }
+    TOpenProjectForm* OpenProjectForm() const;
+    QCheckBox* AutoBacking() const;
+
+    // The user's own objects (the special category of the object catalogue):
+    // the object list shows them (when there are any) and `list` gets their
+    // elements, the entry with tag k standing for the element at k.
+    void ListUserObjects(TElementLista& list);
+
+    // The 2D and 3D tabs call it first (the views' LeaveCupboardMode).
+    void LeaveCupboardMode();
+    // The save-as and open commands in the designer's mode.
+    void SaveProjectAs();
+    void OpenProject();
+
+    // ---- TCupboardsWindow ----
+    void ShowCupboardControls(bool designer) override;
+    bool AutoBackingChecked() const override;
+    void HideIsometricPopup() override;
+    void ResetLeftPanelLayout() override;
+    void ShowCupboardLoading(bool shown) override;
+    void SetCupboardLoadingProgress(float pieAngle, const QString& percent) override;
+    void ClearObjectList() override;
+    void ClearColourList() override;
+    int ObjectListCount() override;
+    void BeginObjectListUpdate() override;
+    void EndObjectListUpdate() override;
+    void AddObjectListEntry(const QString& name, const QImage& picture, int tag) override;
+    std::shared_mutex& ListLock() override;
+    void StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer) override;
+    void StopTimer3() override;
+    void ShowColourSchemesPage() override;
+    void ClearColourSchemeList() override;
+    void AddColourSchemeEntry(const QString& name, const QImage& picture, int tag) override;
+    void HidePopupForm() override;
+    void BeginElementDrag(TElement* element) override;
+
+    // ---- TCupboardsHost ----
+    void SetProjectName(const QString& name) override;
+    void ShowProjectName() override;
+    TProjectGalleryWindow* ProjectGallery() override;
+    std::optional<QString> AskDesignName(const QString& proposed) override;
+    void SetBusy(bool busy) override;
+
+private:
+    // Text8 and Image8 run the designer's commands in its mode, the room's outside it.
+    void BindModeButtons(bool designer);
+
+    TTessavoMainForm1& window_;
+    std::unique_ptr<tessavo::app::CupboardCommands> commands_;
+    QPointer<TOpenProjectForm> openProjectForm_;
+    QPointer<QCheckBox> autoBacking_;
+    bool designerControls_ = false;
+};

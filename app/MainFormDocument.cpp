@@ -1,0 +1,45 @@
+// What the project document asks of the main window (TDocumentHost), and the
+// wait window around long work.
+#include "app/MainForm.h"
+
+#include "app/forms/FormStatus.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/Tlumaczenie.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+void TTessavoMainForm1::ApplyTileToObjectLayer(TObject3D* mesh, TTile* tile, const int* textureId, int layerIndex,
+                                               int flag, TTileTexture* texture) {
+    // The texture of a layer is known by the texture the tile makes; the id
+    // the caller may have is not needed to lay it.
+    (void)textureId;
+    if (Document) Document->ApplyTileToObjectLayer(mesh, tile, 0.0f, layerIndex, flag != 0, texture, nullptr);
+}
+
+void TTessavoMainForm1::ShowStatusWindow(int textNumber) { ShowWaitWindow(textNumber, false); }
+
+void TTessavoMainForm1::HideStatusWindow() { HideWaitWindow(); }
+
+void TTessavoMainForm1::ShowMessage(const QString& text) {
+    tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Information, text, 12);
+}
+
+void TTessavoMainForm1::ShowWaitWindow(int textNumber, bool progressBar) {
+    if (!FormStatus) return;
+    FormStatus->Label1->setText(_TLUM.GetText(textNumber));
+    FormStatus->show();
+    // Showing it hides the bar; a caller that reports progress wants it.
+    if (progressBar) {
+        FormStatus->ProgressBar->setRange(0, 100);
+        FormStatus->ProgressBar->setValue(0);
+        FormStatus->ProgressBar->setVisible(true);
+    }
+    FormStatus->raise();
+    FormStatus->repaint();
+}
+
+void TTessavoMainForm1::HideWaitWindow() {
+    if (FormStatus) FormStatus->hide();
+}

@@ -1,0 +1,63 @@
+// What the download workers ask of the main window (TDownloadWorkerHooks):
+// the rows of the object list and of the colours list, the loading progress,
+// and the worker hold (stopping them without waiting on the GUI thread).
+#include "app/MainForm.h"
+
+#include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/ui/BusySpinner.h"
+#include "platform/ui/ImageListBox.h"
+
+#include <QApplication>
+#include <QLabel>
+
+int TTessavoMainForm1::ObjectListRowCount() { return ObjectListBox->count(); }
+
+void TTessavoMainForm1::AddObjectListRow(const std::string& name, const QImage& picture, int tag) {
+    // The row's tag is the element's place in the element list (an element
+    // without a preview gets no row).
+    if (ElementsUi) tag = ElementsUi->Commands().RowTagOfPrepared(tag);
+    ObjectListBox->addPicture(tessavo::Cp1250ToQString(name), picture, tag);
+}
+
+void TTessavoMainForm1::SetLoadingProgress(float pieAngle, const std::string& percentText) {
+    const QString text = QString::fromStdString(percentText);
+    LoadingIndicator->setProgress(pieAngle, text);
+    LoadingPercentage->setText(text);
+}
+
+void TTessavoMainForm1::StartObjectThumbnailLoading() {
+    if (ElementsUi) ElementsUi->Commands().StartObjectThumbnailLoading();
+}
+
+void TTessavoMainForm1::StopObjectThumbnailLoading() {
+    // Never waits: the caller may be the worker's own sync step.
+    if (ElementsUi)
+        ElementsUi->Commands().StopObjectThumbnailLoading();
+    else
+        downloadWorkers_->StopThumbnails();
+}
+
+int TTessavoMainForm1::ColourListRowCount() { return ColorsAndTexturesListBox->count(); }
+
+void TTessavoMainForm1::AddColourListRow(const std::string& name, const QImage& picture, int tag) {
+    ColorsAndTexturesListBox->addPicture(tessavo::Cp1250ToQString(name), picture, tag);
+}
+
+void TTessavoMainForm1::ColourListLoaded() {
+    // The busy pointer is the surface panel's, which put it up with the load.
+    ColorsAndTexturesListBox->clearSelection();
+    ColorsAndTexturesListBox->setEnabled(true);
+    AniIndicator1->setVisible(false);
+    Timer4.stop();
+    if (TilesPanel) TilesPanel->ColourListLoaded();
+}
+
+void TTessavoMainForm1::StopDownloadWorkers(std::function<void()> then) {
+    downloadWorkers_->RequestStopAll();
+    afterWorkersStopped_ = std::move(then);
+    // A worker blocked in its sync step is served by the event loop meanwhile.
+    workersStopping_.start();
+}

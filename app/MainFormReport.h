@@ -1,0 +1,77 @@
+#pragma once
+// The main window's part of the cost report, the snapshots and the
+// printouts: the summary button (Image31) with the report window, the PDF
+// button (Image35) with the snapshot window, the print button (Image12 and
+// Ctrl+P), the save-the-view button (Image15), and the report's printout of
+// the cupboard valuation. The work is done by commands/Report* and reports/;
+// this part makes and shows the windows and hands them what they ask for.
+//
+// Made by the main window after its layout and destroyed before the window's
+// controls. GUI thread only.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/commands/ReportSnapshots.h"
+#include "reports/ShopRelations.h"
+
+class QPrinter;
+class TRaportForm1;
+class TSnapshotForm;
+class TTessavoMainForm1;
+class TTile;
+
+class TMainFormReport : public QObject {
+    Q_OBJECT
+public:
+    explicit TMainFormReport(TTessavoMainForm1& window);
+    ~TMainFormReport() override;
+
+    // ---- the summary (Image31) ----
+    void onMakeRaportExecute();
+    // How the filled report window is run: exec() by default; tests look at
+    // it instead.
+    std::function<void(TRaportForm1&)> RunReportWindow;
+    // The price box and the tile details the report window asks for.
+    std::optional<double> AskPrice(double current);
+    void ShowTileDetails(TTile* tile);
+
+    // ---- the snapshots (Image35 and the snapshot window) ----
+    void Image35Click();
+    void TakeSnapshot();
+    void DeleteSnapshot();
+    void ExportSnapshotsPdf();
+    tessavo::app::SnapshotStore& Snapshots() { return snapshots_; }
+    // Made at the first Image35Click.
+    TSnapshotForm* SnapshotWindow() const;
+    // Whether a written PDF is opened afterwards (tests switch it off).
+    bool OpenWrittenPdf = true;
+
+    // ---- printing and pictures ----
+    // The 3D view as a 24-bit picture of its panel's size times the scale.
+    QImage CaptureViewBitmap(float scale);
+    void Image15Click();
+    void onPrintGlScene();
+    // The report's print button (and, in the designer, Image12 with
+    // fromPrintButton set, which prints the view).
+    void PrintCupboardProject(bool fromPrintButton);
+    // The printer of a printout: the print dialog by default; tests print
+    // into a PDF file. False: cancelled.
+    std::function<bool(QPrinter&)> ChoosePrinter;
+
+    // What the shop order sent (kept for the whole run).
+    tessavo::reports::ShopMemory& ShopMemory() { return shopMemory_; }
+
+private:
+    void ListSnapshots();
+    bool Choose(QPrinter& printer);
+
+    TTessavoMainForm1& window_;
+    tessavo::app::SnapshotStore snapshots_;
+    QPointer<TSnapshotForm> snapshotForm_;
+    tessavo::reports::ShopMemory shopMemory_;
+};

@@ -1,0 +1,138 @@
+// The main window's one-time start, its activations, the 3D view's first set-up
+// and the end of the program.
+#include "app/MainForm.h"
+#include "platform/trace/Trace.h"
+
+#include "app/ViewPanel.h"
+#include "app/commands/NewProject.h"
+#include "catalogue/ListaBaz.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/PhotoHook.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
+    if (catalogueListPending_) {
+        catalogueListPending_ = false;
+        if (!CatalogueList) {
+            CatalogueList = new TListaBaz();
+            bool loaded = false;
+            try {
+                loaded = LoadCatalogueConfiguration(CatalogueList, server_.ServerRoot(),
+                                                    tessavo::net::CatalogueServerSettings::kConfigPath,
+                                                    server_.configPage);
+            } catch (const CatalogueConfigurationError& e) {
+                tessavo::platform::Trace("app", std::string("catalogue list: ") + e.what());
+                loaded = false;
+            }
+            if (!loaded || CatalogueList->Count() == 0) {
+                tessavo::ui::InformationBox(96, 12);
+                EndProgram(0);
+                return false;
+            }
+        }
+    }
+    newProject_->Execute();
+    return !exitCode_;
+}
+
+void TTessavoMainForm1::onNewProjectExecute() {
+    if (newProject_) newProject_->Execute();
+}
+
+void TTessavoMainForm1::EndProgram(int code) {
+    if (!exitCode_) exitCode_ = code;
+    // Before the event loop runs, Start() hands the code back instead.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(*exitCode_);
+}
+
+bool TTessavoMainForm1::ShowMainWindow() {
+    if (exitCode_) return false;
+    if (!isVisible()) show();
+    if (firstActivation_) return FormActivate();
+    return true;
+}
+
+void TTessavoMainForm1::SetPhotoHook(TPhotoHook* hook) {
+    photoHook_ = hook;
+    if (TMyOpenGL* view = GetRenderer()) {
+        view->SetPhotoHook(hook);
+        PhotoRenderSupported = view->PhotoSupported();
+    }
+}
+
+bool TTessavoMainForm1::InitOpenGLOnce() {
+    setWindowTitle(_TLUM.GetText(251));
+    if (!openGLPending_) return true;
+    openGLPending_ = false;
+    // The panel makes its context when it is first shown with a size; ask
+    // for a frame when that has not happened yet.
+    if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
+    if (ViewPanel->ContextCreated() && ViewPanel->NeedsFewerSamples()) {
+        // A panel's framebuffer format is fixed at creation: make it again
+        // with what the driver offers.
+        CreateViewPanel(::ViewPanel::SamplesWithin(ViewPanel->RequestedSamples(), ViewPanel->MaxSamples()));
+        if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
+    }
+    if (!ViewPanel->ContextCreated() || !CreateRenderer()) {
+        tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Plain,
+                                     _TLUM.GetText(185) + QStringLiteral("\r\n") + _TLUM.GetText(186),
+                                     tessavo::ui::kDefaultCaption, 185);
+        EndProgram(0);
+        return false;
+    }
+    tessavo::platform::Trace("app", "wszystko_gra");
+    tessavo::platform::Trace("app", "view context: " + ViewPanel->ContextDescription());
+    EndEditorTool();
+    return true;
+}
+
+bool TTessavoMainForm1::FormActivate() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.topLeft());
+        resize(area.size());
+        PlaceAreaTexts(screen->geometry().width());
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (firstActivation_) {
+        firstActivation_ = false;
+        if (!InitOpenGLOnce()) return false;
+        BindPopupWindows();
+        // The photo renderer's probe makes and drops a renderer of its own:
+        // asked once, the answer does not change while the program runs.
+        if (TMyOpenGL* view = GetRenderer()) {
+            view->SetPhotoHook(photoHook_);
+            PhotoRenderSupported = view->PhotoSupported();
+        }
+    }
+    Image33->setToolTip(_TLUM.GetText(328));
+    if (!PhotoRenderSupported) Text6->setToolTip(_TLUM.GetText(272));
+    return true;
+}
+
+void TTessavoMainForm1::BindPopupWindows() {
+    if (popupsBound_) return;
+    popupsBound_ = true;
+    // The element popups (popupForm, popupForm2) bind their pointer and
+    // click handlers here once they exist: entering them stops popupTimer,
+    // leaving starts it.
+}
+
+void TTessavoMainForm1::changeEvent(QEvent* event) {
+    // Later activations (the first one runs from the new-project command).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstActivation_ && !destroyed_) {
+        FormActivate();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,306 @@
+#include "app/commands/NewProject.h"
+#include "platform/trace/Trace.h"
+
+#include "app/BackgroundTask.h"
+#include "app/MainForm.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/ListaBaz.h"
+#include "document/ObjectsManager.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/ValueControls.h"
+#include "resources/Tlumaczenie.h"
+#include "tools/forms/WallsEditor.h"
+#include "view3d/Kamera.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+#include <QListWidget>
+
+namespace {
+void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
+}  // namespace
+using tessavo::tools::TWallsEditor1;
+using tessavo::tools::TWallsEditorResult;
+
+namespace tessavo::app {
+
+// ---- the document's colour schemes -----------------------------------------------
+
+int DocumentColorSchemes::ColorSchemeCount() const { return document_.ColorSchemeCount(); }
+
+QString DocumentColorSchemes::ColorSchemeName(int index) const {
+    const ColorScheme* s = document_.GetColorScheme(index);
+    return s ? tessavo::Cp1250ToQString(s->name) : QString();
+}
+
+QImage DocumentColorSchemes::ColorSchemePreview(int index) const {
+    const ColorScheme* s = document_.GetColorScheme(index);
+    return s ? s->preview : QImage();
+}
+
+void DocumentColorSchemes::ApplyColorScheme(int index) {
+    // -1 (or any index outside the list): the plain default, no scheme.
+    document_.ApplyColorScheme(document_.GetColorScheme(index));
+}
+
+void DocumentColorSchemes::SetBandsOnAllWalls(int bottomHeight, int decorHeight, const float angles[3]) {
+    document_.SetBandsOnAllWalls(bottomHeight, decorHeight, angles[0], angles[1], angles[2]);
+}
+
+void DocumentColorSchemes::SetDefaultBandHeights(int bottomHeight, int decorHeight) {
+    document_.SetDefaultBandHeights(bottomHeight, decorHeight);
+}
+
+// ---- the command -------------------------------------------------------------------
+
+NewProjectCommand::NewProjectCommand(TTessavoMainForm1& window)
+    : window_(window),
+      schemes_(std::make_unique<DocumentColorSchemes>(*window.Document)),
+      task_(std::make_unique<BackgroundTask>()),
+      terminateRequested_(std::make_shared<std::atomic<bool>>(false)) {
+    // The element database asks to end the program when it has nothing to
+    // read; it asks from the worker that reads it.
+    TElemBase::SetTerminateRequest([flag = terminateRequested_] { flag->store(true); });
+    schemesWait_.setInterval(25);
+    connect(&schemesWait_, &QTimer::timeout, this, [this] {
+        if (window_.Document->ColorSchemesLoading()) return;
+        schemesWait_.stop();
+        CatalogueReady();
+    });
+}
+
+NewProjectCommand::~NewProjectCommand() {
+    // A read under way ends before the document it would hand over goes.
+    task_.reset();
+    TElemBase::SetTerminateRequest({});
+    // No event loop may follow to delete it later.
+    delete editor_.data();
+}
+
+TWallsEditor1* NewProjectCommand::StartWindow() const { return editor_; }
+
+bool NewProjectCommand::Execute() {
+    if (running_) {
+        // The run under way opens a project handed over meanwhile.
+        Trace("onNewProjectExecute: a new project is being made already");
+        return false;
+    }
+    Trace("onNewProjectExecute");
+    window_.HideElementPopups();
+    TObjectsManager& document = *window_.Document;
+    if (document.modified && !tessavo::ui::QuestionBox(232, 233)) return false;
+    running_ = true;
+
+    window_.EndEditorTool();
+    document.SetModified(false);
+    window_.ProjectName = _TLUM.GetText(230);
+    window_.EndProjectNameEdit();
+
+    walls_ = std::make_unique<TWalls>();
+    editor_ = new TWallsEditor1(nullptr);
+    editor_->Walls = walls_.get();
+    editor_->Image17->setVisible(true);
+    editor_->Image24->setVisible(true);
+    editor_->CanCloseWindow = true;
+
+    if (!catalogueActivated_) {
+        ActivateCatalogue();
+        return true;
+    }
+    CatalogueReady();
+    return true;
+}
+
+void NewProjectCommand::ActivateCatalogue() {
+    Trace("databaseSelected ");
+    catalogueActivated_ = true;
+    TParametryBaz* catalogue = editor_->Catalogue;
+    if (!catalogue) {
+        // The configuration names no catalogue to start with: say so, and
+        // let the person design with an empty catalogue.
+        tessavo::ui::InformationBox(96, 12);
+        CatalogueReady();
+        return;
+    }
+    catalogue->Activate();
+    window_.ShowWaitWindow(10, false);
+    window_.ObjectListBox->clear();
+    terminateRequested_->store(false);
+    // The database may come from the server: read it off the GUI thread.
+    auto database = std::make_shared<std::unique_ptr<TElemBase>>();
+    task_->Start([database, catalogue] { *database = std::make_unique<TElemBase>(catalogue); },
+                 [this, database] { ElementDatabaseRead(std::move(*database)); });
+}
+
+void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database) {
+    if (terminateRequested_->load() || !database) {
+        // Nothing to work with, not even an earlier copy.
+        Trace(std::string("element database: ") + (database ? database->ErrorText() : "not read"));
+        window_.HideWaitWindow();
+        tessavo::ui::InformationBox(96, 12);
+        Abandon(0);
+        return;
+    }
+    TObjectsManager& document = *window_.Document;
+    document.SetElementDatabase(std::move(database));
+    // The start window offers the catalogue's colour schemes: wait for them.
+    if (document.DownloadColorSchemesWithProgress() && document.ColorSchemesLoading()) {
+        schemesWait_.start();
+        return;
+    }
+    CatalogueReady();
+}
+
+void NewProjectCommand::CatalogueReady() {
+    window_.HideWaitWindow();
+    window_.FillCategoryList();
+    if (window_.StartupProjectPending) {
+        // The pending project is opened instead; no room is built.
+        StartWindowClosed(TWallsEditorResult::Cancelled);
+        return;
+    }
+    ShowStartWindow();
+}
+
+void NewProjectCommand::ShowStartWindow() {
+    editor_->Document = schemes_.get();
+    editor_->OnFirstActivation = [this] {
+        // The main window comes up behind the start window, with its view.
+        if (!window_.ShowMainWindow()) {
+            Abandon(window_.ExitCode().value_or(0));
+            return;
+        }
+        if (editor_) {
+            editor_->raise();
+            editor_->activateWindow();
+        }
+    };
+    editor_->OnFinished = [this](TWallsEditorResult result) {
+        // After the window's own close handling has returned.
+        QMetaObject::invokeMethod(this, [this, result] { StartWindowClosed(result); }, Qt::QueuedConnection);
+    };
+    editor_->Run();
+}
+
+void NewProjectCommand::StartWindowClosed(TWallsEditorResult result) {
+    if (!running_ || !editor_) return;
+    if (result == TWallsEditorResult::Quit) {
+        // The start window's close button ends the program.
+        Abandon(0);
+        return;
+    }
+    if (!window_.ShowMainWindow()) {
+        Abandon(window_.ExitCode().value_or(0));
+        return;
+    }
+    TObjectsManager& document = *window_.Document;
+    TMyOpenGL* view = window_.GetRenderer();
+    if (view) view->MakeCurrent();
+    document.ClearProject();
+    document.MarkElementsInScene();
+    if (view) view->InvalidateAllObjects();
+
+    window_.OpenProjectRequested = editor_->OpenProjectRequested;
+
+    bool build = !editor_->Cancelled;
+    if (build && result == TWallsEditorResult::Load && !editor_->RoomProblem().empty()) {
+        // The start window refuses such walls on Start; loading a project
+        // does not need them, and they never reach the document.
+        Trace("new project: the room's walls would cross; loading onto an empty room");
+        build = false;
+    }
+    editor_->Walls = nullptr;
+    if (build) {
+        walls_->SetHeightOfAll(static_cast<float>(editor_->SpinBox6->value() * 10.0));
+        document.GetWalls(walls_.release());
+        if (view) view->GetCamera() = Kamera();
+        document.FitViewToWalls();
+    } else {
+        walls_.reset();
+    }
+
+    if (tileCataloguePending_) {
+        tileCataloguePending_ = false;
+        window_.LoadTileCatalogue([this](bool) { EnterEditing(); });
+        return;
+    }
+    EnterEditing();
+}
+
+void NewProjectCommand::EnterEditing() {
+    if (!running_) return;
+    TObjectsManager& document = *window_.Document;
+    window_.TilesListBox->update();
+    if (TMyOpenGL* view = window_.GetRenderer()) view->DeleteTextures();
+
+    window_.EnterEditingMode();
+
+    if (editor_) {
+        editor_->ApplyChosenColorScheme(schemes_.get());
+        const ColorScheme* scheme = document.GetColorScheme(editor_->ChosenColorScheme);
+        Trace("new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
+    }
+    DropStartWindow();
+
+    if (window_.StartupProjectPending) {
+        window_.onOpenProjectLabelClick();
+        window_.StartupProjectPending = false;
+    }
+
+    document.DeleteTemporaryElement();
+    window_.RepaintView();
+    document.ComputeRoomCentreAndFloorArea();
+    window_.RepaintView();
+
+    if (window_.OpenProjectRequested) {
+        window_.onOpenProjectLabelClick();
+        window_.OpenProjectRequested = false;
+    }
+
+    window_.UpdateFloorAreaDisplay();
+    window_.EditingActive = true;
+
+    // Lists of the room that went.
+    window_.DownloadWorkers().StopTextures();
+    window_.HiddenListBox->clear();
+    window_.HiddenColourList.clear();
+    {
+        std::unique_lock lock(window_.ListSynchronizer);
+        window_.LoadedColourEntries.clear();
+    }
+    window_.ColorsAndTexturesListBox->clear();
+    window_.DisableSelectionCommands();
+    window_.ObjectListBox->clear();
+    window_.ResetLeftPanelLayout();
+
+    window_.SetStatusHint(252);
+    window_.RepaintView();
+    running_ = false;
+    Trace("new project: editing");
+    if (window_.OnNewProjectDone) window_.OnNewProjectDone();
+}
+
+void NewProjectCommand::Abandon(int exitCode) {
+    schemesWait_.stop();
+    DropStartWindow();
+    walls_.reset();
+    running_ = false;
+    window_.EndProgram(exitCode);
+}
+
+void NewProjectCommand::DropStartWindow() {
+    if (!editor_) return;
+    TWallsEditor1* editor = editor_;
+    editor_ = nullptr;
+    editor->Walls = nullptr;
+    editor->OnFinished = nullptr;
+    editor->OnFirstActivation = nullptr;
+    editor->Document = nullptr;
+    editor->hide();
+    editor->deleteLater();
+}
+
+}  // namespace tessavo::app

@@ -1,0 +1,314 @@
+// The cupboard designer in the whole program against the sample catalogue:
+// its tab, the cupboards listed once downloaded and the projects gallery,
+// a run of cupboards placed as drops place them (a base cupboard getting its
+// backing with automatic backing on), flipped with the flip button, saved
+// as a user object, and that object listed in the room's catalogue and
+// placed in the room. Under xvfb-run; screenshots in the build folder.
+#include "tests/app/program_fixture.h"
+
+#include "app/MainFormCupboards.h"
+#include "app/ViewPanel.h"
+#include "app/commands/Cupboards.h"
+#include "app/forms/OpenProjectForm.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "cupboards/CupboardRelations.h"
+#include "cupboards/CupboardTypes.h"
+#include "cupboards/CupboardsController.h"
+#include "cupboards/ProjectsFolder.h"
+#include "document/ObjectsManager.h"
+#include "document/PlacementView.h"
+#include "platform/codepage/CodePage.h"
+#include "model3d/Object3D.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+using namespace programtest;
+namespace fs = std::filesystem;
+using tessavo::ui::MessageAnswer;
+using tessavo::ui::ScriptedDialogs;
+
+class CupboardsWindowTest : public ProgramTest {
+protected:
+    CupboardsWindowTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
+    ~CupboardsWindowTest() override { program.Shutdown(); }
+
+    bool StartInRoom() {
+        const std::optional<int> code = program.Start({SampleServer::Get().ServerArgument()});
+        if (code) return false;
+        window = program.MainForm();
+        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
+        if (!editor) return false;
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        return WaitForEditing(*window);
+    }
+    TMainFormCupboards& Ui() { return *window->CupboardsUi; }
+    tessavo::app::CupboardCommands& Commands() { return Ui().Commands(); }
+    TObjectsManager& Doc() { return *window->Document; }
+    TMyOpenGL* View() { return window->GetRenderer(); }
+
+    // The catalogue cupboard of that name.
+    TElement* Cupboard(const char* name) {
+        TElementLista* list = Commands().CupboardList();
+        for (TElement* e : list ? list->Items() : std::vector<TElement*>{})
+            if (e && e->GetBaseData()->Name == name) return e;
+        return nullptr;
+    }
+    // The view pixel (y down) where a scene point shows now.
+    QPoint PixelOf(const Punkt& p) {
+        const placement::TViewFrame f = placement::FrameOf(*View());
+        double wx = 0, wy = 0, wz = 0;
+        if (!placement::Project(p, f.modelview, f, wx, wy, wz)) return {-1, -1};
+        return {static_cast<int>(std::lround(wx / f.pixelRatio)),
+                static_cast<int>(std::lround((f.viewport[3] - wy) / f.pixelRatio))};
+    }
+    // What a drop of a catalogue element does at the view pixel over the
+    // floor point (scene metres): the element dragged in follows the mouse
+    // there and is placed.
+    TElementEx* Drop(TElement* element, const Punkt& floor) {
+        if (!element) return nullptr;
+        element->GetModel();
+        Doc().CreateTemporaryElement(element);
+        const QPoint at = PixelOf(floor);
+        if (!Doc().MoveElementToScreenPoint(Doc().draggedElement.get(), at.x(), at.y(), false)) return nullptr;
+        TElementEx* placed = Doc().AddElement(element, true, true);
+        Doc().ComputeCupboardRelations();
+        Doc().RemoveUnattachedCupboard();
+        return placed;
+    }
+    void Repaint() {
+        window->ViewPanel->repaint();
+        QTest::qWait(50);
+    }
+
+    ScopedEnv data_;
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+};
+
+TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
+    ASSERT_TRUE(StartInRoom());
+    ScriptedDialogs dialogs;
+    // The gallery opens when the cupboards are listed: a new design.
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+
+    ASSERT_TRUE(window->Text4->isVisible());
+    QTest::mouseClick(window->Text4, Qt::LeftButton);
+    ASSERT_TRUE(Commands().InDesigner());
+    EXPECT_TRUE(window->Text4->isChecked());
+    EXPECT_FALSE(window->Text2->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().Listing(); }, 60000));
+    EXPECT_FALSE(window->LoadingBackground->isVisible());
+    ASSERT_EQ(dialogs.windows().size(), 1u);
+    EXPECT_EQ(dialogs.windows()[0].window, "TOpenProjectForm");
+    // Every cupboard of the sample has its picture listed.
+    EXPECT_EQ(window->ObjectListBox->count(), Commands().CupboardList()->Count());
+    EXPECT_GE(window->ObjectListBox->count(), 8);
+    Screenshot(*window, QStringLiteral("cupboards_catalogue"));
+
+    CupboardsController* designer = Commands().Designer();
+    ASSERT_TRUE(Ui().AutoBacking()->isVisible());
+    QTest::mouseClick(Ui().AutoBacking(), Qt::LeftButton);
+    EXPECT_TRUE(designer->AutoBacking());
+
+    // A vanity unit with its backing, a drawer unit beside it and a tall
+    // cupboard at the end of the run.
+    Kamera& camera = View()->GetCamera();
+    camera.SetEye(Punkt(3.2, 0.3, 1.7));
+    camera.SetDirection(Punkt(-1.0, 0.0, -0.3));
+    camera.UpdateUpVector();
+    // The designer's wall runs along y at x = 0; the run stands in front of it.
+    TElementEx* vanity = Drop(Cupboard("Vanity unit Linea 60"), Punkt(0.3, 0.1, 0.0));
+    ASSERT_NE(vanity, nullptr);
+    EXPECT_EQ(designer->Cupboards()->Count(), 2);  // and its backing
+    TElementEx* drawers = Drop(Cupboard("Drawer unit Linea 40"), Punkt(0.3, -0.4, 0.0));
+    ASSERT_NE(drawers, nullptr);
+    TElementEx* tall = Drop(Cupboard("Tall cupboard Linea 40"), Punkt(0.3, 0.6, 0.0));
+    ASSERT_NE(tall, nullptr);
+    // Each base unit got a backing: a wider backing will do for the drawer unit.
+    ASSERT_EQ(designer->Cupboards()->Count(), 5);
+    for (TElementEx* e : {vanity, drawers, tall}) {
+        EXPECT_NEAR(e->X, tessavo::cupboards::kFlipBaseLine - e->SizeY / 2, 1.0f);
+        EXPECT_NE(e->Object3D, nullptr);
+    }
+    // The vanity unit's backing, against the wall behind it and raised by 12.
+    auto* backing = dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1));
+    ASSERT_NE(backing, nullptr);
+    EXPECT_EQ(backing->GetBaseData()->CupboardType, tessavo::cupboards::kBacking);
+    EXPECT_FLOAT_EQ(backing->X, vanity->X + vanity->SizeY / 2 - 10.0f);
+    EXPECT_FLOAT_EQ(backing->Y, vanity->Y);
+    EXPECT_FLOAT_EQ(backing->Elevation, vanity->Elevation + 12.0f);
+    // The sample's backing is as tall as the unit, so raised it stands out
+    // above it and is no part of it: it flips on its own.
+    EXPECT_FALSE(Doc().AreElementsRelated(vanity, backing));
+
+    // The flip button flips the selected cupboard, and back.
+    const float vanityX = vanity->X, backingX = backing->X;
+    ASSERT_TRUE(window->Image36->isVisible());
+    Doc().SetSelected(vanity);
+    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(vanity->X, vanityX - 90.0f);
+    EXPECT_FLOAT_EQ(backing->X, backingX);
+    Doc().SetSelected(backing);
+    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(backing->X, backingX - 90.0f);
+    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(backing->X, backingX);
+    Doc().SetSelected(vanity);
+    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(vanity->X, vanityX);
+    Doc().DeselectAll();
+
+    // The stickers page lists the worktop's colour schemes, their pictures
+    // fetched from the server; picking one starts dragging the worktop
+    // dressed in it. The bathroom catalogue's database carries no schemes:
+    // the worktop gets the two the furniture catalogue's package gives it.
+    TElement* worktop = Cupboard("Worktop Linea 120");
+    ASSERT_NE(worktop, nullptr);
+    TElemBase* database = Doc().GetElementDatabase();
+    database->ColourSchemes = std::make_unique<TKolorystykiList>();
+    for (const auto& [id, name] : {std::pair{4, "Graphite"}, std::pair{5, "White marble"}}) {
+        TKolorystyka scheme;
+        scheme.Id = id;
+        scheme.ElementId = worktop->GetBaseData()->Id;
+        scheme.Name = name;
+        worktop->GetColourSchemes()->Add(scheme);
+        database->ColourSchemes->Add(scheme);
+    }
+    QTest::mouseClick(window->Text8, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().FetchingSchemePictures(); }, 30000));
+    ASSERT_TRUE(window->Layout22->isVisible());
+    tessavo::ui::ImageListBox* stickers = window->KolorystykiListBox1;
+    ASSERT_EQ(stickers->count(), 2);
+    Repaint();
+    Screenshot(*window, QStringLiteral("cupboards_designer"));
+    stickers->setCurrentRow(1);
+    ASSERT_NE(Doc().draggedElement, nullptr);
+    EXPECT_EQ(Doc().draggedElement->GetCatalogueElement(), worktop);
+    EXPECT_EQ(stickers->tagAt(1), 5);
+    EXPECT_EQ(worktop->ColourSchemeId, 5);
+    Doc().DeleteTemporaryElement();
+
+    // Saved as a design: the name proposed is accepted.
+    designer->OpenedProjectName = QStringLiteral("Kitchen run");
+    dialogs.answerNextWindow(0);
+    Ui().SaveProjectAs();
+    const fs::path folder = tessavo::cupboards::CupboardProjectsFolder();
+    for (const char* file : {"Kitchen run.dwx", "Kitchen run.cpf", "Kitchen run.xml", "Kitchen run.jpg"})
+        EXPECT_TRUE(tessavo::platform::FileExistsNotEmpty(folder / file)) << file;
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().textNumber, 18);
+    EXPECT_EQ(window->ProjectName, "Kitchen run");
+    EXPECT_EQ(window->ProjectNameTextBox->text(), "Kitchen run");
+    const float total = designer->GetTotalPrice();
+
+    // The 3D tab leaves the designer for the room, with the room's controls.
+    QTest::mouseClick(window->Text2, Qt::LeftButton);
+    EXPECT_FALSE(Commands().InDesigner());
+    EXPECT_FALSE(Doc().InCupboardMode());
+    EXPECT_TRUE(window->Text2->isChecked());
+    EXPECT_FALSE(window->Text4->isChecked());
+    EXPECT_FALSE(Ui().AutoBacking()->isVisible());
+    EXPECT_FALSE(window->Image36->isVisible());
+    EXPECT_EQ(window->Text8->text(), _TLUM.GetText(283));
+
+    // The design is among the user's own objects.
+    TElementLista objects;
+    Ui().ListUserObjects(objects);
+    ASSERT_EQ(objects.Count(), 1);
+    ASSERT_EQ(window->ObjectListBox->count(), 1);
+    EXPECT_EQ(window->ObjectListBox->item(0)->text(), "Kitchen run");
+    EXPECT_FALSE(window->ObjectListBox->pictureAt(0).isNull());
+    TElement* object = objects.GetAt(0);
+    ASSERT_TRUE(object->HasModel());
+    EXPECT_GE(object->GetModel()->LayerCount(), 4);
+    // What the drag start reads: the layer textures and the price.
+    fs::path xml = object->GetBaseData()->GetDwxFileName();
+    xml.replace_extension(".xml");
+    EXPECT_TRUE(object->LoadLayerTextures(xml, Doc().GetElementDatabase()));
+    EXPECT_FLOAT_EQ(object->GetBaseData()->Price, std::round(total));
+
+    // Placed in the room's middle.
+    const Punkt centre = Doc().ComputeRoomCentre();
+    camera.SetEye(Punkt(centre.x + 2.5, centre.y - 2.5, 2.4));
+    camera.SetDirection(Punkt(-0.6, 0.6, -0.5));
+    camera.UpdateUpVector();
+    const int before = Doc().elements->Count();
+    TElementEx* placed = Drop(object, Punkt(centre.x, centre.y, 0.0));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(Doc().elements->Count(), before + 1);
+    EXPECT_EQ(placed->GetCatalogueElement(), object);
+    Doc().RebuildScene();
+    ASSERT_NE(placed->Object3D, nullptr);
+    EXPECT_EQ(placed->Object3D->LayerCount(), object->GetModel()->LayerCount());
+    Repaint();
+    Screenshot(*window, QStringLiteral("cupboards_user_object"));
+}
+
+}  // namespace
+
+namespace {
+
+// The open-project window alone: its answers, the Delete button, its look.
+TEST(OpenProjectFormTest, AnswersLoadNewProjectOrNothing) {
+    TOpenProjectForm form;
+    int deletes = 0;
+    form.SetDeleteHandler([&] { ++deletes; });
+    const char* names[] = {"Bathroom", "Kitchen run", "Laundry", "Long corner run with a tall cupboard", "Attic"};
+    for (int i = 0; i < 5; ++i) {
+        QImage picture;
+        if (i != 2) {
+            picture = QImage(160, 120, QImage::Format_RGB888);
+            picture.fill(QColor::fromHsv(i * 60, 90, 230));
+        }
+        form.AddProject(QString::fromLatin1(names[i]), picture, i);
+    }
+    ASSERT_EQ(form.ListBox1->count(), 5);
+    EXPECT_EQ(form.SelectedTag(), -1);
+
+    auto run = [&](const std::function<void()>& press) {
+        QTimer::singleShot(0, &form, press);
+        return form.ShowModal();
+    };
+    EXPECT_EQ(run([&] { QTest::mouseClick(form.Image2, Qt::LeftButton); }), TProjectGalleryWindow::kNewProject);
+    EXPECT_EQ(run([&] { QTest::mouseClick(form.Image1, Qt::LeftButton); }), TProjectGalleryWindow::kNewProject);
+    EXPECT_EQ(run([&] {
+                  form.ListBox1->setCurrentRow(3);
+                  QTest::mouseClick(form.Image1, Qt::LeftButton);
+              }),
+              3);
+    EXPECT_EQ(run([&] {
+                  form.ListBox1->setCurrentRow(1);
+                  QTest::keyClick(&form, Qt::Key_Escape);
+              }),
+              TProjectGalleryWindow::kClosed);
+    // Delete runs the designer's command while the window stays open.
+    EXPECT_EQ(run([&] {
+                  QTest::mouseClick(form.Image3, Qt::LeftButton);
+                  EXPECT_TRUE(form.isVisible());
+                  form.ListBox1->setCurrentRow(1);
+                  QTest::qWait(150);
+                  EXPECT_TRUE(form.grab().save(QDir::current().absoluteFilePath("cupboards_open_project.png")));
+                  QTest::mouseClick(form.Image1, Qt::LeftButton);
+              }),
+              1);
+    EXPECT_EQ(deletes, 1);
+    EXPECT_FALSE(form.CheckBox1->isVisible());
+    EXPECT_EQ(form.size(), QSize(681, 401));
+}
+
+}  // namespace

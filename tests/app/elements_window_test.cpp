@@ -1,0 +1,359 @@
+// Furnishing a room in the whole program against the sample catalogue: a
+// category chosen in the list shows its elements as their thumbnails arrive
+// (a category with sub-categories its own elements too); elements dragged
+// from the list onto the floor of the room land against the wall they are
+// near, clear of each other; the toolbar raises, lowers and deletes the
+// selected element and the key table turns it; a right click on it opens the
+// popup with its data. Under xvfb-run; the screenshots are the catalogue
+// panel and the furnished room.
+#include "tests/app/program_fixture.h"
+
+#include "app/MainFormElements.h"
+#include "app/ViewPanel.h"
+#include "app/forms/PopupForm.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "document/ObjectsManager.h"
+#include "document/PlacementView.h"
+#include "platform/codepage/CodePage.h"
+#include "model3d/Object3D.h"
+#include "platform/ui/BusySpinner.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using namespace programtest;
+using tessavo::app::ElementsCommands;
+using tessavo::ui::ScriptedDialogs;
+
+class ElementsWindowTest : public ProgramTest {
+protected:
+    ~ElementsWindowTest() override { program.Shutdown(); }
+
+    // The program in the room of the start window's first shape, in editing.
+    bool StartInRoom() {
+        if (program.Start({SampleServer::Get().ServerArgument()})) return false;
+        window = program.MainForm();
+        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
+        if (!editor) return false;
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        return WaitForEditing(*window) && window->ListBox1->count() > 0;
+    }
+    ElementsCommands& Elements() { return window->ElementsUi->Commands(); }
+    TObjectsManager& Doc() { return *window->Document; }
+    TMyOpenGL* View() { return window->GetRenderer(); }
+
+    // The category entry of that name; -1 when the list has none.
+    int Entry(const char* name) {
+        const auto& entries = Elements().CategoryEntries();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+    // A click on the entry's header, as a person makes it; then the
+    // thumbnails of the whole category.
+    bool ChooseCategory(const char* name) {
+        const int entry = Entry(name);
+        if (entry < 0) return false;
+        QWidget* row = window->ListBox1->itemWidget(window->ListBox1->item(entry));
+        QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
+        if (!header) return false;
+        QTest::mouseClick(header, Qt::LeftButton);
+        // The click runs after the release: wait for it to take the category.
+        const int id = Elements().CategoryEntries()[static_cast<std::size_t>(entry)].id;
+        return QTest::qWaitFor([&] { return Elements().ChosenCategory() == id; }, 5000) && WaitForThumbnails();
+    }
+    // The listing has ended; every element of the category came with its picture.
+    bool WaitForThumbnails() {
+        const bool ended = QTest::qWaitFor(
+            [&] { return !Elements().LoadingActive && !window->LoadingBackground->isVisible(); }, 30000);
+        EXPECT_TRUE(ended) << window->ObjectListBox->count() << " listed so far";
+        if (!ended || !window->ElementList) return false;
+        EXPECT_EQ(window->ObjectListBox->count(), window->ElementList->Count());
+        return true;
+    }
+    // The entry of ObjectListBox showing the element of that name.
+    int Row(const char* name) {
+        for (int i = 0; i < window->ObjectListBox->count(); ++i)
+            if (window->ObjectListBox->item(i)->text() == QString::fromUtf8(name)) return i;
+        return -1;
+    }
+
+    // Looking straight down on the whole room (orthographic).
+    void LookDown() {
+        Point3 low, high;
+        Doc().walls->GetBoundingBox3D(low, high);
+        Kamera& k = View()->GetCamera();
+        const Punkt centre(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, 0.0);
+        k.SetEye(Punkt(centre.x, centre.y, 20.0));
+        k.SetDirection(Punkt(0, 0, -1));
+        k.SetDistance(20.0);
+        k.SetFieldOfView(-0.6 * std::max(high.x - low.x, high.y - low.y) / 1000.0);
+        k.UpdateUpVector();
+        window->RepaintView();
+    }
+    // A perspective view from above a corner of the room towards its middle.
+    void LookFromCorner() {
+        Point3 low, high;
+        Doc().walls->GetBoundingBox3D(low, high);
+        const Punkt centre(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, 0.6);
+        const Punkt eye(-(low.x + 250.0) / 1000.0, (low.y + 250.0) / 1000.0, 2.3);
+        Punkt d(centre.x - eye.x, centre.y - eye.y, centre.z - eye.z);
+        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        Kamera& k = View()->GetCamera();
+        k.SetEye(eye);
+        k.SetDirection(Punkt(d.x / n, d.y / n, d.z / n));
+        k.SetDistance(n);
+        k.SetFieldOfView(70.0);
+        k.UpdateUpVector();
+        window->RepaintView();
+    }
+    // The view pixel (logical) over a scene point.
+    QPoint PixelOf(const Punkt& p) {
+        const placement::TViewFrame f = Doc().CurrentViewFrame();
+        double wx = 0, wy = 0, wz = 0;
+        EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
+        return {static_cast<int>(std::lround(wx / f.pixelRatio)),
+                static_cast<int>(std::lround((f.viewport[3] - wy) / f.pixelRatio))};
+    }
+    // The scene point `inside` mm into the room from the middle of wall i.
+    Punkt NearWall(int i, double inside) {
+        const TWallSegment* w = Doc().walls->Segments[static_cast<std::size_t>(i)];
+        Point3 low, high;
+        Doc().walls->GetBoundingBox3D(low, high);
+        const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;
+        const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
+        const double len = std::hypot(cx - mx, cy - my);
+        // Walls of the start window's rectangle: the way in is towards the middle.
+        const double px = mx + (cx - mx) / len * inside, py = my + (cy - my) / len * inside;
+        return Punkt(-px / 1000.0, py / 1000.0, 0.0);
+    }
+    // Distance (mm) from a placed element's middle to the inner face of wall i.
+    double DistanceToWall(TElementEx* e, int i) {
+        const TWallSegment* w = Doc().walls->Segments[static_cast<std::size_t>(i)];
+        const Punkt p = Doc().PlanToWorldPoint(e->X, e->Y);  // metres, scene
+        const double x = -p.x * 1000.0, y = p.y * 1000.0;
+        const double ax = w->StartPoint.x, ay = w->StartPoint.y, bx = w->EndPoint.x, by = w->EndPoint.y;
+        return std::abs((bx - ax) * (ay - y) - (ax - x) * (by - ay)) / std::hypot(bx - ax, by - ay);
+    }
+    // The drag of a list row onto a view point, as the list and the panel hand it on.
+    bool DragRowTo(int row, QPoint at) {
+        tessavo::ui::ImageListBox* list = window->ObjectListBox;
+        list->setCurrentRow(row);
+        emit list->dragStarting(list->tagAt(row));
+        ::ViewPanel* panel = window->ViewPanel;
+        if (!panel->OnDragOver || !panel->OnDragDrop) return false;
+        tessavo::app::ViewDragInput in;
+        const qreal dpr = panel->devicePixelRatioF();
+        in.x = at.x() * dpr;
+        in.y = at.y() * dpr;
+        in.mimeType = "application/x-tessavo-element";
+        in.payload = std::to_string(list->tagAt(row));
+        const bool taken = panel->OnDragOver(in);
+        if (taken) panel->OnDragDrop(in);
+        emit list->dragEnded();
+        return taken;
+    }
+    TElementEx* Placed(int i) {
+        return dynamic_cast<TElementEx*>(Doc().elements->GetAt(static_cast<unsigned>(i)));
+    }
+    static bool Overlap(TElementEx* a, TElementEx* b) {
+        TPoint r{0, 0};
+        a->TestCollision(*b->GetFootprintRegionRef(), r, nullptr, 0, 0);
+        return r.x || r.y;
+    }
+
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+};
+
+TEST_F(ElementsWindowTest, ACategoryShowsItsElementsAsTheirThumbnailsArrive) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    // Top-level categories only, each with a header.
+    EXPECT_GE(window->ListBox1->count(), 10);
+    ASSERT_GE(Entry("Furniture"), 0);
+
+    // Furniture has the sub-category Cupboards and two elements of its own:
+    // all of them are listed, each with its picture, in the list's order.
+    ASSERT_TRUE(ChooseCategory("Furniture"));
+    const int furniture = window->ObjectListBox->count();
+    EXPECT_GE(Row("Worktop Linea 120"), 0) << "filed under Furniture itself";
+    EXPECT_GE(Row("Vanity unit Linea 60"), 0);
+    for (int i = 0; i < window->ObjectListBox->count(); ++i) {
+        EXPECT_FALSE(window->ObjectListBox->pictureAt(i).isNull()) << i;
+        TElement* e = window->ElementList->GetAt(static_cast<unsigned>(window->ObjectListBox->tagAt(i)));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(tessavo::Cp1250ToQString(e->GetBaseData()->Name), window->ObjectListBox->item(i)->text());
+    }
+    EXPECT_FALSE(window->LoadingIndicator->isVisible());
+    // The expanded entry's sub-list offers the sub-category.
+    QListWidget* sub = window->ElementsUi->SubList(Entry("Furniture"));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->count(), 1);
+    EXPECT_EQ(sub->item(0)->text(), QStringLiteral("Cupboards"));
+    EXPECT_TRUE(sub->isVisible());
+    Screenshot(*window->LeftPanelLayout, QStringLiteral("elements_catalogue_panel"));
+
+    // The sub-category alone.
+    QTest::mouseClick(sub->viewport(), Qt::LeftButton, {}, sub->visualItemRect(sub->item(0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Elements().ChosenCategory() == 12; }, 5000));
+    ASSERT_TRUE(WaitForThumbnails());
+    EXPECT_GE(Row("Vanity unit Linea 60"), 0);
+    EXPECT_LT(Row("Worktop Linea 120"), 0);
+    EXPECT_LT(window->ObjectListBox->count(), furniture);
+
+    // Another category replaces the list.
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    EXPECT_EQ(window->ObjectListBox->count(), 3);
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEachOther) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    LookDown();
+    const int bath = Row("Bath Lina 160");
+    ASSERT_GE(bath, 0);
+
+    // 30 cm from the middle of wall 0: the bath turns and goes against it.
+    ASSERT_TRUE(DragRowTo(bath, PixelOf(NearWall(0, 300))));
+    ASSERT_EQ(Doc().elements->Count(), 1);
+    TElementEx* first = Placed(0);
+    EXPECT_NEAR(DistanceToWall(first, 0), first->SizeY / 2.0, 20.0) << "its back against the wall";
+    EXPECT_EQ(Doc().GetSelectedElement(), first);
+    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(window->Image17->isEnabled()) << "the selection commands are live";
+    EXPECT_FALSE(window->IsCatalogueDragInProgress());
+    EXPECT_EQ(Doc().draggedElement, nullptr);
+
+    // A second bath dropped at the same place goes beside the first.
+    ASSERT_TRUE(DragRowTo(bath, PixelOf(NearWall(0, 300))));
+    ASSERT_EQ(Doc().elements->Count(), 2);
+    TElementEx* second = Placed(0) == first ? Placed(1) : Placed(0);
+    EXPECT_FALSE(Overlap(first, second));
+    EXPECT_NEAR(DistanceToWall(second, 0), second->SizeY / 2.0, 20.0);
+
+    // Raise (Image18) and lower (Image4) in the toolbar, 20 mm at a time.
+    Doc().SetSelected(second);
+    Doc().SetModified(false);
+    const float start = second->Elevation;
+    QTest::mouseClick(window->Image18, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(second->Elevation, start + 20.0f);
+    EXPECT_TRUE(Doc().modified);
+    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(second->Elevation, 0.0f);
+    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(259));
+    // The pointer leaving the button clears the hint line.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window->Image4, &leave);
+    EXPECT_TRUE(window->HintStatusBar->text().isEmpty());
+
+    // Left arrow in the view turns it by 15 degrees.
+    const float angle = second->Angle;
+    window->ViewPanel->setFocus();
+    QTest::keyClick(window->ViewPanel, Qt::Key_Left);
+    EXPECT_FLOAT_EQ(second->Angle, std::fmod(angle + 15.0f, 360.0f));
+
+    // Delete in the toolbar.
+    QTest::mouseClick(window->Image17, Qt::LeftButton);
+    ASSERT_EQ(Doc().elements->Count(), 1);
+    EXPECT_EQ(Placed(0), first);
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ChooseCategory("Furniture"));
+    LookDown();
+    const int vanity = Row("Vanity unit Linea 60");
+    ASSERT_GE(vanity, 0);
+    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
+    TElementEx* e = Placed(0);
+    ASSERT_NE(e, nullptr);
+    window->RepaintView();
+
+    const QPoint at = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
+    QTest::mousePress(window->ViewPanel, Qt::RightButton, {}, at);
+    QTest::mouseRelease(window->ViewPanel, Qt::RightButton, {}, at);
+    TpopupForm* popup = window->ElementsUi->PopupForm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
+    EXPECT_EQ(popup->TextName->text(), QStringLiteral("Vanity unit Linea 60"));
+    const QString decimal = QLocale().decimalPoint();
+    EXPECT_EQ(popup->TextDL->text(), QStringLiteral("60") + decimal + QStringLiteral("0cm"));
+    EXPECT_EQ(popup->TextWY->text(), QStringLiteral("85") + decimal + QStringLiteral("0cm"));
+    EXPECT_TRUE(popup->ImageMoveUp->isVisible());
+    EXPECT_FALSE(popup->Image1->isVisible()) << "no shop page in the sample catalogue";
+    // Its corner stays inside the view's top-left.
+    const QPoint panel = window->GfxParentPanel1->mapToGlobal(QPoint(0, 0));
+    EXPECT_GE(popup->x(), panel.x());
+    EXPECT_GE(popup->y(), panel.y());
+
+    // Its buttons work on the selected element; a press in the view hides it.
+    const float angle = e->Angle;
+    QTest::mouseClick(popup->ImageRotateLeft, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(e->Angle, std::fmod(angle + 15.0f, 360.0f));
+    QTest::mousePress(window->ViewPanel, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(window->ViewPanel, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ElementsWindowTest, AFurnishedRoom) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    LookDown();
+    struct Piece {
+        const char* category;
+        const char* name;
+        int wall;
+    } pieces[] = {
+        {"Baths", "Bath Lina 170", 0},        {"Washbasins", "Washbasin Ovo 60", 1},
+        {"WCs", "WC Compact Solo", 1},        {"Cupboards", "Tall cupboard Linea 40", 2},
+        {"Doors", "Door Porta 80", 3},        {"Radiators", nullptr, 2},
+        {"Mirrors", "Mirror Luna 60", 1},
+    };
+    int placed = 0;
+    for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.category);
+        if (std::string(p.category) == "Cupboards") {
+            ASSERT_TRUE(ChooseCategory("Furniture"));
+        } else {
+            ASSERT_TRUE(ChooseCategory(p.category));
+        }
+        const int row = p.name ? Row(p.name) : 0;
+        ASSERT_GE(row, 0);
+        if (DragRowTo(row, PixelOf(NearWall(p.wall, 300)))) ++placed;
+    }
+    EXPECT_GE(placed, 6);
+    EXPECT_EQ(Doc().elements->Count(), placed);
+    for (int i = 0; i < Doc().elements->Count(); ++i) {
+        for (int j = i + 1; j < Doc().elements->Count(); ++j) {
+            if (Placed(i)->Elevation == 0.0f && Placed(j)->Elevation == 0.0f) {
+                EXPECT_FALSE(Overlap(Placed(i), Placed(j))) << i << " and " << j;
+            }
+        }
+    }
+    Doc().DeselectAll();
+    LookFromCorner();
+    Screenshot(*window, QStringLiteral("elements_furnished_room"));
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// What the tests of the whole program share: the sample catalogue, written
+// once per test program and served on a loopback port; private user folders
+// for each test (so the open-project service and the caches of one test never
+// meet another's, or a person's); and waits for the program's steps, which
+// run on in the event loop after Start() has returned.
+#include "app/MainForm.h"
+#include "app/Program.h"
+#include "app/commands/NewProject.h"
+#include "net/NetModule.h"
+#include "sample-catalogue/SampleCatalogue.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_dir.h"
+#include "tools/forms/WallsEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+namespace programtest {
+
+using tessavo::test::LoopbackServer;
+using tessavo::test::ScopedEnv;
+using tessavo::test::TempDir;
+
+inline QString q(const std::filesystem::path& p) { return QFile::decodeName(p.c_str()); }
+
+class SampleServer {
+public:
+    static SampleServer& Get() {
+        static SampleServer s;
+        return s;
+    }
+    QString ServerArgument() const {
+        return QStringLiteral("--server=http://%1").arg(QString::fromStdString(server.hostAndPort()));
+    }
+    std::filesystem::path Root() const { return dir / "server"; }
+    TempDir dir;
+    LoopbackServer server{{}, makeRoot(dir)};
+
+private:
+    SampleServer() {
+        tessavo::sample::Options options;
+        options.host = server.hostAndPort();
+        tessavo::sample::WriteSampleCatalogue(dir / "server", options);
+    }
+    static std::filesystem::path makeRoot(const TempDir& d) {
+        std::filesystem::create_directories(d / "server");
+        return d / "server";
+    }
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest()
+        : runtime_("XDG_RUNTIME_DIR", (folders / "run").string()),
+          cache_("XDG_CACHE_HOME", (folders / "cache").string()),
+          config_("XDG_CONFIG_HOME", (folders / "config").string()),
+          proxy1_("http_proxy", ""),
+          proxy2_("HTTP_PROXY", "") {
+        for (const char* f : {"run", "cache", "config"}) std::filesystem::create_directories(folders / f);
+        std::filesystem::permissions(folders / "run", std::filesystem::perms::owner_all);
+        TGlobalParameters::Reset();
+    }
+    ~ProgramTest() override { TGlobalParameters::Reset(); }
+
+    // The room start window once its first activation has built it; null
+    // when it did not come within the time.
+    static tessavo::tools::TWallsEditor1* WaitForStartWindow(TTessavoMainForm1& window, int ms = 20000) {
+        tessavo::tools::TWallsEditor1* editor = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                editor = window.NewProject().StartWindow();
+                return editor && editor->FirstActivationDone() && editor->isVisible();
+            },
+            ms);
+        return editor && editor->FirstActivationDone() ? editor : nullptr;
+    }
+    // The new-project command has reached editing mode.
+    static bool WaitForEditing(TTessavoMainForm1& window, int ms = 20000) {
+        return QTest::qWaitFor([&] { return window.EditingActive && !window.NewProject().Running(); }, ms);
+    }
+    // Saves a picture into the build folder (the tests' working folder).
+    static void Screenshot(QWidget& widget, const QString& name) {
+        QTest::qWait(150);
+        EXPECT_TRUE(widget.grab().save(QDir::current().absoluteFilePath(name + QStringLiteral(".png")))) << name.toStdString();
+    }
+
+    TempDir folders;
+    ScopedEnv runtime_, cache_, config_, proxy1_, proxy2_;
+};
+
+}  // namespace programtest

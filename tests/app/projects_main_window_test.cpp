@@ -1,0 +1,295 @@
+// Projects and views in the whole program against the sample catalogue, by
+// clicks on the main window's controls and the dialog seam: a room saved
+// under a name without extension, opened again the same; the open command's
+// results -1 to -6 with their texts, each leaving the open project, its name
+// and its changes alone (a cancelled dialog keeps the modified flag); the
+// view band's top, side, 3D and person views, the walk-through in and out,
+// the field of view, collision control and the reflection keys, the logo's
+// about window. Screenshots of the views go into the working folder.
+#include "tests/app/program_fixture.h"
+
+#include "app/MainFormViews.h"
+#include "app/ViewPanel.h"
+#include "app/forms/IsometricProjectionForm.h"
+#include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/ValueControls.h"
+#include "resources/Tlumaczenie.h"
+#include "tests/document/project_file_bytes.h"
+#include "tools/ZoomWindow.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/WallSegment.h"
+#include "walls/Walls.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace programtest;
+using tessavo::ui::MessageAnswer;
+using tessavo::ui::ScriptedDialogs;
+
+class ProjectsInTheProgram : public ProgramTest {
+protected:
+    ~ProjectsInTheProgram() override { program.Shutdown(); }
+
+    // Starts the program and takes the start window's default room.
+    bool StartEditing() {
+        const std::optional<int> code = program.Start({SampleServer::Get().ServerArgument()});
+        if (code) return false;
+        window = program.MainForm();
+        tessavo::tools::TWallsEditor1* editor = WaitForStartWindow(*window);
+        if (!editor) return false;
+        QListWidget* strip = editor->HorzImageListBox2;
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(6)).center());
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        return WaitForEditing(*window);
+    }
+    TObjectsManager& Doc() const { return *window->Document; }
+    TMyOpenGL* View() const { return window->GetRenderer(); }
+    TCameraAnimation& Animation() const { return window->Tools().ZoomWindow().Animation(); }
+    bool WaitForCamera() {
+        return QTest::qWaitFor([&] { return !Animation().IsRunning(); }, 10000);
+    }
+    std::vector<int> TextNumbers(const ScriptedDialogs& dialogs) const {
+        std::vector<int> out;
+        for (const auto& m : dialogs.messages()) out.push_back(m.textNumber);
+        return out;
+    }
+    static std::string ReadBytes(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static fs::path WriteBytes(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+};
+
+TEST_F(ProjectsInTheProgram, SaveOpenAndEveryOpenResult) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartEditing());
+    TWalls* walls = Doc().walls.get();
+    ASSERT_NE(walls, nullptr);
+    const int segments = walls->SegmentCount();
+    ASSERT_GT(segments, 0);
+    std::vector<Point3> corners;
+    for (int i = 0; i < segments; ++i) corners.push_back(walls->Segments[static_cast<std::size_t>(i)]->StartPoint);
+
+    // Saved under a name without extension: "room.tvo", with the view's picture.
+    const fs::path room = folders / "room";
+    dialogs.pickNextFile(room);
+    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    ASSERT_TRUE(fs::is_regular_file(folders / "room.tvo"));
+    EXPECT_EQ(dialogs.fileDialogs().back().title, _TLUM.GetText(17));
+    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
+    EXPECT_FALSE(Doc().modified);
+    {
+        TFileStream file(folders / "room.tvo", TFileStream::Mode::OpenRead);
+        std::unique_ptr<QImage> thumbnail = TObjectsManager::ReadProjectThumbnail(&file);
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(thumbnail->width(), View()->GetWidth());
+    }
+
+    // Files the reader refuses, made from the saved one.
+    using namespace projectbytes;
+    const std::string saved = ReadBytes(folders / "room.tvo");
+    const std::size_t versionAt = DateOffset() + 8;
+    std::string newer = saved;
+    newer.replace(versionAt, 4, I32(106));
+    std::string other = saved;
+    other.replace(versionAt + 4, 4, I32(123456));
+    const std::string noWalls = saved.substr(0, versionAt + 20) + Str("ELEMS_DATA") + I32(0);
+    struct Case {
+        const char* what;
+        std::optional<fs::path> file;
+        int text;  // the error's first text, 0 for none
+        QString second;
+    };
+    const std::vector<Case> cases = {
+        // Cut inside the walls (the sections after the elements may be missing).
+        {"-1 damaged", WriteBytes(folders / "damaged.tvo", saved.substr(0, versionAt + 20 + Str("WALLS_DATA").size() + 10)), 22,
+         _TLUM.GetText(25)},
+        {"-1 other extension", WriteBytes(folders / "room.bak", saved), 22, _TLUM.GetText(25)},
+        {"-2 wrong magic", WriteBytes(folders / "magic.tvo", "XX" + saved.substr(2)), 22, _TLUM.GetText(25)},
+        {"-3 newer", WriteBytes(folders / "newer.tvo", newer), 22, _TLUM.GetText(23)},
+        {"-4 other database, declined", WriteBytes(folders / "other.tvo", other), 0, {}},
+        {"-5 no walls", WriteBytes(folders / "nowalls.tvo", noWalls), 0, {}},
+        {"-6 cancelled", std::nullopt, 0, {}},
+    };
+    // Changes that the commands must not lose.
+    Doc().SetModified(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs script;
+        script.answerNext(MessageAnswer::Yes);  // exit without saving the changes
+        const bool otherDatabase = std::string(c.what).starts_with("-4");
+        if (otherDatabase) script.answerNext(MessageAnswer::No);  // not read against this database
+        if (c.file)
+            script.pickNextFile(*c.file);
+        else
+            script.cancelNextFile();
+        QTest::mouseClick(window->Image10, Qt::LeftButton);
+        std::vector<int> expected{232};
+        if (otherDatabase) expected.push_back(24);
+        if (c.text) expected.push_back(c.text);
+        EXPECT_EQ(TextNumbers(script), expected);
+        if (c.text) {
+            EXPECT_EQ(script.messages().back().text, _TLUM.GetText(22) + QStringLiteral(".\n") + c.second);
+        }
+        EXPECT_EQ(Doc().walls.get(), walls);
+        EXPECT_TRUE(Doc().modified);
+        EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
+        EXPECT_TRUE(window->EditingActive);
+    }
+
+    // Asked first, "no" keeps everything and shows no dialog.
+    {
+        ScriptedDialogs script;
+        script.answerNext(MessageAnswer::No);
+        QTest::mouseClick(window->Image10, Qt::LeftButton);
+        EXPECT_TRUE(script.fileDialogs().empty());
+        EXPECT_TRUE(Doc().modified);
+    }
+
+    // The saved room again: the same walls, its name, no changes.
+    ScriptedDialogs script;
+    script.answerNext(MessageAnswer::Yes);
+    script.pickNextFile(folders / "room.tvo");
+    QTest::mouseClick(window->Image10, Qt::LeftButton);
+    EXPECT_EQ(TextNumbers(script), std::vector<int>{232});
+    ASSERT_NE(Doc().walls, nullptr);
+    ASSERT_EQ(Doc().walls->SegmentCount(), segments);
+    for (int i = 0; i < segments; ++i) {
+        const Point3& p = Doc().walls->Segments[static_cast<std::size_t>(i)]->StartPoint;
+        EXPECT_EQ(std::tie(p.x, p.y), std::tie(corners[static_cast<std::size_t>(i)].x, corners[static_cast<std::size_t>(i)].y));
+    }
+    EXPECT_FALSE(Doc().modified);
+    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
+    EXPECT_TRUE(Doc().sceneBuilt);
+}
+
+TEST_F(ProjectsInTheProgram, TheProjectNameBox) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartEditing());
+    QTest::mouseDClick(window->ProjectNameTextBox, Qt::LeftButton);
+    ASSERT_TRUE(window->ProjectNameEdit->isVisible());
+    EXPECT_FALSE(window->ProjectNameTextBox->isVisible());
+    QTest::keyClicks(window->ProjectNameEdit, QStringLiteral("my flat/2"));
+    EXPECT_EQ(window->ProjectNameEdit->text(), QStringLiteral("myflat2"));
+    QTest::keyClick(window->ProjectNameEdit, Qt::Key_Return);
+    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
+    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("myflat2"));
+    // The save proposes the name.
+    dialogs.cancelNextFile();
+    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    EXPECT_EQ(dialogs.fileDialogs().back().fileName, fs::path("myflat2.tvo"));
+
+    // Esc leaves the box with the name shown before; an empty name stays in it.
+    QTest::mouseDClick(window->ProjectNameTextBox, Qt::LeftButton);
+    window->ProjectNameEdit->clear();
+    QTest::keyClick(window->ProjectNameEdit, Qt::Key_Return);
+    EXPECT_TRUE(window->ProjectNameEdit->isVisible());
+    QTest::keyClicks(window->ProjectNameEdit, QStringLiteral("other"));
+    QTest::keyClick(window->ProjectNameEdit, Qt::Key_Escape);
+    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
+    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("myflat2"));
+}
+
+TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartEditing());
+    tessavo::app::ViewCommands& views = window->ViewsUi->Views();
+
+    // The 2D tab: the top view with the rotation popup and the 2D band.
+    QTest::mouseClick(window->Text1, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCamera());
+    EXPECT_FALSE(View()->GetCamera().IsPerspective());
+    EXPECT_EQ(View()->sceneMode, 0);
+    TIsometricProjectionForm* popup = window->ViewsUi->Popup();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(window->Image32->isVisible());
+    EXPECT_FALSE(window->Image33->isVisible());
+    EXPECT_FALSE(window->Layout13->isVisible());
+    QTest::mouseClick(window->Image32, Qt::LeftButton);
+    EXPECT_TRUE(View()->measuringLinesShown);
+    Screenshot(*window, QStringLiteral("views_top"));
+
+    // Turn left: side view 1.
+    QTest::mouseClick(popup->Image(4), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCamera());
+    EXPECT_EQ(views.LastSideViewKind, 1);
+    EXPECT_TRUE(View()->isometricView);
+    Screenshot(*window, QStringLiteral("views_side"));
+
+    // The 3D tab: the default camera, the popup gone.
+    QTest::mouseClick(window->Text2, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCamera());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(View()->sceneMode, 1);
+    EXPECT_TRUE(window->Image33->isVisible());
+
+    // The person view: shown at the person's eye until the next frame.
+    QTest::mouseClick(window->Image19, Qt::LeftButton);
+    EXPECT_FALSE(window->Image25->isEnabled());
+    ASSERT_TRUE(WaitForCamera());
+    EXPECT_TRUE(window->Image25->isEnabled());
+    EXPECT_NEAR(View()->GetCamera().eye.z, 1.7, 1e-9);
+    Screenshot(*window, QStringLiteral("views_person"));
+
+    // The field of view.
+    window->TrackBar2->setValue(70);
+    EXPECT_EQ(View()->GetCamera().fieldOfView, 70.0);
+    EXPECT_EQ(window->Text19->text(), QStringLiteral("70°"));
+    QTest::mouseClick(window->Image34, Qt::LeftButton);
+    EXPECT_EQ(window->TrackBar2->value(), 45.0);
+
+    // The walk-through: in after its move, out with Esc.
+    QTest::mouseClick(window->Image33, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCamera());
+    EXPECT_TRUE(views.WalkThroughActive());
+    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(327));
+    EXPECT_EQ(window->ViewPanel->OnMouseDown, nullptr);
+    Screenshot(*window, QStringLiteral("views_walk"));
+    QTest::keyClick(window->ViewPanel, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !views.WalkThroughActive() && window->ViewPanel->OnMouseDown; }, 5000));
+    EXPECT_NE(window->ViewPanel->cursor().shape(), Qt::BlankCursor);
+
+    // F5 and F6, collision control.
+    ResetReflectionFactor();
+    window->ReflectionUp1->trigger();
+    EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
+    QTest::mouseClick(window->Image16, Qt::LeftButton);
+    EXPECT_FALSE(Doc().collisionMode);
+    EXPECT_EQ(window->Image16->iconName(), QStringLiteral("collision-off"));
+    QTest::mouseClick(window->Image16, Qt::LeftButton);
+    EXPECT_TRUE(Doc().collisionMode);
+
+    // The lighting tab on this machine: the photo renderer's answer decides.
+    window->PhotoRenderSupported = false;
+    QTest::mouseClick(window->Text6, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages().back().textNumber, 284);
+    EXPECT_FALSE(window->Layout21->isVisible());
+
+    // The logo opens the about window.
+    dialogs.answerNextWindow(1);
+    QTest::mouseClick(window->Image6, Qt::LeftButton);
+    ASSERT_FALSE(dialogs.windows().empty());
+    EXPECT_EQ(dialogs.windows().back().window, QStringLiteral("TAboutForm1"));
+}
+
+}  // namespace
