@@ -12,6 +12,7 @@
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "view3d/TextGL.h"
+#include "view3d/GLAttrib.h"
 #include "walls/Walls.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr double kTextScale = 0.12;
 constexpr double kTextLift = 0.3;
 constexpr Punkt kUp{0.0, 0.0, 1.0};
 constexpr double kWholeMillimetreSlack = 1e-6;
+// Height of the digits, in ems, of the font the lengths are written in.
+constexpr double kDigitHeight = 0.72;
 
 Punkt Scene(const Point3& p) { return {-p.x, p.y, p.z}; }
 
@@ -175,6 +178,24 @@ TDimensionChain ComputeDimensionChain(const std::vector<int>& positions, const M
     return chain;
 }
 
+bool ReadsUpsideDown(const Macierz4x4& textFrame, const Punkt& screenRight, const Punkt& screenUp)
+{
+    const Punkt writing = Normalized(Punkt(textFrame.m[0], textFrame.m[1], textFrame.m[2]));
+    const double right = Dot(writing, screenRight);
+    if (std::fabs(right) > 1e-9)
+        return right < 0.0;
+    return Dot(writing, screenUp) < 0.0;
+}
+
+Macierz4x4 TurnedHalfRound(const Macierz4x4& textFrame, double advance)
+{
+    const Punkt x(textFrame.m[0], textFrame.m[1], textFrame.m[2]);
+    const Punkt y(textFrame.m[4], textFrame.m[5], textFrame.m[6]);
+    const Punkt z(textFrame.m[8], textFrame.m[9], textFrame.m[10]);
+    const Punkt origin(textFrame.m[12], textFrame.m[13], textFrame.m[14]);
+    return Macierz4x4::FromAxes(-x, -y, z, origin + x * advance + y * kDigitHeight);
+}
+
 void TMyOpenGL::DrawWallDimensions(TObject3D* wall, TWalls* walls)
 {
     if (!wall || !walls)
@@ -192,7 +213,7 @@ void TMyOpenGL::DrawWallDimensions(TObject3D* wall, TWalls* walls)
                        dimensions.height);
     DrawDimensionChain(dimensions.side2, dimensions.frame2.m, dimensions.text2.m,
                        dimensions.height);
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 void TMyOpenGL::DrawDimensionChain(const std::vector<int>& positions, const double frame[16],
@@ -209,6 +230,16 @@ void TMyOpenGL::DrawDimensionChain(const std::vector<int>& positions, const doub
         glVertex3f(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
     }
     glEnd();
-    if (textGL)
-        textGL->DrawText(chain.text.c_str(), chain.textPosition, textFrame);
+    if (!textGL)
+        return;
+    // The label reads from the bottom or from the right of the view, however
+    // the wall runs.
+    Macierz4x4 orientation(textFrame);
+    const Kamera& cam = parameters->camera;
+    if (ReadsUpsideDown(orientation, Cross(cam.direction, cam.up), cam.up)) {
+        if (!textGL->GlyphsBuilt())
+            textGL->DrawText("", chain.textPosition, textFrame);  // builds the glyphs
+        orientation = TurnedHalfRound(orientation, textGL->Advance(chain.text));
+    }
+    textGL->DrawText(chain.text.c_str(), chain.textPosition, orientation.m);
 }

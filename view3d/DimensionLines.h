@@ -41,3 +41,12 @@ struct TDimensionChain {
 // positions, the partial lines 300 mm out. Empty for fewer than two positions.
 TDimensionChain ComputeDimensionChain(const std::vector<int>& positions, const Macierz4x4& frame,
                                       double height);
+
+// Whether text written along the text frame's first axis reads upside down on
+// a screen whose right and up are given: it should run to the right, or, when
+// it runs straight across the screen, upwards.
+bool ReadsUpsideDown(const Macierz4x4& textFrame, const Punkt& screenRight, const Punkt& screenUp);
+
+// The text frame turned half round about the middle of a line of digits of
+// the given advance (ems), so the turned text covers the same place.
+Macierz4x4 TurnedHalfRound(const Macierz4x4& textFrame, double advance);

@@ -149,6 +149,9 @@ void TMyOpenGL::ApplyContextDefaults()
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    // Off and on: the material takes the current colour, whatever was drawn
+    // since the last frame.
+    glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_COLOR_MATERIAL);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     if (surface->samples() > 0)

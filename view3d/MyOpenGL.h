@@ -278,6 +278,7 @@ private:
     void LoadViewMatrix() const;
     void DrawLitPicture();
     void SetupLights();
+    void SetHighlights(bool on);
     // shown: a frame for the screen (not a picture of the view).
     void DrawFrame(bool preview, bool shown);
     void MainPass(bool preview);

@@ -13,6 +13,7 @@
 #include "view3d/ObjectNames.h"
 #include "view3d/Picking.h"
 #include "view3d/ViewTrace.h"
+#include "view3d/GLAttrib.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void TMyOpenGL::IdRenderBegin(tessavo::gl::Offscreen& target)
 
 void TMyOpenGL::IdRenderEnd()
 {
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     RestoreSurfaceFramebuffer();

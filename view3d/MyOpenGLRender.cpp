@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -15,6 +16,7 @@
 #include "view3d/ViewDocument.h"
 #include "view3d/ViewHost.h"
 #include "view3d/ViewTrace.h"
+#include "view3d/GLAttrib.h"
 
 namespace {
 
@@ -102,32 +104,51 @@ void TMyOpenGL::SetupLights()
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // Light 0 shines along the view direction and gives the diffuse shading.
-    const GLfloat position0[4] = {static_cast<GLfloat>(-cam.direction.x),
-                                  static_cast<GLfloat>(-cam.direction.y),
-                                  static_cast<GLfloat>(-cam.direction.z), 0.0f};
+    GLfloat position0[4] = {static_cast<GLfloat>(-cam.direction.x),
+                            static_cast<GLfloat>(-cam.direction.y),
+                            static_cast<GLfloat>(-cam.direction.z), 0.0f};
+    // Light 2 sits in the eye and only adds highlights.
+    GLfloat position2[4] = {static_cast<GLfloat>(cam.eye.x), static_cast<GLfloat>(cam.eye.y),
+                            static_cast<GLfloat>(cam.eye.z), 1.0f};
+    if (parameters->walkCamera.active) {
+        // The walker's eye, not the orbit camera left wherever it was: given
+        // in eye coordinates, the lights go with the walker.
+        glLoadIdentity();
+        const GLfloat behind[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        const GLfloat eye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::copy(behind, behind + 4, position0);
+        std::copy(eye, eye + 4, position2);
+    }
     const GLfloat ambient0[4] = {0.24f, 0.24f, 0.24f, 1.0f};
     const GLfloat diffuse0[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    const GLfloat specular0[4] = {0.6f, 0.6f, 0.6f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, position0);
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient0);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse0);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular0);
     glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
     glEnable(GL_LIGHT0);
-    // Light 2 sits in the eye and only adds highlights.
-    const GLfloat position2[4] = {static_cast<GLfloat>(cam.eye.x), static_cast<GLfloat>(cam.eye.y),
-                                  static_cast<GLfloat>(cam.eye.z), 1.0f};
     const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     glLightfv(GL_LIGHT2, GL_POSITION, position2);
     glLightfv(GL_LIGHT2, GL_AMBIENT, black);
     glLightfv(GL_LIGHT2, GL_DIFFUSE, black);
-    glLightfv(GL_LIGHT2, GL_SPECULAR, white);
     glEnable(GL_LIGHT2);
     glDisable(GL_LIGHT1);
     glPopMatrix();
+    // The ambient is light 0's alone: with the context's default scene
+    // ambient on top, a surface facing the eye came out brighter than its
+    // colour, so a white wall vanished into the white background.
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    SetHighlights(true);
     glEnable(GL_LIGHTING);
     glMaterialf(GL_FRONT, GL_SHININESS, 90.0f);
+}
+
+void TMyOpenGL::SetHighlights(bool on)
+{
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat specular0[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, on ? specular0 : black);
+    glLightfv(GL_LIGHT2, GL_SPECULAR, on ? white : black);
 }
 
 // ---- frames ----
@@ -275,6 +296,12 @@ void TMyOpenGL::MainPass(bool preview)
     const Kamera& cam = parameters->camera;
     const bool walking = parameters->walkCamera.active;
 
+    // Walls, floors and the ceiling carry a fifty-fold specular colour: any
+    // highlight from the lights, which sit at the eye, turned the whole of a
+    // surface facing the eye white. They are shaded without highlights;
+    // the furniture keeps its own.
+    SetHighlights(false);
+
     // Floor: the first one, drawn directly (or from slot 1 if someone compiled it).
     profiler.Start();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -323,6 +350,7 @@ void TMyOpenGL::MainPass(bool preview)
         profiler.Stop("walls");
     }
 
+    SetHighlights(true);
     profiler.Start();
     for (std::size_t i = 0; i < list.size(); ++i) {
         TObject3D* o = list[i];
@@ -407,7 +435,7 @@ void TMyOpenGL::ShadowPass()
     }
     glTranslatef(0.0f, 0.0f, -0.015f);
     profiler.Stop("RenderShadowedFloorObject");
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 bool TMyOpenGL::IsWallFacingCamera(const TObject3D* wall) const

@@ -19,6 +19,7 @@
 #include "view3d/ViewDocument.h"
 #include "view3d/ViewHost.h"
 #include "view3d/ViewTrace.h"
+#include "view3d/GLAttrib.h"
 
 // Qt resources of a static library are registered by hand, outside any namespace.
 static void InitView3dResources() { Q_INIT_RESOURCE(view3d); }
@@ -173,7 +174,7 @@ void TMyOpenGL::DrawPlanRulers()
                              Punkt(rulerX + tick + 0.06, y - label.size() * 0.03, 0), alongY.m);
         }
     }
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 void TMyOpenGL::DrawGuideLines()
@@ -209,7 +210,7 @@ void TMyOpenGL::DrawGuideLines()
     }
     glEnd();
     glDisable(GL_LINE_STIPPLE);
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 void TMyOpenGL::DrawCupboardGrid()
@@ -301,7 +302,7 @@ void TMyOpenGL::DrawCupboardGrid()
     }
     glEnd();
     glDisable(GL_LINE_STIPPLE);
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 void TMyOpenGL::LoadCupboardPictures()
@@ -366,7 +367,7 @@ void TMyOpenGL::DrawCupboardFloor()
     if (floorBitmapTexture > 0)
         textures->Unbind();
     glPopMatrix();
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 // ---- captures and the lighting view ----
@@ -415,7 +416,7 @@ void TMyOpenGL::DrawLitPicture()
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glPopAttrib();
+    view3d::PopAttribWithMaterial();
 }
 
 bool TMyOpenGL::RenderLitScene()

@@ -165,4 +165,42 @@ TEST(DimensionLines, LengthsAreWholeMillimetres)
     EXPECT_TRUE(ComputeDimensionChain({5}, along, 0).lines.empty());
 }
 
+TEST(DimensionLines, LabelsReadFromTheBottomOrTheRight)
+{
+    // The plan seen from above: right is +x, up is +y.
+    const Punkt right(1, 0, 0), up(0, 1, 0);
+    struct Case {
+        const char* what;
+        Punkt writing;
+        bool upsideDown;
+    } cases[] = {
+        {"to the right", {1, 0, 0}, false},
+        {"to the left", {-1, 0, 0}, true},
+        {"rising to the left", {-0.6, 0.8, 0}, true},
+        {"falling to the right", {0.6, -0.8, 0}, false},
+        {"straight up", {0, 1, 0}, false},
+        {"straight down", {0, -1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        const Macierz4x4 frame = Macierz4x4::FromAxes(c.writing * 0.12, Cross(Punkt(0, 0, 1), c.writing) * 0.12,
+                                                      Punkt(0, 0, 1), Punkt());
+        EXPECT_EQ(ReadsUpsideDown(frame, right, up), c.upsideDown) << c.what;
+    }
+
+    // Turned half round, a text of 2.5 em covers the place it covered: its
+    // box's corners change places.
+    WallFixture f;
+    TWallDimensions d;
+    ASSERT_TRUE(ComputeWallDimensions(f.Build(), f.walls, d));
+    const Macierz4x4 turned = TurnedHalfRound(d.text1, 2.5);
+    const double height = 0.72;
+    const Punkt corners[][2] = {{{0, 0, 0}, {2.5, height, 0}}, {{2.5, 0, 0}, {0, height, 0}}};
+    for (const auto& [p, q] : corners) {
+        const Punkt a = d.text1.TransformPoint(p), b = turned.TransformPoint(q);
+        EXPECT_NEAR(Length(a - b), 0.0, 1e-12);
+    }
+    EXPECT_TRUE(ReadsUpsideDown(d.text1, Punkt(-1, 0, 0), Punkt(0, -1, 0)));
+    EXPECT_FALSE(ReadsUpsideDown(turned, Punkt(-1, 0, 0), Punkt(0, -1, 0)));
+}
+
 }  // namespace

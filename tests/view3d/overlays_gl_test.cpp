@@ -3,7 +3,9 @@
 // the photo hook, scene lights, and a lost context.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "tests/view3d/view_fixture.h"
 #include "view3d/DimensionLines.h"
@@ -112,6 +114,67 @@ TEST_F(Overlays, DimensionChainsAreDrawnInOrthographicViewsOnly)
     LookAt(Punkt(-2, -3, 4), Punkt(-2, 1, 0));
     view->Render(true, false);
     EXPECT_EQ(DarkIn(0, 0, 199, 199), 0);
+}
+
+TEST_F(Overlays, DimensionLabelsReadTheSameWayWhicheverWayTheWallRuns)
+{
+    // The same 4000 mm wall drawn from the left and from the right: its side-1
+    // face and so its chain and label change sides, but the label reads from
+    // left to right both times, never upside down.
+    auto label = [this](Point3 start, Point3 end, double labelY) {
+        view->ClearScene();
+        TWalls walls;
+        TWallSegment* s = walls.AddSegment(start, end, 0, 100, 2600, 0);
+        TObject3D* mesh = s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight);
+        mesh->MirrorX(0.0f);
+        view->AddObject(mesh);
+        RecordingDocument document;
+        document.walls = &walls;
+        view->SetDocument(&document);
+        view->measuringLinesShown = true;
+        LookDown(-2.0, 0.0, 0.8);  // 125 pixels a metre
+        view->Render(true, false);
+        view->SetDocument(nullptr);
+        // The dark pixels of the band the label lies in, cropped to them.
+        const auto [x0, y0] = Project(Punkt(-2.5, labelY - 0.06, 0));
+        const auto [x1, y1] = Project(Punkt(-1.5, labelY + 0.06, 0));
+        int left = 1000, right = -1, bottom = 1000, top = -1;
+        for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y)
+            for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x) {
+                const Rgba p = At(x, y);
+                if (p.r < 100 && p.g < 100 && p.b < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::min(bottom, y);
+                    top = std::max(top, y);
+                }
+            }
+        std::vector<std::vector<bool>> mask;
+        for (int y = bottom; y <= top; ++y) {
+            mask.emplace_back();
+            for (int x = left; x <= right; ++x) {
+                const Rgba p = At(x, y);
+                mask.back().push_back(p.r < 100 && p.g < 100 && p.b < 100);
+            }
+        }
+        return mask;
+    };
+    const auto fromLeft = label(Point3{0, 0, 0, 0}, Point3{4000, 0, 0, 0}, 0.58);
+    const auto fromRight = label(Point3{4000, 0, 0, 0}, Point3{0, 0, 0, 0}, -0.58);
+    ASSERT_GT(fromLeft.size(), 6u) << "a label";
+    // The same size, give or take a pixel of rounding.
+    ASSERT_NEAR(static_cast<double>(fromRight.size()), static_cast<double>(fromLeft.size()), 1.0);
+    ASSERT_NEAR(static_cast<double>(fromRight[0].size()), static_cast<double>(fromLeft[0].size()), 1.0);
+    int same = 0, turned = 0;
+    const std::size_t h = std::min(fromLeft.size(), fromRight.size());
+    const std::size_t w = std::min(fromLeft[0].size(), fromRight[0].size());
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            same += fromLeft[y][x] == fromRight[y][x];
+            turned += fromLeft[y][x] == fromRight[h - 1 - y][w - 1 - x];
+        }
+    EXPECT_GT(same, static_cast<int>(h * w) * 3 / 4) << "the same picture";
+    EXPECT_GT(same, turned + static_cast<int>(h * w) / 10) << "not the picture turned round";
 }
 
 TEST_F(Overlays, DimensionLinesGiveBackTheStateTheyChange)

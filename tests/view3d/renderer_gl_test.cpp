@@ -322,6 +322,47 @@ TEST_F(Renderer, WallPassHidesWallsThatFaceAwayUnlessWalking)
     EXPECT_GT(p.g, p.r + 40) << "and it shows, two-sided";
 }
 
+TEST_F(Renderer, SurfacesFacingTheEyeAreShadedAgainstTheWhiteBackground)
+{
+    // The untiled room: a white wall and a white floor, each with its white
+    // colour texture. Seen head-on from every kind of view they come out
+    // light grey, not the white of the background, and frame after frame
+    // alike (the shadow pass of one frame leaves the next one's colours).
+    // The walker carries the lights with him.
+    view->AddObject(Wall(Textures(), -4000, 0, 3000, 2600, 1.0f, 1.0f, 1.0f));
+    TObject3D* floor = Floor(-4000, 0, 0, 3000, 1.0f, 1.0f, 1.0f);
+    PaintWithColourTexture(floor->Layers[0], Textures());
+    view->AddObject(floor);
+    auto& walk = view->GetParameters()->walkCamera;
+    struct Case {
+        const char* what;
+        Punkt eye, target;
+        double fov;
+        bool isometric, walking;
+    } cases[] = {
+        {"side view of the wall", {-2, -3, 1.3}, {-2, 3, 1.3}, -3, true, false},
+        {"orbit view of the wall", {-2, -1, 1.5}, {-2, 3, 1.3}, 45, false, false},
+        {"person view of the wall", {-2, 0.5, 1.7}, {-2, 3, 1.7}, 70, false, false},
+        // The orbit camera stays where it was, looking down at something else.
+        {"walk-through towards the wall", {20, 20, 5}, {30, 30, 0}, 45, false, true},
+        {"plan of the floor", {-2, 1.5, 20}, {-2, 1.5, 0}, -2, false, false},
+    };
+    for (const Case& c : cases) {
+        LookAt(c.eye, c.target, c.fov);
+        view->isometricView = c.isometric;
+        walk.active = false;
+        if (c.walking) {
+            walk.StartAt(Punkt(-2, 0.5, 1.6));
+            walk.pitch = 90;  // level
+            walk.yaw = 0;     // along +y
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            view->Render(true, false);
+            EXPECT_TRUE(Is(At(48, 48), 214, 214, 214, 4)) << c.what << ", frame " << frame;
+        }
+    }
+}
+
 class RecordingWalkDriver : public TWalkCameraDriver {
 public:
     int steps = 0;
@@ -359,7 +400,8 @@ TEST_F(Renderer, TheWalkThroughStepsOncePerShownFrame)
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     EXPECT_EQ(projection[11], 0.0) << "orthographic, as the orbit camera is";
-    EXPECT_TRUE(Is(At(48, 48), 255, 255, 255, 30)) << "the floor seen from above";
+    // The 0.9 grey floor lit head-on: light 0's ambient 0.24 and diffuse 0.6.
+    EXPECT_TRUE(Is(At(48, 48), 193, 193, 193, 3)) << "the floor seen from above";
 }
 
 TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingView)
