@@ -7,6 +7,7 @@
 #include "tests/app/program_fixture.h"
 
 #include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Cupboards.h"
 #include "app/forms/OpenProjectForm.h"
@@ -258,11 +259,17 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     camera.SetDirection(Punkt(-0.6, 0.6, -0.5));
     camera.UpdateUpVector();
     const int before = Doc().elements->Count();
-    TElementEx* placed = Drop(object, Punkt(centre.x, centre.y, 0.0));
+    // Dragged in as the object list's drag does it, and dropped.
+    tessavo::app::ElementsCommands& drag = window->ElementsUi->Commands();
+    window->BeginElementDrag(object);
+    const QPoint at = PixelOf(Punkt(centre.x, centre.y, 0.0));
+    ASSERT_TRUE(drag.OnViewPanelDragOver(at.x(), at.y()));
+    drag.OnViewPanelDragDrop(at.x(), at.y());
+    ASSERT_EQ(Doc().elements->Count(), before + 1);
+    auto* placed = dynamic_cast<TElementEx*>(Doc().elements->GetAt(Doc().elements->Count() - 1));
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(Doc().elements->Count(), before + 1);
     EXPECT_EQ(placed->GetCatalogueElement(), object);
-    Doc().RebuildScene();
+    EXPECT_FALSE(std::isnan(placed->X) || std::isnan(placed->Y));
     ASSERT_NE(placed->Object3D, nullptr);
     EXPECT_EQ(placed->Object3D->LayerCount(), object->GetModel()->LayerCount());
     Repaint();
