@@ -158,7 +158,9 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
             if (c)
                 c->setVisible(true);
         w.Image32->setVisible(false);
-        w.Layout22->setVisible(false);
+        // The stickers page is the designer's: the room's tiles page instead.
+        if (w.Layout22->isVisibleTo(w.Layout22->parentWidget()))
+            w.onTilesTabClick();
     }
     w.Text4->setChecked(designer);
     designerControls_ = designer;
@@ -242,6 +244,9 @@ void TMainFormCupboards::ShowColourSchemesPage()
     window_.Layout1->setVisible(false);
     window_.Layout4->setVisible(false);
     window_.Layout22->setVisible(true);
+    // A click on a checked tab unchecks it: the page shown keeps its tab marked.
+    window_.Text8->setChecked(true);
+    window_.Text9->setChecked(false);
 }
 
 void TMainFormCupboards::ClearColourSchemeList()

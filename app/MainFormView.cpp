@@ -121,6 +121,9 @@ void TTessavoMainForm1::OnViewPanelPaint() {
 void TTessavoMainForm1::RepaintView() {
     if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible()) return;
     OnViewPanelPaint();
+    // A frame drawn outside the panel's paint reaches the screen with the
+    // panel's next paint: make sure there is one.
+    ViewPanel->update();
 }
 
 // ---- the renderer ----------------------------------------------------------------

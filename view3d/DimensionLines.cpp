@@ -151,6 +151,34 @@ bool ComputeWallDimensions(const TObject3D& wall, const TWalls& walls, TWallDime
     out.text2 = Macierz4x4::FromAxes(-s * kTextScale, -n * kTextScale, kUp, Punkt());
     out.text2.Translate(Punkt(0.0, kTextLift, 0.0));
     out.height = walls.GetMaxFloorLevel();
+
+    // Inside an acute corner the chain, 500 mm off the face, runs through
+    // the neighbouring wall and out of the room. It goes beyond the wall's
+    // other face then, where the side-2 chain would be, unless that one is
+    // drawn.
+    if (out.side1.size() >= 2 && out.side2.size() < 2) {
+        auto at = [&](double x) { return out.frame1.TransformPoint(Punkt(x, out.height, kOverallOffset)); };
+        const Odcinek overall(at(out.side1.front()), at(out.side1.back()));
+        auto near = [](const Point3& p, const Point3& q) {
+            return std::fabs(p.x - q.x) <= 1.0 && std::fabs(p.y - q.y) <= 1.0;
+        };
+        for (const TWallSegment* other : walls.Segments) {
+            if (!other || other == segment || other->GroupId != 0)
+                continue;
+            const bool corner = near(other->StartPoint, segment->StartPoint) ||
+                                near(other->StartPoint, segment->EndPoint) ||
+                                near(other->EndPoint, segment->StartPoint) ||
+                                near(other->EndPoint, segment->EndPoint);
+            Punkt j;
+            if (corner && Meeting(overall, Odcinek(Scene(other->StartPoint), Scene(other->EndPoint)), j)) {
+                out.side1Beyond = true;
+                break;
+            }
+        }
+    }
+    // The label keeps its frame, so it sits between the line and the wall.
+    if (out.side1Beyond)
+        out.frame1 = Macierz4x4::FromAxes(s, kUp, -n, a - n * segment->Thickness);
     return true;
 }
 

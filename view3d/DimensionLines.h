@@ -25,6 +25,9 @@ struct TWallDimensions {
     Macierz4x4 frame1, frame2;
     Macierz4x4 text1, text2;
     double height = 0.0;  // local y of the chains
+    // The side-1 chain would cross a wall meeting this one at a corner (an
+    // acute corner of the room): it is drawn beyond the wall's other face.
+    bool side1Beyond = false;
 };
 
 // False (nothing to draw) when no segment owns the wall object or the owner

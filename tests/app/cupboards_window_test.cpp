@@ -7,6 +7,7 @@
 #include "tests/app/program_fixture.h"
 
 #include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Cupboards.h"
 #include "app/forms/OpenProjectForm.h"
@@ -131,13 +132,15 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     camera.SetEye(Punkt(3.2, 0.3, 1.7));
     camera.SetDirection(Punkt(-1.0, 0.0, -0.3));
     camera.UpdateUpVector();
-    // The designer's wall runs along y at x = 0; the run stands in front of it.
+    // The designer's wall runs along y at x = 0; the run stands in front of
+    // it, 2 cm between the units so that a pixel's rounding never makes two
+    // base units overlap (which the placement refuses).
     TElementEx* vanity = Drop(Cupboard("Vanity unit Linea 60"), Punkt(0.3, 0.1, 0.0));
     ASSERT_NE(vanity, nullptr);
     EXPECT_EQ(designer->Cupboards()->Count(), 2);  // and its backing
-    TElementEx* drawers = Drop(Cupboard("Drawer unit Linea 40"), Punkt(0.3, -0.4, 0.0));
+    TElementEx* drawers = Drop(Cupboard("Drawer unit Linea 40"), Punkt(0.3, -0.42, 0.0));
     ASSERT_NE(drawers, nullptr);
-    TElementEx* tall = Drop(Cupboard("Tall cupboard Linea 40"), Punkt(0.3, 0.6, 0.0));
+    TElementEx* tall = Drop(Cupboard("Tall cupboard Linea 40"), Punkt(0.3, 0.62, 0.0));
     ASSERT_NE(tall, nullptr);
     // Each base unit got a backing: a wider backing will do for the drawer unit.
     ASSERT_EQ(designer->Cupboards()->Count(), 5);
@@ -171,6 +174,11 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     Doc().SetSelected(vanity);
     QTest::mouseClick(window->Image36, Qt::LeftButton);
     EXPECT_FLOAT_EQ(vanity->X, vanityX);
+    // So does the Space key.
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FLOAT_EQ(vanity->X, vanityX - 90.0f);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FLOAT_EQ(vanity->X, vanityX);
     Doc().DeselectAll();
 
     // The stickers page lists the worktop's colour schemes, their pictures
@@ -192,6 +200,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     QTest::mouseClick(window->Text8, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().FetchingSchemePictures(); }, 30000));
     ASSERT_TRUE(window->Layout22->isVisible());
+    EXPECT_TRUE(window->Text8->isChecked());
     tessavo::ui::ImageListBox* stickers = window->KolorystykiListBox1;
     ASSERT_EQ(stickers->count(), 2);
     Repaint();
@@ -225,6 +234,8 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     EXPECT_FALSE(Ui().AutoBacking()->isVisible());
     EXPECT_FALSE(window->Image36->isVisible());
     EXPECT_EQ(window->Text8->text(), _TLUM.GetText(283));
+    EXPECT_FALSE(window->Layout22->isVisible());
+    EXPECT_TRUE(window->Layout1->isVisible());
 
     // The design is among the user's own objects.
     TElementLista objects;
@@ -248,11 +259,17 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     camera.SetDirection(Punkt(-0.6, 0.6, -0.5));
     camera.UpdateUpVector();
     const int before = Doc().elements->Count();
-    TElementEx* placed = Drop(object, Punkt(centre.x, centre.y, 0.0));
+    // Dragged in as the object list's drag does it, and dropped.
+    tessavo::app::ElementsCommands& drag = window->ElementsUi->Commands();
+    window->BeginElementDrag(object);
+    const QPoint at = PixelOf(Punkt(centre.x, centre.y, 0.0));
+    ASSERT_TRUE(drag.OnViewPanelDragOver(at.x(), at.y()));
+    drag.OnViewPanelDragDrop(at.x(), at.y());
+    ASSERT_EQ(Doc().elements->Count(), before + 1);
+    auto* placed = dynamic_cast<TElementEx*>(Doc().elements->GetAt(Doc().elements->Count() - 1));
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(Doc().elements->Count(), before + 1);
     EXPECT_EQ(placed->GetCatalogueElement(), object);
-    Doc().RebuildScene();
+    EXPECT_FALSE(std::isnan(placed->X) || std::isnan(placed->Y));
     ASSERT_NE(placed->Object3D, nullptr);
     EXPECT_EQ(placed->Object3D->LayerCount(), object->GetModel()->LayerCount());
     Repaint();

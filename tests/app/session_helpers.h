@@ -184,21 +184,27 @@ public:
                       static_cast<int>(std::lround((f.viewport[3] - wy) / f.pixelRatio)));
     }
     // A view pixel (logical) near the middle of what shows the layer.
-    std::optional<QPoint> PointOn(const TObject3D* mesh, const std::string& layer) {
+    std::optional<QPoint> PointOn(const TObject3D* mesh, const std::string& layer) { return PointsOn(mesh, {layer})[0]; }
+    // The same for several layers of one mesh, from one picture of the ids.
+    std::vector<std::optional<QPoint>> PointsOn(const TObject3D* mesh, const std::vector<std::string>& layers) {
         TMyOpenGL* view = View();
         view->Render(true, false);
         view->CaptureIdImage();
         const QSize size = w.ViewPanel->size();
-        std::vector<QPoint> found;
-        for (int y = 4; y < size.height() - 4; y += 6)
-            for (int x = 4; x < size.width() - 4; x += 6) {
+        std::vector<std::vector<QPoint>> found(layers.size());
+        for (int y = 4; y < size.height() - 4; y += 8)
+            for (int x = 4; x < size.width() - 4; x += 8) {
                 int face = -1, id = -1;
-                if (view->FindObject(x, y, -1, nullptr, &face, &id) && view->FindObjectById(id) == mesh && face >= 0 &&
-                    face < mesh->LayerCount() && mesh->Layer(face)->GetName() == layer)
-                    found.emplace_back(x, y);
+                if (!view->FindObject(x, y, -1, nullptr, &face, &id) || view->FindObjectById(id) != mesh || face < 0 ||
+                    face >= mesh->LayerCount())
+                    continue;
+                for (std::size_t k = 0; k < layers.size(); ++k)
+                    if (mesh->Layer(face)->GetName() == layers[k]) found[k].emplace_back(x, y);
             }
-        if (found.empty()) return std::nullopt;
-        return found[found.size() / 2];
+        std::vector<std::optional<QPoint>> out;
+        for (const auto& points : found)
+            out.push_back(points.empty() ? std::nullopt : std::optional<QPoint>(points[points.size() / 2]));
+        return out;
     }
 
     // ---- tiles ----

@@ -27,6 +27,7 @@
 #include "tools/forms/OpenGLPanel.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 
@@ -89,6 +91,12 @@ protected:
 
 TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
     auto dialogs = std::make_unique<ScriptedDialogs>();
+    // How long each stage took, for whoever fits the test into CI's time.
+    QElapsedTimer clock;
+    clock.start();
+    auto lap = [&](int stage) {
+        std::cout << "stage " << stage << ": " << clock.restart() << " ms" << std::endl;
+    };
 
     // ---------------------------------------------------------------- 1
     {
@@ -138,6 +146,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(window->SurfaceArea->text(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
         EXPECT_TRUE(Doc().sceneBuilt);
         Shot(1, "room");
+        lap(1);
     }
 
     // ---------------------------------------------------------------- 2
@@ -248,22 +257,22 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             SCOPED_TRACE("wall " + std::to_string(i));
             hands->LookAtWall(hands->Line(i));
             const bool second = i == pieces[1];
-            const struct {
-                const char* zone;
-                int row;
-            } bands[] = {{"SCIANA_PLYTKI", second ? otherWallRow : wallRow},
-                         {"SCIANA_DECOR", stripRow},
-                         {"SCIANA_KOLOR", upperRow}};
-            for (const auto& band : bands) {
-                const auto at = hands->PointOn(hands->Segment(i)->Object3D, band.zone);
-                ASSERT_TRUE(at) << band.zone << " not in view";
-                const bool again = hands->BoundTile(i, band.zone) == hands->TileAt(band.row)->name;
-                const QImage before = hands->Frame();
-                ASSERT_TRUE(hands->DropTile(band.row, *at)) << band.zone;
-                EXPECT_EQ(hands->BoundTile(i, band.zone), hands->TileAt(band.row)->name) << band.zone;
-                if (!again) {
-                    EXPECT_GT(Hands::Differing(before, hands->Frame(), hands->Device(*at), 6), 20)
-                        << band.zone << ": the band shows the tiles";
+            const char* zones[] = {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR"};
+            const int rows[] = {second ? otherWallRow : wallRow, stripRow, upperRow};
+            const auto points = hands->PointsOn(hands->Segment(i)->Object3D, {zones[0], zones[1], zones[2]});
+            bool changes[3] = {};
+            const QImage before = hands->Frame();
+            for (int b = 0; b < 3; ++b) {
+                ASSERT_TRUE(points[b]) << zones[b] << " not in view";
+                changes[b] = hands->BoundTile(i, zones[b]) != hands->TileAt(rows[b])->name;
+                ASSERT_TRUE(hands->DropTile(rows[b], *points[b])) << zones[b];
+                EXPECT_EQ(hands->BoundTile(i, zones[b]), hands->TileAt(rows[b])->name) << zones[b];
+            }
+            const QImage after = hands->Frame();
+            for (int b = 0; b < 3; ++b) {
+                if (changes[b]) {
+                    EXPECT_GT(Hands::Differing(before, after, hands->Device(*points[b]), 6), 20)
+                        << zones[b] << ": the band shows the tiles";
                 }
             }
         }
@@ -296,6 +305,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(hands->Tiles().SingleTileMode, 0);
         EXPECT_EQ(hands->BoundTile(first, "SCIANA_PLYTKI"), wallTile) << "the zone keeps its tile around the insert";
         Shot(2, "tiles");
+        lap(2);
     }
 
     // ---------------------------------------------------------------- 3
@@ -363,6 +373,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(hands->PlacedNamed("Window Okno 90x120")->Elevation, 0.0f) << "a window sits above the floor";
         hands->LookFromAbove(500, 3500);
         Shot(3, "elements");
+        lap(3);
     }
 
     // ---------------------------------------------------------------- 4
@@ -407,6 +418,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_TRUE(view->shadowsOn);
         EXPECT_EQ(Hands::Differing(shadows, hands->Frame()), 0) << "shadows back on draw the first frame again";
         Shot(4, "shadows_on");
+        lap(4);
     }
 
     // ---------------------------------------------------------------- 5
@@ -451,6 +463,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(again.size(), frame.size());
         EXPECT_LT(Hands::Differing(frame, again), frame.width() * frame.height() / 100) << "the reopened room looks the same";
         Shot(5, "reopened");
+        lap(5);
     }
 
     // ---------------------------------------------------------------- 6
@@ -523,6 +536,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(window->ReportUi->Snapshots().Count(), 0);
         snapshots->close();
         Shot(6, "after_report");
+        lap(6);
     }
 
     // ---------------------------------------------------------------- 7
@@ -544,6 +558,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(Hands::Differing(plain, photo), plain.width() * plain.height() / 4) << "the photo, not the frame";
         photo.save(QDir::current().absoluteFilePath(QStringLiteral("whole_session_7_photo_frame.png")));
         window->screen()->grabWindow(0).save(QDir::current().absoluteFilePath(QStringLiteral("whole_session_7_photo.png")));
+        lap(7);
     }
 }
 

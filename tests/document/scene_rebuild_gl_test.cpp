@@ -362,11 +362,13 @@ TEST_F(SceneRebuild, AFrameShowsTheRoom)
     }
     // 12.8 pixels a metre, the view from (-4.5, -1) to (0.5, 4) metres: the
     // top of wall 0 runs along rows 12 and 13, grey where the wall is whole,
-    // open where the door is (plan x 550 to 1450).
+    // open where the door is (plan x 550 to 1450). The floor is shaded too:
+    // the top is told from it by being darker than the floor in the room.
+    const auto floor = gl->pixel(30, 20);
     auto greyTopInColumn = [&](int x) {
         for (int y = 11; y <= 14; ++y) {
             const auto p = gl->pixel(x, y);
-            if (p.r < 200 && p.r == p.g && p.g == p.b)
+            if (p.r + 20 < floor.r && p.r == p.g && p.g == p.b)
                 return true;
         }
         return false;

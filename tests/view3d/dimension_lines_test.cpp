@@ -165,6 +165,38 @@ TEST(DimensionLines, LengthsAreWholeMillimetres)
     EXPECT_TRUE(ComputeDimensionChain({5}, along, 0).lines.empty());
 }
 
+TEST(DimensionLines, InsideAnAcuteCornerTheChainGoesBeyondTheWall)
+{
+    // The wall (0,0)-(4000,0) measured on its +y side, 500 mm out, and a
+    // second wall leaving one of its ends or crossing it.
+    struct Case {
+        const char* what;
+        Point3 start, end;
+        bool beyond;
+    } cases[] = {
+        {"alone", {}, {}, false},
+        {"a right angle at its start", P(0, 0), P(0, 3000), false},
+        {"a right angle at its end, drawn towards it", P(4000, 3000), P(4000, 0), false},
+        {"an obtuse corner", P(0, 0), P(-1000, 3000), false},
+        {"an acute corner at its start", P(0, 0), P(1000, 3000), true},
+        {"an acute corner at its end", P(3000, 3000), P(4000, 0), true},
+        {"leaning away, on the other side", P(0, 0), P(1000, -3000), false},
+    };
+    for (const Case& c : cases) {
+        WallFixture f;
+        if (!(c.start == c.end))
+            f.walls.AddSegment(c.start, c.end, 0, 100, 2600, 0);
+        TWallDimensions d;
+        ASSERT_TRUE(ComputeWallDimensions(f.Build(), f.walls, d)) << c.what;
+        EXPECT_EQ(d.side1Beyond, c.beyond) << c.what;
+        const TDimensionChain chain = ComputeDimensionChain(d.side1, d.frame1, d.height);
+        ASSERT_FALSE(chain.lines.empty()) << c.what;
+        // 500 mm off the measured face, or beyond the 100 mm wall.
+        EXPECT_NEAR(chain.lines[0].first.y, c.beyond ? -0.6 : 0.5, 1e-9) << c.what;
+        EXPECT_NEAR(chain.textPosition.y, c.beyond ? -0.6 : 0.5, 1e-9) << c.what;
+    }
+}
+
 TEST(DimensionLines, LabelsReadFromTheBottomOrTheRight)
 {
     // The plan seen from above: right is +x, up is +y.
