@@ -1,32 +1,37 @@
+// The main window's construction and destruction, its timers, the status
+// line and area texts, the surface panel's pages and closing.
 #include "app/MainForm.h"
+#include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormReport.h"
+#include "app/MainFormTiles.h"
 
+#include "app/BackgroundTask.h"
+#include "app/MainFormViews.h"
+#include "app/ViewMouseTool.h"
 #include "app/ViewPanel.h"
-#include "app/forms/FormStatus.h"
+#include "app/commands/NewProject.h"
 #include "app/forms/GoodbyeForm.h"
-#include "catalogue/ListaBaz.h"
-#include "platform/trace/Trace.h"
+#include "catalogue/ElementList.h"
+#include "document/ObjectsManager.h"
 #include "platform/ui/BusySpinner.h"
-#include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/PictureButton.h"
-#include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
-#include "view3d/MyOpenGL.h"
+#include "view3d/input/DraggedElementOverlay.h"
+#include "view3d/input/ViewMouse.h"
+#include "view3d/input/WalkCamera.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
 TTessavoMainForm1* TessavoMainForm1 = nullptr;
 
@@ -44,20 +49,26 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setMinimumSize(1024, 640);
 
-    // 1-2: no start-up project, no list; the view's panel and rulers.
+    // 1-2: no start-up project, no list; the document, the rulers and the
+    // view's panel.
     BuildLayout();
     CreateActions();
+    Document = std::make_unique<TObjectsManager>();
+    Document->SetHost(this);
+    MakeEditorTools();
     CreateRulers();
     // 3: texts.
     Image36->setVisible(false);
     ApplyTexts();
+    // 4: the editing tools were made with the document.
     // 6: no elements listed; the project's name.
     ObjectListBox->clear();
     ProjectName = _TLUM.GetText(230);
-    ProjectNameEdit->setText(ProjectName);
+    EndProjectNameEdit();
     // 9: bindings.
     connect(Image3, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormClose);
     connect(Image7, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormMinimize);
+    connect(Image8, &QAbstractButton::clicked, this, [this] { onNewProjectExecute(); });
     connect(Text8, &QAbstractButton::clicked, this, &TTessavoMainForm1::onTilesTabClick);
     connect(Text9, &QAbstractButton::clicked, this, &TTessavoMainForm1::onTabColorsClick);
     connect(Text20, &QAbstractButton::clicked, this, &TTessavoMainForm1::onSelectRGBColor);
@@ -66,6 +77,10 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     }
     // 10: the first hint.
     SetStatusHint(252);
+    // 11-12: no threads yet; their hold and the hidden list are ready.
+    downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this);
+    tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
+    newProject_ = std::make_unique<tessavo::app::NewProjectCommand>(*this);
     // 13: the left panel's width, the hidden controls.
     Image32->setVisible(false);
     Text4->setVisible(false);
@@ -76,8 +91,8 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
 
     // Commands that have not been wired stay off until they are.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Image8, Image10, Image11, Image31, Image35, Image12, Image15, Image16, Image18, Image4, Image17,
-             Image36, Image28, Text1, Text2, Text6, ZoomAreaTool, Image13, Image14, ZoomOutTool, ZoomBar,
+             Image10, Image11, Image31, Image35, Image12, Image15, Image16, Image18, Image4, Image17,
+             Image36, Image28, Text1, Text2, Text6, ZoomOutTool, ZoomBar,
              ZoomInTool, Image19, Image25, Image24, Image27, Image33, TrackBar2, Image34, Image32,
              WallPropertiesButton, SingleTileImage, TilesB2, TrackBar1}) {
         w->setEnabled(false);
@@ -85,6 +100,18 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     Text8->setChecked(true);
     UpdateFloorAreaDisplay();
     BindTimers();
+    workersStopping_.setInterval(20);
+    connect(&workersStopping_, &QTimer::timeout, this, [this] {
+        if (!downloadWorkers_->AllFinished()) return;
+        workersStopping_.stop();
+        downloadWorkers_->StopAll();  // joins at once: every worker has ended
+        if (auto then = std::move(afterWorkersStopped_)) then();
+    });
+    CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
+    ViewsUi = std::make_unique<TMainFormViews>(*this);
+    TilesPanel = new tessavo::app::TilesPanel(*this);
+    ReportUi = std::make_unique<TMainFormReport>(*this);
+    ElementsUi = std::make_unique<TMainFormElements>(*this);
 }
 
 TTessavoMainForm1::~TTessavoMainForm1() {
@@ -96,16 +123,36 @@ void TTessavoMainForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     for (QTimer* t : {&popupTimer, &RefreshTimer, &TimerChangeBrightness, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
-                      &ChangeLayerColorTimer, &Timer2}) {
+                      &ChangeLayerColorTimer, &Timer2, &workersStopping_}) {
         t->stop();
     }
     if (editingHookInstalled_) {
         qApp->removeEventFilter(this);
         editingHookInstalled_ = false;
     }
+    // 1-3: the workers end before the lists they read go. The close path has
+    // waited for them already; here they are joined.
+    downloadWorkers_->StopAll();
+    {
+        std::unique_lock lock(ListSynchronizer);
+        CategoryElements = nullptr;
+    }
+    ElementList.reset();
+    tileCatalogueTask_.reset();
+    // 4: the command and the tools, then the document with its renderer,
+    // whose GL names go while the panel's context is still there.
+    newProject_.reset();
+    tools_.reset();
+    viewMouseTool_.reset();
+    viewMouse_.reset();
+    if (ViewPanel) {
+        ViewPanel->OnPaint = nullptr;
+        ViewPanel->OnContextLost = nullptr;
+    }
+    Document.reset();
+    walkCamera_.reset();
+    draggedElementOverlay_.reset();
     EditingActive = false;
-    // The renderer's GL names go while the panel's context is still there.
-    DestroyRenderer();
     if (NetModule && NetModule->Host() == this) NetModule->SetHost(nullptr);
 }
 
@@ -160,7 +207,7 @@ bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- status line and areas ----------------------------------------------------
+// ---- status line, areas and the project's name ------------------------------------
 
 void TTessavoMainForm1::SetStatusHint(int textNumber) {
     HintStatusBar->setText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
@@ -173,9 +220,8 @@ QString TTessavoMainForm1::FormatArea(double squareMetres) {
 }
 
 void TTessavoMainForm1::UpdateFloorAreaDisplay() {
-    // Without a room both areas are nothing.
-    const double floor = 0.0;
-    const double floorLessElements = 0.0;
+    const double floor = Document ? Document->GetFreeFloorArea(false) : 0.0;
+    const double floorLessElements = Document ? Document->GetFreeFloorArea(true) : 0.0;
     SurfaceArea->setText(FormatArea(floor));
     ElementsSurfaceArea->setText(FormatArea(floor - floorLessElements));
 }
@@ -190,6 +236,13 @@ void TTessavoMainForm1::PlaceAreaTexts(int screenWidth) {
         top->insertWidget(top->indexOf(Text15), Rectangle3);
     }
     Rectangle3->show();
+}
+
+void TTessavoMainForm1::EndProjectNameEdit() {
+    ProjectNameEdit->setVisible(false);
+    ProjectNameEdit->setText(ProjectName);
+    ProjectNameTextBox->setText(ProjectName);
+    ProjectNameTextBox->setVisible(true);
 }
 
 // ---- the surface panel's pages --------------------------------------------------
@@ -224,208 +277,7 @@ void TTessavoMainForm1::onSelectRGBColor() {
     Text20->setChecked(true);
 }
 
-// ---- the 3D view's panel -----------------------------------------------------------
-
-void TTessavoMainForm1::CreateRulers() {
-    // The rulers themselves are the plan tools' controls; their panels wait
-    // here with the ruler's background colour in the corner.
-    CornerPanel1->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
-    CreateViewPanel(viewSamples_);
-}
-
-void TTessavoMainForm1::CreateViewPanel(int samples) {
-    DestroyRenderer();
-    if (ViewPanel) {
-        ViewPanel->hide();
-        ViewPanel->deleteLater();
-        ViewPanel->setParent(nullptr);
-        ViewPanel = nullptr;
-    }
-    viewSamples_ = samples;
-    ViewPanel = new ::ViewPanel(samples, GfxParentPanel1);
-    GfxParentPanel1->layout()->addWidget(ViewPanel);
-    ViewPanel->SetBackground(QColor(Qt::black));
-    ViewPanel->lower();
-    ViewPanel->show();
-    BindViewPanel();
-}
-
-void TTessavoMainForm1::BindViewPanel() {
-    ViewPanel->OnMouseEnter = [this] {
-        MouseOverView = true;
-        ViewPanel->setFocus();
-    };
-    ViewPanel->OnMouseLeave = [this] { MouseOverView = false; };
-    ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
-    connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
-        if (firstFrameSeen_) return;
-        firstFrameSeen_ = true;
-        tessavo::platform::Trace("app", "first frame of the main window");
-        emit firstFrameShown();
-    });
-}
-
-void TTessavoMainForm1::OnViewPanelResize() {
-    if (isMinimized() || !ViewPanel) return;
-    if (Renderer) {
-        Renderer->Resize(ViewPanel->Surface().width(), ViewPanel->Surface().height());
-    } else {
-        CreateRenderer();
-    }
-}
-
-void TTessavoMainForm1::OnViewPanelPaint() {
-    // Inside the panel's paint the frame is drawn directly; from a handler
-    // it is drawn now and shown by the panel's next paint.
-    if (Renderer) Renderer->Render(true, false);
-}
-
-void TTessavoMainForm1::UpdateRulers() {}
-
-bool TTessavoMainForm1::InitOpenGLOnce() {
-    setWindowTitle(_TLUM.GetText(251));
-    if (!openGLPending_) return true;
-    openGLPending_ = false;
-    // The panel makes its context when it is first shown with a size; ask
-    // for a frame when that has not happened yet.
-    if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
-    if (ViewPanel->ContextCreated() && ViewPanel->NeedsFewerSamples()) {
-        // A panel's framebuffer format is fixed at creation: make it again
-        // with what the driver offers.
-        CreateViewPanel(::ViewPanel::SamplesWithin(ViewPanel->RequestedSamples(), ViewPanel->MaxSamples()));
-        if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
-    }
-    if (!ViewPanel->ContextCreated() || !CreateRenderer()) {
-        tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Plain,
-                                     _TLUM.GetText(185) + QStringLiteral("\r\n") + _TLUM.GetText(186),
-                                     tessavo::ui::kDefaultCaption, 185);
-        requestExit(0);
-        return false;
-    }
-    tessavo::platform::Trace("app", "wszystko_gra");
-    tessavo::platform::Trace("app", "view context: " + ViewPanel->ContextDescription());
-    EditorTool = 0;
-    return true;
-}
-
-bool TTessavoMainForm1::FormActivate() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.topLeft());
-        resize(area.size());
-        PlaceAreaTexts(screen->geometry().width());
-    }
-    setWindowState(windowState() | Qt::WindowMaximized);
-    if (firstActivation_) {
-        firstActivation_ = false;
-        if (!InitOpenGLOnce()) return false;
-    }
-    Image33->setToolTip(_TLUM.GetText(328));
-    PhotoRenderSupported = CheckPhotoSupport ? CheckPhotoSupport() : (Renderer && Renderer->PhotoSupported());
-    if (!PhotoRenderSupported) Text6->setToolTip(_TLUM.GetText(272));
-    return true;
-}
-
-void TTessavoMainForm1::changeEvent(QEvent* event) {
-    // Later activations (the first one runs from the new-project command).
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstActivation_ && !destroyed_) {
-        FormActivate();
-    }
-    QWidget::changeEvent(event);
-}
-
-void TTessavoMainForm1::requestExit(int code) {
-    if (!exitCode_) exitCode_ = code;
-}
-
-// ---- start-up ------------------------------------------------------------------
-
-bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
-    if (catalogueListPending_) {
-        catalogueListPending_ = false;
-        if (!CatalogueList) {
-            CatalogueList = new TListaBaz();
-            bool loaded = false;
-            try {
-                loaded = LoadCatalogueConfiguration(CatalogueList, server_.ServerRoot(),
-                                                    tessavo::catalogue::CatalogueServerSettings::kConfigPath,
-                                                    server_.configPage);
-            } catch (const CatalogueConfigurationError& e) {
-                tessavo::platform::Trace("app", std::string("catalogue list: ") + e.what());
-                loaded = false;
-            }
-            if (!loaded || CatalogueList->Count() == 0) {
-                tessavo::ui::InformationBox(96, 12);
-                requestExit(0);
-                return false;
-            }
-        }
-    }
-    return onNewProjectExecute();
-}
-
-bool TTessavoMainForm1::onNewProjectExecute() {
-    tessavo::platform::Trace("app", "onNewProjectExecute");
-    SetStatusHint(-1);
-    ProjectName = _TLUM.GetText(230);
-    ProjectNameTextBox->setText(ProjectName);
-    if (!catalogueActivated_) {
-        catalogueActivated_ = true;
-        tessavo::platform::Trace("app", "databaseSelected ");
-        TParametryBaz* catalogue = CatalogueList ? CatalogueList->GetActive() : nullptr;
-        if (!catalogue) {
-            // Nothing to work with: the configuration names no catalogue.
-            tessavo::ui::InformationBox(96, 12);
-            requestExit(0);
-            return false;
-        }
-        catalogue->Activate();
-    }
-    show();
-    if (firstActivation_ && !FormActivate()) return false;
-    EnterEditingMode();
-    UpdateFloorAreaDisplay();
-    SetStatusHint(252);
-    return true;
-}
-
-void TTessavoMainForm1::EnterEditingMode() {
-    ViewPanel->SetBackground(tessavo::ui::kViewBackground);
-    ViewPanel->OnPaint = nullptr;
-    RulerPanel1->setVisible(false);
-    RulerPanel2->setVisible(false);
-    CornerPanel1->setVisible(false);
-    Layout16->setVisible(false);
-    if (!editingHookInstalled_) {
-        qApp->installEventFilter(this);
-        editingHookInstalled_ = true;
-    }
-    EditingActive = true;
-    if (Renderer) {
-        Renderer->selectedId = -1;
-        Renderer->selectedFace = -1;
-        ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
-    }
-    ViewPanel->update();
-}
-
-bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        if (Renderer) {
-            Renderer->selectedId = -1;
-            Renderer->selectedFace = -1;
-            Renderer->Render(true, false);
-            if (Renderer->selectionCallback) Renderer->selectionCallback(Renderer->selectionCallbackData, -1, -1);
-        }
-        return true;
-    }
-    if (event->key() == Qt::Key_Delete) {
-        if (SelectedTile3DLayerDelete1->isEnabled()) SelectedTile3DLayerDelete1->trigger();
-        return true;
-    }
-    return false;
-}
+// ---- the object catalogue ----------------------------------------------------------
 
 // ---- closing -------------------------------------------------------------------
 
@@ -441,24 +293,34 @@ void TTessavoMainForm1::BringToFront() {
 }
 
 bool TTessavoMainForm1::FormCloseQuery() {
-    // Only a project with changes asks; there is none before a room exists.
-    const bool modified = false;
-    if (!modified) return true;
-    return AskGoodbye();
+    // Only a project with changes asks.
+    return !tools_ || tools_->FormCloseQuery();
 }
 
-bool TTessavoMainForm1::AskGoodbye() {
-    if (!GoodbyeForm) return true;
+int TTessavoMainForm1::AskGoodbye() {
+    if (!GoodbyeForm) return TGoodbyeForm::Yes;
     GoodbyeForm->ApplyTexts();
-    const int answer = tessavo::ui::RunModalWindow(*GoodbyeForm, QStringLiteral("TGoodbyeForm"),
-                                                   TGoodbyeForm::Closed, [] { return GoodbyeForm->Answer; });
-    return answer == TGoodbyeForm::Yes;
+    return tessavo::ui::RunModalWindow(*GoodbyeForm, QStringLiteral("TGoodbyeForm"), TGoodbyeForm::Closed,
+                                       [] { return GoodbyeForm->Answer; });
 }
 
 void TTessavoMainForm1::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery()) {
-        event->accept();
-    } else {
-        event->ignore();
+    if (!closing_) {
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+        closing_ = true;
     }
+    if (!downloadWorkers_->AllFinished()) {
+        // The workers end at their next step, which may be a download: the
+        // window goes now and closes for good once they have ended.
+        event->ignore();
+        hide();
+        StopDownloadWorkers([this] { close(); });
+        return;
+    }
+    downloadWorkers_->StopAll();
+    closing_ = false;
+    event->accept();
 }

@@ -4,21 +4,54 @@
 // panel at the left (object catalogue above, the tiles and colours panel
 // below), the 3D view in the middle with its view band and two rulers, and
 // the hint line at the bottom. Control names are the program's own names for
-// them; the commands behind them live in app/commands/ and in the other
-// libraries, and a control whose command has not arrived yet stands disabled.
+// them; a control whose command has not arrived yet stands disabled.
 //
-// The window owns the 3D view's panel (ViewPanel) and recreates it when the
-// graphics driver offers fewer samples than asked for; the first activation
-// makes the view's renderer on it. It is the download service's host (status
-// texts) and the view's host (TViewHost), and through its timers drives the
-// small periodic jobs of the window.
+// Where the code of each concern goes (one class, a file per concern):
+//   MainForm.cpp              construction, destruction (FormDestroy), timers,
+//                             status line, area texts, closing and the exit window
+//   MainFormLayout.cpp        the widgets and where they sit
+//   MainFormTexts.cpp         captions and hints from the translation table
+//   MainFormStartup.cpp       the one-time start, activations, the renderer's
+//                             creation, the popups bound at first activation
+//   MainFormView.cpp          the 3D view: its panel, rulers, editing mode, the
+//                             key hook, what the view asks (TViewHost)
+//   MainFormTools.cpp         the editing tools (commands/EditorTools) on the
+//                             view's panel, their buttons and dialogs, the key
+//                             table, what the tools ask (TEditorToolsWindow)
+//   MainFormDocument.cpp      what the document asks (TDocumentHost), the wait
+//                             window around long work
+//   MainFormDownloads.cpp     what the download workers ask (TDownloadWorkerHooks)
+//   MainFormTileCatalogue.cpp loading the tile catalogue behind the wait window
+//   MainFormViews.*,          projects, views and display switches: open,
+//   MainFormProjects.cpp      save and the project name, the view band, the
+//                             lighting tab, F4 to F6, help, the logo and the
+//                             about window, the shell's small windows
+//                             (commands/Projects*, Views*, Switches*, Edition*)
+//   commands/NewProject.*     the new-project command (start window to room)
+//   commands/<Feature>.*      each feature's command logic, runnable without
+//                             the window; its windows in forms/; the wiring of
+//                             its controls in a MainForm<Feature>.cpp of its own,
+//                             its members in its own group below
+//
+// The window owns the project document (Document) and, through it, the 3D
+// view's renderer, made on the view's panel at the first activation. It is
+// the host of the download service (status texts), of the view (TViewHost),
+// of the document (TDocumentHost), of the download workers
+// (TDownloadWorkerHooks) and of the editing tools (TEditorToolsWindow).
 //
 // Start-up (app/Program.cpp) calls, in this order: the constructor,
-// SetCatalogueServer, LoadDatabaseListAtStartup; the latter shows the window
-// and runs its first activation. Every call is on the GUI thread.
+// SetCatalogueServer, LoadDatabaseListAtStartup; the latter starts the
+// new-project command, whose steps run on in the event loop (the room start
+// window shows the main window behind it at its first activation). Every call
+// is on the GUI thread.
 
-#include "catalogue/CatalogueServer.h"
+#include "app/commands/EditorTools.h"
+#include "document/DocumentHost.h"
+#include "net/DownloadThreads.h"
 #include "net/NetModule.h"
+#include "catalogue/CatalogueServer.h"
+#include "net/NetSettings.h"
+#include "net/WorkerHooks.h"
 #include "view3d/ViewHost.h"
 
 #include <QPointer>
@@ -41,8 +74,33 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTreeWidget;
+class TElementLista;
+class TMainFormCupboards;
+class TMainFormReport;
+class TMainFormElements;
+class TElement;
+class TMainFormViews;
 class TMyOpenGL;
+class TObjectsManager;
+class TPhotoHook;
 class ViewPanel;
+
+namespace tessavo::app {
+class BackgroundTask;
+class NewProjectCommand;
+class TilesPanel;
+class ViewMouseTool;
+}  // namespace tessavo::app
+
+namespace view3d::input {
+class TDraggedElementOverlay;
+class TViewMouse;
+class TWalkCamera;
+}  // namespace view3d::input
+
+namespace tessavo::tools {
+class TRuler;
+}  // namespace tessavo::tools
 
 namespace tessavo::ui {
 class BusySpinner;
@@ -53,106 +111,215 @@ class SpinBox;
 class TrackBar;
 }  // namespace tessavo::ui
 
-class TTessavoMainForm1 : public QWidget, public TNetModuleHost, public TViewHost {
+class TTessavoMainForm1 : public QWidget,
+                          public TNetModuleHost,
+                          public TViewHost,
+                          public TDocumentHost,
+                          public TDownloadWorkerHooks,
+                          public tessavo::app::TEditorToolsWindow {
     Q_OBJECT
 public:
     explicit TTessavoMainForm1(QWidget* parent = nullptr);
     ~TTessavoMainForm1() override;
 
-    // ---- start-up and activation ----
+    // ======== start-up and activation (MainFormStartup.cpp) ========
     void SetCatalogueServer(const tessavo::catalogue::CatalogueServerSettings& server) { server_ = server; }
-    // Loads the catalogue list and runs the new-project command. False when
+    // Loads the catalogue list and starts the new-project command. False when
     // the program must end (ExitCode() says with what).
     bool LoadDatabaseListAtStartup();
     // Every activation; the first one also brings the 3D view up. False when
     // the program must end.
     bool FormActivate();
     bool InitOpenGLOnce();
+    // Shows the window (the first time this activates it). False when the
+    // program must end.
+    bool ShowMainWindow();
+    // The program ends with `code`: recorded for Start(), and the event loop
+    // ends when it runs.
+    void EndProgram(int code);
     std::optional<int> ExitCode() const { return exitCode_; }
+    // The popup windows' handlers, bound once at the first activation.
+    void BindPopupWindows();
+    // The photo renderer the lighting view uses, asked at the first
+    // activation whether this machine can run it. Not owned; null: none.
+    void SetPhotoHook(TPhotoHook* hook);
 
-    // The new-project command as far as the window can run it today: the
-    // catalogue is activated on the first run and the window is shown.
-    bool onNewProjectExecute();
-    void EnterEditingMode();
+    // ======== the new-project command (commands/NewProject.*) ========
+    // Starts the command; its steps run on in the event loop
+    // (NewProject().Execute() says whether it started).
+    void onNewProjectExecute() override;
+    tessavo::app::NewProjectCommand& NewProject() { return *newProject_; }
+    // After every new project that reached editing mode (tests, start-up
+    // figures).
+    std::function<void()> OnNewProjectDone;
 
+    // ======== the 3D view and editing mode (MainFormView.cpp) ========
     void CreateRulers();
     void CreateViewPanel(int samples);
     void UpdateRulers();
     void OnViewPanelResize();
-    void OnViewPanelPaint();
-
+    void OnViewPanelPaint() override;
+    // Binds the view and the key hook and rebuilds the scene.
+    void EnterEditingMode();
+    // The view's frame now (the document's repaint request).
+    void RepaintView();
+    // The 3D view's renderer (the document's); null before the first activation.
+    TMyOpenGL* GetRenderer() const;
     // Key releases anywhere in the program once editing runs: Esc and Delete.
     // True when the key was handled.
     bool ApplicationEvents2Message(QKeyEvent* event);
 
+    // ======== editing tools and keys (MainFormTools.cpp) ========
+    tessavo::app::EditorTools& Tools() { return *tools_; }
+    // Ends the current tool and returns to tool 0 (select and move).
+    void EndEditorTool();
+    // The window's key table (keys no control of the window took).
+    void FormKeyDown(const tessavo::app::ViewKeyInput& key);
+    // ---- what the tools ask (TEditorToolsWindow) ----
+    void SetToolButtonActive(int tool, bool active) override;
+    void ShowToolDialog(int tool) override;
+    void HideToolDialog(int tool) override;
+    void DivideDialogSelectionChanged() override;
+    // The element commands, printing and the lighting view arrive with
+    // their features; until then these do nothing.
+    void RotateSelectedElement(float degrees) override;
+    void SelectedUpExecute() override;
+    void SelectedDownExecute() override;
+    void onDeleteElementToolClick() override;
+    bool IsPopupFormVisible() const override;  // MainFormElements.cpp
+    void HidePopupForm() override;
+    void onPrintGlScene() override;
+    void onLightsOn() override;
+    bool TextFieldHasFocus() const override;
+
+    // ======== status line and areas (MainForm.cpp) ========
     void SetStatusHint(int textNumber) override;
     void SetStatusHintText(const QString& text) override;
     QWidget* DialogParent() const override { return const_cast<TTessavoMainForm1*>(this); }
+    void UpdateFloorAreaDisplay() override;
+    // Where the area texts sit: the command band, or the hint line on a
+    // screen narrower than kNarrowScreen.
+    void PlaceAreaTexts(int screenWidth);
+    static constexpr int kNarrowScreen = 1280;
+    // "0.00 m2" for an area in square metres.
+    static QString FormatArea(double squareMetres);
+    // The project's name as shown (text 230 for a new project).
+    void EndProjectNameEdit();
 
-    // ---- what the 3D view asks of the window (TViewHost) ----
+    // ======== closing (MainForm.cpp) ========
+    void onMainFormClose();
+    void onMainFormMinimize();
+    void BringToFront();
+    // The close query: true when the window may close. A modified project
+    // asks through the exit window (AskGoodbye).
+    bool FormCloseQuery();
+    // Shows the exit window: 0 yes, 1 no, 3 closed with its close mark.
+    int AskGoodbye() override;
+
+    // ======== what the 3D view asks (TViewHost; MainFormView.cpp) ========
     void MoveZoomBarBy(float amount) override;
     void HideBusyLayout() override;
-    int CurrentTool() const override { return EditorTool; }
+    int CurrentTool() const override { return tools_->CurrentTool(); }
     bool GetZoomWindowRect(float corners[4]) const override;
-    TToolOverlay* GetActiveToolOverlay() override { return nullptr; }
+    TToolOverlay* GetActiveToolOverlay() override;
     int BrightnessPosition() const override;
-    void EnableSelectionCommands() override { SetSelectionCommandsEnabled(true); }
-    void DisableSelectionCommands() override { SetSelectionCommandsEnabled(false); }
-    void SetSelectionCommandsEnabled(bool enabled) override { SelectionCommandsEnabled = enabled; }
-    void HideElementPopups() override { ShowPopupTimer.stop(); }
-    void ResetLeftPanelLayout() override {}
+    // The element commands (MainFormElements.cpp).
+    void EnableSelectionCommands() override;
+    void DisableSelectionCommands() override;
+    void SetSelectionCommandsEnabled(bool enabled) override;
+    void HideElementPopups() override;
+    void ResetLeftPanelLayout() override;
     void ResetPopupElementId() override {}
-    void SelectSurfaceForFinishing(int, int) override {}
-    void ShowElementInfoPopup(TElementEx*) override {}
+    void SelectSurfaceForFinishing(int id, int face) override;  // MainFormTiles.cpp
+    void ShowElementInfoPopup(TElementEx* element) override;  // MainFormElements.cpp
     void ClearCatalogueFocus() override;
     void HideTileAngleLayout() override;
     void SetMouseOverView(bool over) override { MouseOverView = over; }
     bool IsMouseOverView() const override { return MouseOverView; }
-    bool IsCatalogueDragInProgress() const override { return false; }
-    bool IsDragAccepted() const override { return false; }
-    void ExitWalkThroughMode() override {}
+    bool IsCatalogueDragInProgress() const override;  // MainFormElements.cpp
+    bool IsDragAccepted() const override;
+    void ExitWalkThroughMode() override;
     QSize ClientSize() const override { return size(); }
-    void UpdateFloorAreaDisplay();
 
-    void onMainFormClose();
-    void onMainFormMinimize();
-    void BringToFront();
+    // ======== what the document asks (TDocumentHost; MainFormDocument.cpp) ========
+    bool HasDragObject() const override;  // MainFormElements.cpp
+    void ApplyTileToObjectLayer(TObject3D* mesh, TTile* tile, const int* textureId, int layerIndex, int flag,
+                                TTileTexture* texture) override;
+    void ShowStatusWindow(int textNumber) override;
+    void HideStatusWindow() override;
+    void ShowMessage(const QString& text) override;
+    // The wait window with a text of the translation table, and its bar.
+    void ShowWaitWindow(int textNumber, bool progressBar);
+    void HideWaitWindow();
 
-    // The close query: true when the window may close. A modified project
-    // asks through the exit window (AskGoodbye).
-    bool FormCloseQuery();
-    // Shows the exit window; true only for its answer "yes".
-    bool AskGoodbye();
+    // ======== what the download workers ask (TDownloadWorkerHooks; MainFormDownloads.cpp) ========
+    int ObjectListRowCount() override;
+    void AddObjectListRow(const std::string& name, const QImage& picture, int tag) override;
+    void SetLoadingProgress(float pieAngle, const std::string& percentText) override;
+    void StartObjectThumbnailLoading() override;
+    void StopObjectThumbnailLoading() override;
+    int ColourListRowCount() override;
+    void AddColourListRow(const std::string& name, const QImage& picture, int tag) override;
+    void ColourListLoaded() override;
+    void StartTimer3() override { Timer3.start(); }
+    // Asks every worker to end and calls `then` (GUI thread) once none runs;
+    // the GUI thread never waits for them.
+    void StopDownloadWorkers(std::function<void()> then);
+    TDownloadWorkers& DownloadWorkers() { return *downloadWorkers_; }
 
-    // Surface panel pages.
+    // ======== the tile catalogue (MainFormTileCatalogue.cpp) ========
+    // Loads the tile catalogue on a worker, its progress on the wait window,
+    // then fills the selectors; `done` runs on the GUI thread with the result.
+    void LoadTileCatalogue(std::function<void(bool loaded)> done);
+    void OnTileCatalogueLoadStart(int minimum, int maximum, const QString& text);
+    void OnTileCatalogueLoadProgress(int position, const QString& text);
+    void OnTileCatalogueLoadFinish(const QString& text);
+
+    // ======== projects, views, switches (MainFormViews.*, MainFormProjects.cpp) ========
+    // Opens the pending start-up project, or one chosen in the open dialog.
+    void onOpenProjectLabelClick();
+    // Their controls and commands; made by the constructor.
+    std::unique_ptr<TMainFormViews> ViewsUi;
+    friend class TMainFormViews;
+
+    // ======== the object catalogue and the elements (MainFormElements.*; commands/Elements*) ========
+    void FillCategoryList();
+    // A catalogue element dragged towards the view (the cupboard stickers too).
+    void BeginElementDrag(TElement* element);
+    // Their controls, windows and commands; made by the constructor.
+    std::unique_ptr<TMainFormElements> ElementsUi;
+
+    // ======== surface panel pages (MainForm.cpp) ========
     void onTilesTabClick();
     void onTabColorsClick();
     void onSelectRGBColor();
 
+    // ======== timers (MainForm.cpp) ========
     // The pop-up view-rotation window is repainted only when asked and shown.
     void RequestIsometricRefresh();
     void onRefreshTimer();
     void Timer4Timer();
     void popupTimerTimer();
 
-    // Where the area texts sit: the command band, or the hint line on a
-    // screen narrower than kNarrowScreen.
-    void PlaceAreaTexts(int screenWidth);
-    static constexpr int kNarrowScreen = 1280;
+    // ======== tiles, colours and textures (MainFormTiles.*; commands/Tiles*) ========
+    // The surface panel wired to the tile commands; a child of the window,
+    // made by the constructor.
+    tessavo::app::TilesPanel* TilesPanel = nullptr;
 
-    // "0.00 m2" for an area in square metres.
-    static QString FormatArea(double squareMetres);
-
-    // The photo renderer's capability test; not supported until it is wired.
-    std::function<bool()> CheckPhotoSupport;
-
-    // ---- fields shared by the commands ----
+    // ======== fields shared by the commands ========
+    std::unique_ptr<TObjectsManager> Document;
+    // The cupboard designer's controls and commands (MainFormCupboards.*,
+    // commands/Cupboards.*); declared after the document, so it goes first.
+    std::unique_ptr<TMainFormCupboards> CupboardsUi;
+    // The cost report, the snapshots and the printouts (MainFormReport.*,
+    // commands/Report*); declared after the document, so it goes first.
+    std::unique_ptr<TMainFormReport> ReportUi;
     ::ViewPanel* ViewPanel = nullptr;
-    // The 3D view's renderer, made by the first activation (or a resize
-    // before it) on ViewPanel; the window keeps it until a document takes it.
-    std::unique_ptr<TMyOpenGL> Renderer;
+    tessavo::tools::TRuler* HorizontalRuler = nullptr;  // in RulerPanel1
+    tessavo::tools::TRuler* VerticalRuler = nullptr;    // in RulerPanel2
+    // The elements of the chosen object category; CategoryElements points at it.
+    std::unique_ptr<TElementLista> ElementList;
     bool SelectionCommandsEnabled = false;
-    int EditorTool = 0;
     QString StartupProjectFile;
     bool StartupProjectPending = false;
     bool OpenProjectRequested = false;
@@ -165,7 +332,6 @@ public:
     bool Over200Shown = false;
     bool Over200Granted = false;
     bool LeafCategoryChosen = false;
-    bool ThumbnailLoadingStopped = false;
     bool PriceFilterOn = false;
 
     // ---- controls: command band ----
@@ -334,6 +500,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -343,23 +510,38 @@ private:
     void CreateActions();
     void BindTimers();
     void BindViewPanel();
+    void BindViewMouse();
+    void MakeEditorTools();
     void FormDestroy();
-    void requestExit(int code);
-    // Makes the renderer on the panel when there is none; false when the
-    // panel's context cannot carry it.
+    // Makes the renderer on the panel and hands it to the document when
+    // there is none; false when the panel's context cannot carry it.
     bool CreateRenderer();
     void DestroyRenderer();
+    // Steps 3 to 5 of loading the tile catalogue: the tree and the selectors.
+    void TileCatalogueLoaded();
 
     tessavo::catalogue::CatalogueServerSettings server_;
     std::optional<int> exitCode_;
+    std::unique_ptr<tessavo::app::NewProjectCommand> newProject_;
+    std::unique_ptr<tessavo::app::EditorTools> tools_;
+    std::unique_ptr<view3d::input::TViewMouse> viewMouse_;
+    std::unique_ptr<tessavo::app::ViewMouseTool> viewMouseTool_;
+    std::unique_ptr<view3d::input::TWalkCamera> walkCamera_;
+    std::unique_ptr<view3d::input::TDraggedElementOverlay> draggedElementOverlay_;
+    std::unique_ptr<TDownloadWorkers> downloadWorkers_;
+    std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
+    TPhotoHook* photoHook_ = nullptr;
+    QTimer workersStopping_;
+    std::function<void()> afterWorkersStopped_;
     bool firstActivation_ = true;
     bool openGLPending_ = true;
     bool catalogueListPending_ = true;
-    bool catalogueActivated_ = false;
+    bool popupsBound_ = false;
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
     bool firstFrameSeen_ = false;
     bool destroyed_ = false;
+    bool closing_ = false;
     bool editingHookInstalled_ = false;
     int viewSamples_ = 4;
 };

@@ -28,7 +28,7 @@ bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
             bool loaded = false;
             try {
                 loaded = LoadCatalogueConfiguration(CatalogueList, server_.ServerRoot(),
-                                                    tessavo::net::CatalogueServerSettings::kConfigPath,
+                                                    tessavo::catalogue::CatalogueServerSettings::kConfigPath,
                                                     server_.configPage);
             } catch (const CatalogueConfigurationError& e) {
                 tessavo::platform::Trace("app", std::string("catalogue list: ") + e.what());

@@ -16,7 +16,10 @@
 #include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Style.h"
+#include "render/frontend/Tessavo2Render.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/forms/DialogDzieleniaScian.h"
+#include "tools/forms/DialogRysowaniaSciany.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -121,11 +124,13 @@ TessavoProgram::~TessavoProgram() { Shutdown(); }
 TTessavoMainForm1* TessavoProgram::MainForm() const { return mainForm_.get(); }
 
 bool TessavoProgram::createForms() {
-    // The creations in their order. Windows whose own steps make them when
-    // needed (the login and proxy dialogs of the download service, the
-    // windows of the tools, reports and gallery) are not made here.
+    // The creations in their order, as far as their windows exist. Windows
+    // whose own steps make them when needed (the login and proxy dialogs of
+    // the download service) are not made here.
     mainForm_ = std::make_unique<TTessavoMainForm1>();  // 1
     TessavoMainForm1 = mainForm_.get();
+    // The lighting view's photo renderer, handed to the view when it is made.
+    mainForm_->SetPhotoHook(&photoFrontEnd);
     dde_ = std::make_unique<TDdeModule>();  // 2
     DdeModule = dde_.get();
     std::string why;  // 5: the catalogue datasets
@@ -140,6 +145,11 @@ bool TessavoProgram::createForms() {
     dataModuleHttp_ = std::make_unique<TDataModuleHTTP>();  // 8
     formStatus_ = std::make_unique<TFormStatus>();  // 14
     FormStatus = formStatus_.get();
+    // 17 and 29: the tools' dialogs speak to the window's current tool.
+    newWallDialog_ = std::make_unique<tessavo::tools::TDialogRysowaniaScianyForm>(&mainForm_->Tools(), mainForm_.get());
+    tessavo::tools::DialogRysowaniaScianyForm = newWallDialog_.get();
+    divideDialog_ = std::make_unique<tessavo::tools::TDialogDzieleniaScianForm>(&mainForm_->Tools(), mainForm_.get());
+    tessavo::tools::DialogDzieleniaScianForm = divideDialog_.get();
     goodbye_ = std::make_unique<TGoodbyeForm>(mainForm_.get());  // 32
     GoodbyeForm = goodbye_.get();
     return true;
@@ -189,6 +199,7 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     Trace("OutputDebugString3: przed instalacja [Install::install()]");
     Trace("OutputDebugString4: po instalacji");
     QCoreApplication::setApplicationName(QStringLiteral("tessavo2012"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSAVO_VERSION));
     QGuiApplication::setApplicationDisplayName(_TLUM.GetText(251));
     QGuiApplication::setDesktopFileName(QStringLiteral("tessavo"));
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -262,6 +273,11 @@ void TessavoProgram::Shutdown() {
     }
     goodbye_.reset();
     GoodbyeForm = nullptr;
+    // The tools' dialogs go before the tools they speak to.
+    tessavo::tools::DialogRysowaniaScianyForm = nullptr;
+    tessavo::tools::DialogDzieleniaScianForm = nullptr;
+    newWallDialog_.reset();
+    divideDialog_.reset();
     mainForm_.reset();
     TessavoMainForm1 = nullptr;
     if (CatalogueList) {

@@ -300,10 +300,16 @@ TElementLista* TObjectsManager::GetCurrentElementList()
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
 {
     TElementEx* element = nullptr;
+    const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
+    if (fromDrag && catalogueElement && !(draggedElement && dropAccepted)) {
+        // A drop that was not taken has no place to put the element at: an
+        // element added anyway would stand at an unset (NaN) position.
+        DeleteTemporaryElement();
+        return nullptr;
+    }
     if (catalogueElement) {
         element = new TElementEx(catalogueElement);
-        const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
-        if (fromDrag && draggedElement && dropAccepted) {
+        if (fromDrag) {
             TElementEx* source = draggedElement.get();
             element->X = source->X;
             element->Y = source->Y;
