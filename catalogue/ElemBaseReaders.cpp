@@ -5,6 +5,11 @@
 // the cupboard designer (0 base cupboard, 1 wall cupboard, ... as the designer
 // numbers them). An element without it, or with a value that is not an
 // integer, has no cupboard role (kNoCupboardType).
+//
+// TEKSTURY may carry an optional column "KOD_SYNCHRONIZACJI": the texture's
+// code in the shop data, kept as text the way a package's material keeps it,
+// so that the room colour schemes (which name textures by this code) also
+// find their textures in a tag-format database. Without it the code is empty.
 #include "catalogue/ElemBase.h"
 
 #include "catalogue/ElemBaseRules.h"
@@ -111,6 +116,7 @@ void TElemBase::ReadTextures(FlatTextParser& db)
         t->Width = static_cast<float>(el::ReadIntOr(db.FieldText("W", row), 0));
         t->Height = static_cast<float>(el::ReadIntOr(db.FieldText("H", row), 0));
         t->CategoryName = el::Trim(db.FieldText("GROUPT", row));
+        t->SyncCode = db.FieldText("KOD_SYNCHRONIZACJI", row);
         if (t->CategoryName.empty())
             t->CategoryName = el::CategoryFor(t->Name);
         Textures.push_back(std::move(t));

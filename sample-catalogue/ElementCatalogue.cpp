@@ -243,12 +243,28 @@ const std::vector<Scheme>& Schemes()
     return s;
 }
 
+std::string Join(const std::vector<int>& ids, bool terminated);
+
+// The textures the room's floor and walls may take, the first one the
+// default; every material a room colour scheme names is among them, since a
+// scheme's material is looked up among these only.
+const std::vector<int> kFloorTextures = {13, 14};
+const std::vector<int> kWallTextures = {11, 12, 15, 16, 17};
+
+// A texture's code in the shop data, by which the room colour schemes name it.
+std::string SyncCode(int textureId)
+{
+    return "M-" + std::to_string(textureId);
+}
+
 const std::vector<Pair>& Pairs()
 {
+    static const std::string floor = Join(kFloorTextures, false);
+    static const std::string walls = Join(kWallTextures, false);
     static const std::vector<Pair> p = {
         {1, "FRONT", "3"},       {2, "KORPUS;UCHWYT", "1;2"}, {3, "FRONT", "4"}, {4, "KORPUS", "6"},
-        {5, "FRONT", "1"},       {6, "BLAT", "6"},            {7, "BLAT", "8"},  {8, "FLOOR", "13;14"},
-        {9, "WALLS", "11;12"},
+        {5, "FRONT", "1"},       {6, "BLAT", "6"},            {7, "BLAT", "8"},  {8, "FLOOR", floor.c_str()},
+        {9, "WALLS", walls.c_str()},
     };
     return p;
 }
@@ -479,12 +495,13 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
                    Ansi(e.description), Decimal(e.price, 2) + Ansi(" zł"),
                    e.cupboardType >= 0 ? std::to_string(e.cupboardType) : std::string()});
     }
-    db.AddTable("TEKSTURY", {"ID", "NAME", "PATH", "W", "H", "GROUPT"});
+    db.AddTable("TEKSTURY", {"ID", "NAME", "PATH", "W", "H", "GROUPT", "KOD_SYNCHRONIZACJI"});
     for (const Texture& t : textures)
-        db.AddRow({std::to_string(t.id), Ansi(t.name), Ansi(t.path), std::to_string(t.w), std::to_string(t.h), Ansi(t.group)});
+        db.AddRow({std::to_string(t.id), Ansi(t.name), Ansi(t.path), std::to_string(t.w), std::to_string(t.h), Ansi(t.group),
+                   SyncCode(t.id)});
     db.AddTable("WARSTWY_N", {"LayerName", "ObjectID", "TextureID"});
-    db.AddRow({"FLOOR", "0", "13;14;"});
-    db.AddRow({"WALLS", "0", "11;12;"});
+    db.AddRow({"FLOOR", "0", Join(kFloorTextures, true)});
+    db.AddRow({"WALLS", "0", Join(kWallTextures, true)});
     for (const ElementDef& e : elements)
         for (const LayerTextures& l : e.layers)
             db.AddRow({std::string(l.layer) == "*" ? std::string() : l.layer, std::to_string(e.id), Join(l.textures, true)});
@@ -566,7 +583,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
                             tx.groupId ? FieldValue(tx.groupId) : FieldValue(), Ansi(std::string(tx.path) + ".jpg"),
                             Ansi(std::string(tx.path) + ".jpg"), FieldValue(), FieldValue(), std::string(rgb),
                             double(tx.w), double(tx.h), tx.id == 10 ? FieldValue(0.4) : FieldValue(),
-                            FieldValue(), FieldValue(), "M-" + std::to_string(tx.id)});
+                            FieldValue(), FieldValue(), SyncCode(tx.id)});
         }
         package.push_back({"Materialy.bin", m.SaveToXml()});
 
@@ -644,7 +661,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
     // ---- room colour schemes: color_schemes/cs_matches.xml and previews ----------
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<color_schemes>\n";
     for (const RoomScheme& r : RoomSchemes()) {
-        auto code = [](int id) { return "M-" + std::to_string(id); };
+        const auto code = SyncCode;
         const std::string preview = "cs_" + std::to_string(r.id) + ".jpg";
         xml += "  <scheme>\n";
         xml += "    <id>" + std::to_string(r.id) + "</id>\n";

@@ -96,6 +96,11 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
     const double opacity = std::clamp(static_cast<double>(params.Transparency), 0.0, 100.0);
     s.alpha = static_cast<std::uint8_t>(static_cast<int>(opacity * 0.01 * 255.0) & 0xFF);
     s.colour = ColourByte(params.Color[0]) | (ColourByte(params.Color[1]) << 8) | (ColourByte(params.Color[2]) << 16);
+    // The 3D view draws a textured layer in white, whatever its colour; the
+    // photo tints the picture with it. A textured layer that was never given a
+    // colour (a single tile inserted into a wall) would come out black: it
+    // shows its picture untinted instead.
+    if (s.colour == 0 && s.textureId > 0) s.colour = 0x00FFFFFFu;
     s.hidden = 0;
 
     using view3d::SameNameIgnoringCase;

@@ -13,7 +13,8 @@ class TObject3DLayer;
 
 // The scene object of one layer of a mesh placed by world (column-major,
 // metres): corners in world metres, normals turned with the mesh, the layer's
-// texture, opacity and colour, and the mirror rules (a layer whose name holds
+// texture, opacity and colour (white for a textured layer without a colour
+// of its own), and the mirror rules (a layer whose name holds
 // "LUST" is a full mirror; other floor layers reflect 50, or 1 on a floor of
 // tile kind 0; walls, floor and ceiling have no highlights).
 ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer, const double world[16],

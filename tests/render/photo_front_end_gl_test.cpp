@@ -1,11 +1,14 @@
 // The lighting view through the front end on EGL: a furnished room of the
 // document as the 3D view shows it turned into a photo (lights from the
 // lamps' light points, the mirror reflecting, the camera the view shows, the
-// plain pass when the lights are off), what a capture saves while the photo
-// shows, the capability probe, and the engine going with the view's context.
+// plain pass when the lights are off), a single tile inserted into a tiled
+// wall, what a capture saves while the photo shows, the capability probe, and
+// the engine going with the view's context.
 #include "tests/render/photo_room_fixture.h"
 
+#include "geometry/Macierz.h"
 #include "render/engine/GLSLRenderer.h"
+#include "tests/document/tiles_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -313,6 +316,160 @@ TEST_F(PhotoRoomGL, LightPointsBeyondWhatTheEngineHoldsAreLeftOut) {
     EXPECT_EQ(photoSettings.lightCount, kMaxPhotoLights);
     ASSERT_NE(photoEngine, nullptr);
     EXPECT_EQ(photoEngine->lightCount, kMaxPhotoLights);
+}
+
+// The photo room's set-up over the tiles fixture: the tile catalogue loaded,
+// the front end the view's photo hook, small maps and targets.
+class PhotoTilesGL : public tilestest::TilesGL {
+protected:
+    static constexpr int kWidth = 192;
+    static constexpr int kHeight = 144;
+
+    PhotoTilesGL() : TilesGL(kWidth, kHeight) {}
+
+    void SetUp() override {
+        TilesGL::SetUp();
+        if (HasFatalFailure()) return;
+        SetRenderLogSink([this](bool isError, const std::string& text) { (isError ? errors : debug).push_back(text); });
+        front.shadowMapSize = 256;
+        front.renderTargetSize = 256;
+        viewHost.brightness = 30;
+        View()->SetHost(&viewHost);
+        View()->SetPhotoHook(&front);
+    }
+    void TearDown() override {
+        doc.reset();  // the view goes with its context current: the engine with it
+        EXPECT_EQ(photoEngine, nullptr);
+        photoScene.reset();
+        SetRenderLogSink({});
+        renderSwitches = RenderSwitches{};
+        TilesGL::TearDown();
+    }
+
+    // The world point (metres) at the middle of a layer of a mesh the view places.
+    std::array<float, 3> MiddleOf(const TObject3D& mesh, const TObject3DLayer& layer) {
+        double x = 0, y = 0, z = 0;
+        int n = 0;
+        for (const auto& face : layer.Faces())
+            for (const Point3& c : face->Corners) {
+                x += c.x;
+                y += c.y;
+                z += c.z;
+                ++n;
+            }
+        std::array<float, 3> p = {static_cast<float>(x / n * 0.001), static_cast<float>(y / n * 0.001),
+                                  static_cast<float>(z / n * 0.001)};
+        if (const double* world = View()->GetWorldMatrix(&mesh)) TransformPointByMatrix(world, p.data());
+        return p;
+    }
+
+    // The eye 1.2 m out from the far wall (scene y 3), level with a point on it.
+    void Facing(const std::array<float, 3>& p) {
+        Kamera& camera = View()->GetCamera();
+        camera.SetEye(Punkt(p[0], 1.8, p[2] + 0.1));
+        Punkt direction = Punkt(p[0], p[1], p[2]) - camera.GetEye();
+        camera.SetDistance(Length(direction));
+        Normalize(direction);
+        camera.SetDirection(direction);
+        camera.UpdateUpVector();
+        camera.SetFieldOfView(60.0);
+        View()->Render(true, false);
+    }
+
+    std::vector<std::uint8_t> Shown(const char* name) {
+        std::vector<std::uint8_t> pixels = gl->readPixels();
+        if (const char* folder = std::getenv("TESSAVO_PHOTO_DUMP")) {
+            QImage image(pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_RGBX8888);
+            image.mirrored().save(QString::fromUtf8(folder) + "/" + name + ".png");
+        }
+        return pixels;
+    }
+    // Mean colour around where the photo's camera shows a world point.
+    static Mean At(const std::vector<std::uint8_t>& pixels, const std::array<float, 3>& p) {
+        return photo_test::RegionMean(pixels, kWidth, kHeight, photo_test::Project(p[0], p[1], p[2], kWidth, kHeight),
+                                      2);
+    }
+    // The same for the 3D view's own frame.
+    Mean InView(const std::array<float, 3>& p) {
+        const std::vector<std::uint8_t> pixels = Shown("insert_view");
+        FotoRender saved = photoSettings;
+        View()->GetFrameMatrices(photoSettings.cameraProjection, photoSettings.cameraModelview);
+        const Mean m = At(pixels, p);
+        photoSettings = saved;
+        return m;
+    }
+
+    TTessavo2Render front;
+    viewtest::RecordingHost viewHost;
+    std::vector<std::string> debug, errors;
+};
+
+// A red tile put into a cell of the far wall's white tiles shows red in the
+// photo, as the 3D view shows it, with and without a lamp.
+TEST_F(PhotoTilesGL, AnInsertedTileShowsItsPicture) {
+    BuildRoom();
+    doc->RebuildScene();
+    const int far = 2;
+    Lay(far, "SCIANA_PLYTKI", Tile("White"));
+    TTileObject3DLayer* insert = Insert(far, "SCIANA_PLYTKI", 4, 3, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+
+    for (const bool lamp : {false, true}) {
+        SCOPED_TRACE(lamp ? "lamp" : "no lamp");
+        if (lamp) {
+            Place(Catalogue("lamp", photo_room::LampModel()), 2000, 2000, 2400.0f);
+            doc->RebuildScene();
+            ASSERT_TRUE(OnMesh(far, insert));
+        }
+        View()->Render(true, false);
+        const std::array<float, 3> tile = MiddleOf(*Mesh(far), *insert);
+        ASSERT_NEAR(tile[1], 3.0f, 0.01f) << "on the far wall";
+        // 200 mm to the side of it: the white tiles around it.
+        const std::array<float, 3> beside = {tile[0] + 0.2f, tile[1], tile[2]};
+        Facing(tile);
+        const Mean viewed = InView(tile);
+        ASSERT_GT(viewed.r, viewed.g + 60) << "the 3D view shows the tile red";
+
+        ASSERT_TRUE(View()->RenderLitScene());
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        const auto photo = Shown(lamp ? "insert_lamp" : "insert");
+        const Mean red = At(photo, tile), white = At(photo, beside);
+        EXPECT_GT(white.brightness(), 60) << "the white tiles are lit";
+        EXPECT_GT(red.r, red.g + 40) << red.r << " " << red.g << " " << red.b;
+        EXPECT_GT(red.r, white.r * 0.5) << "red, not black";
+    }
+}
+
+// A tiled floor shines: in front of a tile inserted into the lowest row it
+// reflects the tile's red, not a dark patch.
+TEST_F(PhotoTilesGL, TheFloorReflectsAnInsertedTilesPicture) {
+    BuildRoom();
+    doc->RebuildScene();
+    const int far = 2;
+    Lay(far, "SCIANA_PLYTKI", Tile("White"));
+    TTileObject3DLayer* insert = Insert(far, "SCIANA_PLYTKI", 0, 3, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+    LayOnFloor(0, Tile("Sand"));
+    View()->Render(true, false);
+    const std::array<float, 3> tile = MiddleOf(*Mesh(far), *insert);
+    // The eye 1 m out from the wall and 0.6 m up, looking at its foot.
+    Kamera& camera = View()->GetCamera();
+    camera.SetEye(Punkt(tile[0], 2.0, 0.6));
+    Punkt direction = Punkt(tile[0], tile[1], 0.0) - camera.GetEye();
+    camera.SetDistance(Length(direction));
+    Normalize(direction);
+    camera.SetDirection(direction);
+    camera.UpdateUpVector();
+    camera.SetFieldOfView(60.0);
+    View()->Render(true, false);
+    ASSERT_TRUE(View()->RenderLitScene());
+    const auto photo = Shown("insert_reflected");
+    // Where the floor shows the tile's middle and the white tile beside it.
+    const std::array<float, 3> mirrored = {tile[0], tile[1], -tile[2]};
+    const std::array<float, 3> beside = {tile[0] + 0.2f, tile[1], -tile[2]};
+    const Mean red = At(photo, mirrored), white = At(photo, beside);
+    EXPECT_GT(red.r - red.g, white.r - white.g + 8) << red.r << " " << red.g << " " << red.b;
+    EXPECT_GT(red.brightness(), white.brightness() - 25) << "no dark patch";
 }
 
 }  // namespace

@@ -100,6 +100,29 @@ TEST(PhotoSceneObject, OpacityAndColourBytes) {
     }
 }
 
+// A single tile inserted into a wall is a textured layer that never gets a
+// colour: the photo must show its picture, not black.
+TEST(PhotoSceneObject, ATexturedLayerWithoutAColourIsNotBlack) {
+    struct Case {
+        int textureId;
+        float red;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {17, 0.0f, 0x00FFFFFFu},  // the picture untinted, as the 3D view shows it
+        {17, 0.2f, 0x00000033u},  // a colour of its own still tints it
+        {0, 0.0f, 0x00000000u},   // without a picture black is its colour
+    };
+    for (const Case& c : cases) {
+        Mesh mesh("SCIANA", "TILE_INSERT_1");
+        mesh.layer->Params.Color[0] = c.red;
+        mesh.layer->Params.TextureId = c.textureId;
+        const ObiektSceny o = MakeSceneObject(mesh.object, *mesh.layer, kIdentity, 1);
+        EXPECT_EQ(o.colour, c.colour) << c.textureId << " " << c.red;
+        EXPECT_EQ(o.textureId, c.textureId);
+    }
+}
+
 TEST(PhotoSceneObject, FacesArePlacedInTheWorldWithTheirNormalsTurned) {
     struct Case {
         const char* what;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <tinyxml2.h>
 
 #include <chrono>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/ListaBaz.h"
+#include "catalogue/ObjectTextures.h"
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
@@ -133,7 +135,7 @@ TEST_F(SampleCatalogueServed, DefaultDatabaseGivesElementsModelsAndPreviews)
     EXPECT_EQ(static_cast<int>(db.Textures.size()), summary_.textures);
     EXPECT_EQ(static_cast<int>(db.Groups.size()), summary_.groups);
     EXPECT_NE(db.GetDatabaseId(), 0u);
-    EXPECT_EQ(db.LayerLinks.size(), 4u);  // two floor and two wall textures
+    EXPECT_EQ(db.LayerLinks.size(), 7u);  // two floor and five wall textures
 
     TElement* bath = db.FindElementById(1, false);
     ASSERT_NE(bath, nullptr);
@@ -282,6 +284,68 @@ TEST_F(SampleCatalogueServed, DatasetPackageGivesTheSameElementsWithColourScheme
     ASSERT_TRUE(worktop->LoadModel());
     EXPECT_NEAR(worktop->GetBaseData()->SizeX, 1200, 2);
     EXPECT_FALSE(db.LayerLinks.empty());  // floor and walls from the room record
+}
+
+// The room colour schemes of the start window name their materials by
+// synchronisation code; the room takes a scheme's wall material only from the
+// textures the walls may take (zone by zone) and its floor material only from
+// the floor's. Both databases must offer every scheme's materials there, or a
+// room started in a scheme stays in the plain default grey.
+TEST_F(SampleCatalogueServed, EveryRoomSchemeFindsItsMaterialsOnTheWallsAndFloorOfBothDatabases)
+{
+    std::filesystem::path xmlFile;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(*dir_ / "server"))
+        if (entry.path().filename() == "cs_matches.xml")
+            xmlFile = entry.path();
+    ASSERT_FALSE(xmlFile.empty());
+    tinyxml2::XMLDocument xml;
+    ASSERT_EQ(xml.LoadFile(xmlFile.string().c_str()), tinyxml2::XML_SUCCESS);
+    struct Band {
+        const char* element;  // the scheme's field
+        const char* zone;     // the zone of a wall it dresses; empty: the floor
+    };
+    const Band bands[] = {{"materialDol", "SCIANA_PLYTKI"},
+                          {"materialDecor", "SCIANA_DECOR"},
+                          {"materialGora", "SCIANA_KOLOR"},
+                          {"materialPodloga", ""}};
+
+    LoadList();
+    ASSERT_EQ(list_.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TParametryBaz* base = list_.Item(i);
+        SCOPED_TRACE(base->FileName);
+        base->Activate();
+        TElemBase db(base);
+        ASSERT_EQ(db.ReadStatus(), TElemBase::Status::Read) << db.ErrorText();
+        TTeksturyObiektu walls, floor;
+        db.GetTexturesForWalls(&walls);
+        db.GetTexturesForFloor(&floor);
+        int schemes = 0;
+        for (auto* s = xml.RootElement()->FirstChildElement("scheme"); s; s = s->NextSiblingElement("scheme")) {
+            ++schemes;
+            SCOPED_TRACE(s->FirstChildElement("nazwa")->GetText());
+            for (const Band& band : bands) {
+                const char* text = s->FirstChildElement(band.element)->GetText();
+                const std::string code = text ? text : "";
+                SCOPED_TRACE(code);
+                ASSERT_EQ(code.rfind("M-", 0), 0u);
+                const int id = std::stoi(code.substr(2));
+                const TTeksturaElementu* found = nullptr;
+                if (*band.zone == 0) {
+                    const TDaneTeksturyObiektu* r = floor.FindBySyncCode(code);
+                    found = r ? r->Texture : nullptr;
+                } else {
+                    for (const auto& r : walls.Entries())
+                        if (r->Texture && r->Texture->SyncCode == code && r->Name == band.zone)
+                            found = r->Texture;
+                }
+                ASSERT_NE(found, nullptr) << band.element;
+                EXPECT_EQ(found->Id, id);
+                EXPECT_FALSE(found->TextureFilePath.empty());
+            }
+        }
+        EXPECT_EQ(schemes, 4);
+    }
 }
 
 }  // namespace
