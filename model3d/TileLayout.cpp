@@ -106,8 +106,15 @@ void TObject3DLayer::MapTextureStretched(int width, int height, float angle)
         return;
     const TFace3D& first = *faces.front();
     const Point3 normal{first.Normal.x, first.Normal.y, first.Normal.z, 0};
-    const Macierz4x4 m = BuildTileGridMatrix(first.Corners[0], first.Corners[1],
-                                             first.Corners[2], width, height, normal, angle);
+    // The grid runs along the face's second edge. A face whose second edge
+    // runs straight up (a single tile inserted into a wall starts at its
+    // bottom corner) is read from its last corner on, so that it runs along
+    // the wall; up for both axes would smear the picture along one row.
+    const Point3* c = first.Corners;
+    const double runX = c[2].x - c[1].x, runY = c[2].y - c[1].y, runZ = c[2].z - c[1].z;
+    const bool runsUp = std::fabs(runZ) >= 1.0 && std::hypot(runX, runY) < 1e-6 * std::fabs(runZ);
+    const Macierz4x4 m = runsUp ? BuildTileGridMatrix(c[3], c[0], c[1], width, height, normal, angle)
+                                : BuildTileGridMatrix(c[0], c[1], c[2], width, height, normal, angle);
     const Macierz4x4 mi = m.Inverted();
     const double* e = mi.m;
     for (auto& f : faces)

@@ -413,6 +413,18 @@ TEST_F(PhotoTilesGL, AnInsertedTileShowsItsPicture) {
     Lay(far, "SCIANA_PLYTKI", Tile("White"));
     TTileObject3DLayer* insert = Insert(far, "SCIANA_PLYTKI", 4, 3, Tile("Decor"));
     ASSERT_NE(insert, nullptr);
+    // Its picture is laid once over it, upright, for the view and the photo
+    // alike (its face starts at the bottom corner, the zone's at the top).
+    ASSERT_EQ(insert->FaceCount(), 1);
+    const TFace3D& face = *insert->Face(0);
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) % 4;
+        const double du = face.TexCoords[next].u - face.TexCoords[k].u;
+        const double dv = face.TexCoords[next].v - face.TexCoords[k].v;
+        const double dz = (face.Corners[next].z - face.Corners[k].z) / 100.0;  // a 100 mm tile
+        EXPECT_NEAR(std::abs(du) + std::abs(dv), 1.0, 1e-3) << "edge " << k;
+        EXPECT_NEAR(dv, dz, 1e-3) << "edge " << k << ": up the wall is up the picture";
+    }
 
     for (const bool lamp : {false, true}) {
         SCOPED_TRACE(lamp ? "lamp" : "no lamp");
@@ -469,7 +481,8 @@ TEST_F(PhotoTilesGL, TheFloorReflectsAnInsertedTilesPicture) {
     const std::array<float, 3> beside = {tile[0] + 0.2f, tile[1], -tile[2]};
     const Mean red = At(photo, mirrored), white = At(photo, beside);
     EXPECT_GT(red.r - red.g, white.r - white.g + 8) << red.r << " " << red.g << " " << red.b;
-    EXPECT_GT(red.brightness(), white.brightness() - 25) << "no dark patch";
+    // A red tile reflects about as much red as a white one: no dark patch.
+    EXPECT_GT(red.r, white.r - 20) << "no dark patch";
 }
 
 }  // namespace
