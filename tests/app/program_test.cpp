@@ -13,8 +13,10 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/ZoomWindow.h"
 #include "tools/forms/DialogRysowaniaSciany.h"
 #include "walls/Walls.h"
+#include "view3d/CameraAnimation.h"
 #include "view3d/MyOpenGL.h"
 
 #include <QApplication>
@@ -153,6 +155,10 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     QTest::mouseClick(start->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // On a busy machine the camera may still be on its way to the room: the
+    // clicks below must meet the floor where the finished frame shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000));
+    window->RepaintView();
     TObjectsManager& document = *window->Document;
     const int walls = document.walls->SegmentCount();
 

@@ -163,16 +163,13 @@ TEST(ElementList, ANullCatalogueElementAddsNothing)
     EXPECT_EQ(doc.elements->Count(), 0);
 }
 
-TEST(ElementList, FromDragWithoutDraggedElementKeepsTheConstructorsPlacement)
+TEST(ElementList, FromDragWithoutDraggedElementAddsNothing)
 {
+    // Nothing was dragged: there is no place to put the element at.
     TObjectsManager doc;
     TestElement c("c", SlabModel("C", {"A"}, 500, 400, 300), 3);
-    TElementEx* e = doc.AddElement(&c, true, false);
-    ASSERT_NE(e, nullptr);
-    EXPECT_FALSE(e->IsPlaced());
-    EXPECT_EQ(e->Angle, 0.0f);
-    EXPECT_EQ(doc.FindWallHoldingElement(e), nullptr);
-    EXPECT_EQ(doc.elements->IndexOf(e), 0);
+    EXPECT_EQ(doc.AddElement(&c, true, false), nullptr);
+    EXPECT_EQ(doc.elements->Count(), 0);
 }
 
 TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
@@ -180,7 +177,7 @@ TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
     struct Case {
         bool hostHasDrag;
         bool accepted;
-        bool copied;
+        bool added;
     };
     for (const Case c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
         TObjectsManager doc;
@@ -196,17 +193,18 @@ TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
         doc.draggedElement->Elevation = 89;
         doc.draggedElement->SetAngle(90);
         TElementEx* e = doc.AddElement(&cat, true, false);
-        ASSERT_NE(e, nullptr);
         EXPECT_EQ(doc.draggedElement, nullptr) << "the temporary element is gone";
-        if (c.copied) {
+        if (c.added) {
+            ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->X, 1234);
             EXPECT_EQ(e->Y, 567);
             EXPECT_EQ(e->Elevation, 89);
             EXPECT_EQ(e->Angle, 90);
             EXPECT_NE(e->Object3D, nullptr) << "its mesh waits for the next rebuild";
         } else {
-            EXPECT_FALSE(e->IsPlaced());
-            EXPECT_EQ(e->Object3D, nullptr);
+            // A refused drop leaves no unplaced element behind in the room.
+            EXPECT_EQ(e, nullptr);
+            EXPECT_EQ(doc.elements->Count(), 0);
         }
     }
 }

@@ -250,21 +250,3 @@ TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
     doc->CreateTemporaryElement(nullptr);
     EXPECT_EQ(doc->draggedElement, nullptr);
 }
-
-TEST_F(Drag, ADropThatWasNotTakenAddsNothing)
-{
-    TElement* basin = Catalogue("basin", 400, 400, 800);
-    const int before = doc->elements->Count();
-    const struct {
-        bool temporary, accepted;
-    } cases[] = {{true, false}, {false, true}, {false, false}};
-    for (const auto& c : cases) {
-        if (c.temporary)
-            doc->CreateTemporaryElement(basin);
-        host.dragObject = true;
-        host.dragAccepted = c.accepted;
-        EXPECT_EQ(doc->AddElement(basin, true, true), nullptr) << c.temporary << c.accepted;
-        EXPECT_EQ(doc->elements->Count(), before);
-        EXPECT_EQ(doc->draggedElement, nullptr);
-    }
-}
