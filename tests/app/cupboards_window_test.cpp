@@ -48,15 +48,7 @@ protected:
     CupboardsWindowTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
     ~CupboardsWindowTest() override { program.Shutdown(); }
 
-    bool StartInRoom() {
-        const std::optional<int> code = program.Start({SampleServer::Get().ServerArgument()});
-        if (code) return false;
-        window = program.MainForm();
-        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
-        if (!editor) return false;
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        return WaitForEditing(*window);
-    }
+    bool StartInRoom() { return (window = StartInFirstRoom(program)) != nullptr; }
     TMainFormCupboards& Ui() { return *window->CupboardsUi; }
     tessavo::app::CupboardCommands& Commands() { return Ui().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }

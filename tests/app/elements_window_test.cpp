@@ -44,14 +44,7 @@ protected:
     ~ElementsWindowTest() override { program.Shutdown(); }
 
     // The program in the room of the start window's first shape, in editing.
-    bool StartInRoom() {
-        if (program.Start({SampleServer::Get().ServerArgument()})) return false;
-        window = program.MainForm();
-        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
-        if (!editor) return false;
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        return WaitForEditing(*window) && window->ListBox1->count() > 0;
-    }
+    bool StartInRoom() { return (window = StartInFirstRoom(program)) != nullptr && window->ListBox1->count() > 0; }
     ElementsCommands& Elements() { return window->ElementsUi->Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -80,6 +81,17 @@ protected:
             },
             ms);
         return editor && editor->FirstActivationDone() ? editor : nullptr;
+    }
+    // Starts the program against the sample catalogue and takes the start
+    // window's room as it opens; the main window once editing has begun,
+    // else null.
+    static TTessavoMainForm1* StartInFirstRoom(TessavoProgram& program) {
+        if (program.Start({SampleServer::Get().ServerArgument()})) return nullptr;
+        TTessavoMainForm1* window = program.MainForm();
+        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
+        if (!editor) return nullptr;
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        return WaitForEditing(*window) ? window : nullptr;
     }
     // The new-project command has reached editing mode.
     static bool WaitForEditing(TTessavoMainForm1& window, int ms = 20000) {

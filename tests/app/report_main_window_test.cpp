@@ -10,6 +10,7 @@
 // the snapshot window, the cupboard panel) and the PDFs of the snapshots and
 // of the valuation are left in the working folder.
 #include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
 
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
@@ -66,12 +67,7 @@ protected:
     // The program in the room of the start window's first shape, in editing,
     // with the tile list filled.
     bool StartInRoom() {
-        if (program.Start({SampleServer::Get().ServerArgument()})) return false;
-        window = program.MainForm();
-        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
-        if (!editor) return false;
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        if (!WaitForEditing(*window)) return false;
+        if (!(window = StartInFirstRoom(program))) return false;
         return QTest::qWaitFor(
             [&] { return window->TileProducentComboBox->count() > 0 && !Tiles().TileListFilling(); }, 20000);
     }
@@ -100,20 +96,7 @@ protected:
     }
     // A view point (logical pixels) near the middle of what shows the layer.
     std::optional<QPoint> PointOn(const TObject3D* mesh, const std::string& layer) {
-        TMyOpenGL* view = View();
-        view->Render(true, false);
-        view->CaptureIdImage();
-        const QSize size = window->ViewPanel->size();
-        std::vector<QPoint> found;
-        for (int y = 4; y < size.height() - 4; y += 6)
-            for (int x = 4; x < size.width() - 4; x += 6) {
-                int face = -1, id = -1;
-                if (view->FindObject(x, y, -1, nullptr, &face, &id) && view->FindObjectById(id) == mesh && face >= 0 &&
-                    face < mesh->LayerCount() && mesh->Layer(face)->GetName() == layer)
-                    found.emplace_back(x, y);
-            }
-        if (found.empty()) return std::nullopt;
-        return found[found.size() / 2];
+        return session::Hands(*window).PointOn(mesh, layer);
     }
     // The drop of a list row at a view point, as the list and the panel hand it on.
     bool Drop(tessavo::ui::ImageListBox* list, int row, QPoint at, const char* mimeType) {

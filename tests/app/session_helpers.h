@@ -1,6 +1,6 @@
 #pragma once
-// What the whole-session test does to the running program, as a person's
-// hands would: the camera put in front of a wall or over the room, the view
+// What the window tests do to the running program, as a person's hands
+// would: the camera put in front of a wall or over the room, the view
 // pixel over a scene point or a mesh layer, tiles and catalogue elements
 // dragged from their lists into the view, frames read back and compared, and
 // what the document holds written down so that a reopened project can be

@@ -6,6 +6,7 @@
 // do not add up and carrying the layout to every wall, and the tile details
 // window. Under xvfb-run.
 #include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
 
 #include "app/MainFormTiles.h"
 #include "app/ViewPanel.h"
@@ -46,13 +47,7 @@ protected:
 
     // The program with the room of the start window's first shape, in editing.
     bool StartInRoom() {
-        const std::optional<int> code = program.Start({SampleServer::Get().ServerArgument()});
-        if (code) return false;
-        window = program.MainForm();
-        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
-        if (!editor) return false;
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        if (!WaitForEditing(*window)) return false;
+        if (!(window = StartInFirstRoom(program))) return false;
         return QTest::qWaitFor([&] { return window->TileProducentComboBox->count() > 0 && !Tiles().TileListFilling(); },
                                20000);
     }
@@ -85,20 +80,7 @@ protected:
     }
     // A point of the view (view pixels) near the middle of what shows the layer.
     std::optional<QPoint> PointOn(const TObject3D* mesh, const std::string& layer) {
-        TMyOpenGL* view = View();
-        view->Render(true, false);
-        view->CaptureIdImage();
-        const QSize size = window->ViewPanel->size();
-        std::vector<QPoint> found;
-        for (int y = 4; y < size.height() - 4; y += 6)
-            for (int x = 4; x < size.width() - 4; x += 6) {
-                int face = -1, id = -1;
-                if (view->FindObject(x, y, -1, nullptr, &face, &id) && view->FindObjectById(id) == mesh && face >= 0 &&
-                    face < mesh->LayerCount() && mesh->Layer(face)->GetName() == layer)
-                    found.emplace_back(x, y);
-            }
-        if (found.empty()) return std::nullopt;
-        return found[found.size() / 2];
+        return session::Hands(*window).PointOn(mesh, layer);
     }
     // Presses a row of the tile list (the drag start) and drops it at the point
     // the way the view's panel hands a drop on.
