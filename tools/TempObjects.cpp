@@ -6,6 +6,7 @@
 
 #include "document/ObjectsManager.h"
 #include "view3d/MyOpenGL.h"
+#include "view3d/DimensionLines.h"
 #include "view3d/TextGL.h"
 
 namespace tessavo::tools {
@@ -73,7 +74,15 @@ void Temp3DMeasuringLineToDraw::Draw()
     TMyOpenGL* view = document_ ? document_->GetRenderer() : nullptr;
     if (!view || !view->textGL)
         return;
-    const Macierz4x4 frame = LabelFrame(First(), Second(), view->GetCamera().IsPerspective());
+    const Kamera& camera = view->GetCamera();
+    Macierz4x4 frame = LabelFrame(First(), Second(), camera.IsPerspective());
+    // The length reads from the bottom or the right of the view, whichever
+    // way the line was drawn, as the walls' dimension lines do.
+    if (ReadsUpsideDown(frame, Cross(camera.direction, camera.up), camera.up)) {
+        if (!view->textGL->GlyphsBuilt())
+            view->textGL->DrawText("", LabelPosition(), frame.m);  // builds the glyphs
+        frame = TurnedHalfRound(frame, view->textGL->Advance(label_));
+    }
     const bool translucent = Alpha() < 255;
     if (translucent)
         glEnable(GL_BLEND);

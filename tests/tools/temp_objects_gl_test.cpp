@@ -1,6 +1,7 @@
 // The overlay objects drawing on EGL: colours, drawing order through nested
 // groups, blending switched on only for translucent lines, and a measuring
-// line's label written beside it by the view's text glyphs.
+// line's label written beside it by the view's text glyphs, reading the
+// same way whichever way the line was drawn.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -128,4 +129,60 @@ TEST_F(LabelGL, MeasuringLineWritesItsLabelBesideIt)
     View()->Render(true, false);
     EXPECT_EQ(redInLabelBox(), 0);
     EXPECT_GT(FramePixel(mx, my).r, 180);
+}
+
+TEST_F(LabelGL, TheLengthReadsTheSameWayWhicheverWayTheLineWasDrawn)
+{
+    // Close over the line's middle, so that the digits are tens of pixels high.
+    View()->SetTopView(1500.0f, 1200.0f, 2500.0f, 1800.0f);
+    const Punkt a(-1.0, 1.5, 0.1), b(-3.0, 1.5, 0.1);
+    // The red pixels around the line's middle, cropped to them.
+    auto labelMask = [&](const Punkt& first, const Punkt& second) {
+        auto line = std::make_shared<Temp3DMeasuringLineToDraw>(doc.get());
+        line->SetEnds(first, second);
+        line->SetColour(255, 0, 0);
+        line->SetLabel("1247");
+        viewHost.tool = 2;
+        viewHost.overlay = [&] { return line.get(); };
+        View()->Render(true, false);
+        const auto [x0, y0] = ViewPixel(Punkt(-2.6, 1.5 - 0.2, 0.1));
+        const auto [x1, y1] = ViewPixel(Punkt(-1.4, 1.5 + 0.2, 0.1));
+        const auto [lx, ly] = ViewPixel(Punkt(-2.0, 1.5, 0.1));
+        int left = 100000, right = -1, bottom = 100000, top = -1;
+        auto red = [&](int x, int y) {
+            const Rgba p = FramePixel(x, y);
+            return p.r > 180 && p.g < 80 && p.b < 80 && std::abs(y - ly) > 1;  // not the line itself
+        };
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+                if (red(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::min(bottom, y);
+                    top = std::max(top, y);
+                }
+        std::vector<std::vector<bool>> mask;
+        for (int y = bottom; y <= top; ++y) {
+            mask.emplace_back();
+            for (int x = left; x <= right; ++x)
+                mask.back().push_back(red(x, y));
+        }
+        viewHost.overlay = nullptr;
+        return mask;
+    };
+    const auto forward = labelMask(a, b);
+    const auto backward = labelMask(b, a);
+    ASSERT_GT(forward.size(), 10u) << "a label";
+    ASSERT_NEAR(static_cast<double>(backward.size()), static_cast<double>(forward.size()), 1.0);
+    ASSERT_NEAR(static_cast<double>(backward[0].size()), static_cast<double>(forward[0].size()), 1.0);
+    int same = 0, turned = 0;
+    const std::size_t h = std::min(forward.size(), backward.size());
+    const std::size_t w = std::min(forward[0].size(), backward[0].size());
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            same += forward[y][x] == backward[y][x];
+            turned += forward[y][x] == backward[h - 1 - y][w - 1 - x];
+        }
+    EXPECT_GT(same, static_cast<int>(h * w) * 3 / 4) << "the same picture";
+    EXPECT_GT(same, turned + static_cast<int>(h * w) / 10) << "not the picture turned round";
 }
