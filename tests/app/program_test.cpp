@@ -10,6 +10,7 @@
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ListaBaz.h"
 #include "document/ObjectsManager.h"
+#include "document/PlacementView.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -169,10 +172,31 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     EXPECT_TRUE(tessavo::tools::DialogRysowaniaScianyForm->isVisible());
     EXPECT_FALSE(window->HintStatusBar->text().isEmpty());
 
-    // Two clicks on the floor, 150 pixels apart, draw a wall between them.
+    // Two clicks on the floor, a metre apart about the room's middle, where
+    // the frame shows them, draw a wall between them. On a busy machine the
+    // window may still be taking its size: wait until the view keeps it.
     ::ViewPanel* view = window->ViewPanel;
-    const QPoint a(view->width() / 2, view->height() / 2 + 40);
-    const QPoint b = a + QPoint(0, 150);
+    QSize settled;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QSize now = view->size();
+            const bool same = now == settled;
+            settled = now;
+            return same;
+        },
+        10000));
+    window->RepaintView();
+    auto pixelOf = [&](const Punkt& p) {
+        const placement::TViewFrame f = document.CurrentViewFrame();
+        double wx = 0, wy = 0, wz = 0;
+        EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
+        return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),
+                      static_cast<int>(std::lround((f.viewport[3] - wy) / f.pixelRatio)));
+    };
+    const Punkt centre = document.ComputeRoomCentre();
+    const QPoint a = pixelOf(Punkt(centre.x, centre.y - 0.5, 0.0));
+    const QPoint b = pixelOf(Punkt(centre.x, centre.y + 0.5, 0.0));
+    ASSERT_GT((b - a).manhattanLength(), 40) << "the metre shows on the view";
     QTest::mouseMove(view, a);
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
     QTest::mouseMove(view, b);
