@@ -101,7 +101,12 @@ function(tessavo_test name)
   else()
     message(FATAL_ERROR "tessavo_test: unknown MAIN ${T_MAIN}")
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_LABEL STREQUAL "gui")
+    # Each window test on an X server of its own (tests/support/own-x-server).
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-x-server $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   # "tessavo_tests" builds every test and only what the tests need.
   if(NOT TARGET tessavo_tests)
     add_custom_target(tessavo_tests)
