@@ -21,22 +21,6 @@ QString withoutFinalBreak(QString text) {
     return text;
 }
 
-tessavo::ui::PictureButton* answerButton(QWidget* parent, const char* name, bool primary) {
-    auto* b = new tessavo::ui::PictureButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    const QSize size(110, 34);
-    b->setPictureSize(size);
-    const auto faces = tessavo::ui::MakeButtonFaces(size, parent->devicePixelRatioF(), primary);
-    b->setPictures(faces.normal, faces.hover, faces.active);
-    b->setCaptionPlacement(tessavo::ui::PictureButton::Caption::Over);
-    b->setCaptionColour(primary ? QColor(Qt::white) : tessavo::ui::kInk);
-    QFont f = b->font();
-    f.setBold(true);
-    b->setFont(f);
-    b->setFadeDuration(200);
-    return b;
-}
-
 }  // namespace
 
 TGoodbyeForm::TGoodbyeForm(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
@@ -75,8 +59,8 @@ TGoodbyeForm::TGoodbyeForm(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     buttons->setContentsMargins(16, 10, 16, 10);
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    Image3 = answerButton(bar, "Image3", true);
-    Image4 = answerButton(bar, "Image4", false);
+    Image3 = tessavo::ui::MakeDialogButton(bar, "Image3", {110, 34}, true);
+    Image4 = tessavo::ui::MakeDialogButton(bar, "Image4", {110, 34}, false);
     buttons->addWidget(Image3);
     buttons->addWidget(Image4);
     column->addWidget(bar);

@@ -63,21 +63,6 @@ QRadioButton* Radio(QWidget* parent, const char* name, const QString& text) {
     return r;
 }
 
-tessavo::ui::PictureButton* DialogButton(QWidget* parent, const char* name, bool primary) {
-    auto* b = new tessavo::ui::PictureButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    const QSize size(100, 32);
-    b->setPictureSize(size);
-    const auto faces = tessavo::ui::MakeButtonFaces(size, parent->devicePixelRatioF(), primary);
-    b->setPictures(faces.normal, faces.hover, faces.active);
-    b->setCaptionPlacement(tessavo::ui::PictureButton::Caption::Over);
-    b->setCaptionColour(primary ? QColor(Qt::white) : tessavo::ui::kInk);
-    QFont f = b->font();
-    f.setBold(true);
-    b->setFont(f);
-    return b;
-}
-
 // One panel: a header and its group boxes one under another.
 struct Panel {
     QFrame* frame;
@@ -252,8 +237,8 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : tessavo::ui::ToolDialog(pare
     buttons->setContentsMargins(10, 10, 10, 10);
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    Image7 = DialogButton(bar, "Image7", true);
-    Image8 = DialogButton(bar, "Image8", false);
+    Image7 = tessavo::ui::MakeDialogButton(bar, "Image7", {100, 32}, true);
+    Image8 = tessavo::ui::MakeDialogButton(bar, "Image8", {100, 32}, false);
     buttons->addWidget(Image7);
     buttons->addWidget(Image8);
     outer->addWidget(bar);

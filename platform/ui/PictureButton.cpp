@@ -208,4 +208,18 @@ void PictureButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
+PictureButton* MakeDialogButton(QWidget* parent, const char* objectName, QSize size, bool primary) {
+    auto* button = new PictureButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setPictureSize(size);
+    const auto faces = MakeButtonFaces(size, parent->devicePixelRatioF(), primary);
+    button->setPictures(faces.normal, faces.hover, faces.active);
+    button->setCaptionPlacement(PictureButton::Caption::Over);
+    button->setCaptionColour(primary ? QColor(Qt::white) : kInk);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    return button;
+}
+
 }  // namespace tessavo::ui

@@ -103,4 +103,9 @@ private:
     QVariantAnimation fade_;
 };
 
+// A dialog's text button: the rounded faces of MakeButtonFaces (accent filled
+// when primary, white with a border otherwise) at the given size, with its
+// caption in bold over them.
+PictureButton* MakeDialogButton(QWidget* parent, const char* objectName, QSize size, bool primary);
+
 }  // namespace tessavo::ui

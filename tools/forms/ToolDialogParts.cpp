@@ -32,18 +32,8 @@ QPixmap ToolDialogPicture(const QString& name, QSize size, const QWidget* widget
 
 tessavo::ui::PictureButton* MakeFootButton(QWidget* parent, const char* objectName, QSize size)
 {
-    auto* button = new tessavo::ui::PictureButton(parent);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setPictureSize(size);
-    const auto faces = tessavo::ui::MakeButtonFaces(size, parent->devicePixelRatioF(), true);
-    button->setPictures(faces.normal, faces.hover, faces.active);
-    button->setCaptionPlacement(tessavo::ui::PictureButton::Caption::Over);
-    button->setCaptionColour(Qt::white);
+    auto* button = tessavo::ui::MakeDialogButton(parent, objectName, size, true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFadeDuration(200);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
     button->setFixedSize(size);
     return button;
 }
