@@ -7,6 +7,7 @@
 // popup with its data. Under xvfb-run; the screenshots are the catalogue
 // panel and the furnished room.
 #include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
 
 #include "app/MainFormElements.h"
 #include "app/ViewPanel.h"
@@ -85,34 +86,13 @@ protected:
         return -1;
     }
 
-    // Looking straight down on the whole room (orthographic).
-    void LookDown() {
-        Point3 low, high;
-        Doc().walls->GetBoundingBox3D(low, high);
-        Kamera& k = View()->GetCamera();
-        const Punkt centre(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, 0.0);
-        k.SetEye(Punkt(centre.x, centre.y, 20.0));
-        k.SetDirection(Punkt(0, 0, -1));
-        k.SetDistance(20.0);
-        k.SetFieldOfView(-0.6 * std::max(high.x - low.x, high.y - low.y) / 1000.0);
-        k.UpdateUpVector();
-        window->RepaintView();
-    }
+    void LookDown() { session::Hands(*window).LookDown(); }
     // A perspective view from above a corner of the room towards its middle.
     void LookFromCorner() {
         Point3 low, high;
         Doc().walls->GetBoundingBox3D(low, high);
-        const Punkt centre(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, 0.6);
-        const Punkt eye(-(low.x + 250.0) / 1000.0, (low.y + 250.0) / 1000.0, 2.3);
-        Punkt d(centre.x - eye.x, centre.y - eye.y, centre.z - eye.z);
-        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        Kamera& k = View()->GetCamera();
-        k.SetEye(eye);
-        k.SetDirection(Punkt(d.x / n, d.y / n, d.z / n));
-        k.SetDistance(n);
-        k.SetFieldOfView(70.0);
-        k.UpdateUpVector();
-        window->RepaintView();
+        session::Hands(*window).Aim(session::PlanToScene(low.x + 250.0, low.y + 250.0, 2.3),
+                                    session::PlanToScene((low.x + high.x) / 2, (low.y + high.y) / 2, 0.6), 70.0);
     }
     // The view pixel (logical) over a scene point.
     QPoint PixelOf(const Punkt& p) {

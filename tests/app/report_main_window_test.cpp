@@ -82,17 +82,8 @@ protected:
     void LookAtWall0() {
         const TWallSegment* w = Wall(0);
         const Punkt centre = Doc().ComputeRoomCentre();
-        const Punkt target(-(w->StartPoint.x + w->EndPoint.x) / 2000.0, (w->StartPoint.y + w->EndPoint.y) / 2000.0, 0.6);
-        const Punkt eye(centre.x, centre.y, 1.6);
-        Punkt d(target.x - eye.x, target.y - eye.y, target.z - eye.z);
-        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        Kamera& camera = View()->GetCamera();
-        camera.SetEye(eye);
-        camera.SetDirection(Punkt(d.x / n, d.y / n, d.z / n));
-        camera.SetDistance(n);
-        camera.SetFieldOfView(60.0);
-        camera.UpdateUpVector();
-        window->RepaintView();
+        const Punkt target = session::PlanToScene((w->StartPoint.x + w->EndPoint.x) / 2, (w->StartPoint.y + w->EndPoint.y) / 2, 0.6);
+        session::Hands(*window).Aim(Punkt(centre.x, centre.y, 1.6), target, 60.0);
     }
     // A view point (logical pixels) near the middle of what shows the layer.
     std::optional<QPoint> PointOn(const TObject3D* mesh, const std::string& layer) {
@@ -153,15 +144,9 @@ protected:
             if (window->ObjectListBox->item(i)->text() == QStringLiteral("Bath Lina 160")) bath = i;
         if (bath < 0) return nullptr;
 
+        session::Hands(*window).LookDown();
         Point3 low, high;
         Doc().walls->GetBoundingBox3D(low, high);
-        Kamera& k = View()->GetCamera();
-        k.SetEye(Punkt(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, 20.0));
-        k.SetDirection(Punkt(0, 0, -1));
-        k.SetDistance(20.0);
-        k.SetFieldOfView(-0.6 * std::max(high.x - low.x, high.y - low.y) / 1000.0);
-        k.UpdateUpVector();
-        window->RepaintView();
 
         const TWallSegment* w = Wall(2);
         const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;

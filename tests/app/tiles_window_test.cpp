@@ -62,16 +62,8 @@ protected:
     void LookAtWall0() {
         const TWallSegment* w = Wall(0);
         const Punkt centre = Doc().ComputeRoomCentre();
-        const Punkt target(-(w->StartPoint.x + w->EndPoint.x) / 2000.0, (w->StartPoint.y + w->EndPoint.y) / 2000.0, 0.9);
-        const Punkt eye(centre.x, centre.y, 1.6);
-        Punkt d(target.x - eye.x, target.y - eye.y, target.z - eye.z);
-        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        Kamera& camera = View()->GetCamera();
-        camera.SetEye(eye);
-        camera.SetDirection(Punkt(d.x / n, d.y / n, d.z / n));
-        camera.SetDistance(n);
-        camera.SetFieldOfView(60.0);
-        camera.UpdateUpVector();
+        const Punkt target = session::PlanToScene((w->StartPoint.x + w->EndPoint.x) / 2, (w->StartPoint.y + w->EndPoint.y) / 2, 0.9);
+        session::Hands(*window).Aim(Punkt(centre.x, centre.y, 1.6), target, 60.0);
         Frame();
     }
     QImage Frame() {
