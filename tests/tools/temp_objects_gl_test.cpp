@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tests/support/gl_context.h"
+#include "tests/support/pixel_mask.h"
 #include "tests/tools/tool_gl_fixture.h"
 #include "tools/TempObjects.h"
 
@@ -148,41 +149,16 @@ TEST_F(LabelGL, TheLengthReadsTheSameWayWhicheverWayTheLineWasDrawn)
         const auto [x0, y0] = ViewPixel(Punkt(-2.6, 1.5 - 0.2, 0.1));
         const auto [x1, y1] = ViewPixel(Punkt(-1.4, 1.5 + 0.2, 0.1));
         const auto [lx, ly] = ViewPixel(Punkt(-2.0, 1.5, 0.1));
-        int left = 100000, right = -1, bottom = 100000, top = -1;
         auto red = [&](int x, int y) {
             const Rgba p = FramePixel(x, y);
             return p.r > 180 && p.g < 80 && p.b < 80 && std::abs(y - ly) > 1;  // not the line itself
         };
-        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
-            for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
-                if (red(x, y)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    bottom = std::min(bottom, y);
-                    top = std::max(top, y);
-                }
-        std::vector<std::vector<bool>> mask;
-        for (int y = bottom; y <= top; ++y) {
-            mask.emplace_back();
-            for (int x = left; x <= right; ++x)
-                mask.back().push_back(red(x, y));
-        }
+        const tessavo::test::PixelMask mask = tessavo::test::CropToInk(x0, y0, x1, y1, red);
         viewHost.overlay = nullptr;
         return mask;
     };
     const auto forward = labelMask(a, b);
     const auto backward = labelMask(b, a);
     ASSERT_GT(forward.size(), 10u) << "a label";
-    ASSERT_NEAR(static_cast<double>(backward.size()), static_cast<double>(forward.size()), 1.0);
-    ASSERT_NEAR(static_cast<double>(backward[0].size()), static_cast<double>(forward[0].size()), 1.0);
-    int same = 0, turned = 0;
-    const std::size_t h = std::min(forward.size(), backward.size());
-    const std::size_t w = std::min(forward[0].size(), backward[0].size());
-    for (std::size_t y = 0; y < h; ++y)
-        for (std::size_t x = 0; x < w; ++x) {
-            same += forward[y][x] == backward[y][x];
-            turned += forward[y][x] == backward[h - 1 - y][w - 1 - x];
-        }
-    EXPECT_GT(same, static_cast<int>(h * w) * 3 / 4) << "the same picture";
-    EXPECT_GT(same, turned + static_cast<int>(h * w) / 10) << "not the picture turned round";
+    EXPECT_TRUE(tessavo::test::ReadTheSameWay(forward, backward));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/pixel_mask.h"
 #include "tests/view3d/view_fixture.h"
 #include "view3d/DimensionLines.h"
 #include "view3d/PhotoHook.h"
@@ -138,43 +139,16 @@ TEST_F(Overlays, DimensionLabelsReadTheSameWayWhicheverWayTheWallRuns)
         // The dark pixels of the band the label lies in, cropped to them.
         const auto [x0, y0] = Project(Punkt(-2.5, labelY - 0.06, 0));
         const auto [x1, y1] = Project(Punkt(-1.5, labelY + 0.06, 0));
-        int left = 1000, right = -1, bottom = 1000, top = -1;
-        for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y)
-            for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x) {
-                const Rgba p = At(x, y);
-                if (p.r < 100 && p.g < 100 && p.b < 100) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    bottom = std::min(bottom, y);
-                    top = std::max(top, y);
-                }
-            }
-        std::vector<std::vector<bool>> mask;
-        for (int y = bottom; y <= top; ++y) {
-            mask.emplace_back();
-            for (int x = left; x <= right; ++x) {
-                const Rgba p = At(x, y);
-                mask.back().push_back(p.r < 100 && p.g < 100 && p.b < 100);
-            }
-        }
-        return mask;
+        return tessavo::test::CropToInk(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                                        static_cast<int>(y1), [this](int x, int y) {
+                                            const Rgba p = At(x, y);
+                                            return p.r < 100 && p.g < 100 && p.b < 100;
+                                        });
     };
     const auto fromLeft = label(Point3{0, 0, 0, 0}, Point3{4000, 0, 0, 0}, 0.58);
     const auto fromRight = label(Point3{4000, 0, 0, 0}, Point3{0, 0, 0, 0}, -0.58);
     ASSERT_GT(fromLeft.size(), 6u) << "a label";
-    // The same size, give or take a pixel of rounding.
-    ASSERT_NEAR(static_cast<double>(fromRight.size()), static_cast<double>(fromLeft.size()), 1.0);
-    ASSERT_NEAR(static_cast<double>(fromRight[0].size()), static_cast<double>(fromLeft[0].size()), 1.0);
-    int same = 0, turned = 0;
-    const std::size_t h = std::min(fromLeft.size(), fromRight.size());
-    const std::size_t w = std::min(fromLeft[0].size(), fromRight[0].size());
-    for (std::size_t y = 0; y < h; ++y)
-        for (std::size_t x = 0; x < w; ++x) {
-            same += fromLeft[y][x] == fromRight[y][x];
-            turned += fromLeft[y][x] == fromRight[h - 1 - y][w - 1 - x];
-        }
-    EXPECT_GT(same, static_cast<int>(h * w) * 3 / 4) << "the same picture";
-    EXPECT_GT(same, turned + static_cast<int>(h * w) / 10) << "not the picture turned round";
+    EXPECT_TRUE(tessavo::test::ReadTheSameWay(fromLeft, fromRight));
 }
 
 TEST_F(Overlays, DimensionLinesGiveBackTheStateTheyChange)
