@@ -61,6 +61,18 @@ protected:
         Type(editor.LengthBoxes[static_cast<std::size_t>(box)]->Edit(), keys);
     }
     TWalls* Walls() const { return window->Document->walls.get(); }
+    // A project to open: the triangle of the start window's shapes, built and
+    // saved by a program that is then shut down.
+    void SaveTriangleProject(const std::filesystem::path& file) {
+        ScriptedDialogs dialogs;
+        TWallsEditor1* editor = Start();
+        ASSERT_NE(editor, nullptr);
+        ClickShape(*editor, 6);
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        ASSERT_TRUE(WaitForEditing(*window));
+        ASSERT_TRUE(window->Document->SaveProjectToFile(file));
+        program.Shutdown();
+    }
 
     TessavoProgram program;
     TTessavoMainForm1* window = nullptr;
@@ -198,18 +210,8 @@ TEST_F(NewProjectTest, LoadWithCrossingWallsOpensTheProjectOntoAnEmptyRoom) {
 }
 
 TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
-    // A project to open: the default room of a first run, saved.
     const std::filesystem::path file = folders / "square.tvo";
-    {
-        ScriptedDialogs dialogs;
-        TWallsEditor1* editor = Start();
-        ASSERT_NE(editor, nullptr);
-        ClickShape(*editor, 6);
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        ASSERT_TRUE(WaitForEditing(*window));
-        ASSERT_TRUE(window->Document->SaveProjectToFile(file));
-        program.Shutdown();
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveTriangleProject(file));
     ScriptedDialogs dialogs;
     TessavoProgram second;
     ASSERT_FALSE(second.Start({SampleServer::Get().ServerArgument()}).has_value());
@@ -230,16 +232,7 @@ TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
 
 TEST_F(NewProjectTest, APendingProjectOpensInsteadOfTheStartWindow) {
     const std::filesystem::path file = folders / "triangle.tvo";
-    {
-        ScriptedDialogs dialogs;
-        TWallsEditor1* editor = Start();
-        ASSERT_NE(editor, nullptr);
-        ClickShape(*editor, 6);
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        ASSERT_TRUE(WaitForEditing(*window));
-        ASSERT_TRUE(window->Document->SaveProjectToFile(file));
-        program.Shutdown();
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveTriangleProject(file));
     ScriptedDialogs dialogs;
     TessavoProgram second;
     ASSERT_FALSE(second.Start({SampleServer::Get().ServerArgument(), q(file)}).has_value());
