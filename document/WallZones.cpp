@@ -137,10 +137,16 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
 
     for (int n = 0; n < mesh->LayerCount(); ++n) {
         const std::string name = mesh->Layer(n)->GetName();
-        if (!wall->SplitFlag && view3d::SameNameIgnoringCase(name, "SCIANA_GORA")) {
-            // A single-sided wall shows a plain grey top.
+        // A single-sided wall shows a plain grey top; so does a double-sided
+        // one whose top has no texture of its own: the rebuild has coloured
+        // every layer white, and a white top would not stand out in the plan.
+        const bool top = view3d::SameNameIgnoringCase(name, "SCIANA_GORA");
+        auto greyTop = [&] {
             mesh->SetLayerMaterial(textures, n, std::string(), std::string(), 128, 128, true, 0.0f, 0x999999,
                                    100.0f, false);
+        };
+        if (top && !wall->SplitFlag) {
+            greyTop();
             continue;
         }
         int j = -1;
@@ -149,8 +155,11 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                 j = k;
                 break;
             }
-        if (j < 0)
+        if (j < 0) {
+            if (top)
+                greyTop();
             continue;
+        }
 
         TDaneTeksturyObiektu* record = wall->TextureSlots[j];
         const float angle = kWallZoneBand[j] >= 0 ? wall->BandTileAngles[kWallZoneBand[j]] : 0.0f;
@@ -159,8 +168,11 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
             listed = FindListedWallTexture(123, parentPosition, name, wall);
         if (listed)
             record = listed;
-        if (!record || !record->Texture)
+        if (!record || !record->Texture) {
+            if (top)
+                greyTop();
             continue;
+        }
         const TTeksturaElementu* t = record->Texture;
         const int w = Truncated(t->Width), h = Truncated(t->Height);
 

@@ -90,13 +90,14 @@ TEST_F(WallZones, SlotsFromAProjectsKeyListInKeyOrder)
     EXPECT_EQ(w->Segments[1]->TextureSlots, std::vector<TDaneTeksturyObiektu*>(18, nullptr));
 }
 
-TEST_F(WallZones, TheTopOfASingleSidedWallIsPlainGrey)
+TEST_F(WallZones, TheTopIsPlainGreyUnlessADoubleSidedWallHasItsOwnTexture)
 {
     BuildRoom();
     TWalls* w = doc->walls.get();
     TTeksturaElementu* top = Texture(21, "top.png", 100);
     w->WallTextures->Add(top, 0, "SCIANA_GORA");
-    // Wall 2 becomes a wall tiled on both sides.
+    // Walls 1 and 2 become walls tiled on both sides; only wall 2 has a top texture.
+    w->Segments[1]->SplitFlag = 1;
     w->Segments[2]->SplitFlag = 1;
     for (TWallSegment* s : {w->Segments[0], w->Segments[2]})
         s->LoadedTextures = std::make_unique<TLoadedTextureList>(TLoadedTextureList{{"SCIANA_GORA", 21}});
@@ -111,6 +112,11 @@ TEST_F(WallZones, TheTopOfASingleSidedWallIsPlainGrey)
     const TObject3DLayer* both = LayerNamed(w->Segments[2]->Object3D, "SCIANA_GORA");
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(both->GetTextureFileName(), top->TextureFilePath);
+
+    // Without a texture of its own a double-sided top is as grey as a single-sided one.
+    const TObject3DLayer* plain = LayerNamed(w->Segments[1]->Object3D, "SCIANA_GORA");
+    EXPECT_TRUE(HasColour(plain, 0x999999));
+    EXPECT_EQ(plain->GetTextureFileName(), "");
 }
 
 TEST_F(WallZones, ARecordNothingConfirmsShowsPlainLightGrey)

@@ -1,7 +1,8 @@
 // The draw-walls and zoom-window tools on a real 3D view (EGL frames): a
 // wall drawn with mouse events lands in the document and in the frame, its
-// preview shows while it is drawn; the zoom rectangle shows while dragged
-// and the camera moves to it in half a second of the animation's clock.
+// preview shows while it is drawn, its top is grey from above; the zoom
+// rectangle shows while dragged and the camera moves to it in half a second
+// of the animation's clock.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model3d/Face3D.h"
+#include "model3d/Object3D.h"
 #include "tests/tools/tool_gl_fixture.h"
 #include "tools/DrawWalls.h"
 #include "tools/TempObjects.h"
@@ -101,6 +104,54 @@ TEST_F(DrawWallsGL, AWallDrawnWithTheMouseIsAddedAndShown)
                        ? 1
                        : 0;
     EXPECT_GT(changed, 400);  // of 65536 pixels
+}
+
+// The tool's walls are tiled on both sides; seen from above their top must
+// still be the grey of the room's walls, not the white of their sides.
+TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    TopView();
+    NarzedzieDrawWalls tool(doc.get(), &toolHost);
+    viewHost.tool = 2;
+    viewHost.overlay = [&] { return tool.GetTempObjects(); };
+    View()->Render(true, false);
+    const auto [ax, ay] = ViewPixel(Plan(1000, 1000));
+    const auto [bx, by] = ViewPixel(Plan(1000, 2500));
+    tool.OnMouseMove(At(ax, ay));
+    tool.OnMouseDown(Press(ax, ay));
+    tool.OnMouseUp(Press(ax, ay));
+    tool.OnMouseMove(At(bx, by));
+    tool.OnMouseDown(Press(bx, by));
+    tool.OnMouseUp(Press(bx, by));
+    ASSERT_EQ(doc->walls->SegmentCount(), 5);
+    ASSERT_TRUE(doc->walls->Segments.back()->SplitFlag);
+
+    tool.Reset();
+    viewHost.tool = 0;
+    TopView();
+    View()->Render(true, false);
+    // The middle of the new wall's top and of the tops of two room walls.
+    auto top = [&](int wall) {
+        const TObject3D* mesh = doc->walls->Segments[wall]->Object3D;
+        const TObject3DLayer* layer = mesh->Layer(mesh->FindLayerByName("SCIANA_GORA"));
+        Punkt sum(0, 0, 0);
+        for (const Point3& c : layer->Face(0)->Corners)
+            sum = sum + Punkt(c.x, c.y, c.z) * 0.00025;  // mm to m, over four corners
+        const auto [x, y] = ViewPixel(sum);
+        return FramePixel(x, y);
+    };
+    const auto [fx, fy] = ViewPixel(Plan(2000, 1500));
+    const Rgba drawn = top(4), room = top(0), side = top(3), floor = FramePixel(fx, fy);
+    auto same = [](const Rgba& a, const Rgba& b) {
+        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+    };
+    ASSERT_TRUE(same(room, side)) << "the room's tops differ from each other";
+    ASSERT_FALSE(same(room, floor)) << "the room's tops do not show";
+    EXPECT_TRUE(same(drawn, room)) << "new wall's top (" << int(drawn.r) << ", " << int(drawn.g) << ", "
+                                   << int(drawn.b) << "), room's (" << int(room.r) << ", " << int(room.g) << ", "
+                                   << int(room.b) << ")";
 }
 
 TEST_F(ZoomWindowGL, TheRectangleShowsAndTheCameraMovesInHalfASecond)
