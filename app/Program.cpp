@@ -104,7 +104,7 @@ bool RunsAsCopy(const QString& commandText) {
 void PrepareApplication() {
     // The picture carousel shares the view's textures and display lists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat::setDefaultFormat(ViewPanel::RequestedFormat(4));
+    QSurfaceFormat::setDefaultFormat(ViewPanel::WindowFormat());
 }
 
 void MaskFloatingPointExceptions() {

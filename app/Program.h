@@ -60,8 +60,9 @@ bool ParseServerAddress(const QString& url, tessavo::catalogue::CatalogueServerS
 // "createdCopy" and when no copy answers.
 bool HandedOverToRunningCopy(const QStringList& arguments);
 
-// Application attributes and the 3D view's default format; they take effect
-// only before the QApplication is made.
+// Application attributes and the default surface format (the windows'; the
+// GL widgets ask for their own); they take effect only before the
+// QApplication is made.
 void PrepareApplication();
 
 // All floating-point exceptions of the processor masked (the graphics

@@ -57,6 +57,18 @@ QSurfaceFormat ViewPanel::RequestedFormat(int samples) {
     return format;
 }
 
+QSurfaceFormat ViewPanel::WindowFormat() {
+    // A window's surface only shows the composed widgets: multisampled
+    // colour, depth and stencil there cost two full-screen buffers per
+    // window and are never drawn into. Samples stay unset (not 0), so that
+    // a GL widget starting from this format still picks its own count.
+    QSurfaceFormat format = RequestedFormat(0);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    format.setSamples(-1);
+    return format;
+}
+
 int ViewPanel::FallbackSamples(int samples) {
     if (samples > 2) return 2;
     return 0;

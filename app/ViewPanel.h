@@ -4,7 +4,7 @@
 // mouse, key and drag events into the plain structs of app/ViewInput.h for
 // whoever is bound to its callbacks (the view, a tool, a drag).
 //
-//     QSurfaceFormat::setDefaultFormat(ViewPanel::RequestedFormat(4));  // before any widget
+//     QSurfaceFormat::setDefaultFormat(ViewPanel::WindowFormat());  // before any widget
 //     auto* panel = new ViewPanel(4, parent);
 //     panel->OnPaint = [&] { renderer.Render(true, false); };
 //     panel->OnMouseDown = [&](const tessavo::app::ViewMouseInput& in) { ... };
@@ -32,6 +32,9 @@ class ViewPanel : public QOpenGLWidget {
 public:
     // The format for a panel with `samples` samples per pixel.
     static QSurfaceFormat RequestedFormat(int samples);
+    // The program's default format (PrepareApplication): the view's profile
+    // for every context, but no samples, depth or stencil for the windows.
+    static QSurfaceFormat WindowFormat();
     // The next sample count to try after `samples`: 4 -> 2 -> 0.
     static int FallbackSamples(int samples);
     // The count to use when the driver allows at most `maxSamples`.

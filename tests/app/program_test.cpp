@@ -16,6 +16,7 @@
 #include "resources/Tlumaczenie.h"
 #include "tools/ZoomWindow.h"
 #include "tools/forms/DialogRysowaniaSciany.h"
+#include "tools/forms/OpenGLPanel.h"
 #include "walls/Walls.h"
 #include "view3d/CameraAnimation.h"
 #include "view3d/MyOpenGL.h"
@@ -26,7 +27,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <QWindow>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cmath>
 
@@ -108,6 +114,52 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     EXPECT_EQ(NetModule, nullptr);
     EXPECT_EQ(FormStatus, nullptr);
     EXPECT_EQ(GoodbyeForm, nullptr);
+}
+
+// The windows' own surfaces only show the composed widgets, so they are
+// single-sampled with no depth or stencil (two full-screen multisampled
+// buffers a window otherwise), while the GL widgets keep their multisampling.
+TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndMultisampledGLWidgets) {
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
+    TTessavoMainForm1* window = program.MainForm();
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(waitForFirstFrame(*window));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{window, start}) {
+        ASSERT_NE(w->windowHandle(), nullptr) << w->objectName().toStdString();
+        const QSurfaceFormat f = w->windowHandle()->format();
+        EXPECT_LE(f.samples(), 1) << w->objectName().toStdString();
+        EXPECT_LE(f.depthBufferSize(), 0) << w->objectName().toStdString();
+        EXPECT_LE(f.stencilBufferSize(), 0) << w->objectName().toStdString();
+    }
+    ::ViewPanel* view = window->ViewPanel;
+    EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
+    ASSERT_NE(start->Carousel, nullptr);
+    {
+        tessavo::tools::OpenGLPanel& carousel = *start->Carousel;
+        carousel.makeCurrent();
+        glBindFramebuffer(GL_FRAMEBUFFER, carousel.defaultFramebufferObject());
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        carousel.doneCurrent();
+        EXPECT_EQ(samples, ::ViewPanel::SamplesWithin(4, view->MaxSamples())) << "the carousel's framebuffer";
+    }
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    // The window still works: the room is started and drawn.
+    QTest::mouseClick(start->Image18, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEditing(*window));
+    ASSERT_NE(window->GetRenderer(), nullptr);
+    const QImage frame = view->grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    int roomPixels = 0;
+    for (int y = 0; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4) roomPixels += frame.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(roomPixels, 0);
+    program.Shutdown();
 }
 
 TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
