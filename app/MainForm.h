@@ -130,6 +130,8 @@ public:
     // Every activation; the first one also brings the 3D view up. False when
     // the program must end.
     bool FormActivate();
+    // Maximised over the screen's free area, the area texts placed for its width.
+    void PlaceOnScreen();
     bool InitOpenGLOnce();
     // Shows the window (the first time this activates it). False when the
     // program must end.

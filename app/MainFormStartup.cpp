@@ -57,7 +57,12 @@ void TTessavoMainForm1::EndProgram(int code) {
 
 bool TTessavoMainForm1::ShowMainWindow() {
     if (exitCode_) return false;
-    if (!isVisible()) show();
+    if (!isVisible()) {
+        // At its final size from the start: the view's context and its
+        // multisampled framebuffer are made once, not again for the resize.
+        if (firstActivation_) PlaceOnScreen();
+        show();
+    }
     if (firstActivation_) return FormActivate();
     return true;
 }
@@ -96,7 +101,7 @@ bool TTessavoMainForm1::InitOpenGLOnce() {
     return true;
 }
 
-bool TTessavoMainForm1::FormActivate() {
+void TTessavoMainForm1::PlaceOnScreen() {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
@@ -105,6 +110,10 @@ bool TTessavoMainForm1::FormActivate() {
         PlaceAreaTexts(screen->geometry().width());
     }
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TTessavoMainForm1::FormActivate() {
+    PlaceOnScreen();
     if (firstActivation_) {
         firstActivation_ = false;
         if (!InitOpenGLOnce()) return false;

@@ -142,6 +142,7 @@ void ViewPanel::initializeGL() {
 }
 
 void ViewPanel::resizeGL(int w, int h) {
+    ++framebuffersMade_;
     frameReady_ = false;  // the framebuffer is a new one
     // The multisampled framebuffer is made anew for the new size.
     GLint samples = 0;

@@ -57,6 +57,8 @@ public:
 
     // Frames drawn so far (paintGL runs).
     int FramesPainted() const { return framesPainted_; }
+    // Framebuffers Qt has made for the panel so far (resizeGL runs).
+    int FramebuffersMade() const { return framebuffersMade_; }
     bool InsidePaint() const { return painting_; }
 
     void SetBackground(const QColor& colour);
@@ -124,6 +126,7 @@ private:
     bool frameReady_ = false;
     bool leftPressed_ = false;
     int framesPainted_ = 0;
+    int framebuffersMade_ = 0;
     std::string contextDescription_;
     QColor background_;
     tessavo::app::KeysHeld keysHeld_;

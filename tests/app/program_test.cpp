@@ -116,10 +116,12 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     EXPECT_EQ(GoodbyeForm, nullptr);
 }
 
-// The windows' own surfaces only show the composed widgets, so they are
-// single-sampled with no depth or stencil (two full-screen multisampled
-// buffers a window otherwise), while the GL widgets keep their multisampling.
-TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndMultisampledGLWidgets) {
+// What start-up costs beyond the view itself: the windows' own surfaces only
+// show the composed widgets, so they are single-sampled with no depth or
+// stencil (two full-screen multisampled buffers a window otherwise), while
+// the GL widgets keep their multisampling; and the main window is placed
+// before it is shown, so the view's framebuffer is made once, at its size.
+TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce) {
     ScriptedDialogs dialogs;
     TessavoProgram program;
     ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
@@ -147,6 +149,11 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndMultisampledGLWidgets) {
         carousel.doneCurrent();
         EXPECT_EQ(samples, ::ViewPanel::SamplesWithin(4, view->MaxSamples())) << "the carousel's framebuffer";
     }
+
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_EQ(window->geometry().size(), area.size());
+    EXPECT_EQ(view->FramebuffersMade(), 1);
+    EXPECT_EQ(view->Surface().width(), int(std::lround(view->width() * view->devicePixelRatioF())));
     EXPECT_TRUE(dialogs.messages().empty());
 
     // The window still works: the room is started and drawn.
