@@ -1,7 +1,9 @@
 // The floor under the start-up figure: a window holding nothing but a GL
 // widget with the 3D view's format (compatibility profile, depth 24, stencil
-// 8, 4 samples), maximised, that clears its frames. bench_startup starts it
-// the same way as the program and reports both.
+// 8, 4 samples), maximised, that clears its frames. As in the program, the
+// window's own surface asks for none of that (the default format), only the
+// widget does. bench_startup starts it the same way as the program and
+// reports both.
 #include <QApplication>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
@@ -13,6 +15,16 @@
 namespace {
 
 class ClearingWidget : public QOpenGLWidget {
+public:
+    ClearingWidget() {
+        QSurfaceFormat format;
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        format.setSamples(4);
+        setFormat(format);
+    }
+
 protected:
     void paintGL() override {
         glClearColor(1, 1, 1, 1);
@@ -23,12 +35,11 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setSamples(4);
-    QSurfaceFormat::setDefaultFormat(format);
+    QSurfaceFormat windows;
+    windows.setProfile(QSurfaceFormat::CompatibilityProfile);
+    windows.setDepthBufferSize(0);
+    windows.setStencilBufferSize(0);
+    QSurfaceFormat::setDefaultFormat(windows);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ClearingWidget widget;

@@ -3,13 +3,20 @@
 // catalogue list fetched from the sample catalogue served on loopback; and
 // the peak resident memory of the process at that moment.
 //
-// Usage: xvfb-run -a bench_startup [runs]     (default 5 runs)
+// Usage: xvfb-run -a bench_startup [runs [program [bare-window]]]
+//        (default 5 runs of the programs built beside it; other builds of
+//        the two can be named to compare them on the same machine)
 //
 // The sample catalogue is written once into a private folder and served by
 // an in-process HTTP server on 127.0.0.1 (neither is timed). Every run starts
 // the real program (bin: the tessavo target) with fresh user folders, reads
 // its trace until the line that the first frame is shown, reads the peak
 // resident memory (VmHWM) from /proc, then ends it.
+//
+// Along the way the time and the peak memory are read at the program's steps
+// (from its trace lines): the application made, the main window and its
+// forms made, the 3D view's GL context up; their medians show where start-up
+// goes.
 //
 // Beside it the same figures of a bare window with nothing but a GL widget of
 // the view's format (bench_startup_bare), started the same way in turns with
@@ -46,10 +53,25 @@ constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalMegabytes = 200.0;
 constexpr const char* kFirstFrameLine = "first frame of the main window";
 
+// The program's steps before its first frame, by a trace line each.
+struct Step {
+    const char* line;
+    const char* what;
+};
+constexpr Step kSteps[] = {
+    {"[app] OutputDebugString1: begin", "application made (libraries, Qt, GL driver)"},
+    {"[app] onNewProjectExecute", "main window and its forms made"},
+    {"[app] wszystko_gra", "start window shown, view's GL context up"},
+};
+constexpr std::size_t kStepCount = sizeof kSteps / sizeof kSteps[0];
+
 struct Run {
     bool ok = false;
     double seconds = 0;
     double peakMegabytes = 0;
+    // At each step; negative when the step's line did not come.
+    double stepSeconds[kStepCount] = {};
+    double stepMegabytes[kStepCount] = {};
     std::string why;
 };
 
@@ -97,7 +119,14 @@ Run startOnce(const char* program, const fs::path& scratch, const std::string& n
     }
     FILE* trace = ::fdopen(pipeFds[0], "r");
     char line[4096];
+    for (std::size_t i = 0; i < kStepCount; ++i) run.stepSeconds[i] = run.stepMegabytes[i] = -1;
     while (std::fgets(line, sizeof line, trace)) {
+        for (std::size_t i = 0; i < kStepCount; ++i) {
+            if (run.stepSeconds[i] < 0 && std::strstr(line, kSteps[i].line)) {
+                run.stepSeconds[i] = std::chrono::duration<double>(Clock::now() - started).count();
+                run.stepMegabytes[i] = peakResidentMegabytes(pid);
+            }
+        }
         if (std::strstr(line, kFirstFrameLine)) {
             run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
             run.peakMegabytes = peakResidentMegabytes(pid);
@@ -125,6 +154,35 @@ double median(std::vector<double> v) {
 struct Figures {
     std::vector<double> seconds;
     std::vector<double> megabytes;
+    std::vector<double> stepSeconds[kStepCount];
+    std::vector<double> stepMegabytes[kStepCount];
+    void add(const Run& r) {
+        seconds.push_back(r.seconds);
+        megabytes.push_back(r.peakMegabytes);
+        for (std::size_t i = 0; i < kStepCount; ++i) {
+            if (r.stepSeconds[i] < 0) continue;
+            stepSeconds[i].push_back(r.stepSeconds[i]);
+            stepMegabytes[i].push_back(r.stepMegabytes[i]);
+        }
+    }
+    // Medians at each step, and what each step added to them.
+    void printSteps() const {
+        std::printf("the program's steps (medians; time and peak memory at the step, and what the step added):\n");
+        double lastSeconds = 0, lastMegabytes = 0;
+        for (std::size_t i = 0; i <= kStepCount; ++i) {
+            const bool last = i == kStepCount;
+            if (!last && stepSeconds[i].empty()) {
+                std::printf("  %-46s no trace line\n", kSteps[i].what);
+                continue;
+            }
+            const double t = median(last ? seconds : stepSeconds[i]);
+            const double m = median(last ? megabytes : stepMegabytes[i]);
+            std::printf("  %-46s %6.3f s %7.1f MB   (+%.3f s, +%.1f MB)\n", last ? "first frame of the main window" : kSteps[i].what,
+                        t, m, t - lastSeconds, m - lastMegabytes);
+            lastSeconds = t;
+            lastMegabytes = m;
+        }
+    }
     void print(const char* what) const {
         std::printf("%s: first frame median %.3f s (best %.3f, worst %.3f), peak resident memory up to %.1f MB\n",
                     what, median(seconds), *std::min_element(seconds.begin(), seconds.end()),
@@ -137,6 +195,14 @@ struct Figures {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const char* programExe = argc > 2 ? argv[2] : TESSAVO_EXE;
+    const char* bareExe = argc > 3 ? argv[3] : BARE_WINDOW_EXE;
+    for (const char* exe : {programExe, bareExe}) {
+        if (::access(exe, X_OK) != 0) {
+            std::fprintf(stderr, "bench_startup: %s is not a program that can be run\n", exe);
+            return 2;
+        }
+    }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "bench_startup needs a display: run it as  xvfb-run -a %s\n", argv[0]);
         return 2;
@@ -169,7 +235,7 @@ int main(int argc, char** argv) {
             // In turns, so that both meet the same machine.
             for (int which = 0; which < 2; ++which) {
                 const bool isProgram = (which + i) % 2 == 0;
-                const char* exe = isProgram ? TESSAVO_EXE : BARE_WINDOW_EXE;
+                const char* exe = isProgram ? programExe : bareExe;
                 const std::string name = (isProgram ? "program" : "bare") + std::to_string(i);
                 const Run r = startOnce(exe, scratch, name, "http://127.0.0.1:" + std::to_string(port));
                 if (!r.ok) {
@@ -179,12 +245,11 @@ int main(int argc, char** argv) {
                 }
                 std::printf("run %d %-12s first frame after %.3f s, peak resident memory %.1f MB\n", i + 1,
                             isProgram ? "program:" : "bare window:", r.seconds, r.peakMegabytes);
-                Figures& f = isProgram ? program : bare;
-                f.seconds.push_back(r.seconds);
-                f.megabytes.push_back(r.peakMegabytes);
+                (isProgram ? program : bare).add(r);
             }
         }
         if (exitCode == 0) {
+            program.printSteps();
             bare.print("bare GL window");
             program.print("the program   ");
             const double t = median(program.seconds);
