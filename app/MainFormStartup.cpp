@@ -118,8 +118,9 @@ bool TTessavoMainForm1::FormActivate() {
         firstActivation_ = false;
         if (!InitOpenGLOnce()) return false;
         BindPopupWindows();
-        // The photo renderer's probe makes and drops a renderer of its own:
-        // asked once, the answer does not change while the program runs.
+        // The photo renderer's probe only reads the view context's version
+        // and extensions (no renderer, no GL objects): asked once, the answer
+        // does not change while the program runs.
         if (TMyOpenGL* view = GetRenderer()) {
             view->SetPhotoHook(photoHook_);
             PhotoRenderSupported = view->PhotoSupported();
