@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +43,29 @@ QImage powerOfTwoPicture(const QImage& picture) {
     const int w = powerOfTwoSide(picture.width()), h = powerOfTwoSide(picture.height());
     if (w == picture.width() && h == picture.height()) return picture;
     return tessavo::image::resampleLanczos3(picture, w, h);
+}
+
+// Tile pictures are square whatever the tile's proportions, so on a long tile
+// the texels lie several times closer along one side than along the other.
+// Plain mipmapping picks its level by the denser side and blurs the grout of
+// the other one into wide light streaks wherever the floor is seen at a
+// slant (tiles laid at 45 degrees show it most). Such textures get
+// anisotropic filtering, where the driver has it, which follows the slant
+// instead; the others stay as they are (it costs a software renderer time).
+// Leaves the texture bound.
+void filterAlongTheSlant(int glId, const QImage& picture, float widthMm, float heightMm) {
+    if (widthMm <= 0.0f || heightMm <= 0.0f || picture.isNull()) return;
+    const float across = static_cast<float>(picture.width()) / widthMm;
+    const float along = static_cast<float>(picture.height()) / heightMm;
+    if (std::max(across, along) < 1.5f * std::min(across, along)) return;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || (!std::strstr(extensions, "GL_ARB_texture_filter_anisotropic") &&
+                        !std::strstr(extensions, "GL_EXT_texture_filter_anisotropic")))
+        return;
+    GLfloat most = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glId));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, std::min(most, 16.0f));
 }
 
 // Uploads tightly packed rows (bottom row first) with mipmaps; the texture stays bound.
@@ -124,6 +148,7 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
     RotateAndOrient(picture, parameters);
     AddGroutBorder(picture, g, c);
     GLTextureId = manager_->UploadBitmap(picture);
+    if (GLTextureId > 0) filterAlongTheSlant(GLTextureId, picture, Width, Height);
     auto p = std::make_unique<TTileTextureParameters>();
     p->Angle = parameters.Angle;
     p->GroutWidth = g;
