@@ -11,22 +11,12 @@
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 
 namespace {
-
-int Truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 bool TileGridFor(const TObject3D* model)
 {
@@ -94,7 +84,7 @@ void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* re
 
         if (record && record->Texture) {
             const TTeksturaElementu* t = record->Texture;
-            const int w = Truncated(t->Width), h = Truncated(t->Height);
+            const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
             layer->Params.Transparency = static_cast<int>(std::floor(t->Transparency + 0.5f));
             if (record->TileTexture) {
                 model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
@@ -175,7 +165,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
             if (!view3d::SameNameIgnoringCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
                 continue;
             const TTeksturaElementu* t = record->Texture;
-            const int w = Truncated(t->Width), h = Truncated(t->Height);
+            const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
             if (!t->TextureFilePath.empty())
                 model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
                                         t->Colour, t->Transparency, false);
@@ -212,7 +202,7 @@ void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* sou
             if (!record || !record->Texture)
                 continue;
             const TTeksturaElementu* t = record->Texture;
-            const int w = Truncated(t->Width), h = Truncated(t->Height);
+            const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
             for (int j = 0; j < model->LayerCount(); ++j) {
                 if (model->Layer(j)->GetName() != layerName)
                     continue;

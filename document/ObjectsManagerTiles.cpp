@@ -15,6 +15,7 @@
 #include "catalogue/TilesDBLoader.h"
 #include "document/UsedTiles.h"
 #include "catalogue/LayerTileBindings.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
@@ -23,17 +24,6 @@
 #include "walls/Walls.h"
 
 namespace {
-
-int Truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
@@ -199,7 +189,7 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                 const TTileAndTextureParameters* bound = id ? bindings->GetLayerTileAndTexture(w, id->ZoneName) : nullptr;
                 if (TTileTexture* texture = bound ? TextureForKey(insert->Tile, textures, bound) : nullptr)
                     mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
-                                          Truncated(texture->Width), Truncated(texture->Height), false,
+                                          TruncToInt32(texture->Width), TruncToInt32(texture->Height), false,
                                           w->BandTileAngles[z % 3]);
                 insert = next;
             }
@@ -267,7 +257,7 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
         }
         if (texture)
             mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
-                                  Truncated(texture->Width), Truncated(texture->Height), false, angle);
+                                  TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, angle);
     }
 }
 

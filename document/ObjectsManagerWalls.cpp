@@ -22,6 +22,7 @@
 #include "catalogue/TileTexture.h"
 #include "catalogue/TilesDBLoader.h"
 #include "catalogue/LayerTileBindings.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
@@ -29,17 +30,6 @@
 #include "walls/Walls.h"
 
 namespace {
-
-int Truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 bool IsWallMesh(const TObject3D* object)
 {
@@ -208,9 +198,9 @@ void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, 
 {
     int b = 0, d = 0, t = 0, h = 0;
     if (wall) {
-        h = Truncated(wall->Height);
-        b = std::clamp(Truncated(wall->LowerBandHeight), 0, std::max(h, 0));
-        d = std::max(Truncated(wall->DecorBandHeight), 0);
+        h = TruncToInt32(wall->Height);
+        b = std::clamp(TruncToInt32(wall->LowerBandHeight), 0, std::max(h, 0));
+        d = std::max(TruncToInt32(wall->DecorBandHeight), 0);
         if (static_cast<long long>(b) + d > h)
             d = std::max(h - b, 0);
         t = std::max(h - b - d, 0);
@@ -226,11 +216,11 @@ void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, 
     if (!wall)
         return;
     if (angle0)
-        *angle0 = Truncated(wall->BandTileAngles[0]);
+        *angle0 = TruncToInt32(wall->BandTileAngles[0]);
     if (angle1)
-        *angle1 = Truncated(wall->BandTileAngles[1]);
+        *angle1 = TruncToInt32(wall->BandTileAngles[1]);
     if (angle2)
-        *angle2 = Truncated(wall->BandTileAngles[2]);
+        *angle2 = TruncToInt32(wall->BandTileAngles[2]);
 }
 
 void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
@@ -251,7 +241,7 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
             changed.push_back(wall);
     }
     for (TWallSegment* wall : changed)
-        SetWallBands(wall, &bottom, &decor, Truncated(angle0), Truncated(angle1), Truncated(angle2));
+        SetWallBands(wall, &bottom, &decor, TruncToInt32(angle0), TruncToInt32(angle1), TruncToInt32(angle2));
     openGL->InvalidateAllObjects();
     RebuildScene();
     openGL->Render(true, false);
@@ -305,8 +295,8 @@ void TObjectsManager::ApplyCurrentColorScheme()
                     continue;
                 const TTeksturaElementu* t = record->Texture;
                 for (int j = 0; j < object->LayerCount(); ++j) {
-                    object->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, Truncated(t->Width),
-                                             Truncated(t->Height), false, 0.0f,
+                    object->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, TruncToInt32(t->Width),
+                                             TruncToInt32(t->Height), false, 0.0f,
                                              static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
                     SetElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
                 }
@@ -327,8 +317,8 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
     // others keep theirs. Later walls take the scheme's heights.
     float bottom = static_cast<float>(s->bottomBandHeight);
     float decor = static_cast<float>(s->decorBandHeight);
-    SetWallBands(wall, &bottom, &decor, Truncated(wall->BandTileAngles[0]), Truncated(wall->BandTileAngles[1]),
-                 Truncated(wall->BandTileAngles[2]));
+    SetWallBands(wall, &bottom, &decor, TruncToInt32(wall->BandTileAngles[0]), TruncToInt32(wall->BandTileAngles[1]),
+                 TruncToInt32(wall->BandTileAngles[2]));
     SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
     // The materials go onto the zones of the wall's mesh, from which every
     // rebuild carries them over; a new wall gets its mesh now.

@@ -20,6 +20,7 @@
 #include "document/DocumentTrace.h"
 #include "document/UsedTiles.h"
 #include "geometry/Linie.h"
+#include "geometry/PlanGeometry.h"
 #include "geometry/Profiler.h"
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
@@ -81,17 +82,6 @@ bool TileGridFor(const TObject3D* model)
 {
     return !(view3d::SameNameIgnoringCase(model->Name, view3d::kWallName) ||
              view3d::SameNameIgnoringCase(model->Name, view3d::kFloorName));
-}
-
-int Truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 }  // namespace
@@ -266,8 +256,8 @@ void TObjectsManager::RebuildElementMeshes()
         return;
     TTextureManager* textures = openGL->GetTextureManager();
     const float s = planScale;
-    const int ox = Truncated(planOffsetX);
-    const int oy = Truncated(planOffsetY);
+    const int ox = TruncToInt32(planOffsetX);
+    const int oy = TruncToInt32(planOffsetY);
 
     // A copy: the pass adds and removes no element, but keeps to the list it started with.
     const std::vector<TElement*> items = list->Items();
@@ -331,7 +321,7 @@ void TObjectsManager::RebuildElementMeshes()
                         if (GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false) == 0)
                             continue;
                         mesh->SetLayerMaterial(textures, j, texture->RemoteAddress, texture->TextureFilePath,
-                                               Truncated(texture->Width), Truncated(texture->Height), grid,
+                                               TruncToInt32(texture->Width), TruncToInt32(texture->Height), grid,
                                                0.0f, texture->Colour, t.transparency, false);
                     } else {
                         mesh->SetLayerMaterial(textures, j, std::string(), std::string(), 100, 100, grid, 0.0f,
@@ -385,8 +375,8 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
             SyncElementOpening(dynamic_cast<TElementEx*>(e));
     SyncElementOpening(draggedElement.get());
 
-    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(Truncated(planOffsetX)),
-                                          static_cast<float>(Truncated(planOffsetY)), planScale,
+    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(planOffsetX)),
+                                          static_cast<float>(TruncToInt32(planOffsetY)), planScale,
                                           &wall->LowerBandHeight, &wall->DecorBandHeight);
     if (!mesh)
         return nullptr;

@@ -12,23 +12,13 @@
 #include "catalogue/TilesDBLoader.h"
 #include "document/UsedTiles.h"
 #include "catalogue/LayerTileBindings.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
 
 namespace {
-
-int Truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -64,7 +54,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         if (layer)
             GetLayerTileTexture(object, layer, &settings, false, nullptr);
         TTileTextureParameters key;
-        key.Angle = Truncated(angle);
+        key.Angle = TruncToInt32(angle);
         const bool have = settings && settings->TextureParameters;
         texture = tile->GetTexture(textures, key, have ? settings->TextureParameters->GroutWidth : 2,
                                    have ? settings->TextureParameters->GroutColour : 0xFFFFFF);
@@ -92,8 +82,8 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         }
     }
 
-    object->SetLayerTexture(textures, layerIndex, texture->GLTextureId, Truncated(texture->Width),
-                            Truncated(texture->Height), !(isWall || isFloor), angle);
+    object->SetLayerTexture(textures, layerIndex, texture->GLTextureId, TruncToInt32(texture->Width),
+                            TruncToInt32(texture->Height), !(isWall || isFloor), angle);
     const std::string name = layer->GetName();
     TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
     if (isWall) {
@@ -152,7 +142,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     // register, grids) and shown by one rebuild at the end, which makes the
     // meshes for the new bands and fits the inserts to the new grids.
     for (TWallSegment* wall : sceneWalls) {
-        SetWallBands(wall, &bottom, &decor, Truncated(angle0), Truncated(angle1), Truncated(angle2));
+        SetWallBands(wall, &bottom, &decor, TruncToInt32(angle0), TruncToInt32(angle1), TruncToInt32(angle2));
         std::copy(std::begin(angles), std::end(angles), std::begin(wall->BandTileAngles));
         TObject3D* mesh = wall->Object3D;
         for (int j = 0; mesh && catalogueLoaded && j < mesh->LayerCount(); ++j) {
@@ -166,9 +156,9 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
                 continue;
             const int band = Contains(name, "DECOR") ? 1 : Contains(name, "KOLOR") ? 2 : 0;
             TTileTextureParameters key;
-            key.Angle = Truncated(angles[band]);
+            key.Angle = TruncToInt32(angles[band]);
             TTileTexture* texture =
-                record->Tile->GetTexture(textures, key, Truncated(groutWidths[band]), groutColours[band]);
+                record->Tile->GetTexture(textures, key, TruncToInt32(groutWidths[band]), groutColours[band]);
             LayTileOnLayer(mesh, record->Tile, 0.0f, j, false, texture, angles);
         }
         for (const char* key : kWallBandLayerNames)

@@ -12,6 +12,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "document/UsedTiles.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
@@ -38,17 +39,6 @@ int WallZoneIndex(const std::string& name)
 }
 
 namespace {
-
-int Truncated(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -174,7 +164,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
             continue;
         }
         const TTeksturaElementu* t = record->Texture;
-        const int w = Truncated(t->Width), h = Truncated(t->Height);
+        const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
 
         if (record->TileTexture) {
             mesh->SetLayerTexture(textures, n, t->GLTextureId, w, h, false, angle);
@@ -202,8 +192,8 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
             const TTeksturaElementu* pt = parentRecord->Texture;
             if (GetTextureByName(textures, pt->RemoteAddress, pt->TextureFilePath, false) == 0)
                 continue;
-            mesh->SetLayerMaterial(textures, n, pt->RemoteAddress, pt->TextureFilePath, Truncated(pt->Width),
-                                   Truncated(pt->Height), false, angle, static_cast<std::int32_t>(0xFFFFFFFF),
+            mesh->SetLayerMaterial(textures, n, pt->RemoteAddress, pt->TextureFilePath, TruncToInt32(pt->Width),
+                                   TruncToInt32(pt->Height), false, angle, static_cast<std::int32_t>(0xFFFFFFFF),
                                    100.0f, false);
             wall->TextureSlots[j] = parentRecord;
         } else {
@@ -231,11 +221,11 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
             if (index >= 0) {
                 if (!t->TextureFilePath.empty())
                     w->Object3D->SetLayerMaterial(textures, index, t->RemoteAddress, t->TextureFilePath,
-                                                  Truncated(t->Width), Truncated(t->Height), false, 0.0f,
+                                                  TruncToInt32(t->Width), TruncToInt32(t->Height), false, 0.0f,
                                                   static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
                 else
-                    w->Object3D->SetLayerTexture(textures, index, t->GLTextureId, Truncated(t->Width),
-                                                 Truncated(t->Height), false, 0.0f);
+                    w->Object3D->SetLayerTexture(textures, index, t->GLTextureId, TruncToInt32(t->Width),
+                                                 TruncToInt32(t->Height), false, 0.0f);
                 if (openGL)
                     openGL->InvalidateObject(w->Object3D);
             }
@@ -322,7 +312,7 @@ void TObjectsManager::ApplyFloorTextures()
             continue;  // the layer keeps its grey from the rebuild
 
         const TTeksturaElementu* t = record->Texture;
-        const int w = Truncated(t->Width), h = Truncated(t->Height);
+        const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
         const bool confirmed = fromFile || listed || savedTexture;
         if (record->TileTexture) {
             if (confirmed) {

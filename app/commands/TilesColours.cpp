@@ -3,12 +3,14 @@
 // on a layer of an element.
 #include "app/commands/Tiles.h"
 
+#include "app/commands/SceneObjects.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
 #include "catalogue/LayerTileBindings.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
@@ -28,24 +30,10 @@ using tessavo::platform::CompareCp1250NoCase;
 
 constexpr int kSelectTheLayer = 326;
 
-bool IsWall(const TObject3D* o) { return o && view3d::SameNameIgnoringCase(o->Name, view3d::kWallName); }
-bool IsFloor(const TObject3D* o) { return o && view3d::SameNameIgnoringCase(o->Name, view3d::kFloorName); }
-
-int Truncated(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-TObject3DLayer* LayerAt(const TObject3D* object, int index) {
-    return object && index >= 0 && index < object->LayerCount() ? object->Layer(index) : nullptr;
-}
-
 // The record's picture (or plain colour) on layer i of the object.
 void SetMaterial(TObject3D* object, TTextureManager* textures, int i, const TTeksturaElementu& r, bool grid) {
-    object->SetLayerMaterial(textures, i, r.RemoteAddress, r.TextureFilePath, Truncated(r.Width), Truncated(r.Height),
-                             grid, 0.0f, r.Colour, r.Transparency, false);
+    object->SetLayerMaterial(textures, i, r.RemoteAddress, r.TextureFilePath, TruncToInt32(r.Width),
+                             TruncToInt32(r.Height), grid, 0.0f, r.Colour, r.Transparency, false);
 }
 
 }  // namespace

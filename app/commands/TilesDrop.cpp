@@ -3,9 +3,11 @@
 // decorative tiles out again.
 #include "app/commands/Tiles.h"
 
+#include "app/commands/SceneObjects.h"
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
 #include "catalogue/LayerTileBindings.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
 #include "platform/codepage/NoCase.h"
@@ -29,16 +31,6 @@ namespace {
 
 constexpr std::string_view kInsertPrefix = "TILE_INSERT";
 
-bool IsWall(const TObject3D* o) { return o && view3d::SameNameIgnoringCase(o->Name, view3d::kWallName); }
-bool IsFloor(const TObject3D* o) { return o && view3d::SameNameIgnoringCase(o->Name, view3d::kFloorName); }
-
-int Truncated(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
 int IndexOfLayer(const TObject3D* object, const TObject3DLayer* layer) {
     const auto it = std::find(object->Layers.begin(), object->Layers.end(), layer);
     return it == object->Layers.end() ? -1 : static_cast<int>(it - object->Layers.begin());
@@ -47,9 +39,6 @@ int IndexOfLayer(const TObject3D* object, const TObject3DLayer* layer) {
 TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
 // The layer of the object at the index, null outside.
-TObject3DLayer* LayerAt(const TObject3D* object, int index) {
-    return object && index >= 0 && index < object->LayerCount() ? object->Layer(index) : nullptr;
-}
 
 // The angle of the band a zone belongs to on its wall (0 for other zones).
 float BandAngleOf(const TWallSegment* wall, const std::string& zone) {
@@ -182,7 +171,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
                 }
             }
             object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
-                                    Truncated(texture->Width), Truncated(texture->Height), false, 0.0f);
+                                    TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, 0.0f);
             Redraw();
         }
         return;
@@ -249,7 +238,7 @@ bool TilesCommands::InsertSingleTile(int x, int y) {
         insert->MirrorX(0.0f, 0.0f);
     }
     object->SetLayerTexture(Textures(), IndexOfLayer(object, insert), texture->GLTextureId,
-                            Truncated(texture->Width), Truncated(texture->Height), false, shape.angle);
+                            TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, shape.angle);
     document_.SetModified(true);
     Redraw();
     return true;

@@ -8,6 +8,7 @@
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
 #include "catalogue/LayerTileBindings.h"
+#include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/WallSegment.h"
@@ -46,13 +47,6 @@ TBandHeights BalanceBandHeights(int wallHeight, TBandHeights current, int band, 
 }
 
 namespace {
-
-int Truncated(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -113,7 +107,7 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
         if (!entryOf(layer, 0)) return std::nullopt;  // an untiled floor zone has no settings
         s.wall = false;
         const TWalls* walls = document_.GetWalls();
-        s.FloorAngle = walls ? Truncated(walls->GetFloorTileAngle(face)) : 0;
+        s.FloorAngle = walls ? TruncToInt32(walls->GetFloorTileAngle(face)) : 0;
         groutOf(layer, s.FloorGrout, s.FloorColour);
     }
     layout_ = std::move(target);

@@ -3,6 +3,7 @@
 // the texture worker), the floor rotation buttons, the colour-picker tab, the
 // tile layout command and the icons for a selected decorative tile.
 #include "app/commands/Tiles.h"
+#include "app/commands/SceneObjects.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
 
@@ -69,10 +70,6 @@ void KeepFirstCategory(std::vector<TDaneTeksturyObiektu*>& matches) {
               [](const std::string& a, const std::string& b) { return CompareCp1250NoCase(a, b) < 0; });
     const std::string first = categories.front();
     std::erase_if(matches, [&](const TDaneTeksturyObiektu* m) { return CompareCp1250NoCase(CategoryOf(m), first) != 0; });
-}
-
-TObject3DLayer* LayerAt(const TObject3D* object, int index) {
-    return object && index >= 0 && index < object->LayerCount() ? object->Layer(index) : nullptr;
 }
 
 }  // namespace
