@@ -112,8 +112,11 @@ function(tessavo_test name)
     add_custom_target(tessavo_tests)
   endif()
   add_dependencies(tessavo_tests ${name})
+  # No shader disk cache for the GL driver: its writer thread can still be
+  # ending when the leak checker stops every thread at exit, and the checker
+  # then crashes after all tests passed (on two cores about every other run).
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
 
 # tessavo_fuzz(<name> SOURCES <files>... LIBS <targets>...)
