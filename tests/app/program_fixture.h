@@ -86,12 +86,17 @@ protected:
     // window's room as it opens; the main window once editing has begun,
     // else null.
     static TTessavoMainForm1* StartInFirstRoom(TessavoProgram& program) {
-        if (program.Start({SampleServer::Get().ServerArgument()})) return nullptr;
-        TTessavoMainForm1* window = program.MainForm();
-        tessavo::tools::TWallsEditor1* editor = window ? WaitForStartWindow(*window) : nullptr;
+        tessavo::tools::TWallsEditor1* editor = StartAtStartWindow(program);
         if (!editor) return nullptr;
         QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        return WaitForEditing(*window) ? window : nullptr;
+        return WaitForEditing(*program.MainForm()) ? program.MainForm() : nullptr;
+    }
+    // Starts the program against the sample catalogue; its start window once
+    // built, else null.
+    static tessavo::tools::TWallsEditor1* StartAtStartWindow(TessavoProgram& program) {
+        if (program.Start({SampleServer::Get().ServerArgument()})) return nullptr;
+        TTessavoMainForm1* window = program.MainForm();
+        return window ? WaitForStartWindow(*window) : nullptr;
     }
     // The new-project command has reached editing mode.
     static bool WaitForEditing(TTessavoMainForm1& window, int ms = 20000) {

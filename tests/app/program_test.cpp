@@ -124,10 +124,9 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
 TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce) {
     ScriptedDialogs dialogs;
     TessavoProgram program;
-    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
-    TTessavoMainForm1* window = program.MainForm();
-    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    tessavo::tools::TWallsEditor1* start = StartAtStartWindow(program);
     ASSERT_NE(start, nullptr);
+    TTessavoMainForm1* window = program.MainForm();
     ASSERT_TRUE(waitForFirstFrame(*window));
 
     for (QWidget* w : std::initializer_list<QWidget*>{window, start}) {
@@ -210,12 +209,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
 TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt) {
     ScriptedDialogs dialogs;
     TessavoProgram program;
-    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
-    TTessavoMainForm1* window = program.MainForm();
-    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
-    ASSERT_NE(start, nullptr);
-    QTest::mouseClick(start->Image18, Qt::LeftButton);
-    ASSERT_TRUE(WaitForEditing(*window));
+    TTessavoMainForm1* window = StartInFirstRoom(program);
+    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // On a busy machine the camera may still be on its way to the room: the
     // clicks below must meet the floor where the finished frame shows it.

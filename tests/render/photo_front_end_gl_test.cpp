@@ -26,17 +26,7 @@ using namespace photo_room;
 
 // The eye above the near wall, looking down at the middle of the floor: both
 // lamps' pools in view.
-void LookDown(TMyOpenGL& view) {
-    Kamera& camera = view.GetCamera();
-    camera.SetEye(Punkt(-2.0, -0.5, 2.3));
-    Punkt direction = Punkt(-2.0, 2.0, 0.0) - camera.GetEye();
-    camera.SetDistance(Length(direction));
-    Normalize(direction);
-    camera.SetDirection(direction);
-    camera.UpdateUpVector();
-    camera.SetFieldOfView(60.0);
-    view.Render(true, false);
-}
+void LookDown(TMyOpenGL& view) { LookFromTo(view, Punkt(-2.0, -0.5, 2.3), Punkt(-2.0, 2.0, 0.0)); }
 
 // The photo again into the view's framebuffer, with the plain pass in place
 // of the light passes.
@@ -365,23 +355,12 @@ protected:
 
     // The eye 1.2 m out from the far wall (scene y 3), level with a point on it.
     void Facing(const std::array<float, 3>& p) {
-        Kamera& camera = View()->GetCamera();
-        camera.SetEye(Punkt(p[0], 1.8, p[2] + 0.1));
-        Punkt direction = Punkt(p[0], p[1], p[2]) - camera.GetEye();
-        camera.SetDistance(Length(direction));
-        Normalize(direction);
-        camera.SetDirection(direction);
-        camera.UpdateUpVector();
-        camera.SetFieldOfView(60.0);
-        View()->Render(true, false);
+        LookFromTo(*View(), Punkt(p[0], 1.8, p[2] + 0.1), Punkt(p[0], p[1], p[2]));
     }
 
     std::vector<std::uint8_t> Shown(const char* name) {
         std::vector<std::uint8_t> pixels = gl->readPixels();
-        if (const char* folder = std::getenv("TESSAVO_PHOTO_DUMP")) {
-            QImage image(pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_RGBX8888);
-            image.mirrored().save(QString::fromUtf8(folder) + "/" + name + ".png");
-        }
+        DumpPhoto(pixels, kWidth, kHeight, name);
         return pixels;
     }
     // Mean colour around where the photo's camera shows a world point.
@@ -465,15 +444,7 @@ TEST_F(PhotoTilesGL, TheFloorReflectsAnInsertedTilesPicture) {
     View()->Render(true, false);
     const std::array<float, 3> tile = MiddleOf(*Mesh(far), *insert);
     // The eye 1 m out from the wall and 0.6 m up, looking at its foot.
-    Kamera& camera = View()->GetCamera();
-    camera.SetEye(Punkt(tile[0], 2.0, 0.6));
-    Punkt direction = Punkt(tile[0], tile[1], 0.0) - camera.GetEye();
-    camera.SetDistance(Length(direction));
-    Normalize(direction);
-    camera.SetDirection(direction);
-    camera.UpdateUpVector();
-    camera.SetFieldOfView(60.0);
-    View()->Render(true, false);
+    LookFromTo(*View(), Punkt(tile[0], 2.0, 0.6), Punkt(tile[0], tile[1], 0.0));
     ASSERT_TRUE(View()->RenderLitScene());
     const auto photo = Shown("insert_reflected");
     // Where the floor shows the tile's middle and the white tile beside it.

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -65,6 +66,28 @@ inline std::unique_ptr<TObject3D> BasketModel() {
     return m;
 }
 
+// The view's eye at `eye` looking at `target` with a 60 degree field of
+// view, and a frame drawn.
+inline void LookFromTo(TMyOpenGL& view, const Punkt& eye, const Punkt& target) {
+    Kamera& camera = view.GetCamera();
+    camera.SetEye(eye);
+    Punkt direction = target - eye;
+    camera.SetDistance(Length(direction));
+    Normalize(direction);
+    camera.SetDirection(direction);
+    camera.UpdateUpVector();
+    camera.SetFieldOfView(60.0);
+    view.Render(true, false);
+}
+
+// The picture as <name>.png in the folder TESSAVO_PHOTO_DUMP names, if any.
+inline void DumpPhoto(const std::vector<std::uint8_t>& pixels, int width, int height, const char* name) {
+    if (const char* folder = std::getenv("TESSAVO_PHOTO_DUMP")) {
+        QImage image(pixels.data(), width, height, width * 4, QImage::Format_RGBX8888);
+        image.mirrored().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+}
+
 class PhotoRoomGL : public doctest::DocumentGL {
 protected:
     static constexpr int kWidth = 192;
@@ -106,17 +129,7 @@ protected:
     }
 
     // The eye near the corner of the first wall, looking across at the far one.
-    void LookAcross() {
-        Kamera& camera = View()->GetCamera();
-        camera.SetEye(Punkt(-2.0, 0.2, 1.5));
-        Punkt direction = Punkt(-2.0, 3.0, 1.2) - camera.GetEye();
-        camera.SetDistance(Length(direction));
-        Normalize(direction);
-        camera.SetDirection(direction);
-        camera.UpdateUpVector();
-        camera.SetFieldOfView(60.0);
-        View()->Render(true, false);
-    }
+    void LookAcross() { LookFromTo(*View(), Punkt(-2.0, 0.2, 1.5), Punkt(-2.0, 3.0, 1.2)); }
 
     std::vector<std::uint8_t> Shown(const char* name) {
         std::vector<std::uint8_t> pixels = gl->readPixels();
@@ -124,10 +137,7 @@ protected:
         return pixels;
     }
     static void Dump(const std::vector<std::uint8_t>& pixels, const char* name) {
-        if (const char* folder = std::getenv("TESSAVO_PHOTO_DUMP")) {
-            QImage image(pixels.data(), kWidth, kHeight, kWidth * 4, QImage::Format_RGBX8888);
-            image.mirrored().save(QString::fromUtf8(folder) + "/" + name + ".png");
-        }
+        DumpPhoto(pixels, kWidth, kHeight, name);
     }
     // Mean colour around where the photo's camera shows a world point.
     static Mean At(const std::vector<std::uint8_t>& pixels, float x, float y, float z, int radius = 2) {
