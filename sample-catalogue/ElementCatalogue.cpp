@@ -661,15 +661,14 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
     // ---- room colour schemes: color_schemes/cs_matches.xml and previews ----------
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<color_schemes>\n";
     for (const RoomScheme& r : RoomSchemes()) {
-        const auto code = SyncCode;
         const std::string preview = "cs_" + std::to_string(r.id) + ".jpg";
         xml += "  <scheme>\n";
         xml += "    <id>" + std::to_string(r.id) + "</id>\n";
         xml += "    <nazwa>" + XmlEscape(r.name) + "</nazwa>\n";
-        xml += "    <materialDol>" + code(r.bottom) + "</materialDol>\n";
-        xml += "    <materialDecor>" + code(r.decor) + "</materialDecor>\n";
-        xml += "    <materialGora>" + code(r.top) + "</materialGora>\n";
-        xml += "    <materialPodloga>" + code(r.floor) + "</materialPodloga>\n";
+        xml += "    <materialDol>" + SyncCode(r.bottom) + "</materialDol>\n";
+        xml += "    <materialDecor>" + SyncCode(r.decor) + "</materialDecor>\n";
+        xml += "    <materialGora>" + SyncCode(r.top) + "</materialGora>\n";
+        xml += "    <materialPodloga>" + SyncCode(r.floor) + "</materialPodloga>\n";
         xml += "    <pasDolWysokosc>" + std::to_string(r.bottomHeight) + "</pasDolWysokosc>\n";
         xml += "    <pasDecorWysokosc>" + std::to_string(r.decorHeight) + "</pasDecorWysokosc>\n";
         xml += "    <plik_podgladu>" + preview + "</plik_podgladu>\n";
