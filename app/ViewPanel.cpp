@@ -94,6 +94,9 @@ ViewPanel::ViewPanel(int samples, QWidget* parent)
 }
 
 ViewPanel::~ViewPanel() {
+    // The context outlives this part of the widget (the base class ends it):
+    // its end must no longer reach this object's members.
+    QObject::disconnect(contextLost_);
     // The renderer's GL names die with this context: tell it while the
     // context can still be made current.
     if (context() && OnContextLost) {
@@ -135,7 +138,7 @@ void ViewPanel::initializeGL() {
                           (got.profile() == QSurfaceFormat::CoreProfile ? " (core)" : " (compatibility)") +
                           ", depth " + std::to_string(got.depthBufferSize()) + ", stencil " +
                           std::to_string(got.stencilBufferSize()) + ", samples " + std::to_string(samples);
-    connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    contextLost_ = connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         if (OnContextLost) OnContextLost();
     }, Qt::DirectConnection);
     emit initialised();

@@ -122,6 +122,7 @@ private:
     int maxSamples_ = 0;
     bool initialised_ = false;
     bool contextCreated_ = false;
+    QMetaObject::Connection contextLost_;
     bool painting_ = false;
     bool frameReady_ = false;
     bool leftPressed_ = false;

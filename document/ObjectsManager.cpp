@@ -12,6 +12,7 @@
 #include "catalogue/ListaBaz.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TilesDBLoader.h"
+#include "geometry/PlanGeometry.h"
 #include "document/UsedTiles.h"
 #include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
@@ -326,7 +327,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         if (InCupboardMode()) {
             cupboards->Cupboards()->Add(element);
             if (cupboards->AutoBacking() &&
-                !CupboardFrontsOverlap(element, static_cast<int>(element->X), static_cast<int>(element->Y)))
+                !CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y)))
                 AddCupboardCompanion(element);
         } else {
             elements->Add(element);
@@ -354,7 +355,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     if (element && (!current || current->IndexOf(element) < 0))
         return nullptr;
     if (element &&
-        CupboardFrontsOverlap(element, static_cast<int>(element->X), static_cast<int>(element->Y))) {
+        CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
         if (openGL)
             openGL->selectedId = -1;

@@ -148,10 +148,10 @@ TEST_F(LabelGL, TheLengthReadsTheSameWayWhicheverWayTheLineWasDrawn)
         View()->Render(true, false);
         const auto [x0, y0] = ViewPixel(Punkt(-2.6, 1.5 - 0.2, 0.1));
         const auto [x1, y1] = ViewPixel(Punkt(-1.4, 1.5 + 0.2, 0.1));
-        const auto [lx, ly] = ViewPixel(Punkt(-2.0, 1.5, 0.1));
+        const int lineY = ViewPixel(Punkt(-2.0, 1.5, 0.1)).second;
         auto red = [&](int x, int y) {
             const Rgba p = FramePixel(x, y);
-            return p.r > 180 && p.g < 80 && p.b < 80 && std::abs(y - ly) > 1;  // not the line itself
+            return p.r > 180 && p.g < 80 && p.b < 80 && std::abs(y - lineY) > 1;  // not the line itself
         };
         const tessavo::test::PixelMask mask = tessavo::test::CropToInk(x0, y0, x1, y1, red);
         viewHost.overlay = nullptr;
