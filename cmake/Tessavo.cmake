@@ -125,6 +125,7 @@ function(tessavo_fuzz name)
   add_executable(${name} ${F_SOURCES})
   tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   # "tessavo_fuzz_targets" builds them all and only what they need.
   if(NOT TARGET tessavo_fuzz_targets)
