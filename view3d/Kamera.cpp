@@ -57,6 +57,15 @@ void Kamera::UpdateUpVector()
         up = Normalized(Cross(side, direction));
 }
 
+void Kamera::LookAt(const Punkt& from, const Punkt& target, double fov)
+{
+    eye = from;
+    distance = Length(target - from);
+    direction = Normalized(target - from);
+    fieldOfView = fov;
+    UpdateUpVector();
+}
+
 void Kamera::Rotate(float dx, float dy)
 {
     if (!IsPerspective() && Dot(direction, Punkt(0, 0, -1)) > 0.999)

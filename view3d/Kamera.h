@@ -53,6 +53,10 @@ public:
     // straight up or down.
     void UpdateUpVector();
 
+    // The eye at `from` looking at `target` (the distance between them),
+    // with the given field of view; the up vector follows.
+    void LookAt(const Punkt& from, const Punkt& target, double fov);
+
     // Mouse amounts are the previous cursor position minus the current one.
     // Orbit about the target (person view: LookAround). A top view does not
     // turn; a step over the top or below the target is undone.

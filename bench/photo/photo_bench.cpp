@@ -217,16 +217,7 @@ int main(int argc, char** argv) {
 
     // Standing in the doorway corner, looking at the basin, the mirror and the
     // bath; and, for looking at the mirror's picture only, in front of it.
-    auto look = [&view](Punkt eye, Punkt at) {
-        Kamera& camera = view.GetCamera();
-        camera.SetEye(eye);
-        Punkt direction = at - eye;
-        camera.SetDistance(Length(direction));
-        Normalize(direction);
-        camera.SetDirection(direction);
-        camera.UpdateUpVector();
-        camera.SetFieldOfView(55.0);
-    };
+    auto look = [&view](Punkt eye, Punkt at) { view.GetCamera().LookAt(eye, at, 55.0); };
     auto lookAcross = [&] { look(Punkt(-0.5, 0.25, 1.65), Punkt(-2.3, 3.0, 0.95)); };
     auto lookInTheMirror = [&] { look(Punkt(-2.1, 2.0, 1.6), Punkt(-2.9, 3.0, 1.45)); };
     lookAcross();

@@ -123,14 +123,7 @@ public:
         Aim(eye, PlanToScene(cx, cy, 0.4), 75.0);
     }
     void Aim(const Punkt& eye, const Punkt& target, double fov) {
-        Punkt d(target.x - eye.x, target.y - eye.y, target.z - eye.z);
-        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        Kamera& camera = View()->GetCamera();
-        camera.SetEye(eye);
-        camera.SetDirection(Punkt(d.x / n, d.y / n, d.z / n));
-        camera.SetDistance(n);
-        camera.SetFieldOfView(fov);
-        camera.UpdateUpVector();
+        View()->GetCamera().LookAt(eye, target, fov);
         w.RepaintView();
     }
 

@@ -69,14 +69,7 @@ inline std::unique_ptr<TObject3D> BasketModel() {
 // The view's eye at `eye` looking at `target` with a 60 degree field of
 // view, and a frame drawn.
 inline void LookFromTo(TMyOpenGL& view, const Punkt& eye, const Punkt& target) {
-    Kamera& camera = view.GetCamera();
-    camera.SetEye(eye);
-    Punkt direction = target - eye;
-    camera.SetDistance(Length(direction));
-    Normalize(direction);
-    camera.SetDirection(direction);
-    camera.UpdateUpVector();
-    camera.SetFieldOfView(60.0);
+    view.GetCamera().LookAt(eye, target, 60.0);
     view.Render(true, false);
 }
 

@@ -38,11 +38,7 @@ protected:
 Kamera Perspective(Punkt eye, Punkt target)
 {
     Kamera k;
-    k.eye = eye;
-    k.direction = Normalized(target - eye);
-    k.distance = Length(target - eye);
-    k.fieldOfView = 45;
-    k.UpdateUpVector();
+    k.LookAt(eye, target, 45);
     return k;
 }
 
@@ -92,6 +88,16 @@ TEST_F(KameraTest, KindFollowsTheFieldOfView)
         EXPECT_EQ(k.IsPersonView(), c.person) << c.fov;
         EXPECT_NEAR(k.GetVisibleHalfHeight(), c.halfHeightAtDistance2, 1e-12) << c.fov;
     }
+}
+
+TEST_F(KameraTest, LookAtAimsTheEyeAtTheTargetWithItsDistance)
+{
+    const Kamera k = Perspective(Punkt(1, -2, 3), Punkt(4, 2, 3));
+    EXPECT_TRUE(Near(k.GetTarget(), Punkt(4, 2, 3)));
+    EXPECT_NEAR(k.GetDistance(), 5.0, kEps);
+    EXPECT_TRUE(Near(k.GetDirection(), Punkt(0.6, 0.8, 0)));
+    EXPECT_TRUE(Near(k.GetUp(), Punkt(0, 0, 1)));
+    EXPECT_EQ(k.GetFieldOfView(), 45.0);
 }
 
 TEST_F(KameraTest, UpVectorFallsBackWhenLookingStraightDown)

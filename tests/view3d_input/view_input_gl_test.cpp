@@ -34,12 +34,7 @@ protected:
         cabinet = Place(Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 800, 500, 850)), 2000, 1500);
         cabinet->BuildFootprintRegion();
         doc->RebuildScene();
-        Kamera& k = View()->GetParameters()->camera;
-        k.eye = Punkt(-2.0, -2.5, 3.5);
-        k.direction = Normalized(Punkt(-2.0, 1.5, 0.0) - k.eye);
-        k.distance = Length(Punkt(-2.0, 1.5, 0.0) - k.eye);
-        k.fieldOfView = 45.0;
-        k.UpdateUpVector();
+        View()->GetParameters()->camera.LookAt(Punkt(-2.0, -2.5, 3.5), Punkt(-2.0, 1.5, 0.0), 45.0);
         View()->Render(true, false);
         View()->CaptureIdImage();
     }
