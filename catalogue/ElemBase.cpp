@@ -49,9 +49,10 @@ void requestTerminate()
     }
     if (f) {
         f();
-    } else if (QCoreApplication::instance()) {
-        QCoreApplication::quit();
-        QCoreApplication::processEvents();
+    } else if (auto* app = QCoreApplication::instance()) {
+        // Queued: the running event loop ends by itself, whichever thread
+        // asked; no loop of our own is turned here.
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 }
 
