@@ -31,7 +31,7 @@ endfunction()
 # named tessavo_<name>. Headers are included from the project root:
 #   #include "geometry/Punkt.h"
 function(tessavo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -52,6 +52,10 @@ function(tessavo_library name)
   add_library(tessavo_${name} STATIC ${srcs})
   target_include_directories(tessavo_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(tessavo_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(tessavo_${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TESSAVO_LIBRARIES tessavo_${name})
   tessavo_qt_tools(tessavo_${name})
 endfunction()
 
@@ -159,4 +163,27 @@ function(tessavo_add_subfolders)
       add_subdirectory(${leaf})
     endif()
   endforeach()
+endfunction()
+
+# Writes every library of the program with its folder and what it links,
+# publicly and in all, as written (generator expressions unevaluated), for
+# the layer test: one line a library,
+#   <target>|<folder relative to the source>|<LINK_LIBRARIES>|<INTERFACE_LINK_LIBRARIES>
+function(tessavo_write_link_graph file)
+  get_property(libs GLOBAL PROPERTY TESSAVO_LIBRARIES)
+  set(text "")
+  foreach(lib IN LISTS libs)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    get_target_property(all ${lib} LINK_LIBRARIES)
+    get_target_property(public ${lib} INTERFACE_LINK_LIBRARIES)
+    if(NOT all)
+      set(all "")
+    endif()
+    if(NOT public)
+      set(public "")
+    endif()
+    string(APPEND text "${lib}|${rel}|${all}|${public}\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
 endfunction()
