@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "catalogue/Element.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Style.h"
@@ -98,10 +100,15 @@ protected:
         return cells;
     }
     static void Select(QTreeWidget* list, int row) { list->setCurrentItem(list->topLevelItem(row)); }
-    static void Shot(QWidget& w, const char* name) {
+    // Screenshots for a person to look at, kept in the test's own folder
+    // (TESSAVO_SHOTS names another one to keep them).
+    void Shot(QWidget& w, const char* name) {
         QTest::qWait(200);
-        EXPECT_TRUE(w.grab().save(QDir::current().absoluteFilePath(QString::fromLatin1(name) + ".png")));
+        const char* keep = std::getenv("TESSAVO_SHOTS");
+        const QDir dir(keep && *keep ? QString::fromLocal8Bit(keep) : QString::fromStdString(shots.path().string()));
+        EXPECT_TRUE(w.grab().save(dir.absoluteFilePath(QString::fromLatin1(name) + ".png")));
     }
+    TempDir shots;
     std::vector<std::string> StubArgs() {
         std::vector<std::string> args;
         const std::string bytes = readFile(stub / "args");
