@@ -10,15 +10,24 @@ namespace tessavo::app {
 BackgroundTask::BackgroundTask(QObject* parent) : QObject(parent) {}
 
 BackgroundTask::~BackgroundTask() {
-    // Queued follow-ups die with this object; the work itself must end first.
+    // Queued follow-ups die with this object; the work itself must end first,
+    // and is told to end now rather than finish its downloads.
+    if (cancel_) cancel_->Cancel();
     if (thread_.joinable()) thread_.join();
+}
+
+bool BackgroundTask::Cancelled() {
+    const TDownloadCancel* token = CurrentDownloadCancel();
+    return token && token->Cancelled();
 }
 
 bool BackgroundTask::Start(std::function<void()> work, std::function<void()> then) {
     if (running_) return false;
     if (thread_.joinable()) thread_.join();  // ended already: its follow-up ran
     running_ = true;
-    thread_ = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
+    cancel_ = std::make_shared<TDownloadCancel>();
+    thread_ = std::thread([this, cancel = cancel_, work = std::move(work), then = std::move(then)]() mutable {
+        TScopedDownloadCancel scope(cancel.get());
         try {
             work();
         } catch (const std::exception& e) {

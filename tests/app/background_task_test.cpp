@@ -74,3 +74,27 @@ TEST(BackgroundTask, DestroyedWhileWorkingItWaitsForTheWorkAndDropsTheFollowUp) 
     QTest::qWait(50);
     EXPECT_FALSE(followed);
 }
+
+TEST(BackgroundTask, DestroyedWhileWorkingItCancelsTheWorkBeforeWaiting) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> started{false};
+    bool sawCancel = false;
+    const auto before = Clock::now();
+    {
+        BackgroundTask task;
+        ASSERT_TRUE(task.Start(
+            [&] {
+                started = true;
+                // A long piece of work that asks whether to go on.
+                const auto until = Clock::now() + std::chrono::seconds(20);
+                while (Clock::now() < until && !BackgroundTask::Cancelled())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                sawCancel = BackgroundTask::Cancelled();
+            },
+            [] {}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 2000));
+    }
+    EXPECT_TRUE(sawCancel);
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(5)) << "closing waited for the whole work";
+    EXPECT_FALSE(BackgroundTask::Cancelled()) << "the GUI thread has no token of the task's";
+}
