@@ -245,8 +245,6 @@ public:
 
     // ======== what the document asks (TDocumentHost; MainFormDocument.cpp) ========
     bool HasDragObject() const override;  // MainFormElements.cpp
-    void ApplyTileToObjectLayer(TObject3D* mesh, TTile* tile, const int* textureId, int layerIndex, int flag,
-                                TTileTexture* texture) override;
     void ShowStatusWindow(int textNumber) override;
     void HideStatusWindow() override;
     void ShowMessage(const QString& text) override;

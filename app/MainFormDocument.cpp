@@ -10,13 +10,6 @@
 #include <QLabel>
 #include <QProgressBar>
 
-void TTessavoMainForm1::ApplyTileToObjectLayer(TObject3D* mesh, TTile* tile, const int* textureId, int layerIndex,
-                                               int flag, TTileTexture* texture) {
-    // The texture of a layer is known by the texture the tile makes; the id
-    // the caller may have is not needed to lay it.
-    (void)textureId;
-    if (Document) Document->ApplyTileToObjectLayer(mesh, tile, 0.0f, layerIndex, flag != 0, texture, nullptr);
-}
 
 void TTessavoMainForm1::ShowStatusWindow(int textNumber) { ShowWaitWindow(textNumber, false); }
 

@@ -29,11 +29,6 @@ public:
     virtual bool IsDragAccepted() const = 0;
 
     // ---- tiles and reports ----
-    // Lays the tile texture on a layer of the mesh, records tile and texture
-    // in the layer register and the used-tiles snapshot, rebuilds and
-    // renders. textureId may be null.
-    virtual void ApplyTileToObjectLayer(TObject3D* mesh, TTile* tile, const int* textureId,
-                                        int layerIndex, int flag, TTileTexture* texture) = 0;
     // Refreshes the floor-area texts from the document.
     virtual void UpdateFloorAreaDisplay() = 0;
 

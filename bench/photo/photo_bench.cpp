@@ -79,7 +79,6 @@ public:
     void DisableSelectionCommands() override {}
     bool HasDragObject() const override { return false; }
     bool IsDragAccepted() const override { return false; }
-    void ApplyTileToObjectLayer(TObject3D*, TTile*, const int*, int, int, TTileTexture*) override {}
     void UpdateFloorAreaDisplay() override {}
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}

@@ -101,7 +101,6 @@ public:
     void DisableSelectionCommands() override { ++selectionDisabled; }
     bool HasDragObject() const override { return dragObject; }
     bool IsDragAccepted() const override { return dragAccepted; }
-    void ApplyTileToObjectLayer(TObject3D*, TTile*, const int*, int, int, TTileTexture*) override {}
     void UpdateFloorAreaDisplay() override { ++floorAreaUpdates; }
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}
