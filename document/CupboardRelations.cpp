@@ -27,8 +27,12 @@ void TObjectsManager::AddCupboardCompanion(TElementEx* baseCupboard)
 
 void TObjectsManager::MoveRelatedElements(TElementEx* element, float dx, float dy, float dz)
 {
-    if (InCupboardMode() && element)
-        cupboards->MoveRelated(*this, element, dx, dy, dz);
+    if (!InCupboardMode() || !element)
+        return;
+    const std::vector<std::uint32_t> before = PlacedElementsState();
+    cupboards->MoveRelated(*this, element, dx, dy, dz);
+    if (PlacedElementsState() != before)
+        SetModified(true);
 }
 
 void TObjectsManager::RemoveUnattachedCupboard()
@@ -39,8 +43,12 @@ void TObjectsManager::RemoveUnattachedCupboard()
 
 void TObjectsManager::FlipCupboard(TElementEx* element, bool asNeighbour)
 {
-    if (InCupboardMode() && element)
-        cupboards->Flip(*this, element, asNeighbour);
+    if (!InCupboardMode() || !element)
+        return;
+    const std::vector<std::uint32_t> before = PlacedElementsState();
+    cupboards->Flip(*this, element, asNeighbour);
+    if (PlacedElementsState() != before)
+        SetModified(true);
 }
 
 TRelatedElements TObjectsManager::GetRelatedElements(TElementEx* element)

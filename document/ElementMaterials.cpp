@@ -150,6 +150,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return;
+    SetModified(true);
     TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
     const std::vector<TElement*> items = list->Items();
     for (TElement* item : items) {

@@ -3,6 +3,7 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -184,8 +185,10 @@ void TObjectsManager::ClearProject()
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
 {
     if (replacement) {
-        if (replacement != walls.get())
+        if (replacement != walls.get()) {
             walls.reset(replacement);
+            SetModified(true);
+        }
     } else if (!walls) {
         walls = std::make_unique<TWalls>();
     }
@@ -291,6 +294,28 @@ void TObjectsManager::ReleaseUnusedCatalogueModels()
 
 // ---- element list ----
 
+std::vector<std::uint32_t> TObjectsManager::PlacedElementsState()
+{
+    std::vector<std::uint32_t> state;
+    TElementLista* list = GetCurrentElementList();
+    if (!list)
+        return state;
+    state.reserve(list->Items().size() * 9 + 1);
+    state.push_back(static_cast<std::uint32_t>(list->Items().size()));
+    for (TElement* item : list->Items()) {
+        TElementEx* e = Placed(item);
+        if (!e) {
+            state.push_back(0xFFFFFFFFu);
+            continue;
+        }
+        for (float v : {e->X, e->Y, e->Elevation, e->Angle, e->SizeX, e->SizeY, e->SizeZ})
+            state.push_back(std::bit_cast<std::uint32_t>(v));
+        state.push_back(static_cast<std::uint32_t>(e->ColourSchemeId));
+        state.push_back(DocumentStateOf(e).Flipped);
+    }
+    return state;
+}
+
 TElementLista* TObjectsManager::GetCurrentElementList()
 {
     if (InCupboardMode())
@@ -300,6 +325,8 @@ TElementLista* TObjectsManager::GetCurrentElementList()
 
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
 {
+    // A place the checks refuse takes the element away again: that is no change.
+    const bool wasModified = modified;
     TElementEx* element = nullptr;
     const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
     if (fromDrag && catalogueElement && !(draggedElement && dropAccepted)) {
@@ -345,6 +372,8 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     }
 
     DeleteTemporaryElement();
+    if (element)
+        SetModified(true);
     if (!withChecks)
         return element;
 
@@ -352,13 +381,16 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     RemoveDuplicateCupboards();
     // The duplicate check may have taken the new element away again.
     TElementLista* current = GetCurrentElementList();
-    if (element && (!current || current->IndexOf(element) < 0))
+    if (element && (!current || current->IndexOf(element) < 0)) {
+        modified = wasModified;
         return nullptr;
+    }
     if (element &&
         CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
         if (openGL)
             openGL->selectedId = -1;
+        modified = wasModified;
         return nullptr;
     }
     return element;
@@ -389,6 +421,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         }
         ForgetRelations(element);
         delete element;
+        SetModified(true);
     }
     if (openGL) {
         openGL->selectedId = -1;

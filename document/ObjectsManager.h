@@ -351,6 +351,11 @@ public:
                       int* angle0, int* angle1, int* angle2);
     void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
     void SetDefaultBandHeights(int bottom, int decor);
+    // The project's modified flag. The document marks it itself wherever it
+    // changes what a saved project holds (elements added, deleted, moved,
+    // turned or flipped, walls added and deleted, bands, tiles, materials,
+    // colour schemes, the room's walls); the commands that change an element
+    // field directly mark it after. Only new, open and save clear it.
     void SetModified(bool value) { modified = value; }
     void ApplyColorScheme(ColorScheme* scheme);
     void ApplyCurrentColorScheme();
@@ -494,6 +499,12 @@ private:
     bool SearchFreeCameraPosition(float& x, float& y, int& steps, int depth);
     // Takes a destroyed element out of every neighbour set.
     void ForgetRelations(TElementEx* element);
+    // Where each element of the current list stands and how it is turned,
+    // sized and flipped, as bits: two equal states mean nothing of the
+    // list's elements changed (the element of a catalogue drag is in no list).
+    std::vector<std::uint32_t> PlacedElementsState();
+    // MoveElementToScreenPoint without the modified mark.
+    bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
     // Records a texture that could not be applied during a rebuild.
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).

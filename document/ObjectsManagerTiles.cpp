@@ -273,6 +273,7 @@ void TObjectsManager::DeleteWallTileLayer(TWallSegment* wall, int layerIndex)
         return;
     mesh->RemoveLayer(layer, false);
     list->RemoveObject3DLayer(layer);
+    SetModified(true);
     if (openGL)
         openGL->InvalidateObject(mesh);
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -112,6 +113,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
+        SetModified(true);
     }
     BuildFloorTilesList();
     return segment;
@@ -138,6 +140,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     if (walls->DeleteSegment(wall)) {
         CarryInsertsOver(walls.get(), keys);
         delete wall;
+        SetModified(true);
     }
     BuildFloorTilesList();
     if (viewRecord)
@@ -186,11 +189,17 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
         return;
     const float bottom = bottomHeight ? *bottomHeight : wall->LowerBandHeight;
     const float decor = decorHeight ? *decorHeight : wall->DecorBandHeight;
+    const float before[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
+                             wall->BandTileAngles[1], wall->BandTileAngles[2]};
     wall->LowerBandHeight = bottom < 0.0f ? 1.0f : bottom;
     wall->DecorBandHeight = decor < 0.0f ? 1.0f : decor;
     wall->BandTileAngles[0] = static_cast<float>(angle0);
     wall->BandTileAngles[1] = static_cast<float>(angle1);
     wall->BandTileAngles[2] = static_cast<float>(angle2);
+    const float after[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
+                            wall->BandTileAngles[1], wall->BandTileAngles[2]};
+    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
+        SetModified(true);
 }
 
 void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height, int* angle0,
@@ -249,6 +258,8 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
 
 void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 {
+    if (bottom != defaultBottomBandHeight || decor != defaultDecorBandHeight)
+        SetModified(true);
     defaultBottomBandHeight = bottom;
     defaultDecorBandHeight = decor;
 }
@@ -257,6 +268,8 @@ void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
+    if (scheme || currentColorScheme)
+        SetModified(true);
     currentColorScheme = scheme;
     ApplyCurrentColorScheme();
 }

@@ -390,6 +390,17 @@ bool TObjectsManager::MoveElementToScreenPoint(TElementEx* element, int x, int y
 {
     if (!element)
         return false;
+    // The element that follows a catalogue drag is in no list: moving it
+    // changes nothing of the project.
+    const std::vector<std::uint32_t> before = PlacedElementsState();
+    const bool result = PlaceElementAtScreenPoint(element, x, y, noSnap, ctrlHeld);
+    if (PlacedElementsState() != before)
+        SetModified(true);
+    return result;
+}
+
+bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
+{
     const float startAngle = element->Angle;
     if (host)
         host->SetStatusHint(kAlignHint);
@@ -526,7 +537,7 @@ bool TObjectsManager::MoveElementToScreenPoint(TElementEx* element, int x, int y
     // Turning it may be what stopped it: try once more as it was, without snapping.
     if (element->Angle != startAngle) {
         element->SetAngle(startAngle);
-        return MoveElementToScreenPoint(element, x, y, true, ctrlHeld);
+        return PlaceElementAtScreenPoint(element, x, y, true, ctrlHeld);
     }
     return false;
 }

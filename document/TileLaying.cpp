@@ -84,6 +84,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
 
     object->SetLayerTexture(textures, layerIndex, texture->GLTextureId, TruncToInt32(texture->Width),
                             TruncToInt32(texture->Height), !(isWall || isFloor), angle);
+    SetModified(true);
     const std::string name = layer->GetName();
     TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
     if (isWall) {

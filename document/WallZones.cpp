@@ -208,6 +208,7 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
 {
     if (!walls)
         return;
+    SetModified(true);
     TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
     const int j = WallZoneIndex(zoneKey);
     for (TWallSegment* w : walls->Segments) {

@@ -234,7 +234,6 @@ void NarzedzieDrawWalls::OnMouseUp(const ToolMouseInput& input)
             document_->FitViewToWalls();
             document_->RequestRepaint();
             StartPoint = EndPoint;
-            document_->SetModified(true);
         }
         ButtonDown = false;
     }

@@ -352,8 +352,6 @@ void NarzedziePartitionWalls::FinishCommit(int group)
     document_->RebuildScene();
     document_->FitViewToWalls();
     document_->RequestRepaint();
-    // A division changes the project: closing must ask before it is lost.
-    document_->SetModified(true);
 }
 
 // ---- parameters ----
@@ -431,7 +429,6 @@ void NarzedziePartitionWalls::DeleteSelectedDivision()
     SelectedDivision = previous != -1 ? previous : walls->FindPreviousSegmentOfGroup(group, -1);
     document_->RebuildScene();
     document_->FitViewToWalls();
-    document_->SetModified(true);
 }
 
 }  // namespace tessavo::tools

@@ -26,7 +26,8 @@
 //                 "KASUJ" to delete the selected division (the wall it had cut
 //                 is joined again), anything else to select nothing
 //
-// Adding or deleting a division marks the project modified. Points are scene
+// Adding or deleting a division marks the project modified (the document
+// does, as for every wall it adds or deletes). Points are scene
 // metres, the document's walls plan millimetres (PlanPoints.h). GUI thread
 // only; each commit rebuilds the scene before the handler returns.
 

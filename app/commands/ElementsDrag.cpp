@@ -123,7 +123,6 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
             document_.RequestRepaint();
             if (view) view->CaptureIdImage();
             window_.SetSelectionCommandsEnabled(true);
-            document_.SetModified(true);
         } else {
             window_.SetSelectionCommandsEnabled(false);
         }

@@ -179,6 +179,7 @@ void ElementsCommands::RotateSelectedElement(float step) {
 }
 
 // ---- deleting --------------------------------------------------------------------
+// The document marks the project modified for what it deletes.
 
 void ElementsCommands::onDeleteElementToolClick() {
     TMyOpenGL* view = document_.GetRenderer();
@@ -188,12 +189,10 @@ void ElementsCommands::onDeleteElementToolClick() {
         if (view) view->InvalidateAllObjects();
         document_.RebuildScene();
         document_.RequestRepaint();
-        document_.SetModified(true);
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
         const int layer = view ? view->selectedFace : -1;
         if (wall->SplitFlag && layer == -1) {
             document_.DeleteWall(wall);
-            document_.SetModified(true);
             // A deleted wall is selected no more (its id may come back on
             // another object after the rebuild).
             if (view) {
@@ -205,7 +204,6 @@ void ElementsCommands::onDeleteElementToolClick() {
                 for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
                     document_.RebuildScene();
                     document_.DeleteWall(absorbed);
-                    document_.SetModified(true);
                 }
             }
             document_.RebuildScene();
@@ -214,7 +212,6 @@ void ElementsCommands::onDeleteElementToolClick() {
             document_.DeleteWallTileLayer(wall, layer);
             document_.RebuildScene();
             document_.RequestRepaint();
-            document_.SetModified(true);
         }
     }
     document_.MarkElementsInScene();

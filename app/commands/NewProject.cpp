@@ -244,6 +244,10 @@ void NewProjectCommand::EnterEditing() {
         Trace("new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
     }
     DropStartWindow();
+    // The room the start window built (its walls, scheme and bands) is where
+    // the project starts: nothing of it needs saving yet, and the open below
+    // must not ask about it.
+    document.SetModified(false);
 
     if (window_.StartupProjectPending) {
         window_.onOpenProjectLabelClick();

@@ -76,6 +76,8 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
             // A colour variant on its layer: this element, or with Shift every
             // element's layer of that name.
             SetMaterial(object, textures, face, dragged, true);
+            // The element's mesh is where the project keeps the variant.
+            document_.SetModified(true);
             if (shiftHeld) {
                 // The rebuild gives every element back what its mesh showed:
                 // so the other elements' meshes show the variant first.

@@ -201,6 +201,7 @@ TEST_F(ElementCommands, TurningBy15DegreesWrapsAndLeavesElementsInWallsAlone) {
 
 TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     TElementEx* e = Place(Catalogue("box", 600, 400, 100), 2000, 1500);
+    doc->SetModified(false);  // the room as it was saved
     commands->onDeleteElementToolClick();
     EXPECT_EQ(Placed(), 1) << "nothing selected, nothing deleted";
     EXPECT_FALSE(doc->modified);

@@ -11,6 +11,7 @@
 
 #include "app/MainFormElements.h"
 #include "app/ViewPanel.h"
+#include "app/forms/GoodbyeForm.h"
 #include "app/forms/PopupForm.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
+#include "tests/support/x_input.h"
 #include "walls/Walls.h"
 
 #include <QApplication>
@@ -248,6 +250,52 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
     ASSERT_EQ(Doc().elements->Count(), 1);
     EXPECT_EQ(Placed(0), first);
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    EXPECT_FALSE(Doc().modified) << "a new room has nothing to save yet";
+    ASSERT_TRUE(ChooseCategory("Furniture"));
+    LookDown();
+    const int vanity = Row("Vanity unit Linea 60");
+    ASSERT_GE(vanity, 0);
+    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
+    TElementEx* e = Placed(0);
+    ASSERT_NE(e, nullptr);
+
+    // Saved: nothing is left to ask about.
+    dialogs.pickNextFile(folders / "room");
+    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    ASSERT_FALSE(Doc().modified);
+
+    // A click on the vanity, then a drag of it towards the middle of the
+    // room, with the pointer as a person moves it.
+    window->raise();
+    window->activateWindow();
+    window->RepaintView();
+    ::ViewPanel* panel = window->ViewPanel;
+    const QPoint from = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
+    const QPoint to = PixelOf(NearWall(1, 1200));
+    const float x = e->X, y = e->Y;
+    ASSERT_TRUE(XInput::Run([&](XInput& in) {
+        in.Click(Global(panel, from));
+        in.Pause(700);  // no double click
+        in.Drag(Global(panel, from), Global(panel, to), 16);
+    }));
+    EXPECT_EQ(Doc().GetSelectedElement(), e);
+    EXPECT_GT(std::hypot(e->X - x, e->Y - y), 300.0) << "the vanity followed the pointer";
+    EXPECT_TRUE(Doc().modified);
+
+    // Closing asks; "no" keeps the window and the moved vanity.
+    dialogs.answerNextWindow(TGoodbyeForm::No);
+    QTest::mouseClick(window->Image3, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(dialogs.windows().size(), 1u);
+    EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
+    EXPECT_TRUE(Doc().modified);
 }
 
 TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {

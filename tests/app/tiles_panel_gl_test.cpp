@@ -190,6 +190,13 @@ TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElemen
     EXPECT_TRUE(tiles->TeksturaDragOver(onFront->x(), onFront->y()));
     EXPECT_FALSE(tiles->TeksturaDragOver(onBody->x(), onBody->y())) << "a variant of another layer";
 
+    // On one element alone it is a change of the project all the same.
+    doc->modified = false;
+    tiles->TeksturaDragDrop(onFront->x(), onFront->y(), false);
+    EXPECT_EQ(ShownFile(left->Object3D->Layer(left->Object3D->FindLayerByName("FRONT"))), "Gloss white.jpg");
+    EXPECT_TRUE(doc->modified);
+
+    window.selectedColourTag = ColourTag("Gloss white.jpg");
     tiles->TeksturaDragDrop(onFront->x(), onFront->y(), true);
     EXPECT_EQ(ShownFile(left->Object3D->Layer(left->Object3D->FindLayerByName("FRONT"))), "Gloss white.jpg");
     EXPECT_EQ(ShownFile(right->Object3D->Layer(right->Object3D->FindLayerByName("FRONT"))), "Gloss white.jpg")

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "catalogue/ElemBase.h"
@@ -219,6 +220,73 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
     EXPECT_EQ(designer->Cupboards()->Count(), 4);
     EXPECT_EQ(designer->FindCompanionCatalogueElement(placed), fits);
     EXPECT_EQ(designer->FindCompanionCatalogueElement(companion), nullptr);
+}
+
+TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
+{
+    const auto drop = [&](TElement* c, float y) {
+        doc->CreateTemporaryElement(c);
+        doc->draggedElement->X = 4790;
+        doc->draggedElement->Y = y;
+        doc->draggedElement->Elevation = 100;
+        doc->draggedElement->SetAngle(270);
+        return doc->AddElement(c, true, true);
+    };
+    designer->AddCatalogueElement(Catalogue(15, 600, 18, 700));
+    designer->SetAutoBacking(true);
+    TElement* baseModel = Catalogue(0, 600, 560, 720);
+    TElementEx* base = nullptr;
+    TElementEx* backing = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a base cupboard placed with its backing",
+         [&] {
+             base = drop(baseModel, 0);
+             ASSERT_NE(base, nullptr);
+             ASSERT_EQ(designer->Cupboards()->Count(), 2);
+             backing = dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1));
+         },
+         true},
+        {"the relations worked out and the scene rebuilt",
+         [&] {
+             doc->ComputeCupboardRelations();
+             doc->RebuildScene();
+         },
+         false},
+        {"a second cupboard the first one's front refuses",
+         [&] {
+             EXPECT_EQ(drop(baseModel, 0), nullptr);
+             EXPECT_EQ(designer->Cupboards()->Count(), 2);
+         },
+         false},
+        {"the cupboard flipped",
+         [&] {
+             doc->FlipCupboard(base, false);
+             EXPECT_TRUE(Flipped(base));
+         },
+         true},
+        {"nothing flipped", [&] { doc->FlipCupboard(nullptr, false); }, false},
+        {"the cupboard and its backing moved",
+         [&] {
+             doc->ComputeCupboardRelations();
+             ASSERT_TRUE(doc->AreElementsRelated(base, backing));
+             const float y = backing->Y;
+             doc->MoveRelatedElements(base, 0.0f, 40.0f, 0.0f);
+             EXPECT_FLOAT_EQ(backing->Y, y + 40.0f);
+         },
+         true},
+        {"the cupboard deleted", [&] { EXPECT_TRUE(doc->DeleteElement(base)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->SetModified(false);
+        c.run();
+        EXPECT_EQ(doc->modified, c.changes) << c.what;
+    }
 }
 
 TEST_F(DesignerTest, WhatTheColourPickingLeavesOut)
