@@ -540,6 +540,7 @@ private:
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
     bool firstFrameSeen_ = false;
+    bool roomFrameSeen_ = false;
     bool destroyed_ = false;
     bool closing_ = false;
     bool editingHookInstalled_ = false;

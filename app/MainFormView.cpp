@@ -96,6 +96,12 @@ void TTessavoMainForm1::BindViewPanel() {
     ViewPanel->OnMouseLeave = [this] { MouseOverView = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
     connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
+        // The first frame once a room is being edited: what a person waits
+        // for after the start window's button.
+        if (firstFrameSeen_ && EditingActive && !roomFrameSeen_) {
+            roomFrameSeen_ = true;
+            tessavo::platform::Trace("app", "first frame of the room");
+        }
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
         tessavo::platform::Trace("app", "first frame of the main window");

@@ -99,6 +99,8 @@ struct TSchemeLayerMaterial {
     TTeksturaElementu* Texture = nullptr;
 };
 
+class TElementEx;
+
 class TElement {
 public:
     TElement();
@@ -123,6 +125,9 @@ public:
     // Loads the model first when there is none.
     virtual TObject3D* GetModel();
     virtual bool HasModel();
+    // The placed element this is, or null for a catalogue element: cheaper
+    // than a dynamic_cast where whole lists are checked on every change.
+    virtual TElementEx* AsPlaced() { return nullptr; }
 
     std::filesystem::path GetPreviewPath();
     std::string GetPreviewRemotePath();

@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -229,20 +231,180 @@ bool TElementEx::InCupboardMode()
     return f ? f() : false;
 }
 
+namespace {
+
+// The draw-order key: rank 0 above the floor, ordered by top; rank 1 below it.
+struct DrawKey {
+    bool below;
+    float top;
+};
+
+// True when a must come before b in the finished order.
+bool DrawsBefore(const DrawKey& a, const DrawKey& b)
+{
+    if (a.below != b.below)
+        return b.below;
+    return !a.below && a.top < b.top;
+}
+
+bool SameDrawKey(const DrawKey& a, const DrawKey& b) { return !DrawsBefore(a, b) && !DrawsBefore(b, a); }
+
+// The exchange passes themselves: n passes over neighbouring pairs, a pair
+// kept only when its order is strict. Used only where a top is not a number,
+// which has no order the faster forms below could rely on.
+void ExchangePasses(std::vector<TElementEx*>& v, const std::vector<DrawKey>& keys)
+{
+    const std::size_t n = v.size();
+    std::vector<DrawKey> k = keys;
+    for (std::size_t pass = 0; pass < n; ++pass) {
+        for (std::size_t j = 0; j + 1 < n; ++j) {
+            const DrawKey& q = k[j];
+            const DrawKey& r = k[j + 1];
+            const bool keep = (r.below && !q.below) || (!q.below && !r.below && r.top > q.top);
+            if (!keep) {
+                std::swap(v[j], v[j + 1]);
+                std::swap(k[j], k[j + 1]);
+            }
+        }
+    }
+}
+
+// The passes exchange equal neighbours too, so elements of equal key do not
+// keep their order; what they end in follows from where the greater keys
+// stand. Per group of equal key: a pass that finds no greater key before the
+// group's first member carries that member over the members that precede the
+// first greater key, and a member has joined that leading run once as many
+// passes have gone by as there are greater keys before it. So each group is a
+// queue: members join at the back on their pass, and every pass moves the
+// front to the back.
+void OrderedLikeThePasses(std::vector<TElementEx*>& v, const std::vector<DrawKey>& keys)
+{
+    const std::size_t n = v.size();
+    std::vector<std::size_t> byKey(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byKey[i] = i;
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [&](std::size_t a, std::size_t b) { return DrawsBefore(keys[a], keys[b]); });
+    std::vector<std::size_t> rank(n);
+    std::size_t groups = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && !SameDrawKey(keys[byKey[i - 1]], keys[byKey[i]]))
+            ++groups;
+        rank[byKey[i]] = groups;
+    }
+    ++groups;
+
+    // greaterBefore[i]: how many elements before i have a greater key
+    // (a Fenwick tree over the ranks).
+    std::vector<std::size_t> tree(groups + 1, 0);
+    std::vector<std::size_t> greaterBefore(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t atMost = 0;
+        for (std::size_t r = rank[i] + 1; r > 0; r -= r & (~r + 1))
+            atMost += tree[r];
+        greaterBefore[i] = i - atMost;
+        for (std::size_t r = rank[i] + 1; r <= groups; r += r & (~r + 1))
+            ++tree[r];
+    }
+
+    std::vector<TElementEx*> out;
+    out.reserve(n);
+    std::deque<std::size_t> queue;
+    // byKey holds each group's members in their original order.
+    for (std::size_t s = 0; s < n;) {
+        std::size_t e = s + 1;
+        while (e < n && rank[byKey[e]] == rank[byKey[s]])
+            ++e;
+        if (e - s == 1) {
+            out.push_back(v[byKey[s]]);
+            s = e;
+            continue;
+        }
+        queue.clear();
+        std::size_t next = s;
+        std::size_t pass = 1;  // passes are counted from 1
+        while (pass <= n) {
+            while (next < e && greaterBefore[byKey[next]] < pass)
+                queue.push_back(byKey[next++]);
+            const std::size_t until = next < e ? greaterBefore[byKey[next]] + 1 : n + 1;
+            if (queue.size() > 1) {
+                const std::size_t turns = (until - pass) % queue.size();
+                for (std::size_t t = 0; t < turns; ++t) {
+                    queue.push_back(queue.front());
+                    queue.pop_front();
+                }
+            }
+            pass = until;
+        }
+        for (std::size_t i : queue)
+            out.push_back(v[i]);
+        s = e;
+    }
+    v = std::move(out);
+}
+
+} // namespace
+
 void SortElementsByDrawOrder(std::vector<TElementEx*>& v)
 {
     const std::size_t n = v.size();
     if (n < 2)
         return;
-    for (std::size_t pass = 0; pass < n; ++pass) {
-        for (std::size_t j = 0; j + 1 < n; ++j) {
-            TElementEx* q = v[j];
-            TElementEx* r = v[j + 1];
-            const bool qBelow = q->IsBelowFloor();
-            const bool rBelow = r->IsBelowFloor();
-            const bool keep = (rBelow && !qBelow) || (!qBelow && !rBelow && r->Top() > q->Top());
-            if (!keep)
-                std::swap(v[j], v[j + 1]);
-        }
+    std::vector<DrawKey> keys(n);
+    bool numbers = true;
+    bool ordered = true;  // all but the last already in draw order
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = DrawKey{v[i]->IsBelowFloor(), v[i]->Top()};
+        numbers = numbers && (keys[i].below || !std::isnan(keys[i].top));
+        if (i > 0 && i + 1 < n && DrawsBefore(keys[i], keys[i - 1]))
+            ordered = false;
     }
+    if (!numbers) {
+        ExchangePasses(v, keys);
+        return;
+    }
+    if (!ordered) {
+        OrderedLikeThePasses(v, keys);
+        return;
+    }
+
+    // The common case, one element added to an ordered list, in one sweep:
+    // with every greater key after it, a group of g turns n times (n mod g),
+    // and the new element's group turns once per greater key before the new
+    // member joins its back, then turns with it for the remaining passes.
+    const DrawKey added = keys[n - 1];
+    std::vector<TElementEx*> out;
+    out.reserve(n);
+    bool placed = false;
+    const auto turned = [&](std::size_t s, std::size_t e, std::size_t turns) {
+        const std::size_t from = out.size();
+        out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(s), v.begin() + static_cast<std::ptrdiff_t>(e));
+        std::rotate(out.begin() + static_cast<std::ptrdiff_t>(from),
+                    out.begin() + static_cast<std::ptrdiff_t>(from + turns % (e - s)), out.end());
+    };
+    for (std::size_t s = 0; s + 1 < n;) {
+        std::size_t e = s + 1;
+        while (e + 1 < n && SameDrawKey(keys[e], keys[s]))
+            ++e;
+        const std::size_t g = e - s;
+        if (!placed && SameDrawKey(keys[s], added)) {
+            const std::size_t greater = (n - 1) - e;
+            const std::size_t from = out.size();
+            turned(s, e, greater);
+            out.push_back(v[n - 1]);
+            std::rotate(out.begin() + static_cast<std::ptrdiff_t>(from),
+                        out.begin() + static_cast<std::ptrdiff_t>(from + (n - greater) % (g + 1)), out.end());
+            placed = true;
+        } else {
+            if (!placed && DrawsBefore(added, keys[s])) {
+                out.push_back(v[n - 1]);
+                placed = true;
+            }
+            turned(s, e, n);
+        }
+        s = e;
+    }
+    if (!placed)
+        out.push_back(v[n - 1]);
+    v = std::move(out);
 }

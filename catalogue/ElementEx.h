@@ -74,6 +74,7 @@ public:
     TElementDaneBazowe* GetBaseData() override;
     QImage* GetPreview() override;
     TObject3D* GetModel() override;
+    TElementEx* AsPlaced() override { return this; }
 
     TElement* GetCatalogueElement() const { return catalogue_; }
     // The catalogue element's object textures (a placed element has none of its own).
@@ -142,6 +143,8 @@ private:
 };
 
 // Draw order: elements above the floor first, by rising top, then the ones
-// below the floor. Plain exchange passes (n of them), which also exchange
-// neighbours of equal top, so projects draw as they always did.
+// below the floor. The order is the one n exchange passes over neighbours
+// give (they exchange neighbours of equal key too, so elements of equal key
+// end as projects always drew them), reached in O(n log n), and in one sweep
+// when only the last element is out of order.
 void SortElementsByDrawOrder(std::vector<TElementEx*>& v);

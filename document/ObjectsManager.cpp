@@ -364,7 +364,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     std::vector<TElementEx*> ordered;
     ordered.reserve(elements->Items().size());
     for (TElement* e : elements->Items())
-        if (TElementEx* p = Placed(e))
+        if (TElementEx* p = e ? e->AsPlaced() : nullptr)
             ordered.push_back(p);
     if (ordered.size() == elements->Items().size()) {
         SortElementsByDrawOrder(ordered);

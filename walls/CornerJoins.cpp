@@ -1,6 +1,7 @@
 // The corner-join pass: every segment's outer corners, mitred where one room
 // wall ends exactly where the next begins.
 
+#include <array>
 #include <map>
 
 #include "geometry/PlanGeometry.h"
@@ -37,26 +38,29 @@ void UpdateCorners(TWalls* walls)
         s->ResetDerivedState();
     }
 
+    // The first wall (in list order) of group 0 that starts, and that ends, at
+    // each point: looked up by every wall, a search through all of them made
+    // adding walls one by one cubic. Points compare exactly, as SameXYZ does.
+    using Key = std::array<double, 3>;
+    const auto key = [](const Point3& p) { return Key{p.x, p.y, p.z}; };
+    std::map<Key, TWallSegment*> startingAt, endingAt;
+    for (TWallSegment* c : segs)
+        if (c->GroupId == 0) {
+            startingAt.try_emplace(key(c->StartPoint), c);
+            endingAt.try_emplace(key(c->EndPoint), c);
+        }
+
     for (TWallSegment* A : segs) {
         TWallSegment* B = nullptr;
         bool successor = false;
         if (A->GroupId == 0) {
-            for (TWallSegment* c : segs) {
-                if (c->GroupId == 0 && SameXYZ(c->StartPoint, A->EndPoint)) {
-                    B = c;
-                    successor = true;
-                    break;
-                }
+            if (const auto it = startingAt.find(key(A->EndPoint)); it != startingAt.end()) {
+                B = it->second;
+                successor = true;
             }
-            if (!B && hadPass[A]) {
-                const Point3& prev = previousCorner[A];
-                for (TWallSegment* c : segs) {
-                    if (c->GroupId == 0 && SameXYZ(c->EndPoint, prev)) {
-                        B = c;
-                        break;
-                    }
-                }
-            }
+            if (!B && hadPass[A])
+                if (const auto it = endingAt.find(key(previousCorner[A])); it != endingAt.end())
+                    B = it->second;
         }
 
         const Point3& S = A->StartPoint;

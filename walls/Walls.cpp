@@ -45,7 +45,7 @@ bool IsSaneWallSegment(const Point3& start, const Point3& end, double thickness,
 }
 
 TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
-                                 double thickness, double height, std::int32_t groupId)
+                                 double thickness, double height, std::int32_t groupId, bool outlines)
 {
     if (SameXYZ(start, end) || !IsSaneWallSegment(start, end, thickness, height))
         return nullptr;
@@ -60,7 +60,8 @@ TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::ui
     UpdateCorners(this);
     if (splitFlag)
         SplitAtJunctions(this);
-    BuildRoomOutlines(this);
+    if (outlines)
+        BuildRoomOutlines(this);
     return s;
 }
 

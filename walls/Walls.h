@@ -42,8 +42,11 @@ public:
     // ---- container ----
     void Clear();
     // Null, changing nothing, for equal ends and for values IsSaneWallSegment refuses.
+    // The room outlines are rebuilt after the segment unless `outlines` is
+    // false: a reader adding many segments builds them once after the last
+    // (BuildRoomOutlines), which gives the same outlines.
     TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
-                             double thickness, double height, std::int32_t groupId);
+                             double thickness, double height, std::int32_t groupId, bool outlines = true);
     bool DeleteSegment(TWallSegment* segment);
     TWallSegment* GetSegment(unsigned index) const;
     int IndexOfSegment(const TWallSegment* segment) const;

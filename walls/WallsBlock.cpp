@@ -194,8 +194,10 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
         if (!IsSaneWallSegment(start, end, thickness, height))
             return WallsBlockError::BadSegment;
         // Equal ends make no segment; its tagged parts are read and dropped.
+        // The outlines are built once, after the last segment: rebuilding
+        // them after each made reading many walls quadratic.
         TWallSegment* segment = walls.AddSegment(start, end, split, thickness, height,
-                                                 static_cast<std::uint16_t>(group));
+                                                 static_cast<std::uint16_t>(group), false);
 
         std::unique_ptr<TLoadedTextureList> textures;
         if (in.Tag(kWallsTexturesTag))
@@ -227,6 +229,7 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
                 segment->BandTileAngles[i] = angles[i];
         }
     }
+    BuildRoomOutlines(&walls);
     return WallsBlockError::None;
 }
 

@@ -1,19 +1,18 @@
-// Reading a DWX model of 1,000,000 faces against building the same object in
-// memory (the same faces and layers, no file), and reading the same model
-// gzip-compressed, as half of the sample catalogue's models are served.
+// Reading a DWX model of 1,000,000 faces against the least any load of it must
+// do: reading the file's bytes (the plain file) or reading and inflating them
+// (the gzip copy, as half of the sample catalogue's models are served).
 // Usage: bench_dwx_load [rounds]     (default 5 rounds, about half a minute)
 //
-// Every time runs from an empty object to its destruction: the object is made,
-// filled (from the file, from the bytes in memory, or face by face) and
-// destroyed inside the timing, since every load replaces a model that must go.
-// The four measures take turns within each round in a rotating order; the best
-// round of each is printed.
+// Every load runs from an empty object to its destruction: the object is made,
+// filled and destroyed inside the timing, since every load replaces a model
+// that must go. Building the same object face by face in memory is timed
+// beside them for reference. The measures take turns within each round in a
+// rotating order; the best round of each is printed.
 //
-// Goal: loading the plain file takes at most 1.5 times the in-memory build.
-// The gzip file's figures are printed beside it, with the inflate of the file
-// alone for reference, and have no goal. The last line gives the verdict; the
-// exit status is 0 when the goal is met, 1 when it is missed, 2 when a load
-// failed.
+// Goal: loading the plain file takes at most 5 times reading its bytes. The
+// gzip load is printed against reading and inflating its file, with no goal.
+// The last line gives the verdict; the exit status is 0 when the goal is met,
+// 1 when it is missed, 2 when a load failed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +36,7 @@ namespace {
 constexpr int kLayers = 4;
 constexpr int kSide = 500;  // each layer a kSide x kSide grid of quads: 4 x 250,000 faces
 constexpr float kCell = 4.0f;
-constexpr double kGoal = 1.5;
+constexpr double kGoal = 5.0;  // plain load / reading the file
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -53,7 +52,7 @@ CpunktF GridPoint(int layer, int i, int j)
     return {x, y, z};
 }
 
-void WriteModel(const std::filesystem::path& path)
+bool WriteModel(const std::filesystem::path& path)
 {
     KlasaDwx k;
     for (int l = 0; l < kLayers; ++l) {
@@ -79,8 +78,9 @@ void WriteModel(const std::filesystem::path& path)
     k.SetBasePoint(1, nullptr);
     if (k.WriteDwxFile(path) != DwxError::None) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
+        return false;
     }
+    return true;
 }
 
 // The grid corners as the file holds them (quantised), worked out before timing.
@@ -135,11 +135,24 @@ int main(int argc, char** argv)
     char tmpl[] = "/tmp/tessavo-dwx-bench-XXXXXX";
     if (!mkdtemp(tmpl)) {
         std::perror("mkdtemp");
-        return 1;
+        std::printf("verdict: could not measure (no temporary folder)\n");
+        return 2;
     }
     const std::filesystem::path dir = tmpl;
+    // The folder goes on every way out.
+    struct Removed {
+        std::filesystem::path p;
+        ~Removed()
+        {
+            std::error_code e;
+            std::filesystem::remove_all(p, e);
+        }
+    } removed{dir};
     const auto path = dir / "million.dwx";
-    WriteModel(path);
+    if (!WriteModel(path)) {
+        std::printf("verdict: could not measure (the model was not written)\n");
+        return 2;
+    }
     std::printf("model file: %ju bytes, %d faces in %d layers\n",
                 static_cast<std::uintmax_t>(std::filesystem::file_size(path)), kLayers * kSide * kSide,
                 kLayers);
@@ -147,8 +160,10 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
     {
         FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            std::printf("verdict: could not measure (the model was not read back)\n");
             return 2;
+        }
         std::fclose(f);
     }
     // the same model gzip-compressed (level 6, as gzip writes by default)
@@ -158,6 +173,7 @@ int main(int argc, char** argv)
         if (!gz || gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())) != static_cast<int>(bytes.size()) ||
             gzclose(gz) != Z_OK) {
             std::fprintf(stderr, "cannot write %s\n", gzPath.c_str());
+            std::printf("verdict: could not measure (the gzip copy was not written)\n");
             return 2;
         }
     }
@@ -195,7 +211,7 @@ int main(int argc, char** argv)
              TObject3D o;
              return o.LoadFromFile(gzPath);
          }},
-        {"inflate the gzip file alone",
+        {"read and inflate the gzip file alone",
          [&] {
              gzFile gz = gzopen(gzPath.c_str(), "rb");
              if (!gz)
@@ -205,6 +221,16 @@ int main(int argc, char** argv)
              gzclose(gz);
              return n == static_cast<int>(out.size());
          }},
+        {"read the plain file alone",
+         [&] {
+             FILE* f = std::fopen(path.c_str(), "rb");
+             if (!f)
+                 return false;
+             std::vector<std::uint8_t> out(bytes.size());
+             const bool whole = std::fread(out.data(), 1, out.size(), f) == out.size();
+             std::fclose(f);
+             return whole;
+         }},
     };
     for (int r = 0; r < rounds; ++r)
         for (std::size_t k = 0; k < measures.size(); ++k) {
@@ -212,25 +238,25 @@ int main(int argc, char** argv)
             const auto t = std::chrono::steady_clock::now();
             if (!m.run()) {
                 std::fprintf(stderr, "%s failed\n", m.label);
+                std::printf("verdict: could not measure (%s failed)\n", m.label);
                 return 2;
             }
             m.best = std::min(m.best, Seconds(t));
         }
-    std::filesystem::remove_all(dir);
 
     const double load = measures[0].best, parse = measures[1].best, build = measures[2].best;
-    const double gzLoad = measures[3].best, inflate = measures[4].best;
+    const double gzLoad = measures[3].best, inflate = measures[4].best, read = measures[5].best;
     std::printf("best of %d rounds, each from an empty object to its destruction:\n", rounds);
     for (const Measure& m : measures)
         std::printf("  %-40s %8.1f ms\n", m.label, m.best * 1000);
-    std::printf("  ratio plain load / build:   %5.2f (goal <= %.2f)\n", load / build, kGoal);
-    std::printf("  ratio parse / build:        %5.2f\n", parse / build);
-    std::printf("  ratio gzip load / build:    %5.2f (no goal; inflate alone is %.2f of the build)\n", gzLoad / build,
-                inflate / build);
-    if (load / build <= kGoal) {
-        std::printf("verdict: goal met, plain load / build %.2f <= %.2f\n", load / build, kGoal);
+    std::printf("  ratio plain load / read:    %6.1f (goal <= %.0f)\n", load / read, kGoal);
+    std::printf("  ratio parse / read:         %6.1f\n", parse / read);
+    std::printf("  ratio gzip load / inflate:  %6.1f (no goal)\n", gzLoad / inflate);
+    std::printf("  ratio build / read:         %6.1f (the faces made one by one, no file)\n", build / read);
+    if (load / read <= kGoal) {
+        std::printf("verdict: goal met, plain load / read %.1f <= %.0f\n", load / read, kGoal);
         return 0;
     }
-    std::printf("verdict: GOAL MISSED, plain load / build %.2f > %.2f\n", load / build, kGoal);
+    std::printf("verdict: goal missed, plain load / read %.1f > %.0f\n", load / read, kGoal);
     return 1;
 }

@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
         auto view = std::make_unique<TMyOpenGL>(surface, kWidth, kHeight);
         if (!view->contextReady) {
             std::fprintf(stderr, "no GL context: %s\n", view->contextError.c_str());
+            std::printf("verdict: could not measure (no GL context)\n");
             return 2;
         }
         doc.SetRenderer(std::move(view));
@@ -228,10 +229,12 @@ int main(int argc, char** argv) {
     view.SetPhotoHook(&timed);
     if (!timed.IsSupported()) {
         std::fprintf(stderr, "photo rendering is not supported on this context\n");
+        std::printf("verdict: could not measure (photo rendering not supported)\n");
         return 2;
     }
     if (!doc.SceneHasLights()) {
         std::fprintf(stderr, "the room has no light points\n");
+        std::printf("verdict: could not measure (the room has no light points)\n");
         return 2;
     }
 
@@ -259,7 +262,7 @@ int main(int argc, char** argv) {
     for (const Sizes& s : {Sizes{1024, RenderTargetSize, "engine"}, Sizes{1024, 1024, ""}, Sizes{512, 1024, ""},
                            Sizes{1024, 512, ""}, Sizes{512, 512, ""}})
         if (s.shadowMap != program.shadowMap || s.target != program.target) sizes.push_back(s);
-    bool goalMet = false;
+    double programFirst = -1, programLater = -1;
     for (const Sizes& s : sizes) {
         // A new engine for each size: the first photo pays for making it.
         front.ReleaseGLObjects(view, true);
@@ -288,13 +291,22 @@ int main(int argc, char** argv) {
             lookAcross();
         }
         if (programs) {
-            goalMet = first.total < kGoalMs && later < kGoalMs;
+            programFirst = first.total;
+            programLater = later;
         }
     }
     view.SetPhotoHook(nullptr);
     front.ReleaseGLObjects(view, true);
-    std::printf("verdict: with the program's sizes (shadow maps %d, targets %d) the first and the later photos %s "
-                "the goal of %.0f ms\n",
-                program.shadowMap, program.target, goalMet ? "meet" : "miss", kGoalMs);
-    return goalMet ? 0 : 1;
+    if (programFirst < 0 || programLater < 0) {
+        std::printf("verdict: could not measure (no photo with the program's sizes)\n");
+        return 2;
+    }
+    // Each photo is named with its own result.
+    const bool firstMet = programFirst < kGoalMs;
+    const bool laterMet = programLater < kGoalMs;
+    std::printf("verdict: goal %s: with the program's sizes (shadow maps %d, targets %d) the first photo %s "
+                "(%.0f ms) and the later photos %s (%.0f ms) the goal of %.0f ms\n",
+                firstMet && laterMet ? "met" : "missed", program.shadowMap, program.target,
+                firstMet ? "meets" : "misses", programFirst, laterMet ? "meet" : "miss", programLater, kGoalMs);
+    return firstMet && laterMet ? 0 : 1;
 }

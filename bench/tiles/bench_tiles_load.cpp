@@ -1,21 +1,28 @@
 // Loads a generated gzip tile catalogue (100,000 tiles in 500 collections of 50
 // producers) into the tile tree, and compares it with the least any load of
-// that file must do: read it and inflate it.
+// that file must do: read it and inflate it. Then times the reader alone on
+// catalogues of 10,000 to 300,000 tiles, for its growth.
 //
-// Usage: bench_tiles_load [rounds]     (default 9 rounds, about 4 seconds)
+// Usage: bench_tiles_load [rounds [tiles]]     (default 9 rounds of 100,000
+// tiles, about 10 seconds with the growth)
 //
 // Both sides read the file the same way (its size, then one read), and the
 // three measures (baseline, reader alone, whole load) take turns within every
-// round in a rotating order, so that they meet the same machine. The best
-// round of each is printed, as wall-clock time and as CPU time of all threads:
-// the loader inflates on a second thread while the first parses the text and
-// builds the tree from the rows already read, the baseline runs on one, so the
-// CPU ratio says what the load costs in work and the wall-clock ratio what a
-// person waits. Freeing the tree is not timed.
+// round in a rotating order, so that they meet the same machine. Each round
+// gives a ratio of the load to the baseline in wall-clock time and in CPU time
+// of all threads: the loader inflates on a second thread while the first
+// parses the text and builds the tree from the rows already read, the baseline
+// runs on one, so the CPU ratio says what the load costs in work and the
+// wall-clock ratio what a person waits (the second thread flatters it).
+// Freeing the tree is not timed.
 //
-// Goal: the whole load takes at most twice the baseline's wall-clock time. The
-// last line gives the verdict; the exit status is 0 when the goal is met, 1 when
-// it is missed, 2 when the load went wrong.
+// Goal: the median of the rounds' wall-clock ratios at most 2, the median of
+// their CPU-time ratios at most 3, and the reader's time growing linearly:
+// at most x11 per x10 of tiles in CPU time. A catalogue whose text is past the reader's
+// limit (FlatTextParser::MaxTextBytes, 100 MB: about 320,000 tiles) cannot be
+// read; the benchmark says so and exits 2. The last line gives the verdict;
+// the exit status is 0 when the goal is met, 1 when it is missed, 2 when the
+// load went wrong. The temporary folder goes on every way out.
 #include "catalogue/TilesManager.h"
 #include "catalogue/testing/FlatTextWriter.h"
 
@@ -31,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,9 +47,11 @@ namespace {
 constexpr int kProducers = 50;
 constexpr int kCollections = 500;
 constexpr int kTiles = 100'000;
-constexpr double kGoal = 2.0;
+constexpr double kGoal = 2.0;        // wall-clock ratio, median of the rounds
+constexpr double kCpuGoal = 3.0;     // CPU-time ratio, median of the rounds
+constexpr double kGrowthGoal = 11.0; // reader time per x10 of tiles
 
-std::string generateCatalogue() {
+std::string generateCatalogue(int tileCount) {
     tessavo::testing::FlatTextWriter w;
     w.SetDate("2024-05-01");
     w.AddTable("base_info", {"BASE_NAME", "LAST_CHANGES"});
@@ -57,7 +67,7 @@ std::string generateCatalogue() {
     w.AddTable("tiles", {"ID", "COLLECTION", "NAME", "PICTURE", "X", "Y", "PRICE", "TYPE", "COUNTING_METHOD"});
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int t = 0; t < kTiles; ++t) {
+    for (int t = 0; t < tileCount; ++t) {
         // One call per statement: the order of the draws must not depend on the compiler.
         const int collection = 1000 + static_cast<int>(next() >> 8) % kCollections;
         const int size = 100 + static_cast<int>((next() >> 8) % 6) * 100;
@@ -82,10 +92,8 @@ std::unique_ptr<char[]> readWhole(const std::filesystem::path& p, size_t& size) 
     std::unique_ptr<char[]> bytes(new char[size]);
     std::ifstream in(p, std::ios::binary);
     in.read(bytes.get(), static_cast<std::streamsize>(size));
-    if (static_cast<size_t>(in.gcount()) != size) {
-        std::fprintf(stderr, "cannot read %s\n", p.c_str());
-        std::exit(2);
-    }
+    if (static_cast<size_t>(in.gcount()) != size)
+        throw std::runtime_error("cannot read " + p.string());
     return bytes;
 }
 
@@ -106,10 +114,8 @@ size_t readAndInflate(const std::filesystem::path& p) {
     const int rc = inflate(&zs, Z_FINISH);
     const size_t produced = zs.total_out;
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END) {
-        std::fprintf(stderr, "inflate failed\n");
-        std::exit(2);
-    }
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("inflate failed");
     return produced;
 }
 
@@ -144,24 +150,50 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    char pattern[] = "/tmp/tessavo-bench-tiles-XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const std::filesystem::path folder = pattern;
-    const std::filesystem::path file = folder / "tiles.db";
-    const std::string text = generateCatalogue();
-    {
-        std::ofstream out(file, std::ios::binary);
-        const std::string gz = tessavo::testing::FlatTextWriter::Gzip(text);
-        out.write(gz.data(), static_cast<std::streamsize>(gz.size()));
+// The folder and everything in it go when this ends, however the run ends.
+struct TempFolder {
+    std::filesystem::path path;
+    ~TempFolder() {
+        std::error_code e;
+        if (!path.empty()) std::filesystem::remove_all(path, e);
     }
+};
+
+// Writes the catalogue of `tileCount` tiles as a gzip file; its text size in `textBytes`.
+void writeCatalogue(const std::filesystem::path& file, int tileCount, size_t& textBytes) {
+    const std::string text = generateCatalogue(tileCount);
+    textBytes = text.size();
+    std::ofstream out(file, std::ios::binary);
+    const std::string gz = tessavo::testing::FlatTextWriter::Gzip(text);
+    out.write(gz.data(), static_cast<std::streamsize>(gz.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+// Why the reader refused the file, in words, with the limit where it applies.
+std::string readerFailure(const FlatTextParser& reader, size_t textBytes) {
+    std::string why = FlatTextParser::ErrorText(reader.LastError());
+    if (reader.LastError() == FlatTextParser::Error::TooLarge)
+        why += " (" + std::to_string(textBytes / 1'000'000) + " MB of text; the reader's limit is " +
+               std::to_string(FlatTextParser::MaxTextBytes / 1'000'000) + " MB)";
+    return why;
+}
+
+int run(int rounds, int tileCount, const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "tiles.db";
+    size_t textBytes = 0;
+    writeCatalogue(file, tileCount, textBytes);
     const auto gzSize = std::filesystem::file_size(file);
+    if (textBytes > FlatTextParser::MaxTextBytes) {
+        std::printf("catalogue: %d tiles, %.1f MB of text\n", tileCount, textBytes / 1e6);
+        std::printf("verdict: could not measure: the catalogue's text (%.1f MB) is past the reader's limit of "
+                    "%zu MB (FlatTextParser::MaxTextBytes), so no load can read it\n",
+                    textBytes / 1e6, FlatTextParser::MaxTextBytes / 1'000'000);
+        return 2;
+    }
 
     size_t inflated = 0, tiles = 0;
     bool countsRight = true;
+    std::string failure;
     std::unique_ptr<FlatTextParserCustom1> reader;
     std::unique_ptr<TTilesManagerCustom2> manager;
     std::vector<Measure> measures;
@@ -169,7 +201,8 @@ int main(int argc, char** argv) {
     measures.push_back({"reader (read, inflate, parse)",
                         [&] {
                             reader = std::make_unique<FlatTextParserCustom1>();
-                            if (!reader->LoadDatabaseFile(file)) std::exit(2);
+                            if (!reader->LoadDatabaseFile(file) && failure.empty())
+                                failure = "the reader refused the file: " + readerFailure(*reader, textBytes);
                         },
                         [&] { reader.reset(); },
                         {}});
@@ -179,19 +212,18 @@ int main(int argc, char** argv) {
                             manager->baseFolder = folder / "";
                             manager->picturesFolder = folder / "TILESPICT" / "";
                             manager->databaseFileName = "tiles.db";
-                            if (!manager->LoadDatabase()) {
-                                std::fprintf(stderr, "load failed: %s\n", manager->LastError().c_str());
-                                std::exit(2);
-                            }
+                            if (!manager->LoadDatabase() && failure.empty())
+                                failure = "the load failed: " + manager->LastError();
                         },
                         [&] {
                             tiles = 0;
-                            manager->GetTileTree()->Traverse(
-                                [](void*, TTileTreeNode* node, void* data) {
-                                    *static_cast<size_t*>(data) += node->TileCount();
-                                },
-                                nullptr, &tiles);
-                            countsRight = countsRight && tiles == static_cast<size_t>(kTiles);
+                            if (manager->GetTileTree())
+                                manager->GetTileTree()->Traverse(
+                                    [](void*, TTileTreeNode* node, void* data) {
+                                        *static_cast<size_t*>(data) += node->TileCount();
+                                    },
+                                    nullptr, &tiles);
+                            countsRight = countsRight && tiles == static_cast<size_t>(tileCount);
                             manager.reset();
                         },
                         {}});
@@ -200,7 +232,7 @@ int main(int argc, char** argv) {
         m.run();
         m.after();
     }
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && failure.empty(); ++r) {
         for (size_t k = 0; k < measures.size(); ++k) {
             Measure& m = measures[(k + static_cast<size_t>(r)) % measures.size()];
             const double cpu0 = cpuNow();
@@ -211,33 +243,101 @@ int main(int argc, char** argv) {
             m.after();
         }
     }
-    std::filesystem::remove_all(folder);
+    if (!failure.empty()) {
+        std::printf("verdict: could not measure: %s\n", failure.c_str());
+        return 2;
+    }
 
-    std::vector<double> roundRatios;
-    for (int r = 0; r < rounds; ++r)
-        roundRatios.push_back(measures[2].samples[static_cast<size_t>(r)].wall /
-                              measures[0].samples[static_cast<size_t>(r)].wall);
-    const Sample base = measures[0].Best(), load = measures[2].Best();
-    const double wallRatio = load.wall / base.wall;
-    const double cpuRatio = load.cpu / base.cpu;
+    std::vector<double> wallRatios, cpuRatios;
+    for (int r = 0; r < rounds; ++r) {
+        const Sample& b = measures[0].samples[static_cast<size_t>(r)];
+        const Sample& l = measures[2].samples[static_cast<size_t>(r)];
+        wallRatios.push_back(l.wall / b.wall);
+        cpuRatios.push_back(l.cpu / b.cpu);
+    }
+    const double wallRatio = median(wallRatios);
+    const double cpuRatio = median(cpuRatios);
 
     std::printf("catalogue: %d producers, %d collections, %zu tiles; %.1f MB gzip, %.1f MB text\n", kProducers,
                 kCollections, tiles, gzSize / 1e6, inflated / 1e6);
-    std::printf("best of %d interleaved rounds      wall ms    CPU ms (all threads)\n", rounds);
+    std::printf("%d interleaved rounds              median wall ms / CPU ms    best wall ms / CPU ms\n", rounds);
     for (const Measure& m : measures) {
+        std::vector<double> w, c;
+        for (const Sample& x : m.samples) {
+            w.push_back(x.wall);
+            c.push_back(x.cpu);
+        }
         const Sample b = m.Best();
-        std::printf("  %-31s %8.1f  %8.1f\n", m.label, b.wall, b.cpu);
+        std::printf("  %-31s %8.1f  %8.1f           %8.1f  %8.1f\n", m.label, median(w), median(c), b.wall, b.cpu);
     }
-    std::printf("ratio load / baseline: wall-clock %.2f (median of the rounds %.2f), CPU time %.2f\n", wallRatio,
-                median(roundRatios), cpuRatio);
+    std::printf("ratio load / baseline, median of the rounds' ratios: wall-clock %.2f (goal <= %.1f), CPU time %.2f "
+                "(goal <= %.1f)\n",
+                wallRatio, kGoal, cpuRatio, kCpuGoal);
     if (!countsRight) {
-        std::printf("verdict: FAILED, the tree did not hold %d tiles\n", kTiles);
+        std::printf("verdict: could not measure: the tree did not hold %d tiles\n", tileCount);
         return 2;
     }
-    if (wallRatio <= kGoal) {
-        std::printf("verdict: goal met, wall-clock ratio %.2f <= %.2f\n", wallRatio, kGoal);
-        return 0;
+
+    // The reader alone on growing catalogues: the median of the rounds' CPU
+    // time per size.
+    struct Grown {
+        int tiles;
+        double ms;
+    };
+    std::vector<Grown> grown;
+    for (int n : {10'000, 30'000, 100'000, 300'000}) {
+        const std::filesystem::path f = folder / ("grown-" + std::to_string(n) + ".db");
+        size_t bytes = 0;
+        writeCatalogue(f, n, bytes);
+        if (bytes > FlatTextParser::MaxTextBytes) break;  // past the reader's limit: not readable
+        std::vector<double> t;
+        for (int r = 0; r < std::max(3, rounds / 2); ++r) {
+            // CPU time of all threads: what the reader does, less what other
+            // work on the machine makes it wait.
+            FlatTextParserCustom1 p;
+            const double cpu0 = cpuNow();
+            const bool ok = p.LoadDatabaseFile(f);
+            t.push_back(cpuNow() - cpu0);
+            if (!ok) {
+                std::printf("verdict: could not measure: the reader refused %d tiles: %s\n", n,
+                            readerFailure(p, bytes).c_str());
+                return 2;
+            }
+        }
+        std::filesystem::remove(f);
+        grown.push_back({n, median(t)});
+        std::printf("  reader, %7d tiles (%5.1f MB text)  %8.1f CPU ms\n", n, bytes / 1e6, grown.back().ms);
     }
-    std::printf("verdict: GOAL MISSED, wall-clock ratio %.2f > %.2f\n", wallRatio, kGoal);
-    return 1;
+    double growth = 0;  // steepest, per x10 of tiles
+    for (size_t i = 0; i + 2 < grown.size(); ++i) {
+        const double g = grown[i + 2].ms / grown[i].ms * 10.0 * grown[i].tiles / grown[i + 2].tiles;
+        std::printf("  reader growth per x10 of tiles, %d -> %d: x%.1f\n", grown[i].tiles, grown[i + 2].tiles, g);
+        growth = std::max(growth, g);
+    }
+
+    const bool wallMet = wallRatio <= kGoal, cpuMet = cpuRatio <= kCpuGoal, growthMet = growth <= kGrowthGoal;
+    std::printf("verdict: goal %s: wall-clock ratio %.2f %s %.1f, CPU-time ratio %.2f %s %.1f, reader growth x%.1f "
+                "per x10 of tiles %s x%.0f\n",
+                wallMet && cpuMet && growthMet ? "met" : "missed", wallRatio, wallMet ? "<=" : ">", kGoal, cpuRatio,
+                cpuMet ? "<=" : ">", kCpuGoal, growth, growthMet ? "<=" : ">", kGrowthGoal);
+    return wallMet && cpuMet && growthMet ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int tileCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : kTiles;
+    char pattern[] = "/tmp/tessavo-bench-tiles-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::printf("verdict: could not measure: no temporary folder\n");
+        return 2;
+    }
+    const TempFolder folder{pattern};
+    try {
+        return run(rounds, tileCount, folder.path);
+    } catch (const std::exception& e) {
+        std::printf("verdict: could not measure: %s\n", e.what());
+        return 2;
+    }
 }

@@ -2,6 +2,8 @@
 // against drawing the same triangles from one vertex buffer in one draw call
 // in the same context. Prints milliseconds per frame, frames a second and the
 // ratio; the goal is a ratio of at most 2 and at least 30 frames a second.
+// The last line gives the verdict on both; the exit status is 0 when both are
+// met, 1 when either is missed, 2 when there is no GL context to measure in.
 //
 // The room: 4 x 3 m, walls 2.6 m high built by the walls library, each wall's
 // three bands covered with 20 x 25 cm tiles as faces of their own, a floor of
@@ -34,6 +36,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kRounds = 9;
 constexpr int kFramesPerRound = 8;
+constexpr double kRatioGoal = 2.0;   // frame against the same triangles in one draw call
+constexpr double kFramesGoal = 30.0; // frames a second
 
 using Clock = std::chrono::steady_clock;
 
@@ -155,7 +159,8 @@ int main()
     TMyOpenGL view(surface, kWidth, kHeight);
     if (!view.contextReady) {
         std::fprintf(stderr, "no GL context: %s\n", view.contextError.c_str());
-        return 1;
+        std::printf("verdict: could not measure (no GL context)\n");
+        return 2;
     }
     TTextureManager& textures = *view.GetTextureManager();
     const int wallTile = textures.UploadBitmap(TilePicture(QColor(120, 160, 200)));
@@ -277,6 +282,18 @@ int main()
                 *std::min_element(frames.begin(), frames.end()));
     std::printf("one vertex buffer, one draw call: %.2f ms (fastest round %.2f ms)\n", single,
                 *std::min_element(singles.begin(), singles.end()));
-    std::printf("ratio: %.2f (goal: at most 2; at least 30 frames a second)\n", frame / single);
-    return 0;
+    const double ratio = frame / single;
+    const double perSecond = 1000.0 / frame;
+    std::printf("ratio: %.2f (goal: at most %.0f; at least %.0f frames a second)\n", ratio, kRatioGoal,
+                kFramesGoal);
+    if (!(frame > 0.0 && single > 0.0)) {
+        std::printf("verdict: could not measure (no time taken)\n");
+        return 2;
+    }
+    const bool ratioMet = ratio <= kRatioGoal;
+    const bool framesMet = perSecond >= kFramesGoal;
+    std::printf("verdict: goal %s: ratio %.2f %s %.0f, %.1f frames a second %s %.0f\n",
+                ratioMet && framesMet ? "met" : "missed", ratio, ratioMet ? "<=" : ">", kRatioGoal, perSecond,
+                framesMet ? ">=" : "<", kFramesGoal);
+    return ratioMet && framesMet ? 0 : 1;
 }

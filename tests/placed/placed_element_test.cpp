@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -334,6 +335,79 @@ TEST_F(Room, DrawOrder)
     std::vector<TElementEx*> empty;
     SortElementsByDrawOrder(empty);
     EXPECT_TRUE(empty.empty());
+}
+
+// The order n exchange passes over neighbours give, written out plainly: the
+// sort must end in the same order, equal keys included.
+std::vector<TElementEx*> ByExchangePasses(std::vector<TElementEx*> v)
+{
+    for (std::size_t pass = 0; pass < v.size(); ++pass)
+        for (std::size_t j = 0; j + 1 < v.size(); ++j) {
+            TElementEx* q = v[j];
+            TElementEx* r = v[j + 1];
+            const bool keep = (r->IsBelowFloor() && !q->IsBelowFloor()) ||
+                              (!q->IsBelowFloor() && !r->IsBelowFloor() && r->Top() > q->Top());
+            if (!keep)
+                std::swap(v[j], v[j + 1]);
+        }
+    return v;
+}
+
+TEST_F(Room, DrawOrderOfEqualKeysIsTheExchangePassesOrder)
+{
+    std::mt19937 random(7);
+    // Few distinct tops, so that groups of equal key are large and mixed with
+    // greater and smaller keys in every way.
+    struct Case {
+        std::size_t size;
+        int tops;
+        int belowInTen;
+    };
+    for (const Case c : {Case{2, 1, 0}, Case{3, 2, 5}, Case{5, 2, 3}, Case{8, 3, 2}, Case{17, 4, 3},
+                         Case{40, 5, 2}, Case{64, 2, 1}, Case{100, 10, 1}, Case{150, 40, 0}, Case{33, 1, 5}}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<TElementEx*> v;
+            for (std::size_t i = 0; i < c.size; ++i)
+                v.push_back(Place(10, 10, 100, 0, 0, static_cast<float>(100 * (random() % c.tops)),
+                                  static_cast<int>(random() % 10) < c.belowInTen));
+            const std::vector<TElementEx*> expected = ByExchangePasses(v);
+            SortElementsByDrawOrder(v);
+            ASSERT_EQ(v, expected) << c.size << " elements, " << c.tops << " tops, round " << round;
+        }
+    }
+}
+
+TEST_F(Room, DrawOrderAfterEachAddedElementIsTheExchangePassesOrder)
+{
+    // The document sorts after every element it adds: the list is ordered but
+    // for its last element, and equal groups turn on every sort.
+    std::mt19937 random(11);
+    std::vector<TElementEx*> v;
+    std::vector<TElementEx*> expected;
+    for (int i = 0; i < 120; ++i) {
+        TElementEx* e = Place(10, 10, 100, 0, 0, static_cast<float>(100 * (random() % 4)), random() % 8 == 0);
+        v.push_back(e);
+        expected.push_back(e);
+        SortElementsByDrawOrder(v);
+        expected = ByExchangePasses(expected);
+        ASSERT_EQ(v, expected) << "after " << i + 1 << " elements";
+        if (i % 30 == 29) {
+            // An element moved since the last sort leaves more than the last out of order.
+            v[static_cast<std::size_t>(i) / 3]->Elevation += 150.0f;
+        }
+    }
+}
+
+TEST_F(Room, DrawOrderWithATopThatIsNotANumber)
+{
+    TElementEx* a = Place(10, 10, 100, 0, 0, 300);
+    TElementEx* b = Place(10, 10, 100, 0, 0, std::numeric_limits<float>::quiet_NaN());
+    TElementEx* c = Place(10, 10, 100, 0, 0, 0);
+    TElementEx* d = Place(10, 10, 100, 0, 0, 0, true);
+    std::vector<TElementEx*> v{a, d, b, c, a};
+    const std::vector<TElementEx*> expected = ByExchangePasses(v);
+    SortElementsByDrawOrder(v);
+    EXPECT_EQ(v, expected);
 }
 
 TEST_F(Room, TheCatalogueElementOutlivesItsPlacedCopies)

@@ -349,7 +349,16 @@ TEST(WallsBlock, RoomRoundTrip)
         // The code of the sill's texture is found among the wall textures.
         EXPECT_EQ(Loaded(b), (TLoadedTextureList{{"SCIANA_DECOR", 7}, {"PODLOGA_FRAMUGA", 40}})) << i;
     }
-    EXPECT_EQ(back.FloorPolygons.size(), w.FloorPolygons.size());
+    // The outlines, built once after reading, are those built wall by wall.
+    ASSERT_EQ(back.FloorPolygons.size(), w.FloorPolygons.size());
+    for (std::size_t i = 0; i < w.FloorPolygons.size(); ++i) {
+        ASSERT_EQ(back.FloorPolygons[i].size(), w.FloorPolygons[i].size()) << i;
+        for (std::size_t k = 0; k < w.FloorPolygons[i].size(); ++k)
+            EXPECT_TRUE(SameXYZ(back.FloorPolygons[i][k], w.FloorPolygons[i][k])) << i << " " << k;
+    }
+    EXPECT_EQ(back.FloorPolygonLevels, w.FloorPolygonLevels);
+    EXPECT_EQ(back.FloorTileAngles, w.FloorTileAngles);
+    EXPECT_EQ(back.InnerPolygons.size(), w.InnerPolygons.size());
 
     // Slots filled again from what was read give the same bytes.
     for (TWallSegment* s : back.Segments) {

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "catalogue/ListaBaz.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PictureButton.h"
@@ -125,6 +127,18 @@ void TWallsEditor1::FormActivate()
         Timer2.start();
         if (OnFirstActivation)
             OnFirstActivation();
+        // Where the start button stands once the window is laid out: what a
+        // start-up measurement needs to press it as a person would.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!Image18 || !isVisible())
+                    return;
+                const QPoint centre = Image18->mapToGlobal(Image18->rect().center());
+                tessavo::platform::Trace("tools", "start window ready, start button at " +
+                                                      std::to_string(centre.x()) + " " + std::to_string(centre.y()));
+            },
+            Qt::QueuedConnection);
     }
     ApplySmallScreenRule();
 }
@@ -320,6 +334,7 @@ void TWallsEditor1::onCreateProjectClick()
                                      QString::fromStdString(CrossingWallsMessage(letters)));
         return;
     }
+    tessavo::platform::Trace("tools", "start button pressed");
     Cancelled = false;
     CanCloseWindow = true;
     close();

@@ -1,0 +1,244 @@
+// Building, saving and opening projects of growing size: elements added one
+// by one as the document adds them (each add puts the list in draw order),
+// the project written to a file, and the file opened into a fresh document;
+// then the same for rooms of many walls.
+// Usage: bench_project [rounds]     (default 3 rounds, the median is printed)
+//
+// Sizes: 100, 1,000 and 10,000 elements in a room of 4 walls; 50 and 500
+// walls with 100 elements. Documents of any size are built and saved in
+// memory; a file is opened only at the sizes the reader accepts
+// (kMaxProjectElements, kMaxWallsBlockSegments), the others are reported as
+// skipped.
+//
+// Goal: every x10 of work costs at most x15 of time, and a 1,000-element
+// project opens in under 0.5 s. Saving and opening do work in proportion to
+// the elements and walls: x10 of them may cost x15. Building is n adds, and
+// the document re-orders its whole list after each add; the order it must
+// reach turns every group of elements of equal key (n mod g places), so an
+// add rewrites up to the whole list and n adds are n^2 work: x10 of elements
+// is x100 of work and may cost x225 (15 x 15). Run it on one core
+// (taskset -c N) for figures that compare. The last line gives the verdict;
+// the exit status is 0 when the goal is met, 1 when it is missed, 2 when
+// something could not be measured.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "walls/Walls.h"
+#include "walls/WallsBlock.h"
+
+namespace {
+
+constexpr std::int32_t kDatabase = 41;
+constexpr double kGrowthGoal = 15.0;        // per x10 of work
+constexpr double kBuildGrowthGoal = 225.0;  // per x10 of elements: x100 of work
+constexpr double kOpenGoal = 0.5;  // seconds, 1,000 elements
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+Point3 P(double x, double y) { return Point3{x, y, 0, 1}; }
+
+// An element database of a few cabinets of their own sizes; several share a
+// height, so the draw order has long runs of equal tops.
+std::unique_ptr<TElemBase> Database()
+{
+    auto db = std::make_unique<TElemBase>(nullptr);
+    db->DatabaseId = kDatabase;
+    const float heights[] = {850, 850, 720, 2000, 850, 400, 720, 1200};
+    for (int i = 0; i < 8; ++i) {
+        auto* e = new TElement;
+        TElementDaneBazowe* b = e->GetBaseData();
+        b->Id = 100 + i;
+        b->Name = "Cabinet " + std::to_string(i);
+        b->SyncCode = "C-" + std::to_string(i);
+        b->OrderKind = 0;
+        b->BelowFloor = i == 5 ? 1 : 0;
+        b->SetSize(400.0f + 50.0f * static_cast<float>(i), 500, heights[i]);
+        e->Name = b->Name;
+        db->Elements->Add(e);
+    }
+    return db;
+}
+
+// A convex room of `walls` segments around (0,0), radius 5 m.
+void BuildWalls(TObjectsManager& doc, int walls)
+{
+    TWalls* w = doc.GetWalls();
+    const double r = 5000.0;
+    for (int i = 0; i < walls; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / walls;
+        const double a1 = 2 * std::numbers::pi * (i + 1) / walls;
+        w->AddSegment(P(r * std::cos(a0), r * std::sin(a0)), P(r * std::cos(a1), r * std::sin(a1)), 0, 150, 2600,
+                      0);
+    }
+}
+
+struct Figures {
+    double build = 0, save = 0, open = -1;  // open < 0: not opened (refused size)
+    bool failed = false;
+};
+
+Figures Round(int elements, int walls, const std::filesystem::path& file)
+{
+    Figures f;
+    TObjectsManager doc;
+    doc.SetElementDatabase(Database());
+    const std::vector<TElement*>& catalogue = doc.GetElementDatabase()->Elements->Items();
+    BuildWalls(doc, walls);
+
+    auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < elements; ++i) {
+        TElementEx* e = doc.AddElement(catalogue[static_cast<std::size_t>(i) % catalogue.size()], false, false);
+        if (!e) {
+            std::fprintf(stderr, "element %d not added\n", i);
+            f.failed = true;
+            return f;
+        }
+        e->X = static_cast<float>(-3000 + (i * 37) % 6000);
+        e->Y = static_cast<float>(-3000 + (i * 91) % 6000);
+        e->Elevation = static_cast<float>(100 * (i % 3));
+    }
+    f.build = Seconds(t);
+
+    t = std::chrono::steady_clock::now();
+    if (!doc.SaveProjectToFile(file)) {
+        std::fprintf(stderr, "%d elements, %d walls: not saved\n", elements, walls);
+        f.failed = true;
+        return f;
+    }
+    f.save = Seconds(t);
+
+    if (elements > kMaxProjectElements || walls > kMaxWallsBlockSegments)
+        return f;
+    TObjectsManager other;
+    other.SetElementDatabase(Database());
+    t = std::chrono::steady_clock::now();
+    // As the open command does: the whole file into memory, then read.
+    std::ifstream bytes(file, std::ios::binary);
+    TMemoryStream in(std::string(std::istreambuf_iterator<char>(bytes), {}));
+    const int result = other.LoadProject(&in);
+    f.open = Seconds(t);
+    if (result != elements || other.elements->Count() != elements) {
+        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, other.elements->Count(), elements);
+        f.failed = true;
+    }
+    return f;
+}
+
+struct Size {
+    const char* name;
+    int elements;
+    int walls;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tessavo-bench-project-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / "project.tvo";
+    struct Removed {
+        std::filesystem::path p;
+        ~Removed()
+        {
+            std::error_code e;
+            std::filesystem::remove_all(p, e);
+        }
+    } removed{folder};
+
+    const Size sizes[] = {{"100 elements", 100, 4},  {"1,000 elements", 1000, 4}, {"10,000 elements", 10000, 4},
+                          {"50 walls", 100, 50},     {"500 walls", 100, 500}};
+    std::vector<Figures> median;
+    bool failed = false;
+    std::printf("%-16s %10s %10s %10s   (median of %d rounds, seconds)\n", "project", "build", "save", "open",
+                rounds);
+    for (const Size& s : sizes) {
+        std::vector<double> b, sv, o;
+        for (int r = 0; r < rounds; ++r) {
+            const Figures f = Round(s.elements, s.walls, file);
+            failed = failed || f.failed;
+            b.push_back(f.build);
+            sv.push_back(f.save);
+            if (f.open >= 0)
+                o.push_back(f.open);
+        }
+        Figures m{Median(b), Median(sv), o.empty() ? -1.0 : Median(o)};
+        median.push_back(m);
+        char open[32];
+        if (m.open >= 0)
+            std::snprintf(open, sizeof open, "%10.4f", m.open);
+        else
+            std::snprintf(open, sizeof open, "%10s", "refused");
+        std::printf("%-16s %10.4f %10.4f %s\n", s.name, m.build, m.save, open);
+    }
+    if (failed) {
+        std::printf("verdict: could not measure (a project was not built, saved or opened whole)\n");
+        return 2;
+    }
+
+    // Growth per x10: elements 100 -> 1,000 -> 10,000, walls 50 -> 500; each
+    // judged against its goal (the build's work grows as n^2).
+    double worst = 0;  // growth as a share of its goal
+    std::string worstName;
+    auto growth = [&](const char* what, double from, double to, double goal) {
+        if (from <= 0 || to < 0)
+            return;
+        const double g = to / from;
+        std::printf("growth x10 %-34s x%-7.1f (goal x%.0f)\n", what, g, goal);
+        if (g / goal > worst) {
+            worst = g / goal;
+            worstName = std::string(what) + " x" + std::to_string(static_cast<int>(std::lround(g))) + ", goal x" +
+                        std::to_string(static_cast<int>(goal));
+        }
+    };
+    growth("build 100 -> 1,000 elements", median[0].build, median[1].build, kBuildGrowthGoal);
+    growth("build 1,000 -> 10,000 elements", median[1].build, median[2].build, kBuildGrowthGoal);
+    growth("save 100 -> 1,000 elements", median[0].save, median[1].save, kGrowthGoal);
+    growth("save 1,000 -> 10,000 elements", median[1].save, median[2].save, kGrowthGoal);
+    growth("open 100 -> 1,000 elements", median[0].open, median[1].open, kGrowthGoal);
+    growth("open 1,000 -> 10,000 elements", median[1].open, median[2].open, kGrowthGoal);
+    growth("build 50 -> 500 walls", median[3].build, median[4].build, kGrowthGoal);
+    growth("save 50 -> 500 walls", median[3].save, median[4].save, kGrowthGoal);
+    growth("open 50 -> 500 walls", median[3].open, median[4].open, kGrowthGoal);
+
+    const double open1000 = median[1].open;
+    if (open1000 < 0) {
+        std::printf("verdict: could not measure (a 1,000-element project was not opened)\n");
+        return 2;
+    }
+    const bool met = worst <= 1.0 && open1000 <= kOpenGoal;
+    std::printf("verdict: goal %s: steepest growth %s; 1,000 elements open in %.3f s (goal %.1f s)\n",
+                met ? "met" : "missed", worstName.c_str(), open1000, kOpenGoal);
+    return met ? 0 : 1;
+}
