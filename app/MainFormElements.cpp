@@ -32,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using tessavo::app::ElementsCommands;
@@ -511,6 +512,17 @@ void TMainFormElements::SetLeftPanelHeights(int objectArea, int surfacePanel) {
         column->setStretchFactor(window_.InsideObjectsLayout, std::max(1, objectArea));
         column->setStretchFactor(window_.TilesAndColorsBackground, std::max(1, surfacePanel));
     }
+    // In the catalogue the categories show whole, as far as they can take
+    // three fifths of it; the chosen category's elements get the rest.
+    QListWidget* categories = window_.ListBox1;
+    QSplitter* split = window_.Splitter1;
+    if (!categories || !split) return;
+    const int area = std::max(0, objectArea - 12 - split->handleWidth());
+    int wanted = area / 2;
+    if (categories->count() > 0)
+        wanted = categories->sizeHintForRow(0) * categories->count() + 2 * categories->frameWidth() + 2;
+    const int top = std::min(wanted, area * 3 / 5);
+    split->setSizes({top, std::max(0, area - top)});
 }
 
 // ---- the main window's element commands ------------------------------------------------

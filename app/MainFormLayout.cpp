@@ -250,6 +250,7 @@ void TTessavoMainForm1::BuildLayout() {
         LoadingBackground->setVisible(false);
         Splitter1->addWidget(Layout11);
         Splitter1->addWidget(objects);
+        // The left panel's resets set the two heights (SetLeftPanelHeights).
         Splitter1->setStretchFactor(0, 1);
         Splitter1->setStretchFactor(1, 2);
         column->addWidget(Splitter1, 1);
@@ -442,7 +443,7 @@ void TTessavoMainForm1::BuildLayout() {
     ZoomBar->setObjectName(QStringLiteral("ZoomBar"));
     ZoomBar->setRange(-160, 75);
     ZoomBar->setValue(-50);
-    ZoomBar->setFixedWidth(110);
+    ZoomBar->setFixedWidth(80);  // the band holds every tab and command at 1366 pixels
     ZoomInTool = toolButton(ViewToolbar, "ZoomInTool", "zoom-in");
     for (QWidget* w : std::initializer_list<QWidget*>{ZoomOutTool, ZoomBar, ZoomInTool}) band->addWidget(w);
     band->addWidget(separator(ViewToolbar));
@@ -464,7 +465,7 @@ void TTessavoMainForm1::BuildLayout() {
     TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
     TrackBar2->setRange(30, 90);
     TrackBar2->setValue(45);
-    TrackBar2->setFixedWidth(80);
+    TrackBar2->setFixedWidth(64);
     Text19 = label(Layout23, "Text19", "muted");
     Text19->setText(QStringLiteral("45°"));
     Text19->setFixedWidth(30);

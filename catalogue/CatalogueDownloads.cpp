@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
 
@@ -32,6 +33,10 @@ bool missing(const std::string& what) {
 }
 
 }  // namespace
+
+std::string CatalogueRemotePath(const std::string& folder, const std::filesystem::path& localFile) {
+    return folder + tessavo::AnsiFromPath(localFile.filename());
+}
 
 std::string JoinAddress(const std::string& host, const std::string& rest) {
     using tessavo::platform::StartsWithAsciiNoCase;

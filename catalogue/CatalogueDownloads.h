@@ -40,6 +40,13 @@ struct TCatalogueDownloads {
 // functions it started with.
 void SetCatalogueDownloads(TCatalogueDownloads downloads);
 
+// The path on the catalogue server of a cached file: `folder` (the
+// catalogue's text, ending in "/") followed by the file's name as
+// Windows-1250 text. Cached files carry native (UTF-8) names; every download
+// of a cached file builds its server path here, so that the name is converted
+// once and encoded once, by the download module.
+std::string CatalogueRemotePath(const std::string& folder, const std::filesystem::path& localFile);
+
 // "http://" + host + rest, joined without separators; a host that already
 // names its scheme ("http://" or "https://", any case) keeps it.
 std::string JoinAddress(const std::string& host, const std::string& rest);

@@ -332,7 +332,7 @@ fs::path TElement::GetPreviewPath()
 std::string TElement::GetPreviewRemotePath()
 {
     const fs::path p = GetPreviewPath();
-    return p.empty() ? std::string() : "preview/" + tessavo::AnsiFromPath(p.filename());
+    return p.empty() ? std::string() : CatalogueRemotePath("preview/", p);
 }
 
 fs::path TElement::GetModelPath()
@@ -343,7 +343,7 @@ fs::path TElement::GetModelPath()
 std::string TElement::GetModelRemotePath()
 {
     const fs::path p = GetModelPath();
-    return p.empty() ? std::string() : "3d/" + tessavo::AnsiFromPath(p.filename());
+    return p.empty() ? std::string() : CatalogueRemotePath("3d/", p);
 }
 
 bool TElement::LoadPreview(int w, int h)

@@ -280,8 +280,7 @@ std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath
         if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);
         std::filesystem::path temp = picturePath;
         temp += "x";  // ".jpg" becomes ".jpgx": the download check for scrambled pictures
-        // The catalogue's names are Windows-1250 text, as every download's are.
-        bool ok = CatalogueDownloadFrom(remoteHost, remoteFolder + tessavo::AnsiFromPath(picturePath.filename()), temp,
+        bool ok = CatalogueDownloadFrom(remoteHost, CatalogueRemotePath(remoteFolder, picturePath), temp,
                                         TDownloadKind::Picture);
         if (ok) {
             // The cache always holds the scrambled form, whatever the server

@@ -100,6 +100,10 @@ std::string TTeksturaElementu::FileNameStem() const {
     return s;
 }
 
+std::string TTeksturaElementu::PreviewRemotePath() const {
+    return CatalogueRemotePath("kolory/preview/", PreviewFile());
+}
+
 // ---- TTileTexture -------------------------------------------------------------
 
 bool TileKeepsOrientation(int32_t tw, int32_t th, float r) {
@@ -263,7 +267,7 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
     const std::filesystem::path localPath(local);
     if (!tp::PictureFileExistsNotEmpty(localPath)) {
         if (remote.empty())
-            CatalogueDownload("kolory/" + tessavo::AnsiFromPath(localPath.filename()), localPath);
+            CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
         else
             CatalogueDownloadAddress(remote, localPath, true);
     }

@@ -41,6 +41,8 @@ public:
     std::string CategoryName;      // material group
     int32_t CategoryId = -1;
     std::string Name;
+    // Local files as native (UTF-8) paths; names are the catalogue's Windows-1250
+    // text converted once.
     std::string TextureFilePath;   // local picture below "kolory/"; empty for a plain colour
     std::string PreviewFilePath;   // local preview below "kolory/preview/"
     uint8_t Flag1 = 0;
@@ -59,6 +61,10 @@ public:
 
     // The texture file's name without folder and extension.
     std::string FileNameStem() const;
+    // The preview's local file (empty without one) and its path on the
+    // catalogue server ("kolory/preview/" + its name).
+    std::filesystem::path PreviewFile() const { return std::filesystem::path(PreviewFilePath); }
+    std::string PreviewRemotePath() const;
 };
 
 // Parameters of one rendered tile-texture variant; angle, grout width and

@@ -398,7 +398,7 @@ private:
 };
 
 fs::path PreviewPathOf(const TColourEntry& r) {
-    return r.Texture ? tessavo::PathFromAnsi(r.Texture->PreviewFilePath) : fs::path();
+    return r.Texture ? r.Texture->PreviewFile() : fs::path();
 }
 
 }  // namespace
@@ -447,7 +447,7 @@ bool GetTexturesThread::FetchPass() {
         if (!r->PreviewAddress.empty()) {
             if (!DownloadAddress(r->PreviewAddress, true, path)) r->Failed.store(true);
         } else if (r->GroupId == -1 || groupsFetched_.count(r->GroupId)) {
-            if (!Download("kolory/preview/" + tessavo::AnsiFromPath(path.filename()), path)) r->Failed.store(true);
+            if (!Download(r->Texture->PreviewRemotePath(), path)) r->Failed.store(true);
         } else {
             GetGroupZip(*r);
             done = false;
@@ -470,7 +470,7 @@ void GetTexturesThread::GetGroupZip(TColourEntry& r) {
             tessavo::elements::ExtractZipFlat(archive, folder);
     }
     if (path.has_filename() && !FileExistsNotEmpty(path)) {
-        if (!Download("kolory/preview/" + tessavo::AnsiFromPath(path.filename()), path) ||
+        if (!Download(r.Texture->PreviewRemotePath(), path) ||
             !FileExistsNotEmpty(path))
             r.Failed.store(true);
     }

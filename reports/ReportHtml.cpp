@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 
 #include <sys/stat.h>
 
@@ -167,10 +169,21 @@ bool SaveViewScreenshot(const ViewCapture& capture, const std::filesystem::path&
 
 bool SaveLogoFromResource(const std::filesystem::path& file) {
     InitReportResources();
-    QFile resource(QString::fromLatin1(kLogoResource));
-    if (!resource.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = resource.readAll();
-    return tessavo::platform::ReplaceFileWith(file, std::string_view(bytes.constData(), bytes.size()),
+    const QImage logo(QString::fromLatin1(kLogoResource));
+    if (logo.isNull()) return false;
+    // The file is named ".jpg", so it holds a JPEG: the logo's transparent
+    // parts become the page's white.
+    QImage flat(logo.size(), QImage::Format_RGB888);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, logo);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!flat.save(&buffer, "JPG", 95)) return false;
+    return tessavo::platform::ReplaceFileWith(file, std::string_view(jpeg.constData(), jpeg.size()),
                                               tessavo::platform::ExistingFileMode(file, 0644));
 }
 

@@ -1,5 +1,6 @@
 #include "tools/DrawWalls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -45,6 +46,18 @@ NarzedzieDrawWalls::~NarzedzieDrawWalls() = default;
 
 TWalls* NarzedzieDrawWalls::Walls() const { return document_ ? document_->GetWalls(nullptr) : nullptr; }
 
+float NarzedzieDrawWalls::RoomHeight() const
+{
+    float highest = 0.0f;
+    if (const TWalls* walls = Walls())
+        for (const TWallSegment* s : walls->Segments)
+            if (s && std::isfinite(s->Height))
+                highest = std::max(highest, s->Height);
+    return highest >= 1.0f ? highest : kDefaultHeight;
+}
+
+float NarzedzieDrawWalls::WallHeight() const { return HeightChosen ? Height : RoomHeight(); }
+
 void NarzedzieDrawWalls::Reset()
 {
     ButtonDown = false;
@@ -66,7 +79,7 @@ std::string NarzedzieDrawWalls::GetParameter(const std::string& name) const
     if (name == "GRUBOSC")
         return FloatToText(Thickness);
     if (name == "WYSOKOSC")
-        return FloatToText(Height);
+        return FloatToText(WallHeight());
     return kNoSuchParameter;
 }
 
@@ -76,10 +89,12 @@ void NarzedzieDrawWalls::SetParameter(const std::string& name, const std::string
         if (!value.empty())
             Thickness = static_cast<float>(WholeNumberOr(value, static_cast<int>(kDefaultThickness)));
     } else if (name == "WYSOKOSC") {
-        if (!value.empty())
-            Height = static_cast<float>(WholeNumberOr(value, static_cast<int>(kDefaultHeight)));
-        if (Height < 1.0f)
-            Height = 1.0f;
+        if (!value.empty()) {
+            const float typed =
+                std::max(1.0f, static_cast<float>(WholeNumberOr(value, static_cast<int>(kDefaultHeight))));
+            HeightChosen = typed != RoomHeight();
+            Height = typed;
+        }
     } else {
         throw ToolParameterError();
     }
@@ -228,7 +243,7 @@ void NarzedzieDrawWalls::OnMouseUp(const ToolMouseInput& input)
         if (PickPlanPoint(input.x, input.y, EndPoint) && Length(EndPoint - StartPoint) > kShortestDrag &&
             !ClickPending) {
             SnapEndPoint();
-            document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, Height, 0,
+            document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, WallHeight(), 0,
                                true);
             document_->RebuildScene();
             document_->FitViewToWalls();

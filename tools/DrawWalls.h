@@ -58,13 +58,20 @@ public:
     // kNoSuchParameter.
     std::string GetParameter(const std::string& name) const;
     // "GRUBOSC": a whole number, 150 for any other text, unchanged for an
-    // empty one. "WYSOKOSC": the same with 2600, and at least 1. The preview
+    // empty one. "WYSOKOSC": the same with 2600, and at least 1; the room's
+    // height itself makes the tool follow the room again. The preview
     // follows. Other names throw ToolParameterError.
     void SetParameter(const std::string& name, const std::string& value);
 
     // Rebuilds the segment preview (in place once it has its thirteen lines)
     // and the cursor preview.
     void UpdatePreview();
+
+    // The height new walls get: the one typed in, else the room's (its
+    // highest wall; 2600 without walls), so that a wall drawn in a room
+    // 2500 mm high is 2500 mm high.
+    float WallHeight() const;
+    float RoomHeight() const;
 
     // The point under the window point: the floor's, or a wall face's where
     // it lies nearer to the eye; the snapped wall becomes the wall hit (-1
@@ -92,7 +99,8 @@ public:
     int PressX = 0;
     int PressY = 0;
     bool ClickPending = false;
-    float Height = kDefaultHeight;
+    float Height = kDefaultHeight;   // used when HeightChosen
+    bool HeightChosen = false;
     float Thickness = kDefaultThickness;
     bool ButtonDown = false;
     bool Drawing = false;

@@ -45,7 +45,7 @@ void NarzedzieDrawWalls::UpdatePreview()
 void NarzedzieDrawWalls::UpdateSegmentPreview()
 {
     const double T = Thickness * 0.001;
-    const Punkt H(0.0, 0.0, Height * 0.001);
+    const Punkt H(0.0, 0.0, WallHeight() * 0.001);
     const Punkt S = OnFloor(StartPoint);
     const Punkt E = OnFloor(EndPoint);
     // The unit side vector comes from the direction itself, so that a wall

@@ -228,15 +228,34 @@ std::string LengthsToChange(int shape, const RoomLengths& lengths)
     return letters.empty() ? shown : letters;
 }
 
-std::string CrossingWallsMessage(const std::string& letters)
+namespace {
+
+// `text` with its first "%<n>" replaced by `value`.
+std::string Substitute(std::string text, char n, const std::string& value)
+{
+    const std::string mark{'%', n};
+    const std::size_t at = text.find(mark);
+    if (at != std::string::npos)
+        text.replace(at, mark.size(), value);
+    return text;
+}
+
+}  // namespace
+
+std::string CrossingWallsMessage(const std::string& letters, const std::string& sentence,
+                                 const std::string& lastPair)
 {
     std::string list;
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == letters.size() ? " or " : ", ";
-        list += letters[i];
+        const std::string letter(1, letters[i]);
+        if (i == 0)
+            list = letter;
+        else if (i + 1 == letters.size())
+            list = Substitute(Substitute(lastPair, '1', list), '2', letter);
+        else
+            list += ", " + letter;
     }
-    return "The walls of this room would cross each other. Change length " + list + ".";
+    return Substitute(sentence, '1', list);
 }
 
 }  // namespace tessavo::tools

@@ -76,7 +76,11 @@ bool IsSimpleRoomOutline(const std::vector<Point3>& points);
 // `lengths` are the lengths as typed (before clamping).
 std::string LengthsToChange(int shape, const RoomLengths& lengths);
 
-// The message for Start when LengthsToChange is not empty.
-std::string CrossingWallsMessage(const std::string& letters);
+// The message for Start when LengthsToChange is not empty: `sentence` with
+// "%1" replaced by the letters as a list whose last two are joined by
+// `lastPair` ("%1 or %2"): "A", "B or D", "A, C or E". The wording comes from
+// the translation table.
+std::string CrossingWallsMessage(const std::string& letters, const std::string& sentence,
+                                 const std::string& lastPair);
 
 }  // namespace tessavo::tools

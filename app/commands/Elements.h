@@ -310,7 +310,7 @@ public:
     // The left panel: the surface panel at its resting height, or enlarged.
     void ResetLeftPanelLayout();
     void EnlargeSurfacePanel();
-    static constexpr int kSurfacePanelRestingHeight = 143;
+    static constexpr int kSurfacePanelRestingHeight = 143;  // the least, on a low column
 
     // The details card's own shop data; it keeps its first values.
     TElementShopData DetailsCardShopData;

@@ -2,6 +2,9 @@
 // (with the selected wall or tile insert), flipping a cupboard, its shop page;
 // and the left panel's proportions.
 #include "app/commands/Elements.h"
+
+#include <algorithm>
+
 #include "platform/trace/Trace.h"
 
 #include "catalogue/Element.h"
@@ -251,8 +254,11 @@ void ElementsCommands::OnPopupFlipCupboardClick() {
 // ---- the left panel ------------------------------------------------------------------
 
 void ElementsCommands::ResetLeftPanelLayout() {
+    // At rest the surface panel keeps half the column: its tabs, boxes and
+    // mode buttons left the tile list a strip of one cut-off row at 143.
     const int height = window_.LeftPanelHeight();
-    window_.SetLeftPanelHeights(height - kSurfacePanelRestingHeight, kSurfacePanelRestingHeight);
+    const int surface = std::max(kSurfacePanelRestingHeight, height / 2);
+    window_.SetLeftPanelHeights(height - surface, surface);
     window_.HideDetailsCard();
 }
 

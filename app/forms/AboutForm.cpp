@@ -140,6 +140,10 @@ void TAboutForm1::SetLinks(tessavo::app::EditionLinks* links, std::function<void
     const bool shown = links_ && links_->HasHomePage();
     Text5->setText(shown ? links_->Settings().homePage : QString());
     Text5->setVisible(shown);
+    // "Find out more ..." and its picture lead to the home page: without one
+    // they would invite a click that goes nowhere.
+    Image4->setVisible(shown);
+    Text4->setVisible(shown);
 }
 
 void TAboutForm1::Button2Click() {

@@ -546,9 +546,7 @@ void TKaflePropForm1::Button1Click() {
         return;
     }
     // The dialog stays open; the person is told why.
-    HeightsMessage->setText(
-        tr("The bottom and middle stripes together are higher than the wall (%1 mm): lower one of them.")
-            .arg(WallHeight));
+    HeightsMessage->setText(_TLUM.GetText(351).arg(WallHeight));
     HeightsMessage->setVisible(true);
     setFixedHeight(sizeHint().height());
 }

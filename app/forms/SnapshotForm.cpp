@@ -48,6 +48,15 @@ TSnapshotForm::TSnapshotForm(QWidget* parent) : tessavo::ui::ToolDialog(parent, 
     ImageListBox1->setColumns(3);
     ImageListBox1->setItemHeight(100);
     stack->addWidget(ImageListBox1, 0, 0);
+    // Says what the window is for while it holds no picture.
+    EmptyHint = new QLabel(_TLUM.GetText(353), listArea);
+    EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    EmptyHint->setProperty("role", "muted");
+    EmptyHint->setWordWrap(true);
+    EmptyHint->setAlignment(Qt::AlignCenter);
+    EmptyHint->setContentsMargins(24, 0, 24, 0);
+    EmptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(EmptyHint, 0, 0);
     Image4 = new QLabel(listArea);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
@@ -103,6 +112,7 @@ void TSnapshotForm::ShowSnapshots(const std::vector<QImage>& pictures) {
     ImageListBox1->clear();
     for (std::size_t k = 0; k < pictures.size(); ++k)
         ImageListBox1->addPicture(QStringLiteral("Snapshot %1").arg(k + 1), pictures[k], static_cast<int>(k));
+    EmptyHint->setVisible(pictures.empty());
     ImageListBox1->doItemsLayout();
     ImageListBox1->viewport()->update();
 }

@@ -47,6 +47,7 @@ public:
     tessavo::ui::PictureButton* Image2 = nullptr;  // delete the selected one
     tessavo::ui::PictureButton* Image3 = nullptr;  // the PDF report
     QLabel* Image4 = nullptr;                      // the flash
+    QLabel* EmptyHint = nullptr;                   // shown while the list is empty
     QPropertyAnimation* FloatAnimation1 = nullptr;
     QPropertyAnimation* FloatAnimation2 = nullptr;
 

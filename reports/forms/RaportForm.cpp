@@ -228,7 +228,7 @@ void TRaportForm1::ApplyTexts() {
     Text2->setText(T(48));
     ListView1->setHeaderLabels({T(51), T(52), T(53), T(15), T(54)});
     ListView2->setHeaderLabels({T(109), T(52), T(15), T(110), T(122)});
-    ListView2->setToolTip(QStringLiteral("Kliknij dwukrotnie aby obejrzeć szczegółowe informacje..."));
+    ListView2->setToolTip(T(352));
     Text3->setText(T(305));
     Text5->setText(T(136));
     Text7->setText(T(136));

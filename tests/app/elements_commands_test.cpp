@@ -271,8 +271,13 @@ TEST_F(ElementCommands, ThePopupShowsTheElementAndTheShopPageOpensOnlyOnTheWeb) 
 TEST_F(ElementCommands, TheLeftPanelsProportions) {
     window.leftPanelHeight = 640;
     commands->ResetLeftPanelLayout();
+    EXPECT_EQ(window.surfacePanelHeight, 320);
+    EXPECT_EQ(window.objectAreaHeight, 320);
+    window.leftPanelHeight = 200;
+    commands->ResetLeftPanelLayout();
     EXPECT_EQ(window.surfacePanelHeight, 143);
-    EXPECT_EQ(window.objectAreaHeight, 640 - 143);
+    EXPECT_EQ(window.objectAreaHeight, 200 - 143);
+    window.leftPanelHeight = 640;
     commands->EnlargeSurfacePanel();
     EXPECT_EQ(window.surfacePanelHeight, 400);
     EXPECT_EQ(window.objectAreaHeight, 240);

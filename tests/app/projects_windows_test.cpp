@@ -314,6 +314,7 @@ TEST_F(Windows, TheAboutWindow) {
     EXPECT_EQ(about.title(), _TLUM.GetText(70));
     EXPECT_EQ(about.Text3->text(), _TLUM.GetText(288));
     EXPECT_TRUE(about.Text5->isVisible());
+    EXPECT_TRUE(about.Text4->isVisible());
     Screenshot(about, QStringLiteral("about_window"));
     {
         ScriptedDialogs dialogs;
@@ -341,6 +342,8 @@ TEST_F(Windows, TheAboutWindow) {
     tessavo::app::EditionLinks none{tessavo::app::EditionSettings{}};
     about.SetLinks(&none, {});
     EXPECT_FALSE(about.Text5->isVisible());
+    EXPECT_FALSE(about.Text4->isVisible()) << "no invitation to find out more where there is nothing to find";
+    EXPECT_FALSE(about.Image4->isVisible());
 }
 
 }  // namespace

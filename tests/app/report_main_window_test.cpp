@@ -331,9 +331,11 @@ TEST_F(ReportMainWindowTest, SnapshotsTakenInTheSnapshotWindowBecomeAPdfReport) 
     ASSERT_NE(snapshots, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(snapshots));
     EXPECT_EQ(snapshots->ImageListBox1->count(), 0);
+    EXPECT_TRUE(snapshots->EmptyHint->isVisible()) << "an empty window says what it is for";
 
     QTest::mouseClick(snapshots->Image1, Qt::LeftButton);
     EXPECT_TRUE(snapshots->Flashing());
+    EXPECT_FALSE(snapshots->EmptyHint->isVisible());
     QTest::mouseClick(snapshots->Image1, Qt::LeftButton);
     QTest::mouseClick(snapshots->Image1, Qt::LeftButton);
     ASSERT_EQ(Report().Snapshots().Count(), 3);
@@ -374,6 +376,7 @@ TEST_F(ReportMainWindowTest, SnapshotsTakenInTheSnapshotWindowBecomeAPdfReport) 
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(Report().Snapshots().Count(), 0) << "a written report empties the store";
     EXPECT_EQ(snapshots->ImageListBox1->count(), 0);
+    EXPECT_TRUE(snapshots->EmptyHint->isVisible());
     EXPECT_TRUE(dialogs.messages().empty());
 }
 

@@ -123,10 +123,19 @@ TEST(ReportHtml, SaveWritesPageScreenshotAndLogoIntoOneFolder) {
     QImage shot;
     ASSERT_TRUE(shot.load(QString::fromStdString((dir / "offer_screen.jpg").string()), "JPG"));
     EXPECT_EQ(shot.size(), QSize(320, 200));
+    // The logo's file is what its name says, a JPEG of the logo's size, its
+    // transparent corner white.
+    const std::string logoBytes = readFile(dir / "rubeta_logo.jpg");
+    ASSERT_GE(logoBytes.size(), 3u);
+    EXPECT_EQ(logoBytes.substr(0, 3), std::string("\xFF\xD8\xFF"));
     InitReportResources();
-    QFile logo(QString::fromLatin1(kLogoResource));
-    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
-    EXPECT_EQ(readFile(dir / "rubeta_logo.jpg"), logo.readAll().toStdString());
+    const QImage resource(QString::fromLatin1(kLogoResource));
+    QImage logo;
+    ASSERT_TRUE(logo.load(QString::fromStdString((dir / "rubeta_logo.jpg").string()), "JPG"));
+    EXPECT_EQ(logo.size(), resource.size());
+    if (resource.pixelColor(0, 0).alpha() == 0) {
+        EXPECT_GT(logo.pixelColor(0, 0).lightness(), 240);
+    }
 
     // A second save into the folder overwrites the logo; no temporary files stay.
     writeFile(dir / "rubeta_logo.jpg", "old");

@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 349);
+    EXPECT_EQ(_TLUM.Count(), 354);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -28,11 +28,11 @@ TEST(ProgramTexts, QuotedEnglishWording) {
         int number;
         const char* english;
     };
-    // Spread over every subsystem that shows texts; wording and typos as the program has them.
+    // Spread over every subsystem that shows texts; wording as the program has it.
     const std::vector<Case> cases = {
         {0, "Tessavo 2012"},
         {12, "ATTENTION"},
-        {25, "The file is corupted"},
+        {25, "The file is corrupted"},
         {42, "This program requires an Internet access. Would you like to connect now?"},
         {74, "Loading tiles database..."},
         {96, "Database unavailable"},
@@ -44,12 +44,16 @@ TEST(ProgramTexts, QuotedEnglishWording) {
         {252, "Click on the object to select it for moving, or double click to select a part of the "
               "object to change the colour."},
         {251, "Tessavo 2012"},
-        {312, "START DESINGING"},
-        {327, "[ESC] - Quit personal view, [W, A, S, D + mouse] - Steerage during virtual walk"},
+        {312, "START DESIGNING"},
+        {327, "[ESC] - Quit personal view, [W, A, S, D + mouse] - Steering during virtual walk"},
         {340, "No Internet connection!"},
         {341, "The program has detected a problem with your Internet connection!"},
         {344, "Order"},
         {348, "Top view"},
+        {349, "The walls of this room would cross each other. Change length %1."},
+        {350, "%1 or %2"},
+        {351, "The bottom and middle stripes together are higher than the wall (%1 mm): lower one of them."},
+        {352, "Double-click to see the detailed information..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -72,7 +76,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(349), kNone);
+    EXPECT_EQ(_TLUM.GetText(354), kNone);
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it
     // Used numbers whose wording is the program's own all have some text.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/ListaBaz.h"
@@ -242,6 +243,16 @@ TEST_F(SampleCatalogueServed, PolishNamedElementsTexturesAndTilesArrive)
         EXPECT_NEAR(basin->GetBaseData()->SizeX, 550, 2);
         EXPECT_TRUE(basin->LoadPreview(80, 80));
         EXPECT_TRUE(basin->LoadPlanSymbol());
+        // A paint's swatch in the colours list: its preview is fetched the way
+        // the colours list's worker fetches it.
+        TTeksturaElementu* sage = db.FindTextureById(12);
+        ASSERT_NE(sage, nullptr);
+        EXPECT_EQ(sage->Name, tessavo::Utf8ToCp1250("Ściana szałwia"));
+        EXPECT_EQ(sage->PreviewFile().filename(), std::filesystem::path("Ściana_szałwia.jpg"));
+        EXPECT_EQ(sage->PreviewRemotePath(), "kolory/preview/" + tessavo::Utf8ToCp1250("Ściana_szałwia.jpg"));
+        ASSERT_TRUE(CatalogueDownload(sage->PreviewRemotePath(), sage->PreviewFile()));
+        const auto preview = tessavo::image::loadFile(sage->PreviewFile(), tessavo::image::Format::Jpeg);
+        EXPECT_TRUE(preview.ok()) << sage->PreviewFilePath;
     }
 
     list_.Item(0)->Activate();

@@ -483,7 +483,8 @@ protected:
         auto t = std::make_unique<TTeksturaElementu>();
         t->Name = name;
         t->Colour = colour;
-        t->PreviewFilePath = tessavo::AnsiFromPath(data_ / "kolory" / "preview" / previewFile);
+        // Native (UTF-8) paths, as the catalogue readers store them.
+        t->PreviewFilePath = (data_ / "kolory" / "preview" / previewFile).string();
         auto e = std::make_unique<TColourEntry>();
         e->Texture = t.get();
         textures_.push_back(std::move(t));
@@ -557,6 +558,24 @@ TEST_F(TextureWorkerTest, FetchesSinglyAndByGroupThenFillsTheList) {
     EXPECT_EQ(server_.Hits("/cat/kolory/preview/red.jpg"), lostHits);
     EXPECT_EQ(server_.Hits("/elsewhere/oak-fresh.jpg"), 2);
     EXPECT_EQ(window_->offGuiCalls, 0);
+}
+
+// A paint whose file name holds Polish letters is asked for under its name
+// encoded once (UTF-8, percent-encoded) and cached under the same name.
+TEST_F(TextureWorkerTest, PolishNamedPreviewIsAskedForUnderItsOwnName) {
+    const std::string name = "\xC5\x9A" "ciana_sza\xC5\x82wia.jpg";  // "Ściana_szałwia.jpg"
+    Entry("Sage wall", name, 0x123456);
+    server_.Put("/cat/kolory/preview/" + name, Jpeg(60));
+    window_->Workers.StartTextures(All());
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->TextureWorkerRunning(); }));
+    EXPECT_EQ(server_.Hits("/cat/kolory/preview/" + name), 1);
+    EXPECT_EQ(server_.TotalHits(), 1);
+    EXPECT_TRUE(FileExistsNotEmpty(PreviewFile(name)));
+    EXPECT_FALSE(entries_[0]->Failed);
+    ASSERT_EQ(window_->colourRows.size(), 1u);
+    // The picture, not the colour square.
+    const QImage& shown = window_->colourRows[0].image;
+    EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(0x56, 0x34, 0x12));
 }
 
 TEST_F(TextureWorkerTest, WhileAnotherWorkerFetchesTheListIsFilledFromWhatIsThere) {

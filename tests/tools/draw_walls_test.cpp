@@ -101,7 +101,7 @@ TEST(DrawWallsParameters, RepliesAndValues)
     };
     for (const Case& c : cases) {
         tool.SetParameter(c.name, c.value);
-        EXPECT_EQ(tool.Height, c.height) << c.name << " = '" << c.value << "'";
+        EXPECT_EQ(tool.WallHeight(), c.height) << c.name << " = '" << c.value << "'";
         EXPECT_EQ(tool.Thickness, c.thickness) << c.name << " = '" << c.value << "'";
     }
     EXPECT_EQ(tool.GetParameter("GRUBOSC"), "150");
@@ -109,7 +109,7 @@ TEST(DrawWallsParameters, RepliesAndValues)
     EXPECT_EQ(tool.GetParameter("WYSOKOSC"), "2750");
     // A name the tool does not know is refused before anything changes.
     EXPECT_THROW(tool.SetParameter("Wysokosc", "100"), ToolParameterError);
-    EXPECT_EQ(tool.Height, 2750.0f);
+    EXPECT_EQ(tool.WallHeight(), 2750.0f);
     // Ending the tool keeps them.
     tool.Reset();
     EXPECT_EQ(tool.GetParameter("WYSOKOSC"), "2750");
@@ -223,6 +223,36 @@ TEST_F(DrawWallsTest, ClickRuleAndChain)
     tool.SetParameter("WYSOKOSC", "3000");
     EXPECT_EQ(first->Height, 2600.0f);  // walls already added keep theirs
     EXPECT_GE(host.popupsHidden, 6);
+}
+
+TEST_F(DrawWallsTest, NewWallsTakeTheRoomsHeightUntilAnotherIsTyped)
+{
+    // A room 2500 mm high: the tool offers 2500 and draws 2500.
+    Walls()->SetHeightOfAll(2500.0f);
+    EXPECT_EQ(tool.GetParameter("WYSOKOSC"), "2500");
+    Click(Plan(1000, 1000));
+    Move(Plan(1000, 2000));
+    Click(Plan(1000, 2000));
+    ASSERT_EQ(RoomWalls(), 5);
+    EXPECT_EQ(Walls()->Segments.back()->Height, 2500.0f);
+
+    // A height typed in holds for the next walls, whatever the room's.
+    tool.SetParameter("WYSOKOSC", "2200");
+    Walls()->SetHeightOfAll(2700.0f);
+    Move(Plan(2000, 2000));
+    Click(Plan(2000, 2000));
+    ASSERT_EQ(RoomWalls(), 6);
+    EXPECT_EQ(Walls()->Segments.back()->Height, 2200.0f);
+
+    // The room's own height typed in (the dialog sends back what it showed)
+    // makes the tool follow the room again.
+    tool.SetParameter("WYSOKOSC", "2700");
+    Walls()->SetHeightOfAll(2400.0f);
+    EXPECT_EQ(tool.GetParameter("WYSOKOSC"), "2400");
+    Move(Plan(2000, 2500));
+    Click(Plan(2000, 2500));
+    ASSERT_EQ(RoomWalls(), 7);
+    EXPECT_EQ(Walls()->Segments.back()->Height, 2400.0f);
 }
 
 TEST_F(DrawWallsTest, DragAddsOnReleaseUnlessWithinClickOrOneCentimetre)

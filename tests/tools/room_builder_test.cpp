@@ -217,9 +217,18 @@ TEST(RoomBuilder, CrossingWallsNameTheLengthsToChange)
     for (const Case& c : cases)
         EXPECT_EQ(LengthsToChange(c.shape, c.typed), c.letters) << "shape " << c.shape;
 
-    EXPECT_EQ(CrossingWallsMessage("A"), "The walls of this room would cross each other. Change length A.");
-    EXPECT_EQ(CrossingWallsMessage("BD"),
-              "The walls of this room would cross each other. Change length B or D.");
-    EXPECT_EQ(CrossingWallsMessage("ACE"),
-              "The walls of this room would cross each other. Change length A, C or E.");
+    // The wording is the translation table's; the list is built the same in any language.
+    const std::string sentence = "Change %1.";
+    struct Message {
+        const char* letters;
+        const char* lastPair;
+        const char* text;
+    };
+    for (const Message& m : std::vector<Message>{
+             {"A", "%1 or %2", "Change A."},
+             {"BD", "%1 or %2", "Change B or D."},
+             {"ACE", "%1 or %2", "Change A, C or E."},
+             {"ABCD", "%2 oder %1", "Change D oder A, B, C."},
+         })
+        EXPECT_EQ(CrossingWallsMessage(m.letters, sentence, m.lastPair), m.text) << m.letters;
 }

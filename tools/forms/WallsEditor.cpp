@@ -21,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
+#include "resources/Tlumaczenie.h"
 #include "tools/WallsEditorDocument.h"
 #include "tools/forms/LengthSpinBox.h"
 #include "tools/forms/OpenGLPanel.h"
@@ -318,12 +319,22 @@ std::string TWallsEditor1::RoomProblem() const
     return LengthsToChange(CurrentShape, typed);
 }
 
+namespace {
+
+QString CrossingWallsText(const std::string& letters)
+{
+    return QString::fromStdString(CrossingWallsMessage(letters, _TLUM.GetText(349).toStdString(),
+                                                       _TLUM.GetText(350).toStdString()));
+}
+
+}  // namespace
+
 void TWallsEditor1::UpdateCrossingNote()
 {
     const std::string letters = RoomProblem();
     CrossingNote->setVisible(!letters.empty());
     if (!letters.empty())
-        CrossingNote->setText(QString::fromStdString(CrossingWallsMessage(letters)));
+        CrossingNote->setText(CrossingWallsText(letters));
 }
 
 void TWallsEditor1::onCreateProjectClick()
@@ -331,7 +342,7 @@ void TWallsEditor1::onCreateProjectClick()
     const std::string letters = RoomProblem();
     if (!letters.empty()) {
         tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Error,
-                                     QString::fromStdString(CrossingWallsMessage(letters)));
+                                     CrossingWallsText(letters));
         return;
     }
     tessavo::platform::Trace("tools", "start button pressed");

@@ -82,7 +82,7 @@ TEST(DialogSeam, ComposedTextsKeepTheNumberTheyCameFrom) {
     tessavo::ui::ShowMessageText(MessageStyle::Error, text, 12, 22);
     const auto asked = dialogs.messages();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "An error has occurred while loading.\nThe file is corupted");
+    EXPECT_EQ(asked[0].text, "An error has occurred while loading.\nThe file is corrupted");
     EXPECT_EQ(asked[0].textNumber, 22);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,6 +47,22 @@ TEST(Look, TheStylesheetParsesAndStylesAButton) {
     for (const QString& warning : g_warnings) ADD_FAILURE() << warning.toStdString();
     const QPoint inside = primary->geometry().center() + QPoint(primary->width() / 3, 0);
     EXPECT_EQ(shot.pixelColor(inside).rgb(), kAccent.rgb());
+    qApp->setStyleSheet({});
+}
+
+// The desktop's icon theme gave every OK of a message box a picture of its
+// own (a banknote, in one theme); the program's buttons carry words only.
+TEST(Look, MessageBoxButtonsCarryNoIcons) {
+    ASSERT_TRUE(ApplyApplicationStyle(*qApp));
+    QMessageBox box(QMessageBox::Critical, "Tessavo", "The walls would cross.",
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.show();
+    for (QMessageBox::StandardButton which : {QMessageBox::Ok, QMessageBox::Cancel}) {
+        QAbstractButton* button = box.button(which);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    }
+    box.hide();
     qApp->setStyleSheet({});
 }
 
