@@ -127,10 +127,14 @@ public:
     int LastReadSkipped() const { return lastReadSkipped_; }
     // Written whole or not at all; false when it could not be written.
     bool WriteProjectFile(const std::filesystem::path& path);
+    // The ".cpf" bytes of the design as it stands, saved now.
+    std::string ProjectFileBytes() const;
 
     // ======== saving (CupboardsSave.cpp) ========
     // Asks a name and writes the ".dwx", ".cpf", ".xml" and ".jpg" of the
-    // design into the projects folder; true when all four were written.
+    // design into the projects folder; true when all four were written. The
+    // four replace an existing design's together or not at all: a save that
+    // fails leaves the old design whole.
     bool SaveProjectAs();
     // The design as one model (every scene object but the room's wall), and
     // the mesh names with their textures.
@@ -146,6 +150,8 @@ public:
     // put back. A null image without a view that can draw.
     QImage RenderPreview();
     bool SavePreviewJpeg(const std::filesystem::path& path);
+    // The preview as JPEG bytes; empty when it cannot be drawn or encoded.
+    std::string PreviewJpegBytes();
     // Passes of the framing loop before it gives up (10 mm each).
     static constexpr int kMaxFramingSteps = 3000;
 

@@ -133,13 +133,18 @@ bool CupboardsController::ApplyProject(const CupboardProject& project)
     return true;
 }
 
-bool CupboardsController::WriteProjectFile(const fs::path& path)
+std::string CupboardsController::ProjectFileBytes() const
 {
     std::vector<TElementEx*> list;
     for (TElement* e : cupboards_->Items())
         if (auto* p = dynamic_cast<TElementEx*>(e))
             list.push_back(p);
-    const TMemoryStream bytes(EncodeCupboardProject(list, CurrentFileDateTime()));
+    return EncodeCupboardProject(list, CurrentFileDateTime());
+}
+
+bool CupboardsController::WriteProjectFile(const fs::path& path)
+{
+    const TMemoryStream bytes(ProjectFileBytes());
     return bytes.SaveToFile(path);
 }
 
