@@ -118,8 +118,9 @@ public:
     // Deletes the design selected in the open-project window after asking,
     // and says which files could not be deleted.
     void OnDeleteProjectClick();
-    // Reads a design into the (cleared) designer: true when the file read,
-    // also for an empty design; nothing is added from a file that does not.
+    // Reads a design into the (cleared) designer: true when the file read
+    // and holds at least one record (an empty design reads, but as false);
+    // nothing is added from a file that does not read.
     bool ReadProjectFile(const std::filesystem::path& path);
     tessavo::cupboards::CupboardFileError LastReadError() const { return lastReadError_; }
     // Records whose catalogue cupboard is missing (or whose values no room
