@@ -18,7 +18,9 @@ double RoundUpQuantity(double value)
     if (!std::isfinite(value))
         return 0.0;
     const double nearest = std::round(value);
-    if (std::fabs(value - nearest) <= 1e-5 * std::max(1.0, std::fabs(value)))
+    // The same for every size: a tolerance that grew with the value would
+    // swallow a real part of a tile in a large count.
+    if (std::fabs(value - nearest) <= kQuantityNoise)
         return nearest;
     return std::ceil(value);
 }

@@ -26,9 +26,11 @@ struct TTileReportItem {
 };
 
 // The next whole number at or above a quantity. Areas and piece counts come
-// from face areas of single-precision meshes, so a value within 1e-5 of a
-// whole number (relative to it) is that number: a zone of 4.8 m2 measured as
-// 4.800002 m2 takes 96 tiles of 0.05 m2, not 97.
+// from face areas of single-precision meshes, so a value within
+// kQuantityNoise of a whole number is that number: a zone of 4.8 m2 measured
+// as 4.800002 m2 takes 96 tiles of 0.05 m2, not 97. The tolerance is the same
+// for every count: 16,000.1 tiles are 16,001.
+inline constexpr double kQuantityNoise = 5e-5;
 double RoundUpQuantity(double value);
 
 class TTileReportItemManager {

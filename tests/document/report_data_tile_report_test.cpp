@@ -41,6 +41,12 @@ TEST_F(TileReport, EachEntryIsRoundedUpWhenItIsAdded)
         {2.3, 122.2, 3.0, 123.0},
         {12.000000000000002, 133.00000000000003, 12.0, 133.0},  // sums of face areas, not more tiles
         {11.99999999999999, 0.5, 12.0, 1.0},
+        {4.800002, 96.00004, 5.0, 96.0},  // measuring noise of a 4.8 m2 zone
+        // A 10 m2 floor of 2.5 cm mosaic with a tenth of a tile more: one
+        // more, however large the count.
+        {10.0000625, 16000.1, 11.0, 16001.0},
+        {1000.01, 1'600'000.5, 1001.0, 1'600'001.0},
+        {10.0, 16000.00004, 10.0, 16000.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
