@@ -83,7 +83,8 @@ QString JoinCommandArguments(const QStringList& arguments) {
 bool IsAcceptableProjectPath(const QString& path) {
     if (path.isEmpty()) return false;
     const QFileInfo info(path);
-    return info.isAbsolute() && info.isFile() &&
+    // isFile follows a link: a link named "*.tvo" could point anywhere.
+    return info.isAbsolute() && !info.isSymLink() && info.isFile() &&
            info.suffix().compare(QLatin1String("tvo"), Qt::CaseInsensitive) == 0;
 }
 

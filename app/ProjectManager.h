@@ -45,6 +45,7 @@ QStringList SplitCommandPieces(const QString& text);
 // blank is put in double quotes, which the parser removes again.
 QString JoinCommandArguments(const QStringList& arguments);
 
-// True for the path of an existing regular file named "*.tvo" (any case):
-// the only thing the open-project service accepts from another process.
+// True for the absolute path of an existing regular file named "*.tvo" (any
+// case) that is not a link: the only thing the open-project service accepts
+// from another process.
 bool IsAcceptableProjectPath(const QString& path);

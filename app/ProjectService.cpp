@@ -205,7 +205,15 @@ void TDdeModule::onDdeExecuteMacro(const QStringList& lines) {
     if (!pm->HasProjectFile()) {
         QString joined;
         for (const QString& line : lines) joined += line + QStringLiteral("\r\n");
-        pm->ParseCommandLine(joined);
+        // The parser would resolve a relative path against this copy's
+        // folder, not the sender's; a sender resolves its own paths first.
+        QString named = joined;
+        named.remove(QLatin1Char('"'));
+        named = TrimBlanksAndControls(named);
+        if (named.isEmpty() || QDir::isAbsolutePath(named))
+            pm->ParseCommandLine(joined);
+        else
+            tessavo::platform::Trace("app", "open-project service: refused a relative path");
     }
     if (pm->HasProjectFile()) {
         const QString path = pm->GetProjectFile();

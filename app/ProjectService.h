@@ -6,9 +6,11 @@
 // enter ($XDG_RUNTIME_DIR/tessavo, 0700). A second start connects, sends its
 // project (or nothing), waits for the acknowledgement and ends; a start with
 // the command line "createdCopy" runs as a copy of its own without the
-// service. What arrives is parsed like a command line, and only the path of
-// an existing regular project file is taken: nothing another process sends
-// can name a link, a folder or a device.
+// service. What arrives is parsed like a command line, and only the absolute
+// path of an existing regular project file is taken: nothing another process
+// sends can name a link, a folder or a device, and a relative path (which
+// would be taken against this copy's folder) is refused. A second start sends
+// its project with the absolute path it resolved itself.
 //
 //     TDdeModule dde;                          // creation 2
 //     if (HandOverToRunningCopy(text) == HandOver::Delivered) return 0;

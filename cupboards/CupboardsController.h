@@ -118,8 +118,9 @@ public:
     // Deletes the design selected in the open-project window after asking,
     // and says which files could not be deleted.
     void OnDeleteProjectClick();
-    // Reads a design into the (cleared) designer: true when the file read,
-    // also for an empty design; nothing is added from a file that does not.
+    // Reads a design into the (cleared) designer: true when the file read
+    // and holds at least one record (an empty design reads, but as false);
+    // nothing is added from a file that does not read.
     bool ReadProjectFile(const std::filesystem::path& path);
     tessavo::cupboards::CupboardFileError LastReadError() const { return lastReadError_; }
     // Records whose catalogue cupboard is missing (or whose values no room
@@ -127,10 +128,14 @@ public:
     int LastReadSkipped() const { return lastReadSkipped_; }
     // Written whole or not at all; false when it could not be written.
     bool WriteProjectFile(const std::filesystem::path& path);
+    // The ".cpf" bytes of the design as it stands, saved now.
+    std::string ProjectFileBytes() const;
 
     // ======== saving (CupboardsSave.cpp) ========
     // Asks a name and writes the ".dwx", ".cpf", ".xml" and ".jpg" of the
-    // design into the projects folder; true when all four were written.
+    // design into the projects folder; true when all four were written. The
+    // four replace an existing design's together or not at all: a save that
+    // fails leaves the old design whole.
     bool SaveProjectAs();
     // The design as one model (every scene object but the room's wall), and
     // the mesh names with their textures.
@@ -146,6 +151,8 @@ public:
     // put back. A null image without a view that can draw.
     QImage RenderPreview();
     bool SavePreviewJpeg(const std::filesystem::path& path);
+    // The preview as JPEG bytes; empty when it cannot be drawn or encoded.
+    std::string PreviewJpegBytes();
     // Passes of the framing loop before it gives up (10 mm each).
     static constexpr int kMaxFramingSteps = 3000;
 

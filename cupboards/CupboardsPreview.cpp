@@ -112,19 +112,27 @@ QImage CupboardsController::RenderPreview()
     return frame.copy(0, frame.height() - height, width, height).convertToFormat(QImage::Format_RGB888);
 }
 
-bool CupboardsController::SavePreviewJpeg(const fs::path& path)
+std::string CupboardsController::PreviewJpegBytes()
 {
     const QImage picture = RenderPreview();
     if (picture.isNull())
-        return false;
+        return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpg");
     writer.setQuality(100);
     if (!writer.write(picture))
+        return {};
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool CupboardsController::SavePreviewJpeg(const fs::path& path)
+{
+    const std::string bytes = PreviewJpegBytes();
+    if (bytes.empty())
         return false;
     fs::path file = path;
     file.replace_extension(".jpg");
-    return tessavo::platform::ReplaceFileWith(file, std::string_view(bytes.constData(), bytes.size()), 0644);
+    return tessavo::platform::ReplaceFileWith(file, bytes, 0644);
 }

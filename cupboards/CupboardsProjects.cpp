@@ -117,6 +117,10 @@ bool CupboardsController::ApplyProject(const CupboardProject& project)
         auto* e = new TElementEx(c);
         ApplyElementRecord(*e, r, ElementRecordReader::Cupboard);
         cupboards_->Add(e);
+        // Elements that stand in a wall are listed by the walls they overlap.
+        const TElementDaneBazowe* base = e->GetBaseData();
+        if (base && base->OrderKind == 3)
+            document_.AssignElementToWalls(e);
     }
     if (!project.records.empty()) {
         std::vector<TElementEx*> ordered;
@@ -130,16 +134,22 @@ bool CupboardsController::ApplyProject(const CupboardProject& project)
     }
     if (ViewShowsDesign())
         document_.RebuildScene();
-    return true;
+    // A design without cupboards is a valid file, but nothing was loaded.
+    return !project.records.empty();
 }
 
-bool CupboardsController::WriteProjectFile(const fs::path& path)
+std::string CupboardsController::ProjectFileBytes() const
 {
     std::vector<TElementEx*> list;
     for (TElement* e : cupboards_->Items())
         if (auto* p = dynamic_cast<TElementEx*>(e))
             list.push_back(p);
-    const TMemoryStream bytes(EncodeCupboardProject(list, CurrentFileDateTime()));
+    return EncodeCupboardProject(list, CurrentFileDateTime());
+}
+
+bool CupboardsController::WriteProjectFile(const fs::path& path)
+{
+    const TMemoryStream bytes(ProjectFileBytes());
     return bytes.SaveToFile(path);
 }
 

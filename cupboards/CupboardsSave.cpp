@@ -8,6 +8,7 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "catalogue/Element.h"
@@ -186,20 +187,30 @@ bool CupboardsController::SaveProjectAs()
     xml.replace_extension(".xml");
     jpg.replace_extension(".jpg");
 
-    if (model->WriteDwxFile(dwx) != DwxError::None) {
+    // Everything is made before any file is touched, and the four files
+    // replace those of an existing design together: a save that fails half
+    // way must not leave a new model beside old names, price and picture.
+    std::vector<std::uint8_t> dwxBytes;
+    if (model->EncodeDwx(dwxBytes) != DwxError::None) {
         SaveFailed(dwx);
         return false;
     }
-    if (!WriteProjectFile(cpf)) {
-        SaveFailed(cpf);
-        return false;
-    }
-    if (!tessavo::platform::ReplaceFileWith(xml, LayerTexturesXml(layers), 0644)) {
-        SaveFailed(xml);
-        return false;
-    }
-    if (!SavePreviewJpeg(jpg)) {
+    const std::string cpfBytes = ProjectFileBytes();
+    const std::string xmlBytes = LayerTexturesXml(layers);
+    const std::string jpgBytes = PreviewJpegBytes();
+    if (jpgBytes.empty()) {
         SaveFailed(jpg);
+        return false;
+    }
+    const std::vector<tessavo::platform::FileReplacement> files = {
+        {dwx, std::string_view(reinterpret_cast<const char*>(dwxBytes.data()), dwxBytes.size()), 0644},
+        {cpf, cpfBytes, tessavo::platform::ExistingFileMode(cpf, 0644)},
+        {xml, xmlBytes, 0644},
+        {jpg, jpgBytes, 0644},
+    };
+    std::size_t failed = 0;
+    if (!tessavo::platform::ReplaceFilesWith(files, &failed)) {
+        SaveFailed(files[failed].target);
         return false;
     }
     tessavo::ui::ShowMessageText(MessageStyle::Information, _TLUM.GetText(18), -1, 18);

@@ -43,11 +43,7 @@ double TileArea(const TTile* tile)
 }
 
 // Pieces that cover the area, cut pieces counted whole; 0 for a tile without size.
-double PiecesForArea(double area, const TTile* tile)
-{
-    const double tileArea = TileArea(tile);
-    return tileArea > 0.0 ? RoundUpQuantity(area / tileArea) : 0.0;
-}
+double PiecesForArea(double area, const TTile* tile) { return ::PiecesForArea(area, TileArea(tile)); }
 
 // The area of floor layer i without the floor zones lying inside it.
 double FloorLayerArea(TObject3D* floor, const TWalls* walls, int i)

@@ -13,14 +13,21 @@ TTileReportItemManager*& InstanceSlot()
 
 }  // namespace
 
-double RoundUpQuantity(double value)
+double RoundUpQuantity(double value, double noise)
 {
     if (!std::isfinite(value))
         return 0.0;
     const double nearest = std::round(value);
-    if (std::fabs(value - nearest) <= 1e-5 * std::max(1.0, std::fabs(value)))
+    // The same for every size: a tolerance that grew with the value would
+    // swallow a real part of a tile in a large count.
+    if (std::fabs(value - nearest) <= noise)
         return nearest;
     return std::ceil(value);
+}
+
+double PiecesForArea(double area, double tileArea)
+{
+    return tileArea > 0.0 ? RoundUpQuantity(area / tileArea, kAreaNoise / tileArea) : 0.0;
 }
 
 TTileReportItemManager* TTileReportItemManager::Instance()
@@ -52,8 +59,8 @@ void TTileReportItemManager::Add(TTile* key, const double& area, const double& p
         return;
     auto item = std::make_unique<TTileReportItem>();
     item->Key = key;
-    item->Area = RoundUp ? RoundUpQuantity(area) : area;
-    item->Pieces = RoundUp ? RoundUpQuantity(pieces) : pieces;
+    item->Area = RoundUp ? RoundUpQuantity(area, kAreaNoise) : area;
+    item->Pieces = RoundUp ? RoundUpQuantity(pieces, kPieceNoise) : pieces;
     Items.emplace_back(key, std::move(item));
 }
 

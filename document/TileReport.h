@@ -25,11 +25,19 @@ struct TTileReportItem {
     double Pieces = 0.0;
 };
 
-// The next whole number at or above a quantity. Areas and piece counts come
-// from face areas of single-precision meshes, so a value within 1e-5 of a
-// whole number (relative to it) is that number: a zone of 4.8 m2 measured as
-// 4.800002 m2 takes 96 tiles of 0.05 m2, not 97.
-double RoundUpQuantity(double value);
+// The next whole number at or above a quantity, where a value within
+// `noise` of a whole number is that number. Areas come from face areas of
+// single-precision meshes, off by a few square millimetres: a zone of 4.8 m2
+// measured as 4.8000025 m2 takes 96 tiles of 0.05 m2, not 97. The noise is
+// one area for every count, so 16,000.1 tiles of 2.5 cm mosaic are 16,001.
+double RoundUpQuantity(double value, double noise);
+// The measuring noise of a zone's area, square metres (20 mm2).
+inline constexpr double kAreaNoise = 2e-5;
+// Of a piece count handed over as it is.
+inline constexpr double kPieceNoise = 1e-3;
+// Pieces of tileArea (square metres) that cover area, cut pieces counted
+// whole; 0 for a tile without size.
+double PiecesForArea(double area, double tileArea);
 
 class TTileReportItemManager {
 public:

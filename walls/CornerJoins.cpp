@@ -2,6 +2,7 @@
 // wall ends exactly where the next begins.
 
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "geometry/PlanGeometry.h"
@@ -19,6 +20,34 @@ TPoint ClockwiseOffset(TPoint s, TPoint e, double t)
 
 TPoint PlanOf(const Point3& p) { return TPoint{TruncToInt32(p.x), TruncToInt32(p.y)}; }
 
+// The first segment (in list order) of group 0 whose start, or whose end,
+// is exactly a point: found by the point's coordinates, so that the pass does
+// not compare every pair of walls (it runs after every cut of a split).
+class FirstByPoint {
+public:
+    void Add(const Point3& p, std::size_t index)
+    {
+        if (Usable(p))
+            first_.emplace(Key(p), index);  // keeps the first one added
+    }
+    // The segment's index, or npos.
+    std::size_t Find(const Point3& p) const
+    {
+        if (!Usable(p))
+            return npos;
+        const auto it = first_.find(Key(p));
+        return it == first_.end() ? npos : it->second;
+    }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    // Exact equality of all three, as SameXYZ has it (0 and -0 are one key
+    // under <); a point with a NaN equals nothing.
+    static bool Usable(const Point3& p) { return !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z); }
+    static std::array<double, 3> Key(const Point3& p) { return {p.x, p.y, p.z}; }
+    std::map<std::array<double, 3>, std::size_t> first_;
+};
+
 } // namespace
 
 void UpdateCorners(TWalls* walls)
@@ -30,37 +59,32 @@ void UpdateCorners(TWalls* walls)
     // pass has no such corner (its zero point is not a corner), so the fallback
     // search is not applied to it: otherwise a wall ending at the origin would
     // join a brand-new free-ended segment.
-    std::map<const TWallSegment*, Point3> previousCorner;
-    std::map<const TWallSegment*, bool> hadPass;
-    for (TWallSegment* s : segs) {
-        previousCorner[s] = s->CornerAtEnd;
-        hadPass[s] = s->CornerAtEndSet != 0;
+    std::vector<Point3> previousCorner(segs.size());
+    std::vector<char> hadPass(segs.size(), 0);
+    FirstByPoint byStart, byEnd;
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        TWallSegment* s = segs[i];
+        previousCorner[i] = s->CornerAtEnd;
+        hadPass[i] = s->CornerAtEndSet != 0;
         s->ResetDerivedState();
+        if (s->GroupId == 0) {
+            byStart.Add(s->StartPoint, i);
+            byEnd.Add(s->EndPoint, i);
+        }
     }
 
-    // The first wall (in list order) of group 0 that starts, and that ends, at
-    // each point: looked up by every wall, a search through all of them made
-    // adding walls one by one cubic. Points compare exactly, as SameXYZ does.
-    using Key = std::array<double, 3>;
-    const auto key = [](const Point3& p) { return Key{p.x, p.y, p.z}; };
-    std::map<Key, TWallSegment*> startingAt, endingAt;
-    for (TWallSegment* c : segs)
-        if (c->GroupId == 0) {
-            startingAt.try_emplace(key(c->StartPoint), c);
-            endingAt.try_emplace(key(c->EndPoint), c);
-        }
-
-    for (TWallSegment* A : segs) {
+    for (std::size_t ia = 0; ia < segs.size(); ++ia) {
+        TWallSegment* A = segs[ia];
         TWallSegment* B = nullptr;
         bool successor = false;
         if (A->GroupId == 0) {
-            if (const auto it = startingAt.find(key(A->EndPoint)); it != startingAt.end()) {
-                B = it->second;
+            if (const std::size_t next = byStart.Find(A->EndPoint); next != FirstByPoint::npos) {
+                B = segs[next];
                 successor = true;
             }
-            if (!B && hadPass[A])
-                if (const auto it = endingAt.find(key(previousCorner[A])); it != endingAt.end())
-                    B = it->second;
+            if (!B && hadPass[ia])
+                if (const std::size_t other = byEnd.Find(previousCorner[ia]); other != FirstByPoint::npos)
+                    B = segs[other];
         }
 
         const Point3& S = A->StartPoint;
@@ -98,7 +122,7 @@ void UpdateCorners(TWalls* walls)
         if (B) {
             B->CornerAtEnd = A->EndPoint;
             B->CornerAtEndSet = 1;
-            A->CornerAtEnd = previousCorner[A];
+            A->CornerAtEnd = previousCorner[ia];
             A->CornerAtEndSet = 1;
         }
         if (!A->CornerAtEndSet) {

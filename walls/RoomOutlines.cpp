@@ -3,8 +3,10 @@
 // counter-clockwise turn.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "geometry/PlanGeometry.h"
 #include "model3d/Tessellation.h"
@@ -22,6 +24,34 @@ bool ListHas(const std::vector<std::int32_t>& list, std::int32_t v)
 {
     return std::find(list.begin(), list.end(), v) != list.end();
 }
+
+// The segments (by list position, ascending, each once) that leave a point:
+// by their start or start corner for the forward direction, by their end or
+// end corner for the reverse one. A trace step looks up its point instead
+// of testing every segment, so a build costs about one pass over the walls.
+class SegmentsAtPoint {
+public:
+    void Add(const Point3& p, std::size_t i)
+    {
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+            return;  // equals no point
+        std::vector<std::size_t>& list = at_[{p.x, p.y, p.z}];
+        if (list.empty() || list.back() != i)
+            list.push_back(i);
+    }
+    const std::vector<std::size_t>& At(const Point3& p) const
+    {
+        static const std::vector<std::size_t> none;
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+            return none;
+        const auto it = at_.find({p.x, p.y, p.z});
+        return it == at_.end() ? none : it->second;
+    }
+
+private:
+    // Exact equality, as SameXYZ has it (0 and -0 are one key under <).
+    std::map<std::array<double, 3>, std::vector<std::size_t>> at_;
+};
 
 } // namespace
 
@@ -41,26 +71,37 @@ void BuildRoomOutlines(TWalls* walls)
     std::vector<char> fwdUsed(n, 0), revUsed(n, 0);
     for (std::size_t i = 0; i < n; ++i)
         revUsed[i] = segs[i]->SplitFlag ? 0 : 1;
+    // Points do not move during the build. Segments are added in list order,
+    // so each point's list is ascending.
+    SegmentsAtPoint leaving, arriving;
+    for (std::size_t i = 0; i < n; ++i) {
+        leaving.Add(segs[i]->StartPoint, i);
+        leaving.Add(segs[i]->CornerAtStart, i);
+        arriving.Add(segs[i]->EndPoint, i);
+        arriving.Add(segs[i]->CornerAtEnd, i);
+    }
+    // Flags are only ever set: the first unused one never moves back.
+    std::size_t firstFwd = 0, firstRev = 0;
 
     // Every trace sets at least one flag, so the loop ends after at most 2n traces.
     for (;;) {
         Point3 P1, P2;
         bool found = false;
-        for (std::size_t i = 0; i < n && !found; ++i) {
-            if (!fwdUsed[i]) {
-                fwdUsed[i] = 1;
-                P1 = segs[i]->StartPoint;
-                P2 = segs[i]->EndPoint;
-                found = true;
-            }
+        while (firstFwd < n && fwdUsed[firstFwd])
+            ++firstFwd;
+        if (firstFwd < n) {
+            fwdUsed[firstFwd] = 1;
+            P1 = segs[firstFwd]->StartPoint;
+            P2 = segs[firstFwd]->EndPoint;
+            found = true;
         }
-        for (std::size_t i = 0; i < n && !found; ++i) {
-            if (!revUsed[i]) {
-                revUsed[i] = 1;
-                P1 = segs[i]->EndPoint;
-                P2 = segs[i]->StartPoint;
-                found = true;
-            }
+        while (!found && firstRev < n && revUsed[firstRev])
+            ++firstRev;
+        if (!found && firstRev < n) {
+            revUsed[firstRev] = 1;
+            P1 = segs[firstRev]->EndPoint;
+            P2 = segs[firstRev]->StartPoint;
+            found = true;
         }
         if (!found)
             break;
@@ -81,20 +122,18 @@ void BuildRoomOutlines(TWalls* walls)
                 const double key = std::atan2(std::sin(a), std::cos(a));
                 turns.emplace(key, std::make_pair(i, next));
             };
-            for (std::size_t i = 0; i < n; ++i) {
+            for (const std::size_t i : leaving.At(cur)) {
                 if (fwdUsed[i])
                     continue;
                 const TWallSegment* s = segs[i];
-                if ((SameXYZ(cur, s->StartPoint) || SameXYZ(cur, s->CornerAtStart))
-                    && !SameXYZ(prev, s->EndPoint))
+                if (!SameXYZ(prev, s->EndPoint))
                     consider(i, s->EndPoint);
             }
-            for (std::size_t i = 0; i < n; ++i) {
+            for (const std::size_t i : arriving.At(cur)) {
                 if (revUsed[i])
                     continue;
                 const TWallSegment* s = segs[i];
-                if ((SameXYZ(cur, s->EndPoint) || SameXYZ(cur, s->CornerAtEnd))
-                    && !SameXYZ(prev, s->StartPoint))
+                if (!SameXYZ(prev, s->StartPoint))
                     consider(i, s->StartPoint);
             }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "geometry/Linie.h"
 #include "geometry/PlanGeometry.h"
@@ -40,88 +42,167 @@ bool Contains(const std::vector<TWallSegment*>& list, const TWallSegment* s)
 
 } // namespace
 
+namespace {
+
+// Far enough outside a segment's box that no tolerance of the on-segment
+// test reaches (coordinates stay within a few hundred metres).
+constexpr double kBoxMargin = 1e-3;
+
+bool InBox(const TWallSegment* s, const Point3& p)
+{
+    const Point3& a = s->StartPoint;
+    const Point3& b = s->EndPoint;
+    return p.x >= std::min(a.x, b.x) - kBoxMargin && p.x <= std::max(a.x, b.x) + kBoxMargin &&
+           p.y >= std::min(a.y, b.y) - kBoxMargin && p.y <= std::max(a.y, b.y) + kBoxMargin &&
+           p.z >= std::min(a.z, b.z) - kBoxMargin && p.z <= std::max(a.z, b.z) + kBoxMargin;
+}
+
+// Whether B gives A a cut, and where: B's start if it lies on A, else B's
+// end; none when they already meet at an end, or when the cut (taken at
+// floor level) would leave a piece without length.
+bool CutOf(const TWallSegment* A, const TWallSegment* B, Point3& cut)
+{
+    if (B == A)
+        return false;
+    if (NearlyEqual(B->StartPoint, A->StartPoint) || NearlyEqual(B->StartPoint, A->EndPoint)
+        || NearlyEqual(B->EndPoint, A->StartPoint) || NearlyEqual(B->EndPoint, A->EndPoint))
+        return false;
+    Point3 c;
+    if (InBox(A, B->StartPoint) && LiesOn(A, B->StartPoint))
+        c = B->StartPoint;
+    else if (InBox(A, B->EndPoint) && LiesOn(A, B->EndPoint))
+        c = B->EndPoint;
+    else
+        return false;
+    // Walls lie in the floor plane, so the cut drops c's height; where that
+    // would leave a piece without length (a wall that rises only in z, as a
+    // damaged file can hold), there is nothing to cut.
+    cut = Point3{c.x, c.y, 0.0, 0};
+    return !SameXYZ(A->StartPoint, cut) && !SameXYZ(cut, A->EndPoint);
+}
+
+// The first B (in list order) that gives A a cut; false when none does.
+bool FirstCutOf(const std::vector<TWallSegment*>& segs, const TWallSegment* A, Point3& cut)
+{
+    for (const TWallSegment* B : segs)
+        if (CutOf(A, B, cut))
+            return true;
+    return false;
+}
+
+// Cuts A at `cut`: the new piece goes to the end of the list.
+void CutAt(TWalls* walls, TWallSegment* A, const Point3& cut)
+{
+    std::vector<TWallSegment*>& segs = walls->Segments;
+    // The new piece keeps the bands and tile angles the wall's user chose.
+    // Its texture slots start empty: the zone texturing fills them from the
+    // used tiles and the split parent, which it skips for a wall whose slots
+    // already exist.
+    auto* N = new TWallSegment;
+    N->SplitFlag = A->SplitFlag;
+    N->GroupId = A->GroupId;
+    N->StartPoint = cut;
+    N->EndPoint = A->EndPoint;
+    N->Thickness = A->Thickness;
+    N->Height = A->Height;
+    N->LowerBandHeight = A->LowerBandHeight;
+    N->DecorBandHeight = A->DecorBandHeight;
+    std::copy(std::begin(A->BandTileAngles), std::end(A->BandTileAngles), std::begin(N->BandTileAngles));
+    N->PlanOffsetX = A->PlanOffsetX;
+    N->PlanOffsetY = A->PlanOffsetY;
+    N->PlanScale = A->PlanScale;
+    N->SplitParent = A;
+
+    A->EndPoint = N->StartPoint;
+    A->PlaceAllTileGrids();
+    segs.push_back(N);
+
+    // Openings beyond the cut go to the new piece; one exactly at the cut
+    // stays.
+    const double newLength = std::hypot(cut.x - A->StartPoint.x, cut.y - A->StartPoint.y);
+    for (unsigned i = 0; i < static_cast<unsigned>(A->Openings->Count());) {
+        TWallOpening* e = A->Openings->GetAt(i);
+        const Point3 p = OpeningPositionOnWall(A, e);
+        const double d = std::hypot(p.x - A->StartPoint.x, p.y - A->StartPoint.y);
+        if (d > newLength) {
+            A->Openings->Remove(e);
+            N->Openings->Add(e);
+        } else {
+            ++i;
+        }
+    }
+    UpdateCorners(walls);
+}
+
+} // namespace
+
 bool SplitOneAtJunction(TWalls* walls)
 {
     std::vector<TWallSegment*>& segs = walls->Segments;
-    for (std::size_t ia = 0; ia < segs.size(); ++ia) {
-        TWallSegment* A = segs[ia];
-        for (std::size_t ib = 0; ib < segs.size(); ++ib) {
-            TWallSegment* B = segs[ib];
-            if (B == A)
-                continue;
-            if (NearlyEqual(B->StartPoint, A->StartPoint) || NearlyEqual(B->StartPoint, A->EndPoint)
-                || NearlyEqual(B->EndPoint, A->StartPoint) || NearlyEqual(B->EndPoint, A->EndPoint))
-                continue;
-            Point3 c;
-            if (LiesOn(A, B->StartPoint))
-                c = B->StartPoint;
-            else if (LiesOn(A, B->EndPoint))
-                c = B->EndPoint;
-            else
-                continue;
-            // Walls lie in the floor plane, so the cut drops c's height; where
-            // that would leave a piece without length (a wall that rises only
-            // in z, as a damaged file can hold), there is nothing to cut.
-            const Point3 cut{c.x, c.y, 0.0, 0};
-            if (SameXYZ(A->StartPoint, cut) || SameXYZ(cut, A->EndPoint))
-                continue;
-
-            // The new piece keeps the bands and tile angles the wall's user
-            // chose. Its texture slots start empty: the zone texturing fills
-            // them from the used tiles and the split parent, which it skips
-            // for a wall whose slots already exist.
-            auto* N = new TWallSegment;
-            N->SplitFlag = A->SplitFlag;
-            N->GroupId = A->GroupId;
-            N->StartPoint = cut;
-            N->EndPoint = A->EndPoint;
-            N->Thickness = A->Thickness;
-            N->Height = A->Height;
-            N->LowerBandHeight = A->LowerBandHeight;
-            N->DecorBandHeight = A->DecorBandHeight;
-            std::copy(std::begin(A->BandTileAngles), std::end(A->BandTileAngles),
-                      std::begin(N->BandTileAngles));
-            N->PlanOffsetX = A->PlanOffsetX;
-            N->PlanOffsetY = A->PlanOffsetY;
-            N->PlanScale = A->PlanScale;
-            N->SplitParent = A;
-
-            A->EndPoint = N->StartPoint;
-            A->PlaceAllTileGrids();
-            segs.push_back(N);
-
-            // Openings beyond the cut go to the new piece; one exactly at the
-            // cut stays.
-            const double newLength = std::hypot(c.x - A->StartPoint.x, c.y - A->StartPoint.y);
-            for (unsigned i = 0; i < static_cast<unsigned>(A->Openings->Count());) {
-                TWallOpening* e = A->Openings->GetAt(i);
-                const Point3 p = OpeningPositionOnWall(A, e);
-                const double d = std::hypot(p.x - A->StartPoint.x, p.y - A->StartPoint.y);
-                if (d > newLength) {
-                    A->Openings->Remove(e);
-                    N->Openings->Add(e);
-                } else {
-                    ++i;
-                }
-            }
-            UpdateCorners(walls);
+    for (TWallSegment* A : segs) {
+        Point3 cut;
+        if (FirstCutOf(segs, A, cut)) {
+            CutAt(walls, A, cut);
             return true;
         }
     }
     return false;
 }
 
-void SplitAtJunctions(TWalls* walls)
+bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree, std::size_t maxSegments)
 {
     if (!walls)
-        return;
-    // Each cut removes one end point from the inside of a wall, so the number
-    // of cuts is bounded by the number of end points; the limit only guards
-    // against points that the tolerances keep finding again.
-    const std::size_t n = walls->Segments.size();
-    std::size_t limit = 2 * n * n + 16;
-    while (limit-- > 0 && SplitOneAtJunction(walls)) {
+        return true;
+    std::vector<TWallSegment*>& segs = walls->Segments;
+    const std::size_t n = segs.size();
+    junctionFree = std::min(junctionFree, n);
+    // The cuts are those of SplitOneAtJunction called until it finds none,
+    // in the same order, without scanning every pair for each cut: a wall
+    // ("row") is clean once no other wall gives it a cut, and a cut changes
+    // only the wall it cuts and adds the new piece, so only the rows those
+    // two can give a cut to become open again.
+    std::vector<char> open(n, 0);
+    std::set<std::size_t> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+        bool mayCut = i >= junctionFree;
+        Point3 cut;
+        for (std::size_t j = junctionFree; !mayCut && j < n; ++j)
+            mayCut = CutOf(segs[i], segs[j], cut);
+        if (mayCut) {
+            open[i] = 1;
+            rows.insert(i);
+        }
     }
+    // Each cut removes an end point from the inside of a wall, so the number
+    // of cuts is bounded by the points; the limit only guards against points
+    // that the tolerances keep finding again.
+    std::size_t cutsLeft = 2 * n * n + 16;
+    while (!rows.empty()) {
+        const std::size_t ia = *rows.begin();
+        TWallSegment* A = segs[ia];
+        Point3 cut;
+        if (!FirstCutOf(segs, A, cut)) {
+            rows.erase(rows.begin());
+            open[ia] = 0;
+            continue;
+        }
+        if (cutsLeft == 0 || segs.size() >= maxSegments)
+            return false;
+        --cutsLeft;
+        CutAt(walls, A, cut);
+        const std::size_t in = segs.size() - 1;
+        open.push_back(1);
+        rows.insert(in);
+        TWallSegment* N = segs[in];
+        for (std::size_t j = 0; j < in; ++j) {
+            Point3 unused;
+            if (!open[j] && (CutOf(segs[j], A, unused) || CutOf(segs[j], N, unused))) {
+                open[j] = 1;
+                rows.insert(j);
+            }
+        }
+    }
+    return true;
 }
 
 TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*>& absorbed)

@@ -47,6 +47,16 @@ bool IsSaneWallSegment(const Point3& start, const Point3& end, double thickness,
 TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                                  double thickness, double height, std::int32_t groupId, bool outlines)
 {
+    return AddSegment(start, end, splitFlag, thickness, height, groupId, 0, static_cast<std::size_t>(-1), nullptr,
+                      outlines);
+}
+
+TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
+                                 double thickness, double height, std::int32_t groupId, std::size_t junctionFree,
+                                 std::size_t maxSegments, bool* splitStopped, bool outlines)
+{
+    if (splitStopped)
+        *splitStopped = false;
     if (SameXYZ(start, end) || !IsSaneWallSegment(start, end, thickness, height))
         return nullptr;
     auto* s = new TWallSegment;
@@ -58,8 +68,8 @@ TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::ui
     s->Height = static_cast<float>(height);
     Segments.push_back(s);
     UpdateCorners(this);
-    if (splitFlag)
-        SplitAtJunctions(this);
+    if (splitFlag && !SplitAtJunctions(this, junctionFree, maxSegments) && splitStopped)
+        *splitStopped = true;
     if (outlines)
         BuildRoomOutlines(this);
     return s;

@@ -3,6 +3,7 @@
 // corner joins, splits where walls meet, floor polygons with their nesting,
 // plan regions for hit tests, the plan picture and the 3D wall objects.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +48,13 @@ public:
     // (BuildRoomOutlines), which gives the same outlines.
     TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                              double thickness, double height, std::int32_t groupId, bool outlines = true);
+    // The same for a reader of outside data: the first `junctionFree`
+    // segments are known to meet only at their ends (so only the new one is
+    // looked at), and splitting stops where the walls would number more than
+    // maxSegments; *splitStopped then says so.
+    TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
+                             double thickness, double height, std::int32_t groupId, std::size_t junctionFree,
+                             std::size_t maxSegments, bool* splitStopped, bool outlines);
     bool DeleteSegment(TWallSegment* segment);
     TWallSegment* GetSegment(unsigned index) const;
     int IndexOfSegment(const TWallSegment* segment) const;
@@ -124,8 +132,13 @@ public:
 
 // The corner-join pass over all segments.
 void UpdateCorners(TWalls* walls);
-// Cuts walls where another wall or division ends on them.
-void SplitAtJunctions(TWalls* walls);
+// Cuts walls where another wall or division ends on them: the cuts that
+// SplitOneAtJunction makes when called until it finds none, in its order,
+// at a cost of a pass over the walls per cut. The first junctionFree
+// segments are known to meet only at their ends. False when it stopped
+// before every junction was cut, at maxSegments walls.
+bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree = 0,
+                      std::size_t maxSegments = static_cast<std::size_t>(-1));
 bool SplitOneAtJunction(TWalls* walls);
 TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*>& absorbed);
 // Room outlines and floor polygons from the segments.

@@ -176,6 +176,9 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
     if (count < 0 || count > kMaxWallsBlockSegments || count > s.Remaining() / kSmallestRecord)
         return WallsBlockError::BadCount;
 
+    // Once a wall with the split flag is in, every wall so far meets the
+    // others only at ends: the next split looks at the new walls alone.
+    std::size_t junctionFree = 0;
     for (std::int32_t k = 0; k < count; ++k) {
         double v[6];
         for (double& d : v)
@@ -196,8 +199,14 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
         // Equal ends make no segment; its tagged parts are read and dropped.
         // The outlines are built once, after the last segment: rebuilding
         // them after each made reading many walls quadratic.
-        TWallSegment* segment = walls.AddSegment(start, end, split, thickness, height,
-                                                 static_cast<std::uint16_t>(group), false);
+        bool tooManyCuts = false;
+        TWallSegment* segment =
+            walls.AddSegment(start, end, split, thickness, height, static_cast<std::uint16_t>(group), junctionFree,
+                             static_cast<std::size_t>(kMaxWallsBlockSplitSegments), &tooManyCuts, false);
+        if (tooManyCuts)
+            return WallsBlockError::TooManyCuts;
+        if (segment && split)
+            junctionFree = walls.Segments.size();
 
         std::unique_ptr<TLoadedTextureList> textures;
         if (in.Tag(kWallsTexturesTag))
@@ -327,6 +336,7 @@ const char* WallsBlockErrorText(WallsBlockError error)
     case WallsBlockError::BadText: return "a text of the walls block is too long";
     case WallsBlockError::BadBandHeights: return "a wall's band heights are not usable";
     case WallsBlockError::BadBandAngles: return "a wall's tile angles are not usable";
+    case WallsBlockError::TooManyCuts: return "the walls cut where they meet make too many walls";
     }
     return "unknown walls block error";
 }

@@ -52,6 +52,7 @@ enum class WallsBlockError {
     BadText,             // a string longer than the bytes there are or than the limit
     BadBandHeights,      // band heights not finite or too large
     BadBandAngles,       // band tile angles not finite or beyond a full turn
+    TooManyCuts,         // cutting the walls where they meet makes more than kMaxWallsBlockSplitSegments
 };
 const char* WallsBlockErrorText(WallsBlockError error);
 
@@ -59,6 +60,12 @@ const char* WallsBlockErrorText(WallsBlockError error);
 // splitting on cost a scan of every pair of walls per cut, so the number of
 // segments stays where even a hostile block reads in seconds.
 inline constexpr std::int32_t kMaxWallsBlockSegments = 500;
+// Walls cut where another ends on them make more segments than the block
+// has records: a block this program wrote is cut already (it makes none),
+// and one where every end of every wall cuts a wall makes twice its records.
+// A block whose cuts would go beyond that is refused. Each cut costs a
+// corner pass over all walls, so this also keeps a read short.
+inline constexpr std::int32_t kMaxWallsBlockSplitSegments = 2 * kMaxWallsBlockSegments;
 inline constexpr std::int32_t kMaxWallsBlockTextureEntries = 256;
 inline constexpr std::uint32_t kMaxWallsBlockText = 1'024;
 

@@ -2,6 +2,7 @@
 #include "platform/trace/Trace.h"
 
 #include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -27,33 +29,73 @@ QString FileNameText(const fs::path& file) { return QFile::decodeName(file.c_str
 
 // The bytes of a local file. A path that names no file (a web address from a
 // link, a file gone meanwhile) gives no bytes and no error, as an empty
-// file does; a file that is there but cannot be read gives the reason.
+// file does; a file that is there but cannot be read, or is too big to be a
+// project, gives the reason. A file whose start is not a project's is not
+// read further (notProject).
 struct FileBytes {
     TMemoryStream bytes;
     QString error;
+    bool notProject = false;
 };
+
+QString Megabytes(std::uintmax_t bytes) {
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 0) + QStringLiteral(" MB");
+}
 
 FileBytes ReadFileBytes(const fs::path& file) {
     FileBytes out;
     std::error_code ec;
     if (file.empty() || !fs::exists(file, ec)) return out;
-    QFile f(FileNameText(file));
     if (!fs::is_regular_file(file, ec)) {
         out.error = QStringLiteral("not a file");
         return out;
     }
+    QFile f(FileNameText(file));
     if (!f.open(QIODevice::ReadOnly)) {
         out.error = f.errorString();
         return out;
     }
-    const QByteArray data = f.readAll();
+    // The header first: a file that is no project is refused without
+    // reading the rest, however big it is.
+    const QByteArray head = f.read(kProjectHeadBytes);
     if (f.error() != QFileDevice::NoError) {
         out.error = f.errorString();
         return out;
     }
-    out.bytes = TMemoryStream(std::string(data.constData(), static_cast<std::size_t>(data.size())));
+    {
+        TMemoryStream start(std::string(head.constData(), static_cast<std::size_t>(head.size())));
+        TProjectFileHeader header;
+        if (ReadProjectHeader(start, header) == ProjectFileError::WrongMagic) {
+            out.notProject = true;
+            return out;
+        }
+    }
+    const std::uintmax_t size = static_cast<std::uintmax_t>(f.size());
+    if (size > kMaxProjectFileBytes) {
+        out.error = QStringLiteral("the file is too big for a project (%1; a project has at most %2)")
+                        .arg(Megabytes(size), Megabytes(kMaxProjectFileBytes));
+        return out;
+    }
+    std::string data(head.constData(), static_cast<std::size_t>(head.size()));
+    data.resize(static_cast<std::size_t>(std::max<std::uintmax_t>(size, data.size())));
+    std::size_t filled = static_cast<std::size_t>(head.size());
+    while (filled < data.size()) {
+        const qint64 n = f.read(data.data() + filled, static_cast<qint64>(data.size() - filled));
+        if (n < 0) {
+            out.error = f.errorString();
+            return out;
+        }
+        if (n == 0) break;  // the file got shorter meanwhile
+        filled += static_cast<std::size_t>(n);
+    }
+    data.resize(filled);
+    // A file that grew meanwhile is taken as far as it was when measured.
+    out.bytes = TMemoryStream(std::move(data));
     return out;
 }
+
+// What reading a file whose start is not a project's gives.
+int NotProjectResult(const fs::path& file) { return HasProjectExtension(file) ? -2 : -1; }
 
 void ShowLoadError(const QString& second, int textNumber) {
     tessavo::ui::ShowMessageText(MessageStyle::Error, _TLUM.GetText(22) + QStringLiteral(".\n") + second,
@@ -153,7 +195,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
             Finish(-1, false, true);
             return -1;
         }
-        result = LoadProjectAsking(read.bytes, file, true);
+        result = read.notProject ? NotProjectResult(file) : LoadProjectAsking(read.bytes, file, true);
         startupFailed = result < 0;
         // The name is not taken from a start-up file.
         if (result >= 0) window_.ShowProjectName(window_.ProjectName());
@@ -177,7 +219,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
             Finish(-1, false, false);
             return -1;
         }
-        result = LoadProjectAsking(read.bytes, *chosen, false);
+        result = read.notProject ? NotProjectResult(*chosen) : LoadProjectAsking(read.bytes, *chosen, false);
         if (result >= 0) window_.ShowProjectName(QFile::decodeName(chosen->stem().c_str()));
         window_.HideWaitWindow();
     }

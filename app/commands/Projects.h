@@ -18,7 +18,9 @@
 // Results of opening: 0 or more elements read; -1 no data or not a project
 // file (and a file that cannot be read), -2 not a project file, -3 a newer
 // version, -4 another element database (declined), -5 no walls or element
-// list, -6 the open dialog was cancelled. A file the reader refuses leaves
+// list, -6 the open dialog was cancelled. A file is checked by its first
+// bytes before it is read whole, and one above kMaxProjectFileBytes is
+// refused with its size (-1). A file the reader refuses leaves
 // the document as it was (the reader checks it whole first), so the open
 // project keeps its name and its changes; the same goes for a cancelled
 // dialog.
@@ -28,6 +30,9 @@
 // loop.
 
 #include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <functional>
@@ -78,6 +83,12 @@ public:
     // Starts the new-project command once the current step has returned.
     virtual void PostNewProject() = 0;
 };
+
+// A file larger than this is refused before it is read: a real project (a
+// room with its elements, tiles and picture) takes a few megabytes at most.
+inline constexpr std::uintmax_t kMaxProjectFileBytes = 128u * 1024 * 1024;
+// How much of a file is read to check that it starts as a project.
+inline constexpr qint64 kProjectHeadBytes = 4096;
 
 class ProjectCommands {
 public:

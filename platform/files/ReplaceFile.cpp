@@ -1,11 +1,15 @@
 #include "platform/files/ReplaceFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +22,12 @@ TempFileBeside::TempFileBeside(const fs::path& target, std::string_view tag) {
     std::string name = "." + target.filename().string() + ".";
     if (!tag.empty()) name.append(tag).append(".");
     std::string pattern = (folder / (name + "XXXXXX")).string();
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ >= 0) path_ = pattern;
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) return;
+    path_ = pattern;
+    // Held until the file is closed (or the process ends): the sweep of
+    // leftovers passes over a locked file.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
 }
 
 TempFileBeside::~TempFileBeside() {
@@ -74,12 +82,72 @@ mode_t ExistingFileMode(const fs::path& file, mode_t fallback) {
     return ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : fallback;
 }
 
-bool ReplaceFileWith(const fs::path& target, std::string_view bytes, mode_t mode) {
-    TempFileBeside temp(target);
+namespace {
+
+// Writes bytes to temp and closes it; the mode is set last, so that a file a
+// killed save left is still private (RemoveStaleTemporariesOf).
+bool WriteTemporary(TempFileBeside& temp, std::string_view bytes, mode_t mode) {
     if (!temp.ok()) return false;
-    bool ok = temp.SetMode(mode) && temp.Write(bytes.data(), bytes.size()) && temp.Sync();
-    ok = temp.Close() && ok;
-    return ok && temp.RenameOver(target);
+    bool ok = temp.Write(bytes.data(), bytes.size()) && temp.Sync() && temp.SetMode(mode);
+    return temp.Close() && ok;
+}
+
+}  // namespace
+
+bool ReplaceFileWith(const fs::path& target, std::string_view bytes, mode_t mode) {
+    (void)RemoveStaleTemporariesOf(target);
+    TempFileBeside temp(target);
+    return WriteTemporary(temp, bytes, mode) && temp.RenameOver(target);
+}
+
+bool ReplaceFilesWith(const std::vector<FileReplacement>& files, std::size_t* failed) {
+    std::vector<std::unique_ptr<TempFileBeside>> temps;
+    temps.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        (void)RemoveStaleTemporariesOf(files[i].target);
+        temps.push_back(std::make_unique<TempFileBeside>(files[i].target));
+        if (!WriteTemporary(*temps.back(), files[i].bytes, files[i].mode)) {
+            if (failed) *failed = i;
+            return false;  // the temporaries go with temps
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!temps[i]->RenameOver(files[i].target)) {
+            if (failed) *failed = i;
+            return false;
+        }
+    return true;
+}
+
+int RemoveStaleTemporariesOf(const fs::path& target, std::chrono::seconds minAge) {
+    const std::string prefix = "." + target.filename().string() + ".";
+    if (prefix.size() <= 2) return 0;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const auto isRandomPart = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), isRandomPart))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                           (st.st_mode & 07777) == 0600 && st.st_nlink == 1 && now - st.st_mtime >= minAge.count() &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // The name must still be the file that was checked.
+        struct stat named {};
+        if (stale && ::lstat(it->path().c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino && ::unlink(it->path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 namespace {

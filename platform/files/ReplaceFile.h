@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -17,6 +18,8 @@ namespace tessavo::platform {
 // A temporary file ".<name>.XXXXXX" in the target's folder (with a tag:
 // ".<name>.<tag>.XXXXXX"; mode 0600 until SetMode), removed when the object
 // goes unless it was renamed over a file. Its name never equals the target's.
+// The file is locked (flock) while it is open, so that a sweep of leftovers
+// can tell a file being written from one a killed process left.
 class TempFileBeside {
 public:
     explicit TempFileBeside(const std::filesystem::path& target, std::string_view tag = {});
@@ -48,7 +51,31 @@ mode_t ExistingFileMode(const std::filesystem::path& file, mode_t fallback);
 
 // Replaces target with bytes, the new file with the given permission bits.
 // False (target untouched, no temporary file left) when any step fails.
+// Leftover temporaries of the target (RemoveStaleTemporariesOf) go first.
 bool ReplaceFileWith(const std::filesystem::path& target, std::string_view bytes, mode_t mode);
+
+// One file of a group saved together.
+struct FileReplacement {
+    std::filesystem::path target;
+    std::string_view bytes;
+    mode_t mode = 0644;
+};
+// Replaces several files as one save: every file is written and flushed to a
+// temporary file beside its target first, and the targets are renamed over
+// only when all are on disk. When writing any fails, no target is touched,
+// no temporary file is left and *failed (if given) is its index. A rename
+// that fails after others took place (the folder changed under the save)
+// leaves those renamed; *failed names it too.
+bool ReplaceFilesWith(const std::vector<FileReplacement>& files, std::size_t* failed = nullptr);
+
+// Temporaries older than this are taken for leftovers when nothing holds them.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
+
+// Removes the untagged temporaries ".<name>.XXXXXX" beside target that a
+// killed save left: regular files of this user with mode 0600 (a save makes
+// its file readable by others only just before the rename), not locked by a
+// live TempFileBeside and not changed for minAge. The number removed.
+int RemoveStaleTemporariesOf(const std::filesystem::path& target, std::chrono::seconds minAge = kStaleTemporaryAge);
 
 // True for a regular file that holds at least one byte and can be opened.
 bool FileExistsNotEmpty(const std::filesystem::path& file);

@@ -92,6 +92,7 @@ TEST_F(CommandLine, TheInstanceKeepsItsProjectUntilCleared) {
 TEST_F(CommandLine, OnlyExistingProjectFilesPassTheServiceCheck) {
     tessavo::test::writeFile(dir / "notes.txt", "x");
     tessavo::test::writeFile(dir / "UPPER.TVO", "x");
+    std::filesystem::create_symlink(dir / "room.tvo", dir / "link.tvo");
     struct Case {
         QString path;
         bool ok;
@@ -103,6 +104,7 @@ TEST_F(CommandLine, OnlyExistingProjectFilesPassTheServiceCheck) {
         {q(dir / "folder.tvo"), false},
         {q(dir / "gone.tvo"), false},
         {"room.tvo", false},  // relative: whose folder?
+        {q(dir / "link.tvo"), false},  // a link, even to a project
         {"http://example.com/room.tvo", false},
         {"/dev/null", false},
         {"", false},

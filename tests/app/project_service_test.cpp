@@ -101,6 +101,37 @@ TEST_F(ProjectServiceTest, OnlyExistingProjectFilesAreTakenFromAnotherProcess) {
     EXPECT_EQ(fronts, 5);
 }
 
+// The running copy's folder holds the file a relative path names, and links
+// named "*.tvo" point at a project and at a file that is none: all refused.
+TEST_F(ProjectServiceTest, NeitherALinkNorARelativePathIsTaken) {
+    ASSERT_TRUE(service.Listen());
+    std::filesystem::create_symlink(dir / "room.tvo", dir / "link.tvo");
+    std::filesystem::create_symlink("/etc/passwd", dir / "passwd.tvo");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const QStringList refused[] = {
+        {q(dir / "link.tvo")},
+        {q(dir / "passwd.tvo")},
+        {"room.tvo"},
+        {"./room.tvo"},
+        {"\"room.tvo\""},
+    };
+    for (const QStringList& lines : refused) {
+        EXPECT_EQ(whileServing([&] { return HandOverToRunningCopy(lines); }), HandOver::Delivered);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(projects.isEmpty()) << projects.join(", ").toStdString();
+    EXPECT_EQ(fronts, 5);
+    // What a second start sends: the path it resolved in its own folder.
+    ProjectManager sender;
+    sender.ParseCommandLine(QStringLiteral("room.tvo"));
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(sender.HasProjectFile());
+    EXPECT_EQ(whileServing([&] { return HandOverToRunningCopy({sender.GetProjectFile()}); }), HandOver::Delivered);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(projects, QStringList{q(dir / "room.tvo")});
+}
+
 TEST_F(ProjectServiceTest, TheSocketLivesInAPrivateFolder) {
     ASSERT_TRUE(service.Listen());
     const QByteArray folder = QFile::encodeName(ProjectServiceFolder());

@@ -23,6 +23,7 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <tuple>
@@ -167,6 +168,55 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
         EXPECT_EQ(window.newProjects, 0);
     }
     EXPECT_EQ(window.popupsHidden, 8);
+}
+
+// Opening runs on the GUI thread: a huge file must be refused by its header
+// or its size at once, not read whole first.
+TEST_F(ProjectCommandsTest, AHugeFileIsRefusedAtOnceByItsHeaderOrItsSize) {
+    const auto sparse = [&](const std::string& name, const std::string& start, std::uintmax_t size) {
+        const fs::path file = Write(name, start);
+        fs::resize_file(file, size);  // holes: no disk space taken
+        return file;
+    };
+    const QString corrupted = _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(25);
+    struct Case {
+        const char* what;
+        fs::path file;
+        int result;
+        QString text;
+    };
+    const std::uintmax_t big = 3ull << 29;  // 1.5 GiB
+    const Case cases[] = {
+        {"zeros", sparse("zeros.tvo", "", big), -2, corrupted},
+        {"a project's header, then zeros", sparse("grown.tvo", ValidFile(), big), -1, QString()},
+        {"just over the limit", sparse("over.tvo", ValidFile(), tessavo::app::kMaxProjectFileBytes + 1), -1,
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        dialogs.answerNext(MessageAnswer::Yes);
+        dialogs.pickNextFile(c.file);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(projects.onOpenProjectLabelClick(), c.result);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        ASSERT_EQ(TextNumbers(dialogs), (std::vector<int>{232, 22}));
+        const QString shown = dialogs.messages().back().text;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(shown, c.text);
+        } else {
+            EXPECT_TRUE(shown.contains(QStringLiteral("too big for a project"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("128 MB"))) << shown.toStdString();
+        }
+        EXPECT_EQ(doc.walls->SegmentCount(), 3);
+        EXPECT_TRUE(doc.modified);
+        EXPECT_EQ(window.name, QStringLiteral("triangle"));
+    }
+    // A project of ordinary size still opens.
+    ScriptedDialogs dialogs;
+    dialogs.answerNext(MessageAnswer::Yes);
+    dialogs.pickNextFile(Write("small.tvo", ValidFile()));
+    EXPECT_EQ(projects.onOpenProjectLabelClick(), 1);
 }
 
 TEST_F(ProjectCommandsTest, AProjectOpensWithItsNameAndIsNotModified) {

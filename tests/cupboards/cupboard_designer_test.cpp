@@ -4,11 +4,13 @@
 // deleting designs (through a recording main window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "catalogue/ElemBase.h"
@@ -467,4 +469,34 @@ TEST(DesignNames, OnlyLettersDigitsAndAFewSigns)
     EXPECT_EQ(KeepDesignNameCharacters(QString::fromUtf8("Łazienka_ż-1")), QStringLiteral("azienka_-1"));
     EXPECT_EQ(KeepDesignNameCharacters(QStringLiteral("/\\.")), QString());
     EXPECT_EQ(KeepDesignNameCharacters(QString(40, 'x')).size(), 30);
+}
+
+// Here the preview cannot be drawn (no GL context), so a Save As over an
+// existing design fails at its last file: the old design must stay whole,
+// not a new model beside the old names, price and picture.
+TEST_F(DesignerTest, ASaveThatFailsLeavesTheOldDesignWhole)
+{
+    const std::vector<std::string> files = {"kitchen.dwx", "kitchen.cpf", "kitchen.xml", "kitchen.jpg"};
+    for (const std::string& name : files)
+        Touch(name, "old " + name);
+    Part(0, 600, 560, 720, 4790, 0, 0);
+    doc->RebuildScene();
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    host.names = {QStringLiteral("kitchen")};
+    dialogs.answerNext(MessageAnswer::Yes);  // write over it
+    EXPECT_FALSE(designer->SaveProjectAs());
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().textNumber, 19);
+    EXPECT_NE(dialogs.messages().back().text.indexOf(QStringLiteral("kitchen.jpg")), -1);
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Folder()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kitchen.cpf", "kitchen.dwx", "kitchen.jpg", "kitchen.xml"}));
+    for (const std::string& name : files) {
+        std::ifstream in(Folder() / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old " + name) << name;
+    }
 }

@@ -9,11 +9,15 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "catalogue/ElemBase.h"
 #include "cupboards/CupboardProjectFile.h"
 #include "tests/cupboards/designer_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "walls/WallOpenings.h"
+#include "walls/WallSegment.h"
+#include "walls/Walls.h"
 
 namespace fs = std::filesystem;
 using namespace tessavo::cupboards;
@@ -152,25 +156,57 @@ TEST_F(ProjectFile, OlderVersionsAndOtherSpellings)
         const char* what;
         std::string bytes;
         std::size_t placed;
+        bool loaded;  // what the read says: the file holds records
     };
     const Case cases[] = {
-        {"version 102", Header(102, 1) + record102, 1},
-        {"version 104 without a colour section", Header(104, 1) + record104, 1},
+        {"version 102", Header(102, 1) + record102, 1, true},
+        {"version 104 without a colour section", Header(104, 1) + record104, 1, true},
         {"magic and marker in lower case",
          Str("revevozudozorozuduzavor") + Str("(c)") + F64(0) + I32(105) + Str("elems_data") + I32(1) + BaseRecord(),
-         1},
-        {"a version beyond 105 reads as 105", Header(300, 1) + BaseRecord(), 1},
-        {"a record of a cupboard the catalogue lacks", Header(105, 1) + I32(99) + BaseRecord().substr(4), 0},
-        {"an empty design", Header(105, 0), 0},
+         1, true},
+        {"a version beyond 105 reads as 105", Header(300, 1) + BaseRecord(), 1, true},
+        {"a record of a cupboard the catalogue lacks", Header(105, 1) + I32(99) + BaseRecord().substr(4), 0, true},
+        // Valid, but nothing was loaded.
+        {"an empty design", Header(105, 0), 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         designer->Clear();
-        EXPECT_TRUE(designer->ReadProjectFile(Write("old.cpf", c.bytes)));
+        EXPECT_EQ(designer->ReadProjectFile(Write("old.cpf", c.bytes)), c.loaded);
         EXPECT_EQ(designer->LastReadError(), CupboardFileError::None);
         EXPECT_EQ(Placed().size(), c.placed);
     }
     EXPECT_EQ(designer->LastReadSkipped(), 0);
+}
+
+// A cupboard that stands in a wall (order kind 3) is listed by the wall it
+// overlaps once read, as when it is placed by hand; others are not.
+TEST_F(ProjectFile, AnInWallCupboardIsGivenToTheWallsItOverlaps)
+{
+    TWalls* walls = doc->GetWalls(nullptr);
+    TWallSegment* wall = walls->AddSegment(Point3{0, 0, 0, 0}, Point3{4000, 0, 0, 0}, 0, 150.0, 2600.0, 0);
+    ASSERT_NE(wall, nullptr);
+    doc->FitViewToWalls();  // the walls' plan regions
+    auto* niche = new cupboardtest::CatalogueCupboard(4, "niche", 0, 600, 150, 700);
+    niche->GetBaseData()->OrderKind = 3;
+    auto* plain = new cupboardtest::CatalogueCupboard(5, "plain", 0, 600, 150, 700);
+    doc->GetElementDatabase()->Elements->Add(niche);
+    doc->GetElementDatabase()->Elements->Add(plain);
+    // Where the wall stands on the plan: its middle.
+    const float x = static_cast<float>((2000.0 - 150.0) * doc->planScale + doc->planOffsetX);
+    const float y = static_cast<float>((0.0 - 150.0) * doc->planScale + doc->planOffsetY);
+    float size[3] = {600.0f, 150.0f, 700.0f};
+    for (const auto& [id, listed] : {std::pair{5, 0}, std::pair{4, 1}}) {
+        SCOPED_TRACE(id);
+        designer->Clear();
+        ASSERT_TRUE(designer->ReadProjectFile(Write("wall.cpf", Header(105, 1) + Record(id, 0xFFFFFFFF, "S", size, x,
+                                                                                        y, 0.0f))));
+        ASSERT_EQ(Placed().size(), 1u);
+        EXPECT_EQ(wall->Openings->Count(), listed);
+        if (listed) {
+            EXPECT_EQ(wall->Openings->GetAt(0), TObjectsManager::ElementOpening(Placed()[0]));
+        }
+    }
 }
 
 TEST_F(ProjectFile, FilesThatPromiseMoreThanTheyHoldAreRefusedWhole)

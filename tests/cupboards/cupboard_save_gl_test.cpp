@@ -312,6 +312,8 @@ TEST_F(DesignerGL, AnEmptyDesignSavesAsAnEmptyDesign)
     EXPECT_TRUE(model.LoadFromFile(folder / "empty.dwx") || model.LastDwxError() == DwxError::FileMissing ||
                 model.LayerCount() == 0);
     designer->Clear();
-    EXPECT_TRUE(designer->ReadProjectFile(folder / "empty.cpf"));  // empty reads as empty
+    // An empty design reads, and says it loaded nothing.
+    EXPECT_FALSE(designer->ReadProjectFile(folder / "empty.cpf"));
+    EXPECT_EQ(designer->LastReadError(), CupboardFileError::None);
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
 }

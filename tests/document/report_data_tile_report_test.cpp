@@ -41,6 +41,9 @@ TEST_F(TileReport, EachEntryIsRoundedUpWhenItIsAdded)
         {2.3, 122.2, 3.0, 123.0},
         {12.000000000000002, 133.00000000000003, 12.0, 133.0},  // sums of face areas, not more tiles
         {11.99999999999999, 0.5, 12.0, 1.0},
+        {4.8000025, 96.00005, 5.0, 96.0},  // measuring noise of a 4.8 m2 zone
+        {10.0000625, 16000.1, 11.0, 16001.0},
+        {1000.01, 1'600'000.5, 1001.0, 1'600'001.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
@@ -56,6 +59,28 @@ TEST_F(TileReport, EachEntryIsRoundedUpWhenItIsAdded)
     }
     report.Add(nullptr, 5.0, 5.0);
     EXPECT_EQ(report.Count(), 1) << "a null key adds nothing";
+}
+
+// Pieces from a measured area: the measuring noise is a fixed area, so a
+// tenth of a tile counts however many tiles there are.
+TEST(TilePieces, ATenthOfATileCountsInAnyCount)
+{
+    const double mosaic = 0.025 * 0.025, wallTile = 0.2 * 0.25;
+    struct Case {
+        double area, tileArea, pieces;
+    };
+    const Case cases[] = {
+        {10.0 + 0.1 * mosaic, mosaic, 16'001.0},  // a 10 m2 floor of 2.5 cm mosaic and a tenth of a tile
+        {10.0 + 0.000004, mosaic, 16'000.0},      // 4 mm2 of measuring noise
+        {10.0 - 0.000004, mosaic, 16'000.0},
+        {4.8000025, wallTile, 96.0},              // as measured on a 4.8 m2 wall zone
+        {3.499999, wallTile, 70.0},
+        {4.57, wallTile, 92.0},
+        {1000.0 + 0.1 * mosaic, mosaic, 1'600'001.0},
+        {1.0, 0.0, 0.0},                          // a tile without size
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PiecesForArea(c.area, c.tileArea), c.pieces) << c.area << " / " << c.tileArea;
 }
 
 TEST_F(TileReport, MergingKeepsEachTilesFirstPlaceAndAddsItsAmounts)

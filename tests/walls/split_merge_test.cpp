@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "walls/Walls.h"
 #include "walls_fixtures.h"
@@ -125,6 +128,94 @@ TEST(SplitAtJunctions, CollinearSegmentOnAWallCutsOnlyAtItsStart)
     EXPECT_TRUE(SameXYZ(w.Segments[0]->EndPoint, P(1000, 0)));
     EXPECT_TRUE(SameXYZ(w.Segments[2]->StartPoint, P(1000, 0)));
     EXPECT_TRUE(SameXYZ(w.Segments[2]->EndPoint, P(4000, 0)));
+}
+
+// The split as defined: one cut at a time, each found by scanning every
+// pair from the first, until none is left.
+void SplitOneByOne(TWalls& w)
+{
+    while (SplitOneAtJunction(&w)) {
+    }
+}
+
+struct Drawn {
+    Point3 a, b;
+    std::uint8_t split;
+};
+
+// Walls on a coarse grid, so that many ends land on other walls, some off
+// the floor (z) as a damaged file has them.
+std::vector<Drawn> RandomWalls(std::mt19937& random, int count)
+{
+    std::uniform_int_distribution<int> grid(0, 6), height(0, 7), flag(0, 3);
+    std::vector<Drawn> out;
+    for (int i = 0; i < count; ++i) {
+        const auto z = [&] { return height(random) == 0 ? 500.0 * (grid(random) - 3) : 0.0; };
+        out.push_back({P(500.0 * grid(random), 500.0 * grid(random), z()),
+                       P(500.0 * grid(random), 500.0 * grid(random), z()),
+                       static_cast<std::uint8_t>(flag(random) != 0)});
+    }
+    return out;
+}
+
+// The split that keeps track of which walls can still be cut makes the
+// very cuts of the one-by-one definition, in its order, whatever is known
+// to be cut already.
+TEST(SplitAtJunctions, MakesTheCutsOfTheOneByOneDefinitionInItsOrder)
+{
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Drawn> drawn = RandomWalls(random, 3 + round % 12);
+        TWalls fast, reference, known;
+        std::size_t junctionFree = 0;
+        for (const Drawn& d : drawn) {
+            fast.AddSegment(d.a, d.b, d.split, 100, 2600, 0);
+            // As the walls reader adds them: what a split left is known to be cut.
+            bool stopped = true;
+            TWallSegment* s = known.AddSegment(d.a, d.b, d.split, 100, 2600, 0, junctionFree,
+                                               static_cast<std::size_t>(-1), &stopped);
+            EXPECT_FALSE(stopped);
+            if (s && d.split)
+                junctionFree = known.Segments.size();
+            if (TWallSegment* r = reference.AddSegment(d.a, d.b, 0, 100, 2600, 0); r && d.split) {
+                r->SplitFlag = d.split;
+                SplitOneByOne(reference);
+                BuildRoomOutlines(&reference);
+            }
+        }
+        ASSERT_EQ(fast.SegmentCount(), reference.SegmentCount());
+        ASSERT_EQ(known.SegmentCount(), reference.SegmentCount());
+        for (std::size_t i = 0; i < reference.Segments.size(); ++i) {
+            SCOPED_TRACE(i);
+            for (const TWalls* w : {&fast, &known}) {
+                const TWallSegment* s = w->Segments[i];
+                const TWallSegment* r = reference.Segments[i];
+                EXPECT_TRUE(SameXYZ(s->StartPoint, r->StartPoint));
+                EXPECT_TRUE(SameXYZ(s->EndPoint, r->EndPoint));
+                EXPECT_TRUE(SameXYZ(s->CornerAtStart, r->CornerAtStart));
+                EXPECT_TRUE(SameXYZ(s->CornerAtEnd, r->CornerAtEnd));
+                EXPECT_EQ(s->SplitParent ? w->IndexOfSegment(s->SplitParent) : -1,
+                          r->SplitParent ? reference.IndexOfSegment(r->SplitParent) : -1);
+            }
+        }
+    }
+}
+
+// A limit on the walls stops the cutting there and says so.
+TEST(SplitAtJunctions, StopsAtTheLimitOfWalls)
+{
+    TWalls w;
+    // Ten walls on one line, each starting inside all those before it.
+    for (int i = 0; i < 10; ++i)
+        w.AddSegment(P(100.0 * i, 0), P(100.0 * i + 50'000, 0), 0, 100, 2600, 0);
+    bool stopped = false;
+    w.AddSegment(P(0, 0), P(0, 3000), 1, 100, 2600, 0, 0, 30, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(w.SegmentCount(), 30);
+    EXPECT_FALSE(SplitAtJunctions(&w, 0, 30));
+    EXPECT_TRUE(SplitAtJunctions(&w));
+    EXPECT_FALSE(SplitOneAtJunction(&w));
 }
 
 TEST(MergeAlignedWalls, DeletingTheDividerMergesThePiecesAgain)

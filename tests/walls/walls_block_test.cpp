@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -493,6 +494,89 @@ TEST(WallsBlock, EveryCutOfABlock)
             ASSERT_EQ(target.SegmentCount(), 1) << n;
             EXPECT_EQ(target.Segments[0], keep) << n;
             EXPECT_EQ(in.GetPosition(), 0) << n;
+        }
+    }
+}
+
+// A record of version 105 with the split flag and nothing optional.
+std::string SplitRecord(double x0, double y0, double x1, double y1, double z0 = 0, double z1 = 0)
+{
+    return F64(x0) + F64(y0) + F64(z0) + F64(x1) + F64(y1) + F64(z1) + std::string(1, '\x01') + F32(150) +
+           F32(2600) + I16(0);
+}
+
+struct Timed {
+    bool read;
+    WallsBlockError error;
+    int segments;
+    double seconds;  // of this thread's processor time: the machine may be busy
+};
+
+double ThreadSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Timed ReadTimed(const std::string& block)
+{
+    TWalls w;
+    TMemoryStream in(block);
+    WallsBlockError error = WallsBlockError::None;
+    const double start = ThreadSeconds();
+    const bool read = w.LoadFromStream(&in, 105, nullptr, &error);
+    return {read, error, w.SegmentCount(), ThreadSeconds() - start};
+}
+
+// Opening a project runs on the GUI thread: whatever a block the reader
+// takes asks of the split where walls meet, it is done (or refused) within
+// a second, and the walls it makes stay within the limit.
+TEST(WallsBlock, BlocksThatAskForManyCutsReadQuicklyOrAreRefused)
+{
+    const int n = kMaxWallsBlockSegments;
+    using E = WallsBlockError;
+    struct Case {
+        const char* what;
+        std::string block;
+        bool reads;
+        int segments;  // when it reads
+    };
+    std::vector<Case> cases;
+    {
+        // A grid: long rows, then posts whose both ends land inside two rows.
+        std::string b = I32(n);
+        for (int i = 0; i < n / 2; ++i)
+            b += SplitRecord(0, 100.0 * i, 100'000, 100.0 * i);
+        for (int j = 0; j < n / 2; ++j)
+            b += SplitRecord(150.0 + 180.0 * j, 100.0 * (j % (n / 2 - 1)), 150.0 + 180.0 * j,
+                             100.0 * (j % (n / 2 - 1) + 1));
+        cases.push_back({"every end cuts another wall", b, true, 2 * n});
+    }
+    // Walls on one line, each starting inside all before it: every new start
+    // cuts every wall it lies in, so the pieces grow with the square of a
+    // small block's records (40 make 820 walls, 50 would make 1,275).
+    const auto overlapping = [](int count) {
+        std::string b = I32(count);
+        for (int i = 0; i < count; ++i)
+            b += SplitRecord(10.0 * i, 0, 10.0 * i + 150'000, 0);
+        return b;
+    };
+    cases.push_back({"40 overlapping walls", overlapping(40), true, 40 * 41 / 2});
+    cases.push_back({"50 overlapping walls", overlapping(50), false, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Timed t = ReadTimed(c.block);
+        EXPECT_LT(t.seconds, 1.0);
+        EXPECT_EQ(t.read, c.reads) << WallsBlockErrorText(t.error);
+        if (c.reads) {
+            if (c.segments >= 0) {
+                EXPECT_EQ(t.segments, c.segments);
+            }
+            EXPECT_LE(t.segments, kMaxWallsBlockSplitSegments);
+        } else {
+            EXPECT_EQ(t.error, E::TooManyCuts);
+            EXPECT_EQ(t.segments, 0);  // the walls stay as they were
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,6 +172,94 @@ TEST(ReplaceFile, SweepingTakesOnlyOldTaggedFiles) {
     writeFile(dir / ".g.download.123456", "x");
     fs::last_write_time(dir / ".g.download.123456", old);
     EXPECT_EQ(SweepTemporaryFiles(dir.path(), "download", 1h, &stop), 0);  // stopped before it began
+}
+
+TEST(ReplaceFile, AGroupIsReplacedWholeOrNotAtAll) {
+    const std::string longName(250, 'n');  // fits, but its temporary name does not
+    const std::vector<std::string> names = {"a.dwx", "a.cpf", longName, "a.jpg"};
+    TempDir dir;
+    for (const std::string& name : names) writeFile(dir / name, "old " + name);
+    const std::vector<std::string> before = Names(dir.path());
+    const std::string fresh = "new";
+    std::vector<FileReplacement> files;
+    for (const std::string& name : names) files.push_back({dir / name, fresh, 0644});
+
+    // The third cannot be written: none is replaced, no temporary file stays.
+    std::size_t failed = 99;
+    EXPECT_FALSE(ReplaceFilesWith(files, &failed));
+    EXPECT_EQ(failed, 2u);
+    EXPECT_EQ(Names(dir.path()), before);
+    for (const std::string& name : names) EXPECT_EQ(readFile(dir / name), "old " + name) << name;
+
+    // The same with a write that fails part way in the last one.
+    {
+        FileSizeLimit limit(4);
+        files[2].target = dir / "a.xml";
+        files[3].bytes = "longer than the limit";
+        EXPECT_FALSE(ReplaceFilesWith(files, &failed));
+    }
+    EXPECT_EQ(failed, 3u);
+    EXPECT_EQ(Names(dir.path()), before);
+
+    files[3].bytes = fresh;
+    ASSERT_TRUE(ReplaceFilesWith(files));
+    for (const char* name : {"a.dwx", "a.cpf", "a.xml", "a.jpg"}) {
+        EXPECT_EQ(readFile(dir / name), fresh) << name;
+        EXPECT_EQ(ExistingFileMode(dir / name, 0), 0644u) << name;
+    }
+}
+
+// Saves killed (SIGKILL) after their temporary file was written leave it
+// behind; the next save of the same target removes those, and nothing else.
+TEST(ReplaceFile, TheNextSaveRemovesWhatKilledSavesLeft) {
+    using namespace std::chrono_literals;
+    TempDir dir;
+    const fs::path target = dir / "room.tvo";
+    writeFile(target, "old");
+    for (int i = 0; i < 8; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TempFileBeside temp(target);
+            (void)temp.Write("half a project", 14);
+            ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    std::vector<std::string> left;
+    for (const std::string& name : Names(dir.path()))
+        if (name.rfind(".room.tvo.", 0) == 0) left.push_back(name);
+    ASSERT_EQ(left.size(), 8u);
+    const auto old = fs::file_time_type::clock::now() - 1min;
+    for (const std::string& name : left) fs::last_write_time(dir / name, old);
+
+    // What must stay: a save still being written (by this process, through
+    // another descriptor), a fresh leftover another copy may be about to
+    // rename, a person's own file of the same form, other targets' files.
+    TempFileBeside writing(target);
+    ASSERT_TRUE(writing.ok());
+    fs::last_write_time(writing.path(), old);
+    const std::pair<const char*, mode_t> kept[] = {
+        {".room.tvo.backup", 0644},   // not private: not a temporary file
+        {".room.tvo.Young1", 0600},   // changed just now (its time is not set back)
+        {".room.tvo.12345", 0600},    // not the form
+        {".room.tvo.draft.AbC123", 0600},
+        {".other.tvo.AbC123", 0600},
+    };
+    for (const auto& [name, mode] : kept) {
+        writeFile(dir / name, "x");
+        fs::permissions(dir / name, static_cast<fs::perms>(mode));
+        if (std::string(name) != ".room.tvo.Young1") fs::last_write_time(dir / name, old);
+    }
+
+    ASSERT_TRUE(ReplaceFileWith(target, "new", 0644));
+    EXPECT_EQ(readFile(target), "new");
+    for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(writing.path()));
+    for (const auto& [name, mode] : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
 }
 
 }  // namespace
