@@ -1,0 +1,136 @@
+// The program in a person's hands: pointer and keys go through the X server
+// (tests/support/x_input.h), so double-clicks come from timing, clicks land
+// on whatever window lies under the pointer and typed keys reach the widget
+// that has the focus. Under the test's own X server.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/x_input.h"
+
+#include "app/MainFormTiles.h"
+#include "app/ViewPanel.h"
+#include "app/forms/KaflePropForm.h"
+#include "document/ObjectsManager.h"
+#include "model3d/Object3D.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/ValueControls.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+
+namespace {
+
+using namespace programtest;
+using session::Hands;
+using tessavo::ui::ScriptedDialogs;
+
+class HandsWindowTest : public ProgramTest {
+protected:
+    ~HandsWindowTest() override { program.Shutdown(); }
+
+    // The program in its first room, on screen and active, its tile list filled.
+    bool StartInRoom() {
+        if (!(window = StartInFirstRoom(program))) return false;
+        hands = std::make_unique<Hands>(*window);
+        if (!QTest::qWaitFor([&] { return window->TileProducentComboBox->count() > 0 && !hands->Tiles().TileListFilling(); },
+                             20000))
+            return false;
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    QPoint OnView(QPoint local) const { return Global(window->ViewPanel, local); }
+
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<Hands> hands;
+};
+
+TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChangesTheBands) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ASSERT_TRUE(StartInRoom());
+    const int segment = hands->RoomWalls().front();
+    TWallSegment* wall = hands->Segment(segment);
+    hands->LookAtWall(hands->Line(segment));
+    const auto band = hands->PointOn(wall->Object3D, "SCIANA_PLYTKI");
+    ASSERT_TRUE(band);
+    const int row = hands->RowOf([](const TTile* t) { return t->type == 2 || t->type == 4; });
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(hands->DropTile(row, *band));
+
+    // The double click picks the band under the pointer, and its release
+    // leaves that choice alone.
+    TMyOpenGL* view = hands->View();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*band)); }, 400));
+    TObject3D* mesh = wall->Object3D;
+    ASSERT_EQ(view->selectedId, mesh->PickingBase);
+    ASSERT_GE(view->selectedFace, 0);
+    ASSERT_LT(view->selectedFace, mesh->LayerCount());
+    EXPECT_EQ(mesh->Layer(view->selectedFace)->GetName(), "SCIANA_PLYTKI");
+    EXPECT_TRUE(window->Text8->isEnabled()) << "the tiles tab stays at hand";
+    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
+    ASSERT_TRUE(window->WallPropertiesButton->isVisible());
+    Screenshot(*window, QStringLiteral("hands_band_selected"));
+
+    // The layout window: 1500 typed for the bottom band, its grout one step
+    // up, its tiles turned by 45 degrees, OK.
+    const int bottomBefore = static_cast<int>(wall->LowerBandHeight);
+    ASSERT_NE(bottomBefore, 1500);
+    bool opened = false, typed = false, shot = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TKaflePropForm1* form = KaflePropForm1;
+        if (!form || !form->isVisible() || opened) return;
+        opened = true;
+        poll.stop();
+        const int groutBefore = static_cast<int>(form->SpinBox4->value());
+        const QPoint bottom = Global(form->SpinBox1, form->SpinBox1->rect().center());
+        const QPoint grout = Global(form->SpinBox4, form->SpinBox4->rect().center());
+        const QPoint turned = Global(form->RadioButton2, {8, form->RadioButton2->height() / 2});
+        typed = XInput::Run([&](XInput& x) {
+            x.Pause(200);
+            x.Click(bottom);
+            x.KeyDown(XK_Control_L);
+            x.Key('a');
+            x.KeyUp(XK_Control_L);
+            x.Type("1500");
+            x.Click(grout);
+            x.Key(XK_Up);
+            x.Click(turned);
+        });
+        EXPECT_EQ(static_cast<int>(form->SpinBox1->value()), 1500);
+        EXPECT_EQ(static_cast<int>(form->SpinBox4->value()), groutBefore + 2);
+        EXPECT_TRUE(form->RadioButton2->isChecked());
+        shot = form->grab().save(QDir::current().absoluteFilePath("hands_layout_window.png"));
+        const QPoint ok = Global(form->Image7, form->Image7->rect().center());
+        XInput::Run([&](XInput& x) { x.Click(ok); });
+    });
+    poll.start();
+    const QPoint button = Global(window->WallPropertiesButton, window->WallPropertiesButton->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(button); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && KaflePropForm1 == nullptr; }, 20000)) << "the window opened and closed";
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(wall->LowerBandHeight, 1500.0f);
+    int bottom = 0, decor = 0, top = 0, height = 0, bottomAngle = -1, decorAngle = 0, topAngle = 0;
+    hands->Doc().GetWallBands(wall, &bottom, &decor, &top, &height, &bottomAngle, &decorAngle, &topAngle);
+    EXPECT_EQ(bottom, 1500);
+    EXPECT_EQ(bottomAngle, 45);
+    const TTileAndTextureParameters* bound = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI");
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(bound->TextureParameters, nullptr);
+    EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
+    EXPECT_TRUE(hands->Doc().modified);
+}
+
+}  // namespace
