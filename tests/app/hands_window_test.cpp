@@ -11,6 +11,7 @@
 #include "app/forms/KaflePropForm.h"
 #include "document/ObjectsManager.h"
 #include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -131,6 +133,65 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     ASSERT_NE(bound->TextureParameters, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_TRUE(hands->Doc().modified);
+}
+
+TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    const int segment = hands->RoomWalls().front();
+    TWallSegment* wall = hands->Segment(segment);
+    hands->LookAtWall(hands->Line(segment));
+    const auto cell = hands->PointOn(wall->Object3D, "SCIANA_PLYTKI");
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(hands->DropTile(0, *cell));
+    // A decorative tile in one cell, selected with a double click.
+    QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+    const TTile* zoneTile = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI")->Tile;
+    const int other = hands->RowOf([&](const TTile* t) { return t != zoneTile && (t->type == 2 || t->type == 4); });
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(hands->DropTile(other, *cell));
+    TTileLayer3DList* inserts = GetTileLayer3DList();
+    ASSERT_EQ(inserts->Count(), 1);
+    TMyOpenGL* view = hands->View();
+    auto selectInsert = [&] {
+        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->selectedFace >= 0 &&
+               view->selectedFace < wall->Object3D->LayerCount() &&
+               wall->Object3D->Layer(view->selectedFace)->GetName().rfind("TILE_INSERT", 0) == 0;
+    };
+    ASSERT_TRUE(selectInsert());
+    const int selectedId = view->selectedId, selectedFace = view->selectedFace;
+
+    // The project's name edited in place: Delete takes a letter out of the
+    // name, Esc leaves the box; the tile, the selection and the modified
+    // flag stay as they were.
+    hands->Doc().modified = false;
+    const QPoint name = Global(window->ProjectNameTextBox, window->ProjectNameTextBox->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
+    ASSERT_TRUE(window->ProjectNameEdit->isVisible());
+    ASSERT_TRUE(window->ProjectNameEdit->hasFocus());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Type("Kitchen");
+        x.Key(XK_Home);
+        x.Key(XK_Delete);
+    }));
+    EXPECT_EQ(window->ProjectNameEdit->text(), "itchen");
+    EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
+    EXPECT_FALSE(hands->Doc().modified);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
+    EXPECT_EQ(view->selectedId, selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->selectedFace, selectedFace);
+    EXPECT_EQ(inserts->Count(), 1);
+    EXPECT_FALSE(hands->Doc().modified);
+
+    // Delete and Esc outside a text field still act on the view's selection.
+    ASSERT_TRUE(selectInsert());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Delete); }));
+    EXPECT_EQ(inserts->Count(), 0);
+    EXPECT_TRUE(hands->Doc().modified);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_EQ(view->selectedId, -1);
 }
 
 }  // namespace
