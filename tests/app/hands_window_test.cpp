@@ -8,6 +8,7 @@
 
 #include "app/MainFormTiles.h"
 #include "app/ViewPanel.h"
+#include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/KaflePropForm.h"
 #include "document/ObjectsManager.h"
 #include "model3d/Object3D.h"
@@ -16,11 +17,15 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/ZoomWindow.h"
+#include "view3d/CameraAnimation.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +197,72 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     EXPECT_TRUE(hands->Doc().modified);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_EQ(view->selectedId, -1);
+}
+
+TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    Kamera& camera = hands->View()->GetCamera();
+    auto settled = [&] {
+        return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
+    };
+    const QPoint tab = Global(window->Text1, window->Text1->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(tab); }));
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(camera.IsPerspective());
+    if (QWidget* popup = window->IsometricProjectionForm) popup->hide();  // clear of the view's middle
+    const QPoint middle = window->ViewPanel->rect().center();
+
+    // Each: a drag of 120 pixels upwards in two moves (60 a move), which
+    // zooms in; then the view is still orthographic and shows less.
+    struct Way {
+        const char* what;
+        std::function<void(XInput&)> drag;
+    } ways[] = {
+        {"middle button",
+         [&](XInput& x) {
+             x.MoveTo(OnView(middle + QPoint(0, 80)));
+             x.Press(2);
+             x.MoveTo(OnView(middle - QPoint(0, 40)), 2);
+             x.Release(2);
+         }},
+        {"Shift and the left button",
+         [&](XInput& x) {
+             x.MoveTo(OnView(middle + QPoint(0, 80)));
+             x.KeyDown(XK_Shift_L);
+             x.Press(1);
+             x.MoveTo(OnView(middle - QPoint(0, 40)), 2);
+             x.Release(1);
+             x.KeyUp(XK_Shift_L);
+         }},
+    };
+    for (const Way& way : ways) {
+        const double half = camera.GetVisibleHalfHeight();
+        ASSERT_TRUE(XInput::Run(way.drag)) << way.what;
+        EXPECT_FALSE(camera.IsPerspective()) << way.what;
+        EXPECT_LT(camera.GetVisibleHalfHeight(), half) << way.what;
+        EXPECT_GT(camera.GetVisibleHalfHeight(), 0.0) << way.what;
+    }
+
+    // The zoom bar's handle taken from its left end to its right end in two jumps.
+    tessavo::ui::TrackBar* bar = window->ZoomBar;
+    bar->setValue(bar->minimum());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.maximum = bar->QSlider::maximum();
+    const int handleWidth =
+        bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).width();
+    const QPoint handle(handleWidth / 2, bar->height() / 2);
+    const double half = camera.GetVisibleHalfHeight();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Drag(Global(bar, handle), Global(bar, {bar->width() + 20, handle.y()}), 2);
+    }));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(camera.IsPerspective()) << "the zoom bar";
+    EXPECT_LT(camera.GetVisibleHalfHeight(), half);
+    Screenshot(*window, QStringLiteral("hands_top_view_zoomed"));
 }
 
 }  // namespace
