@@ -49,6 +49,21 @@ TEST_F(ProxyDialogTest, ShowsTheStoredProxyAndTheTexts) {
     form.Edit2->clear();
     Type(form.Edit2, "8a0-8 0");
     EXPECT_EQ(form.Edit2->text(), "8080");
+
+    // Nor a port above 65535: the digit that would take it there is refused.
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } const cases[] = {{"65535", "65535"}, {"65536", "6553"}, {"99999", "9999"}, {"70000", "7000"}, {"0", "0"}};
+    for (const Case& c : cases) {
+        form.Edit2->clear();
+        Type(form.Edit2, c.typed);
+        EXPECT_EQ(form.Edit2->text(), c.shown) << c.typed;
+    }
+    // Put in without the keyboard, it is not stored.
+    form.Edit2->setText("99999");
+    EXPECT_FALSE(form.StoreProxySettings());
+    EXPECT_EQ(tessavo::net::ReadProxySettings().port, 3128);
 }
 
 TEST_F(ProxyDialogTest, FallsBackToTheEnvironmentAndKeepsFieldsWhenNothingIsSet) {
