@@ -1,7 +1,9 @@
 // The program in a person's hands: pointer and keys go through the X server
 // (tests/support/x_input.h), so double-clicks come from timing, clicks land
 // on whatever window lies under the pointer and typed keys reach the widget
-// that has the focus. Under the test's own X server.
+// that has the focus. A tiled band double-clicked and its layout window used,
+// Delete and Esc typed into the project's name, and fast zooms of the top
+// view. Under the test's own X server.
 #include "tests/app/program_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
@@ -23,16 +25,18 @@
 #include "walls/Walls.h"
 
 #include <QComboBox>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include <X11/keysym.h>
 
+#include <functional>
+#include <memory>
 
 namespace {
 
