@@ -197,6 +197,7 @@ void TTessavoMainForm1::onRefreshTimer() {
 void TTessavoMainForm1::Timer4Timer() { AniIndicator1->rotateBy(5); }
 
 bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && editingHookInstalled_) NoteKeyPress(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
         if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event))) return true;
     }

@@ -168,8 +168,10 @@ public:
     // The 3D view's renderer (the document's); null before the first activation.
     TMyOpenGL* GetRenderer() const;
     // Key releases anywhere in the program once editing runs: Esc and Delete.
-    // True when the key was handled.
+    // True when the key was handled. A key pressed while a text field had the
+    // focus is the field's and passes (NoteKeyPress records the presses).
     bool ApplicationEvents2Message(QKeyEvent* event);
+    void NoteKeyPress(QKeyEvent* event);
 
     // ======== editing tools and keys (MainFormTools.cpp) ========
     tessavo::app::EditorTools& Tools() { return *tools_; }
@@ -544,6 +546,9 @@ private:
     bool destroyed_ = false;
     bool closing_ = false;
     bool editingHookInstalled_ = false;
+    // Esc and Delete pressed while a text field had the focus, not yet released.
+    bool escapeTypedInField_ = false;
+    bool deleteTypedInField_ = false;
     int viewSamples_ = 4;
 };
 

@@ -18,6 +18,7 @@
 #include "app/forms/TilePropertiesForm.h"
 #include "cupboards/CupboardsController.h"
 #include "document/ObjectsManager.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/PictureButton.h"
 #include "reports/forms/RaportForm.h"
@@ -158,7 +159,8 @@ void TMainFormReport::onPrintGlScene() {
     if (!window_.Document || !window_.GetRenderer()) return;
     QPrinter printer(QPrinter::HighResolution);
     if (!Choose(printer)) return;
-    tessavo::app::PrintViewPicture(printer, CaptureViewBitmap(1.0f), window_.ProjectNameTextBox->text());
+    if (!tessavo::app::PrintViewPicture(printer, CaptureViewBitmap(1.0f), window_.ProjectNameTextBox->text()))
+        tessavo::ui::ErrorBox(360);
 }
 
 void TMainFormReport::PrintCupboardProject(bool fromPrintButton) {
@@ -176,5 +178,6 @@ void TMainFormReport::PrintCupboardProject(bool fromPrintButton) {
     if (window_.CupboardsUi)
         if (CupboardsController* designer = window_.CupboardsUi->Commands().Designer())
             preview = designer->RenderPreview();
-    tessavo::app::PrintCupboardQuote(printer, preview, tessavo::app::BuildCupboardQuote(*window_.Document));
+    if (!tessavo::app::PrintCupboardQuote(printer, preview, tessavo::app::BuildCupboardQuote(*window_.Document)))
+        tessavo::ui::ErrorBox(360);
 }

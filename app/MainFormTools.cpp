@@ -21,6 +21,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 using tessavo::app::ViewKeyInput;
 using tessavo::app::ViewMouseInput;
@@ -150,5 +152,6 @@ void TTessavoMainForm1::onPrintGlScene() {
 
 bool TTessavoMainForm1::TextFieldHasFocus() const {
     QWidget* focused = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused);
+    return qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused) ||
+           qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
 }

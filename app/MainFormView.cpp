@@ -208,8 +208,21 @@ void TTessavoMainForm1::EnterEditingMode() {
     }
 }
 
+void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event) {
+    // The press decides whose key it is: Esc may close the field it was
+    // typed into before its release arrives somewhere else. The release may
+    // pass here more than once (once for each parent it is offered to), so
+    // the mark stays until the next press.
+    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = TextFieldHasFocus();
+    if (event->key() == Qt::Key_Delete) deleteTypedInField_ = TextFieldHasFocus();
+}
+
 bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
+    // A held key repeats its press, not its release: it acts once, when let go.
+    if (event->isAutoRepeat()) return false;
     if (event->key() == Qt::Key_Escape) {
+        const bool typedInField = escapeTypedInField_ || TextFieldHasFocus();
+        if (typedInField) return false;
         if (TMyOpenGL* view = GetRenderer()) {
             view->selectedId = -1;
             view->selectedFace = -1;
@@ -219,6 +232,8 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
         return true;
     }
     if (event->key() == Qt::Key_Delete) {
+        const bool typedInField = deleteTypedInField_ || TextFieldHasFocus();
+        if (typedInField) return false;
         if (SelectedTile3DLayerDelete1->isEnabled()) SelectedTile3DLayerDelete1->trigger();
         return true;
     }

@@ -259,8 +259,10 @@ void ViewPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 void ViewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     // Qt sends the second press as a double click; the press handlers still
-    // see it as a press, as they would a plain one.
-    if (event->button() == Qt::LeftButton) leftPressed_ = true;
+    // see it as a press, as they would a plain one. Its release is no click:
+    // a click there would select the whole object again (face -1) and undo
+    // the face the double click has just chosen.
+    leftPressed_ = false;
     ViewMouseInput in = mouseInput(*event);
     in.doubleClick = true;
     if (OnMouseDown) OnMouseDown(in);

@@ -26,8 +26,10 @@ TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
     Edit1 = new QLineEdit(GroupBox1);
     Label2 = new QLabel(_TLUM.GetText(93), GroupBox1);
     Edit2 = new QLineEdit(GroupBox1);
-    // Only digits reach the port field.
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), Edit2));
+    // Only a port reaches the port field: digits, at most 65535.
+    Edit2->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5]")),
+        Edit2));
     Button2 = new QPushButton(_TLUM.GetText(6), this);
     Button2->setDefault(true);
     Button1 = new QPushButton(_TLUM.GetText(7), this);
@@ -63,6 +65,9 @@ bool TProxyServerForm1::StoreProxySettings() const {
     bool numeric = false;
     int port = Edit2->text().toInt(&numeric);
     if (!numeric) port = 0;
+    // Text put in without the keyboard passes no validator: a port out of
+    // range stores nothing.
+    if (port < 0 || port > 65535) return false;
     return tessavo::net::WriteProxySettings(Edit1->text().toStdString(), port);
 }
 

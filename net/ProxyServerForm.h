@@ -17,7 +17,8 @@ public:
     // Fills the two fields from settings.ini (else the environment); a field
     // keeps its text when nothing is read for it.
     void ReadProxySettings();
-    // Writes the host exactly as typed and the port (0 when empty).
+    // Writes the host exactly as typed and the port (0 when empty); writes
+    // nothing and returns false for a port above 65535.
     bool StoreProxySettings() const;
 
     QLabel* Label3 = nullptr;

@@ -114,6 +114,8 @@ void Kamera::RotateAroundTarget(float angle)
 
 void Kamera::Zoom(float amount, bool mirror)
 {
+    if (!std::isfinite(amount))
+        return;
     if (IsPerspective()) {
         const float step = static_cast<float>(distance) * amount * 0.02f;
         // A step of the whole distance would put the eye on the target, where
@@ -129,8 +131,18 @@ void Kamera::Zoom(float amount, bool mirror)
             distance = kMaxDistance;
         }
     } else {
-        const float step = -static_cast<float>(fieldOfView) * amount * 0.03f;
-        fieldOfView += step;
+        // The box shrinks by 3 % of itself per unit. A step of 1 / 0.03 units
+        // or more would take it through zero, and the sign of the field of
+        // view alone makes the view perspective: a long step (a fast drag, a
+        // jump of the zoom bar) is taken as that many shorter ones, so the
+        // view zooms in a long way and stays what it is.
+        constexpr float kLongestStep = 30.0f;
+        const int parts = amount > kLongestStep ? static_cast<int>(std::ceil(amount / kLongestStep)) : 1;
+        const float part = amount / static_cast<float>(parts);
+        for (int i = 0; i < parts; ++i) {
+            const float step = -static_cast<float>(fieldOfView) * part * 0.03f;
+            fieldOfView += step;
+        }
     }
     if (mirror)
         MirrorZoom(*this, amount);

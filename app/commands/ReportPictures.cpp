@@ -57,6 +57,13 @@ bool SaveViewAsBitmap(TObjectsManager& document, const QString& proposedName) {
         (proposedName + QStringLiteral(".bmp")).toStdString());
     if (!chosen) return false;
     const QString file = BitmapFileName(QString::fromStdString(chosen->string()));
+    // The dialog asked about the name chosen; another name written to (its
+    // extension replaced) is asked about here.
+    if (QFileInfo(file) != QFileInfo(QString::fromStdString(chosen->string())) && QFileInfo::exists(file) &&
+        tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Question,
+                                     QDir::toNativeSeparators(file) + QStringLiteral("\n") + _TLUM.GetText(325),
+                                     tessavo::ui::kDefaultCaption, 325) != tessavo::ui::MessageAnswer::Yes)
+        return false;
     if (!tessavo::image::saveFile(picture, file.toStdString(), tessavo::image::Format::Bmp)) {
         tessavo::ui::ErrorBox(19);
         return false;

@@ -34,8 +34,10 @@ QImage CropToMultipleOf8(const QImage& picture);
 // Image15: captures the view, asks for a file (filter text 13 " (*.bmp)",
 // title text 90, proposed name `proposedName` + ".bmp") and writes the
 // capture as a 24-bit BMP under the chosen name with its extension replaced
-// by ".bmp". A failed write says text 19 and keeps any older file. False
-// when cancelled, without a view or when the write failed.
+// by ".bmp"; when that replaced name is another file that exists, it asks
+// (the name and text 325) before writing over it. A failed write says text
+// 19 and keeps any older file. False when cancelled, not to be overwritten,
+// without a view or when the write failed.
 bool SaveViewAsBitmap(TObjectsManager& document, const QString& proposedName);
 // The file a chosen name is written to: its extension replaced by ".bmp".
 QString BitmapFileName(const QString& chosen);

@@ -120,10 +120,11 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
         window_.SetColourPickerTabVisible(false);
         if (layer && StartsWithInsert(name)) window_.SetDecorativeTileIcons();
         TWalls* walls = document_.GetWalls();
-        collect(walls ? walls->WallTextures.get() : nullptr, [&] {
-            window_.SetTilesTabEnabled(false);
-            window_.SetColoursTabText(kPaintsAndWallpapers);
-        });
+        // The tiles tab stays at hand (an element's selection may have
+        // greyed it): a wall band is tiled from it as well as painted.
+        window_.SetTilesTabEnabled(true);
+        collect(walls ? walls->WallTextures.get() : nullptr,
+                [&] { window_.SetColoursTabText(kPaintsAndWallpapers); });
     } else if (object->Name == view3d::kFloorName || IsFrameFloor(name)) {
         window_.SetColourPickerTabVisible(false);
         window_.ShowTileAngleButtons(true);

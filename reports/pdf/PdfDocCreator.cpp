@@ -2,9 +2,7 @@
 
 #include <hpdf.h>
 
-#include <QDesktopServices>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +10,7 @@
 #include "platform/codepage/CodePage.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
 #include "platform/files/ReplaceFile.h"
+#include "reports/OpenFile.h"
 #include "reports/ReportTrace.h"
 #include "reports/pdf/PdfLayout.h"
 
@@ -316,6 +315,6 @@ PdfWriteResult PdfDocCreator::WritePdf(const fs::path& fileName, bool open) cons
         return result;
     }
     result.ok = true;
-    if (open) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fs::absolute(fileName).string())));
+    if (open) tessavo::reports::OpenWrittenFile(fileName, kNoPdfViewerText);
     return result;
 }

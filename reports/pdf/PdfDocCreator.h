@@ -60,8 +60,12 @@ public:
     // The document owns the page from then on.
     PdfPage& AddPage(std::unique_ptr<PdfPage> page);
 
+    // Text shown when nothing on the desktop can show the written file.
+    static constexpr int kNoPdfViewerText = 361;
+
     // Writes the whole document to fileName (an existing file is replaced
-    // only once the new one is complete); with open set, then opens it
-    // through QDesktopServices.
+    // only once the new one is complete); with open set, then shows it in
+    // the desktop's PDF viewer (reports/OpenFile.h), a message box saying so
+    // when there is none.
     PdfWriteResult WritePdf(const std::filesystem::path& fileName, bool open) const;
 };

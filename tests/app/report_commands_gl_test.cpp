@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 
@@ -358,6 +359,27 @@ TEST_F(ReportCommands, TheViewIsSavedAsA24BitBmpUnderTheChosenName) {
 
     dialogs.cancelNextFile();
     EXPECT_FALSE(tessavo::app::SaveViewAsBitmap(*doc, "Kitchen"));
+
+    // view.jpg chosen again: the dialog asked about view.jpg only, so the
+    // BMP it goes to is asked about before it is written over.
+    const auto written = std::filesystem::last_write_time(out / "view.bmp");
+    std::filesystem::last_write_time(out / "view.bmp", written - std::chrono::hours(1));
+    const auto old = std::filesystem::last_write_time(out / "view.bmp");
+    dialogs.pickNextFile(out / "view.jpg");
+    dialogs.answerNext(tessavo::ui::MessageAnswer::No);
+    EXPECT_FALSE(tessavo::app::SaveViewAsBitmap(*doc, "Kitchen"));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].textNumber, 325);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains("view.bmp"));
+    EXPECT_EQ(std::filesystem::last_write_time(out / "view.bmp"), old) << "No keeps the file";
+    dialogs.pickNextFile(out / "view.jpg");
+    dialogs.answerNext(tessavo::ui::MessageAnswer::Yes);
+    EXPECT_TRUE(tessavo::app::SaveViewAsBitmap(*doc, "Kitchen"));
+    EXPECT_NE(std::filesystem::last_write_time(out / "view.bmp"), old);
+    // view.bmp itself chosen: the dialog has asked already.
+    dialogs.pickNextFile(out / "view.bmp");
+    EXPECT_TRUE(tessavo::app::SaveViewAsBitmap(*doc, "Kitchen"));
+    EXPECT_EQ(dialogs.messages().size(), 2u);
 }
 
 TEST_F(ReportCommands, APrintedViewFillsThePageKeepingItsShape) {

@@ -442,6 +442,17 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
     EXPECT_EQ(printed, 3);
     EXPECT_FALSE(std::filesystem::exists(out / "print3.pdf"));
     EXPECT_TRUE(dialogs.messages().empty());
+
+    // A printer that cannot start (its file lies in no folder) says so.
+    Report().ChoosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(q(out / "no such folder" / "print.pdf"));
+        return true;
+    };
+    QTest::mouseClick(window->Image12, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].textNumber, 360);
+    EXPECT_EQ(dialogs.messages()[0].style, tessavo::ui::MessageStyle::Error);
 }
 
 TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsTheValuation) {

@@ -57,11 +57,12 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
     Paints();
     const int zone = ZoneIndex(0, "SCIANA_PLYTKI");
     Select(Mesh(0), zone);
+    window.tilesTabEnabled = false;  // as an element's colour variants leave it
     tiles->OnSceneSelectionChanged(Mesh(0)->PickingBase, zone);
 
     EXPECT_EQ(Offered(), (std::vector<QString>{"Apricot.jpg", "Sky.jpg"})) << "sorted by name, other zones left out";
     EXPECT_EQ(window.coloursTabText, 274);
-    EXPECT_FALSE(window.tilesTabEnabled);
+    EXPECT_TRUE(window.tilesTabEnabled) << "a wall band is tiled as well as painted";
     EXPECT_FALSE(window.pickerTab);
     EXPECT_FALSE(window.angleButtons);
     EXPECT_TRUE(window.tileSettings);

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "resources/Tlumaczenie.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_input.h"
 
 using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
@@ -49,6 +50,43 @@ TEST_F(ProxyDialogTest, ShowsTheStoredProxyAndTheTexts) {
     form.Edit2->clear();
     Type(form.Edit2, "8a0-8 0");
     EXPECT_EQ(form.Edit2->text(), "8080");
+
+    // Nor a port above 65535: the digit that would take it there is refused.
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } const cases[] = {{"65535", "65535"}, {"65536", "6553"}, {"99999", "9999"}, {"70000", "7000"}, {"0", "0"}};
+    for (const Case& c : cases) {
+        form.Edit2->clear();
+        Type(form.Edit2, c.typed);
+        EXPECT_EQ(form.Edit2->text(), c.shown) << c.typed;
+    }
+    // Put in without the keyboard, it is not stored.
+    form.Edit2->setText("99999");
+    EXPECT_FALSE(form.StoreProxySettings());
+    EXPECT_EQ(tessavo::net::ReadProxySettings().port, 3128);
+}
+
+TEST_F(ProxyDialogTest, APortTypedWithRealKeysStopsAt65535) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    TProxyServerForm1 form;
+    form.move(100, 100);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Pause(200); }));
+    const QPoint port = Global(form.Edit2, form.Edit2->rect().center());
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } const cases[] = {{"99999", "9999"}, {"65536", "6553"}, {"65535", "65535"}};
+    for (const Case& c : cases) {
+        form.Edit2->clear();
+        ASSERT_TRUE(XInput::Run([&](XInput& x) {
+            x.Click(port);
+            x.Type(c.typed);
+        }));
+        EXPECT_EQ(form.Edit2->text(), c.shown) << c.typed;
+    }
 }
 
 TEST_F(ProxyDialogTest, FallsBackToTheEnvironmentAndKeepsFieldsWhenNothingIsSet) {

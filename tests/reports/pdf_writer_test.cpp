@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QImage>
 #include <QPainter>
-#include <QUrl>
 
+#include <optional>
 #include <regex>
 
+#include <sys/stat.h>
+
+#include "platform/ui/DialogSeam.h"
+#include "reports/OpenFile.h"
 #include "reports/ReportResources.h"
 #include "reports/pdf/PdfDocCreator.h"
 #include "reports/pdf/PdfLayout.h"
@@ -88,12 +94,39 @@ protected:
     ScopedEnv cache_;
 };
 
-class RecordingUrlHandler : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
+// A recording xdg-open: its arguments, one a line, then the exit code asked for.
+const char* kOpenStub = R"(#!/bin/sh
+printf '%s\n' "$@" > "$OPEN_STUB_DIR/args"
+exit "${OPEN_STUB_EXIT:-0}"
+)";
+
+// xdg-open on PATH as the stub (or no xdg-open at all), message boxes scripted.
+class OpenFileTest : public PdfWriterTest {
+protected:
+    OpenFileTest() {
+        writeFile(stub_ / "bin" / "xdg-open", kOpenStub);
+        ::chmod((stub_ / "bin" / "xdg-open").c_str(), 0755);
+    }
+    // Opens the file with the stub ending with `exit` (nullptr: no xdg-open
+    // on PATH); whether it was handed on, once xdg-open has ended.
+    std::optional<bool> Open(const fs::path& file, const char* exit) {
+        ScopedEnv path("PATH", exit ? StubPath() : (stub_ / "none").string());
+        ScopedEnv code("OPEN_STUB_EXIT", exit ? exit : "0");
+        std::optional<bool> shown;
+        tessavo::reports::OpenWrittenFile(file, 361, [&](bool s) { shown = s; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return shown;
+    }
+    std::string StubPath() const { return (stub_ / "bin").string() + ":/usr/bin:/bin"; }
+    TempDir stub_;
+    ScopedEnv stubDir_{"OPEN_STUB_DIR", stub_.path().string()};
+    ScopedEnv path_{"PATH", StubPath()};
+    tessavo::ui::ScriptedDialogs dialogs_;
 };
 
 }  // namespace
@@ -251,15 +284,44 @@ TEST_F(PdfWriterTest, AFailureSaysWhatFailedAndKeepsTheOldFile) {
     EXPECT_EQ(FilesBelow(dir_.path()), std::vector<fs::path>{file});
 }
 
-TEST_F(PdfWriterTest, OpenFlagOpensTheNewFile) {
-    RecordingUrlHandler handler;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &handler, "open");
+TEST_F(OpenFileTest, TheNewFileIsHandedToTheDesktopOrAMessageSaysNothingCanShowIt) {
+    // Written with the open flag: xdg-open gets the file's whole path.
     const fs::path file = dir_ / "open me.pdf";
     ASSERT_TRUE(ThreeSnapshots().WritePdf(file, true).ok);
+    QElapsedTimer waited;
+    waited.start();
+    auto written = [&] {
+        std::error_code ec;
+        return fs::file_size(stub_ / "args", ec) > 0 && !ec;
+    };
+    while (!written() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(readFile(stub_ / "args"), file.string() + "\n");
+    fs::remove(stub_ / "args");
     ASSERT_TRUE(ThreeSnapshots().WritePdf(dir_ / "quiet.pdf", false).ok);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(handler.urls.size(), 1);
-    EXPECT_EQ(handler.urls[0], QUrl::fromLocalFile(QString::fromStdString(file.string())));
+
+    struct Case {
+        const char* exit;  // nullptr: no xdg-open
+        bool shown, said;
+    } const cases[] = {
+        {"0", true, false},
+        {"3", false, true},   // no program for PDF files
+        {"4", false, true},   // the program found failed
+        {"1", false, false},  // the viewer's own code, after it ran
+        {nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = dialogs_.messages().size();
+        const std::optional<bool> shown = Open(file, c.exit);
+        ASSERT_TRUE(shown.has_value()) << (c.exit ? c.exit : "none");
+        EXPECT_EQ(*shown, c.shown) << (c.exit ? c.exit : "none");
+        ASSERT_EQ(dialogs_.messages().size(), before + (c.said ? 1 : 0)) << (c.exit ? c.exit : "none");
+        if (!c.said) continue;
+        const tessavo::ui::MessageRequest said = dialogs_.messages().back();
+        EXPECT_EQ(said.textNumber, 361);
+        EXPECT_EQ(said.style, tessavo::ui::MessageStyle::Error);
+        EXPECT_TRUE(said.text.contains(QString::fromStdString(file.string()))) << said.text.toStdString();
+        EXPECT_FALSE(said.text.contains("%1"));
+    }
 }
 
 TEST_F(PdfWriterTest, AnEmptyDocumentIsStillAFile) {
@@ -269,4 +331,3 @@ TEST_F(PdfWriterTest, AnEmptyDocumentIsStillAFile) {
     EXPECT_EQ(RunTool("qpdf", {"--check", QString::fromStdString(file.string())}).exitCode, 0);
 }
 
-#include "pdf_writer_test.moc"

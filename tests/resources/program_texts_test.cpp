@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 354);
+    EXPECT_EQ(_TLUM.Count(), 362);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -54,6 +54,8 @@ TEST(ProgramTexts, QuotedEnglishWording) {
         {350, "%1 or %2"},
         {351, "The bottom and middle stripes together are higher than the wall (%1 mm): lower one of them."},
         {352, "Double-click to see the detailed information..."},
+        {360, "The view could not be printed: the printer did not start."},
+        {361, "No program to show PDF files was found. The file has been saved as %1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -76,7 +78,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(354), kNone);
+    EXPECT_EQ(_TLUM.GetText(362), kNone);
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it
     // Used numbers whose wording is the program's own all have some text.

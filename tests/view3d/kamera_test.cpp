@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -231,6 +232,38 @@ TEST_F(KameraTest, ZoomOrthographicScalesTheBox)
     k.Zoom(-10, false);
     EXPECT_NEAR(k.GetVisibleHalfHeight(), 0.7 * half * 1.3, 1e-6);
     EXPECT_EQ(bar.moves, std::vector<float>{10.0f});
+}
+
+TEST_F(KameraTest, ALongOrthographicStepZoomsInAndKeepsTheViewOrthographic)
+{
+    // Up to 30 units a step is one step of 3 % per unit; longer ones are
+    // taken as equal parts of at most 30, never through zero.
+    struct Case {
+        float amount;
+        double scale;  // of the visible half height
+    } cases[] = {
+        {30, 0.1},
+        {33, 0.505 * 0.505},
+        {34, 0.49 * 0.49},
+        {50, 0.25 * 0.25},
+        {100, 0.25 * 0.25 * 0.25 * 0.25},
+        {235, std::pow(1 - 0.03 * 235.0 / 8, 8)},
+        {-235, 1 + 0.03 * 235},
+    };
+    for (const Case& c : cases) {
+        bar.moves.clear();
+        Kamera k = TopView();
+        const double half = k.GetVisibleHalfHeight();
+        k.Zoom(c.amount, true);
+        EXPECT_FALSE(k.IsPerspective()) << c.amount;
+        EXPECT_LT(k.GetFieldOfView(), 0.0) << c.amount;
+        EXPECT_NEAR(k.GetVisibleHalfHeight() / half, c.scale, 1e-4 * c.scale) << c.amount;
+        EXPECT_EQ(bar.moves, std::vector<float>{c.amount}) << "the bar follows the whole step";
+    }
+    Kamera k = TopView();
+    const double fov = k.GetFieldOfView();
+    k.Zoom(std::numeric_limits<float>::quiet_NaN(), true);
+    EXPECT_EQ(k.GetFieldOfView(), fov);
 }
 
 TEST_F(KameraTest, PanMovesEyeAndTargetTogether)

@@ -1,0 +1,272 @@
+// The program in a person's hands: pointer and keys go through the X server
+// (tests/support/x_input.h), so double-clicks come from timing, clicks land
+// on whatever window lies under the pointer and typed keys reach the widget
+// that has the focus. A tiled band double-clicked and its layout window used,
+// Delete and Esc typed into the project's name, and fast zooms of the top
+// view. Under the test's own X server.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/x_input.h"
+
+#include "app/MainFormTiles.h"
+#include "app/ViewPanel.h"
+#include "app/forms/IsometricProjectionForm.h"
+#include "app/forms/KaflePropForm.h"
+#include "document/ObjectsManager.h"
+#include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/ValueControls.h"
+#include "resources/Tlumaczenie.h"
+#include "tools/ZoomWindow.h"
+#include "view3d/CameraAnimation.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace programtest;
+using session::Hands;
+using tessavo::ui::ScriptedDialogs;
+
+class HandsWindowTest : public ProgramTest {
+protected:
+    ~HandsWindowTest() override { program.Shutdown(); }
+
+    // The program in its first room, on screen and active, its tile list filled.
+    bool StartInRoom() {
+        if (!(window = StartInFirstRoom(program))) return false;
+        hands = std::make_unique<Hands>(*window);
+        if (!QTest::qWaitFor([&] { return window->TileProducentComboBox->count() > 0 && !hands->Tiles().TileListFilling(); },
+                             20000))
+            return false;
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    QPoint OnView(QPoint local) const { return Global(window->ViewPanel, local); }
+
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<Hands> hands;
+};
+
+TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChangesTheBands) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ASSERT_TRUE(StartInRoom());
+    const int segment = hands->RoomWalls().front();
+    TWallSegment* wall = hands->Segment(segment);
+    hands->LookAtWall(hands->Line(segment));
+    const auto band = hands->PointOn(wall->Object3D, "SCIANA_PLYTKI");
+    ASSERT_TRUE(band);
+    const int row = hands->RowOf([](const TTile* t) { return t->type == 2 || t->type == 4; });
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(hands->DropTile(row, *band));
+
+    // The double click picks the band under the pointer, and its release
+    // leaves that choice alone.
+    TMyOpenGL* view = hands->View();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*band)); }, 400));
+    TObject3D* mesh = wall->Object3D;
+    ASSERT_EQ(view->selectedId, mesh->PickingBase);
+    ASSERT_GE(view->selectedFace, 0);
+    ASSERT_LT(view->selectedFace, mesh->LayerCount());
+    EXPECT_EQ(mesh->Layer(view->selectedFace)->GetName(), "SCIANA_PLYTKI");
+    EXPECT_TRUE(window->Text8->isEnabled()) << "the tiles tab stays at hand";
+    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
+    ASSERT_TRUE(window->WallPropertiesButton->isVisible());
+    Screenshot(*window, QStringLiteral("hands_band_selected"));
+
+    // The layout window: 1500 typed for the bottom band, its grout one step
+    // up, its tiles turned by 45 degrees, OK.
+    const int bottomBefore = static_cast<int>(wall->LowerBandHeight);
+    ASSERT_NE(bottomBefore, 1500);
+    bool opened = false, typed = false, shot = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TKaflePropForm1* form = KaflePropForm1;
+        if (!form || !form->isVisible() || opened) return;
+        opened = true;
+        poll.stop();
+        const int groutBefore = static_cast<int>(form->SpinBox4->value());
+        const QPoint bottom = Global(form->SpinBox1, form->SpinBox1->rect().center());
+        const QPoint grout = Global(form->SpinBox4, form->SpinBox4->rect().center());
+        const QPoint turned = Global(form->RadioButton2, {8, form->RadioButton2->height() / 2});
+        typed = XInput::Run([&](XInput& x) {
+            x.Pause(200);
+            x.Click(bottom);
+            x.KeyDown(XK_Control_L);
+            x.Key('a');
+            x.KeyUp(XK_Control_L);
+            x.Type("1500");
+            x.Click(grout);
+            x.Key(XK_Up);
+            x.Click(turned);
+        });
+        EXPECT_EQ(static_cast<int>(form->SpinBox1->value()), 1500);
+        EXPECT_EQ(static_cast<int>(form->SpinBox4->value()), groutBefore + 2);
+        EXPECT_TRUE(form->RadioButton2->isChecked());
+        shot = form->grab().save(QDir::current().absoluteFilePath("hands_layout_window.png"));
+        const QPoint ok = Global(form->Image7, form->Image7->rect().center());
+        XInput::Run([&](XInput& x) { x.Click(ok); });
+    });
+    poll.start();
+    const QPoint button = Global(window->WallPropertiesButton, window->WallPropertiesButton->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(button); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && KaflePropForm1 == nullptr; }, 20000)) << "the window opened and closed";
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(wall->LowerBandHeight, 1500.0f);
+    int bottom = 0, decor = 0, top = 0, height = 0, bottomAngle = -1, decorAngle = 0, topAngle = 0;
+    hands->Doc().GetWallBands(wall, &bottom, &decor, &top, &height, &bottomAngle, &decorAngle, &topAngle);
+    EXPECT_EQ(bottom, 1500);
+    EXPECT_EQ(bottomAngle, 45);
+    const TTileAndTextureParameters* bound = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI");
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(bound->TextureParameters, nullptr);
+    EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
+    EXPECT_TRUE(hands->Doc().modified);
+}
+
+TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    const int segment = hands->RoomWalls().front();
+    TWallSegment* wall = hands->Segment(segment);
+    hands->LookAtWall(hands->Line(segment));
+    const auto cell = hands->PointOn(wall->Object3D, "SCIANA_PLYTKI");
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(hands->DropTile(0, *cell));
+    // A decorative tile in one cell, selected with a double click.
+    QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+    const TTile* zoneTile = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI")->Tile;
+    const int other = hands->RowOf([&](const TTile* t) { return t != zoneTile && (t->type == 2 || t->type == 4); });
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(hands->DropTile(other, *cell));
+    TTileLayer3DList* inserts = GetTileLayer3DList();
+    ASSERT_EQ(inserts->Count(), 1);
+    TMyOpenGL* view = hands->View();
+    auto selectInsert = [&] {
+        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->selectedFace >= 0 &&
+               view->selectedFace < wall->Object3D->LayerCount() &&
+               wall->Object3D->Layer(view->selectedFace)->GetName().rfind("TILE_INSERT", 0) == 0;
+    };
+    ASSERT_TRUE(selectInsert());
+    const int selectedId = view->selectedId, selectedFace = view->selectedFace;
+
+    // The project's name edited in place: Delete takes a letter out of the
+    // name, Esc leaves the box; the tile, the selection and the modified
+    // flag stay as they were.
+    hands->Doc().modified = false;
+    const QPoint name = Global(window->ProjectNameTextBox, window->ProjectNameTextBox->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
+    ASSERT_TRUE(window->ProjectNameEdit->isVisible());
+    ASSERT_TRUE(window->ProjectNameEdit->hasFocus());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Type("Kitchen");
+        x.Key(XK_Home);
+        x.Key(XK_Delete);
+    }));
+    EXPECT_EQ(window->ProjectNameEdit->text(), "itchen");
+    EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
+    EXPECT_FALSE(hands->Doc().modified);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
+    EXPECT_EQ(view->selectedId, selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->selectedFace, selectedFace);
+    EXPECT_EQ(inserts->Count(), 1);
+    EXPECT_FALSE(hands->Doc().modified);
+
+    // Delete and Esc outside a text field still act on the view's selection.
+    ASSERT_TRUE(selectInsert());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Delete); }));
+    EXPECT_EQ(inserts->Count(), 0);
+    EXPECT_TRUE(hands->Doc().modified);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_EQ(view->selectedId, -1);
+}
+
+TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    Kamera& camera = hands->View()->GetCamera();
+    auto settled = [&] {
+        return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
+    };
+    const QPoint tab = Global(window->Text1, window->Text1->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(tab); }));
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(camera.IsPerspective());
+    if (QWidget* popup = window->IsometricProjectionForm) popup->hide();  // clear of the view's middle
+    const QPoint middle = window->ViewPanel->rect().center();
+
+    // Each: a drag of 120 pixels upwards in two moves (60 a move), which
+    // zooms in; then the view is still orthographic and shows less.
+    struct Way {
+        const char* what;
+        std::function<void(XInput&)> drag;
+    } ways[] = {
+        {"middle button",
+         [&](XInput& x) {
+             x.MoveTo(OnView(middle + QPoint(0, 80)));
+             x.Press(2);
+             x.MoveTo(OnView(middle - QPoint(0, 40)), 2);
+             x.Release(2);
+         }},
+        {"Shift and the left button",
+         [&](XInput& x) {
+             x.MoveTo(OnView(middle + QPoint(0, 80)));
+             x.KeyDown(XK_Shift_L);
+             x.Press(1);
+             x.MoveTo(OnView(middle - QPoint(0, 40)), 2);
+             x.Release(1);
+             x.KeyUp(XK_Shift_L);
+         }},
+    };
+    for (const Way& way : ways) {
+        const double half = camera.GetVisibleHalfHeight();
+        ASSERT_TRUE(XInput::Run(way.drag)) << way.what;
+        EXPECT_FALSE(camera.IsPerspective()) << way.what;
+        EXPECT_LT(camera.GetVisibleHalfHeight(), half) << way.what;
+        EXPECT_GT(camera.GetVisibleHalfHeight(), 0.0) << way.what;
+    }
+
+    // The zoom bar's handle taken from its left end to its right end in two jumps.
+    tessavo::ui::TrackBar* bar = window->ZoomBar;
+    bar->setValue(bar->minimum());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.maximum = bar->QSlider::maximum();
+    const int handleWidth =
+        bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).width();
+    const QPoint handle(handleWidth / 2, bar->height() / 2);
+    const double half = camera.GetVisibleHalfHeight();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Drag(Global(bar, handle), Global(bar, {bar->width() + 20, handle.y()}), 2);
+    }));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(camera.IsPerspective()) << "the zoom bar";
+    EXPECT_LT(camera.GetVisibleHalfHeight(), half);
+    Screenshot(*window, QStringLiteral("hands_top_view_zoomed"));
+}
+
+}  // namespace
