@@ -155,8 +155,9 @@ int ProjectCommands::onOpenProjectLabelClick() {
         }
         result = LoadProjectAsking(read.bytes, file, true);
         startupFailed = result < 0;
-        // The name is not taken from a start-up file.
-        if (result >= 0) window_.ShowProjectName(window_.ProjectName());
+        // A project handed over (command line, a second start) is titled by
+        // its file as one from the open dialog is, so the next save offers it.
+        if (result >= 0) window_.ShowProjectName(QFile::decodeName(file.stem().c_str()));
         window_.HideWaitWindow();
     } else {
         EnsureFolder(ProjectsFolder());
