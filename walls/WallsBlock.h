@@ -57,7 +57,8 @@ const char* WallsBlockErrorText(WallsBlockError error);
 
 // Limits of the reader: far beyond what a room has. Walls added with
 // splitting on cost a scan of every pair of walls per cut, so the number of
-// segments stays where even a hostile block reads in seconds.
+// segments stays where even a hostile block reads in seconds; wall editing
+// adds no wall past it, so that every room made can be opened again.
 inline constexpr std::int32_t kMaxWallsBlockSegments = 500;
 inline constexpr std::int32_t kMaxWallsBlockTextureEntries = 256;
 inline constexpr std::uint32_t kMaxWallsBlockText = 1'024;

@@ -225,7 +225,12 @@ bool ProjectCommands::onSaveAsLabelClick() {
     // Any other extension gets ".tvo" after it, so the file is always a project file.
     const fs::path file = WithProjectExtension(*chosen);
     if (!document_.SaveProjectToFile(file)) {
-        tessavo::ui::ErrorBox(19);
+        const QString why = document_.LastSaveRefusal();
+        if (why.isEmpty())
+            tessavo::ui::ErrorBox(19);
+        else
+            tessavo::ui::ShowMessageText(MessageStyle::Error, _TLUM.GetText(19) + QStringLiteral("\n") + why,
+                                         tessavo::ui::kDefaultCaption, 19);
         return false;
     }
     document_.SetModified(false);

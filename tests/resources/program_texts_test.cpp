@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 349);
+    EXPECT_EQ(_TLUM.Count(), 356);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -50,6 +50,7 @@ TEST(ProgramTexts, QuotedEnglishWording) {
         {341, "The program has detected a problem with your Internet connection!"},
         {344, "Order"},
         {348, "Top view"},
+        {350, "A project holds at most %1 elements. Delete elements before adding more."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -72,7 +73,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(349), kNone);
+    EXPECT_EQ(_TLUM.GetText(356), kNone);
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it
     // Used numbers whose wording is the program's own all have some text.
