@@ -13,6 +13,7 @@
 #include "catalogue/TileTexture.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/CodePage.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 
@@ -72,7 +73,9 @@ void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* re
             for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
                 if (!view3d::SameNameIgnoringCase(lines[k].Text, name))
                     continue;
-                const std::string& material = lines[k + 1].Text;
+                // The record holds the name as text (Windows-1250); the
+                // catalogue's file names are paths (UTF-8).
+                const std::string material = tessavo::PathFromAnsi(lines[k + 1].Text).string();
                 const int w = lines[k].Number, h = lines[k + 1].Number;
                 record = w < 1 || h < 1 ? records->FindByFileName(FileStem(material))
                                         : records->FindByFileNameAndSize(FileStem(material), w, h);

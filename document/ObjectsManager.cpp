@@ -20,6 +20,7 @@
 #include "model3d/TileInserts.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/CupboardHooks.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
@@ -333,6 +334,14 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         // A drop that was not taken has no place to put the element at: an
         // element added anyway would stand at an unset (NaN) position.
         DeleteTemporaryElement();
+        return nullptr;
+    }
+    if (catalogueElement && !InCupboardMode() && elements->Count() >= kMaxProjectElements) {
+        // A project file holds kMaxProjectElements; the room takes no more,
+        // so that what is made can be saved and opened again.
+        DeleteTemporaryElement();
+        if (host)
+            host->ShowMessage(_TLUM.GetText(kTextTooManyElements).arg(kMaxProjectElements));
         return nullptr;
     }
     if (catalogueElement) {

@@ -43,6 +43,8 @@
 // then ClearProject / GetWalls / RebuildScene and the commands; the operations
 // that draw, pick or rebuild need the renderer.
 
+#include <QString>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -386,9 +388,17 @@ public:
     bool SaveInsertedWallTiles(TStream* stream);
     // The save command's part: the scene built when it is not, a picture of
     // the view as thumbnail (unless `thumbnail` is set), SaveProject into
-    // memory, then written beside the file and renamed over it: a save that
-    // fails anywhere leaves the old file as it was.
+    // memory, the bytes read back as opening would read them, then written
+    // beside the file and renamed over it: a save that fails anywhere, or
+    // whose bytes would not open, leaves the old file as it was.
     bool SaveProjectToFile(const std::filesystem::path& file);
+    // Why the last SaveProjectToFile refused a project its reader would
+    // refuse, in the program's texts; empty when it did not (a write that
+    // failed has no reason here).
+    const QString& LastSaveRefusal() const { return lastSaveRefusal; }
+    // Reads saved bytes back as LoadProject would, changing nothing; the
+    // reason they would not open (as LastSaveRefusal), or empty.
+    QString SavedBytesRefusal(TStream& bytes);
     // Reads a project. The whole file is read and checked first; one that
     // does not read leaves the document as it was and gives -1 (no data or
     // damaged), -2 (not a project file), -3 (newer version), -4 (another
@@ -404,6 +414,7 @@ public:
     // null when there is none. The stream's position is kept.
     static std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
     TProjectLoadReport lastProjectLoad;
+    QString lastSaveRefusal;
 
     // ======== report data (ReportData.cpp) ========
     // Refills the program-wide tile report (document/TileReport.h): one entry

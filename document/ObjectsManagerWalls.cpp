@@ -27,8 +27,10 @@
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
+#include "walls/WallsBlock.h"
 
 namespace {
 
@@ -80,6 +82,37 @@ void CarryInsertsOver(const TWalls* walls, const GridKeys& before)
     }
 }
 
+// How many walls there would be once the wall is added and cut where walls
+// end on it (and it ends on walls): the same add on bare copies of the
+// walls' lines.
+int SegmentCountAfterAdding(const TWalls& walls, const Point3& start, const Point3& end, bool splitFlag,
+                            double thickness, double height, int groupId)
+{
+    TWalls trial;
+    trial.Segments.reserve(walls.Segments.size() + 1);
+    for (const TWallSegment* s : walls.Segments) {
+        auto* copy = new TWallSegment;
+        copy->SplitFlag = s->SplitFlag;
+        copy->GroupId = s->GroupId;
+        copy->StartPoint = s->StartPoint;
+        copy->EndPoint = s->EndPoint;
+        copy->Thickness = s->Thickness;
+        copy->Height = s->Height;
+        trial.Segments.push_back(copy);
+    }
+    trial.AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
+    return trial.SegmentCount();
+}
+
+// A band is at least 0 and at most the highest wall a project file holds;
+// what is not a number is 1 mm, as a negative height is.
+float BoundedBandHeight(float height)
+{
+    if (!(height >= 0.0f))
+        return 1.0f;
+    return std::min(height, static_cast<float>(kMaxWallHeight));
+}
+
 }  // namespace
 
 void TObjectsManager::DropWallMesh(TWallSegment* wall)
@@ -102,6 +135,15 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
                                        double height, int groupId, bool applyScheme)
 {
     TWalls* w = GetWalls(nullptr);
+    // A project file holds kMaxWallsBlockSegments walls (reading more would
+    // take minutes, every cut scanning every pair of walls): a wall that
+    // would make more, with the cuts it causes, is refused here.
+    if (const int after = SegmentCountAfterAdding(*w, start, end, splitFlag, thickness, height, groupId);
+        after > kMaxWallsBlockSegments) {
+        if (host)
+            host->ShowMessage(_TLUM.GetText(kTextTooManyWalls).arg(kMaxWallsBlockSegments).arg(after));
+        return nullptr;
+    }
     BuildWallTilesList(-1, false);
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
@@ -191,11 +233,14 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
     const float decor = decorHeight ? *decorHeight : wall->DecorBandHeight;
     const float before[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                              wall->BandTileAngles[1], wall->BandTileAngles[2]};
-    wall->LowerBandHeight = bottom < 0.0f ? 1.0f : bottom;
-    wall->DecorBandHeight = decor < 0.0f ? 1.0f : decor;
-    wall->BandTileAngles[0] = static_cast<float>(angle0);
-    wall->BandTileAngles[1] = static_cast<float>(angle1);
-    wall->BandTileAngles[2] = static_cast<float>(angle2);
+    // Bounded as the project file's reader bounds them: a scheme from the
+    // server may ask for any height.
+    wall->LowerBandHeight = BoundedBandHeight(bottom);
+    wall->DecorBandHeight = BoundedBandHeight(decor);
+    // A whole turn more or less lays the tiles the same way.
+    wall->BandTileAngles[0] = static_cast<float>(angle0 % 360);
+    wall->BandTileAngles[1] = static_cast<float>(angle1 % 360);
+    wall->BandTileAngles[2] = static_cast<float>(angle2 % 360);
     const float after[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                             wall->BandTileAngles[1], wall->BandTileAngles[2]};
     if (!std::equal(std::begin(before), std::end(before), std::begin(after)))

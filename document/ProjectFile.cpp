@@ -30,6 +30,7 @@
 #include "model3d/Object3DLayer.h"
 #include "model3d/TileInserts.h"
 #include "platform/image/Image.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
@@ -426,8 +427,54 @@ bool TObjectsManager::SaveProjectToFile(const std::filesystem::path& file)
     TMemoryStream bytes;
     const bool written = SaveProject(&bytes);
     thumbnail = given;
+    lastSaveRefusal.clear();
+    if (!written)
+        return false;
+    // What the reader would refuse is not written: the old file stays, and
+    // the person learns what to change.
+    lastSaveRefusal = SavedBytesRefusal(bytes);
+    if (!lastSaveRefusal.isEmpty()) {
+        tessavo::document::Trace("project not saved: it would not open again");
+        return false;
+    }
     // Beside the target, then renamed over it: a failed save keeps the old file.
-    return written && bytes.SaveToFile(file);
+    return bytes.SaveToFile(file);
+}
+
+QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
+{
+    TProjectFileHeader header;
+    TProjectFileBody body;
+    ProjectFileError error = ProjectFileError::None;
+    WallsBlockError wallsError = WallsBlockError::None;
+    try {
+        error = ReadProjectHeader(bytes, header);
+        if (error == ProjectFileError::None) {
+            ReadingWallsHost wallsHost(*this);
+            error = ReadProjectBody(bytes, header.Version, &wallsHost, TileCatalogueLoaded(), body, &wallsError);
+        }
+    } catch (const EStreamError&) {
+        error = ProjectFileError::Truncated;
+    }
+    bytes.SetPosition(0);
+    if (error == ProjectFileError::None)
+        return {};
+    QString reason;
+    const int wallCount = walls ? walls->SegmentCount() : 0;
+    if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::BadCount &&
+        wallCount > kMaxWallsBlockSegments) {
+        reason = _TLUM.GetText(kTextSavedWallsPastLimit).arg(wallCount).arg(kMaxWallsBlockSegments);
+    } else if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::BadBandHeights) {
+        reason = _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0);
+    } else if (error == ProjectFileError::BadElements && elements->Count() > kMaxProjectElements) {
+        reason = _TLUM.GetText(kTextSavedElementsPastLimit).arg(elements->Count()).arg(kMaxProjectElements);
+    } else {
+        std::string why = ProjectFileErrorText(error);
+        if (error == ProjectFileError::BadWallsBlock)
+            why += std::string(": ") + WallsBlockErrorText(wallsError);
+        reason = _TLUM.GetText(kTextSavedDoesNotRead).arg(QString::fromStdString(why));
+    }
+    return _TLUM.GetText(kTextSaveWouldNotOpen) + QStringLiteral("\n") + reason;
 }
 
 // ---- reading ----

@@ -65,9 +65,11 @@ inline constexpr int kProjectThumbnailTrailer = 13;
 // Limits of the reader, far beyond what a room has.
 inline constexpr std::uint32_t kMaxProjectText = 64 * 1024;
 // Every element placed builds integer footprint regions whose size follows
-// the element's; these two keep a hostile file to a few seconds and about a
-// gigabyte (a 10 m element turned by 45 degrees takes some 1.5 MB).
-inline constexpr std::int32_t kMaxProjectElements = 1000;
+// the element's (a 10 m element turned by 45 degrees takes some 1.5 MB).
+// The editor adds no element past kMaxProjectElements, so that whatever it
+// makes can be saved and opened again; rooms of thousands of fittings stay
+// within it.
+inline constexpr std::int32_t kMaxProjectElements = 10'000;
 inline constexpr float kMaxProjectElementSize = 10'000.0f;
 inline constexpr std::int32_t kMaxProjectEntries = 100'000;  // each list of the optional sections
 inline constexpr std::int32_t kMaxProjectZonesPerWall = 256;
@@ -109,6 +111,17 @@ enum class ProjectFileError {
 const char* ProjectFileErrorText(ProjectFileError error);
 // What TObjectsManager::LoadProject returns for the error (0 for None).
 int ProjectFileResult(ProjectFileError error);
+
+// The numbers of the program's texts (resources/Tlumaczenie.h) that the
+// document shows about the limits above: the editor refusing a wall or an
+// element past them, and a save refused because its bytes would not open.
+inline constexpr int kTextTooManyWalls = 362;       // %1 the limit, %2 the walls the new one would make
+inline constexpr int kTextTooManyElements = 363;    // %1 the limit
+inline constexpr int kTextSaveWouldNotOpen = 364;   // leads the reasons below
+inline constexpr int kTextSavedWallsPastLimit = 365;     // %1 walls, %2 the limit
+inline constexpr int kTextSavedElementsPastLimit = 366;  // %1 elements, %2 the limit
+inline constexpr int kTextSavedBandHeights = 367;        // %1 the highest band in metres
+inline constexpr int kTextSavedDoesNotRead = 368;        // %1 the reader's own reason
 
 // ---- the parts of a file, as read ----
 

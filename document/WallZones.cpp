@@ -14,6 +14,7 @@
 #include "document/UsedTiles.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/dataset/Dataset.h"
 #include "view3d/MyOpenGL.h"
@@ -290,7 +291,9 @@ void TObjectsManager::ApplyFloorTextures()
                 if (tessavo::platform::CompareCp1250NoCase(lines[k].first, name) != 0)
                     continue;
                 angle = static_cast<float>(lines[k].second);
-                const std::string& texture = lines[k + 2].first;
+                // The file holds the name as text (Windows-1250); the catalogue's
+                // file names are paths (UTF-8).
+                const std::string texture = tessavo::PathFromAnsi(lines[k + 2].first).string();
                 const int width = lines[k + 1].second, height = lines[k + 2].second;
                 record = width <= 0 || height <= 0 ? objectTextures->FindByFileName(texture)
                                                    : objectTextures->FindByFileNameAndSize(texture, width, height);

@@ -68,6 +68,9 @@ void TObject3D::CopyLayersFrom(const TObject3D* source)
         TObject3DLayer* to = AddNewLayer();
         to->Reset(false);
         to->Params = from->Params;
+        // The faces carry the texture coordinates of that mapping's size.
+        to->TextureWidth = from->TextureWidth;
+        to->TextureHeight = from->TextureHeight;
         to->ReserveFaces(from->Faces().size());
         for (const auto& f : from->Faces())
             to->AddFace(f.get(), false);

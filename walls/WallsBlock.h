@@ -58,7 +58,8 @@ const char* WallsBlockErrorText(WallsBlockError error);
 
 // Limits of the reader: far beyond what a room has. Walls added with
 // splitting on cost a scan of every pair of walls per cut, so the number of
-// segments stays where even a hostile block reads in seconds.
+// segments stays where even a hostile block reads in seconds; wall editing
+// adds no wall past it, so that every room made can be opened again.
 inline constexpr std::int32_t kMaxWallsBlockSegments = 500;
 // Walls cut where another ends on them make more segments than the block
 // has records: a block this program wrote is cut already (it makes none),

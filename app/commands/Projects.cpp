@@ -197,8 +197,9 @@ int ProjectCommands::onOpenProjectLabelClick() {
         }
         result = read.notProject ? NotProjectResult(file) : LoadProjectAsking(read.bytes, file, true);
         startupFailed = result < 0;
-        // The name is not taken from a start-up file.
-        if (result >= 0) window_.ShowProjectName(window_.ProjectName());
+        // A project handed over (command line, a second start) is titled by
+        // its file as one from the open dialog is, so the next save offers it.
+        if (result >= 0) window_.ShowProjectName(QFile::decodeName(file.stem().c_str()));
         window_.HideWaitWindow();
     } else {
         EnsureFolder(ProjectsFolder());
@@ -266,7 +267,12 @@ bool ProjectCommands::onSaveAsLabelClick() {
     // Any other extension gets ".tvo" after it, so the file is always a project file.
     const fs::path file = WithProjectExtension(*chosen);
     if (!document_.SaveProjectToFile(file)) {
-        tessavo::ui::ErrorBox(19);
+        const QString why = document_.LastSaveRefusal();
+        if (why.isEmpty())
+            tessavo::ui::ErrorBox(19);
+        else
+            tessavo::ui::ShowMessageText(MessageStyle::Error, _TLUM.GetText(19) + QStringLiteral("\n") + why,
+                                         tessavo::ui::kDefaultCaption, 19);
         return false;
     }
     document_.SetModified(false);

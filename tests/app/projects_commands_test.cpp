@@ -302,12 +302,12 @@ TEST_F(ProjectCommandsTest, TheStartUpProject) {
         EXPECT_EQ(projects.onOpenProjectLabelClick(), -1);
         EXPECT_EQ(window.newProjects, 1);
     }
-    // A readable one opens; its name is not taken from the file.
-    window.startup = QFile::decodeName(Write("bath.tvo", ValidFile()).c_str());
+    // A readable one opens under its file's name, which the next save offers.
+    window.startup = QFile::decodeName(Write("łazienka.tvo", ValidFile()).c_str());
     ScriptedDialogs dialogs;
     EXPECT_EQ(projects.onOpenProjectLabelClick(), 1);
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_EQ(window.name, QStringLiteral("triangle"));
+    EXPECT_EQ(window.name, QStringLiteral("łazienka"));
     EXPECT_FALSE(doc.modified);
 }
 

@@ -1,6 +1,8 @@
 // Projects and views in the whole program against the sample catalogue, by
-// clicks on the main window's controls and the dialog seam: a room saved
-// under a name without extension, opened again the same; the open command's
+// clicks on the main window's controls and the dialog seam: a furnished,
+// tiled and painted room saved under a name without extension and opened
+// again, by the open dialog and by a hand-over, the same in every field and
+// under its file's name; the open command's
 // results -1 to -6 with their texts, each leaving the open project, its name
 // and its changes alone (a cancelled dialog keeps the modified flag); the
 // view band's top, side, 3D and person views, the walk-through in and out,
@@ -10,6 +12,7 @@
 
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
+#include "catalogue/ElemBase.h"
 #include "app/forms/IsometricProjectionForm.h"
 #include "document/ObjectsManager.h"
 #include "document/ProjectFile.h"
@@ -19,6 +22,8 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
+#include "tests/app/session_helpers.h"
+#include "tests/document/document_contents.h"
 #include "tests/document/project_file_bytes.h"
 #include "tools/ZoomWindow.h"
 #include "view3d/MyOpenGL.h"
@@ -26,6 +31,7 @@
 #include "walls/Walls.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,32 +86,207 @@ protected:
     TTessavoMainForm1* window = nullptr;
 };
 
-TEST_F(ProjectsInTheProgram, SaveOpenAndEveryOpenResult) {
+// The room as a person leaves it: the first wall's bands tiled, with grout,
+// new heights and a turned lower band, one decorative tile inserted, the
+// second wall's upper band painted, the floor's finish from the colour
+// scheme turned, a bath turned, cupboards in colour variants, the
+// reflection raised. Saved under a Polish name, then opened both ways a
+// project comes in (the open dialog, a hand-over from the desktop or a
+// second start): the whole document comes back, field by field.
+TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartEditing());
+    session::Hands hands(*window);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->TileProducentComboBox->count() > 0 && !hands.Tiles().TileListFilling(); }, 20000));
+    QComboBox* producers = window->TileProducentComboBox;
+    producers->setCurrentIndex(producers->findText(QStringLiteral("Ceramika Wisła")));
+    ASSERT_GE(producers->currentIndex(), 0);
+    QComboBox* collections = window->TileCollectionComboBox;
+    collections->setCurrentIndex(collections->findText(QStringLiteral("Carrara")));
+    ASSERT_GE(collections->currentIndex(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hands.Tiles().TileListFilling(); }, 20000));
+    const int wallRow = hands.RowOf([](const TTile* t) { return t->type == 2; });
+    const int stripRow = hands.RowOf([](const TTile* t) { return t->type == 3 && t->height <= 100; });
+    const int decorRow = hands.RowOf([](const TTile* t) { return t->type == 3 && t->height > 100; });
+    ASSERT_GE(wallRow, 0);
+    ASSERT_GE(stripRow, 0);
+    ASSERT_GE(decorRow, 0);
+
+    const std::vector<int> roomWalls = hands.RoomWalls();
+    ASSERT_GE(roomWalls.size(), 2u);
+    const int first = roomWalls[0], second = roomWalls[1];
+    {
+        SCOPED_TRACE("the first wall's tiles, grout, bands and an inserted tile");
+        hands.LookAtWall(hands.Line(first));
+        const auto points = hands.PointsOn(hands.Segment(first)->Object3D, {"SCIANA_PLYTKI", "SCIANA_DECOR"});
+        ASSERT_TRUE(points[0] && points[1]);
+        ASSERT_TRUE(hands.DropTile(wallRow, *points[0]));
+        ASSERT_TRUE(hands.DropTile(stripRow, *points[1]));
+        TObject3D* mesh = hands.Segment(first)->Object3D;
+        TMyOpenGL* view = View();
+        view->selectedId = mesh->PickingBase;
+        view->selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
+        auto layout = hands.Tiles().PrepareTileLayout();
+        ASSERT_TRUE(layout);
+        layout->BottomHeight = 1000;
+        layout->MiddleHeight = 120;
+        layout->MiddleAngle = 90;
+        layout->TopAngle = 45;
+        layout->BottomGrout = 3;
+        layout->BottomColour = 0x404040;
+        layout->MiddleGrout = 1;
+        hands.Tiles().ApplyTileLayout(*layout);
+        view->selectionCallback(view->selectionCallbackData, -1, -1);
+
+        QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+        const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(hands.DropTile(decorRow, *cell));
+        ASSERT_EQ(GetTileLayer3DList()->Count(), 1);
+        QTest::mouseClick(window->SingleTileImage, Qt::LeftButton);
+    }
+    {
+        SCOPED_TRACE("a paint on the second wall, the floor turned");
+        TObject3D* mesh = hands.Segment(second)->Object3D;
+        ASSERT_NE(mesh, nullptr);
+        const int upper = mesh->FindLayerByName("SCIANA_KOLOR");
+        ASSERT_GE(upper, 0);
+        TTeksturaElementu* sage = Doc().FindWallTextureByName("M-12");  // "Ściana_szałwia"
+        ASSERT_NE(sage, nullptr);
+        Doc().ApplyTextureToWallZone(mesh, mesh->Layer(upper), sage->Id);
+        Doc().walls->SetFloorTileAngle(0, 30.0f);
+        View()->InvalidateAllObjects();
+        Doc().RebuildScene();
+        ASSERT_FALSE(Doc().floorObject->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
+    }
+    {
+        SCOPED_TRACE("a turned bath, a washbasin, cupboards in colour variants");
+        struct Piece {
+            const char* category;
+            const char* name;
+            int wall;       // stands before this room wall's middle
+            double inside;  // mm into the room
+        } const pieces[] = {{"Baths", "Bath Lina 160", first, 500}, {"Washbasins", "Washbasin Ovo 60", second, 300}};
+        for (const Piece& p : pieces) {
+            SCOPED_TRACE(p.name);
+            ASSERT_TRUE(hands.ChooseCategory(p.category));
+            const int row = hands.ElementRow(QString::fromLatin1(p.name));
+            ASSERT_GE(row, 0);
+            hands.LookDown();
+            const session::WallLine l = hands.Line(p.wall);
+            const double x = l.MidX() + l.nx * p.inside, y = l.MidY() + l.ny * p.inside;
+            ASSERT_TRUE(hands.InsideRoom(x, y));
+            const auto at = hands.PixelOf(session::PlanToScene(x, y));
+            ASSERT_TRUE(at);
+            ASSERT_TRUE(hands.DropElement(row, *at));
+            ASSERT_NE(hands.PlacedNamed(p.name), nullptr);
+        }
+        TElementEx* bath = hands.PlacedNamed("Bath Lina 160");
+        bath->SetAngle(90.0f);
+        bath->RebuildNeeded = 1;
+        // Cupboards in colour variants, put beside the washbasin: a vanity
+        // unit in walnut and anthracite, a worktop in white marble
+        // ("marmur_biały"), painted when the rebuild makes their meshes.
+        const TElementEx* basin = hands.PlacedNamed("Washbasin Ovo 60");
+        struct Variant {
+            const char* name;
+            int scheme;
+            float along;
+        } const variants[] = {{"Vanity unit Linea 60", 2, 700.0f}, {"Worktop Linea 120", 5, -900.0f}};
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(v.name);
+            TElement* catalogue = nullptr;
+            for (TElement* e : Doc().GetElementDatabase()->Elements->Items())
+                if (e->GetBaseData()->Name == v.name) catalogue = e;
+            ASSERT_NE(catalogue, nullptr);
+            TElementEx* cupboard = Doc().AddElement(catalogue, false, false);
+            ASSERT_NE(cupboard, nullptr);
+            cupboard->X = basin->X + v.along;
+            cupboard->Y = basin->Y;
+            cupboard->SetAngle(basin->Angle);
+            cupboard->ColourSchemeId = v.scheme;
+            cupboard->RebuildNeeded = 1;
+        }
+        View()->InvalidateAllObjects();
+        Doc().RebuildScene();
+    }
+    ResetReflectionFactor();
+    window->ReflectionUp1->trigger();
+    window->ReflectionUp1->trigger();
+    Doc().DeselectAll();
+    const contents::Fields saved = contents::Of(Doc());
+
+    // Saved under a name without extension: "łazienka.tvo", with the view's picture.
+    dialogs.pickNextFile(folders / "łazienka");
+    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    const fs::path file = folders / "łazienka.tvo";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("łazienka"));
+    EXPECT_FALSE(Doc().modified);
+    {
+        TFileStream in(file, TFileStream::Mode::OpenRead);
+        std::unique_ptr<QImage> thumbnail = TObjectsManager::ReadProjectThumbnail(&in);
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(thumbnail->width(), View()->GetWidth());
+    }
+    // Changes the next open must undo, so that a room left in place cannot pass for one read.
+    auto forgetTheRoomsLook = [&] {
+        ResetReflectionFactor();
+        Doc().walls->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
+        Doc().lastProjectLoad = TProjectLoadReport();
+        window->ProjectName = QStringLiteral("Project Name");
+        window->EndProjectNameEdit();
+    };
+    auto expectTheSavedRoom = [&](const QString& name) {
+        EXPECT_EQ(contents::Joined(contents::Differences(saved, contents::Of(Doc()))), "");
+        EXPECT_FALSE(Doc().LastProjectLoad().LostSomething()) << Doc().LastProjectLoad().LossText();
+        EXPECT_EQ(window->ProjectNameTextBox->text(), name);
+        EXPECT_EQ(window->ProjectNameEdit->text(), name) << "what the next save offers";
+        EXPECT_FALSE(Doc().modified);
+        EXPECT_TRUE(Doc().sceneBuilt);
+    };
+
+    {
+        SCOPED_TRACE("opened from the open dialog");
+        forgetTheRoomsLook();
+        ScriptedDialogs script;
+        script.pickNextFile(file);
+        QTest::mouseClick(window->Image10, Qt::LeftButton);
+        EXPECT_TRUE(script.messages().empty());
+        expectTheSavedRoom(QStringLiteral("łazienka"));
+        Screenshot(*window, QStringLiteral("projects_reopened"));
+    }
+    {
+        SCOPED_TRACE("handed over, as from the desktop or a second start");
+        const fs::path copy = folders / "kuchnia_dół.tvo";
+        fs::copy_file(file, copy);
+        forgetTheRoomsLook();
+        ScriptedDialogs script;
+        SetStartupProjectFile(*window, q(copy));
+        window->onNewProjectExecute();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !window->StartupProjectPending && Doc().LastProjectLoad().StoredElements > 0; }, 20000));
+        ASSERT_TRUE(WaitForEditing(*window));
+        EXPECT_TRUE(script.messages().empty());
+        expectTheSavedRoom(QStringLiteral("kuchnia_dół"));
+    }
+}
+
+// Every file the open command refuses, made from a saved one: its result's
+// texts, and the open project, its name and its changes left alone.
+TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartEditing());
     TWalls* walls = Doc().walls.get();
     ASSERT_NE(walls, nullptr);
-    const int segments = walls->SegmentCount();
-    ASSERT_GT(segments, 0);
-    std::vector<Point3> corners;
-    for (int i = 0; i < segments; ++i) corners.push_back(walls->Segments[static_cast<std::size_t>(i)]->StartPoint);
-
-    // Saved under a name without extension: "room.tvo", with the view's picture.
-    const fs::path room = folders / "room";
-    dialogs.pickNextFile(room);
+    dialogs.pickNextFile(folders / "room");
     QTest::mouseClick(window->Image11, Qt::LeftButton);
     ASSERT_TRUE(fs::is_regular_file(folders / "room.tvo"));
     EXPECT_EQ(dialogs.fileDialogs().back().title, _TLUM.GetText(17));
     EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
-    EXPECT_FALSE(Doc().modified);
-    {
-        TFileStream file(folders / "room.tvo", TFileStream::Mode::OpenRead);
-        std::unique_ptr<QImage> thumbnail = TObjectsManager::ReadProjectThumbnail(&file);
-        ASSERT_NE(thumbnail, nullptr);
-        EXPECT_EQ(thumbnail->width(), View()->GetWidth());
-    }
 
-    // Files the reader refuses, made from the saved one.
     using namespace projectbytes;
     const std::string saved = ReadBytes(folders / "room.tvo");
     const std::size_t versionAt = DateOffset() + 8;
@@ -158,29 +339,11 @@ TEST_F(ProjectsInTheProgram, SaveOpenAndEveryOpenResult) {
     }
 
     // Asked first, "no" keeps everything and shows no dialog.
-    {
-        ScriptedDialogs script;
-        script.answerNext(MessageAnswer::No);
-        QTest::mouseClick(window->Image10, Qt::LeftButton);
-        EXPECT_TRUE(script.fileDialogs().empty());
-        EXPECT_TRUE(Doc().modified);
-    }
-
-    // The saved room again: the same walls, its name, no changes.
     ScriptedDialogs script;
-    script.answerNext(MessageAnswer::Yes);
-    script.pickNextFile(folders / "room.tvo");
+    script.answerNext(MessageAnswer::No);
     QTest::mouseClick(window->Image10, Qt::LeftButton);
-    EXPECT_EQ(TextNumbers(script), std::vector<int>{232});
-    ASSERT_NE(Doc().walls, nullptr);
-    ASSERT_EQ(Doc().walls->SegmentCount(), segments);
-    for (int i = 0; i < segments; ++i) {
-        const Point3& p = Doc().walls->Segments[static_cast<std::size_t>(i)]->StartPoint;
-        EXPECT_EQ(std::tie(p.x, p.y), std::tie(corners[static_cast<std::size_t>(i)].x, corners[static_cast<std::size_t>(i)].y));
-    }
-    EXPECT_FALSE(Doc().modified);
-    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
-    EXPECT_TRUE(Doc().sceneBuilt);
+    EXPECT_TRUE(script.fileDialogs().empty());
+    EXPECT_TRUE(Doc().modified);
 }
 
 TEST_F(ProjectsInTheProgram, TheProjectNameBox) {

@@ -182,6 +182,24 @@ TEST_F(ElementMaterials, AProjectsLayerListAndColoursComeFirstAndAreUsedOnce)
     EXPECT_TRUE(e->LayerColours.empty());
 }
 
+// A project names a layer's texture in Windows-1250 (byte B9 is "ą");
+// the catalogue's texture files are UTF-8 paths.
+TEST_F(ElementMaterials, ALayerTextureWithAPolishNameIsFoundByItsFileName)
+{
+    TestElement* c = Catalogue("cabinet", SlabModel("SZAFKA", {"FRONT", "BOK"}, 600, 500, 800));
+    TTeksturaElementu* white = Texture("white.png", 100, 100);
+    TTeksturaElementu* oak = Texture("dąb_naturalny.png", 600, 600);
+    TTeksturyObiektu* records = c->GetObjectTextures();
+    records->Add(white, 0, "");
+    records->Add(oak, 0, "DREWNO");
+    TElementEx* e = Place(c, 2000, 1500);
+    e->SavedLayerTextures = std::make_unique<TSavedLayerTextures>(
+        TSavedLayerTextures{{"FRONT", 600}, {"d\xb9" "b_naturalny", 600}});
+    doc->ApplyElementMaterials(e);
+    EXPECT_EQ(LayerNamed(c->GetModel(), "FRONT")->GetTextureFileName(), oak->TextureFilePath);
+    EXPECT_EQ(LayerNamed(c->GetModel(), "BOK")->GetTextureFileName(), white->TextureFilePath);
+}
+
 TEST_F(ElementMaterials, ADroppedTextureMarksTheElementsAndReachesTheirNextMesh)
 {
     BuildRoom();

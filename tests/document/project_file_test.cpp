@@ -1,7 +1,8 @@
 // The project file without a renderer: files written by hand for every
 // version read into the document, the writer against hand-made bytes, the
 // result codes, and damaged and hostile files that must be refused with
-// their own error while the open project stays as it was.
+// their own error while the open project stays as it was; the editor held to
+// the reader's limits, and a save that refuses what its reader would.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "document/ProjectFile.h"
 #include "document/UsedTiles.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "resources/Tlumaczenie.h"
 #include "tests/document/document_fixture.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -735,4 +738,176 @@ TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldFile)
     EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(tessavo::test::readFile(file), "the old project");
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"room.tvo"});
+}
+
+// ---- what the editor makes, the reader opens ----
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file)
+{
+    return tessavo::test::readFile(file);
+}
+
+}  // namespace
+
+// The editor stops at the reader's limits with a message of the program's
+// texts: a wall that would make more walls than a file holds (counting the
+// cuts it causes), an element past the element limit. What it stops at
+// saves and opens again.
+TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
+{
+    TWalls* w = doc.GetWalls();
+    // Short walls standing apart, one per 200 mm, none cutting another.
+    auto free = [](int i) { return std::pair{doctest::P(200.0 * (i % 100), 1000.0 * (i / 100)), doctest::P(200.0 * (i % 100) + 100, 1000.0 * (i / 100) + 300)}; };
+    for (int i = 0; i < kMaxWallsBlockSegments - 2; ++i) {
+        const auto [a, b] = free(i);
+        ASSERT_NE(w->AddSegment(a, b, 0, 10, 2500, 0), nullptr) << i;
+    }
+    ASSERT_EQ(w->SegmentCount(), kMaxWallsBlockSegments - 2);
+    // From the middle of one wall to the middle of another: itself and the
+    // two walls it cuts make three more, one past the limit.
+    const TWallSegment* s0 = w->Segments[0];
+    const TWallSegment* s1 = w->Segments[1];
+    auto middle = [](const TWallSegment* s) {
+        return doctest::P((s->StartPoint.x + s->EndPoint.x) / 2, (s->StartPoint.y + s->EndPoint.y) / 2);
+    };
+    EXPECT_EQ(doc.AddWall(middle(s0), middle(s1), true, 10, 2500, 2, false), nullptr);
+    EXPECT_EQ(w->SegmentCount(), kMaxWallsBlockSegments - 2) << "the refused wall cut nothing";
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], _TLUM.GetText(kTextTooManyWalls)
+                                    .arg(kMaxWallsBlockSegments)
+                                    .arg(kMaxWallsBlockSegments + 1));
+    // Standing free, two more fit; the one after them does not.
+    for (int i : {kMaxWallsBlockSegments - 2, kMaxWallsBlockSegments - 1}) {
+        const auto [a, b] = free(i);
+        EXPECT_NE(doc.AddWall(a, b, true, 10, 2500, 0, false), nullptr) << i;
+    }
+    const auto [a, b] = free(kMaxWallsBlockSegments);
+    EXPECT_EQ(doc.AddWall(a, b, true, 10, 2500, 0, false), nullptr);
+    EXPECT_EQ(w->SegmentCount(), kMaxWallsBlockSegments);
+    EXPECT_EQ(host.messages.size(), 2u);
+
+    // Elements up to the limit (put in directly: adding them one by one
+    // sorts the list each time); the next one is refused.
+    for (int i = 0; i < kMaxProjectElements; ++i) {
+        auto* e = new TElementEx(basin);
+        e->X = static_cast<float>(i % 100) * 50.0f;
+        e->Y = static_cast<float>(i / 100) * 50.0f;
+        doc.elements->Add(e);
+    }
+    EXPECT_EQ(doc.AddElement(basin, false, false), nullptr);
+    EXPECT_EQ(doc.elements->Count(), kMaxProjectElements);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[2], _TLUM.GetText(kTextTooManyElements).arg(kMaxProjectElements));
+
+    // All of it saves, and opens again whole.
+    tessavo::test::TempDir dir;
+    const std::filesystem::path file = dir / "full.tvo";
+    ASSERT_TRUE(doc.SaveProjectToFile(file)) << doc.LastSaveRefusal().toStdString();
+    EXPECT_TRUE(doc.LastSaveRefusal().isEmpty());
+    TObjectsManager other;
+    auto db = std::make_unique<TElemBase>(nullptr);
+    db->DatabaseId = kDatabase;
+    Add(*db, 7, "Basin", "B-1", 0);
+    other.SetElementDatabase(std::move(db));
+    TMemoryStream read;
+    ASSERT_TRUE(read.LoadFromFile(file));
+    EXPECT_EQ(other.LoadProject(&read), kMaxProjectElements);
+    EXPECT_EQ(other.walls->SegmentCount(), kMaxWallsBlockSegments);
+}
+
+// Band heights from a colour scheme (any whole number the server sends) and
+// from the band commands are held to what the reader takes; tile angles to
+// within a turn.
+TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
+{
+    TWalls* w = doc.GetWalls();
+    TWallSegment* wall = w->AddSegment(doctest::P(0, 0), doctest::P(3000, 0), 0, 100, 2500, 0);
+    ASSERT_NE(wall, nullptr);
+    const float kTop = static_cast<float>(kMaxWallHeight);
+    struct Case {
+        float given, kept;
+    };
+    for (const Case& c : {Case{1200, 1200}, Case{0, 0}, Case{-5, 1}, Case{kNaN, 1}, Case{kTop, kTop},
+                          Case{kTop + 1, kTop}, Case{2.0e9f, kTop}, Case{std::numeric_limits<float>::infinity(), kTop}}) {
+        SCOPED_TRACE(c.given);
+        float lower = c.given, decor = c.given;
+        doc.SetWallBands(wall, &lower, &decor, 370, -725, 90);
+        EXPECT_EQ(wall->LowerBandHeight, c.kept);
+        EXPECT_EQ(wall->DecorBandHeight, c.kept);
+        EXPECT_EQ(wall->BandTileAngles[0], 10.0f);
+        EXPECT_EQ(wall->BandTileAngles[1], -5.0f);
+        EXPECT_EQ(wall->BandTileAngles[2], 90.0f);
+    }
+    // A scheme from the server with a 150 m lower band.
+    ColorScheme tall;
+    tall.bottomBandHeight = 150'000;
+    tall.decorBandHeight = 100;
+    doc.currentColorScheme = &tall;
+    doc.ApplyColorSchemeToWall(wall);
+    doc.currentColorScheme = nullptr;
+    EXPECT_EQ(wall->LowerBandHeight, kTop);
+    EXPECT_EQ(wall->DecorBandHeight, 100.0f);
+    const std::string saved = Save();
+    TMemoryStream in(saved);
+    EXPECT_GE(doc.LoadProject(&in), 0) << ProjectFileErrorText(doc.LastProjectLoad().Error);
+    EXPECT_EQ(doc.walls->Segments[0]->LowerBandHeight, kTop);
+}
+
+// A project its reader would refuse is not written: the old file stays,
+// and the reason is in the program's texts.
+TEST_F(ProjectFile, ASaveTheReaderWouldRefuseKeepsTheOldFile)
+{
+    tessavo::test::TempDir dir;
+    const std::filesystem::path file = dir / "room.tvo";
+    const QString lead = _TLUM.GetText(kTextSaveWouldNotOpen) + QStringLiteral("\n");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"walls past the limit",
+         [&] {
+             // Put in past the editor, as a damaged or older program could.
+             for (int i = doc.walls->SegmentCount(); i <= kMaxWallsBlockSegments; ++i) {
+                 auto* s = new TWallSegment;
+                 s->StartPoint = doctest::P(10.0 * i, 5000);
+                 s->EndPoint = doctest::P(10.0 * i + 5, 5100);
+                 s->Height = 2500;
+                 doc.walls->Segments.push_back(s);
+             }
+         },
+         _TLUM.GetText(kTextSavedWallsPastLimit).arg(kMaxWallsBlockSegments + 1).arg(kMaxWallsBlockSegments)},
+        {"elements past the limit",
+         [&] {
+             while (doc.elements->Count() <= kMaxProjectElements)
+                 doc.elements->Add(new TElementEx(basin));
+         },
+         _TLUM.GetText(kTextSavedElementsPastLimit).arg(kMaxProjectElements + 1).arg(kMaxProjectElements)},
+        {"a band past the reader's height", [&] { doc.walls->Segments[0]->DecorBandHeight = 1.0e6f; },
+         _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0)},
+        {"a band angle past a turn", [&] { doc.walls->Segments[0]->BandTileAngles[1] = 720.0f; },
+         _TLUM.GetText(kTextSavedDoesNotRead)
+             .arg(QStringLiteral("the project's walls do not read: a wall's tile angles are not usable"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.ClearProject();
+        host.messages.clear();
+        OpenSomething();
+        tessavo::test::writeFile(file, "the old project");
+        c.make();
+        EXPECT_FALSE(doc.SaveProjectToFile(file));
+        EXPECT_EQ(doc.LastSaveRefusal(), lead + c.reason);
+        EXPECT_EQ(ReadAll(file), "the old project");
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
+    }
+    // Mended, it saves, and the refusal is gone.
+    doc.ClearProject();
+    OpenSomething();
+    EXPECT_TRUE(doc.SaveProjectToFile(file));
+    EXPECT_TRUE(doc.LastSaveRefusal().isEmpty());
+    EXPECT_NE(ReadAll(file), "the old project");
 }

@@ -198,6 +198,21 @@ TEST_F(WallZones, ATextureIdAppliedToTheZoneOfAWallMesh)
     doc->ApplyTextureToWallZone(s->Object3D, nullptr, 61);  // nothing
 }
 
+// A project file names the floor's texture in Windows-1250 ("p\xb3ytka" is
+// "płytka"); the catalogue's texture files are UTF-8 paths.
+TEST_F(WallZones, AFloorTextureWithAPolishNameIsFoundByItsFileName)
+{
+    BuildRoom();
+    TTeksturaElementu* grey = Texture(73, "płytka_szara.png", 600);
+    doc->objectTextures->Add(grey, 0, "PODLOGA0");
+    doc->floorTextureTable = std::make_unique<TNumberedLines>(
+        TNumberedLines{{"PODLOGA0", 30}, {"PODLOGA0", 600}, {"p\xb3ytka_szara", 600}});
+    doc->RebuildScene();
+    const TObject3DLayer* floor = doc->floorObject->Layer(0);
+    EXPECT_EQ(floor->GetTextureFileName(), grey->TextureFilePath) << "not the plain grey grid";
+    EXPECT_EQ(floor->TextureWidth, 600);
+}
+
 TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
 {
     BuildRoom();

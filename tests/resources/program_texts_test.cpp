@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 362);
+    EXPECT_EQ(_TLUM.Count(), 369);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -56,6 +56,7 @@ TEST(ProgramTexts, QuotedEnglishWording) {
         {352, "Double-click to see the detailed information..."},
         {360, "The view could not be printed: the printer did not start."},
         {361, "No program to show PDF files was found. The file has been saved as %1."},
+        {363, "A project holds at most %1 elements. Delete elements before adding more."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -78,7 +79,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(362), kNone);
+    EXPECT_EQ(_TLUM.GetText(369), kNone);
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it
     // Used numbers whose wording is the program's own all have some text.
