@@ -29,14 +29,35 @@ bool UsableKey(const std::string& key) {
 
 }  // namespace
 
+std::string NormaliseShopAddress(const std::string& text) {
+    std::string address = Trim(text);
+    if (address.empty()) return {};
+    const auto scheme = address.find("://");
+    if (scheme == std::string::npos) {
+        address = "http://" + address;
+    } else {
+        const std::string name = tessavo::platform::LowerAscii(address.substr(0, scheme));
+        if (name != "http" && name != "https") return {};
+        address = name + address.substr(scheme);
+    }
+    while (address.size() > 8 && address.back() == '/') address.pop_back();
+    const std::string rest = address.substr(address.find("://") + 3);
+    const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty() || authority.find('@') != std::string::npos) return {};
+    if (rest.find_first_of("?#") != std::string::npos) return {};
+    for (unsigned char c : address)
+        if (c <= 0x20 || c >= 0x7F) return {};
+    return address;
+}
+
 ShopAccessSettings ReadShopAccessSettings(const std::filesystem::path& settingsFile) {
     ShopAccessSettings s;
     if (settingsFile.empty()) return s;
     tessavo::platform::IniFile ini(settingsFile);
     const std::string key = Trim(ini.ReadString("Shop", "AccessKey", ""));
     if (UsableKey(key)) s.accessKey = key;
-    s.shopOrigin = OriginOfUrl(Trim(ini.ReadString("Shop", "Address", "")));
-    s.relationOrigin = OriginOfUrl(Trim(ini.ReadString("Shop", "RelationAddress", "")));
+    s.shopOrigin = OriginOfUrl(NormaliseShopAddress(ini.ReadString("Shop", "Address", "")));
+    s.relationOrigin = OriginOfUrl(NormaliseShopAddress(ini.ReadString("Shop", "RelationAddress", "")));
     return s;
 }
 

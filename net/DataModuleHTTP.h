@@ -37,7 +37,13 @@ struct ShopAccessSettings {
     std::vector<std::string> KeyOrigins() const;
 };
 
-// Missing or empty values keep the defaults.
+// "host" -> "http://host"; http and https kept; a trailing "/" dropped.
+// Empty for anything else (other schemes, user names in the address, no host,
+// a query, blanks or bytes outside printable ASCII).
+std::string NormaliseShopAddress(const std::string& text);
+
+// Missing or empty values keep the defaults; an address NormaliseShopAddress
+// refuses gives no origin.
 ShopAccessSettings ReadShopAccessSettings(const std::filesystem::path& settingsFile);
 ShopAccessSettings ReadShopAccessSettings();
 
