@@ -205,6 +205,46 @@ int ExtractZipFlat(const fs::path& archive, const fs::path& folder, const TZipLi
     return written;
 }
 
+bool ZipArchiveIsWhole(const fs::path& archive, const TZipLimits& limits)
+{
+    // The end-of-central-directory record is the last thing in an archive: a
+    // body cut short has none, and unzOpen refuses it.
+    unzFile zip = unzOpen64(archive.c_str());
+    if (!zip)
+        return false;
+    bool whole = true;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry > static_cast<ZPOS64_T>(limits.maxEntries))
+        whole = false;
+    std::uint64_t entries = 0;
+    std::uint64_t total = 0;
+    std::vector<char> buffer(1 << 16);
+    int rc = whole ? unzGoToFirstFile(zip) : UNZ_END_OF_LIST_OF_FILE;
+    for (; whole && rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        ++entries;
+        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+            whole = false;
+            break;
+        }
+        std::uint64_t entryBytes = 0;
+        for (;;) {
+            const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n < 0) { whole = false; break; }
+            if (n == 0) break;
+            entryBytes += static_cast<std::uint64_t>(n);
+            total += static_cast<std::uint64_t>(n);
+            if (entryBytes > limits.maxEntryBytes || total > limits.maxTotalBytes) { whole = false; break; }
+        }
+        // The CRC-32 and the size are compared on close.
+        if (unzCloseCurrentFile(zip) != UNZ_OK)
+            whole = false;
+    }
+    if (whole && (rc != UNZ_END_OF_LIST_OF_FILE || entries != global.number_entry))
+        whole = false;
+    unzClose(zip);
+    return whole;
+}
+
 }  // namespace tessavo::elements
 
 // ---------------------------------------------------------------------------
@@ -368,7 +408,11 @@ bool TElement::LoadPreview(int w, int h)
             const fs::path archive = folder / tessavo::PathFromAnsi(group + ".zip");
             if (download("preview/" + group + ".zip", archive)) {
                 std::lock_guard<std::mutex> archiveLock(archiveMutex());
-                tessavo::elements::ExtractZipFlat(archive, folder);
+                // An archive that does not open is no use in the cache.
+                if (tessavo::elements::ExtractZipFlat(archive, folder) < 0) {
+                    std::error_code ec;
+                    fs::remove(archive, ec);
+                }
             }
         }
     }
@@ -537,8 +581,14 @@ bool TElement::LoadModel()
     if (!tessavo::elements::FileExistsNotEmpty(path))
         return false;
     std::unique_ptr<TObject3D> model = PrepareModel(path);
-    if (!model)
+    if (!model) {
+        // A cached model that does not load (cut short or damaged) would stay
+        // broken for good: it goes, and the next run fetches it again.
+        std::error_code ec;
+        fs::remove(path, ec);
+        ModelFailed = 1;
         return false;
+    }
     model->DrawFlag = b->OrderKind != 4;
     return AssignModel(std::move(model));
 }

@@ -206,4 +206,9 @@ struct TZipLimits {
 int ExtractZipFlat(const std::filesystem::path& archive, const std::filesystem::path& folder,
                    const TZipLimits& limits = {});
 
+// Whether a zip archive arrived whole: its central directory is there and
+// lists as many entries as it declares, and every entry reads to its end with
+// its CRC-32 and size as recorded (within the limits; nothing is written).
+bool ZipArchiveIsWhole(const std::filesystem::path& archive, const TZipLimits& limits = {});
+
 }  // namespace tessavo::elements

@@ -788,17 +788,30 @@ void FlatTextParser::SortRowsByColumn(std::string_view columnName, bool numeric)
 // ---------------------------------------------------------------- searching
 
 int FlatTextParserCustom1::SearchRange(int low, int high, std::string_view value) const {
-    // First row in low..high whose cell is not below the value (rows sorted by
-    // the search column), when that cell equals the value.
-    int lo = low, hi = high + 1;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (CompareAsciiNoCase(FieldView(searchColumn_, mid), value) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
+    // Both ends are looked at first, and a range is left out only when the
+    // value lies outside its two ends; otherwise its halves are searched in
+    // turn, the first half the larger one. On rows sorted by the column's
+    // bytes, comparing without regard to case can still miss a key whose
+    // order changes with case (the punctuation between "Z" and "a" against
+    // letters), as catalogues that search only decimal numbers never notice.
+    // Iterative, so that no selection is deep enough to matter: the halves
+    // wait on a stack, the second under the first.
+    std::vector<std::pair<int, int>> pending;
+    pending.emplace_back(low, high);
+    while (!pending.empty()) {
+        const auto [lo, hi] = pending.back();
+        pending.pop_back();
+        if (lo > hi) continue;
+        const int atLow = CompareAsciiNoCase(FieldView(searchColumn_, lo), value);
+        if (atLow == 0) return lo;
+        if (lo == hi) continue;
+        const int atHigh = CompareAsciiNoCase(FieldView(searchColumn_, hi), value);
+        if (atHigh == 0) return hi;
+        if (atHigh < 0 || atLow > 0) continue;  // the value above the last cell or below the first
+        const int half = (hi - lo + 2) / 2;     // of n = hi - lo + 1 rows, n / 2 rounded up
+        pending.emplace_back(lo + half, hi);
+        pending.emplace_back(lo, lo + half - 1);
     }
-    if (lo <= high && CompareAsciiNoCase(FieldView(searchColumn_, lo), value) == 0) return lo;
     return -1;
 }
 
@@ -807,19 +820,9 @@ int FlatTextParserCustom1::FindFirst(std::string_view columnName, std::string_vi
     searchValue_.assign(value);
     searchColumn_ = ColumnIndex(columnName);
     if (searchColumn_ < 0) searchColumn_ = 0;
-    if (sortFirst && selected_ && rowCount_ >= 2) {
-        // In the order the search compares in: ASCII letters folded, then the
-        // bytes, then the table position. A byte sort would put "B" before "a"
-        // and "A_" before "a", so that a key in mixed case could be missed.
-        const int column = searchColumn_;
-        auto less = [&](uint32_t a, uint32_t b) {
-            const std::string_view ta = CellView(a, column), tb = CellView(b, column);
-            if (const int c = CompareAsciiNoCase(ta, tb)) return c < 0;
-            if (ta != tb) return ta < tb;
-            return a < b;
-        };
-        if (!std::is_sorted(rows_.begin(), rows_.end(), less)) std::sort(rows_.begin(), rows_.end(), less);
-    }
+    // Sorted as text, by the bytes: the search's own comparison ignores case,
+    // so the two orders differ only around the punctuation between the cases.
+    if (sortFirst) SortRowsByColumn(columnName, false);  // an absent column sorts column 0, as searched
     if (rowCount_ == 0) return -1;
     foundRow_ = SearchRange(0, rowCount_ - 1, searchValue_);
     while (foundRow_ > 0 && CompareAsciiNoCase(FieldView(searchColumn_, foundRow_ - 1), searchValue_) == 0)

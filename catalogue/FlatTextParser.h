@@ -163,14 +163,16 @@ protected:
     int columnCount_ = 0;
 };
 
-// The searching variant: binary search over rows sorted by the searched column
-// as text, comparing without regard to the case of ASCII letters.
+// The searching variant: a search that halves its range over rows sorted by
+// the searched column as text, comparing without regard to the case of ASCII
+// letters (a..z as A..Z). The sort orders bytes with case, so a key whose
+// order changes with case can be missed; the catalogues search decimal
+// numbers only.
 class FlatTextParserCustom1 : public FlatTextParser {
 public:
-    // First row whose cell equals value, -1 when none; with sortFirst the rows are
-    // sorted by the column first, in the search's own order (ASCII letters
-    // folded). Rows sorted by SortRowsByColumn are in that order only while the
-    // column's letters are of one case (numbers, as the catalogues search).
+    // First row whose cell equals value, -1 when none; with sortFirst the rows
+    // are sorted by the column as text first (SortRowsByColumn). The found row
+    // is moved back to the first of the rows before it that equal the value.
     // An absent column searches column 0.
     int FindFirst(std::string_view columnName, std::string_view value, bool sortFirst);
     // Next matching row after `current` in the search column of the last FindFirst.

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <system_error>
 
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/FlatTextParser.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/trace/Trace.h"
@@ -159,19 +161,55 @@ std::string SanitiseCatalogueFolder(const std::string& value) {
 
 std::string SavedConfigurationName(const std::string& name) { return name + ".saved"; }
 
-bool IsCatalogueConfiguration(const tessavo::platform::IniFile& ini) {
-    const int count = ini.ReadInteger("MAIN", "COUNT", 0);
-    return count >= 1 && count <= kMaxCatalogues;
-}
-
-void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFile& ini) {
+std::string CatalogueConfigurationProblem(const tessavo::platform::IniFile& ini) {
     const int count = ini.ReadInteger("MAIN", "COUNT", 0);
     // A negative count lists no catalogue either; the list stays as it was.
-    if (count <= 0) throw CatalogueConfigurationError(kNoCataloguesMessage);
+    if (count <= 0) return kNoCataloguesMessage;
     if (count > kMaxCatalogues)
-        throw CatalogueConfigurationError("The catalogue configuration lists " + std::to_string(count) +
-                                          " catalogues; at most " + std::to_string(kMaxCatalogues) +
-                                          " are accepted.");
+        return "The catalogue configuration lists " + std::to_string(count) + " catalogues; at most " +
+               std::to_string(kMaxCatalogues) + " are accepted.";
+    // The count must be the catalogue sections the page holds: DB1 to DB<count>, no more.
+    int sections = 0;
+    for (const std::string& section : ini.ReadSections()) {
+        const std::string upper = tessavo::platform::UpperAscii(section);
+        if (upper.size() < 3 || upper.compare(0, 2, "DB") != 0 ||
+            upper.find_first_not_of("0123456789", 2) != std::string::npos)
+            continue;
+        ++sections;
+        const std::string digits = upper.substr(2);
+        const bool inRange = digits.size() <= 4 && digits[0] != '0' && std::stoi(digits) <= count;
+        if (!inRange)
+            return "The catalogue configuration lists " + std::to_string(count) + " catalogues but holds a section " +
+                   section.substr(0, 40) + ".";
+    }
+    if (sections != count)
+        return "The catalogue configuration lists " + std::to_string(count) + " catalogues but holds " +
+               std::to_string(sections) + " catalogue sections.";
+    // Each catalogue names itself and its server, and keeps its files apart.
+    const std::string localMainDir = WithDelimiter(SanitiseCatalogueFolder(ini.ReadString("MAIN", "LOCALMAINDIR")));
+    std::set<std::string> folders;
+    for (int n = 1; n <= count; ++n) {
+        const std::string db = "DB" + std::to_string(n);
+        if (TrimBlanks(ini.ReadString(db, "NAME")).empty())
+            return "Catalogue " + std::to_string(n) + " of the configuration has no name.";
+        if (TrimBlanks(ini.ReadString(db, "HOST")).empty())
+            return "Catalogue " + std::to_string(n) + " of the configuration has no host.";
+        const std::string folder = SanitiseCatalogueFolder(ini.ReadString(db, "LOCALDIR"));
+        if (folder.empty())
+            return "Catalogue " + std::to_string(n) + " of the configuration has no folder of its own.";
+        if (!folders.insert(tessavo::platform::LowerAscii(localMainDir + folder)).second)
+            return "Catalogue " + std::to_string(n) + " of the configuration shares its folder " + folder +
+                   " with another catalogue.";
+    }
+    return {};
+}
+
+bool IsCatalogueConfiguration(const tessavo::platform::IniFile& ini) { return CatalogueConfigurationProblem(ini).empty(); }
+
+void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFile& ini) {
+    const std::string problem = CatalogueConfigurationProblem(ini);
+    if (!problem.empty()) throw CatalogueConfigurationError(problem);
+    const int count = ini.ReadInteger("MAIN", "COUNT", 0);
     const int defaultActive = ini.ReadInteger("MAIN", "DEFAULTACTIVE", 1);
     const std::string localMainDir = WithDelimiter(SanitiseCatalogueFolder(ini.ReadString("MAIN", "LOCALMAINDIR")));
 

@@ -114,17 +114,21 @@ inline constexpr int kMaxCatalogues = 1000;
 // later starts; when the fetch fails or brings anything else (an error page
 // served with status 200, a count of 0 or below), that saved copy is used
 // instead. Without one: false (list unchanged) when nothing came, and
-// CatalogueConfigurationError (list unchanged) when a page came that lists no
-// catalogue ("COUNT" missing, 0 or negative) or more than kMaxCatalogues.
+// CatalogueConfigurationError (list unchanged) when a page came that is no
+// usable configuration (CatalogueConfigurationProblem).
 bool LoadCatalogueConfiguration(TListaBaz* list, const std::string& host, const std::string& path,
                                 const std::string& name);
 
-// A "COUNT" of 1 to kMaxCatalogues in "MAIN".
+// Why a page is no usable catalogue configuration, "" when it is one: a
+// "COUNT" of 1 to kMaxCatalogues in "MAIN", exactly the sections DB1 to
+// DB<COUNT>, and in each a NAME, a HOST and a LOCALDIR that no other
+// catalogue shares (compared after making it safe, ignoring ASCII case).
+std::string CatalogueConfigurationProblem(const tessavo::platform::IniFile& ini);
 bool IsCatalogueConfiguration(const tessavo::platform::IniFile& ini);
 
 // Steps 4 on of the above: the list from a configuration already read; throws
-// CatalogueConfigurationError, leaving the list as it was, when it lists no
-// catalogue or too many.
+// CatalogueConfigurationError with the problem, leaving the list as it was,
+// when the page is not a usable configuration.
 void ReadCatalogueConfiguration(TListaBaz& list, const tessavo::platform::IniFile& ini);
 
 // Where the copy of the last fetched configuration page is kept.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "catalogue/ElemBase.h"
@@ -212,6 +213,20 @@ ColorSchemeLoad LoadColorSchemes(const ColorSchemeSource& source, const ColorSch
         load.problems.push_back("The colour-scheme list stops early at " + parsed.error +
                                 "; the schemes after it are left out.");
 
+    if (parsed.schemes.size() > static_cast<std::size_t>(kMaxColorSchemes)) {
+        load.problems.push_back("The colour-scheme list holds " + std::to_string(parsed.schemes.size()) +
+                                " schemes; only the first " + std::to_string(kMaxColorSchemes) + " are kept.");
+        parsed.schemes.resize(static_cast<std::size_t>(kMaxColorSchemes));
+        parsed.previewFiles.resize(static_cast<std::size_t>(kMaxColorSchemes));
+    }
+
+    // Each picture is fetched and decoded once, however many schemes name it;
+    // the schemes share the decoded picture.
+    struct Preview {
+        image::DecodeResult picture;
+        bool hadBytes = false;
+    };
+    std::map<std::string, Preview> previews;
     const int total = static_cast<int>(parsed.schemes.size());
     for (int i = 0; i < total; ++i) {
         if (stop && stop())
@@ -224,21 +239,28 @@ ColorSchemeLoad LoadColorSchemes(const ColorSchemeSource& source, const ColorSch
             if (!Trimmed(given).empty())
                 load.problems.push_back("\"" + shownName + "\": the preview name \"" + given + "\" is refused.");
         } else {
-            const fs::path local = source.folder / fs::path(file);
-            const bool fetched = fetch && fetch(ColorSchemeFileAddress(source, file), local);
-            std::string bytes;
-            image::DecodeResult picture;
-            if ((fetched || UsableFile(local)) && ReadSmallFile(local, kMaxPreviewBytes, bytes))
-                picture = image::decode(bytes);
-            else
-                picture.error = image::ImageError::FileError;
-            if (picture.ok())
-                scheme->preview = std::move(picture.image);
+            auto known = previews.find(file);
+            if (known == previews.end()) {
+                Preview preview;
+                const fs::path local = source.folder / fs::path(file);
+                const bool fetched = fetch && fetch(ColorSchemeFileAddress(source, file), local);
+                std::string bytes;
+                if ((fetched || UsableFile(local)) && ReadSmallFile(local, kMaxPreviewBytes, bytes)) {
+                    preview.hadBytes = true;
+                    preview.picture = image::decodeToFit(bytes, kColorSchemePreviewBox);
+                } else {
+                    preview.picture.error = image::ImageError::FileError;
+                }
+                known = previews.emplace(file, std::move(preview)).first;
+            }
+            const Preview& preview = known->second;
+            if (preview.picture.ok())
+                scheme->preview = preview.picture.image;
             else
                 load.problems.push_back("\"" + shownName + "\": the preview " + file + " could not be " +
-                                        (bytes.empty() ? std::string("downloaded.")
-                                                       : std::string("read (") + image::errorText(picture.error) +
-                                                             ")."));
+                                        (!preview.hadBytes ? std::string("downloaded.")
+                                                           : std::string("read (") +
+                                                                 image::errorText(preview.picture.error) + ")."));
         }
         load.schemes.push_back(std::move(scheme));
         if (progress)

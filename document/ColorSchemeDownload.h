@@ -10,6 +10,7 @@
 // file then rename, the stall watchdog) and decodes the pictures. The
 // schemes reach the GUI thread only when the whole load is done.
 #include <QObject>
+#include <QSize>
 
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,12 @@ using ColorSchemeFetch = std::function<bool(const std::string& address, const st
 // The download module's full-address download (false without one).
 ColorSchemeFetch NetModuleFetch();
 
+// A list may name at most this many schemes; the rest are left out.
+inline constexpr int kMaxColorSchemes = 100;
+// Previews are decoded no larger than this (aspect ratio kept): the size the
+// room window's carousel shows them at, whatever the server sends.
+inline constexpr QSize kColorSchemePreviewBox{400, 400};
+
 struct ColorSchemeLoad {
     ColorSchemeSource source;
     std::vector<std::unique_ptr<ColorScheme>> schemes;
@@ -78,8 +85,11 @@ struct ColorSchemeLoad {
 
 // The whole load: the list, then every preview. A file that cannot be
 // fetched is taken from the local folder when an earlier load left it
-// there. A scheme whose preview cannot be had keeps no picture. progress is
-// told (done, total) after each preview; stop is asked between files.
+// there. A scheme whose preview cannot be had keeps no picture. Each preview
+// file is fetched and decoded once, within kColorSchemePreviewBox, and
+// schemes that name the same file share its picture. Only the first
+// kMaxColorSchemes schemes are kept. progress is told (done, total) after
+// each scheme; stop is asked between files.
 ColorSchemeLoad LoadColorSchemes(const ColorSchemeSource& source, const ColorSchemeFetch& fetch,
                                  const std::function<void(int done, int total)>& progress = {},
                                  const std::function<bool()>& stop = {});

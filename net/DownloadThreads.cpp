@@ -466,8 +466,10 @@ void GetTexturesThread::GetGroupZip(TColourEntry& r) {
         const std::string name = std::to_string(r.GroupId) + ".zip";
         const fs::path archive = folder / name;
         // Entries land in the preview folder under their plain names only.
-        if (Download("kolory/preview/" + name, archive))
-            tessavo::elements::ExtractZipFlat(archive, folder);
+        if (Download("kolory/preview/" + name, archive) && tessavo::elements::ExtractZipFlat(archive, folder) < 0) {
+            std::error_code ec;
+            fs::remove(archive, ec);  // an archive that does not open is no use in the cache
+        }
     }
     if (path.has_filename() && !FileExistsNotEmpty(path)) {
         if (!Download(r.Texture->PreviewRemotePath(), path) ||

@@ -16,10 +16,12 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/Element.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/TilePicture.h"
 #include "geometry/GlobalClasses/FileLoader.h"
 #include "geometry/GlobalClasses/PolishLetters.h"
+#include "model3d/Object3D.h"
 #include "net/NetSettings.h"
 #include "net/ProxySettings.h"
 #include "platform/codepage/CodePage.h"
@@ -248,6 +250,20 @@ bool ContentValidFor(const fs::path& file, const fs::path& target) {
     if (ext == ".dwx") {
         const std::string first = FirstBytes(file, 3);
         return HasDwxMagic(first.data(), first.size()) || IsGzip(first);
+    }
+    return true;
+}
+
+// Whether a body whose length the server did not declare arrived whole, by
+// the format's own end: a zip archive's central directory and CRCs, a model
+// that reads to its end. A connection closed early looks like a finished
+// transfer otherwise. Other kinds have no end to look for.
+bool EndsWhole(const fs::path& file, const fs::path& target) {
+    const std::string ext = LowerExtension(target);
+    if (ext == ".zip") return tessavo::elements::ZipArchiveIsWhole(file);
+    if (ext == ".dwx") {
+        TObject3D model;
+        return model.LoadFromFile(file);
     }
     return true;
 }
@@ -603,6 +619,10 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
                                                          : "compressed model does not unpack: " + address);
                 ok = false;
             }
+        }
+        if (ok && !result.bodyDelimited && !EndsWhole(temp.path(), localFile)) {
+            Trace("no declared end and the body is not whole: " + address);
+            ok = false;
         }
         const fs::path backup = localFile.string() + "_";
         std::error_code ec;

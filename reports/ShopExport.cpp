@@ -40,9 +40,8 @@ QString ResponseCodeText(long status) { return QStringLiteral("HTTP->ResponseCod
 tessavo::net::ShopAccessSettings ShopAccessFor(const ShopSettings& settings) {
     tessavo::net::ShopAccessSettings access;
     if (!settings.accessKey.empty()) access.accessKey = settings.accessKey;
-    access.host = tessavo::net::HostOfUrl(settings.shopAddress);
-    // With no shop the key must go nowhere: an empty host would mean "everywhere".
-    if (access.host.empty()) access.host = "shop.invalid";
+    access.shopOrigin = tessavo::net::OriginOfUrl(settings.shopAddress);
+    access.relationOrigin = tessavo::net::OriginOfUrl(settings.relationAddress);
     return access;
 }
 

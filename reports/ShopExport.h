@@ -57,7 +57,7 @@ public:
 
     // `http` serves the requests from the calling thread; made with
     // ShopAccessFor and ConfigureShopHttp, it lets the access key go to the
-    // shop's host only.
+    // shop's and the relation service's origins only.
     ShopExport(const ShopSettings& settings, TDataModuleHTTP& http);
 
     // A flag that, once set, makes every further request fail as cancelled.
@@ -99,7 +99,8 @@ private:
     int relationsRecorded_ = 0;
 };
 
-// An HTTP module for the order: the access key for the shop's host only, no
+// An HTTP module for the order: the access key for the shop's and the relation
+// service's exact origins only (never downgraded from https to http), no
 // redirects, the settings' time-outs.
 tessavo::net::ShopAccessSettings ShopAccessFor(const ShopSettings& settings);
 void ConfigureShopHttp(TDataModuleHTTP& http, const ShopSettings& settings);

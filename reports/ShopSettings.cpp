@@ -9,42 +9,7 @@
 
 namespace tessavo::reports {
 
-namespace {
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
-
-std::string NormaliseShopAddress(const std::string& text) {
-    std::string address = Trim(text);
-    if (address.empty()) return {};
-    const auto scheme = address.find("://");
-    if (scheme == std::string::npos) {
-        address = "http://" + address;
-    } else {
-        const std::string name = Lower(address.substr(0, scheme));
-        if (name != "http" && name != "https") return {};
-        address = name + address.substr(scheme);
-    }
-    while (address.size() > 8 && address.back() == '/') address.pop_back();
-    const std::string rest = address.substr(address.find("://") + 3);
-    const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.empty() || authority.find('@') != std::string::npos) return {};
-    if (rest.find_first_of("?#") != std::string::npos) return {};
-    for (unsigned char c : address)
-        if (c <= 0x20 || c >= 0x7F) return {};
-    return address;
-}
+std::string NormaliseShopAddress(const std::string& text) { return tessavo::net::NormaliseShopAddress(text); }
 
 ShopSettings ReadShopSettings(const std::filesystem::path& settingsFile) {
     ShopSettings s;

@@ -9,7 +9,8 @@
 //   AccessKey=...                              read by net's TDataModuleHTTP settings
 //
 // Without an Address there is no shop, and the order command says so. The
-// access key goes to the shop's host only.
+// access key goes to the exact origins (scheme, host, port) of the shop and
+// the relation service only, and never to plain http when the shop is on https.
 #include <filesystem>
 #include <string>
 

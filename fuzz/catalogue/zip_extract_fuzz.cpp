@@ -1,6 +1,8 @@
 // Preview and package archives: whatever an archive holds or declares,
 // unpacking writes plain files into its folder only, no more of them and no
 // more bytes than the limits, and the count it gives is the files written.
+// The check of a downloaded archive's end reads any bytes too; an archive it
+// calls whole opens for unpacking.
 #include "catalogue/Element.h"
 #include "fuzz/support/fuzz_files.h"
 
@@ -16,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxEntries = 50;
     limits.maxEntryBytes = 256 << 10;
     limits.maxTotalBytes = 1 << 20;
+    const bool whole = tessavo::elements::ZipArchiveIsWhole(root / "a.zip", limits);
     const int written = tessavo::elements::ExtractZipFlat(root / "a.zip", root / "out", limits);
+    if (whole && written < 0) __builtin_trap();
     int files = 0;
     std::uintmax_t total = 0;
     for (const auto& e : fs::recursive_directory_iterator(root)) {

@@ -1,10 +1,15 @@
 // Layer-texture files of user objects: any bytes must load or be refused
-// without touching more than the element's object textures and price.
+// without touching more than the element's object textures and price, and
+// the element gets one object texture for each "Layer" of a "LayerTextures"
+// that names a material: at least one for each naming the database's own
+// texture file exactly, at most one for each naming any.
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "fuzz/support/fuzz_files.h"
+
+#include <tinyxml2.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,5 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < e.GetObjectTextures()->Count(); ++i)
         if (e.GetObjectTextures()->GetAt(i)->Texture != db.Textures[0].get())
             __builtin_trap();
+
+    int named = 0, exact = 0;
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(reinterpret_cast<const char*>(data), size) == tinyxml2::XML_SUCCESS) {
+        for (const tinyxml2::XMLElement* top = doc.FirstChildElement("LayerTextures"); top;
+             top = top->NextSiblingElement("LayerTextures"))
+            for (const tinyxml2::XMLElement* l = top->FirstChildElement("Layer"); l; l = l->NextSiblingElement("Layer"))
+                if (const char* material = l->Attribute("MaterialName")) {
+                    ++named;
+                    if (std::string(material) == "/cache/kolory/dab.jpg") ++exact;
+                }
+    }
+    const int count = e.GetObjectTextures()->Count();
+    if (count > named || count < exact) __builtin_trap();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -23,7 +24,20 @@ struct TransferContext {
     std::atomic<bool>* cancel = nullptr;
     std::int64_t received = 0;
     bool sinkRefused = false;
+    bool chunked = false;  // of the last response's headers
 };
+
+// Notes whether the last response (after redirects) came in chunks, whose
+// framing tells the body's end as a Content-Length does.
+size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
+    auto* ctx = static_cast<TransferContext*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (line.rfind("http/", 0) == 0) ctx->chunked = false;
+    if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos) ctx->chunked = true;
+    return n;
+}
 
 size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
     auto* ctx = static_cast<TransferContext*>(user);
@@ -192,6 +206,8 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ctx);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallbackThunk);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &ctx);
@@ -313,6 +329,10 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
     char* ctype = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &ctype) == CURLE_OK && ctype) result.contentType = ctype;
     result.bytesReceived = ctx.received;
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared >= 0)
+        result.declaredLength = static_cast<std::int64_t>(declared);
+    result.bodyDelimited = result.declaredLength >= 0 || ctx.chunked;
 
     if (cancelled || (code == CURLE_WRITE_ERROR && cancel_.load())) {
         result.error = HttpError::Aborted;
@@ -323,6 +343,11 @@ HttpResult HttpClient::perform(const HttpRequest& request, const Sink& sink) {
     } else if (code != CURLE_OK) {
         result.error = ctx.sinkRefused ? HttpError::LocalWrite : ClassifyError(code, easy, status);
         result.message = impl_->errorBuffer[0] ? impl_->errorBuffer : curl_easy_strerror(code);
+    } else if (result.declaredLength >= 0 && result.declaredLength != result.bytesReceived) {
+        // The transfer library says so itself; a body that is not as long as
+        // declared is never whole, whatever it ends with.
+        result.error = HttpError::SocketError;
+        result.message = "the body is not as long as declared";
     }
 
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);

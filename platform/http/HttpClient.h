@@ -42,6 +42,12 @@ struct HttpResult {
     std::string effectiveUrl;  // the address finally fetched
     std::string contentType;
     std::int64_t bytesReceived = 0;
+    // The body length the server declared (Content-Length), -1 when it gave none.
+    std::int64_t declaredLength = -1;
+    // The server told where the body ends (a Content-Length, or chunks whose
+    // last one came). Otherwise the body ran until the connection closed, and
+    // only the body's own format can tell whether it came whole.
+    bool bodyDelimited = false;
 
     bool completed() const { return error == HttpError::None; }
     // Completed with status 200. Any other code (including 3xx that could not

@@ -70,7 +70,10 @@ Format formatFromExtension(const std::filesystem::path& path) {
     return Format::Unknown;
 }
 
-DecodeResult decode(std::string_view bytes, Format expected, std::int64_t maxPixels) {
+namespace {
+
+// box: when valid, the picture is decoded straight to a size within it.
+DecodeResult decodeInto(std::string_view bytes, Format expected, std::int64_t maxPixels, QSize box) {
     DecodeResult r;
     if (bytes.empty()) {
         r.error = ImageError::Empty;
@@ -99,6 +102,11 @@ DecodeResult decode(std::string_view bytes, Format expected, std::int64_t maxPix
         r.error = ImageError::TooLarge;
         return r;
     }
+    if (box.isValid() && (declared.width() > box.width() || declared.height() > box.height())) {
+        // The codec scales as it decodes (a JPEG by whole eighths first), so
+        // the full-size picture is never held.
+        reader.setScaledSize(declared.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
     // Room for the decoded picture and the codec's own rows, in megabytes.
     const std::int64_t mb = maxPixels * 8 / (1024 * 1024) + 1;
     reader.setAllocationLimit(static_cast<int>(std::min<std::int64_t>(mb, 1 << 20)));
@@ -115,6 +123,21 @@ DecodeResult decode(std::string_view bytes, Format expected, std::int64_t maxPix
     }
     r.image = std::move(img);
     return r;
+}
+
+}  // namespace
+
+DecodeResult decode(std::string_view bytes, Format expected, std::int64_t maxPixels) {
+    return decodeInto(bytes, expected, maxPixels, QSize());
+}
+
+DecodeResult decodeToFit(std::string_view bytes, QSize box, Format expected, std::int64_t maxPixels) {
+    if (!box.isValid() || box.isEmpty()) {
+        DecodeResult r;
+        r.error = ImageError::Unreadable;
+        return r;
+    }
+    return decodeInto(bytes, expected, maxPixels, box);
 }
 
 DecodeResult loadFile(const std::filesystem::path& path, Format expected) {

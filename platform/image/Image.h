@@ -45,6 +45,12 @@ struct DecodeResult {
 DecodeResult decode(std::string_view bytes, Format expected = Format::Unknown,
                     std::int64_t maxPixels = kMaxDecodedPixels);
 DecodeResult loadFile(const std::filesystem::path& path, Format expected = Format::Unknown);
+// As decode, at most box's size: a larger picture is decoded straight to the
+// largest size within box that keeps its aspect ratio (never enlarged), so
+// only the small picture is ever held. The pixel limit applies to the size
+// the file declares. An empty box decodes nothing.
+DecodeResult decodeToFit(std::string_view bytes, QSize box, Format expected = Format::Unknown,
+                         std::int64_t maxPixels = kMaxDecodedPixels);
 
 // Encodes an image; an empty string for a null image or a codec failure.
 // quality is used by JPEG only (0..100).

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TilesManager.h"
+#include "document/ColorSchemeDownload.h"
 #include "document/ObjectsManager.h"
 #include "net/NetModule.h"
 #include "platform/image/Image.h"
@@ -69,10 +71,24 @@ std::string Jpeg()
     return tessavo::image::encode(p, tessavo::image::Format::Jpeg, 90);
 }
 
+// A 7000 x 7000 picture: 196 MB once decoded at full size, under a megabyte as a file.
+std::string HugeJpeg()
+{
+    QImage p(7000, 7000, QImage::Format_Grayscale8);
+    for (int y = 0; y < p.height(); ++y)
+        std::memset(p.scanLine(y), (y / 500) * 17, static_cast<std::size_t>(p.bytesPerLine()));
+    return tessavo::image::encode(p, tessavo::image::Format::Jpeg, 60);
+}
+
 // Files of the server's hostile folders: "/h/<case>/color_schemes/<file>".
 std::map<std::string, std::string> HostileFiles()
 {
     const std::string jpeg = Jpeg();
+    std::string twelveOnOne, tooMany;
+    for (int i = 1; i <= 12; ++i)
+        twelveOnOne += Scheme(std::to_string(i), "Huge " + std::to_string(i), "big.jpg");
+    for (int i = 1; i <= 150; ++i)
+        tooMany += Scheme(std::to_string(i), "Many " + std::to_string(i), "p.jpg");
     const std::string broken = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(64, 'x');
     return {
         {"/h/plain/color_schemes/cs_matches.xml", List(Scheme("1", "Plain", "p.jpg"))},
@@ -88,6 +104,10 @@ std::map<std::string, std::string> HostileFiles()
          List(Scheme("1", "A", "gone1.jpg") + Scheme("2", "B", "gone2.jpg") + Scheme("3", "C", "gone3.jpg"))},
         {"/h/evilname/color_schemes/cs_matches.xml", List(Scheme("1", "Evil", "../../../evil.jpg"))},
         {"/h/evil.jpg", jpeg},
+        {"/h/huge/color_schemes/cs_matches.xml", List(twelveOnOne)},
+        {"/h/huge/color_schemes/big.jpg", HugeJpeg()},
+        {"/h/many/color_schemes/cs_matches.xml", List(tooMany)},
+        {"/h/many/color_schemes/p.jpg", jpeg},
     };
 }
 
@@ -333,6 +353,34 @@ TEST_F(ColorSchemesNet, HostileAnswersEndInAnUsableSchemeListAndAtMostOneMessage
     std::error_code ec;
     for (const auto& e : std::filesystem::recursive_directory_iterator(*dir_ / ("cache-" + std::to_string(run_)), ec))
         EXPECT_NE(e.path().filename(), "evil.jpg") << e.path();
+}
+
+// Twelve schemes naming one huge picture: it is fetched once, decoded at the
+// size the carousel shows, and the schemes share that one small picture. A
+// list of more schemes than are kept says so.
+TEST_F(ColorSchemesNet, PreviewsAreFetchedOnceDecodedSmallAndTheSchemesAreBounded)
+{
+    Load("huge");
+    ASSERT_EQ(doc_->ColorSchemeCount(), 12);
+    EXPECT_EQ(Hits("/h/huge/color_schemes/big.jpg"), 1);
+    const QImage& first = doc_->GetColorScheme(0)->preview;
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(400, 400));
+    EXPECT_EQ(qGray(first.pixel(200, 2)), 0);
+    EXPECT_GT(qGray(first.pixel(200, 397)), 150);
+    for (int i = 1; i < 12; ++i)
+        EXPECT_EQ(doc_->GetColorScheme(i)->preview.constBits(), first.constBits()) << "one picture for all: " << i;
+    EXPECT_TRUE(host_.messages.empty()) << (host_.messages.empty() ? "" : host_.messages[0]);
+
+    doc_ = std::make_unique<TObjectsManager>();
+    doc_->SetHost(&host_);
+    Load("many");
+    ASSERT_EQ(doc_->ColorSchemeCount(), tessavo::document::kMaxColorSchemes);
+    EXPECT_EQ(doc_->GetColorScheme(tessavo::document::kMaxColorSchemes - 1)->name,
+              "Many " + std::to_string(tessavo::document::kMaxColorSchemes));
+    EXPECT_EQ(Hits("/h/many/color_schemes/p.jpg"), 1);
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_NE(host_.messages[0].find("only the first 100"), std::string::npos) << host_.messages[0];
 }
 
 TEST_F(ColorSchemesNet, ADocumentClosedDuringALoadStopsItAndHearsNothingMore)

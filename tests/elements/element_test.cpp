@@ -2,6 +2,7 @@
 // symbols and models fetched on first use and taken from the cache after,
 // group archives, failed and damaged files, names that try to leave the
 // cache folder, layer-texture files, and the element lists.
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -169,6 +170,63 @@ TEST_F(ElementFixture, TheGroupArchiveBringsThePreviewWithoutAPreviewDownload)
     EXPECT_TRUE(fs::exists(folder / "preview/escape.jpg"));
     EXPECT_FALSE(fs::exists(cache / "escape.jpg"));
     EXPECT_FALSE(fs::exists(folder / "escape.jpg"));
+}
+
+// A server that gives no length and drops the connection halfway: the model
+// and the group archive must not be cached as whole, and a good server later
+// must be asked again. A model that is whole arrives the same way and is kept.
+TEST_F(ElementFixture, ABodyCutShortWithoutALengthIsNeverCached)
+{
+    CloseDelimitedServer raw;
+    downloads.reset();
+    downloads = std::make_unique<ScopedNetDownloads>(raw.HostAndPort(), "/cat/");
+    const std::string model = MakeModel({"KORPUS", "DRZWI"}, 1700, 750, 600);
+    raw.Put("/cat/3d/szafka.dwx", model);
+    raw.Put("/cat/preview/7.zip", MakeZip({{"szafka.jpg", MakeJpeg(60, 40)}, {"inna.jpg", MakeJpeg(300, 300)}}));
+
+    raw.SetCut(true);
+    // Refused at the download: the file that was there stays.
+    for (const char* name : {"3d/szafka.dwx", "preview/7.zip"}) {
+        const fs::path local = cache / "old" / fs::path(name).filename();
+        tessavo::test::writeFile(local, "GOOD OLD FILE");
+        EXPECT_FALSE(CatalogueDownload(name, local)) << name;
+        EXPECT_EQ(tessavo::test::readFile(local), "GOOD OLD FILE") << name;
+    }
+    auto cut = MakeElement(4, "szafka", "szafka.jpg");
+    EXPECT_FALSE(cut->LoadModel());
+    EXPECT_FALSE(cut->LoadPreview(80, 80));
+    EXPECT_FALSE(fs::exists(folder / "3d/szafka.dwx"));
+    EXPECT_FALSE(fs::exists(folder / "preview/7.zip"));
+    EXPECT_FALSE(fs::exists(folder / "preview/szafka.jpg"));
+
+    raw.SetCut(false);
+    auto whole = MakeElement(4, "szafka", "szafka.jpg");
+    ASSERT_TRUE(whole->LoadModel());
+    EXPECT_EQ(whole->GetModel()->LayerCount(), 2);
+    ASSERT_TRUE(whole->LoadPreview(80, 80));
+    EXPECT_EQ(whole->GetPreview()->size(), QSize(60, 40));
+    EXPECT_EQ(raw.Hits("/cat/3d/szafka.dwx"), 3);
+    EXPECT_EQ(raw.Hits("/cat/preview/7.zip"), 3);
+    EXPECT_EQ(tessavo::test::readFile(folder / "3d/szafka.dwx"), model);
+}
+
+// A model in the cache that does not load (left by an older run) is removed,
+// so that the next run fetches it again instead of failing for good.
+TEST_F(ElementFixture, ACachedModelThatDoesNotLoadIsFetchedAgain)
+{
+    const std::string model = MakeModel({"KORPUS"}, 500, 500, 500);
+    server.Put("cat/3d/regal.dwx", model);
+    tessavo::test::writeFile(folder / "3d/regal.dwx", model.substr(0, model.size() / 2));
+
+    auto broken = MakeElement(8, "regal", "");
+    EXPECT_FALSE(broken->LoadModel());
+    EXPECT_FALSE(fs::exists(folder / "3d/regal.dwx"));
+    EXPECT_EQ(server.Hits("/cat/3d/regal.dwx"), 0);
+
+    auto next = MakeElement(8, "regal", "");
+    ASSERT_TRUE(next->LoadModel());
+    EXPECT_EQ(server.Hits("/cat/3d/regal.dwx"), 1);
+    EXPECT_EQ(tessavo::test::readFile(folder / "3d/regal.dwx"), model);
 }
 
 TEST_F(ElementFixture, ADamagedPreviewLeavesTheElementWithoutAPreview)

@@ -25,7 +25,7 @@ const char* kPage =
     "[ETORDER1]\r\nITEM1=Wanny\r\nITEM2=Umywalki\r\nITEM4=Lustra\r\n"
     "[DB2]\r\nNAME=Kitchens\r\nHOST=cat2.example:8080\r\nREMOTEPATH=/k/\r\nFILENAME=kitchen.db\r\n"
     "LOCALDIR=..\\..\\etc\r\nOFFLINE=1\r\n"
-    "[DB3]\r\nNAME=Empty\r\n"
+    "[DB3]\r\nNAME=Plain\r\nHOST=cat3.example\r\nLOCALDIR=cat3\r\n"
     "[TILESDB]\r\nNAME=Tiles\r\n";
 
 class CatalogueListTest : public ::testing::Test, public tessavo::test::CatalogueServerFixture {
@@ -72,7 +72,8 @@ TEST_F(CatalogueListTest, ReadsEveryCatalogueSection) {
     EXPECT_EQ(second->Host, "cat2.example:8080");
     EXPECT_TRUE(second->Offline);
     EXPECT_EQ(second->LocalDir, "Data/etc/");  // ".." cannot leave the cache folder
-    EXPECT_EQ(list2_.Item(2)->LocalDir, "Data/");
+    EXPECT_EQ(list2_.Item(2)->LocalDir, "Data/cat3/");
+    EXPECT_EQ(list2_.Item(2)->RemotePath, "");
     EXPECT_EQ(list2_.LocalMainDir, "Data/");
 
     // The default catalogue is active; the first one got the database.
@@ -88,7 +89,7 @@ TEST_F(CatalogueListTest, ReadsEveryCatalogueSection) {
     EXPECT_EQ(readFile(GetTempDirectoryPath() / "config.php"), kPage);
 
     // A second load replaces the list; the current database no longer dangles.
-    pages_["config.php"] = "[MAIN]\nCOUNT=1\n[DB1]\nNAME=Only\nLOCALDIR=only\n";
+    pages_["config.php"] = "[MAIN]\nCOUNT=1\n[DB1]\nNAME=Only\nHOST=only.example\nLOCALDIR=only\n";
     ASSERT_TRUE(LoadCatalogueConfiguration(&list2_, server2_->hostAndPort(), "/config/", "config.php"));
     ASSERT_EQ(list2_.Count(), 1);
     EXPECT_EQ(list2_.Item(0)->LocalDir, "only/");
@@ -175,11 +176,56 @@ TEST_F(CatalogueListTest, CountRules) {
         ASSERT_EQ(list2_.Count(), 1);  // bad input changes nothing
     }
     // A default outside the list keeps the first catalogue active.
-    ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=7\n"));
+    ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=7\n[DB1]\nNAME=A\nHOST=a\n"
+                                                         "LOCALDIR=a\n[DB2]\nNAME=B\nHOST=b\nLOCALDIR=b\n"));
     EXPECT_EQ(list2_.GetActive(), list2_.Item(0));
     // An empty base folder gives a relative catalogue folder.
-    ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=1\n[DB1]\nLOCALDIR=cat1 \n"));
+    ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=1\n[DB1]\nNAME=A\nHOST=a\nLOCALDIR=cat1 \n"));
     EXPECT_EQ(list2_.Item(0)->LocalDir, "cat1/");
+}
+
+// A page whose count is not its sections, or with a catalogue that lacks a
+// name, a host or a folder of its own, is refused whole: the list stays, and
+// it never becomes the saved copy.
+TEST_F(CatalogueListTest, APageIsTakenOnlyWhenEveryCatalogueIsWhole) {
+    const std::string db1 = "[DB1]\nNAME=One\nHOST=one.example\nLOCALDIR=one\n";
+    const std::string db2 = "[DB2]\nNAME=Two\nHOST=two.example\nLOCALDIR=two\n";
+    struct Case {
+        const char* what;
+        std::string page;
+        const char* says;
+    } cases[] = {
+        {"count above the sections", "[MAIN]\nCOUNT=1000\n" + db1 + db2, "holds 2 catalogue sections"},
+        {"count below the sections", "[MAIN]\nCOUNT=1\n" + db1 + db2, "section DB2"},
+        {"a section past the count", "[MAIN]\nCOUNT=2\n" + db1 + "[DB3]\nNAME=T\nHOST=t\nLOCALDIR=t\n", "DB3"},
+        {"a section numbered 0", "[MAIN]\nCOUNT=1\n[DB0]\nNAME=Z\nHOST=z\nLOCALDIR=z\n", "DB0"},
+        {"no name", "[MAIN]\nCOUNT=2\n" + db1 + "[DB2]\nNAME= \nHOST=two.example\nLOCALDIR=two\n", "no name"},
+        {"no host", "[MAIN]\nCOUNT=2\n" + db1 + "[DB2]\nNAME=Two\nLOCALDIR=two\n", "no host"},
+        {"no folder", "[MAIN]\nCOUNT=2\n" + db1 + "[DB2]\nNAME=Two\nHOST=two.example\n", "no folder"},
+        {"a folder that is only dots", "[MAIN]\nCOUNT=1\n[DB1]\nNAME=O\nHOST=o\nLOCALDIR=..\\.\n", "no folder"},
+        {"a shared folder", "[MAIN]\nCOUNT=2\n" + db1 + "[DB2]\nNAME=Two\nHOST=two.example\nLOCALDIR=./ONE\n",
+         "shares its folder"},
+    };
+    const auto saved = GetTempDirectoryPath() / "config.php.saved";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IniFile page = IniFile::FromText(c.page);
+        EXPECT_FALSE(IsCatalogueConfiguration(page));
+        EXPECT_NE(CatalogueConfigurationProblem(page).find(c.says), std::string::npos)
+            << CatalogueConfigurationProblem(page);
+        TListaBaz list;
+        list.Add()->Name = "kept";
+        std::filesystem::remove(saved);
+        pages_["config.php"] = c.page;
+        EXPECT_THROW(LoadCatalogueConfiguration(&list, server2_->hostAndPort(), "/config/", "config.php"),
+                     CatalogueConfigurationError);
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Item(0)->Name, "kept");
+        EXPECT_FALSE(std::filesystem::exists(saved));
+    }
+    // Sections are matched without regard to case, as the page's reader does.
+    EXPECT_TRUE(IsCatalogueConfiguration(IniFile::FromText("[MAIN]\nCOUNT=2\n" + db1 +
+                                                           "[db2]\nNAME=Two\nHOST=two.example\nLOCALDIR=two\n")));
 }
 
 TEST_F(CatalogueListTest, ListWithoutServer) {
@@ -224,8 +270,9 @@ TEST_F(CatalogueListTest, ServerAddressFromTheSettings) {
 }
 
 TEST_F(CatalogueListTest, DownloadsFollowTheActiveCatalogue) {
-    pages_["config.php"] = std::string("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=2\n[DB1]\nHOST=nowhere.invalid\n") +
-                           "[DB2]\nHOST=" + server_->hostAndPort() + "\nREMOTEPATH=/cat/\n";
+    pages_["config.php"] =
+        std::string("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=2\n[DB1]\nNAME=Away\nHOST=nowhere.invalid\nLOCALDIR=away\n") +
+        "[DB2]\nNAME=Here\nHOST=" + server_->hostAndPort() + "\nREMOTEPATH=/cat/\nLOCALDIR=here\n";
     ASSERT_TRUE(LoadCatalogueConfiguration(&list2_, server2_->hostAndPort(), "/config/", "config.php"));
     CatalogueList = &list2_;
     ASSERT_TRUE(NetModule->Download("good.zip", dir_ / "local" / "good.zip", false));

@@ -98,13 +98,8 @@ TEST_F(ShopOrderTest, MakesEachProductOnceRecordsItsRelationPostsTheCartAndOpens
     EXPECT_NE(products[1].xml.find("<name>Blat \xC5\x81ukowy &amp; co</name>"), std::string::npos);
     EXPECT_NE(products[2].xml.find("<price>0.00</price>"), std::string::npos);
 
-    // The key goes to the shop's host only.
-    for (const auto& r : requests) {
-        if (r.kind == "relation")
-            EXPECT_EQ(r.authorization, "");
-        else
-            EXPECT_EQ(r.authorization, shop_.ExpectedAuthorization());
-    }
+    // The key goes to the shop and to the relation service configured beside it.
+    for (const auto& r : requests) EXPECT_EQ(r.authorization, shop_.ExpectedAuthorization()) << r.kind;
     const auto relations = shop_.Requests("relation");
     EXPECT_EQ(relations[1].myId, "9");
     EXPECT_EQ(relations[1].shopId, "101");
@@ -237,10 +232,32 @@ TEST_F(ShopOrderTest, AClosedPortOrASlowShopEndsTheOrderWithAMessage) {
     EXPECT_TRUE(memory_.relations.empty());
 }
 
-TEST_F(ShopOrderTest, TheKeyGoesToTheRelationServiceOnlyOnTheSameHost) {
-    settings_.relationAddress = "http://127.0.0.1:" + shop_.RelationAddress().substr(shop_.RelationAddress().rfind(':') + 1);
-    ASSERT_TRUE(Order({{3, "x", 1.0f}}).ok);
-    EXPECT_EQ(shop_.Requests("relation").at(0).authorization, shop_.ExpectedAuthorization());
+// The order's module: the key for the two configured origins, and not for the
+// same hosts on another port or scheme, nor down to plain http from an https shop.
+TEST(ShopAccess, TheKeyGoesToTheConfiguredOriginsOnly) {
+    ShopSettings settings;
+    settings.accessKey = kKey;
+    settings.shopAddress = "http://127.0.0.1:8001";
+    settings.relationAddress = "http://127.0.0.1:8002";
+    {
+        TDataModuleHTTP http(ShopAccessFor(settings));
+        EXPECT_TRUE(http.SendsCredentialsTo(ShopExport(settings, http).ProductsUrl()));
+        EXPECT_TRUE(http.SendsCredentialsTo(ShopExport(settings, http).RelationUrl()));
+        EXPECT_FALSE(http.SendsCredentialsTo("http://127.0.0.1:8003/quornest/?add_relation"));
+        EXPECT_FALSE(http.SendsCredentialsTo("https://127.0.0.1:8001/webservice/"));
+    }
+    settings.shopAddress = "https://shop.example.com";
+    settings.relationAddress = "http://shop.example.com";
+    {
+        TDataModuleHTTP http(ShopAccessFor(settings));
+        EXPECT_TRUE(http.SendsCredentialsTo(ShopExport(settings, http).ProductsUrl()));
+        EXPECT_FALSE(http.SendsCredentialsTo(ShopExport(settings, http).RelationUrl()));
+    }
+    settings.shopAddress.clear();
+    {
+        TDataModuleHTTP http(ShopAccessFor(settings));
+        EXPECT_FALSE(http.SendsCredentialsTo(ShopExport(settings, http).RelationUrl()));
+    }
 }
 
 TEST_F(ShopOrderTest, WithoutAShopTheCommandSaysSo) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +59,95 @@ int unusedLoopbackPort() {
     int port = ntohs(addr.sin_port);
     ::close(fd);
     return port;
+}
+
+CloseDelimitedServer::CloseDelimitedServer()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0)
+        throw std::runtime_error("socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("bind");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+CloseDelimitedServer::~CloseDelimitedServer()
+{
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+void CloseDelimitedServer::Put(const std::string& path, const std::string& bytes)
+{
+    std::lock_guard lock(mutex_);
+    files_[path] = bytes;
+}
+
+int CloseDelimitedServer::Hits(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second;
+}
+
+void CloseDelimitedServer::Serve()
+{
+    while (!stop_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        Answer(connection);
+        ::close(connection);
+    }
+}
+
+void CloseDelimitedServer::Answer(int connection)
+{
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+        pollfd p{connection, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            return;
+        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return;
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto first = request.find(' ');
+    const auto second = request.find(' ', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        return;
+    const std::string path = request.substr(first + 1, second - first - 1);
+    std::string answer;
+    {
+        std::lock_guard lock(mutex_);
+        ++hits_[path];
+        const auto it = files_.find(path);
+        if (it == files_.end()) {
+            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+            const std::string& body = it->second;
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" +
+                     (cut_ ? body.substr(0, body.size() / 2) : body);
+        }
+    }
+    for (std::size_t sent = 0; sent < answer.size();) {
+        const ssize_t n = ::send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace tessavo::test

@@ -3,7 +3,10 @@
 // need a real peer. Routes are installed before the server starts listening.
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <thread>
@@ -32,6 +35,36 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+};
+
+// A server on loopback that answers every GET with a body delimited by the
+// end of the connection: no Content-Length, no chunks. With `cut` it closes
+// halfway through the body, as a dropped connection does. Unknown paths get
+// 404. Counts the requests per path.
+class CloseDelimitedServer {
+public:
+    CloseDelimitedServer();
+    ~CloseDelimitedServer();
+    CloseDelimitedServer(const CloseDelimitedServer&) = delete;
+    CloseDelimitedServer& operator=(const CloseDelimitedServer&) = delete;
+
+    void Put(const std::string& path, const std::string& bytes);  // path as requested, e.g. "/cat/3d/a.dwx"
+    void SetCut(bool cut) { cut_ = cut; }
+    int Hits(const std::string& path) const;
+    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void Serve();
+    void Answer(int connection);
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_{false};
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+    std::map<std::string, int> hits_;
+    std::thread thread_;
 };
 
 // A port on 127.0.0.1 where nothing listens (bound, then closed).

@@ -73,26 +73,30 @@ std::string Basic(const std::string& user) {
     return "Basic " + Base64EncodeString(plain);
 }
 
-TEST_F(DataModuleHttpTest, SettingsGiveTheKeyAndShopHost) {
+TEST_F(DataModuleHttpTest, SettingsGiveTheKeyAndItsOrigins) {
     const auto settings = dir_ / "config" / "tessavo" / "settings.ini";
     struct Case {
         const char* ini;
         std::string key;
-        std::string host;
+        std::string shop;
+        std::string relation;
     };
     const Case cases[] = {
-        {"", ShopAccessSettings::kDefaultAccessKey, ""},
-        {"[Shop]\nAccessKey=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\nHost=Shop.Example.com\n",
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "shop.example.com"},
-        // A key that would change the header is refused.
-        {"[Shop]\nAccessKey=KEY:with spaces\n", ShopAccessSettings::kDefaultAccessKey, ""},
-        {"[Shop]\nAccessKey=\n", ShopAccessSettings::kDefaultAccessKey, ""},
+        {"", ShopAccessSettings::kDefaultAccessKey, "", ""},
+        {"[Shop]\nAccessKey=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\nAddress=HTTPS://Shop.Example.com/api\n"
+         "RelationAddress=relations.example.com:8080\n",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "https://shop.example.com:443", "http://relations.example.com:8080"},
+        // A key that would change the header is refused; so is an address of another scheme.
+        {"[Shop]\nAccessKey=KEY:with spaces\nAddress=ftp://shop.example.com\n", ShopAccessSettings::kDefaultAccessKey,
+         "", ""},
+        {"[Shop]\nAccessKey=\n", ShopAccessSettings::kDefaultAccessKey, "", ""},
     };
     for (const Case& c : cases) {
         writeFile(settings, c.ini);
         const ShopAccessSettings s = tessavo::net::ReadShopAccessSettings();
         EXPECT_EQ(s.accessKey, c.key) << c.ini;
-        EXPECT_EQ(s.host, c.host) << c.ini;
+        EXPECT_EQ(s.shopOrigin, c.shop) << c.ini;
+        EXPECT_EQ(s.relationOrigin, c.relation) << c.ini;
     }
     EXPECT_EQ(std::string(ShopAccessSettings::kDefaultAccessKey).size(), 32u);
 }
@@ -124,24 +128,22 @@ TEST_F(DataModuleHttpTest, WithoutAShopHostTheKeyGoesNowhere) {
     EXPECT_EQ(seen_->postedField, "<cart/>");
 }
 
-TEST_F(DataModuleHttpTest, KeyStaysAwayFromOtherHostsOnceTheShopHostIsSet) {
+TEST_F(DataModuleHttpTest, KeyGoesToTheShopsExactOriginOnly) {
     ShopAccessSettings s;
     s.accessKey = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-    s.host = "localhost";
+    s.shopOrigin = "http://localhost:" + std::to_string(server_->port());
     {
         TDataModuleHTTP module(s);
         std::ostringstream out;
         ASSERT_TRUE(module.Get(server_->url("/schemes"), out).ok());  // 127.0.0.1 is another host
         EXPECT_EQ(Authorization(0), "");
-        EXPECT_TRUE(module.SendsCredentialsTo("http://user@LOCALHOST:8080/x"));
-        EXPECT_FALSE(module.SendsCredentialsTo("http://localhost.evil.example/x"));
         // The client itself holds no key between requests.
         EXPECT_FALSE(module.HTTP.options().basicAuth);
         EXPECT_EQ(module.HTTP.options().userName, "");
     }
     EXPECT_EQ(DataModuleHTTP, nullptr);
 
-    s.host = "127.0.0.1";
+    s.shopOrigin = tessavo::net::OriginOfUrl(server_->url("/"));
     TDataModuleHTTP module(s);
     std::ostringstream out;
     ASSERT_TRUE(module.Get(server_->url("/schemes"), out).ok());
@@ -150,6 +152,47 @@ TEST_F(DataModuleHttpTest, KeyStaysAwayFromOtherHostsOnceTheShopHostIsSet) {
     std::ostringstream direct;
     ASSERT_TRUE(module.HTTP.get(server_->url("/schemes"), direct).ok());
     EXPECT_EQ(Authorization(2), "");
+}
+
+// Which addresses receive the key, for a shop and a relation service of
+// each scheme: the same host on another port or scheme is another origin.
+TEST(ShopKeyOrigins, ExactOriginAndNeverDownToPlainHttp) {
+    struct Case {
+        const char* shop;
+        const char* relation;
+        const char* url;
+        bool key;
+    };
+    const Case cases[] = {
+        {"https://shop.example.com", "", "https://shop.example.com/api", true},
+        {"https://shop.example.com", "", "https://SHOP.example.com:443/api", true},
+        {"https://shop.example.com", "", "https://key@shop.example.com/api", true},
+        {"https://shop.example.com", "", "http://shop.example.com/api", false},
+        {"https://shop.example.com", "", "https://shop.example.com:8443/api", false},
+        {"https://shop.example.com", "", "https://shop.example.com.evil.example/api", false},
+        {"https://shop.example.com", "", "shop.example.com/api", false},
+        {"http://shop.example.com", "", "http://shop.example.com:80/x", true},
+        {"http://shop.example.com:8080", "", "http://shop.example.com/x", false},
+        {"http://shop.example.com:8080", "", "http://shop.example.com:08080/x", true},
+        // The relation service on the shop's own host, over plain http: the key
+        // would travel in clear text, so it does not go.
+        {"https://shop.example.com", "http://shop.example.com", "http://shop.example.com/quornest/", false},
+        {"https://shop.example.com", "http://relations.example.com", "http://relations.example.com/q", false},
+        {"https://shop.example.com", "https://relations.example.com", "https://relations.example.com/q", true},
+        {"https://shop.example.com", "https://relations.example.com", "https://relations.example.com:444/q", false},
+        {"http://shop.example.com", "http://relations.example.com:81", "http://relations.example.com:81/q", true},
+        {"http://shop.example.com", "http://relations.example.com:81", "http://relations.example.com/q", false},
+        // No shop: the key goes nowhere, not even to a relation service.
+        {"", "http://relations.example.com", "http://relations.example.com/q", false},
+        {"ftp://shop.example.com", "", "ftp://shop.example.com/", false},
+    };
+    for (const Case& c : cases) {
+        ShopAccessSettings s;
+        s.shopOrigin = tessavo::net::OriginOfUrl(c.shop);
+        s.relationOrigin = tessavo::net::OriginOfUrl(c.relation);
+        TDataModuleHTTP module(s);
+        EXPECT_EQ(module.SendsCredentialsTo(c.url), c.key) << c.shop << " | " << c.relation << " -> " << c.url;
+    }
 }
 
 TEST(HostOfUrl, Forms) {
@@ -161,6 +204,26 @@ TEST(HostOfUrl, Forms) {
         {"http://", ""},
     };
     for (auto [url, host] : cases) EXPECT_EQ(tessavo::net::HostOfUrl(url), host) << url;
+}
+
+TEST(OriginOfUrl, Forms) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://Shop.Example.com/api", "http://shop.example.com:80"},
+        {"HTTPS://key@shop.example.com:8443/a?b", "https://shop.example.com:8443"},
+        {"https://shop.example.com?x=1", "https://shop.example.com:443"},
+        {"http://[::1]/", "http://[::1]:80"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"shop.example.com:81/api", "http://shop.example.com:81"},
+        {"http://", ""},
+        {"http://host:0/", ""},
+        {"http://host:65536/", ""},
+        {"http://host:8o/", ""},
+        {"http://[::1/", ""},
+        {"http://[::1]x/", ""},
+        {"ftp://host/", ""},
+        {"javascript://host/", ""},
+    };
+    for (auto [url, origin] : cases) EXPECT_EQ(tessavo::net::OriginOfUrl(url), origin) << url;
 }
 
 }  // namespace

@@ -85,6 +85,34 @@ TEST(ImageCodec, BadInputGivesItsOwnErrorAndNoImage) {
     EXPECT_EQ(big.error, img::ImageError::TooLarge);
 }
 
+TEST(ImageCodec, DecodeToFitShrinksIntoTheBoxAndNeverEnlarges) {
+    struct Case {
+        img::Format format;
+        QSize picture, box, expected;
+    } cases[] = {
+        {img::Format::Jpeg, {800, 400}, {100, 100}, {100, 50}},
+        {img::Format::Jpeg, {300, 900}, {100, 100}, {33, 100}},
+        {img::Format::Png, {640, 480}, {64, 64}, {64, 48}},
+        {img::Format::Jpeg, {60, 40}, {100, 100}, {60, 40}},
+        {img::Format::Png, {1000, 1}, {10, 10}, {10, 1}},
+    };
+    for (const auto& c : cases) {
+        QImage flat(c.picture, QImage::Format_RGB32);
+        flat.fill(qRgb(30, 140, 220));
+        const auto r = img::decodeToFit(img::encode(flat, c.format, 95), c.box, c.format);
+        ASSERT_TRUE(r.ok()) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(r.image.size(), c.expected) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_NEAR(qBlue(r.image.pixel(0, 0)), 220, 4);
+    }
+    // The limit is on the pixels the file declares, not on the small result.
+    QImage wide(300, 300, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    const std::string jpeg = img::encode(wide, img::Format::Jpeg, 90);
+    EXPECT_EQ(img::decodeToFit(jpeg, {10, 10}, img::Format::Jpeg, 300 * 300 - 1).error, img::ImageError::TooLarge);
+    EXPECT_FALSE(img::decodeToFit(jpeg, {0, 10}).ok());
+    EXPECT_EQ(img::decodeToFit(jpeg.substr(0, jpeg.size() / 2), {10, 10}).error, img::ImageError::Unreadable);
+}
+
 TEST(ImageCodec, SaveFileKeepsTheOldFileWhenEncodingFails) {
     TempDir dir;
     const auto path = dir / "p.png";
