@@ -4,9 +4,7 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
-
 #include <cmath>
-
 #include <cstdlib>
 #include <numbers>
 
