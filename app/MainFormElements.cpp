@@ -5,6 +5,8 @@
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
 #include "app/ViewPanel.h"
+#include "app/commands/Cupboards.h"
+#include "catalogue/ElementList.h"
 #include "app/forms/ImagePreviewForm.h"
 #include "app/forms/Info3dForm.h"
 #include "app/forms/InformationPopupForm.h"
@@ -214,6 +216,13 @@ void TMainFormElements::BindControls() {
             [this](int tag) { commands_->onObjectStartDrag(tag); });
     connect(w.ObjectListBox, &tessavo::ui::ImageListBox::dragEnded, this,
             [this] { commands_->OnViewPanelDragLeave(); });
+    // A double click places the element where a drop at the view's middle would.
+    connect(w.ObjectListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        ::ViewPanel* panel = window_.ViewPanel;
+        if (!item || !panel) return;
+        commands_->onObjectDoubleClick(window_.ObjectListBox->tagAt(window_.ObjectListBox->row(item)),
+                                       panel->width() / 2, panel->height() / 2);
+    });
     connect(w.ObjectListBox, &QListWidget::itemSelectionChanged, this, [this] {
         // onObjectSelectionChange
         commands_->ResetLeftPanelLayout();
@@ -417,6 +426,11 @@ void TMainFormElements::ShowContinueButton(bool shown) { window_.ContinueToDispl
 
 void TMainFormElements::LoadUserObjects(TElementLista& list) {
     if (window_.CupboardsUi) window_.CupboardsUi->ListUserObjects(list);
+}
+
+TElement* TMainFormElements::CupboardCatalogueElement(int tag) {
+    TElementLista* list = window_.CupboardsUi ? window_.CupboardsUi->Commands().CupboardList() : nullptr;
+    return list && tag >= 0 ? list->GetAt(static_cast<unsigned>(tag)) : nullptr;
 }
 
 void TMainFormElements::StartThumbnailWorker() { window_.DownloadWorkers().StartThumbnails(); }

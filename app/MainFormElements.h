@@ -59,6 +59,7 @@ public:
     void ShowStopButton(bool shown) override;
     void ShowContinueButton(bool shown) override;
     void LoadUserObjects(TElementLista& list) override;
+    TElement* CupboardCatalogueElement(int tag) override;
     void StartThumbnailWorker() override;
     void StopThumbnailWorker() override;
     bool ThumbnailWorkersFinished() const override;

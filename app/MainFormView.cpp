@@ -119,6 +119,9 @@ void TTessavoMainForm1::OnViewPanelResize() {
 }
 
 void TTessavoMainForm1::OnViewPanelPaint() {
+    // A paint the window asks for (exposed, resized) keeps the lit picture
+    // on screen; only a command's frame ends the lighting view.
+    if (TMyOpenGL* view = GetRenderer(); view && view->RedrawLitPicture()) return;
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
     if (Document) Document->RequestRepaint();
@@ -248,7 +251,14 @@ void TTessavoMainForm1::MoveZoomBarBy(float amount) {
     ZoomBar->setValue(ZoomBar->value() + amount);
 }
 
-void TTessavoMainForm1::HideBusyLayout() { Layout21->setVisible(false); }
+void TTessavoMainForm1::HideBusyLayout() {
+    if (!Layout21->isVisible()) return;
+    // The lighting view ends: the area texts it hid come back in the room
+    // (the designer keeps them hidden).
+    Layout21->setVisible(false);
+    const TMyOpenGL* view = GetRenderer();
+    if (!view || view->sceneMode != 2) Rectangle3->setVisible(true);
+}
 
 int TTessavoMainForm1::BrightnessPosition() const { return int(std::lround(TrackBar1->value())); }
 

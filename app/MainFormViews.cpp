@@ -40,6 +40,14 @@ TMainFormViews::TMainFormViews(TTessavoMainForm1& window)
       projects_(*window.Document, *this),
       views_(*window.Document, *this, window.Tools().ZoomWindow().Animation()),
       switches_(*window.Document, *this) {
+    // The area texts and the brightness bar come and go with the lighting
+    // view: their room is kept, so that the 3D view is not resized under
+    // the lit picture (a resize draws a normal frame over it).
+    for (QWidget* w : {window.Rectangle3, window.Layout21}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     MakeShellWindows();
     BindProjects();
     BindViews();

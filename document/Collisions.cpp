@@ -3,7 +3,10 @@
 // lists among its openings.
 #include "document/ObjectsManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
@@ -167,6 +170,48 @@ bool TObjectsManager::CollidesWithOtherElements(TElementEx* element, int x, int 
         const int qt = Trunc(qz + q->SizeZ);
         if ((qz <= ez && ez < qt) || (ez <= qz && qz < et))
             return true;
+    }
+    return false;
+}
+
+bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
+{
+    TElementLista* list = GetCurrentElementList();
+    if (!element || !list || !walls || !walls->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
+        Trunc(element->Elevation) > 0 || (openGL && openGL->sceneMode == 2))
+        return false;
+    // The way into the room: of the element's two axes and their senses,
+    // the one that leads from the wall onto the floor.
+    const double a = element->Angle * std::numbers::pi / 180.0;
+    const double axes[4][2] = {{std::cos(a), std::sin(a)}, {-std::cos(a), -std::sin(a)},
+                               {-std::sin(a), std::cos(a)}, {std::sin(a), -std::cos(a)}};
+    const double probe = std::max(50.0, static_cast<double>(element->SizeY)) + 150.0;
+    const double* into = nullptr;
+    for (const auto& d : axes)
+        if (walls->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
+            into = d;
+            break;
+        }
+    if (!into)
+        return false;
+    const int baseX = Trunc(x - element->X), baseY = Trunc(y - element->Y);
+    const int et = Trunc(element->SizeZ);
+    const int reach = std::max(100, Trunc(element->SizeX));
+    for (TElement* e : list->Items()) {
+        TElementEx* q = Placed(e);
+        if (!q || q == element || OrderKindOf(q) == 2 || IsInWallKind(OrderKindOf(q)))
+            continue;
+        const int qz = Trunc(q->Elevation);
+        if (qz >= et)
+            continue;
+        // The footprint swept from the wall into the room, a step at a time.
+        for (int t = 50; t <= reach; t += 50) {
+            TPoint overlap{0, 0};
+            element->TestCollision(*q->GetFootprintRegionRef(), overlap, nullptr, baseY + Trunc(into[1] * t),
+                                   baseX + Trunc(into[0] * t));
+            if (overlap.x || overlap.y)
+                return true;
+        }
     }
     return false;
 }

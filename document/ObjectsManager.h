@@ -244,6 +244,11 @@ public:
     void AssignElementToWalls(TElementEx* element);
     void RemoveElementFromWalls(TElementEx* element);
     bool CollidesWithOtherElements(TElementEx* element, int x, int y);
+    // An element set into a wall down to the floor (a door) at plan (x, y)
+    // whose way into the room is taken: another element stands on the floor
+    // in front of it, within its own width of the wall. Footprints alone
+    // miss this: the door's lies in the wall, the other's before it.
+    bool DoorwayBlocked(TElementEx* element, int x, int y);
     bool MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
     bool MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX, int& outY);
     bool FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);

@@ -407,6 +407,11 @@ void TObjectsManager::SetViewMode(int mode)
         if (mode == 2)
             EnsureCupboards();
         openGL->sceneMode = mode;
+        // The scene is rebuilt in the plan space of the room now shown: the
+        // designer's room and the tiled room have offsets of their own, and
+        // walls built with the other's would lose their openings and their
+        // tile layout until the next rebuild.
+        UpdatePlanOffsets();
         openGL->InvalidateAllObjects();
         RebuildScene();
         RequestRepaint();

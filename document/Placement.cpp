@@ -36,6 +36,9 @@ constexpr double kBackFoot = -0.3;
 constexpr double kNearestWallRange = 4.0;
 // An in-wall element snaps into a wall plane closer than this (metres).
 constexpr double kSnapIntoWallRange = 1.0;
+// A point picked on a wall's face lies on its plane only up to rounding, on
+// either side: a millimetre behind the face still counts as in front of it.
+constexpr double kOnFaceTolerance = 0.001;
 // Status text: "The object will automatically align to the wall. Use the CTRL key to avoid it."
 constexpr int kAlignHint = 253;
 
@@ -345,10 +348,12 @@ bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& 
         if (!s)
             continue;
         double w = 0.0;
-        if (!ProjectionOnLine(FrontPlane(*s), point, WallPoint(s->StartPoint, 0.0), WallPoint(s->EndPoint, 0.0),
-                              w))
+        // Along the wall only: a point picked up on the wall's face lies
+        // above the foot line that the wall's ends span.
+        if (!ProjectionOnLine(FrontPlane(*s), Punkt(point.x, point.y, 0.0), WallPoint(s->StartPoint, 0.0),
+                              WallPoint(s->EndPoint, 0.0), w))
             continue;
-        if (w < 0.0 && !s->SplitFlag)
+        if (w < -kOnFaceTolerance && !s->SplitFlag)
             continue;
         if (std::fabs(w) < best) {
             best = std::fabs(w);
@@ -493,7 +498,7 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
                 MoveElementTo(element, outX, outY);
                 moved = true;
             }
-        } else if (kind == 3 && CollidesWithOtherElements(element, px, py)) {
+        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY))) {
             RemoveElementFromWalls(element);
             if (draggedElement)
                 RemoveElementFromWalls(draggedElement.get());

@@ -226,6 +226,9 @@ public:
     // The lighting view through the photo renderer; false (and the status
     // line says so) when there is none or this machine cannot run it.
     bool RenderLitScene();
+    // Draws the lit picture again over the whole view while the view shows
+    // the lighting view (no normal frame since); false otherwise.
+    bool RedrawLitPicture();
     // (position, direction) of every light point of the visible objects;
     // writes every object's world matrix.
     std::vector<TSceneLight> CollectSceneLights();

@@ -443,6 +443,15 @@ bool TMyOpenGL::RenderLitScene()
     return true;
 }
 
+bool TMyOpenGL::RedrawLitPicture()
+{
+    if (!litShown || !litTarget.created() || inFrame || !MakeCurrent())
+        return false;
+    RestoreSurfaceFramebuffer();
+    DrawLitPicture();
+    return true;
+}
+
 std::vector<TSceneLight> TMyOpenGL::CollectSceneLights()
 {
     std::vector<TSceneLight> lights;

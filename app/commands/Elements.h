@@ -180,6 +180,9 @@ public:
     // The user's own objects into ObjectListBox; `list` gets their elements,
     // the entry with tag k standing for the element at k.
     virtual void LoadUserObjects(TElementLista& list) = 0;
+    // The cupboard designer's catalogue cupboard listed under `tag` (its
+    // place in the designer's cupboard list); null when there is none.
+    virtual TElement* CupboardCatalogueElement(int tag) = 0;
 
     // ---- the thumbnail worker (the window holds it) ----
     // Starts one unless one runs (a running one goes on with the new list).
@@ -286,6 +289,10 @@ public:
     void OnViewPanelDragDrop(int x, int y, bool ctrlHeld = false);
     // The drag left the view or ended elsewhere: nothing is shown for it.
     void OnViewPanelDragLeave();
+    // A double click on ObjectListBox's entry: the element placed as a drop
+    // at the view point (x, y) would place it (the window passes the view's
+    // middle). True when it was placed.
+    bool onObjectDoubleClick(int tag, int x, int y);
     TDragElement* DragElement() const { return dragElement_.get(); }
     bool IsDragAccepted() const { return dragElement_ && dragElement_->Accepted; }
 

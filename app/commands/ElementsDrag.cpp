@@ -12,6 +12,7 @@
 #include "net/NetModule.h"
 #include "view3d/MyOpenGL.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace tessavo::app {
@@ -40,13 +41,10 @@ void ElementsCommands::onObjectStartDrag(int tag) {
     const bool cupboards = InCupboardView(document_);
     if (tag < 0 || (!elementList_ && !cupboards)) return;
 
-    TElement* element = nullptr;
-    if (cupboards) {
-        const TElemBase* database = document_.GetElementDatabase();
-        if (database && database->SecondElements) element = database->SecondElements->GetAt(static_cast<unsigned>(tag));
-    } else {
-        element = elementList_->GetAt(static_cast<unsigned>(tag));
-    }
+    // In the designer the list shows the designer's cupboards, tagged by
+    // their place in its cupboard list.
+    TElement* element =
+        cupboards ? window_.CupboardCatalogueElement(tag) : elementList_->GetAt(static_cast<unsigned>(tag));
     if (!element) return;
 
     window_.SetStatusHint(253);
@@ -134,6 +132,25 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
     document_.DeleteTemporaryElement();
     // The drop is over: nothing more is drawn for it.
     if (dragElement_) dragElement_->Accepted = 0;
+}
+
+bool ElementsCommands::onObjectDoubleClick(int tag, int x, int y) {
+    // The middle may be taken (a cupboard stands there already): then the
+    // points beside it along the same line, nearest first.
+    const int step = std::max(8, x / 8);
+    for (int k = 0; k <= 16; ++k) {
+        const int offset = (k + 1) / 2 * step * (k % 2 ? 1 : -1);
+        onObjectStartDrag(tag);
+        if (!document_.draggedElement) return false;
+        const TElementLista* list = document_.GetCurrentElementList();
+        const int before = list ? list->Count() : 0;
+        if (OnViewPanelDragOver(x + offset, y) && IsDragAccepted()) OnViewPanelDragDrop(x + offset, y);
+        document_.DeleteTemporaryElement();
+        if (dragElement_) dragElement_->Accepted = 0;
+        list = document_.GetCurrentElementList();
+        if (list && list->Count() > before) return true;
+    }
+    return false;
 }
 
 void ElementsCommands::OnViewPanelDragLeave() {

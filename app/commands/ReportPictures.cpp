@@ -6,8 +6,11 @@
 #include <QPrinter>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <memory>
+#include <vector>
 
 #include "document/ObjectsManager.h"
 #include "platform/image/Image.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
 
 namespace tessavo::app {
 
@@ -25,11 +29,68 @@ QImage CropToMultipleOf8(const QImage& picture) {
     return picture.copy(0, picture.height() - h, w, h);
 }
 
-QImage CaptureViewBitmap(TObjectsManager& document, float scale) {
+namespace {
+
+// The camera turned as it is, moved so that the room's box fills the
+// picture with its projection in the middle: first far enough back for the
+// box's sphere, then a few steps that pan the box's projected middle to the
+// picture's middle and move in until it fills 90% of the narrower side.
+bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
+    Kamera& camera = view.GetCamera();
+    TWalls* walls = document.GetWalls();
+    if (!camera.IsPerspective() || camera.IsPersonView() || view.sceneMode == 2 || !walls ||
+        walls->Segments.empty() || view.width <= 0 || view.height <= 0)
+        return false;
+    Point3 low, high;
+    walls->GetBoundingBox3D(low, high);
+    std::vector<Punkt> corners;
+    for (double x : {low.x, high.x})
+        for (double y : {low.y, high.y})
+            for (double z : {low.z, high.z}) corners.emplace_back(-x / 1000.0, y / 1000.0, z / 1000.0);
+    const double sx = (high.x - low.x) / 1000.0, sy = (high.y - low.y) / 1000.0, sz = (high.z - low.z) / 1000.0;
+    const double radius = 0.5 * std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (!(radius > 0.0)) return false;
+    const double fov = camera.GetFieldOfView();
+    const double tanV = std::tan(fov / 2.0 * std::numbers::pi / 180.0);
+    const double tanH = tanV * static_cast<double>(view.width) / view.height;
+    const double halfAngle = std::atan(std::min(tanV, tanH));
+    const Punkt direction = Normalized(camera.GetDirection());
+    Punkt target(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, (low.z + high.z) / 2000.0);
+    double distance = radius / std::sin(halfAngle);
+    for (int step = 0; step < 6; ++step) {
+        camera.LookAt(target - direction * distance, target, fov);
+        const Punkt eye = camera.GetEye(), up = Normalized(camera.GetUp());
+        const Punkt right = Normalized(Cross(direction, up));
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const Punkt& c : corners) {
+            const Punkt v = c - eye;
+            const double depth = Dot(v, direction);
+            if (depth <= 0.01) return true;  // the eye among the corners: the sphere's place will do
+            const double nx = Dot(v, right) / (depth * tanH), ny = Dot(v, up) / (depth * tanV);
+            x0 = std::min(x0, nx), x1 = std::max(x1, nx), y0 = std::min(y0, ny), y1 = std::max(y1, ny);
+        }
+        // Pan by the projected middle's offset (at the target's depth), then
+        // move in or out by the fill, keeping the sphere's room to the eye.
+        target = target + right * ((x0 + x1) / 2.0 * distance * tanH) + up * ((y0 + y1) / 2.0 * distance * tanV);
+        const double fill = std::max((x1 - x0) / 2.0, (y1 - y0) / 2.0) / 0.9;
+        distance = std::max(radius * 1.05, distance * (1.0 + (fill - 1.0) * 0.8));
+    }
+    camera.LookAt(target - direction * distance, target, fov);
+    return true;
+}
+
+}  // namespace
+
+QImage CaptureViewBitmap(TObjectsManager& document, float scale, bool frameRoom) {
     TMyOpenGL* view = document.GetRenderer();
     if (!view || !view->contextReady) return {};
     document.DeselectAll();
+    // A report's picture shows the whole room in its middle, whatever part
+    // of it the view shows; the view keeps its camera.
+    const Kamera kept = view->GetCamera();
+    const bool framed = frameRoom && !document.litViewShown && FrameRoom(document, *view);
     const std::unique_ptr<TViewJpeg> shot = view->CaptureJpeg();
+    if (framed) view->GetCamera() = kept;
     QImage picture = shot ? shot->Picture : QImage();
     if (picture.isNull()) return {};
     if (scale > 0.0f && scale != 1.0f) {
@@ -49,7 +110,8 @@ QString BitmapFileName(const QString& chosen) {
 }
 
 bool SaveViewAsBitmap(TObjectsManager& document, const QString& proposedName) {
-    const QImage picture = CaptureViewBitmap(document);
+    // The saved picture is the view as it is.
+    const QImage picture = CaptureViewBitmap(document, 1.0f, false);
     if (picture.isNull()) return false;
     const auto chosen = tessavo::ui::ChooseSaveFile(
         _TLUM.GetText(90), _TLUM.GetText(13) + QStringLiteral(" (*.bmp)"), QStringLiteral("bmp"),

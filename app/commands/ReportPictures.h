@@ -23,8 +23,11 @@ class TObjectsManager;
 namespace tessavo::app {
 
 // The view at `scale` times its size as a 24-bit picture, after everything
-// is deselected; a null picture without a view or a frame.
-QImage CaptureViewBitmap(TObjectsManager& document, float scale = 1.0f);
+// is deselected; a null picture without a view or a frame. With frameRoom
+// (the report's, the PDF pages' and the printout's pictures) a perspective
+// view of the room is taken from the view's direction with the room's box
+// in the middle of the picture (the lighting view and the designer as shown).
+QImage CaptureViewBitmap(TObjectsManager& document, float scale = 1.0f, bool frameRoom = true);
 
 // The picture's width and height each rounded down to a multiple of 8, the
 // bottom-left part kept (1317 x 855 gives 1312 x 848); null when a side

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -367,7 +368,8 @@ void TRaportForm1::PlaceBeside(const QWidget* leftPanel, const QWidget* mainWind
         panelHeight = leftPanel->height();
     }
     int left = cupboardMode_ ? 0 : kRoomLeft;
-    int width = cupboardMode_ ? kCupboardWidth : kRoomWidth;
+    const int widest = mainWindow ? mainWindow->width() / 2 : kRoomWidth;
+    int width = cupboardMode_ ? CupboardPanelWidth(leftPanel ? leftPanel->width() : 0, widest) : kRoomWidth;
     int height = cupboardMode_ ? panelHeight : kDesignedHeight;
     QRect place(origin.x() + left, origin.y() + top, width, height);
     // Never past the screen's edge (the designed height is more than a
@@ -382,6 +384,21 @@ void TRaportForm1::PlaceBeside(const QWidget* leftPanel, const QWidget* mainWind
         place.moveTop(std::max(place.top(), avail.top()));
     }
     setGeometry(place);
+}
+
+int TRaportForm1::CupboardPanelWidth(int leftPanelWidth, int widest) const {
+    // 200 pixels cut the price and value columns off: the panel takes what
+    // the columns need (titles and cells), with the list's frame, its
+    // scroll bar and the margins around the list.
+    ListView1->ensurePolished();
+    const QAbstractItemView* list = ListView1;
+    int columns = 0;
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        columns += std::max(list->sizeHintForColumn(c), ListView1->header()->sectionSizeHint(c));
+    const int chrome = 2 * ListView1->frameWidth() + ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                       2 * (1 + 10) + 4;
+    const int wanted = std::max({kCupboardWidth, leftPanelWidth, columns + chrome});
+    return std::max(kCupboardWidth, std::min(wanted, widest));
 }
 
 void TRaportForm1::showEvent(QShowEvent* event) {

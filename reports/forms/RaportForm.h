@@ -89,9 +89,14 @@ public:
     void Fill(const tessavo::reports::ReportModel& model);
     const tessavo::reports::ReportModel& Model() const { return model_; }
     // FormShow's placement: the top of the main window's left panel (and, in
-    // cupboard mode, its height), left edge 370 (room) or 0 (cupboards), in
+    // cupboard mode, its height and CupboardPanelWidth), left edge 370
+    // (room) or 0 (cupboards), in
     // the main window's coordinates; kept on the screen.
     void PlaceBeside(const QWidget* leftPanel, const QWidget* mainWindow);
+    // The cupboard panel's width: at least kCupboardWidth and the left
+    // panel's width, and wide enough for every column of the element list
+    // (the prices are its last columns), but no more than `widest`.
+    int CupboardPanelWidth(int leftPanelWidth, int widest) const;
 
     // ---- the commands ----
     // Saves the report as a web page (Image1).

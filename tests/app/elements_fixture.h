@@ -82,6 +82,11 @@ public:
         ++userObjectLoads;
         for (TElement* e : userObjects) list.Add(e);
     }
+    // The designer's catalogue cupboards by their list tags.
+    std::vector<TElement*> cupboards;
+    TElement* CupboardCatalogueElement(int tag) override {
+        return tag >= 0 && tag < static_cast<int>(cupboards.size()) ? cupboards[static_cast<std::size_t>(tag)] : nullptr;
+    }
     void StartThumbnailWorker() override {
         if (workerRunning) return;
         workerRunning = true;

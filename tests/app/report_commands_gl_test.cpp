@@ -214,7 +214,8 @@ TEST_F(ReportCommands, TheCaptureKeepsTheBottomLeftOfTheViewInWholeEights) {
     TElementEx* tub = Furnish("Tub", "7", 1.0f, 2000);
     doc->RebuildScene();
     doc->SetSelected(tub);
-    const QImage shot = Pixels();
+    // The view as shown (a report's picture frames the room first).
+    const QImage shot = tessavo::app::CaptureViewBitmap(*doc, 1.0f, false);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(320, 240)) << "321 x 243 cut to whole eights";
     EXPECT_EQ(shot.format(), QImage::Format_RGB888);

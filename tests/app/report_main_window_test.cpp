@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTimer>
 #include <QLabel>
@@ -504,8 +505,11 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
         const QPoint panelTop = window->LeftPanelLayout->mapToGlobal(QPoint(0, 0));
         report.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
-        EXPECT_EQ(report.geometry(), QRect(window->mapToGlobal(QPoint(0, 0)).x(), panelTop.y(),
-                                           TRaportForm1::kCupboardWidth, window->LeftPanelLayout->height()));
+        EXPECT_EQ(report.geometry().topLeft(), QPoint(window->mapToGlobal(QPoint(0, 0)).x(), panelTop.y()));
+        EXPECT_EQ(report.height(), window->LeftPanelLayout->height());
+        EXPECT_GE(report.width(), window->LeftPanelLayout->width());
+        EXPECT_LE(report.ListView1->header()->length(), report.ListView1->viewport()->width())
+            << "every column of the cupboards' list whole";
         // The tree names every cupboard placed.
         QStringList tree;
         for (QTreeWidgetItemIterator it(report.TreeView1); *it; ++it) tree << (*it)->text(0);

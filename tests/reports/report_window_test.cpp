@@ -171,8 +171,21 @@ TEST_F(ReportWindow, TheCupboardLayoutIsANarrowPanelWithTheTree) {
     w->PlaceBeside(left, &main);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    EXPECT_EQ(w->width(), 200);
+    // A panel beside the catalogue, at least as wide as it, in which every
+    // column of the element list shows whole: the prices are not cut off.
+    EXPECT_GE(w->width(), 360);
+    EXPECT_LE(w->width(), 1366 / 2);
     EXPECT_EQ(w->height(), 640);
+    QHeaderView* header = w->ListView1->header();
+    EXPECT_LE(header->length(), w->ListView1->viewport()->width()) << "no column cut off at the right";
+    for (int c = 0; c < w->ListView1->columnCount(); ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "column " << c;
+    // Above all the price and value columns hold their widest cell.
+    QFontMetrics metrics(w->ListView1->font());
+    for (int c : {3, 4})
+        for (int r = 0; r < w->ListView1->topLevelItemCount(); ++r)
+            EXPECT_GE(header->sectionSize(c), metrics.horizontalAdvance(w->ListView1->topLevelItem(r)->text(c)))
+                << "column " << c << " row " << r;
     EXPECT_EQ(w->x(), main.mapToGlobal(QPoint(0, 0)).x());
     EXPECT_FALSE(w->Layout1->isVisible());
     EXPECT_TRUE(w->Layout2->isVisible());

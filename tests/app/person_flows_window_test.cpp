@@ -1,0 +1,286 @@
+// Flows of the whole program as a person's hands make them: every press,
+// drag, double click and key goes through the X server (XTEST), so the
+// program gets them as it gets a person's (QDrag's own loop, the modal
+// message box, the layout changes that follow). Each checks what the person
+// saw go wrong: cupboards that could not be placed, the room shown damaged
+// after the designer, a door that a wall refused or that went through a
+// washbasin, a lighting view that vanished with the area texts, and report
+// pictures with the room off in a corner. Screenshots in the build folder.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/x_input.h"
+
+#include "app/MainFormCupboards.h"
+#include "app/MainFormReport.h"
+#include "app/commands/Cupboards.h"
+#include "cupboards/CupboardsController.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "reports/forms/RaportForm.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <X11/keysym.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace programtest;
+using tessavo::ui::ScriptedDialogs;
+
+class PersonFlowsTest : public ProgramTest {
+protected:
+    PersonFlowsTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
+    ~PersonFlowsTest() override { program.Shutdown(); }
+
+    bool StartInRoom() {
+        if (!XInput::Available()) return false;
+        window = StartInFirstRoom(program);
+        if (!window) return false;
+        window->activateWindow();
+        hands = std::make_unique<session::Hands>(*window);
+        return XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    bool Click(QWidget* w) {
+        return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
+    }
+    // A click on a category's header; then its whole list.
+    bool ChooseCategory(const char* name) {
+        const auto& entries = hands->Elements().CategoryEntries();
+        int entry = -1;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name) entry = static_cast<int>(i);
+        if (entry < 0) return false;
+        window->ListBox1->scrollToItem(window->ListBox1->item(entry));
+        QWidget* row = window->ListBox1->itemWidget(window->ListBox1->item(entry));
+        QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
+        if (!header || !Click(header)) return false;
+        const int id = entries[static_cast<std::size_t>(entry)].id;
+        return QTest::qWaitFor([&] { return hands->Elements().ChosenCategory() == id; }, 5000) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return window->ElementList && !window->LoadingBackground->isVisible() &&
+                              window->ObjectListBox->count() == window->ElementList->Count();
+                   },
+                   30000);
+    }
+    // Where the object list shows the entry of that name (scrolled to it).
+    QPoint Entry(const QString& name) {
+        tessavo::ui::ImageListBox* list = window->ObjectListBox;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name) {
+                list->scrollToItem(list->item(i));
+                QTest::qWait(50);
+                return Global(list->viewport(), list->visualItemRect(list->item(i)).center());
+            }
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return {-1, -1};
+    }
+    // The screen point over a scene point (metres).
+    QPoint At(const Punkt& p) {
+        const std::optional<QPoint> at = hands->PixelOf(p);
+        EXPECT_TRUE(at.has_value());
+        return at ? Global(window->ViewPanel, *at) : QPoint(-1, -1);
+    }
+    bool Drag(QPoint from, QPoint to) {
+        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
+    }
+    // A scene point `along` mm along the wall from its middle, `in` mm into the room, at z metres.
+    static Punkt OnWall(const session::WallLine& l, double along, double in, double z) {
+        const double dx = (l.bx - l.ax) / l.Length(), dy = (l.by - l.ay) / l.Length();
+        return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
+    }
+    int Placed() const { return hands->Doc().elements->Count(); }
+    void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
+
+    ScopedEnv data_;
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<session::Hands> hands;
+};
+
+TEST_F(PersonFlowsTest, CupboardsArePlacedByDragAndDoubleClickAndSummedUpInFull) {
+    ASSERT_TRUE(StartInRoom());
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);  // the gallery: a new design
+    ASSERT_TRUE(Click(window->Text4));
+    tessavo::app::CupboardCommands& commands = window->CupboardsUi->Commands();
+    ASSERT_TRUE(commands.InDesigner());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    TElementLista* cupboards = commands.Designer()->Cupboards();
+    ASSERT_EQ(cupboards->Count(), 0);
+
+    // Dragged onto the floor before the designer's wall, onto the wall and
+    // onto the wall's foot: each place takes a unit.
+    const QPoint vanity = Entry(QStringLiteral("Vanity unit Linea 80"));
+    for (const Punkt& p : {Punkt(0.3, 0.0, 0.0), Punkt(0.0, -1.0, 1.2), Punkt(0.0, 1.2, 0.0)}) {
+        const int before = cupboards->Count();
+        ASSERT_TRUE(Drag(vanity, At(p)));
+        EXPECT_EQ(cupboards->Count(), before + 1) << "dropped at " << p.x << ", " << p.y << ", " << p.z;
+    }
+    // A double click puts one where there is room for it.
+    const int before = cupboards->Count();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Entry(QStringLiteral("Vanity unit Linea 80"))); }, 400));
+    EXPECT_EQ(cupboards->Count(), before + 1);
+    window->RepaintView();
+    Shot("person_cupboards_placed");
+
+    // The summary: every column of the cupboards' list whole.
+    bool shown = false;
+    window->ReportUi->RunReportWindow = [&](TRaportForm1& report) {
+        shown = true;
+        report.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+        EXPECT_EQ(report.ListView1->topLevelItemCount(), 1);
+        QHeaderView* header = report.ListView1->header();
+        EXPECT_LE(header->length(), report.ListView1->viewport()->width()) << "a column cut off";
+        EXPECT_GE(report.width(), window->LeftPanelLayout->width());
+        EXPECT_TRUE(report.grab().save(QDir::current().absoluteFilePath("person_cupboards_summary.png")));
+        report.hide();
+    };
+    ASSERT_TRUE(Click(window->Image31));
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(PersonFlowsTest, TheRoomIsWholeAgainAfterTheCupboardDesigner) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[0]);
+    hands->LookAtWall(wall);
+    // A window in the wall and tiles on its lower band, laid by hand.
+    ASSERT_TRUE(ChooseCategory("Windows"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Window Okno 90x120")), At(OnWall(wall, -700, 10, 1.6))));
+    ASSERT_EQ(Placed(), 1);
+    tessavo::ui::ImageListBox* tiles = window->TilesListBox;
+    ASSERT_GT(tiles->count(), 0);
+    ASSERT_TRUE(Drag(Global(tiles->viewport(), tiles->visualItemRect(tiles->item(0)).center()),
+                     At(OnWall(wall, 700, 10, 0.6))));
+    ASSERT_FALSE(hands->BoundTile(hands->RoomWalls()[0], "SCIANA_PLYTKI").empty());
+    hands->Doc().DeselectAll();
+    const Kamera camera = window->GetRenderer()->GetCamera();
+    const QImage before = hands->Frame();
+    const std::vector<std::string> inventory = session::Inventory(*hands);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Text4));
+    tessavo::app::CupboardCommands& commands = window->CupboardsUi->Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 60")), At(Punkt(0.3, 0.0, 0.0))));
+    ASSERT_TRUE(Click(window->Text2));
+    ASSERT_FALSE(commands.InDesigner());
+
+    // The same room from the same place, the window in its opening and the
+    // tiles on the wall, without a detour through the 2D view.
+    window->GetRenderer()->GetCamera() = camera;
+    const QImage after = hands->Frame();
+    Shot("person_room_after_designer");
+    ASSERT_EQ(after.size(), before.size());
+    const int differing = session::Hands::Differing(before, after);
+    EXPECT_LT(differing, before.width() * before.height() / 200) << "of " << before.width() * before.height();
+    EXPECT_EQ(session::Inventory(*hands), inventory);
+}
+
+TEST_F(PersonFlowsTest, ADoorGoesIntoTheWallButNotThroughAWashbasin) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Washbasins"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Washbasin Ovo 60")), At(OnWall(wall, 0, 300, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    TElementEx* basin = hands->Placed(0);
+
+    ASSERT_TRUE(ChooseCategory("Doors"));
+    // Dropped on the wall's face, clear of the washbasin: it goes into the wall there.
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 900, 0, 1.0))));
+    ASSERT_EQ(Placed(), 2);
+    TElementEx* door = hands->PlacedNamed("Door Porta 80");
+    ASSERT_NE(door, nullptr);
+    const auto [dx, dy] = hands->PlanOf(door);
+    EXPECT_LT(wall.DistanceTo(dx, dy), 160.0) << "in the wall";
+    const auto [bx, by] = hands->PlanOf(basin);
+    EXPECT_GT(std::hypot(dx - bx, dy - by), (door->SizeX + basin->SizeX) / 2 - 1) << "beside the washbasin";
+    // Dropped on the floor before the washbasin: refused, not put behind it.
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 70")), At(OnWall(wall, 100, 300, 0.0))));
+    EXPECT_EQ(Placed(), 2);
+    window->RepaintView();
+    Shot("person_door_and_washbasin");
+}
+
+TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack) {
+    ASSERT_TRUE(StartInRoom());
+    hands->LookFromAbove(300, 300);
+    ASSERT_TRUE(window->Rectangle3->isVisible());
+    const QSize viewSize = window->ViewPanel->size();
+    const QImage normal = hands->PanelFrame();
+    // The lighting tab; the hint to add lamps (a real message box) closed with Enter.
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            x.Click(Global(window->Text6, window->Text6->rect().center()));
+            x.Pause(1500);
+            x.Key(XK_Return);
+            x.Pause(1500);
+        },
+        1000, 60000));
+    QTest::qWait(500);
+    EXPECT_TRUE(hands->Doc().litViewShown) << "the lit picture is still shown";
+    EXPECT_TRUE(window->Layout21->isVisible());
+    EXPECT_EQ(window->ViewPanel->size(), viewSize) << "the view kept its size";
+    const QImage lit = hands->PanelFrame();
+    ASSERT_EQ(lit.size(), normal.size());
+    EXPECT_GT(session::Hands::Differing(normal, lit), normal.width() * normal.height() / 10) << "a lit picture";
+    Shot("person_lighting_view");
+    // Turning the view ends it: the normal picture and the area texts again.
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Drag(Global(window->ViewPanel, {500, 500}), Global(window->ViewPanel, {560, 500}), 6);
+    }));
+    EXPECT_FALSE(hands->Doc().litViewShown);
+    EXPECT_TRUE(window->Rectangle3->isVisible());
+    EXPECT_FALSE(window->Layout21->isVisible());
+}
+
+TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
+    ASSERT_TRUE(StartInRoom());
+    // The view turned so that the room sits in a corner of it.
+    Point3 low, high;
+    hands->Doc().walls->GetBoundingBox3D(low, high);
+    const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
+    const Punkt aside = session::PlanToScene(cx + 2500, cy - 2500, 0.0);
+    hands->Aim(session::PlanToScene(cx - 6000, cy - 6000, 5.0), aside, 45.0);
+    const std::optional<QPoint> roomInView = hands->PixelOf(session::PlanToScene(cx, cy, 0.0));
+    ASSERT_TRUE(roomInView.has_value());
+    EXPECT_GT(std::abs(roomInView->x() - window->ViewPanel->width() / 2), window->ViewPanel->width() / 8)
+        << "the room off the view's middle";
+    QImage picture;
+    window->ReportUi->RunReportWindow = [&](TRaportForm1& report) {
+        picture = report.Capture(1.0f);  // the report page's picture
+    };
+    ASSERT_TRUE(Click(window->Image31));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QDir::current().absoluteFilePath("person_report_picture.png")));
+    // The room: every pixel that is not the background (the picture's corner).
+    const QColor empty = picture.pixelColor(0, 0);
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - empty.red()) + std::abs(c.green() - empty.green()) +
+                    std::abs(c.blue() - empty.blue()) <= 12)
+                continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left);
+    const double midX = (left + right) / 2.0, midY = (top + bottom) / 2.0;
+    EXPECT_NEAR(midX, picture.width() / 2.0, picture.width() * 0.05) << left << ".." << right;
+    EXPECT_NEAR(midY, picture.height() / 2.0, picture.height() * 0.05) << top << ".." << bottom;
+    // The whole room, not a part of it, and filling the picture's height.
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, picture.width() - 1);
+    EXPECT_GT(bottom - top, picture.height() / 2);
+    // The view itself keeps its camera.
+    EXPECT_EQ(hands->PixelOf(session::PlanToScene(cx, cy, 0.0)), roomInView);
+}
+
+}  // namespace
