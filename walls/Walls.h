@@ -54,7 +54,7 @@ public:
     // maxSegments; *splitStopped then says so.
     TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                              double thickness, double height, std::int32_t groupId, std::size_t junctionFree,
-                             std::size_t maxSegments, bool* splitStopped, bool outlines);
+                             std::size_t maxSegments, bool* splitStopped, bool outlines = true);
     bool DeleteSegment(TWallSegment* segment);
     TWallSegment* GetSegment(unsigned index) const;
     int IndexOfSegment(const TWallSegment* segment) const;
