@@ -14,16 +14,10 @@
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/trace/Trace.h"
 #include "walls/Walls.h"
 
 namespace {
-
-void Trace(const std::string& text)
-{
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    if (enabled)
-        std::fprintf(stderr, "[walls] %s\n", text.c_str());
-}
 
 bool EqualAsciiNoCase(const std::string& a, const char* b)
 {
@@ -155,7 +149,7 @@ WallsBlockError ReadTextureSection(TStream& s, BlockReader& in, int version, TWa
             return entries.Error();
         if (version >= 104 && !entries.Text(code, bad))
             return entries.Error();
-        Trace("LOAD FOM STREAM (lname, tname): (" + name + ", " + AnsiStringOfInt(id) + ")");
+        tessavo::platform::Trace("walls", "LOAD FOM STREAM (lname, tname): (" + name + ", " + AnsiStringOfInt(id) + ")");
         const TTeksturaElementu* found = host && !code.empty() ? host->FindWallTextureByName(code) : nullptr;
         if (found)
             list->emplace_back(name, found->Id);
@@ -270,7 +264,7 @@ void WriteSlot(TStream& s, int version, const TWallSegment& segment, std::size_t
         return;
     }
     std::int32_t id = record->Texture->Id;
-    Trace("SAVE TO STREAM (lname, tname): (" + record->Name + ", " + AnsiStringOfInt(id) + ")");
+    tessavo::platform::Trace("walls", "SAVE TO STREAM (lname, tname): (" + record->Name + ", " + AnsiStringOfInt(id) + ")");
     // The texture the zone shows may have changed since the slot was filled:
     // the mesh layer of the slot's zone key tells. Slot order is not layer order.
     if (host && segment.Object3D && slot < zoneKeys.size()) {
