@@ -14,21 +14,11 @@
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
 #include "walls/Walls.h"
 
 namespace {
-
-bool EqualAsciiNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
 
 // Readers that report a failure instead of throwing; each checks the bytes
 // there are before it takes them.
@@ -98,7 +88,7 @@ public:
             if (count <= kMaxWallsBlockText && static_cast<std::int64_t>(count) <= s_.Remaining()) {
                 text.assign(count, '\0');
                 s_.ReadBuffer(text.data(), count);
-                if (EqualAsciiNoCase(text, tag))
+                if (tessavo::platform::EqualsAsciiNoCase(text, tag))
                     return true;
             }
         }
