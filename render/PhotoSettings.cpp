@@ -89,7 +89,8 @@ void RenderDebugLog(const char* message) {
 
 void RenderErrorLog(const char* message) {
     if (const RenderLogSink& sink = logSink()) sink(true, message ? message : "");
-    if (tessavo::platform::TraceEnabled()) tessavo::platform::Trace("photo", std::string("error: ") + (message ? message : ""));
+    if (tessavo::platform::TraceEnabled())
+        tessavo::platform::Trace("photo", std::string("error: ") + (message ? message : ""));
 }
 
 void SetRenderProgressHook(RenderProgressHook hook) { progressHook() = std::move(hook); }
