@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QTime>
 
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <system_error>
@@ -13,20 +12,11 @@
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "platform/codepage/NoCase.h"
 
 namespace tessavo::cupboards {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // A header string of at most kMaxCupboardProjectHeaderText bytes, all there.
 bool ReadHeaderText(TStream& s, std::string& out)
@@ -102,14 +92,14 @@ CupboardFileError DecodeCupboardProject(std::string_view bytes, CupboardProject&
     std::string magic;
     if (s.Remaining() < 4)
         return CupboardFileError::Truncated;
-    if (!ReadHeaderText(s, magic) || !EqualNoCase(magic, kCupboardProjectMagic))
+    if (!ReadHeaderText(s, magic) || !tessavo::platform::EqualsAsciiNoCase(magic, kCupboardProjectMagic))
         return CupboardFileError::BadMagic;
     if (!ReadHeaderText(s, p.copyright) || s.Remaining() < 8 + 4)
         return CupboardFileError::Truncated;
     p.savedAt = ReadDouble(s);
     p.version = ReadUInt32(s);
     std::string marker;
-    if (!ReadHeaderText(s, marker) || !EqualNoCase(marker, kCupboardElementsMarker))
+    if (!ReadHeaderText(s, marker) || !tessavo::platform::EqualsAsciiNoCase(marker, kCupboardElementsMarker))
         return CupboardFileError::BadMarker;
     if (s.Remaining() < 4)
         return CupboardFileError::Truncated;

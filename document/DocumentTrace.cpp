@@ -1,7 +1,6 @@
 #include "document/DocumentTrace.h"
+#include "platform/trace/Trace.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace tessavo::document {
@@ -22,9 +21,7 @@ void Trace(const std::string& line)
         Sink()(line);
         return;
     }
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    if (enabled)
-        std::fprintf(stderr, "[document] %s\n", line.c_str());
+    tessavo::platform::Trace("document", line);
 }
 
 void SetTraceSink(std::function<void(const std::string&)> sink)

@@ -21,8 +21,8 @@ namespace {
 
 bool TileGridFor(const TObject3D* model)
 {
-    return !(view3d::SameNameIgnoringCase(model->Name, view3d::kWallName) ||
-             view3d::SameNameIgnoringCase(model->Name, view3d::kFloorName));
+    return !(tessavo::platform::EqualsAsciiNoCase(model->Name, view3d::kWallName) ||
+             tessavo::platform::EqualsAsciiNoCase(model->Name, view3d::kFloorName));
 }
 
 bool HasFileName(const TTeksturaElementu* t)
@@ -71,7 +71,7 @@ void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* re
         if (savedTextures && records) {
             const TSavedLayerTextures& lines = *savedTextures;
             for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
-                if (!view3d::SameNameIgnoringCase(lines[k].Text, name))
+                if (!tessavo::platform::EqualsAsciiNoCase(lines[k].Text, name))
                     continue;
                 // The record holds the name as text (Windows-1250); the
                 // catalogue's file names are paths (UTF-8).
@@ -166,7 +166,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
             continue;
         const bool grid = TileGridFor(model);
         for (int i = 0; i < model->LayerCount(); ++i) {
-            if (!view3d::SameNameIgnoringCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
+            if (!tessavo::platform::EqualsAsciiNoCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
                 continue;
             const TTeksturaElementu* t = record->Texture;
             const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);

@@ -284,7 +284,7 @@ void TObjectsManager::ReleaseUnusedCatalogueModels()
         if (scene) {
             const TObject3D* model = e->GetModel();
             for (const TObject3D* o : *scene)
-                if (o && model && view3d::SameNameIgnoringCase(o->Name, model->Name)) {
+                if (o && model && tessavo::platform::EqualsAsciiNoCase(o->Name, model->Name)) {
                     inUse = true;
                     break;
                 }

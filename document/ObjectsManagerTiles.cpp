@@ -73,7 +73,7 @@ TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D* mesh, TObject3DLay
     if (!layer)
         return nullptr;
     const void* owner = nullptr;
-    if (mesh && view3d::SameNameIgnoringCase(mesh->Name, view3d::kWallName))
+    if (mesh && tessavo::platform::EqualsAsciiNoCase(mesh->Name, view3d::kWallName))
         owner = FindWallByObject3D(mesh);
     else
         owner = FindElementByObject3D(mesh);

@@ -36,7 +36,7 @@ namespace {
 
 bool IsWallMesh(const TObject3D* object)
 {
-    return object && view3d::SameNameIgnoringCase(object->Name, view3d::kWallName);
+    return object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName);
 }
 
 // The grid creators of every wall, in zone order, before a change of the wall

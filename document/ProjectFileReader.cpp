@@ -7,21 +7,11 @@
 #include <utility>
 
 #include "geometry/GlobalClasses/Streams.h"
+#include "platform/codepage/NoCase.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
 
 namespace {
-
-bool EqualAsciiNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
 
 // Readers that report a failure instead of throwing; each checks the bytes
 // there are before it takes them.
@@ -120,7 +110,7 @@ private:
             return false;
         std::string text(count, '\0');
         s_.ReadBuffer(text.data(), count);
-        return EqualAsciiNoCase(text, tag);
+        return tessavo::platform::EqualsAsciiNoCase(text, tag);
     }
     bool Fail(ProjectFileError e)
     {
@@ -243,7 +233,7 @@ ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out)
     if (stream.Remaining() < 4)
         return ProjectFileError::NoData;
     std::string magic;
-    if (!in.Text(magic, ProjectFileError::WrongMagic) || !EqualAsciiNoCase(magic, kProjectMagic))
+    if (!in.Text(magic, ProjectFileError::WrongMagic) || !tessavo::platform::EqualsAsciiNoCase(magic, kProjectMagic))
         return ProjectFileError::WrongMagic;
     std::string maker;
     if (!in.Text(maker, ProjectFileError::BadText) || !in.Skip(8, ProjectFileError::Truncated) ||

@@ -64,7 +64,7 @@ double ZoneArea(const TObject3D* mesh, const char* key, TObject3DLayer** first)
     double area = 0.0;
     *first = nullptr;
     for (TObject3DLayer* layer : mesh->Layers) {
-        if (!layer || !view3d::SameNameIgnoringCase(layer->GetName(), key))
+        if (!layer || !tessavo::platform::EqualsAsciiNoCase(layer->GetName(), key))
             continue;
         if (!*first)
             *first = layer;
@@ -77,7 +77,7 @@ bool SameFileName(const std::string& a, const std::string& b)
 {
     const std::string x = std::filesystem::path(a).filename().string();
     const std::string y = std::filesystem::path(b).filename().string();
-    return view3d::SameNameIgnoringCase(x, y);
+    return tessavo::platform::EqualsAsciiNoCase(x, y);
 }
 
 }  // namespace
@@ -207,9 +207,9 @@ TDaneTeksturyObiektu* TObjectsManager::FindSurfaceTextureByFileName(const std::s
                                                                     const std::string& textureFileName)
 {
     const TTeksturyObiektu* collection = nullptr;
-    if (view3d::SameNameIgnoringCase(objectName, view3d::kWallName))
+    if (tessavo::platform::EqualsAsciiNoCase(objectName, view3d::kWallName))
         collection = walls ? walls->WallTextures.get() : nullptr;
-    else if (view3d::SameNameIgnoringCase(objectName, view3d::kFloorName))
+    else if (tessavo::platform::EqualsAsciiNoCase(objectName, view3d::kFloorName))
         collection = objectTextures.get();
     if (!collection)
         return nullptr;

@@ -80,8 +80,8 @@ void SetLayerColour(TObject3DLayer* layer, float r, float g, float b)
 // Element textures repeat at the texture's size, except on walls and floors.
 bool TileGridFor(const TObject3D* model)
 {
-    return !(view3d::SameNameIgnoringCase(model->Name, view3d::kWallName) ||
-             view3d::SameNameIgnoringCase(model->Name, view3d::kFloorName));
+    return !(tessavo::platform::EqualsAsciiNoCase(model->Name, view3d::kWallName) ||
+             tessavo::platform::EqualsAsciiNoCase(model->Name, view3d::kFloorName));
 }
 
 }  // namespace

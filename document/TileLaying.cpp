@@ -42,8 +42,8 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
     TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
     TObject3DLayer* layer =
         object && layerIndex >= 0 && layerIndex < object->LayerCount() ? object->Layer(layerIndex) : nullptr;
-    const bool isWall = object && view3d::SameNameIgnoringCase(object->Name, view3d::kWallName);
-    const bool isFloor = object && view3d::SameNameIgnoringCase(object->Name, view3d::kFloorName);
+    const bool isWall = object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName);
+    const bool isFloor = object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kFloorName);
     TWallSegment* wall = isWall && !skipOwnerLookup ? FindWallByObject3D(object) : nullptr;
     TElementEx* element = !isWall && !isFloor && !skipOwnerLookup ? FindElementByObject3D(object) : nullptr;
 
@@ -124,7 +124,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     // The walls of the scene, each once.
     std::vector<TWallSegment*> sceneWalls;
     for (TObject3D* object : openGL->GetObjects()) {
-        if (!object || !view3d::SameNameIgnoringCase(object->Name, view3d::kWallName))
+        if (!object || !tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName))
             continue;
         TWallSegment* wall = FindWallByObject3D(object);
         if (wall && std::find(sceneWalls.begin(), sceneWalls.end(), wall) == sceneWalls.end())

@@ -12,18 +12,11 @@
 #include "document/ObjectsManager.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
+#include "platform/codepage/NoCase.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
 namespace {
-
-bool SameAsciiNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-               return up(x) == up(y);
-           });
-}
 
 bool Matches(const TLoadedTileTextureListItem& item, std::int32_t kind, std::int32_t wallIndex,
              const std::string& layerName, std::int32_t groutWidth, std::int32_t groutColour)
@@ -78,7 +71,7 @@ TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindItemIgnoringCase(
                                                                                 const std::string& layerName) const
 {
     for (const auto& p : items)
-        if (p->kind == kind && p->wallIndex == wallIndex && SameAsciiNoCase(p->layerName, layerName))
+        if (p->kind == kind && p->wallIndex == wallIndex && tessavo::platform::EqualsAsciiNoCase(p->layerName, layerName))
             return p.get();
     return nullptr;
 }
@@ -230,7 +223,7 @@ TDaneTeksturyObiektu* TObjectsManager::FindListedWallTexture(int kind, int wallI
         return nullptr;
     const std::string wanted = FileNameOf(item->tileName);
     for (const auto& r : walls->WallTextures->Entries())
-        if (r->Texture && SameAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
+        if (r->Texture && tessavo::platform::EqualsAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
             return r.get();
     return nullptr;
 }
@@ -245,7 +238,7 @@ TDaneTeksturyObiektu* TObjectsManager::FindListedFloorTexture(int kind, int wall
     const std::string wanted = FileNameOf(item->tileName);
     TDaneTeksturyObiektu* found = nullptr;
     for (const auto& r : objectTextures->Entries())
-        if (r->Texture && SameAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
+        if (r->Texture && tessavo::platform::EqualsAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
             found = r.get();  // the last one
     return found;
 }

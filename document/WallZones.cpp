@@ -34,7 +34,7 @@ const int kWallZoneBand[kWallZoneCount] = {0, 1, 2, -1, 0, 1, 2, 0, 1, 2, 0, 1, 
 int WallZoneIndex(const std::string& name)
 {
     for (int j = 0; j < kWallZoneCount; ++j)
-        if (view3d::SameNameIgnoringCase(name, kWallZoneKeys[j]))
+        if (tessavo::platform::EqualsAsciiNoCase(name, kWallZoneKeys[j]))
             return j;
     return -1;
 }
@@ -83,7 +83,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
         if (wall->LoadedTextures) {
             for (int j = 0; j < kWallZoneCount; ++j) {
                 for (const auto& [key, id] : *wall->LoadedTextures) {
-                    if (!view3d::SameNameIgnoringCase(key, kWallZoneKeys[j]))
+                    if (!tessavo::platform::EqualsAsciiNoCase(key, kWallZoneKeys[j]))
                         continue;
                     TDaneTeksturyObiektu* r =
                         wallTextures ? wallTextures->FindByLayerAndTextureId(kWallZoneKeys[j], id) : nullptr;
@@ -131,7 +131,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
         // A single-sided wall shows a plain grey top; so does a double-sided
         // one whose top has no texture of its own: the rebuild has coloured
         // every layer white, and a white top would not stand out in the plan.
-        const bool top = view3d::SameNameIgnoringCase(name, "SCIANA_GORA");
+        const bool top = tessavo::platform::EqualsAsciiNoCase(name, "SCIANA_GORA");
         auto greyTop = [&] {
             mesh->SetLayerMaterial(textures, n, std::string(), std::string(), 128, 128, true, 0.0f, 0x999999,
                                    100.0f, false);
@@ -142,7 +142,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
         }
         int j = -1;
         for (int k = 0; k < kWallZoneCount && k < static_cast<int>(wall->TextureSlots.size()); ++k)
-            if (wall->TextureSlots[k] && view3d::SameNameIgnoringCase(name, kWallZoneKeys[k])) {
+            if (wall->TextureSlots[k] && tessavo::platform::EqualsAsciiNoCase(name, kWallZoneKeys[k])) {
                 j = k;
                 break;
             }
@@ -242,7 +242,7 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
         return;
     const std::string& name = layer->GetName();
     for (const auto& r : walls->WallTextures->Entries()) {
-        if (r->Texture && r->Texture->Id == textureId && view3d::SameNameIgnoringCase(r->Name, name)) {
+        if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
             if (TWallSegment* wall = FindWallByObject3D(wallMesh))
                 SetWallZoneTexture(wall, name, r.get(), nullptr);
             return;

@@ -1,10 +1,12 @@
 #include "render/PhotoSettings.h"
+#include "platform/trace/Trace.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <utility>
 
 FotoRender photoSettings;
@@ -19,11 +21,6 @@ RenderProgressHook& progressHook() {
 RenderLogSink& logSink() {
     static RenderLogSink sink;
     return sink;
-}
-
-bool tracing() {
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    return enabled;
 }
 
 void normalise(double v[3]) {
@@ -87,12 +84,13 @@ bool RenderProgress(bool showFrame, int percent) {
 
 void RenderDebugLog(const char* message) {
     if (const RenderLogSink& sink = logSink()) sink(false, message ? message : "");
-    if (tracing()) std::fprintf(stderr, "[photo] %s\n", message ? message : "");
+    tessavo::platform::Trace("photo", message ? message : "");
 }
 
 void RenderErrorLog(const char* message) {
     if (const RenderLogSink& sink = logSink()) sink(true, message ? message : "");
-    if (tracing()) std::fprintf(stderr, "[photo] error: %s\n", message ? message : "");
+    if (tessavo::platform::TraceEnabled())
+        tessavo::platform::Trace("photo", std::string("error: ") + (message ? message : ""));
 }
 
 void SetRenderProgressHook(RenderProgressHook hook) { progressHook() = std::move(hook); }
@@ -100,11 +98,15 @@ void SetRenderProgressHook(RenderProgressHook hook) { progressHook() = std::move
 void SetRenderLogSink(RenderLogSink sink) { logSink() = std::move(sink); }
 
 void RenderTrace(const char* format, ...) {
-    if (!tracing()) return;
+    if (!tessavo::platform::TraceEnabled()) return;
     std::va_list args;
     va_start(args, format);
-    std::fputs("[photo] ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    tessavo::platform::Trace("photo", text);
 }

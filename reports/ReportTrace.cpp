@@ -1,13 +1,11 @@
 #include "reports/ReportTrace.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/trace/Trace.h"
 
 namespace tessavo::reports {
 
 void Trace(std::string_view line) {
-    if (!std::getenv("TESSAVO_TRACE")) return;
-    std::fprintf(stderr, "[reports] %.*s\n", static_cast<int>(line.size()), line.data());
+    tessavo::platform::Trace("reports", line);
 }
 
 }  // namespace tessavo::reports

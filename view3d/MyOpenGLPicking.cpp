@@ -96,7 +96,7 @@ void TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCaptu
         if (forCapture && sceneMode == 2 && cupboardController &&
             cupboardController->IsHiddenFromIdImage(o))
             continue;
-        if (view3d::SameNameIgnoringCase(o->Name, view3d::kCeilingName))
+        if (tessavo::platform::EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
             continue;
         if (o->Name == view3d::kWallName) {
             // The capture leaves walls out of orthographic views (the plan
@@ -274,8 +274,8 @@ bool TMyOpenGL::PickWallOrFloor(int x, int y, TObject3D** object, TObject3DLayer
         *object = o;
     if (layer)
         *layer = face < o->LayerCount() ? o->Layer(face) : nullptr;
-    return view3d::SameNameIgnoringCase(o->Name, view3d::kWallName) ||
-           view3d::SameNameIgnoringCase(o->Name, view3d::kFloorName);
+    return tessavo::platform::EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
+           tessavo::platform::EqualsAsciiNoCase(o->Name, view3d::kFloorName);
 }
 
 int TMyOpenGL::PickBySelectBuffer(int x, int y, TObject3D* object, TObject3DLayer* layer)

@@ -20,7 +20,7 @@
 
 namespace {
 
-using view3d::SameNameIgnoringCase;
+using tessavo::platform::EqualsAsciiNoCase;
 
 void DrawNormal(TObject3D* o, bool oneSided) { o->Draw(oneSided, false, false, false, -1); }
 
@@ -306,7 +306,7 @@ void TMyOpenGL::MainPass(bool preview)
     profiler.Start();
     for (std::size_t i = 0; i < list.size(); ++i) {
         TObject3D* o = list[i];
-        if (!o || !SameNameIgnoringCase(o->Name, view3d::kFloorName))
+        if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
             continue;
         if (i < listSlots[1].size() && listSlots[1][i] >= 0)
             glCallList(static_cast<GLuint>(listSlots[1][i]));
@@ -354,9 +354,9 @@ void TMyOpenGL::MainPass(bool preview)
     profiler.Start();
     for (std::size_t i = 0; i < list.size(); ++i) {
         TObject3D* o = list[i];
-        if (!o || SameNameIgnoringCase(o->Name, view3d::kFloorName) ||
-            SameNameIgnoringCase(o->Name, view3d::kWallName) ||
-            SameNameIgnoringCase(o->Name, view3d::kCeilingName))
+        if (!o || EqualsAsciiNoCase(o->Name, view3d::kFloorName) ||
+            EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
+            EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
             continue;
         CallSlot(1, i, o, [o] { DrawNormal(o, false); });
     }
@@ -429,7 +429,7 @@ void TMyOpenGL::ShadowPass()
     glTranslatef(0.0f, 0.0f, 0.015f);
     for (std::size_t i = 0; i < list.size(); ++i) {
         TObject3D* o = list[i];
-        if (!o || !SameNameIgnoringCase(o->Name, view3d::kFloorName))
+        if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
             continue;
         CallSlot(3, i, o, [o] { o->Draw(false, true, false, false, -1); });
     }

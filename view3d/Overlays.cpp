@@ -217,7 +217,7 @@ void TMyOpenGL::DrawCupboardGrid()
 {
     Box box;
     for (TObject3D* o : GetObjects())
-        if (o && view3d::SameNameIgnoringCase(o->Name, view3d::kWallName))
+        if (o && tessavo::platform::EqualsAsciiNoCase(o->Name, view3d::kWallName))
             box.Add(*o);
     if (box.lower[0] > box.upper[0])
         return;

@@ -14,27 +14,11 @@
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/trace/Trace.h"
 #include "walls/Walls.h"
 
 namespace {
-
-void Trace(const std::string& text)
-{
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    if (enabled)
-        std::fprintf(stderr, "[walls] %s\n", text.c_str());
-}
-
-bool EqualAsciiNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
 
 // Readers that report a failure instead of throwing; each checks the bytes
 // there are before it takes them.
@@ -104,7 +88,7 @@ public:
             if (count <= kMaxWallsBlockText && static_cast<std::int64_t>(count) <= s_.Remaining()) {
                 text.assign(count, '\0');
                 s_.ReadBuffer(text.data(), count);
-                if (EqualAsciiNoCase(text, tag))
+                if (tessavo::platform::EqualsAsciiNoCase(text, tag))
                     return true;
             }
         }
@@ -155,7 +139,7 @@ WallsBlockError ReadTextureSection(TStream& s, BlockReader& in, int version, TWa
             return entries.Error();
         if (version >= 104 && !entries.Text(code, bad))
             return entries.Error();
-        Trace("LOAD FOM STREAM (lname, tname): (" + name + ", " + AnsiStringOfInt(id) + ")");
+        tessavo::platform::Trace("walls", "LOAD FOM STREAM (lname, tname): (" + name + ", " + AnsiStringOfInt(id) + ")");
         const TTeksturaElementu* found = host && !code.empty() ? host->FindWallTextureByName(code) : nullptr;
         if (found)
             list->emplace_back(name, found->Id);
@@ -270,7 +254,7 @@ void WriteSlot(TStream& s, int version, const TWallSegment& segment, std::size_t
         return;
     }
     std::int32_t id = record->Texture->Id;
-    Trace("SAVE TO STREAM (lname, tname): (" + record->Name + ", " + AnsiStringOfInt(id) + ")");
+    tessavo::platform::Trace("walls", "SAVE TO STREAM (lname, tname): (" + record->Name + ", " + AnsiStringOfInt(id) + ")");
     // The texture the zone shows may have changed since the slot was filled:
     // the mesh layer of the slot's zone key tells. Slot order is not layer order.
     if (host && segment.Object3D && slot < zoneKeys.size()) {

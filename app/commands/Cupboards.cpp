@@ -2,13 +2,13 @@
 
 #include <QImage>
 #include <QImageReader>
-#include <QObject>
 #include <QUrl>
 
 #include <algorithm>
 #include <mutex>
 #include <system_error>
 
+#include "app/BackgroundTask.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
@@ -96,16 +96,15 @@ std::vector<UserObject> ListUserObjects(const fs::path& folder)
 }
 
 CupboardCommands::CupboardCommands(TObjectsManager& document, TCupboardsWindow& window)
-    : document_(document), window_(window), receiver_(std::make_unique<QObject>())
+    : document_(document), window_(window), pictureWorker_(std::make_unique<BackgroundTask>())
 {
 }
 
 CupboardCommands::~CupboardCommands()
 {
-    // The worker's last queued call goes with its receiver.
-    if (pictureWorker_.joinable())
-        pictureWorker_.join();
-    receiver_.reset();
+    // Closing does not wait for the pictures still to come: the transfer
+    // under way ends and the rest are not fetched.
+    pictureWorker_.reset();
     // The elements are the databases' (which may be gone): the lists only
     // let go of them.
     for (CupboardListOf& l : cupboardLists_)
@@ -330,28 +329,25 @@ void CupboardCommands::ShowCupboardColorSchemes()
     }
     if (pending.empty())
         return;
-    if (pictureWorker_.joinable())
-        pictureWorker_.join();  // ended: it cleared fetching_ on the GUI thread
-    fetching_ = true;
-    QObject* receiver = receiver_.get();
-    pictureWorker_ = std::thread([this, pending, receiver] {
-        for (const auto& [local, remote] : pending) {
-            std::error_code ec;
-            fs::create_directories(local.parent_path(), ec);
-            if (remote.rfind("preview/", 0) == 0)
-                CatalogueDownload(remote, local);
-            else if (TNetModule* net = NetModule)
-                net->DownloadFile(true, remote, false, local);
-        }
-        QMetaObject::invokeMethod(
-            receiver,
-            [this] {
-                fetching_ = false;
-                if (InDesigner())
-                    ListSchemeEntries();
-            },
-            Qt::QueuedConnection);
-    });
+    // Not fetching: the worker and its follow-up have ended.
+    fetching_ = pictureWorker_->Start(
+        [pending] {
+            for (const auto& [local, remote] : pending) {
+                if (BackgroundTask::Cancelled())
+                    break;
+                std::error_code ec;
+                fs::create_directories(local.parent_path(), ec);
+                if (remote.rfind("preview/", 0) == 0)
+                    CatalogueDownload(remote, local);
+                else if (TNetModule* net = NetModule)
+                    net->DownloadFile(true, remote, false, local);
+            }
+        },
+        [this] {
+            fetching_ = false;
+            if (InDesigner())
+                ListSchemeEntries();
+        });
 }
 
 void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)

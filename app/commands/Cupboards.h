@@ -33,11 +33,9 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CupboardsController;
-class QObject;
 class TCupboardCatalogue;
 class TElemBase;
 class TElement;
@@ -45,6 +43,8 @@ class TElementLista;
 class TObjectsManager;
 
 namespace tessavo::app {
+
+class BackgroundTask;
 
 // What the cupboard commands show and switch in the main window.
 class TCupboardsWindow {
@@ -166,11 +166,10 @@ private:
     int listed_ = 0;  // cupboards of the list handled by Timer3
     std::vector<UserObject> userObjects_;
     std::map<std::string, std::unique_ptr<TElement>> userObjectElements_;  // by model path and time
-    // The scheme pictures' worker: it fetches, then lists them through a
-    // queued call to `receiver_` (GUI thread). Joined by the destructor.
-    std::thread pictureWorker_;
+    // The scheme pictures' worker: it fetches, then lists them on the GUI
+    // thread. Destroying it cancels the transfer under way and the rest.
+    std::unique_ptr<BackgroundTask> pictureWorker_;
     bool fetching_ = false;
-    std::unique_ptr<QObject> receiver_;
 };
 
 }  // namespace tessavo::app

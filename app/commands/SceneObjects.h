@@ -6,8 +6,8 @@
 
 namespace tessavo::app {
 
-inline bool IsWall(const TObject3D* o) { return o && view3d::SameNameIgnoringCase(o->Name, view3d::kWallName); }
-inline bool IsFloor(const TObject3D* o) { return o && view3d::SameNameIgnoringCase(o->Name, view3d::kFloorName); }
+inline bool IsWall(const TObject3D* o) { return o && platform::EqualsAsciiNoCase(o->Name, view3d::kWallName); }
+inline bool IsFloor(const TObject3D* o) { return o && platform::EqualsAsciiNoCase(o->Name, view3d::kFloorName); }
 
 // The layer at `index`, or null when the object has none there.
 inline TObject3DLayer* LayerAt(const TObject3D* object, int index) {

@@ -272,7 +272,7 @@ void TilesCommands::onTileAngleChange(float angle) {
                             layer->TextureHeight, false, angle);
     // The angle belongs to a floor polygon: a door's floor on a wall is no
     // polygon of the floor and keeps none.
-    if (view3d::SameNameIgnoringCase(object->Name, view3d::kFloorName)) {
+    if (tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kFloorName)) {
         if (TWalls* walls = document_.GetWalls()) walls->SetFloorTileAngle(face, angle);
     }
     document_.SetModified(true);

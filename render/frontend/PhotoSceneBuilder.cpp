@@ -103,12 +103,12 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
     if (s.colour == 0 && s.textureId > 0) s.colour = 0x00FFFFFFu;
     s.hidden = 0;
 
-    using view3d::SameNameIgnoringCase;
+    using tessavo::platform::EqualsAsciiNoCase;
     const bool mirrorLayer = TObject3D::IsMirrorLayer(&layer);
-    const bool floor = SameNameIgnoringCase(s.objectName, view3d::kFloorName);
+    const bool floor = EqualsAsciiNoCase(s.objectName, view3d::kFloorName);
     const bool roomSurface =
-        floor || SameNameIgnoringCase(s.objectName, view3d::kWallName) ||
-        SameNameIgnoringCase(s.objectName, view3d::kCeilingName);
+        floor || EqualsAsciiNoCase(s.objectName, view3d::kWallName) ||
+        EqualsAsciiNoCase(s.objectName, view3d::kCeilingName);
     s.reflect = 0;
     s.mirror = 0;
     s.mirrorTarget = 0;

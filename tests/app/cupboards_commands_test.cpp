@@ -2,21 +2,30 @@
 // the addresses its cupboards are fetched from, entering and leaving the
 // designer's mode, Timer3's listing that ends in the projects gallery (also
 // when a picture never came), the automatic-backing switch, flipping the
-// selected cupboard, the "Stickers" list and the user's own objects.
+// selected cupboard, the "Stickers" list (and closing while its pictures
+// are fetched) and the user's own objects.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QImage>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "app/commands/Cupboards.h"
 #include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
 #include "cupboards/ProjectsFolder.h"
+#include "net/NetModule.h"
 #include "tests/cupboards/designer_fixture.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -286,6 +295,67 @@ TEST_F(CupboardCommandsTest, StickersAreTheColourSchemesOfWorktopsWithPictures)
     commands->OnCupboardColorSchemeChange(4);
     EXPECT_EQ(window.dragged, worktop);
     EXPECT_EQ(worktop->ColourSchemeId, 4);
+}
+
+TEST_F(CupboardCommandsTest, ClosingWhileStickerPicturesAreFetchedDoesNotWaitForTheRest)
+{
+    // A server that holds every picture request for seconds (until released).
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> requests{0};
+    tessavo::test::LoopbackServer server([&](httplib::Server& s) {
+        s.Get(R"(/slow/.*)", [&](const httplib::Request&, httplib::Response& r) {
+            ++requests;
+            std::unique_lock lock(m);
+            cv.wait_for(lock, std::chrono::seconds(4), [&] { return released; });
+            r.set_content("late", "image/jpeg");
+        });
+    });
+    const tessavo::test::ScopedEnv config("XDG_CONFIG_HOME", (data.path() / "config").string());
+    const tessavo::test::ScopedEnv cache("XDG_CACHE_HOME", (data.path() / "cache").string());
+    const tessavo::test::ScopedEnv proxy1("http_proxy", ""), proxy2("HTTP_PROXY", "");
+    TGlobalParameters::Reset();
+    TGlobalParameters::SetHost(server.hostAndPort());  // the active catalogue's server
+    auto module = std::make_unique<TNetModule>();
+    module->SetProxyDialog([] { return false; });
+    NetModule = module.get();
+    tessavo::net::ConnectCatalogueDownloads(*module);
+
+    catalogueRecord.Host = server.hostAndPort();
+    cupboardtest::CatalogueCupboard* worktop = Add(8, "worktop", true);
+    for (int id = 1; id <= 4; ++id) {
+        TKolorystyka scheme;
+        scheme.Id = id;
+        scheme.ElementId = worktop->GetBaseData()->Id;
+        scheme.Name = "scheme " + std::to_string(id);
+        scheme.PreviewAddress = server.url("/slow/" + std::to_string(id) + ".jpg");
+        worktop->GetColourSchemes()->Add(scheme);
+    }
+    commands->TabItem2Click();
+    commands->ShowCupboardColorSchemes();
+    ASSERT_TRUE(commands->FetchingSchemePictures());
+    const auto start = std::chrono::steady_clock::now();
+    while (requests.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(requests.load(), 1);
+
+    const auto closing = std::chrono::steady_clock::now();
+    commands.reset();
+    const auto closed = std::chrono::steady_clock::now() - closing;
+    EXPECT_LT(closed, std::chrono::seconds(2));
+    EXPECT_EQ(requests.load(), 1);  // the other pictures were not asked for
+    EXPECT_FALSE(fs::exists(data.path() / "catalogue" / "preview" / "scheme_1.jpg"));
+
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    tessavo::net::DisconnectCatalogueDownloads(*module);
+    NetModule = nullptr;
+    module.reset();
+    TGlobalParameters::Reset();
 }
 
 TEST_F(CupboardCommandsTest, TheUsersOwnObjectsAreTheDesignsWithPictures)
