@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -96,6 +97,20 @@ private:
     float TextWidth(HPDF_Page page, const std::string& text) {
         const float w = HPDF_Page_TextWidth(page, text.c_str());
         return Failed("measuring a text") ? 0.0f : w;
+    }
+    // The text cut to maxWidth at the current font, "..." marking the cut.
+    // The encoding has one byte a letter, so any cut is between letters.
+    std::string FitText(HPDF_Page page, const std::string& text, float maxWidth) {
+        if (TextWidth(page, text) <= maxWidth) return text;
+        std::size_t keep = 0, over = text.size();
+        while (keep + 1 < over) {
+            const std::size_t mid = (keep + over) / 2;
+            if (TextWidth(page, text.substr(0, mid) + "...") <= maxWidth)
+                keep = mid;
+            else
+                over = mid;
+        }
+        return keep == 0 && TextWidth(page, "...") > maxWidth ? std::string() : text.substr(0, keep) + "...";
     }
     bool DrawFilledRect(HPDF_Page page, float x, float y, float w, float h) {
         const Rgb c = ColorOf(kBlack);
@@ -193,9 +208,17 @@ bool Writer::DrawSheet(const PdfPage& page, const PagePlan& plan, int sheet, int
     font_ = HPDF_GetFont(pdf_, "Helvetica", encoding_.c_str());
     if (Failed("loading the font") || !font_) return Fail(QStringLiteral("The PDF file could not be made: no font."));
 
-    // Header band with the title and the header picture.
+    // Header band with the title and the header picture. A title ends 60
+    // points from the right edge and may reach no further left than 20
+    // points after the picture (or 60 points from the left edge).
     if (!SetFont(p, 14)) return false;
-    const std::string title = tessavo::QStringToCp1250(page.Title);
+    float titleLeft = 60;
+    if (!page.HeaderPicture.isNull()) {
+        const Box logo =
+            tessavo::reports::pdf::HeaderPictureBox(h_, page.HeaderPicture.width(), page.HeaderPicture.height());
+        titleLeft = logo.x + logo.w + 20;
+    }
+    const std::string title = FitText(p, tessavo::QStringToCp1250(page.Title), std::max(0.0f, w_ - 60 - titleLeft));
     const float titleWidth = TextWidth(p, title);
     if (!DrawHeaderBand(p)) return false;
     if (!DrawColorText(p, w_ - 60 - titleWidth, h_ - 30 - 13 * 0.5f, title, kWhite)) return false;
@@ -221,7 +244,10 @@ bool Writer::DrawSheet(const PdfPage& page, const PagePlan& plan, int sheet, int
     std::snprintf(label, sizeof label, "Page %d/%d", number, total);
     if (!DrawColorText(p, 20, 15, label, kBlack)) return false;
     if (!SetFont(p, 8)) return false;
-    const std::string footer = tessavo::QStringToCp1250(page.Footer);
+    // The footer is centred and stays clear of the page label on its left.
+    const float labelWidth = TextWidth(p, label);
+    const std::string footer =
+        FitText(p, tessavo::QStringToCp1250(page.Footer), std::max(0.0f, w_ - 2 * (20 + labelWidth + 10)));
     const float footerWidth = TextWidth(p, footer);
     if (!DrawColorText(p, w_ / 2 - footerWidth / 2, 15, footer, kBlack)) return false;
 
@@ -230,7 +256,9 @@ bool Writer::DrawSheet(const PdfPage& page, const PagePlan& plan, int sheet, int
         if (item.sheet != sheet) continue;
         const std::string text = tessavo::QStringToCp1250(item.text);
         if (item.kind == TileListItem::Kind::GroupName) {
-            if (!SetFont(p, 8) || !DrawUnderlinedText(p, 710, item.y + 25, text, kBlack)) return false;
+            // A group name (and its underline) ends at the page's margin.
+            if (!SetFont(p, 8) || !DrawUnderlinedText(p, 710, item.y + 25, FitText(p, text, w_ - 20 - 710), kBlack))
+                return false;
             continue;
         }
         if (item.hasPicture) {

@@ -331,3 +331,37 @@ TEST_F(PdfWriterTest, AnEmptyDocumentIsStillAFile) {
     EXPECT_EQ(RunTool("qpdf", {"--check", QString::fromStdString(file.string())}).exitCode, 0);
 }
 
+
+TEST_F(PdfWriterTest, TextsTooLongForTheirPlaceAreCutAndStayOnThePage) {
+    PdfDocCreator doc;
+    auto page = Page(0, QStringLiteral("Title ").repeated(40) + QStringLiteral("END"));
+    page->Footer = QStringLiteral("Footer ").repeated(40) + QStringLiteral("END");
+    page->AddTileInfo(QStringLiteral("Group ").repeated(20) + QStringLiteral("END"), Tile(QStringLiteral("Short")));
+    doc.AddPage(std::move(page));
+    const fs::path file = dir_ / "long-texts.pdf";
+    const PdfWriteResult result = doc.WritePdf(file, false);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(RunTool("qpdf", {"--check", QString::fromStdString(file.string())}).exitCode, 0);
+
+    // Every word inside the page, the page label clear of the footer, and
+    // the cut texts marked.
+    const auto boxes = RunTool("pdftotext", {"-bbox", QString::fromStdString(file.string()), "-"});
+    ASSERT_EQ(boxes.exitCode, 0) << boxes.out;
+    const std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="[-0-9.]+" xMax="([-0-9.]+)" yMax="[-0-9.]+">([^<]*)</word>)re");
+    int words = 0;
+    double labelEnd = 0, footerStart = 1e9;
+    for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), word); it != std::sregex_iterator(); ++it) {
+        const double x0 = std::stod((*it)[1]), x1 = std::stod((*it)[2]);
+        const std::string text = (*it)[3];
+        ++words;
+        EXPECT_GE(x0, 0.0) << text;
+        EXPECT_LE(x1, 841.9) << text;
+        if (text == "1/1") labelEnd = x1;
+        if (text.rfind("Footer", 0) == 0) footerStart = std::min(footerStart, x0);
+    }
+    EXPECT_GT(words, 10) << boxes.out;
+    EXPECT_LT(labelEnd, footerStart);
+    const auto text = RunTool("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(file.string()), "-"});
+    EXPECT_EQ(text.out.find("END"), std::string::npos) << text.out;
+    EXPECT_GE(Count(text.out, "..."), 3) << text.out;
+}
