@@ -8,8 +8,9 @@
 namespace tessavo::platform {
 
 bool TraceEnabled() {
-    static const bool enabled = std::getenv("TESSAVO_TRACE") != nullptr;
-    return enabled;
+    // Read each time, as every trace writer did before there was one: a
+    // program (or a test) may turn tracing on after its first line.
+    return std::getenv("TESSAVO_TRACE") != nullptr;
 }
 
 void Trace(std::string_view area, std::string_view text) {
