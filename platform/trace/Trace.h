@@ -8,7 +8,7 @@
 
 namespace tessavo::platform {
 
-// Whether trace lines are written (read once, on the first call).
+// Whether trace lines are written (TESSAVO_TRACE read at each call).
 bool TraceEnabled();
 
 // "[area] text" on stderr when tracing is on.
