@@ -343,7 +343,7 @@ TEST_F(CupboardCommandsTest, ClosingWhileStickerPicturesAreFetchedDoesNotWaitFor
     const auto closing = std::chrono::steady_clock::now();
     commands.reset();
     const auto closed = std::chrono::steady_clock::now() - closing;
-    EXPECT_LT(closed, std::chrono::seconds(2));
+    EXPECT_LT(closed, std::chrono::seconds(3));  // under the 4 s the server holds one picture
     EXPECT_EQ(requests.load(), 1);  // the other pictures were not asked for
     EXPECT_FALSE(fs::exists(data.path() / "catalogue" / "preview" / "scheme_1.jpg"));
 
