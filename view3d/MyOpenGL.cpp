@@ -111,6 +111,7 @@ TMyOpenGL::~TMyOpenGL()
         for (auto& slot : listSlots)
             for (int& entry : slot)
                 DeleteListIfCompiled(entry);
+        DropFloorList(true);
         idTarget.release();
         scratchTarget.release();
         captureTarget.release();
@@ -176,6 +177,8 @@ void TMyOpenGL::ForgetGLObjects()
 {
     for (auto& slot : listSlots)
         std::fill(slot.begin(), slot.end(), -1);
+    DropFloorList(false);
+    floorSignatureSeen = false;
     if (textGL)
         textGL->ForgetLists();
     idTarget.dropNames();
@@ -357,6 +360,8 @@ void TMyOpenGL::InvalidateAllObjects()
                 DeleteListIfCompiled(entry);
         slot.assign(count, -1);
     }
+    DropFloorList(current);
+    floorSignatureSeen = false;
     idImageCurrent = false;
 }
 

@@ -286,6 +286,9 @@ private:
     void DrawFrame(bool preview, bool shown);
     void MainPass(bool preview);
     void ShadowPass();
+    // The floor as it is now, from a compiled list while it stays the same.
+    void DrawFloor(TObject3D* floor);
+    void DropFloorList(bool deleteNames);
     void CallSlot(int slot, std::size_t position, TObject3D* object,
                   const std::function<void()>& draw);
     void EnsureSlots(std::size_t count);
@@ -331,4 +334,10 @@ private:
     std::map<const TObject3D*, std::array<double, 16>> worldMatrices;
     bool idImageCurrent = false;  // no frame drawn since the last capture
     bool inFrame = false;
+    // The floor is drawn as it is at each frame, whoever changed it: what a
+    // frame would send is summed up in a signature, and a list compiled once
+    // two frames in a row found the same one is called while it holds.
+    int floorList = -1;
+    std::uint64_t floorSignature = 0;
+    bool floorSignatureSeen = false;
 };

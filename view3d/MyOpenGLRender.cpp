@@ -4,6 +4,10 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <cmath>
 #include <exception>
 
@@ -23,6 +27,78 @@ namespace {
 using tessavo::platform::EqualsAsciiNoCase;
 
 void DrawNormal(TObject3D* o, bool oneSided) { o->Draw(oneSided, false, false, false, -1); }
+
+// Everything a normal draw of the object sends to GL, summed into one number:
+// its placement and names, its layers' looks and every face's corners,
+// normals and texture coordinates. Four lanes keep the multiplications apart.
+class Signature {
+public:
+    void Add(std::uint64_t word)
+    {
+        std::uint64_t& h = lanes_[next_];
+        h = (h ^ word) * 0x100000001b3ull;
+        next_ = (next_ + 1) & 3;
+    }
+    void Add(double v) { Add(std::bit_cast<std::uint64_t>(v)); }
+    void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+    void Add(const std::string& text)
+    {
+        Add(static_cast<std::uint64_t>(std::hash<std::string>{}(text)));
+        Add(static_cast<std::uint64_t>(text.size()));
+    }
+    std::uint64_t Value() const
+    {
+        std::uint64_t v = 0xcbf29ce484222325ull;
+        for (const std::uint64_t h : lanes_)
+            v = (v ^ h) * 0x100000001b3ull;
+        return v;
+    }
+
+private:
+    std::uint64_t lanes_[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull,
+                               0xc2b2ae3d27d4eb4full};
+    unsigned next_ = 0;
+};
+
+std::uint64_t DrawSignature(const TObject3D& o)
+{
+    Signature s;
+    s.Add(static_cast<std::uint64_t>(o.Visible));
+    s.Add(o.Name);
+    s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.PickingBase)));
+    for (const float v : {o.Position.x, o.Position.y, o.Position.z, o.TargetSize.x, o.TargetSize.y,
+                          o.TargetSize.z, o.NativeSize.x, o.NativeSize.y, o.NativeSize.z, o.Rotation.x,
+                          o.Rotation.y, o.Rotation.z})
+        s.Add(v);
+    s.Add(static_cast<std::uint64_t>(o.Layers.size()));
+    for (const TObject3DLayer* layer : o.Layers) {
+        const TLayerParameters& p = layer->Params;
+        s.Add(static_cast<std::uint64_t>(p.Visible));
+        for (const float c : p.Color)
+            s.Add(c);
+        s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.Transparency)));
+        s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.OpacityOverride)));
+        s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.TextureId)));
+        s.Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p.TextureManager)));
+        if (p.TextureManager)
+            s.Add(layer->GetTextureFileName());
+        s.Add(static_cast<std::uint64_t>(layer->Faces().size()));
+        for (const auto& face : layer->Faces()) {
+            const TFace3D& f = *face;
+            for (int k = 0; k < 4; ++k) {
+                s.Add(f.Corners[k].x);
+                s.Add(f.Corners[k].y);
+                s.Add(f.Corners[k].z);
+                s.Add(f.VertexNormals[k].x);
+                s.Add(f.VertexNormals[k].y);
+                s.Add(f.VertexNormals[k].z);
+                s.Add(f.TexCoords[k].u);
+                s.Add(f.TexCoords[k].v);
+            }
+        }
+    }
+    return s.Value();
+}
 
 }  // namespace
 
@@ -311,7 +387,7 @@ void TMyOpenGL::MainPass(bool preview)
         if (i < listSlots[1].size() && listSlots[1][i] >= 0)
             glCallList(static_cast<GLuint>(listSlots[1][i]));
         else
-            DrawNormal(o, false);
+            DrawFloor(o);
         break;
     }
     profiler.Stop("RenderFloorObject");
@@ -371,6 +447,41 @@ void TMyOpenGL::MainPass(bool preview)
     profiler.Start();
     DrawToolOverlay();
     profiler.Stop("RenderTempObjects");
+}
+
+void TMyOpenGL::DrawFloor(TObject3D* floor)
+{
+    const std::uint64_t signature = DrawSignature(*floor);
+    const bool same = floorSignatureSeen && signature == floorSignature;
+    if (!same) {
+        // Changed (or new): drawn directly; compiled only when the next frame
+        // finds it as it is now, so a floor changing at every frame does not
+        // pay for a list at every frame.
+        DropFloorList(true);
+        floorSignature = signature;
+        floorSignatureSeen = true;
+        DrawNormal(floor, false);
+        return;
+    }
+    if (floorList < 0) {
+        const GLuint list = glGenLists(1);
+        if (list == 0) {
+            DrawNormal(floor, false);
+            return;
+        }
+        glNewList(list, GL_COMPILE);
+        DrawNormal(floor, false);
+        glEndList();
+        floorList = static_cast<int>(list);
+    }
+    glCallList(static_cast<GLuint>(floorList));
+}
+
+void TMyOpenGL::DropFloorList(bool deleteNames)
+{
+    if (deleteNames && floorList >= 0 && glIsList(static_cast<GLuint>(floorList)))
+        glDeleteLists(static_cast<GLuint>(floorList), 1);
+    floorList = -1;
 }
 
 void TMyOpenGL::ShadowPass()
