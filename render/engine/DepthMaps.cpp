@@ -26,7 +26,15 @@ void GLSLRenderer::RenderDepthMap(int L, int T, int M, GLuint depthTexture, GLui
     CullObjectsForLight(L);
 
     glBindTexture(GL_TEXTURE_2D, depthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, M, M, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+    // Made again only when it is not yet a 16-bit map of this size: the tiles
+    // below overwrite all of it, and a new one is memory the driver maps and
+    // clears at every set-up.
+    GLint width = 0, height = 0, format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    if (width != M || height != M || format != GL_DEPTH_COMPONENT16)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, M, M, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
     light.shadowMapSize = M;
     light.shadowMapSizeUsed = M;
 

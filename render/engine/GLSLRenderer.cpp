@@ -49,6 +49,9 @@ void GLSLRenderer::deleteMirrorTextures() {
         if (m.innerTexture) glDeleteTextures(1, &m.innerTexture);
         m.texture = m.innerTexture = 0;
     }
+    if (!spareMirrorTextures_.empty())
+        glDeleteTextures(static_cast<GLsizei>(spareMirrorTextures_.size()), spareMirrorTextures_.data());
+    spareMirrorTextures_.clear();
 }
 
 void GLSLRenderer::DropGLNames() {
@@ -64,6 +67,7 @@ void GLSLRenderer::DropGLNames() {
     }
     mirrors.clear();
     mirrorCount = 0;
+    spareMirrorTextures_.clear();
     omniProgram = lightTubeProgram = spotProgram = sunProgram = 0;
     cubes.clear();
     cubeCount = 0;
@@ -126,10 +130,10 @@ bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/) {
     if (renderTargetSize < 1) renderTargetSize = 1;
     if (targetsMadeFor_ != renderTargetSize || !sharedPixelBuffer.alive) {
         targetsMadeFor_ = renderTargetSize;
-        if (FBuffer::IsSupported()) {
-            sharedFrameBuffer.size = renderTargetSize;
-            sharedFrameBuffer.Create();
-        }
+        // No pass draws into the shared frame-buffer object: it is only sized,
+        // not made (its depth buffer alone was memory the size of a picture).
+        sharedFrameBuffer.Release();
+        sharedFrameBuffer.size = renderTargetSize;
         sharedPixelBuffer.Destroy();
         sharedPixelBuffer.size = renderTargetSize;
         sharedPixelBuffer.Create(false, false);

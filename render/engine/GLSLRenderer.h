@@ -166,9 +166,17 @@ private:
     void lightTypePass(LightProgram kind);
     bool dominantPlane(const ObiektSceny& object, double plane[4]) const;
     void deleteMirrorTextures();
+    // A mirror picture of the given side: one of the last set-up's when it
+    // has that side (cleared as a new one is), else a new texture.
+    void takeMirrorTexture(GLuint& name, int side);
 
     LightProgram programInUse_ = LightProgram::None;
     bool shadowTextureIsCube_[kMaxPhotoLights] = {};  // the target each shadowTextures name was made for
     int targetsMadeFor_ = 0;  // renderTargetSize the shared targets were made for
     int depthLight_ = -1;  // the light whose outsideView the depth draw consults
+    // The last set-up's mirror pictures, of side spareMirrorSide_: making
+    // textures of that size anew (memory the driver maps and clears) cost
+    // more than the photo's drawing.
+    std::vector<GLuint> spareMirrorTextures_;
+    int spareMirrorSide_ = 0;
 };

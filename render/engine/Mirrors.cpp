@@ -33,8 +33,22 @@ void GLSLRenderer::PrepareMirrors() {
         mirrorFrameBuffer2->Create();
     }
     // Render-to-texture binding of off-screen targets is not offered, so every
-    // mirror has textures of its own, made anew with the records.
-    deleteMirrorTextures();
+    // mirror has textures of its own; the last set-up's are taken again.
+    std::vector<GLuint> spare;
+    for (Lustra& m : mirrors)
+        for (GLuint* name : {&m.texture, &m.innerTexture})
+            if (*name) {
+                spare.push_back(*name);
+                *name = 0;
+            }
+    if (spareMirrorSide_ == renderTargetSize) {
+        spare.insert(spare.end(), spareMirrorTextures_.begin(), spareMirrorTextures_.end());
+        spareMirrorTextures_ = std::move(spare);
+    } else {
+        deleteMirrorTextures();
+        if (!spare.empty()) glDeleteTextures(static_cast<GLsizei>(spare.size()), spare.data());
+    }
+    spareMirrorSide_ = renderTargetSize;
     mirrors.clear();
     mirrorCount = 0;
 
@@ -63,10 +77,38 @@ void GLSLRenderer::PrepareMirrors() {
     }
 
     for (Lustra& m : mirrors) {
-        makeMirrorTexture(m.texture, renderTargetSize);
-        makeMirrorTexture(m.innerTexture, renderTargetSize);
+        takeMirrorTexture(m.texture, renderTargetSize);
+        takeMirrorTexture(m.innerTexture, renderTargetSize);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLSLRenderer::takeMirrorTexture(GLuint& name, int side) {
+    if (!spareMirrorTextures_.empty() && spareMirrorSide_ == side && mirrorFrameBuffer &&
+        mirrorFrameBuffer->size == side) {
+        const GLuint texture = spareMirrorTextures_.back();
+        if (mirrorFrameBuffer->BeginRenderToTexture(texture)) {
+            spareMirrorTextures_.pop_back();
+            // Cleared to what a new texture holds: a picture no pass draws
+            // into shows the same as in the first photo.
+            GLfloat clearColour[4];
+            GLboolean mask[4];
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+            glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+            glColorMask(mask[0], mask[1], mask[2], mask[3]);
+            if (scissor) glEnable(GL_SCISSOR_TEST);
+            mirrorFrameBuffer->EndRenderToTexture();
+            name = texture;
+            return;
+        }
+    }
+    makeMirrorTexture(name, side);
 }
 
 bool GLSLRenderer::dominantPlane(const ObiektSceny& o, double chosen[4]) const {
