@@ -213,6 +213,42 @@ TEST_F(Renderer, DisplayListsAreCompiledOnceAndAgainAfterInvalidation)
     EXPECT_GE(view->listSlots[1][at], 0) << "compiled again by that frame";
 }
 
+TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
+{
+    // Frames that find the floor unchanged draw it from a compiled list; a
+    // change made without dropping any list (its colour, then its corners)
+    // shows all the same at the next frame, and the frames after it.
+    PlanOfFloor();
+    view->shadowsOn = false;
+    TObject3D* floor = view->GetObject(0);
+    ASSERT_EQ(floor->Name, "PODLOGA");
+    for (int i = 0; i < 3; ++i)
+        view->Render(false, false);
+    const Rgba grey = At(48, 48);
+    EXPECT_FALSE(IsWhite(grey));
+    EXPECT_LT(std::abs(grey.r - grey.g), 10) << "grey";
+
+    TObject3DLayer* layer = floor->Layers[0];
+    layer->Params.Color[1] = layer->Params.Color[2] = 0.1f;
+    for (int i = 0; i < 3; ++i) {
+        view->Render(false, false);
+        const Rgba red = At(48, 48);
+        EXPECT_GT(red.r, red.g + 60) << "frame " << i << ": " << int(red.r) << "," << int(red.g);
+    }
+
+    // The floor shrunk to a quarter at one side (mesh x -4..-3 m): the
+    // middle is background, one edge of the view still red.
+    TFace3D* face = layer->Face(0);
+    face->Corners[1].x = face->Corners[2].x = -3000;
+    auto red = [](Rgba p) { return p.r > p.g + 60; };
+    for (int i = 0; i < 3; ++i) {
+        view->Render(false, false);
+        EXPECT_TRUE(IsWhite(At(48, 48))) << "frame " << i;
+        EXPECT_NE(red(At(4, 48)), red(At(91, 48))) << "frame " << i << ": the quarter left";
+    }
+    EXPECT_EQ(view->listSlots[1][0], -1) << "the floor's own slot stays empty";
+}
+
 TEST_F(Renderer, RenderWithoutSwapPresentsNothing)
 {
     PlanOfFloor();
