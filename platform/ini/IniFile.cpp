@@ -3,6 +3,7 @@
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -34,6 +35,27 @@ std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
+}
+
+// A hash of a name without regard to ASCII case, mixed with `seed`.
+std::uint64_t NameHash(std::string_view name, std::uint64_t seed) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (const char c : name) {
+        h ^= FoldAscii(static_cast<unsigned char>(c));
+        h *= 0x100000001b3ull;
+    }
+    // FNV leaves the low bits weak: fold the high ones in.
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// Table size for `entries`: a power of two, at least twice as large.
+std::size_t TableSize(std::size_t entries) {
+    std::size_t size = 16;
+    while (size < 2 * entries) size *= 2;
+    return size;
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -94,6 +116,10 @@ void IniFile::Reload() {
 
 void IniFile::Parse(std::string_view text) {
     lines_.clear();
+    // A line per line break at most, and one after the last.
+    std::size_t breaks = 0;
+    for (const char c : text) breaks += c == '\n' || c == '\r';
+    lines_.reserve(breaks + 1);
     eol_ = "\n";
     bom_ = false;
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -120,7 +146,9 @@ void IniFile::Parse(std::string_view text) {
 
         Line line;
         line.raw = std::string(raw);
-        std::string_view t = Trim(raw);
+        // The parts are found in the copy, so that they are views into it.
+        const std::string_view copy = line.raw;
+        std::string_view t = Trim(copy);
         if (t.empty() || t.front() == ';') {
             // blank line or comment
         } else if (t.front() == '[') {
@@ -128,15 +156,15 @@ void IniFile::Parse(std::string_view text) {
             std::size_t close = name.rfind(']');
             if (close != std::string_view::npos) name = name.substr(0, close);
             line.kind = Line::Kind::Section;
-            line.name = std::string(Trim(name));
+            line.SetName(Trim(name));
             inSection = true;
         } else if (inSection) {
             std::size_t eq = t.find('=');
             std::string_view key = Trim(t.substr(0, eq));
             if (!key.empty()) {
                 line.kind = Line::Kind::Key;
-                line.name = std::string(key);
-                if (eq != std::string_view::npos) line.value = std::string(Unquote(Trim(t.substr(eq + 1))));
+                line.SetName(key);
+                if (eq != std::string_view::npos) line.SetValue(Unquote(Trim(t.substr(eq + 1))));
             }
         }
         lines_.push_back(std::move(line));
@@ -144,25 +172,65 @@ void IniFile::Parse(std::string_view text) {
     Reindex();
 }
 
+IniFile::Line IniFile::KeyLine(std::string_view name, std::string_view value) {
+    Line line;
+    line.kind = Line::Kind::Key;
+    line.raw.reserve(name.size() + 1 + value.size());
+    line.raw.append(name).append(1, '=').append(value);
+    const std::string_view raw = line.raw;
+    line.SetName(raw.substr(0, name.size()));
+    line.SetValue(Unquote(Trim(raw.substr(name.size() + 1))));
+    return line;
+}
+
 void IniFile::Reindex() {
-    sectionIndex_.clear();
-    keyIndex_.clear();
-    std::string section;  // upper case, of the current section when it is the first of its name
-    bool first = false;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    std::size_t sections = 0, keys = 0;
+    for (const Line& l : lines_) {
+        sections += l.kind == Line::Kind::Section;
+        keys += l.kind == Line::Kind::Key;
+    }
+    sectionIndex_.assign(TableSize(sections), Slot{0, kNoLine});
+    keyIndex_.assign(TableSize(keys), Slot{0, kNoLine});
+    // Lines past what a slot can number are left out of the index (a file of
+    // four thousand million lines does not fit in memory as lines anyway).
+    const std::size_t count = std::min<std::size_t>(lines_.size(), kNoLine);
+    std::uint32_t header = 0;
+    bool first = false;  // whether the current section is the first of its name
+    for (std::size_t i = 0; i < count; ++i) {
         const Line& l = lines_[i];
+        const auto line = static_cast<std::uint32_t>(i);
         if (l.kind == Line::Kind::Section) {
-            section = UpperAscii(l.name);
-            first = sectionIndex_.emplace(section, i).second;
+            header = line;
+            Slot& s = sectionIndex_[SectionSlot(l.Name())];
+            first = s.line == kNoLine;
+            if (first) s = Slot{line, line};
         } else if (l.kind == Line::Kind::Key && first) {
-            keyIndex_.emplace(section + '\n' + UpperAscii(l.name), i);
+            Slot& s = keyIndex_[KeySlot(header, l.Name())];
+            if (s.line == kNoLine) s = Slot{header, line};
         }
     }
 }
 
+std::size_t IniFile::SectionSlot(std::string_view name) const {
+    const std::size_t mask = sectionIndex_.size() - 1;
+    for (std::size_t i = NameHash(name, 0) & mask;; i = (i + 1) & mask) {
+        const Slot& s = sectionIndex_[i];
+        if (s.line == kNoLine || EqualsAsciiNoCase(lines_[s.line].Name(), name)) return i;
+    }
+}
+
+std::size_t IniFile::KeySlot(std::uint32_t header, std::string_view name) const {
+    const std::size_t mask = keyIndex_.size() - 1;
+    for (std::size_t i = NameHash(name, std::uint64_t(header) + 1) & mask;; i = (i + 1) & mask) {
+        const Slot& s = keyIndex_[i];
+        if (s.line == kNoLine || (s.header == header && EqualsAsciiNoCase(lines_[s.line].Name(), name))) return i;
+    }
+}
+
 std::ptrdiff_t IniFile::FindSection(std::string_view section) const {
-    const auto it = sectionIndex_.find(UpperAscii(LookupName(section)));
-    return it == sectionIndex_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    if (sectionIndex_.empty()) return -1;  // never indexed: an empty INI
+    const Slot& s = sectionIndex_[SectionSlot(LookupName(section))];
+    return s.line == kNoLine ? -1 : static_cast<std::ptrdiff_t>(s.line);
 }
 
 std::ptrdiff_t IniFile::SectionEnd(std::ptrdiff_t header) const {
@@ -172,20 +240,22 @@ std::ptrdiff_t IniFile::SectionEnd(std::ptrdiff_t header) const {
 }
 
 std::ptrdiff_t IniFile::FindKey(std::string_view section, std::string_view key) const {
-    const auto it = keyIndex_.find(UpperAscii(LookupName(section)) + '\n' + UpperAscii(LookupName(key)));
-    return it == keyIndex_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    const std::ptrdiff_t header = FindSection(section);
+    if (header < 0) return -1;
+    const Slot& s = keyIndex_[KeySlot(static_cast<std::uint32_t>(header), LookupName(key))];
+    return s.line == kNoLine ? -1 : static_cast<std::ptrdiff_t>(s.line);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     std::ptrdiff_t i = FindKey(section, key);
     if (i < 0) return std::string(def);
-    return lines_[static_cast<std::size_t>(i)].value;
+    return std::string(lines_[static_cast<std::size_t>(i)].Value());
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
     std::ptrdiff_t i = FindKey(section, key);
     if (i < 0) return def;
-    std::string_view v = Trim(lines_[static_cast<std::size_t>(i)].value);
+    std::string_view v = Trim(lines_[static_cast<std::size_t>(i)].Value());
     bool negative = false;
     if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
         negative = v.front() == '-';
@@ -223,7 +293,8 @@ std::vector<std::string> IniFile::ReadSections() const {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Line& l = lines_[i];
-        if (l.kind == Line::Kind::Section && sectionIndex_.at(UpperAscii(l.name)) == i) out.push_back(l.name);
+        if (l.kind == Line::Kind::Section && FindSection(l.Name()) == static_cast<std::ptrdiff_t>(i))
+            out.emplace_back(l.Name());
     }
     return out;
 }
@@ -241,7 +312,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std:
     std::ptrdiff_t end = SectionEnd(header);
     for (std::ptrdiff_t i = header + 1; i < end; ++i) {
         const Line& l = lines_[static_cast<std::size_t>(i)];
-        if (l.kind == Line::Kind::Key) out.emplace_back(l.name, l.value);
+        if (l.kind == Line::Kind::Key) out.emplace_back(l.Name(), l.Value());
     }
     return out;
 }
@@ -282,15 +353,10 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         std::ptrdiff_t i = ini.FindKey(section, key);
         if (i >= 0) {
             Line& l = ini.lines_[static_cast<std::size_t>(i)];
-            l.raw = l.name + "=" + std::string(value);
-            l.value = std::string(Unquote(Trim(value)));
+            l = KeyLine(l.Name(), value);
             return true;
         }
-        Line line;
-        line.kind = Line::Kind::Key;
-        line.name = k;
-        line.raw = k + "=" + std::string(value);
-        line.value = std::string(Unquote(Trim(value)));
+        Line line = KeyLine(k, value);
         std::ptrdiff_t header = ini.FindSection(section);
         if (header >= 0) {
             // After the section's last key, so blank lines and comments that
@@ -305,8 +371,8 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         if (!ini.lines_.empty() && !Trim(ini.lines_.back().raw).empty()) ini.lines_.push_back(Line{});
         Line head;
         head.kind = Line::Kind::Section;
-        head.name = std::string(Trim(section));
-        head.raw = "[" + head.name + "]";
+        head.raw = "[" + std::string(Trim(section)) + "]";
+        head.SetName(std::string_view(head.raw).substr(1, head.raw.size() - 2));
         ini.lines_.push_back(std::move(head));
         ini.lines_.push_back(std::move(line));
         return true;

@@ -11,17 +11,19 @@
 // configuration); no code-page conversion happens here.
 //
 // Look-ups go through an index of the first section of each name and of the
-// first key of each name in it, so reading a file is linear in its size.
+// first key of each name in it, so reading a file is linear in its size. The
+// index is two flat open-addressing tables of line numbers (eight bytes an
+// entry), which look names up without building or copying strings.
 //
 // Writing keeps every other line (comments, order, unknown sections) as it
 // stands and replaces the file atomically, so a failed write never damages
 // the previous file. Each write re-reads the file first, so two objects on
 // the same file do not undo each other's changes. A written file is private
 // to the user (0600), whatever mode it had: it may hold passwords and keys.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,10 +82,25 @@ private:
     struct Line {
         enum class Kind { Other, Section, Key };
         Kind kind = Kind::Other;
-        std::string raw;    // the line as in the file, without its line break
-        std::string name;   // section or key name, trimmed
-        std::string value;  // key value, trimmed and unquoted
+        std::string raw;  // the line as in the file, without its line break
+        // The section or key name (trimmed) and the key's value (trimmed and
+        // unquoted) are parts of raw.
+        std::size_t nameAt = 0, nameLength = 0;
+        std::size_t valueAt = 0, valueLength = 0;
+        std::string_view Name() const { return std::string_view(raw).substr(nameAt, nameLength); }
+        std::string_view Value() const { return std::string_view(raw).substr(valueAt, valueLength); }
+        // Marks a part of raw (a view into it) as the name or the value.
+        void SetName(std::string_view part) {
+            nameAt = static_cast<std::size_t>(part.data() - raw.data());
+            nameLength = part.size();
+        }
+        void SetValue(std::string_view part) {
+            valueAt = static_cast<std::size_t>(part.data() - raw.data());
+            valueLength = part.size();
+        }
     };
+    // A key line "name=value" (name trimmed already).
+    static Line KeyLine(std::string_view name, std::string_view value);
 
     void Parse(std::string_view text);
     void Reindex();
@@ -94,12 +111,25 @@ private:
     bool Modify(Change&& change);
     bool SaveTo(const std::filesystem::path& file) const;
 
+    // One entry of an index: a line and the header of the section it is in
+    // (for a section entry, its own header). Tables have a power-of-two size
+    // at least twice their entries; an empty slot has line kNoLine.
+    struct Slot {
+        std::uint32_t header;
+        std::uint32_t line;
+    };
+    static constexpr std::uint32_t kNoLine = 0xFFFFFFFFu;
+    // The slot of a section name (header is unused) or of a key name in the
+    // section of `header`: the one holding it, or the empty one where it goes.
+    std::size_t SectionSlot(std::string_view name) const;
+    std::size_t KeySlot(std::uint32_t header, std::string_view name) const;
+
     std::filesystem::path file_;
     std::vector<Line> lines_;
-    // Upper-case section name -> its first header; upper-case "section\nkey"
-    // -> the key's line in that first section.
-    std::unordered_map<std::string, std::size_t> sectionIndex_;
-    std::unordered_map<std::string, std::size_t> keyIndex_;
+    // The first header of each section name (without regard to ASCII case),
+    // and of each key name in such a first section the first key line.
+    std::vector<Slot> sectionIndex_;
+    std::vector<Slot> keyIndex_;
     std::string eol_ = "\n";
     bool bom_ = false;  // a UTF-8 byte-order mark is skipped and kept
 };

@@ -225,6 +225,33 @@ TEST(IniFile, LookUpsFollowTheFileThroughEveryChange) {
     EXPECT_EQ(ini.Text(), "[b]\nx=1\ny=6\n\n[A]\nk=5\n");
 }
 
+TEST(IniFile, ManySectionsWithTheSameKeyNames) {
+    // Hundreds of sections sharing their key names: each look-up finds the
+    // key of its own section, never the same name in another one, and a
+    // later section of an earlier name adds nothing.
+    std::string text;
+    for (int s = 0; s < 300; ++s) {
+        text += "[Sec" + std::to_string(s) + "]\n";
+        for (int k = 0; k <= s % 7; ++k) text += "Key" + std::to_string(k) + "=" + std::to_string(s * 10 + k) + "\n";
+    }
+    text += "[SEC5]\nKey0=late\nKey6=late\n";
+    IniFile ini = IniFile::FromText(text);
+    for (int s = 0; s < 300; ++s)
+        for (int k = 0; k < 7; ++k) {
+            const std::string section = (s % 2 ? "SEC" : "sec") + std::to_string(s);
+            const std::string key = (k % 2 ? "KEY" : "key") + std::to_string(k);
+            const std::string expected = k <= s % 7 ? std::to_string(s * 10 + k) : "<none>";
+            EXPECT_EQ(ini.ReadString(section, key, "<none>"), expected) << section << "/" << key;
+        }
+    EXPECT_EQ(ini.ReadSections().size(), 300u);
+    EXPECT_FALSE(ini.SectionExists("Sec300"));
+    ASSERT_TRUE(ini.WriteString("sec5", "key6", "written"));  // the first [Sec5] takes it
+    EXPECT_EQ(ini.ReadString("Sec5", "Key6"), "written");
+    EXPECT_EQ(ini.ReadString("Sec6", "Key6"), "66");
+    EXPECT_NE(ini.Text().find("[Sec5]\nKey0=50\nKey1=51\nKey2=52\nKey3=53\nKey4=54\nKey5=55\nkey6=written\n"),
+              std::string::npos);
+}
+
 TEST(IniFile, FailedWriteLeavesTheFileAndTheObject) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
     TempDir dir;
