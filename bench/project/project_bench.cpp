@@ -16,8 +16,9 @@
 // the document re-orders its whole list after each add; the order it must
 // reach turns every group of elements of equal key (n mod g places), so an
 // add rewrites up to the whole list and n adds are n^2 work: x10 of elements
-// is x100 of work and may cost x225 (15 x 15). Run it on one core
-// (taskset -c N) for figures that compare. The last line gives the verdict;
+// is x100 of work and may cost x225 (15 x 15). Times are the CPU time of the
+// thread; saving and opening are timed the second time (see Round). Run it
+// on one core (taskset -c N) for figures that compare. The last line gives the verdict;
 // the exit status is 0 when the goal is met, 1 when it is missed, 2 when
 // something could not be measured.
 #include <algorithm>
