@@ -538,7 +538,7 @@ int TObjectsManager::LoadProject(TStream* stream)
             ++report.ElementsNotInCatalogue;
             continue;
         }
-        TElementRecord r = body.Elements[i];
+        TElementRecord r = std::move(body.Elements[i]);  // read once: its strings and maps move
         // From the file's plan frame into the document's.
         r.X = (r.X - header.PlanOffsetX) / header.PlanScale * planScale + planOffsetX;
         r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * planScale + planOffsetY;

@@ -53,7 +53,8 @@ TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::ui
 
 TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                                  double thickness, double height, std::int32_t groupId, std::size_t junctionFree,
-                                 std::size_t maxSegments, bool* splitStopped, bool outlines)
+                                 std::size_t maxSegments, bool* splitStopped, bool outlines,
+                                 TAppendedCorners* corners)
 {
     if (splitStopped)
         *splitStopped = false;
@@ -67,9 +68,17 @@ TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::ui
     s->Thickness = static_cast<float>(thickness);
     s->Height = static_cast<float>(height);
     Segments.push_back(s);
-    UpdateCorners(this);
-    if (splitFlag && !SplitAtJunctions(this, junctionFree, maxSegments) && splitStopped)
-        *splitStopped = true;
+    if (corners)
+        corners->Appended();
+    else
+        UpdateCorners(this);
+    if (splitFlag) {
+        const std::size_t before = Segments.size();
+        if (!SplitAtJunctions(this, junctionFree, maxSegments) && splitStopped)
+            *splitStopped = true;
+        if (corners && Segments.size() != before)
+            corners->Changed();
+    }
     if (outlines)
         BuildRoomOutlines(this);
     return s;

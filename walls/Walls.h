@@ -17,6 +17,7 @@ class THitChecker;
 class TStream;
 class TTeksturyObiektu;
 class TWallsBlockHost;
+class TAppendedCorners;
 enum class WallsBlockError;
 class TFace3D;
 class QPainter;
@@ -51,10 +52,12 @@ public:
     // The same for a reader of outside data: the first `junctionFree`
     // segments are known to meet only at their ends (so only the new one is
     // looked at), and splitting stops where the walls would number more than
-    // maxSegments; *splitStopped then says so.
+    // maxSegments; *splitStopped then says so. With `corners`, the corner
+    // pass is kept up by it instead of run over all segments.
     TWallSegment* AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                              double thickness, double height, std::int32_t groupId, std::size_t junctionFree,
-                             std::size_t maxSegments, bool* splitStopped, bool outlines = true);
+                             std::size_t maxSegments, bool* splitStopped, bool outlines = true,
+                             TAppendedCorners* corners = nullptr);
     bool DeleteSegment(TWallSegment* segment);
     TWallSegment* GetSegment(unsigned index) const;
     int IndexOfSegment(const TWallSegment* segment) const;
@@ -132,6 +135,28 @@ public:
 
 // The corner-join pass over all segments.
 void UpdateCorners(TWalls* walls);
+
+// The corner-join pass kept up while segments are appended one by one (a
+// reader): after each Appended() the corners are those UpdateCorners would
+// give, at the cost of the segments the new one meets rather than of all,
+// unless a wall's free end corner lies on another's end point (then the
+// whole pass runs).
+class TAppendedCorners {
+public:
+    explicit TAppendedCorners(TWalls& walls);
+    ~TAppendedCorners();
+    TAppendedCorners(const TAppendedCorners&) = delete;
+    TAppendedCorners& operator=(const TAppendedCorners&) = delete;
+    // The last segment was just appended, and since the last pass nothing
+    // else changed.
+    void Appended();
+    // Something else changed the walls and ran the pass itself (a cut).
+    void Changed();
+
+private:
+    struct Index;
+    std::unique_ptr<Index> index_;
+};
 // Cuts walls where another wall or division ends on them: the cuts that
 // SplitOneAtJunction makes when called until it finds none, in its order,
 // at a cost of a pass over the walls per cut. The first junctionFree

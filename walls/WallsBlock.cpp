@@ -163,6 +163,9 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
     // Once a wall with the split flag is in, every wall so far meets the
     // others only at ends: the next split looks at the new walls alone.
     std::size_t junctionFree = 0;
+    // The corner pass after each wall, as adding it runs it, kept up with
+    // what the new wall changes rather than run over all walls each time.
+    TAppendedCorners corners(walls);
     for (std::int32_t k = 0; k < count; ++k) {
         double v[6];
         for (double& d : v)
@@ -186,7 +189,8 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
         bool tooManyCuts = false;
         TWallSegment* segment =
             walls.AddSegment(start, end, split, thickness, height, static_cast<std::uint16_t>(group), junctionFree,
-                             static_cast<std::size_t>(kMaxWallsBlockSplitSegments), &tooManyCuts, false);
+                             static_cast<std::size_t>(kMaxWallsBlockSplitSegments), &tooManyCuts, false,
+                             &corners);
         if (tooManyCuts)
             return WallsBlockError::TooManyCuts;
         if (segment && split)

@@ -16,8 +16,9 @@
 // the document re-orders its whole list after each add; the order it must
 // reach turns every group of elements of equal key (n mod g places), so an
 // add rewrites up to the whole list and n adds are n^2 work: x10 of elements
-// is x100 of work and may cost x225 (15 x 15). Run it on one core
-// (taskset -c N) for figures that compare. The last line gives the verdict;
+// is x100 of work and may cost x225 (15 x 15). Times are the CPU time of the
+// thread; saving and opening are timed the second time (see Round). Run it
+// on one core (taskset -c N) for figures that compare. The last line gives the verdict;
 // the exit status is 0 when the goal is met, 1 when it is missed, 2 when
 // something could not be measured.
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "catalogue/ElemBase.h"
@@ -52,10 +54,16 @@ constexpr double kGrowthGoal = 15.0;        // per x10 of work
 constexpr double kBuildGrowthGoal = 225.0;  // per x10 of elements: x100 of work
 constexpr double kOpenGoal = 0.5;  // seconds, 1,000 elements
 
-double Seconds(std::chrono::steady_clock::time_point since)
+// The CPU time of this thread: the work done on one core, without the time
+// other programs hold the core (on a busy machine a run of a tenth of a
+// second is cut into slices, and wall time then grows far faster than work).
+double Now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+double Seconds(double since) { return Now() - since; }
 
 double Median(std::vector<double> v)
 {
@@ -102,8 +110,28 @@ void BuildWalls(TObjectsManager& doc, int walls)
 
 struct Figures {
     double build = 0, save = 0, open = -1;  // open < 0: not opened (refused size)
+    double firstOpen = -1;
     bool failed = false;
 };
+
+// Opens the file into a fresh document as the open command does (the whole
+// file into memory, then read); the seconds, or -1 when not every element
+// came back.
+double Open(const std::filesystem::path& file, int elements)
+{
+    TObjectsManager doc;
+    doc.SetElementDatabase(Database());
+    const double t = Now();
+    std::ifstream bytes(file, std::ios::binary);
+    TMemoryStream in(std::string(std::istreambuf_iterator<char>(bytes), {}));
+    const int result = doc.LoadProject(&in);
+    const double seconds = Seconds(t);
+    if (result != elements || doc.elements->Count() != elements) {
+        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.elements->Count(), elements);
+        return -1;
+    }
+    return seconds;
+}
 
 Figures Round(int elements, int walls, const std::filesystem::path& file)
 {
@@ -113,7 +141,7 @@ Figures Round(int elements, int walls, const std::filesystem::path& file)
     const std::vector<TElement*>& catalogue = doc.GetElementDatabase()->Elements->Items();
     BuildWalls(doc, walls);
 
-    auto t = std::chrono::steady_clock::now();
+    double t = Now();
     for (int i = 0; i < elements; ++i) {
         TElementEx* e = doc.AddElement(catalogue[static_cast<std::size_t>(i) % catalogue.size()], false, false);
         if (!e) {
@@ -127,28 +155,27 @@ Figures Round(int elements, int walls, const std::filesystem::path& file)
     }
     f.build = Seconds(t);
 
-    t = std::chrono::steady_clock::now();
-    if (!doc.SaveProjectToFile(file)) {
-        std::fprintf(stderr, "%d elements, %d walls: not saved\n", elements, walls);
-        f.failed = true;
-        return f;
+    // Saved and opened twice, the second time timed: the first time the
+    // memory comes fresh from the system, the second time the allocator has
+    // it, at every size alike. (Timing the first only compares a small
+    // project, which fits in what the building left free, with a large one
+    // that does not: pages from the system cost about ten times the work
+    // done in them, and the growth then measures the allocator.)
+    for (int pass = 0; pass < 2; ++pass) {
+        t = Now();
+        if (!doc.SaveProjectToFile(file)) {
+            std::fprintf(stderr, "%d elements, %d walls: not saved\n", elements, walls);
+            f.failed = true;
+            return f;
+        }
+        f.save = Seconds(t);
     }
-    f.save = Seconds(t);
 
     if (elements > kMaxProjectElements || walls > kMaxWallsBlockSegments)
         return f;
-    TObjectsManager other;
-    other.SetElementDatabase(Database());
-    t = std::chrono::steady_clock::now();
-    // As the open command does: the whole file into memory, then read.
-    std::ifstream bytes(file, std::ios::binary);
-    TMemoryStream in(std::string(std::istreambuf_iterator<char>(bytes), {}));
-    const int result = other.LoadProject(&in);
-    f.open = Seconds(t);
-    if (result != elements || other.elements->Count() != elements) {
-        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, other.elements->Count(), elements);
-        f.failed = true;
-    }
+    f.firstOpen = Open(file, elements);
+    f.open = Open(file, elements);
+    f.failed = f.firstOpen < 0 || f.open < 0;
     return f;
 }
 
@@ -181,10 +208,10 @@ int main(int argc, char** argv)
                           {"50 walls", 100, 50},     {"500 walls", 100, 500}};
     std::vector<Figures> median;
     bool failed = false;
-    std::printf("%-16s %10s %10s %10s   (median of %d rounds, seconds)\n", "project", "build", "save", "open",
-                rounds);
+    std::printf("%-16s %10s %10s %10s %10s   (median of %d rounds, CPU seconds of the thread)\n", "project", "build",
+                "save", "open", "first open", rounds);
     for (const Size& s : sizes) {
-        std::vector<double> b, sv, o;
+        std::vector<double> b, sv, o, fo;
         for (int r = 0; r < rounds; ++r) {
             const Figures f = Round(s.elements, s.walls, file);
             failed = failed || f.failed;
@@ -192,14 +219,16 @@ int main(int argc, char** argv)
             sv.push_back(f.save);
             if (f.open >= 0)
                 o.push_back(f.open);
+            if (f.firstOpen >= 0)
+                fo.push_back(f.firstOpen);
         }
-        Figures m{Median(b), Median(sv), o.empty() ? -1.0 : Median(o)};
+        Figures m{Median(b), Median(sv), o.empty() ? -1.0 : Median(o), fo.empty() ? -1.0 : Median(fo)};
         median.push_back(m);
-        char open[32];
+        char open[64];
         if (m.open >= 0)
-            std::snprintf(open, sizeof open, "%10.4f", m.open);
+            std::snprintf(open, sizeof open, "%10.4f %10.4f", m.open, m.firstOpen);
         else
-            std::snprintf(open, sizeof open, "%10s", "refused");
+            std::snprintf(open, sizeof open, "%10s %10s", "refused", "refused");
         std::printf("%-16s %10.4f %10.4f %s\n", s.name, m.build, m.save, open);
     }
     if (failed) {
@@ -232,13 +261,14 @@ int main(int argc, char** argv)
     growth("save 50 -> 500 walls", median[3].save, median[4].save, kGrowthGoal);
     growth("open 50 -> 500 walls", median[3].open, median[4].open, kGrowthGoal);
 
-    const double open1000 = median[1].open;
+    // The first open of a session pays for its memory too: the limit holds for it.
+    const double open1000 = median[1].firstOpen;
     if (open1000 < 0) {
         std::printf("verdict: could not measure (a 1,000-element project was not opened)\n");
         return 2;
     }
     const bool met = worst <= 1.0 && open1000 <= kOpenGoal;
-    std::printf("verdict: goal %s: steepest growth %s; 1,000 elements open in %.3f s (goal %.1f s)\n",
+    std::printf("verdict: goal %s: steepest growth %s; 1,000 elements open in %.3f s the first time (goal %.1f s)\n",
                 met ? "met" : "missed", worstName.c_str(), open1000, kOpenGoal);
     return met ? 0 : 1;
 }
