@@ -16,7 +16,10 @@
 
 void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done, bool quiet) {
     TTilesDBLoader* loader = TTilesDBLoader::Instance();
-    if (!tileCatalogueTask_->Running()) tileCatalogueProgress_ = TileCatalogueProgress{quiet};
+    if (!tileCatalogueTask_->Running()) {
+        tileCatalogueProgress_ = TileCatalogueProgress{};
+        tileCatalogueProgress_.quiet = quiet;
+    }
     // The reports come from the worker: carried to this thread, never waited for.
     loader->SetOnStart([this](int32_t minimum, int32_t maximum, const QString& text) {
         QMetaObject::invokeMethod(
