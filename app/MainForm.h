@@ -272,7 +272,10 @@ public:
     // ======== the tile catalogue (MainFormTileCatalogue.cpp) ========
     // Loads the tile catalogue on a worker, its progress on the wait window,
     // then fills the selectors; `done` runs on the GUI thread with the result.
-    void LoadTileCatalogue(std::function<void(bool loaded)> done);
+    // A quiet load keeps the wait window hidden until its progress is asked
+    // for (ShowTileCatalogueProgress).
+    void LoadTileCatalogue(std::function<void(bool loaded)> done, bool quiet = false);
+    void ShowTileCatalogueProgress();
     void OnTileCatalogueLoadStart(int minimum, int maximum, const QString& text);
     void OnTileCatalogueLoadProgress(int position, const QString& text);
     void OnTileCatalogueLoadFinish(const QString& text);
@@ -532,6 +535,13 @@ private:
     std::unique_ptr<view3d::input::TDraggedElementOverlay> draggedElementOverlay_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
+    // The tile catalogue load's last report, kept while it runs quietly.
+    struct TileCatalogueProgress {
+        bool quiet = false;
+        bool started = false;
+        int minimum = 0, maximum = 0, position = 0;
+        QString text;
+    } tileCatalogueProgress_;
     TPhotoHook* photoHook_ = nullptr;
     QTimer workersStopping_;
     std::function<void()> afterWorkersStopped_;

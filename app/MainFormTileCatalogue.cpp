@@ -14,8 +14,12 @@
 
 #include <memory>
 
-void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done) {
+void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done, bool quiet) {
     TTilesDBLoader* loader = TTilesDBLoader::Instance();
+    if (!tileCatalogueTask_->Running()) {
+        tileCatalogueProgress_ = TileCatalogueProgress{};
+        tileCatalogueProgress_.quiet = quiet;
+    }
     // The reports come from the worker: carried to this thread, never waited for.
     loader->SetOnStart([this](int32_t minimum, int32_t maximum, const QString& text) {
         QMetaObject::invokeMethod(
@@ -39,7 +43,9 @@ void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done)
         loader->SetOnProgress({});
         loader->SetOnFinish({});
         loader->SetFatalHandler({});
-        HideWaitWindow();
+        // A quiet load showed nothing: the wait window may be another's.
+        if (!tileCatalogueProgress_.quiet) HideWaitWindow();
+        tileCatalogueProgress_ = TileCatalogueProgress{};
         if (!fatal->empty()) {
             tessavo::platform::Trace("app", "tile catalogue: " + *fatal);
             tessavo::ui::InformationBox(96, 12);
@@ -51,8 +57,25 @@ void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done)
     if (!started && done) done(false);
 }
 
+void TTessavoMainForm1::ShowTileCatalogueProgress() {
+    if (!tileCatalogueTask_->Running() || !tileCatalogueProgress_.quiet) return;
+    tileCatalogueProgress_.quiet = false;
+    const TileCatalogueProgress p = tileCatalogueProgress_;
+    if (!p.started) {
+        ShowWaitWindow(10, false);
+        return;
+    }
+    OnTileCatalogueLoadStart(p.minimum, p.maximum, p.text);
+    if (FormStatus) FormStatus->ProgressBar->setValue(p.position);
+}
+
 void TTessavoMainForm1::OnTileCatalogueLoadStart(int minimum, int maximum, const QString& text) {
-    if (!FormStatus) return;
+    tileCatalogueProgress_.started = true;
+    tileCatalogueProgress_.minimum = minimum;
+    tileCatalogueProgress_.maximum = maximum;
+    tileCatalogueProgress_.position = minimum;
+    tileCatalogueProgress_.text = text;
+    if (!FormStatus || tileCatalogueProgress_.quiet) return;
     FormStatus->ProgressBar->setValue(0);
     FormStatus->ProgressBar->setRange(minimum, maximum);
     FormStatus->Label1->setText(text);
@@ -64,13 +87,15 @@ void TTessavoMainForm1::OnTileCatalogueLoadStart(int minimum, int maximum, const
 }
 
 void TTessavoMainForm1::OnTileCatalogueLoadProgress(int position, const QString& text) {
-    if (!FormStatus) return;
+    tileCatalogueProgress_.position = position;
+    if (!text.isEmpty()) tileCatalogueProgress_.text = text;
+    if (!FormStatus || tileCatalogueProgress_.quiet) return;
     FormStatus->ProgressBar->setValue(position);
     if (!text.isEmpty()) FormStatus->Label1->setText(text);
 }
 
 void TTessavoMainForm1::OnTileCatalogueLoadFinish(const QString& text) {
-    if (!FormStatus) return;
+    if (!FormStatus || tileCatalogueProgress_.quiet) return;
     FormStatus->Label1->setText(text);
     FormStatus->ProgressBar->setValue(FormStatus->ProgressBar->maximum());
     FormStatus->hide();

@@ -3,6 +3,7 @@
 
 #include "app/BackgroundTask.h"
 #include "app/MainForm.h"
+#include "app/forms/FormStatus.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
 #include "document/ObjectsManager.h"
@@ -21,6 +22,12 @@
 
 namespace {
 void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
+
+// While the catalogue is read the main window stands behind the wait window
+// and takes no input; the start window, modal itself, takes over from it.
+void HoldInputBehindWaitWindow(bool hold) {
+    if (FormStatus) FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
+}
 }  // namespace
 using tessavo::tools::TWallsEditor1;
 using tessavo::tools::TWallsEditorResult;
@@ -125,7 +132,14 @@ void NewProjectCommand::ActivateCatalogue() {
         CatalogueReady();
         return;
     }
+    // The main window comes up at once: its first frame needs nothing of the
+    // catalogue, which is read meanwhile under the wait window.
+    if (!window_.ShowMainWindow()) {
+        Abandon(window_.ExitCode().value_or(0));
+        return;
+    }
     catalogue->Activate();
+    HoldInputBehindWaitWindow(true);
     window_.ShowWaitWindow(10, false);
     window_.ObjectListBox->clear();
     terminateRequested_->store(false);
@@ -140,6 +154,7 @@ void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database)
         // Nothing to work with, not even an earlier copy.
         Trace(std::string("element database: ") + (database ? database->ErrorText() : "not read"));
         window_.HideWaitWindow();
+        HoldInputBehindWaitWindow(false);
         tessavo::ui::InformationBox(96, 12);
         Abandon(0);
         return;
@@ -156,7 +171,10 @@ void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database)
 
 void NewProjectCommand::CatalogueReady() {
     window_.HideWaitWindow();
+    HoldInputBehindWaitWindow(false);
     window_.FillCategoryList();
+    // Read while the person chooses the room.
+    StartTileCatalogue();
     if (window_.StartupProjectPending) {
         // The pending project is opened instead; no room is built.
         StartWindowClosed(TWallsEditorResult::Cancelled);
@@ -222,11 +240,29 @@ void NewProjectCommand::StartWindowClosed(TWallsEditorResult result) {
         walls_.reset();
     }
 
-    if (tileCataloguePending_) {
-        tileCataloguePending_ = false;
-        window_.LoadTileCatalogue([this](bool) { EnterEditing(); });
+    if (tileCatalogueLoading_) {
+        // The room is built once the tile catalogue is read; its progress
+        // shows meanwhile.
+        roomWaitsForTiles_ = true;
+        window_.ShowTileCatalogueProgress();
         return;
     }
+    EnterEditing();
+}
+
+void NewProjectCommand::StartTileCatalogue() {
+    if (!tileCataloguePending_ || tileCatalogueLoading_) return;
+    tileCataloguePending_ = false;
+    tileCatalogueLoading_ = true;
+    roomWaitsForTiles_ = false;
+    // Without its progress window: that shows only if the room waits for it.
+    window_.LoadTileCatalogue([this](bool) { TileCatalogueRead(); }, true);
+}
+
+void NewProjectCommand::TileCatalogueRead() {
+    tileCatalogueLoading_ = false;
+    if (!roomWaitsForTiles_) return;
+    roomWaitsForTiles_ = false;
     EnterEditing();
 }
 
@@ -289,6 +325,8 @@ void NewProjectCommand::EnterEditing() {
 
 void NewProjectCommand::Abandon(int exitCode) {
     schemesWait_.stop();
+    roomWaitsForTiles_ = false;
+    HoldInputBehindWaitWindow(false);
     DropStartWindow();
     walls_.reset();
     running_ = false;

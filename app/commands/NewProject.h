@@ -75,6 +75,9 @@ public:
     // which also loads the tile catalogue.
     bool CatalogueActivated() const { return catalogueActivated_; }
     bool TileCataloguePending() const { return tileCataloguePending_; }
+    // The tile catalogue is read while the start window is open; the room
+    // waits for it only when its button comes first.
+    bool TileCatalogueLoading() const { return tileCatalogueLoading_; }
 
 private:
     void ActivateCatalogue();
@@ -82,6 +85,8 @@ private:
     void CatalogueReady();
     void ShowStartWindow();
     void StartWindowClosed(tessavo::tools::TWallsEditorResult result);
+    void StartTileCatalogue();
+    void TileCatalogueRead();
     void EnterEditing();
     // The program ends in the middle of a run.
     void Abandon(int exitCode);
@@ -97,6 +102,8 @@ private:
     bool running_ = false;
     bool catalogueActivated_ = false;
     bool tileCataloguePending_ = true;
+    bool tileCatalogueLoading_ = false;
+    bool roomWaitsForTiles_ = false;  // the start window has closed meanwhile
 };
 
 }  // namespace tessavo::app

@@ -74,7 +74,7 @@ struct Step {
 constexpr Step kSteps[] = {
     {"[app] OutputDebugString1: begin", "application made (libraries, Qt, GL driver)"},
     {"[app] onNewProjectExecute", "main window and its forms made"},
-    {"[app] wszystko_gra", "start window shown, view's GL context up"},
+    {"[app] wszystko_gra", "main window shown, view's GL context up"},
 };
 constexpr std::size_t kStepCount = sizeof kSteps / sizeof kSteps[0];
 
@@ -84,6 +84,8 @@ struct Run {
     double peakMegabytes = 0;
     double roomSeconds = -1;  // start button to the room's first frame
     double roomMegabytes = 0; // peak then
+    double startWindowSeconds = -1;  // the start window ready for its button
+    double startWindowMegabytes = 0; // peak then
     // At each step; negative when the step's line did not come.
     double stepSeconds[kStepCount] = {};
     double stepMegabytes[kStepCount] = {};
@@ -194,6 +196,8 @@ Run startOnce(const char* program, const fs::path& scratch, const std::string& n
         }
         if (const auto at = line.find(kStartButtonLine); at != std::string::npos) {
             haveButton = std::sscanf(line.c_str() + at + std::strlen(kStartButtonLine), "%d %d", &buttonX, &buttonY) == 2;
+            run.startWindowSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+            run.startWindowMegabytes = peakResidentMegabytes(pid);
         }
         if (!run.ok && line.find(kFirstFrameLine) != std::string::npos) {
             run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -253,6 +257,8 @@ struct Figures {
     std::vector<double> megabytes;
     std::vector<double> roomSeconds;
     std::vector<double> roomMegabytes;
+    std::vector<double> startWindowSeconds;
+    std::vector<double> startWindowMegabytes;
     std::vector<double> stepSeconds[kStepCount];
     std::vector<double> stepMegabytes[kStepCount];
     void add(const Run& r) {
@@ -261,6 +267,10 @@ struct Figures {
         if (r.roomSeconds >= 0) {
             roomSeconds.push_back(r.roomSeconds);
             roomMegabytes.push_back(r.roomMegabytes);
+        }
+        if (r.startWindowSeconds >= 0) {
+            startWindowSeconds.push_back(r.startWindowSeconds);
+            startWindowMegabytes.push_back(r.startWindowMegabytes);
         }
         for (std::size_t i = 0; i < kStepCount; ++i) {
             if (r.stepSeconds[i] < 0) continue;
@@ -366,6 +376,10 @@ int main(int argc, char** argv) {
             const double m = *std::max_element(program.megabytes.begin(), program.megabytes.end());
             const double room = median(program.roomSeconds);
             const double roomMegabytes = *std::max_element(program.roomMegabytes.begin(), program.roomMegabytes.end());
+            if (!program.startWindowSeconds.empty())
+                std::printf("start window ready for its button: median %.3f s, peak resident memory then up to %.1f MB\n",
+                            median(program.startWindowSeconds),
+                            *std::max_element(program.startWindowMegabytes.begin(), program.startWindowMegabytes.end()));
             std::printf("start button to the room's first frame: median %.3f s (best %.3f, worst %.3f), peak resident "
                         "memory then up to %.1f MB\n",
                         room, *std::min_element(program.roomSeconds.begin(), program.roomSeconds.end()),

@@ -9,6 +9,7 @@
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ListaBaz.h"
+#include "catalogue/TilesDBLoader.h"
 #include "document/ObjectsManager.h"
 #include "document/PlacementView.h"
 #include "platform/ui/DialogSeam.h"
@@ -165,6 +166,53 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
     for (int y = 0; y < frame.height(); y += 4)
         for (int x = 0; x < frame.width(); x += 4) roomPixels += frame.pixelColor(x, y) != QColor(Qt::white);
     EXPECT_GT(roomPixels, 0);
+    program.Shutdown();
+}
+
+TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreReadBehindTheStartWindow) {
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_NE(window, nullptr);
+
+    // Before the event loop runs: the main window is up with its view's
+    // context, the element database is being read under the wait window, and
+    // the wait window holds the input; no start window yet.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->ViewPanel->ContextCreated());
+    EXPECT_TRUE(window->NewProject().Running());
+    const tessavo::tools::TWallsEditor1* early = window->NewProject().StartWindow();
+    EXPECT_TRUE(early == nullptr || !early->isVisible());
+    ASSERT_NE(FormStatus, nullptr);
+    EXPECT_TRUE(FormStatus->isVisible());
+    EXPECT_TRUE(QApplication::activeModalWidget() == FormStatus);
+    ASSERT_TRUE(waitForFirstFrame(*window));
+
+    // The start window takes over, and the tile catalogue is read while it is
+    // open, without the wait window over it; the room waits for the button.
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(FormStatus->windowModality() == Qt::NonModal);
+    bool waitWindowShown = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            waitWindowShown = waitWindowShown || FormStatus->isVisible();
+            return !window->NewProject().TileCatalogueLoading();
+        },
+        20000));
+    EXPECT_FALSE(waitWindowShown);
+    EXPECT_NE(TTilesDBLoader::Instance()->GetManager(), nullptr);
+    EXPECT_FALSE(window->NewProject().TileCataloguePending());
+    EXPECT_FALSE(window->EditingActive);
+    EXPECT_TRUE(start->isVisible());
+
+    // The button then builds the room at once, on the catalogue read.
+    QTest::mouseClick(start->Image18, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEditing(*window));
+    EXPECT_FALSE(FormStatus->isVisible());
+    EXPECT_NE(window->Document->GetWalls(), nullptr);
+    EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
 
