@@ -48,7 +48,9 @@ protected:
     ~ElementsWindowTest() override { program.Shutdown(); }
 
     // The program in the room of the start window's first shape, in editing.
-    bool StartInRoom() { return (window = StartInFirstRoom(program)) != nullptr && window->Elements().CategoryList()->count() > 0; }
+    bool StartInRoom() {
+        return (window = StartInFirstRoom(program)) != nullptr && window->Elements().CategoryList()->count() > 0;
+    }
     ElementsCommands& Elements() { return window->Elements().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }

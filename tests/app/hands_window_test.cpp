@@ -53,8 +53,9 @@ protected:
     bool StartInRoom() {
         if (!(window = StartInFirstRoom(program))) return false;
         hands = std::make_unique<Hands>(*window);
-        if (!QTest::qWaitFor([&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); },
-                             20000))
+        if (!QTest::qWaitFor(
+                [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); },
+                20000))
             return false;
         window->raise();
         window->activateWindow();
@@ -176,7 +177,8 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     // name, Esc leaves the box; the tile, the selection and the modified
     // flag stay as they were.
     hands->Doc().modified = false;
-    const QPoint name = Global(window->ProjectsAndViews().ProjectNameBox(), window->ProjectsAndViews().ProjectNameBox()->rect().center());
+    QLabel* nameBox = window->ProjectsAndViews().ProjectNameBox();
+    const QPoint name = Global(nameBox, nameBox->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
     ASSERT_TRUE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
     ASSERT_TRUE(window->ProjectsAndViews().ProjectNameEditor()->hasFocus());
@@ -212,7 +214,8 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     auto settled = [&] {
         return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
     };
-    const QPoint tab = Global(window->ProjectsAndViews().PlanTab(), window->ProjectsAndViews().PlanTab()->rect().center());
+    QPushButton* planTab = window->ProjectsAndViews().PlanTab();
+    const QPoint tab = Global(planTab, planTab->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(tab); }));
     ASSERT_TRUE(settled());
     ASSERT_FALSE(camera.IsPerspective());

@@ -220,7 +220,8 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
     // The lighting tab; the hint to add lamps (a real message box) closed with Enter.
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
-            x.Click(Global(window->ProjectsAndViews().LightingTab(), window->ProjectsAndViews().LightingTab()->rect().center()));
+            QPushButton* lighting = window->ProjectsAndViews().LightingTab();
+            x.Click(Global(lighting, lighting->rect().center()));
             x.Pause(1500);
             x.Key(XK_Return);
             x.Pause(1500);

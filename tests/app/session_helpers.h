@@ -254,8 +254,9 @@ public:
         return QTest::qWaitFor([&] { return Elements().ChosenCategory() == id; }, 5000) &&
                QTest::qWaitFor(
                    [&] {
-                       return w.ElementList && !w.Elements().LoadingOverlay()->isVisible() && w.Elements().ObjectList()->count() > 0 &&
-                              w.Elements().ObjectList()->count() == w.ElementList->Count();
+                       const int listed = w.Elements().ObjectList()->count();
+                       return w.ElementList && !w.Elements().LoadingOverlay()->isVisible() && listed > 0 &&
+                              listed == w.ElementList->Count();
                    },
                    30000);
     }

@@ -48,8 +48,8 @@ protected:
     // The program with the room of the start window's first shape, in editing.
     bool StartInRoom() {
         if (!(window = StartInFirstRoom(program))) return false;
-        return QTest::qWaitFor([&] { return window->Tiles().ProducerList()->count() > 0 && !Tiles().TileListFilling(); },
-                               20000);
+        return QTest::qWaitFor(
+            [&] { return window->Tiles().ProducerList()->count() > 0 && !Tiles().TileListFilling(); }, 20000);
     }
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
