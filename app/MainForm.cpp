@@ -1,6 +1,7 @@
 // The main window's construction and destruction, its timers, the status
 // line and area texts, the surface panel's pages and closing.
 #include "app/MainForm.h"
+#include "app/MainFormNewProject.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
@@ -80,7 +81,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     // 11-12: no threads yet; their hold and the hidden list are ready.
     downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this);
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
-    newProject_ = std::make_unique<tessavo::app::NewProjectCommand>(*this);
+    MakeNewProjectCommand();
     // 13: the left panel's width, the hidden controls.
     Image32->setVisible(false);
     Text4->setVisible(false);
@@ -325,3 +326,13 @@ void TTessavoMainForm1::closeEvent(QCloseEvent* event) {
     closing_ = false;
     event->accept();
 }
+
+// ---- the window's own controls ------------------------------------------------------
+
+bool TTessavoMainForm1::RulersShown() const { return RulerPanel1->isVisible() && RulerPanel2->isVisible(); }
+QString TTessavoMainForm1::HintText() const { return HintStatusBar->text(); }
+QString TTessavoMainForm1::FloorAreaText() const { return SurfaceArea->text(); }
+QString TTessavoMainForm1::OccupiedAreaText() const { return ElementsSurfaceArea->text(); }
+QString TTessavoMainForm1::FloorAreaCaption() const { return Text3->text(); }
+QString TTessavoMainForm1::OccupiedAreaCaption() const { return Text7->text(); }
+bool TTessavoMainForm1::AreaTextsOnHintLine() const { return Rectangle3->parentWidget() == Layout24; }

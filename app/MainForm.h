@@ -27,7 +27,8 @@
 //                             lighting tab, F4 to F6, help, the logo and the
 //                             about window, the shell's small windows
 //                             (commands/Projects*, Views*, Switches*, Edition*)
-//   commands/NewProject.*     the new-project command (start window to room)
+//   commands/NewProject.*     the new-project command (start window to room);
+//   MainFormNewProject.cpp    what it asks of the window (TNewProjectWindow)
 //   commands/<Feature>.*      each feature's command logic, runnable without
 //                             the window; its windows in forms/; the wiring of
 //                             its controls in a MainForm<Feature>.cpp of its own,
@@ -100,6 +101,7 @@ class TWalkCamera;
 
 namespace tessavo::tools {
 class TRuler;
+class TWallsEditor1;
 }  // namespace tessavo::tools
 
 namespace tessavo::ui {
@@ -151,6 +153,8 @@ public:
     // (NewProject().Execute() says whether it started).
     void onNewProjectExecute() override;
     tessavo::app::NewProjectCommand& NewProject() { return *newProject_; }
+    // The room start window of the run under way; null when none is open.
+    tessavo::tools::TWallsEditor1* RoomStartWindow() const;
     // After every new project that reached editing mode (tests, start-up
     // figures).
     std::function<void()> OnNewProjectDone;
@@ -283,16 +287,29 @@ public:
     // ======== projects, views, switches (MainFormViews.*, MainFormProjects.cpp) ========
     // Opens the pending start-up project, or one chosen in the open dialog.
     void onOpenProjectLabelClick();
+
+private:
+    // The panels build on the window's controls (each keeps to its own).
+    friend class TMainFormViews;
+    friend class TMainFormElements;
+    friend class TMainFormCupboards;
+    friend class TMainFormReport;
+    friend class tessavo::app::TilesPanel;
     // Their controls and commands; made by the constructor.
     std::unique_ptr<TMainFormViews> ViewsUi;
-    friend class TMainFormViews;
+
+public:
 
     // ======== the object catalogue and the elements (MainFormElements.*; commands/Elements*) ========
     void FillCategoryList();
     // A catalogue element dragged towards the view (the cupboard stickers too).
     void BeginElementDrag(TElement* element);
+
+private:
     // Their controls, windows and commands; made by the constructor.
     std::unique_ptr<TMainFormElements> ElementsUi;
+
+public:
 
     // ======== surface panel pages (MainForm.cpp) ========
     void onTilesTabClick();
@@ -307,12 +324,52 @@ public:
     void popupTimerTimer();
 
     // ======== tiles, colours and textures (MainFormTiles.*; commands/Tiles*) ========
+
+private:
     // The surface panel wired to the tile commands; a child of the window,
     // made by the constructor.
     tessavo::app::TilesPanel* TilesPanel = nullptr;
 
+public:
+
+    // ======== the panels: each feature's controls and commands ========
+    // (made by the constructor; the controls they give out are for the
+    // window's own use and for input in tests)
+    tessavo::app::TilesPanel& Tiles() { return *TilesPanel; }
+    TMainFormElements& Elements() { return *ElementsUi; }
+    TMainFormViews& ProjectsAndViews() { return *ViewsUi; }
+    TMainFormCupboards& Cupboards() { return *CupboardsUi; }
+    TMainFormReport& Report() { return *ReportUi; }
+
+    // ======== the window's own controls ========
+    ::ViewPanel* View() const { return ViewPanel; }
+    QWidget* ViewFrame() const { return GfxParentPanel1; }
+    // The 2D view's rulers (above and beside the view), and whether they show.
+    tessavo::tools::TRuler* TopRuler() const { return HorizontalRuler; }
+    tessavo::tools::TRuler* SideRuler() const { return VerticalRuler; }
+    bool RulersShown() const;
+    // The hint line and the area texts.
+    QString HintText() const;
+    QString FloorAreaText() const;
+    QString OccupiedAreaText() const;
+    QString FloorAreaCaption() const;
+    QString OccupiedAreaCaption() const;
+    QWidget* AreaTexts() const { return Rectangle3; }
+    // True when the area texts sit on the hint line (a narrow screen).
+    bool AreaTextsOnHintLine() const;
+    tessavo::ui::PictureButton* CloseButton() const { return Image3; }
+    tessavo::ui::PictureButton* MinimiseButton() const { return Image7; }
+    // The pop-up view-rotation window (made with its command; null until then).
+    QWidget* IsometricPopup() const { return IsometricProjectionForm; }
+    void SetIsometricPopup(QWidget* popup) { IsometricProjectionForm = popup; }
+    // Whether its repaint is being polled for, and the loading spinner's clock.
+    bool IsometricRefreshPolling() const { return RefreshTimer.isActive(); }
+    const QTimer& SpinnerTimer() const { return Timer4; }
+
     // ======== fields shared by the commands ========
     std::unique_ptr<TObjectsManager> Document;
+
+private:
     // The cupboard designer's controls and commands (MainFormCupboards.*,
     // commands/Cupboards.*); declared after the document, so it goes first.
     std::unique_ptr<TMainFormCupboards> CupboardsUi;
@@ -322,12 +379,13 @@ public:
     ::ViewPanel* ViewPanel = nullptr;
     tessavo::tools::TRuler* HorizontalRuler = nullptr;  // in RulerPanel1
     tessavo::tools::TRuler* VerticalRuler = nullptr;    // in RulerPanel2
+
+public:
     // The elements of the chosen object category; CategoryElements points at it.
     std::unique_ptr<TElementLista> ElementList;
     bool SelectionCommandsEnabled = false;
     QString StartupProjectFile;
     bool StartupProjectPending = false;
-    bool OpenProjectRequested = false;
     bool EditingActive = false;
     QString ProjectName;
     bool MouseOverView = false;
@@ -339,6 +397,7 @@ public:
     bool LeafCategoryChosen = false;
     bool PriceFilterOn = false;
 
+private:
     // ---- controls: command band ----
     QWidget* TopBar = nullptr;
     tessavo::ui::PictureButton* Image6 = nullptr;   // the logo
@@ -496,6 +555,7 @@ public:
 
     // The pop-up view-rotation window (made with its command; null until then).
     QPointer<QWidget> IsometricProjectionForm;
+public:
     // Repaints of it so far, and whether one is asked for.
     int IsometricRepaints() const { return isometricRepaints_; }
 
@@ -518,6 +578,7 @@ private:
     void BindViewMouse();
     void MakeEditorTools();
     void FormDestroy();
+    void MakeNewProjectCommand();
     // Makes the renderer on the panel and hands it to the document when
     // there is none; false when the panel's context cannot carry it.
     bool CreateRenderer();
@@ -527,6 +588,9 @@ private:
 
     tessavo::catalogue::CatalogueServerSettings server_;
     std::optional<int> exitCode_;
+    // What the new-project command asks of the window (MainFormNewProject.cpp).
+    class NewProjectHost;
+    std::unique_ptr<NewProjectHost> newProjectHost_;
     std::unique_ptr<tessavo::app::NewProjectCommand> newProject_;
     std::unique_ptr<tessavo::app::EditorTools> tools_;
     std::unique_ptr<view3d::input::TViewMouse> viewMouse_;

@@ -310,3 +310,8 @@ void TMainFormCupboards::SetBusy(bool busy)
     else
         QApplication::restoreOverrideCursor();
 }
+
+// ---- controls ----------------------------------------------------------------------
+
+QPushButton* TMainFormCupboards::CupboardTab() const { return window_.Text4; }
+tessavo::ui::PictureButton* TMainFormCupboards::FlipButton() const { return window_.Image36; }

@@ -17,6 +17,11 @@
 #include "app/commands/Cupboards.h"
 #include "cupboards/CupboardsHost.h"
 
+class QPushButton;
+namespace tessavo::ui {
+class PictureButton;
+}  // namespace tessavo::ui
+
 class QCheckBox;
 class TOpenProjectForm;
 class TTessavoMainForm1;
@@ -41,6 +46,11 @@ public:
     // The save-as and open commands in the designer's mode.
     void SaveProjectAs();
     void OpenProject();
+
+    // ---- controls (for the window and for input in tests) ----
+    // The designer's tab and its flip button.
+    QPushButton* CupboardTab() const;
+    tessavo::ui::PictureButton* FlipButton() const;
 
     // ---- TCupboardsWindow ----
     void ShowCupboardControls(bool designer) override;

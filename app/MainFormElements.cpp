@@ -611,3 +611,14 @@ bool TTessavoMainForm1::IsCatalogueDragInProgress() const {
 bool TTessavoMainForm1::IsDragAccepted() const { return ElementsUi && ElementsUi->Commands().IsDragAccepted(); }
 
 bool TTessavoMainForm1::HasDragObject() const { return ElementsUi && ElementsUi->Commands().DragElement(); }
+
+// ---- controls ----------------------------------------------------------------------
+
+QListWidget* TMainFormElements::CategoryList() const { return window_.ListBox1; }
+tessavo::ui::ImageListBox* TMainFormElements::ObjectList() const { return window_.ObjectListBox; }
+QWidget* TMainFormElements::LoadingOverlay() const { return window_.LoadingBackground; }
+QWidget* TMainFormElements::LoadingIndicator() const { return window_.LoadingIndicator; }
+QWidget* TMainFormElements::LeftPanel() const { return window_.LeftPanelLayout; }
+tessavo::ui::PictureButton* TMainFormElements::RaiseButton() const { return window_.Image18; }
+tessavo::ui::PictureButton* TMainFormElements::LowerButton() const { return window_.Image4; }
+tessavo::ui::PictureButton* TMainFormElements::DeleteButton() const { return window_.Image17; }

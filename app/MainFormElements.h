@@ -17,6 +17,12 @@
 
 #include "app/commands/Elements.h"
 
+class QWidget;
+namespace tessavo::ui {
+class ImageListBox;
+class PictureButton;
+}  // namespace tessavo::ui
+
 class QListWidget;
 class TForm6;
 class TInformationPopupForm;
@@ -43,6 +49,21 @@ public:
     void BeginElementDrag(TElement* element);
     // The sub-list of category entry `entry` (null outside the list).
     QListWidget* SubList(int entry) const;
+
+    // ---- controls (for the window and for input in tests) ----
+    // The categories.
+    QListWidget* CategoryList() const;
+    // The elements of the chosen category.
+    tessavo::ui::ImageListBox* ObjectList() const;
+    // Over the list while it loads.
+    QWidget* LoadingOverlay() const;
+    QWidget* LoadingIndicator() const;
+    // The whole left panel.
+    QWidget* LeftPanel() const;
+    // The selected element's commands.
+    tessavo::ui::PictureButton* RaiseButton() const;
+    tessavo::ui::PictureButton* LowerButton() const;
+    tessavo::ui::PictureButton* DeleteButton() const;
 
     // ---- TElementsWindow ----
     void CategoryListChanged() override;

@@ -181,3 +181,10 @@ void TMainFormReport::PrintCupboardProject(bool fromPrintButton) {
     if (!tessavo::app::PrintCupboardQuote(printer, preview, tessavo::app::BuildCupboardQuote(*window_.Document)))
         tessavo::ui::ErrorBox(360);
 }
+
+// ---- controls ----------------------------------------------------------------------
+
+tessavo::ui::PictureButton* TMainFormReport::SummaryButton() const { return window_.Image31; }
+tessavo::ui::PictureButton* TMainFormReport::PdfButton() const { return window_.Image35; }
+tessavo::ui::PictureButton* TMainFormReport::PrintButton() const { return window_.Image12; }
+tessavo::ui::PictureButton* TMainFormReport::SaveViewButton() const { return window_.Image15; }

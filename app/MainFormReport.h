@@ -19,6 +19,10 @@
 #include "app/commands/ReportSnapshots.h"
 #include "reports/ShopRelations.h"
 
+namespace tessavo::ui {
+class PictureButton;
+}  // namespace tessavo::ui
+
 class QPrinter;
 class TRaportForm1;
 class TSnapshotForm;
@@ -65,6 +69,13 @@ public:
 
     // What the shop order sent (kept for the whole run).
     tessavo::reports::ShopMemory& ShopMemory() { return shopMemory_; }
+
+    // ---- controls (for the window and for input in tests) ----
+    // The summary, PDF, print and save-the-view buttons.
+    tessavo::ui::PictureButton* SummaryButton() const;
+    tessavo::ui::PictureButton* PdfButton() const;
+    tessavo::ui::PictureButton* PrintButton() const;
+    tessavo::ui::PictureButton* SaveViewButton() const;
 
 private:
     void ListSnapshots();

@@ -396,3 +396,25 @@ bool TilesPanel::RunTileLayoutDialog(TTileLayoutSettings& settings) {
 void TTessavoMainForm1::SelectSurfaceForFinishing(int id, int face) {
     if (TilesPanel) TilesPanel->SelectSurfaceForFinishing(id, face);
 }
+
+// ---- controls ----------------------------------------------------------------------
+
+QComboBox* tessavo::app::TilesPanel::ProducerList() const { return window_.TileProducentComboBox; }
+QComboBox* tessavo::app::TilesPanel::CollectionList() const { return window_.TileCollectionComboBox; }
+QComboBox* tessavo::app::TilesPanel::SubCollectionList() const { return window_.TileSubCollectionCombobox; }
+tessavo::ui::ImageListBox* tessavo::app::TilesPanel::TileList() const { return window_.TilesListBox; }
+tessavo::ui::PictureButton* tessavo::app::TilesPanel::WholeSurfaceButton() const { return window_.SingleTileImage; }
+tessavo::ui::PictureButton* tessavo::app::TilesPanel::SingleTileButton() const { return window_.TilesB2; }
+QRadioButton* tessavo::app::TilesPanel::StraightButton() const { return window_.RadioButton1; }
+QRadioButton* tessavo::app::TilesPanel::DiagonalButton() const { return window_.RadioButton2; }
+QRadioButton* tessavo::app::TilesPanel::RightAngleButton() const { return window_.RadioButton3; }
+tessavo::ui::PictureButton* tessavo::app::TilesPanel::LayoutButton() const { return window_.WallPropertiesButton; }
+QPushButton* tessavo::app::TilesPanel::TilesTab() const { return window_.Text8; }
+QPushButton* tessavo::app::TilesPanel::ColoursTab() const { return window_.Text9; }
+QPushButton* tessavo::app::TilesPanel::ColourPickerTab() const { return window_.Text20; }
+QWidget* tessavo::app::TilesPanel::TilesPage() const { return window_.Layout1; }
+QWidget* tessavo::app::TilesPanel::ColoursPage() const { return window_.Layout4; }
+QWidget* tessavo::app::TilesPanel::ColourSchemesPage() const { return window_.Layout22; }
+QWidget* tessavo::app::TilesPanel::ColourPickerPage() const { return window_.ColorPickerPanel; }
+tessavo::ui::ImageListBox* tessavo::app::TilesPanel::ColourSchemeList() const { return window_.KolorystykiListBox1; }
+QAction* tessavo::app::TilesPanel::DeleteDecorativeTileAction() const { return window_.SelectedTile3DLayerDelete1; }

@@ -18,6 +18,16 @@
 #include <QObject>
 #include <QPoint>
 
+class QAction;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+namespace tessavo::ui {
+class ImageListBox;
+class PictureButton;
+}  // namespace tessavo::ui
+
 class TTessavoMainForm1;
 class QLabel;
 
@@ -64,11 +74,40 @@ public:
     // The view's selection callback goes to this panel (the view exists).
     void BindToView();
 
-    // ---- the colour picker's controls (in ColorPickerPanel) ----
-    HueBar* ColorPicker1 = nullptr;
-    ColourQuad* ColorQuad1 = nullptr;
-    ColourBox* ColorBox1 = nullptr;
-    QLabel* Text21 = nullptr;
+    // ---- controls (for the window and for input in tests) ----
+    // The producer selector.
+    QComboBox* ProducerList() const;
+    // The collection selector.
+    QComboBox* CollectionList() const;
+    // The sub-collection selector.
+    QComboBox* SubCollectionList() const;
+    // The tiles of the chosen collection.
+    tessavo::ui::ImageListBox* TileList() const;
+    // A tile dropped covers the surface.
+    tessavo::ui::PictureButton* WholeSurfaceButton() const;
+    // A tile dropped is laid alone.
+    tessavo::ui::PictureButton* SingleTileButton() const;
+    // The tile angle: 0 degrees.
+    QRadioButton* StraightButton() const;
+    // 45 degrees.
+    QRadioButton* DiagonalButton() const;
+    // 90 degrees.
+    QRadioButton* RightAngleButton() const;
+    // The tile layout window of the selected surface.
+    tessavo::ui::PictureButton* LayoutButton() const;
+    // The page tabs.
+    QPushButton* TilesTab() const;
+    QPushButton* ColoursTab() const;
+    QPushButton* ColourPickerTab() const;
+    // The pages.
+    QWidget* TilesPage() const;
+    QWidget* ColoursPage() const;
+    QWidget* ColourSchemesPage() const;
+    QWidget* ColourPickerPage() const;
+    // The colour schemes (the designer's stickers).
+    tessavo::ui::ImageListBox* ColourSchemeList() const;
+    // The Delete key's command on a decorative tile.
+    QAction* DeleteDecorativeTileAction() const;
 
     // ---- TTilesWindow ----
     void ClearTileList() override;
@@ -111,6 +150,12 @@ private:
 
     TTessavoMainForm1& window_;
     std::unique_ptr<TilesCommands> commands_;
+    // The colour picker's controls (in ColorPickerPanel).
+    HueBar* ColorPicker1 = nullptr;
+    ColourQuad* ColorQuad1 = nullptr;
+    ColourBox* ColorBox1 = nullptr;
+    QLabel* Text21 = nullptr;
+
     bool busyCursor_ = false;
     bool listCursor_ = false;
 };

@@ -361,3 +361,31 @@ void TTessavoMainForm1::onLightsOn() {
 void TTessavoMainForm1::ExitWalkThroughMode() {
     if (ViewsUi) ViewsUi->Views().ExitWalkThroughMode();
 }
+
+// ---- controls ----------------------------------------------------------------------
+
+tessavo::ui::PictureButton* TMainFormViews::NewRoomButton() const { return window_.Image8; }
+tessavo::ui::PictureButton* TMainFormViews::OpenButton() const { return window_.Image10; }
+tessavo::ui::PictureButton* TMainFormViews::SaveButton() const { return window_.Image11; }
+QLabel* TMainFormViews::ProjectNameBox() const { return window_.ProjectNameTextBox; }
+QLineEdit* TMainFormViews::ProjectNameEditor() const { return window_.ProjectNameEdit; }
+tessavo::ui::PictureButton* TMainFormViews::LogoButton() const { return window_.Image6; }
+QPushButton* TMainFormViews::PlanTab() const { return window_.Text1; }
+QPushButton* TMainFormViews::ThreeDTab() const { return window_.Text2; }
+QPushButton* TMainFormViews::LightingTab() const { return window_.Text6; }
+tessavo::ui::TrackBar* TMainFormViews::ZoomBar() const { return window_.ZoomBar; }
+QWidget* TMainFormViews::AnimationButtons() const { return window_.Layout13; }
+tessavo::ui::PictureButton* TMainFormViews::PersonButton() const { return window_.Image19; }
+tessavo::ui::PictureButton* TMainFormViews::OrbitButton() const { return window_.Image25; }
+tessavo::ui::PictureButton* TMainFormViews::OrbitZoomButton() const { return window_.Image24; }
+tessavo::ui::PictureButton* TMainFormViews::ShowAllButton() const { return window_.Image27; }
+tessavo::ui::PictureButton* TMainFormViews::WalkButton() const { return window_.Image33; }
+tessavo::ui::TrackBar* TMainFormViews::FieldOfViewBar() const { return window_.TrackBar2; }
+QLabel* TMainFormViews::FieldOfViewText() const { return window_.Text19; }
+tessavo::ui::PictureButton* TMainFormViews::FieldOfViewResetButton() const { return window_.Image34; }
+tessavo::ui::PictureButton* TMainFormViews::DimensionLinesButton() const { return window_.Image32; }
+tessavo::ui::PictureButton* TMainFormViews::CollisionButton() const { return window_.Image16; }
+QWidget* TMainFormViews::BrightnessControls() const { return window_.Layout21; }
+tessavo::ui::PictureButton* TMainFormViews::DrawWallsButton() const { return window_.Image13; }
+tessavo::ui::PictureButton* TMainFormViews::DivideButton() const { return window_.Image14; }
+QAction* TMainFormViews::ReflectionUpAction() const { return window_.ReflectionUp1; }

@@ -27,6 +27,16 @@
 #include "app/commands/Switches.h"
 #include "app/commands/Views.h"
 
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+namespace tessavo::ui {
+class PictureButton;
+class TrackBar;
+}  // namespace tessavo::ui
+
 class TAboutForm1;
 class TAskFileName;
 class TBigPrevForm1;
@@ -67,6 +77,40 @@ public:
     // The brightness bar moved: the lighting view again 250 ms after the
     // first change that finds the timer idle.
     void TrackBar1Change();
+
+    // ---- controls (for the window and for input in tests) ----
+    // The file commands.
+    tessavo::ui::PictureButton* NewRoomButton() const;
+    tessavo::ui::PictureButton* OpenButton() const;
+    tessavo::ui::PictureButton* SaveButton() const;
+    // The project name, and its edit box.
+    QLabel* ProjectNameBox() const;
+    QLineEdit* ProjectNameEditor() const;
+    tessavo::ui::PictureButton* LogoButton() const;
+    // The view tabs: 2D, 3D, lighting.
+    QPushButton* PlanTab() const;
+    QPushButton* ThreeDTab() const;
+    QPushButton* LightingTab() const;
+    // The view band.
+    tessavo::ui::TrackBar* ZoomBar() const;
+    QWidget* AnimationButtons() const;
+    tessavo::ui::PictureButton* PersonButton() const;
+    tessavo::ui::PictureButton* OrbitButton() const;
+    tessavo::ui::PictureButton* OrbitZoomButton() const;
+    tessavo::ui::PictureButton* ShowAllButton() const;
+    tessavo::ui::PictureButton* WalkButton() const;
+    tessavo::ui::TrackBar* FieldOfViewBar() const;
+    QLabel* FieldOfViewText() const;
+    tessavo::ui::PictureButton* FieldOfViewResetButton() const;
+    tessavo::ui::PictureButton* DimensionLinesButton() const;
+    tessavo::ui::PictureButton* CollisionButton() const;
+    // The lighting view's brightness bar.
+    QWidget* BrightnessControls() const;
+    // The editing tools' buttons.
+    tessavo::ui::PictureButton* DrawWallsButton() const;
+    tessavo::ui::PictureButton* DivideButton() const;
+    // The floor's reflection one step up.
+    QAction* ReflectionUpAction() const;
 
     // ---- TProjectsWindow ----
     void ShowWaitWindow(int textNumber) override;

@@ -2,35 +2,19 @@
 #include "platform/trace/Trace.h"
 
 #include "app/BackgroundTask.h"
-#include "app/MainForm.h"
-#include "app/forms/FormStatus.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
 #include "document/ObjectsManager.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/ui/ImageListBox.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/PictureButton.h"
-#include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
-#include "tools/forms/WallsEditor.h"
 #include "view3d/Kamera.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
-#include <QListWidget>
-
 namespace {
 void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-
-// While the catalogue is read the main window stands behind the wait window
-// and takes no input; the start window, modal itself, takes over from it.
-void HoldInputBehindWaitWindow(bool hold) {
-    if (FormStatus) FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
-}
 }  // namespace
-using tessavo::tools::TWallsEditor1;
-using tessavo::tools::TWallsEditorResult;
 
 namespace tessavo::app {
 
@@ -63,9 +47,10 @@ void DocumentColorSchemes::SetDefaultBandHeights(int bottomHeight, int decorHeig
 
 // ---- the command -------------------------------------------------------------------
 
-NewProjectCommand::NewProjectCommand(TTessavoMainForm1& window)
-    : window_(window),
-      schemes_(std::make_unique<DocumentColorSchemes>(*window.Document)),
+NewProjectCommand::NewProjectCommand(TObjectsManager& document, TNewProjectWindow& window)
+    : document_(document),
+      window_(window),
+      schemes_(std::make_unique<DocumentColorSchemes>(document)),
       task_(std::make_unique<BackgroundTask>()),
       terminateRequested_(std::make_shared<std::atomic<bool>>(false)) {
     // The element database asks to end the program when it has nothing to
@@ -73,7 +58,7 @@ NewProjectCommand::NewProjectCommand(TTessavoMainForm1& window)
     TElemBase::SetTerminateRequest([flag = terminateRequested_] { flag->store(true); });
     schemesWait_.setInterval(25);
     connect(&schemesWait_, &QTimer::timeout, this, [this] {
-        if (window_.Document->ColorSchemesLoading()) return;
+        if (document_.ColorSchemesLoading()) return;
         schemesWait_.stop();
         CatalogueReady();
     });
@@ -83,11 +68,9 @@ NewProjectCommand::~NewProjectCommand() {
     // A read under way ends before the document it would hand over goes.
     task_.reset();
     TElemBase::SetTerminateRequest({});
-    // No event loop may follow to delete it later.
-    delete editor_.data();
+    // No event loop may follow to free it later: it goes with its holder.
+    editor_.reset();
 }
-
-TWallsEditor1* NewProjectCommand::StartWindow() const { return editor_; }
 
 bool NewProjectCommand::Execute() {
     if (running_) {
@@ -97,21 +80,16 @@ bool NewProjectCommand::Execute() {
     }
     Trace("onNewProjectExecute");
     window_.HideElementPopups();
-    TObjectsManager& document = *window_.Document;
+    TObjectsManager& document = document_;
     if (document.modified && !tessavo::ui::QuestionBox(232, 233)) return false;
     running_ = true;
 
     window_.EndEditorTool();
     document.SetModified(false);
-    window_.ProjectName = _TLUM.GetText(230);
-    window_.EndProjectNameEdit();
+    window_.ShowNewProjectName(_TLUM.GetText(230));
 
     walls_ = std::make_unique<TWalls>();
-    editor_ = new TWallsEditor1(nullptr);
-    editor_->Walls = walls_.get();
-    editor_->Image17->setVisible(true);
-    editor_->Image24->setVisible(true);
-    editor_->CanCloseWindow = true;
+    editor_ = window_.MakeStartWindow(walls_.get());
 
     if (!catalogueActivated_) {
         ActivateCatalogue();
@@ -124,7 +102,7 @@ bool NewProjectCommand::Execute() {
 void NewProjectCommand::ActivateCatalogue() {
     Trace("databaseSelected ");
     catalogueActivated_ = true;
-    TParametryBaz* catalogue = editor_->Catalogue;
+    TParametryBaz* catalogue = editor_->Catalogue();
     if (!catalogue) {
         // The configuration names no catalogue to start with: say so, and
         // let the person design with an empty catalogue.
@@ -139,9 +117,9 @@ void NewProjectCommand::ActivateCatalogue() {
         return;
     }
     catalogue->Activate();
-    HoldInputBehindWaitWindow(true);
+    window_.HoldInputBehindWaitWindow(true);
     window_.ShowWaitWindow(10, false);
-    window_.ObjectListBox->clear();
+    window_.ClearObjectList();
     terminateRequested_->store(false);
     // The database may come from the server: read it off the GUI thread.
     auto database = std::make_shared<std::unique_ptr<TElemBase>>();
@@ -154,12 +132,12 @@ void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database)
         // Nothing to work with, not even an earlier copy.
         Trace(std::string("element database: ") + (database ? database->ErrorText() : "not read"));
         window_.HideWaitWindow();
-        HoldInputBehindWaitWindow(false);
+        window_.HoldInputBehindWaitWindow(false);
         tessavo::ui::InformationBox(96, 12);
         Abandon(0);
         return;
     }
-    TObjectsManager& document = *window_.Document;
+    TObjectsManager& document = document_;
     document.SetElementDatabase(std::move(database));
     // The start window offers the catalogue's colour schemes: wait for them.
     if (document.DownloadColorSchemesWithProgress() && document.ColorSchemesLoading()) {
@@ -171,41 +149,38 @@ void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database)
 
 void NewProjectCommand::CatalogueReady() {
     window_.HideWaitWindow();
-    HoldInputBehindWaitWindow(false);
+    window_.HoldInputBehindWaitWindow(false);
     window_.FillCategoryList();
     // Read while the person chooses the room.
     StartTileCatalogue();
-    if (window_.StartupProjectPending) {
+    if (window_.StartupProjectPending()) {
         // The pending project is opened instead; no room is built.
-        StartWindowClosed(TWallsEditorResult::Cancelled);
+        StartWindowClosed(StartWindowResult::Cancelled);
         return;
     }
     ShowStartWindow();
 }
 
 void NewProjectCommand::ShowStartWindow() {
-    editor_->Document = schemes_.get();
-    editor_->OnFirstActivation = [this] {
-        // The main window comes up behind the start window, with its view.
-        if (!window_.ShowMainWindow()) {
-            Abandon(window_.ExitCode().value_or(0));
-            return;
-        }
-        if (editor_) {
-            editor_->raise();
-            editor_->activateWindow();
-        }
-    };
-    editor_->OnFinished = [this](TWallsEditorResult result) {
-        // After the window's own close handling has returned.
-        QMetaObject::invokeMethod(this, [this, result] { StartWindowClosed(result); }, Qt::QueuedConnection);
-    };
-    editor_->Run();
+    editor_->Run(
+        schemes_.get(),
+        [this] {
+            // The main window comes up behind the start window, with its view.
+            if (!window_.ShowMainWindow()) {
+                Abandon(window_.ExitCode().value_or(0));
+                return;
+            }
+            if (editor_) editor_->BringToFront();
+        },
+        [this](StartWindowResult result) {
+            // After the window's own close handling has returned.
+            QMetaObject::invokeMethod(this, [this, result] { StartWindowClosed(result); }, Qt::QueuedConnection);
+        });
 }
 
-void NewProjectCommand::StartWindowClosed(TWallsEditorResult result) {
+void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     if (!running_ || !editor_) return;
-    if (result == TWallsEditorResult::Quit) {
+    if (result == StartWindowResult::Quit) {
         // The start window's close button ends the program.
         Abandon(0);
         return;
@@ -214,25 +189,24 @@ void NewProjectCommand::StartWindowClosed(TWallsEditorResult result) {
         Abandon(window_.ExitCode().value_or(0));
         return;
     }
-    TObjectsManager& document = *window_.Document;
-    TMyOpenGL* view = window_.GetRenderer();
+    TObjectsManager& document = document_;
+    TMyOpenGL* view = window_.Renderer();
     if (view) view->MakeCurrent();
     document.ClearProject();
     document.MarkElementsInScene();
     if (view) view->InvalidateAllObjects();
 
-    window_.OpenProjectRequested = editor_->OpenProjectRequested;
+    openProjectRequested_ = editor_->OpenProjectRequested();
 
-    bool build = !editor_->Cancelled;
-    if (build && result == TWallsEditorResult::Load && !editor_->RoomProblem().empty()) {
+    bool build = !editor_->Cancelled();
+    if (build && result == StartWindowResult::Load && !editor_->RoomProblem().empty()) {
         // The start window refuses such walls on Start; loading a project
         // does not need them, and they never reach the document.
         Trace("new project: the room's walls would cross; loading onto an empty room");
         build = false;
     }
-    editor_->Walls = nullptr;
     if (build) {
-        walls_->SetHeightOfAll(static_cast<float>(editor_->SpinBox6->value() * 10.0));
+        walls_->SetHeightOfAll(static_cast<float>(editor_->RoomHeightCm() * 10.0));
         document.GetWalls(walls_.release());
         if (view) view->GetCamera() = Kamera();
         document.FitViewToWalls();
@@ -268,15 +242,14 @@ void NewProjectCommand::TileCatalogueRead() {
 
 void NewProjectCommand::EnterEditing() {
     if (!running_) return;
-    TObjectsManager& document = *window_.Document;
-    window_.TilesListBox->update();
-    if (TMyOpenGL* view = window_.GetRenderer()) view->DeleteTextures();
+    TObjectsManager& document = document_;
+    if (TMyOpenGL* view = window_.Renderer()) view->DeleteTextures();
 
     window_.EnterEditingMode();
 
     if (editor_) {
         editor_->ApplyChosenColorScheme(schemes_.get());
-        const ColorScheme* scheme = document.GetColorScheme(editor_->ChosenColorScheme);
+        const ColorScheme* scheme = document.GetColorScheme(editor_->ChosenColorScheme());
         Trace("new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
     }
     DropStartWindow();
@@ -285,48 +258,36 @@ void NewProjectCommand::EnterEditing() {
     // must not ask about it.
     document.SetModified(false);
 
-    if (window_.StartupProjectPending) {
-        window_.onOpenProjectLabelClick();
-        window_.StartupProjectPending = false;
-    }
+    // Opening takes the pending project (and clears it).
+    if (window_.StartupProjectPending()) window_.OpenProject();
 
     document.DeleteTemporaryElement();
     window_.RepaintView();
     document.ComputeRoomCentreAndFloorArea();
     window_.RepaintView();
 
-    if (window_.OpenProjectRequested) {
-        window_.onOpenProjectLabelClick();
-        window_.OpenProjectRequested = false;
+    if (openProjectRequested_) {
+        openProjectRequested_ = false;
+        window_.OpenProject();
     }
 
     window_.UpdateFloorAreaDisplay();
-    window_.EditingActive = true;
+    window_.SetEditingActive();
 
     // Lists of the room that went.
-    window_.DownloadWorkers().StopTextures();
-    window_.HiddenListBox->clear();
-    window_.HiddenColourList.clear();
-    {
-        std::unique_lock lock(window_.ListSynchronizer);
-        window_.LoadedColourEntries.clear();
-    }
-    window_.ColorsAndTexturesListBox->clear();
-    window_.DisableSelectionCommands();
-    window_.ObjectListBox->clear();
-    window_.ResetLeftPanelLayout();
+    window_.ClearRoomLists();
 
     window_.SetStatusHint(252);
     window_.RepaintView();
     running_ = false;
     Trace("new project: editing");
-    if (window_.OnNewProjectDone) window_.OnNewProjectDone();
+    window_.NewProjectDone();
 }
 
 void NewProjectCommand::Abandon(int exitCode) {
     schemesWait_.stop();
     roomWaitsForTiles_ = false;
-    HoldInputBehindWaitWindow(false);
+    window_.HoldInputBehindWaitWindow(false);
     DropStartWindow();
     walls_.reset();
     running_ = false;
@@ -335,14 +296,8 @@ void NewProjectCommand::Abandon(int exitCode) {
 
 void NewProjectCommand::DropStartWindow() {
     if (!editor_) return;
-    TWallsEditor1* editor = editor_;
-    editor_ = nullptr;
-    editor->Walls = nullptr;
-    editor->OnFinished = nullptr;
-    editor->OnFirstActivation = nullptr;
-    editor->Document = nullptr;
-    editor->hide();
-    editor->deleteLater();
+    std::unique_ptr<TRoomStartWindow> editor = std::move(editor_);
+    editor->Drop();
 }
 
 }  // namespace tessavo::app

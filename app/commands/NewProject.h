@@ -11,9 +11,10 @@
 // waits (a download, the start window) a step ends and the next one is called
 // when the wait is over; nothing runs a nested event loop:
 //
-//     window.onNewProjectExecute();   // returns at once
+//     NewProjectCommand command(document, window);  // window: TNewProjectWindow
+//     command.Execute();              // returns at once
 //     command.Running();              // true until the room is being edited
-//     window.OnNewProjectDone = ...;  // told after each run that got there
+//                                     // (then window.NewProjectDone())
 //
 // A run under way refuses another; a project handed over meanwhile stays
 // pending and is opened by that run. Without an active catalogue the command
@@ -24,21 +25,20 @@
 #include "tools/WallsEditorDocument.h"
 
 #include <QObject>
-#include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class TElemBase;
+class TMyOpenGL;
 class TObjectsManager;
-class TTessavoMainForm1;
+class TParametryBaz;
 class TWalls;
-
-namespace tessavo::tools {
-class TWallsEditor1;
-enum class TWallsEditorResult;
-}  // namespace tessavo::tools
 
 namespace tessavo::app {
 
@@ -59,10 +59,87 @@ private:
     TObjectsManager& document_;
 };
 
+// How the room start window was left: Cancelled (its Cancel, or a pending
+// project to open instead), Start (build the room), Load (build the room and
+// open a project onto it), Quit (its close button: the program ends).
+enum class StartWindowResult { Cancelled, Start, Load, Quit };
+
+// The room start window as the command drives it. The window side makes one
+// per run (TNewProjectWindow::MakeStartWindow) around the walls the room is
+// built into; the command drops it when the run is done with it.
+class TRoomStartWindow {
+public:
+    virtual ~TRoomStartWindow() = default;
+    // The catalogue the configuration starts with; null: none named.
+    virtual TParametryBaz* Catalogue() const = 0;
+    // Shows the window with `schemes` to offer. `firstActivation` runs when it
+    // first comes up; `finished` once it is left, after its own close handling.
+    virtual void Run(tessavo::tools::TWallsEditorDocument* schemes, std::function<void()> firstActivation,
+                     std::function<void(StartWindowResult)> finished) = 0;
+    virtual void BringToFront() = 0;
+    // What the person chose.
+    virtual bool Cancelled() const = 0;
+    virtual bool OpenProjectRequested() const = 0;
+    // Why the room's walls cannot be built (they would cross); empty: they can.
+    virtual std::string RoomProblem() const = 0;
+    virtual double RoomHeightCm() const = 0;
+    virtual int ChosenColorScheme() const = 0;
+    virtual void ApplyChosenColorScheme(tessavo::tools::TWallsEditorDocument* schemes) = 0;
+    // Lets go of the walls and the callbacks, and hides the window (freed
+    // later; a window still there when this object goes is freed with it).
+    virtual void Drop() = 0;
+};
+
+// What the new-project command needs of the main window.
+class TNewProjectWindow {
+public:
+    virtual ~TNewProjectWindow() = default;
+
+    // A start window building into `walls` (which outlive it).
+    virtual std::unique_ptr<TRoomStartWindow> MakeStartWindow(TWalls* walls) = 0;
+    virtual void HideElementPopups() = 0;
+    virtual void EndEditorTool() = 0;
+    // The project's name, shown with any name edit ended.
+    virtual void ShowNewProjectName(const QString& name) = 0;
+    virtual void ShowWaitWindow(int textNumber, bool progressBar) = 0;
+    virtual void HideWaitWindow() = 0;
+    // While the catalogue is read the main window stands behind the wait
+    // window and takes no input; the start window, modal itself, takes over.
+    virtual void HoldInputBehindWaitWindow(bool hold) = 0;
+    // The object catalogue: its list emptied, its categories filled again.
+    virtual void ClearObjectList() = 0;
+    virtual void FillCategoryList() = 0;
+    // A start-up project was handed over and is not yet opened.
+    virtual bool StartupProjectPending() const = 0;
+    // Opens the pending start-up project, or one chosen in the open dialog.
+    virtual void OpenProject() = 0;
+    // Shows the main window; false when the program must end (ExitCode says with what).
+    virtual bool ShowMainWindow() = 0;
+    virtual std::optional<int> ExitCode() const = 0;
+    virtual void EndProgram(int code) = 0;
+    // The 3D view's renderer; null when there is none.
+    virtual TMyOpenGL* Renderer() const = 0;
+    // Loads the tile catalogue; `done` runs on the GUI thread afterwards. A
+    // quiet load shows its progress only once ShowTileCatalogueProgress asks.
+    virtual void LoadTileCatalogue(std::function<void(bool loaded)> done, bool quiet) = 0;
+    virtual void ShowTileCatalogueProgress() = 0;
+    virtual void EnterEditingMode() = 0;
+    virtual void RepaintView() = 0;
+    virtual void UpdateFloorAreaDisplay() = 0;
+    virtual void SetEditingActive() = 0;
+    // The lists of the room that went: the colours and textures (their
+    // worker stopped), the object list, the selection commands, the left
+    // panel's proportions, the tile list repainted.
+    virtual void ClearRoomLists() = 0;
+    virtual void SetStatusHint(int textNumber) = 0;
+    // A run reached editing mode.
+    virtual void NewProjectDone() = 0;
+};
+
 class NewProjectCommand : public QObject {
     Q_OBJECT
 public:
-    explicit NewProjectCommand(TTessavoMainForm1& window);
+    NewProjectCommand(TObjectsManager& document, TNewProjectWindow& window);
     ~NewProjectCommand() override;
 
     // Starts a run. False when a run is under way or the person kept the
@@ -70,7 +147,10 @@ public:
     bool Execute();
     bool Running() const { return running_; }
     // The room start window while it is made or open; null otherwise.
-    tessavo::tools::TWallsEditor1* StartWindow() const;
+    TRoomStartWindow* StartWindow() const { return editor_.get(); }
+    // The start window's load button asked for a project to open onto the
+    // room (until the run opens it).
+    bool OpenProjectRequested() const { return openProjectRequested_; }
     // Made once in the process: the catalogue is activated by the first run,
     // which also loads the tile catalogue.
     bool CatalogueActivated() const { return catalogueActivated_; }
@@ -84,7 +164,7 @@ private:
     void ElementDatabaseRead(std::unique_ptr<TElemBase> database);
     void CatalogueReady();
     void ShowStartWindow();
-    void StartWindowClosed(tessavo::tools::TWallsEditorResult result);
+    void StartWindowClosed(StartWindowResult result);
     void StartTileCatalogue();
     void TileCatalogueRead();
     void EnterEditing();
@@ -92,14 +172,16 @@ private:
     void Abandon(int exitCode);
     void DropStartWindow();
 
-    TTessavoMainForm1& window_;
+    TObjectsManager& document_;
+    TNewProjectWindow& window_;
     std::unique_ptr<DocumentColorSchemes> schemes_;
     std::unique_ptr<BackgroundTask> task_;
     std::unique_ptr<TWalls> walls_;  // the start window builds into them; the document takes them
-    QPointer<tessavo::tools::TWallsEditor1> editor_;
+    std::unique_ptr<TRoomStartWindow> editor_;
     QTimer schemesWait_;
     std::shared_ptr<std::atomic<bool>> terminateRequested_;
     bool running_ = false;
+    bool openProjectRequested_ = false;
     bool catalogueActivated_ = false;
     bool tileCataloguePending_ = true;
     bool tileCatalogueLoading_ = false;

@@ -8,6 +8,8 @@
 
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Cupboards.h"
 #include "app/forms/OpenProjectForm.h"
@@ -49,7 +51,7 @@ protected:
     ~CupboardsWindowTest() override { program.Shutdown(); }
 
     bool StartInRoom() { return (window = StartInFirstRoom(program)) != nullptr; }
-    TMainFormCupboards& Ui() { return *window->CupboardsUi; }
+    TMainFormCupboards& Ui() { return window->Cupboards(); }
     tessavo::app::CupboardCommands& Commands() { return Ui().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }
@@ -84,7 +86,7 @@ protected:
         return placed;
     }
     void Repaint() {
-        window->ViewPanel->repaint();
+        window->View()->repaint();
         QTest::qWait(50);
     }
 
@@ -99,18 +101,18 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     // The gallery opens when the cupboards are listed: a new design.
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
 
-    ASSERT_TRUE(window->Text4->isVisible());
-    QTest::mouseClick(window->Text4, Qt::LeftButton);
+    ASSERT_TRUE(window->Cupboards().CupboardTab()->isVisible());
+    QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
     ASSERT_TRUE(Commands().InDesigner());
-    EXPECT_TRUE(window->Text4->isChecked());
-    EXPECT_FALSE(window->Text2->isChecked());
+    EXPECT_TRUE(window->Cupboards().CupboardTab()->isChecked());
+    EXPECT_FALSE(window->ProjectsAndViews().ThreeDTab()->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().Listing(); }, 60000));
-    EXPECT_FALSE(window->LoadingBackground->isVisible());
+    EXPECT_FALSE(window->Elements().LoadingOverlay()->isVisible());
     ASSERT_EQ(dialogs.windows().size(), 1u);
     EXPECT_EQ(dialogs.windows()[0].window, "TOpenProjectForm");
     // Every cupboard of the sample has its picture listed.
-    EXPECT_EQ(window->ObjectListBox->count(), Commands().CupboardList()->Count());
-    EXPECT_GE(window->ObjectListBox->count(), 8);
+    EXPECT_EQ(window->Elements().ObjectList()->count(), Commands().CupboardList()->Count());
+    EXPECT_GE(window->Elements().ObjectList()->count(), 8);
     Screenshot(*window, QStringLiteral("cupboards_catalogue"));
 
     CupboardsController* designer = Commands().Designer();
@@ -153,18 +155,18 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
 
     // The flip button flips the selected cupboard, and back.
     const float vanityX = vanity->X, backingX = backing->X;
-    ASSERT_TRUE(window->Image36->isVisible());
+    ASSERT_TRUE(window->Cupboards().FlipButton()->isVisible());
     Doc().SetSelected(vanity);
-    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(vanity->X, vanityX - 90.0f);
     EXPECT_FLOAT_EQ(backing->X, backingX);
     Doc().SetSelected(backing);
-    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(backing->X, backingX - 90.0f);
-    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(backing->X, backingX);
     Doc().SetSelected(vanity);
-    QTest::mouseClick(window->Image36, Qt::LeftButton);
+    QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(vanity->X, vanityX);
     // So does the Space key.
     QTest::keyClick(window, Qt::Key_Space);
@@ -189,11 +191,11 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
         worktop->GetColourSchemes()->Add(scheme);
         database->ColourSchemes->Add(scheme);
     }
-    QTest::mouseClick(window->Text8, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().FetchingSchemePictures(); }, 30000));
-    ASSERT_TRUE(window->Layout22->isVisible());
-    EXPECT_TRUE(window->Text8->isChecked());
-    tessavo::ui::ImageListBox* stickers = window->KolorystykiListBox1;
+    ASSERT_TRUE(window->Tiles().ColourSchemesPage()->isVisible());
+    EXPECT_TRUE(window->Tiles().TilesTab()->isChecked());
+    tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
     ASSERT_EQ(stickers->count(), 2);
     Repaint();
     Screenshot(*window, QStringLiteral("cupboards_designer"));
@@ -214,28 +216,28 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().textNumber, 18);
     EXPECT_EQ(window->ProjectName, "Kitchen run");
-    EXPECT_EQ(window->ProjectNameTextBox->text(), "Kitchen run");
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), "Kitchen run");
     const float total = designer->GetTotalPrice();
 
     // The 3D tab leaves the designer for the room, with the room's controls.
-    QTest::mouseClick(window->Text2, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
     EXPECT_FALSE(Commands().InDesigner());
     EXPECT_FALSE(Doc().InCupboardMode());
-    EXPECT_TRUE(window->Text2->isChecked());
-    EXPECT_FALSE(window->Text4->isChecked());
+    EXPECT_TRUE(window->ProjectsAndViews().ThreeDTab()->isChecked());
+    EXPECT_FALSE(window->Cupboards().CupboardTab()->isChecked());
     EXPECT_FALSE(Ui().AutoBacking()->isVisible());
-    EXPECT_FALSE(window->Image36->isVisible());
-    EXPECT_EQ(window->Text8->text(), _TLUM.GetText(283));
-    EXPECT_FALSE(window->Layout22->isVisible());
-    EXPECT_TRUE(window->Layout1->isVisible());
+    EXPECT_FALSE(window->Cupboards().FlipButton()->isVisible());
+    EXPECT_EQ(window->Tiles().TilesTab()->text(), _TLUM.GetText(283));
+    EXPECT_FALSE(window->Tiles().ColourSchemesPage()->isVisible());
+    EXPECT_TRUE(window->Tiles().TilesPage()->isVisible());
 
     // The design is among the user's own objects.
     TElementLista objects;
     Ui().ListUserObjects(objects);
     ASSERT_EQ(objects.Count(), 1);
-    ASSERT_EQ(window->ObjectListBox->count(), 1);
-    EXPECT_EQ(window->ObjectListBox->item(0)->text(), "Kitchen run");
-    EXPECT_FALSE(window->ObjectListBox->pictureAt(0).isNull());
+    ASSERT_EQ(window->Elements().ObjectList()->count(), 1);
+    EXPECT_EQ(window->Elements().ObjectList()->item(0)->text(), "Kitchen run");
+    EXPECT_FALSE(window->Elements().ObjectList()->pictureAt(0).isNull());
     TElement* object = objects.GetAt(0);
     ASSERT_TRUE(object->HasModel());
     EXPECT_GE(object->GetModel()->LayerCount(), 4);
@@ -252,7 +254,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     camera.UpdateUpVector();
     const int before = Doc().elements->Count();
     // Dragged in as the object list's drag does it, and dropped.
-    tessavo::app::ElementsCommands& drag = window->ElementsUi->Commands();
+    tessavo::app::ElementsCommands& drag = window->Elements().Commands();
     window->BeginElementDrag(object);
     const QPoint at = PixelOf(Punkt(centre.x, centre.y, 0.0));
     ASSERT_TRUE(drag.OnViewPanelDragOver(at.x(), at.y()));

@@ -10,6 +10,7 @@
 #include "tests/app/session_helpers.h"
 
 #include "app/MainFormElements.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/GoodbyeForm.h"
 #include "app/forms/PopupForm.h"
@@ -47,8 +48,10 @@ protected:
     ~ElementsWindowTest() override { program.Shutdown(); }
 
     // The program in the room of the start window's first shape, in editing.
-    bool StartInRoom() { return (window = StartInFirstRoom(program)) != nullptr && window->ListBox1->count() > 0; }
-    ElementsCommands& Elements() { return window->ElementsUi->Commands(); }
+    bool StartInRoom() {
+        return (window = StartInFirstRoom(program)) != nullptr && window->Elements().CategoryList()->count() > 0;
+    }
+    ElementsCommands& Elements() { return window->Elements().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }
 
@@ -64,7 +67,7 @@ protected:
     bool ChooseCategory(const char* name) {
         const int entry = Entry(name);
         if (entry < 0) return false;
-        QWidget* row = window->ListBox1->itemWidget(window->ListBox1->item(entry));
+        QWidget* row = window->Elements().CategoryList()->itemWidget(window->Elements().CategoryList()->item(entry));
         QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
         if (!header) return false;
         QTest::mouseClick(header, Qt::LeftButton);
@@ -75,16 +78,16 @@ protected:
     // The listing has ended; every element of the category came with its picture.
     bool WaitForThumbnails() {
         const bool ended = QTest::qWaitFor(
-            [&] { return !Elements().LoadingActive && !window->LoadingBackground->isVisible(); }, 30000);
-        EXPECT_TRUE(ended) << window->ObjectListBox->count() << " listed so far";
+            [&] { return !Elements().LoadingActive && !window->Elements().LoadingOverlay()->isVisible(); }, 30000);
+        EXPECT_TRUE(ended) << window->Elements().ObjectList()->count() << " listed so far";
         if (!ended || !window->ElementList) return false;
-        EXPECT_EQ(window->ObjectListBox->count(), window->ElementList->Count());
+        EXPECT_EQ(window->Elements().ObjectList()->count(), window->ElementList->Count());
         return true;
     }
     // The entry of ObjectListBox showing the element of that name.
     int Row(const char* name) {
-        for (int i = 0; i < window->ObjectListBox->count(); ++i)
-            if (window->ObjectListBox->item(i)->text() == QString::fromUtf8(name)) return i;
+        for (int i = 0; i < window->Elements().ObjectList()->count(); ++i)
+            if (window->Elements().ObjectList()->item(i)->text() == QString::fromUtf8(name)) return i;
         return -1;
     }
 
@@ -126,10 +129,10 @@ protected:
     }
     // The drag of a list row onto a view point, as the list and the panel hand it on.
     bool DragRowTo(int row, QPoint at) {
-        tessavo::ui::ImageListBox* list = window->ObjectListBox;
+        tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
         list->setCurrentRow(row);
         emit list->dragStarting(list->tagAt(row));
-        ::ViewPanel* panel = window->ViewPanel;
+        ::ViewPanel* panel = window->View();
         if (!panel->OnDragOver || !panel->OnDragDrop) return false;
         tessavo::app::ViewDragInput in;
         const qreal dpr = panel->devicePixelRatioF();
@@ -159,29 +162,29 @@ TEST_F(ElementsWindowTest, ACategoryShowsItsElementsAsTheirThumbnailsArrive) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartInRoom());
     // Top-level categories only, each with a header.
-    EXPECT_GE(window->ListBox1->count(), 10);
+    EXPECT_GE(window->Elements().CategoryList()->count(), 10);
     ASSERT_GE(Entry("Furniture"), 0);
 
     // Furniture has the sub-category Cupboards and two elements of its own:
     // all of them are listed, each with its picture, in the list's order.
     ASSERT_TRUE(ChooseCategory("Furniture"));
-    const int furniture = window->ObjectListBox->count();
+    const int furniture = window->Elements().ObjectList()->count();
     EXPECT_GE(Row("Worktop Linea 120"), 0) << "filed under Furniture itself";
     EXPECT_GE(Row("Vanity unit Linea 60"), 0);
-    for (int i = 0; i < window->ObjectListBox->count(); ++i) {
-        EXPECT_FALSE(window->ObjectListBox->pictureAt(i).isNull()) << i;
-        TElement* e = window->ElementList->GetAt(static_cast<unsigned>(window->ObjectListBox->tagAt(i)));
+    for (int i = 0; i < window->Elements().ObjectList()->count(); ++i) {
+        EXPECT_FALSE(window->Elements().ObjectList()->pictureAt(i).isNull()) << i;
+        TElement* e = window->ElementList->GetAt(static_cast<unsigned>(window->Elements().ObjectList()->tagAt(i)));
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(tessavo::Cp1250ToQString(e->GetBaseData()->Name), window->ObjectListBox->item(i)->text());
+        EXPECT_EQ(tessavo::Cp1250ToQString(e->GetBaseData()->Name), window->Elements().ObjectList()->item(i)->text());
     }
-    EXPECT_FALSE(window->LoadingIndicator->isVisible());
+    EXPECT_FALSE(window->Elements().LoadingIndicator()->isVisible());
     // The expanded entry's sub-list offers the sub-category.
-    QListWidget* sub = window->ElementsUi->SubList(Entry("Furniture"));
+    QListWidget* sub = window->Elements().SubList(Entry("Furniture"));
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->count(), 1);
     EXPECT_EQ(sub->item(0)->text(), QStringLiteral("Cupboards"));
     EXPECT_TRUE(sub->isVisible());
-    Screenshot(*window->LeftPanelLayout, QStringLiteral("elements_catalogue_panel"));
+    Screenshot(*window->Elements().LeftPanel(), QStringLiteral("elements_catalogue_panel"));
 
     // The sub-category alone.
     QTest::mouseClick(sub->viewport(), Qt::LeftButton, {}, sub->visualItemRect(sub->item(0)).center());
@@ -189,11 +192,11 @@ TEST_F(ElementsWindowTest, ACategoryShowsItsElementsAsTheirThumbnailsArrive) {
     ASSERT_TRUE(WaitForThumbnails());
     EXPECT_GE(Row("Vanity unit Linea 60"), 0);
     EXPECT_LT(Row("Worktop Linea 120"), 0);
-    EXPECT_LT(window->ObjectListBox->count(), furniture);
+    EXPECT_LT(window->Elements().ObjectList()->count(), furniture);
 
     // Another category replaces the list.
     ASSERT_TRUE(ChooseCategory("Baths"));
-    EXPECT_EQ(window->ObjectListBox->count(), 3);
+    EXPECT_EQ(window->Elements().ObjectList()->count(), 3);
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -212,7 +215,7 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
     EXPECT_NEAR(DistanceToWall(first, 0), first->SizeY / 2.0, 20.0) << "its back against the wall";
     EXPECT_EQ(Doc().GetSelectedElement(), first);
     EXPECT_TRUE(Doc().modified);
-    EXPECT_TRUE(window->Image17->isEnabled()) << "the selection commands are live";
+    EXPECT_TRUE(window->Elements().DeleteButton()->isEnabled()) << "the selection commands are live";
     EXPECT_FALSE(window->IsCatalogueDragInProgress());
     EXPECT_EQ(Doc().draggedElement, nullptr);
 
@@ -227,26 +230,26 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
     Doc().SetSelected(second);
     Doc().SetModified(false);
     const float start = second->Elevation;
-    QTest::mouseClick(window->Image18, Qt::LeftButton);
+    QTest::mouseClick(window->Elements().RaiseButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, start + 20.0f);
     EXPECT_TRUE(Doc().modified);
-    QTest::mouseClick(window->Image4, Qt::LeftButton);
-    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    QTest::mouseClick(window->Elements().LowerButton(), Qt::LeftButton);
+    QTest::mouseClick(window->Elements().LowerButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, 0.0f);
-    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(259));
+    EXPECT_EQ(window->HintText(), _TLUM.GetText(259));
     // The pointer leaving the button clears the hint line.
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(window->Image4, &leave);
-    EXPECT_TRUE(window->HintStatusBar->text().isEmpty());
+    QApplication::sendEvent(window->Elements().LowerButton(), &leave);
+    EXPECT_TRUE(window->HintText().isEmpty());
 
     // Left arrow in the view turns it by 15 degrees.
     const float angle = second->Angle;
-    window->ViewPanel->setFocus();
-    QTest::keyClick(window->ViewPanel, Qt::Key_Left);
+    window->View()->setFocus();
+    QTest::keyClick(window->View(), Qt::Key_Left);
     EXPECT_FLOAT_EQ(second->Angle, std::fmod(angle + 15.0f, 360.0f));
 
     // Delete in the toolbar.
-    QTest::mouseClick(window->Image17, Qt::LeftButton);
+    QTest::mouseClick(window->Elements().DeleteButton(), Qt::LeftButton);
     ASSERT_EQ(Doc().elements->Count(), 1);
     EXPECT_EQ(Placed(0), first);
     EXPECT_TRUE(dialogs.messages().empty());
@@ -267,7 +270,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
 
     // Saved: nothing is left to ask about.
     dialogs.pickNextFile(folders / "room");
-    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
     ASSERT_FALSE(Doc().modified);
 
     // A click on the vanity, then a drag of it towards the middle of the
@@ -275,7 +278,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     window->raise();
     window->activateWindow();
     window->RepaintView();
-    ::ViewPanel* panel = window->ViewPanel;
+    ::ViewPanel* panel = window->View();
     const QPoint from = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
     const QPoint to = PixelOf(NearWall(1, 1200));
     const float x = e->X, y = e->Y;
@@ -290,7 +293,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
 
     // Closing asks; "no" keeps the window and the moved vanity.
     dialogs.answerNextWindow(TGoodbyeForm::No);
-    QTest::mouseClick(window->Image3, Qt::LeftButton);
+    QTest::mouseClick(window->CloseButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(dialogs.windows().size(), 1u);
@@ -311,9 +314,9 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     window->RepaintView();
 
     const QPoint at = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
-    QTest::mousePress(window->ViewPanel, Qt::RightButton, {}, at);
-    QTest::mouseRelease(window->ViewPanel, Qt::RightButton, {}, at);
-    TpopupForm* popup = window->ElementsUi->PopupForm();
+    QTest::mousePress(window->View(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(window->View(), Qt::RightButton, {}, at);
+    TpopupForm* popup = window->Elements().PopupForm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
     EXPECT_EQ(popup->TextName->text(), QStringLiteral("Vanity unit Linea 60"));
     const QString decimal = QLocale().decimalPoint();
@@ -322,7 +325,7 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     EXPECT_TRUE(popup->ImageMoveUp->isVisible());
     EXPECT_FALSE(popup->Image1->isVisible()) << "no shop page in the sample catalogue";
     // Its corner stays inside the view's top-left.
-    const QPoint panel = window->GfxParentPanel1->mapToGlobal(QPoint(0, 0));
+    const QPoint panel = window->ViewFrame()->mapToGlobal(QPoint(0, 0));
     EXPECT_GE(popup->x(), panel.x());
     EXPECT_GE(popup->y(), panel.y());
 
@@ -330,8 +333,8 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     const float angle = e->Angle;
     QTest::mouseClick(popup->ImageRotateLeft, Qt::LeftButton);
     EXPECT_FLOAT_EQ(e->Angle, std::fmod(angle + 15.0f, 360.0f));
-    QTest::mousePress(window->ViewPanel, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(window->ViewPanel, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(window->View(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(window->View(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_TRUE(dialogs.messages().empty());
 }

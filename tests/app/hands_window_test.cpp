@@ -9,6 +9,7 @@
 #include "tests/support/x_input.h"
 
 #include "app/MainFormTiles.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/KaflePropForm.h"
@@ -52,14 +53,15 @@ protected:
     bool StartInRoom() {
         if (!(window = StartInFirstRoom(program))) return false;
         hands = std::make_unique<Hands>(*window);
-        if (!QTest::qWaitFor([&] { return window->TileProducentComboBox->count() > 0 && !hands->Tiles().TileListFilling(); },
-                             20000))
+        if (!QTest::qWaitFor(
+                [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); },
+                20000))
             return false;
         window->raise();
         window->activateWindow();
         return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
     }
-    QPoint OnView(QPoint local) const { return Global(window->ViewPanel, local); }
+    QPoint OnView(QPoint local) const { return Global(window->View(), local); }
 
     TessavoProgram program;
     TTessavoMainForm1* window = nullptr;
@@ -87,9 +89,9 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     ASSERT_GE(view->selectedFace, 0);
     ASSERT_LT(view->selectedFace, mesh->LayerCount());
     EXPECT_EQ(mesh->Layer(view->selectedFace)->GetName(), "SCIANA_PLYTKI");
-    EXPECT_TRUE(window->Text8->isEnabled()) << "the tiles tab stays at hand";
-    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
-    ASSERT_TRUE(window->WallPropertiesButton->isVisible());
+    EXPECT_TRUE(window->Tiles().TilesTab()->isEnabled()) << "the tiles tab stays at hand";
+    EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
+    ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
     Screenshot(*window, QStringLiteral("hands_band_selected"));
 
     // The layout window: 1500 typed for the bottom band, its grout one step
@@ -127,7 +129,7 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
         XInput::Run([&](XInput& x) { x.Click(ok); });
     });
     poll.start();
-    const QPoint button = Global(window->WallPropertiesButton, window->WallPropertiesButton->rect().center());
+    const QPoint button = Global(window->Tiles().LayoutButton(), window->Tiles().LayoutButton()->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(button); }, 400));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened && KaflePropForm1 == nullptr; }, 20000)) << "the window opened and closed";
     EXPECT_TRUE(typed);
@@ -155,7 +157,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_TRUE(cell);
     ASSERT_TRUE(hands->DropTile(0, *cell));
     // A decorative tile in one cell, selected with a double click.
-    QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
     const TTile* zoneTile = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI")->Tile;
     const int other = hands->RowOf([&](const TTile* t) { return t != zoneTile && (t->type == 2 || t->type == 4); });
     ASSERT_GE(other, 0);
@@ -175,20 +177,21 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     // name, Esc leaves the box; the tile, the selection and the modified
     // flag stay as they were.
     hands->Doc().modified = false;
-    const QPoint name = Global(window->ProjectNameTextBox, window->ProjectNameTextBox->rect().center());
+    QLabel* nameBox = window->ProjectsAndViews().ProjectNameBox();
+    const QPoint name = Global(nameBox, nameBox->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
-    ASSERT_TRUE(window->ProjectNameEdit->isVisible());
-    ASSERT_TRUE(window->ProjectNameEdit->hasFocus());
+    ASSERT_TRUE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
+    ASSERT_TRUE(window->ProjectsAndViews().ProjectNameEditor()->hasFocus());
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
         x.Type("Kitchen");
         x.Key(XK_Home);
         x.Key(XK_Delete);
     }));
-    EXPECT_EQ(window->ProjectNameEdit->text(), "itchen");
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), "itchen");
     EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
     EXPECT_FALSE(hands->Doc().modified);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
-    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
+    EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
     EXPECT_EQ(view->selectedId, selectedId) << "Esc belonged to the name";
     EXPECT_EQ(view->selectedFace, selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
@@ -211,12 +214,13 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     auto settled = [&] {
         return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
     };
-    const QPoint tab = Global(window->Text1, window->Text1->rect().center());
+    QPushButton* planTab = window->ProjectsAndViews().PlanTab();
+    const QPoint tab = Global(planTab, planTab->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(tab); }));
     ASSERT_TRUE(settled());
     ASSERT_FALSE(camera.IsPerspective());
-    if (QWidget* popup = window->IsometricProjectionForm) popup->hide();  // clear of the view's middle
-    const QPoint middle = window->ViewPanel->rect().center();
+    if (QWidget* popup = window->IsometricPopup()) popup->hide();  // clear of the view's middle
+    const QPoint middle = window->View()->rect().center();
 
     // Each: a drag of 120 pixels upwards in two moves (60 a move), which
     // zooms in; then the view is still orthographic and shows less.
@@ -250,7 +254,7 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     }
 
     // The zoom bar's handle taken from its left end to its right end in two jumps.
-    tessavo::ui::TrackBar* bar = window->ZoomBar;
+    tessavo::ui::TrackBar* bar = window->ProjectsAndViews().ZoomBar();
     bar->setValue(bar->minimum());
     QStyleOptionSlider option;
     option.initFrom(bar);

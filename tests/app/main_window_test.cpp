@@ -4,6 +4,9 @@
 // photo renderer's probe, and the 3D view's panel with its input. Under
 // xvfb-run.
 #include "app/MainForm.h"
+#include "app/MainFormCupboards.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
@@ -130,28 +133,28 @@ TEST(WaitWindow, ShowingHidesTheBarAndTheTimerHidesItOnce) {
 
 TEST(MainWindow, StatusLineAndAreaTexts) {
     TTessavoMainForm1 window;
-    EXPECT_EQ(window.HintStatusBar->text(), _TLUM.GetText(252));
+    EXPECT_EQ(window.HintText(), _TLUM.GetText(252));
     window.SetStatusHint(-1);
-    EXPECT_TRUE(window.HintStatusBar->text().isEmpty());
+    EXPECT_TRUE(window.HintText().isEmpty());
     window.SetStatusHintText("downloading");
-    EXPECT_EQ(window.HintStatusBar->text(), "downloading");
-    EXPECT_EQ(window.SurfaceArea->text(), "0.00 m2");
-    EXPECT_EQ(window.Text3->text(), "Floor area:");
-    EXPECT_EQ(window.Text7->text(), "Occupied area:");
+    EXPECT_EQ(window.HintText(), "downloading");
+    EXPECT_EQ(window.FloorAreaText(), "0.00 m2");
+    EXPECT_EQ(window.FloorAreaCaption(), "Floor area:");
+    EXPECT_EQ(window.OccupiedAreaCaption(), "Occupied area:");
 
     // The area texts move into the hint line on a narrow screen.
     window.PlaceAreaTexts(1279);
-    EXPECT_EQ(window.Rectangle3->parentWidget(), window.Layout24);
+    EXPECT_TRUE(window.AreaTextsOnHintLine());
     window.PlaceAreaTexts(1280);
-    EXPECT_EQ(window.Rectangle3->parentWidget(), window.TopBar);
+    EXPECT_FALSE(window.AreaTextsOnHintLine());
 }
 
 TEST(MainWindow, TheViewRotationWindowIsRepaintedOnlyWhenAskedAndShown) {
     TTessavoMainForm1 window;
     QWidget popup;
     popup.resize(150, 51);
-    window.IsometricProjectionForm = &popup;
-    EXPECT_FALSE(window.RefreshTimer.isActive());  // nothing polls
+    window.SetIsometricPopup(&popup);
+    EXPECT_FALSE(window.IsometricRefreshPolling());  // nothing polls
 
     window.RequestIsometricRefresh();  // hidden: nothing to do
     QTest::qWait(30);
@@ -164,15 +167,15 @@ TEST(MainWindow, TheViewRotationWindowIsRepaintedOnlyWhenAskedAndShown) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.IsometricRepaints() == 1; }, 1000));
     QTest::qWait(50);
     EXPECT_EQ(window.IsometricRepaints(), 1);
-    EXPECT_FALSE(window.RefreshTimer.isActive());
+    EXPECT_FALSE(window.IsometricRefreshPolling());
 }
 
 TEST(MainWindow, TheLoadingSpinnerTurnsFiveDegreesATick) {
     TTessavoMainForm1 window;
     auto* spinner = window.findChild<tessavo::ui::BusySpinner*>("AniIndicator1");
     ASSERT_NE(spinner, nullptr);
-    EXPECT_EQ(window.Timer4.interval(), 10);
-    EXPECT_FALSE(window.Timer4.isActive());
+    EXPECT_EQ(window.SpinnerTimer().interval(), 10);
+    EXPECT_FALSE(window.SpinnerTimer().isActive());
     spinner->setAngle(0);
     window.Timer4Timer();
     window.Timer4Timer();
@@ -199,8 +202,8 @@ TEST(MainWindow, EveryCommandStandsWithItsHint) {
     }
     // The cupboard designer's tab is shown once the designer's wiring is in
     // (it cannot be reached otherwise); the rest stays hidden.
-    ASSERT_NE(window.Text4, nullptr);
-    EXPECT_TRUE(window.Text4->isVisibleTo(&window));
+    ASSERT_NE(window.Cupboards().CupboardTab(), nullptr);
+    EXPECT_TRUE(window.Cupboards().CupboardTab()->isVisibleTo(&window));
     for (const char* name : {"Image36", "Image2", "Image32", "Text20", "Layout9", "TileSubCollectionCombobox",
                              "TileAngleLayout", "Layout21", "Layout16"}) {
         QWidget* w = window.findChild<QWidget*>(name);
@@ -213,14 +216,14 @@ TEST(MainWindow, SurfacePanelPagesSwitch) {
     TTessavoMainForm1 window;
     window.show();
     window.onTabColorsClick();
-    EXPECT_TRUE(window.Layout4->isVisible());
-    EXPECT_FALSE(window.Layout1->isVisible());
+    EXPECT_TRUE(window.Tiles().ColoursPage()->isVisible());
+    EXPECT_FALSE(window.Tiles().TilesPage()->isVisible());
     window.onSelectRGBColor();
-    EXPECT_TRUE(window.ColorPickerPanel->isVisible());
-    EXPECT_FALSE(window.Layout4->isVisible());
+    EXPECT_TRUE(window.Tiles().ColourPickerPage()->isVisible());
+    EXPECT_FALSE(window.Tiles().ColoursPage()->isVisible());
     window.onTilesTabClick();
-    EXPECT_TRUE(window.Layout1->isVisible());
-    EXPECT_FALSE(window.ColorPickerPanel->isVisible());
+    EXPECT_TRUE(window.Tiles().TilesPage()->isVisible());
+    EXPECT_FALSE(window.Tiles().ColourPickerPage()->isVisible());
 }
 
 // ---- the window with its 3D view ------------------------------------------------
@@ -268,7 +271,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
         window.SetPhotoHook(&photo);
         Activate(window);
         EXPECT_EQ(window.PhotoRenderSupported, c.supported);
-        EXPECT_EQ(window.Text6->toolTip(), _TLUM.GetText(c.lightingHint)) << c.supported;
+        EXPECT_EQ(window.ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(c.lightingHint)) << c.supported;
         EXPECT_EQ(window.GetRenderer()->GetPhotoHook(), &photo);
         // Later activations do not probe again.
         window.FormActivate();
@@ -279,7 +282,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
     TTessavoMainForm1 window;
     Activate(window);
     EXPECT_FALSE(window.PhotoRenderSupported);
-    EXPECT_EQ(window.Text6->toolTip(), _TLUM.GetText(272));
+    EXPECT_EQ(window.ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(272));
 }
 
 TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowItsRoom) {
@@ -288,21 +291,21 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     EXPECT_EQ(window.Document->GetHost(), static_cast<TDocumentHost*>(&window));
     EXPECT_EQ(window.GetRenderer(), nullptr);  // made by the first activation
     // The rulers in their panels, as the plan view wants them.
-    ASSERT_NE(window.HorizontalRuler, nullptr);
-    ASSERT_NE(window.VerticalRuler, nullptr);
-    EXPECT_EQ(window.HorizontalRuler->parentWidget(), window.RulerPanel1);
-    EXPECT_EQ(window.VerticalRuler->parentWidget(), window.RulerPanel2);
-    EXPECT_EQ(window.HorizontalRuler->Orientation(), 0);
-    EXPECT_EQ(window.VerticalRuler->Orientation(), 2);
-    for (tessavo::tools::TRuler* r : {window.HorizontalRuler, window.VerticalRuler}) {
+    ASSERT_NE(window.TopRuler(), nullptr);
+    ASSERT_NE(window.SideRuler(), nullptr);
+    EXPECT_TRUE(window.isAncestorOf(window.TopRuler()));
+    EXPECT_TRUE(window.isAncestorOf(window.SideRuler()));
+    EXPECT_EQ(window.TopRuler()->Orientation(), 0);
+    EXPECT_EQ(window.SideRuler()->Orientation(), 2);
+    for (tessavo::tools::TRuler* r : {window.TopRuler(), window.SideRuler()}) {
         EXPECT_TRUE(r->Flat());
         EXPECT_EQ(r->BackColor(), QColor(Qt::white));
         EXPECT_EQ(r->RulerColor(), QColor(0, 0, 128));
     }
     // Without walls the ranges stay unset.
     window.UpdateRulers();
-    EXPECT_EQ(window.HorizontalRuler->RangeStart(), -1);
-    EXPECT_EQ(window.VerticalRuler->RangeEnd(), -1);
+    EXPECT_EQ(window.TopRuler()->RangeStart(), -1);
+    EXPECT_EQ(window.SideRuler()->RangeEnd(), -1);
 
     Activate(window);
     TObjectsManager& doc = *window.Document;
@@ -316,25 +319,25 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     doc.FitViewToWalls();
     window.EnterEditingMode();
     EXPECT_TRUE(doc.sceneBuilt);
-    EXPECT_FALSE(window.RulerPanel1->isVisible());  // the 3D view shows no rulers
+    EXPECT_FALSE(window.RulersShown());  // the 3D view shows no rulers
     window.UpdateFloorAreaDisplay();
-    EXPECT_EQ(window.SurfaceArea->text(), "12.00 m2");
-    EXPECT_EQ(window.ElementsSurfaceArea->text(), "0.00 m2");
+    EXPECT_EQ(window.FloorAreaText(), "12.00 m2");
+    EXPECT_EQ(window.OccupiedAreaText(), "0.00 m2");
 
     window.UpdateRulers();
     float low = 0, high = 0;
     doc.walls->GetPlanRangeX(doc.viewRecord.get(), low, high);
     EXPECT_GE(high - low, 4000.0f);
-    EXPECT_EQ(window.HorizontalRuler->RangeStart(), std::int32_t(low));
-    EXPECT_EQ(window.HorizontalRuler->RangeEnd(), std::int32_t(high));
+    EXPECT_EQ(window.TopRuler()->RangeStart(), std::int32_t(low));
+    EXPECT_EQ(window.TopRuler()->RangeEnd(), std::int32_t(high));
     doc.walls->GetPlanRangeY(doc.viewRecord.get(), low, high);
     EXPECT_GE(high - low, 3000.0f);
-    EXPECT_EQ(window.VerticalRuler->RangeEnd(), std::int32_t(high));
-    EXPECT_FLOAT_EQ(window.HorizontalRuler->Scale(), TWalls::GetPlanScale(doc.viewRecord.get()));
+    EXPECT_EQ(window.SideRuler()->RangeEnd(), std::int32_t(high));
+    EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.viewRecord.get()));
 
     // Esc clears the view's selection once editing runs.
     window.GetRenderer()->selectedId = 260;
-    QTest::keyRelease(window.ViewPanel, Qt::Key_Escape);
+    QTest::keyRelease(window.View(), Qt::Key_Escape);
     EXPECT_EQ(window.GetRenderer()->selectedId, -1);
 }
 

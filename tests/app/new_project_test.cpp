@@ -5,6 +5,7 @@
 // catalogue; and the exit window on a modified project. Under xvfb-run.
 #include "tests/app/program_fixture.h"
 
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ElemBase.h"
@@ -125,7 +126,7 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
         EXPECT_FLOAT_EQ(Walls()->GetSegment(static_cast<unsigned>(i))->Height, 2500.0f) << i;
     }
     EXPECT_NEAR(document.GetFreeFloorArea(false), 20.0, 1e-6);
-    EXPECT_EQ(window->SurfaceArea->text(), "20.00 m2");
+    EXPECT_EQ(window->FloorAreaText(), "20.00 m2");
 
     // The scheme in front of the carousel is the document's, with its bands.
     ColorScheme* scheme = document.GetColorScheme(chosen);
@@ -136,9 +137,9 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
 
     // The room is in the scene and on screen; the start window has gone.
     EXPECT_TRUE(document.sceneBuilt);
-    EXPECT_EQ(window->NewProject().StartWindow(), nullptr);
+    EXPECT_EQ(window->RoomStartWindow(), nullptr);
     EXPECT_FALSE(document.modified);
-    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
+    EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
     Screenshot(*window, QStringLiteral("main_window_room"));
 }
 
@@ -159,17 +160,17 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     // A modified project: "No" keeps it as it is.
     document.SetModified(true);
     dialogs.answerNext(MessageAnswer::No);
-    QTest::mouseClick(window->Image8, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().NewRoomButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].textNumber, 232);
     EXPECT_EQ(dialogs.messages()[0].captionNumber, 233);
-    EXPECT_EQ(window->NewProject().StartWindow(), nullptr);
+    EXPECT_EQ(window->RoomStartWindow(), nullptr);
     EXPECT_TRUE(document.modified);
     EXPECT_EQ(Walls()->SegmentCount(), 4);
 
     // "Yes" opens the start window again, on the catalogues already loaded.
     dialogs.answerNext(MessageAnswer::Yes);
-    QTest::mouseClick(window->Image8, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().NewRoomButton(), Qt::LeftButton);
     editor = WaitForStartWindow(*window);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(document.modified);
@@ -204,9 +205,9 @@ TEST_F(NewProjectTest, LoadWithCrossingWallsOpensTheProjectOntoAnEmptyRoom) {
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
     EXPECT_TRUE(dialogs.fileDialogs()[0].filter.contains(QStringLiteral("*.tvo")));
     EXPECT_TRUE(Walls() == nullptr || Walls()->SegmentCount() == 0);
-    EXPECT_FALSE(window->OpenProjectRequested);
-    EXPECT_EQ(window->SurfaceArea->text(), "0.00 m2");
-    EXPECT_EQ(window->ProjectNameTextBox->text(), _TLUM.GetText(230));
+    EXPECT_FALSE(window->NewProject().OpenProjectRequested());
+    EXPECT_EQ(window->FloorAreaText(), "0.00 m2");
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), _TLUM.GetText(230));
 }
 
 TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
@@ -225,7 +226,7 @@ TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
     EXPECT_TRUE(dialogs.messages().empty());
     ASSERT_NE(w->Document->walls, nullptr);
     EXPECT_EQ(w->Document->walls->SegmentCount(), 3) << "the project's triangle, not the start window's square";
-    EXPECT_EQ(w->ProjectNameTextBox->text(), QStringLiteral("square"));
+    EXPECT_EQ(w->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("square"));
     EXPECT_FALSE(w->Document->modified);
     second.Shutdown();
 }
@@ -243,7 +244,7 @@ TEST_F(NewProjectTest, APendingProjectOpensInsteadOfTheStartWindow) {
     ASSERT_NE(w->Document->walls, nullptr);
     EXPECT_EQ(w->Document->walls->SegmentCount(), 3);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->NewProject().StartWindow(), nullptr) << "no start window was shown";
+    EXPECT_EQ(w->RoomStartWindow(), nullptr) << "no start window was shown";
     second.Shutdown();
 }
 
@@ -300,7 +301,7 @@ TEST_F(NewProjectTest, AModifiedRoomClosesOnlyWhenTheExitWindowSaysYes) {
     for (const Case c : {Case{TGoodbyeForm::No, false}, Case{TGoodbyeForm::Closed, false},
                          Case{TGoodbyeForm::Yes, true}}) {
         dialogs.answerNextWindow(c.answer);
-        QTest::mouseClick(window->Image3, Qt::LeftButton);
+        QTest::mouseClick(window->CloseButton(), Qt::LeftButton);
         QTest::qWait(50);
         EXPECT_EQ(window->isVisible(), !c.closes) << c.answer;
     }

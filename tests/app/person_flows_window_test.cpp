@@ -11,7 +11,10 @@
 #include "tests/support/x_input.h"
 
 #include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormViews.h"
 #include "app/commands/Cupboards.h"
 #include "cupboards/CupboardsController.h"
 #include "platform/ui/DialogSeam.h"
@@ -53,22 +56,22 @@ protected:
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (entries[i].name == name) entry = static_cast<int>(i);
         if (entry < 0) return false;
-        window->ListBox1->scrollToItem(window->ListBox1->item(entry));
-        QWidget* row = window->ListBox1->itemWidget(window->ListBox1->item(entry));
+        window->Elements().CategoryList()->scrollToItem(window->Elements().CategoryList()->item(entry));
+        QWidget* row = window->Elements().CategoryList()->itemWidget(window->Elements().CategoryList()->item(entry));
         QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
         if (!header || !Click(header)) return false;
         const int id = entries[static_cast<std::size_t>(entry)].id;
         return QTest::qWaitFor([&] { return hands->Elements().ChosenCategory() == id; }, 5000) &&
                QTest::qWaitFor(
                    [&] {
-                       return window->ElementList && !window->LoadingBackground->isVisible() &&
-                              window->ObjectListBox->count() == window->ElementList->Count();
+                       return window->ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+                              window->Elements().ObjectList()->count() == window->ElementList->Count();
                    },
                    30000);
     }
     // Where the object list shows the entry of that name (scrolled to it).
     QPoint Entry(const QString& name) {
-        tessavo::ui::ImageListBox* list = window->ObjectListBox;
+        tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->text() == name) {
                 list->scrollToItem(list->item(i));
@@ -82,7 +85,7 @@ protected:
     QPoint At(const Punkt& p) {
         const std::optional<QPoint> at = hands->PixelOf(p);
         EXPECT_TRUE(at.has_value());
-        return at ? Global(window->ViewPanel, *at) : QPoint(-1, -1);
+        return at ? Global(window->View(), *at) : QPoint(-1, -1);
     }
     bool Drag(QPoint from, QPoint to) {
         return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
@@ -105,8 +108,8 @@ TEST_F(PersonFlowsTest, CupboardsArePlacedByDragAndDoubleClickAndSummedUpInFull)
     ASSERT_TRUE(StartInRoom());
     ScriptedDialogs dialogs;
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);  // the gallery: a new design
-    ASSERT_TRUE(Click(window->Text4));
-    tessavo::app::CupboardCommands& commands = window->CupboardsUi->Commands();
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
     ASSERT_TRUE(commands.InDesigner());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
     TElementLista* cupboards = commands.Designer()->Cupboards();
@@ -129,18 +132,18 @@ TEST_F(PersonFlowsTest, CupboardsArePlacedByDragAndDoubleClickAndSummedUpInFull)
 
     // The summary: every column of the cupboards' list whole.
     bool shown = false;
-    window->ReportUi->RunReportWindow = [&](TRaportForm1& report) {
+    window->Report().RunReportWindow = [&](TRaportForm1& report) {
         shown = true;
         report.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
         EXPECT_EQ(report.ListView1->topLevelItemCount(), 1);
         QHeaderView* header = report.ListView1->header();
         EXPECT_LE(header->length(), report.ListView1->viewport()->width()) << "a column cut off";
-        EXPECT_GE(report.width(), window->LeftPanelLayout->width());
+        EXPECT_GE(report.width(), window->Elements().LeftPanel()->width());
         EXPECT_TRUE(report.grab().save(QDir::current().absoluteFilePath("person_cupboards_summary.png")));
         report.hide();
     };
-    ASSERT_TRUE(Click(window->Image31));
+    ASSERT_TRUE(Click(window->Report().SummaryButton()));
     EXPECT_TRUE(shown);
 }
 
@@ -152,7 +155,7 @@ TEST_F(PersonFlowsTest, TheRoomIsWholeAgainAfterTheCupboardDesigner) {
     ASSERT_TRUE(ChooseCategory("Windows"));
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Window Okno 90x120")), At(OnWall(wall, -700, 10, 1.6))));
     ASSERT_EQ(Placed(), 1);
-    tessavo::ui::ImageListBox* tiles = window->TilesListBox;
+    tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
     ASSERT_GT(tiles->count(), 0);
     ASSERT_TRUE(Drag(Global(tiles->viewport(), tiles->visualItemRect(tiles->item(0)).center()),
                      At(OnWall(wall, 700, 10, 0.6))));
@@ -164,11 +167,11 @@ TEST_F(PersonFlowsTest, TheRoomIsWholeAgainAfterTheCupboardDesigner) {
 
     ScriptedDialogs dialogs;
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
-    ASSERT_TRUE(Click(window->Text4));
-    tessavo::app::CupboardCommands& commands = window->CupboardsUi->Commands();
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 60")), At(Punkt(0.3, 0.0, 0.0))));
-    ASSERT_TRUE(Click(window->Text2));
+    ASSERT_TRUE(Click(window->ProjectsAndViews().ThreeDTab()));
     ASSERT_FALSE(commands.InDesigner());
 
     // The same room from the same place, the window in its opening and the
@@ -211,13 +214,14 @@ TEST_F(PersonFlowsTest, ADoorGoesIntoTheWallButNotThroughAWashbasin) {
 TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack) {
     ASSERT_TRUE(StartInRoom());
     hands->LookFromAbove(300, 300);
-    ASSERT_TRUE(window->Rectangle3->isVisible());
-    const QSize viewSize = window->ViewPanel->size();
+    ASSERT_TRUE(window->AreaTexts()->isVisible());
+    const QSize viewSize = window->View()->size();
     const QImage normal = hands->PanelFrame();
     // The lighting tab; the hint to add lamps (a real message box) closed with Enter.
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
-            x.Click(Global(window->Text6, window->Text6->rect().center()));
+            QPushButton* lighting = window->ProjectsAndViews().LightingTab();
+            x.Click(Global(lighting, lighting->rect().center()));
             x.Pause(1500);
             x.Key(XK_Return);
             x.Pause(1500);
@@ -225,19 +229,19 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
         1000, 60000));
     QTest::qWait(500);
     EXPECT_TRUE(hands->Doc().litViewShown) << "the lit picture is still shown";
-    EXPECT_TRUE(window->Layout21->isVisible());
-    EXPECT_EQ(window->ViewPanel->size(), viewSize) << "the view kept its size";
+    EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible());
+    EXPECT_EQ(window->View()->size(), viewSize) << "the view kept its size";
     const QImage lit = hands->PanelFrame();
     ASSERT_EQ(lit.size(), normal.size());
     EXPECT_GT(session::Hands::Differing(normal, lit), normal.width() * normal.height() / 10) << "a lit picture";
     Shot("person_lighting_view");
     // Turning the view ends it: the normal picture and the area texts again.
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
-        x.Drag(Global(window->ViewPanel, {500, 500}), Global(window->ViewPanel, {560, 500}), 6);
+        x.Drag(Global(window->View(), {500, 500}), Global(window->View(), {560, 500}), 6);
     }));
     EXPECT_FALSE(hands->Doc().litViewShown);
-    EXPECT_TRUE(window->Rectangle3->isVisible());
-    EXPECT_FALSE(window->Layout21->isVisible());
+    EXPECT_TRUE(window->AreaTexts()->isVisible());
+    EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());
 }
 
 TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
@@ -250,13 +254,13 @@ TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
     hands->Aim(session::PlanToScene(cx - 6000, cy - 6000, 5.0), aside, 45.0);
     const std::optional<QPoint> roomInView = hands->PixelOf(session::PlanToScene(cx, cy, 0.0));
     ASSERT_TRUE(roomInView.has_value());
-    EXPECT_GT(std::abs(roomInView->x() - window->ViewPanel->width() / 2), window->ViewPanel->width() / 8)
+    EXPECT_GT(std::abs(roomInView->x() - window->View()->width() / 2), window->View()->width() / 8)
         << "the room off the view's middle";
     QImage picture;
-    window->ReportUi->RunReportWindow = [&](TRaportForm1& report) {
+    window->Report().RunReportWindow = [&](TRaportForm1& report) {
         picture = report.Capture(1.0f);  // the report page's picture
     };
-    ASSERT_TRUE(Click(window->Image31));
+    ASSERT_TRUE(Click(window->Report().SummaryButton()));
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QDir::current().absoluteFilePath("person_report_picture.png")));
     // The room: every pixel that is not the background (the picture's corner).

@@ -76,7 +76,7 @@ protected:
         tessavo::tools::TWallsEditor1* editor = nullptr;
         (void)QTest::qWaitFor(
             [&] {
-                editor = window.NewProject().StartWindow();
+                editor = window.RoomStartWindow();
                 return editor && editor->FirstActivationDone() && editor->isVisible();
             },
             ms);

@@ -4,6 +4,7 @@
 // the first. Under xvfb-run.
 #include "tests/app/program_fixture.h"
 
+#include "app/MainFormViews.h"
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
@@ -45,7 +46,7 @@ using tessavo::ui::ScriptedDialogs;
 bool waitForFirstFrame(TTessavoMainForm1& window) {
     bool shown = false;
     QObject::connect(&window, &TTessavoMainForm1::firstFrameShown, [&] { shown = true; });
-    return QTest::qWaitFor([&] { return shown || window.ViewPanel->FramesPainted() > 0; }, 10000);
+    return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
 TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
@@ -76,10 +77,10 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     ASSERT_TRUE(waitForFirstFrame(*window));
     QTest::mouseClick(start->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
-    EXPECT_EQ(window->NewProject().StartWindow(), nullptr);
+    EXPECT_EQ(window->RoomStartWindow(), nullptr);
 
     // The view: a GL context with what was asked for, drawing its frames.
-    ::ViewPanel* view = window->ViewPanel;
+    ::ViewPanel* view = window->View();
     ASSERT_TRUE(view->ContextCreated());
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     EXPECT_EQ(view->Surface().width(), int(std::lround(view->width() * view->devicePixelRatioF())));
@@ -99,10 +100,10 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     EXPECT_GT(roomPixels, frame.width() * frame.height() / 16 / 10) << "a tenth of the view at least";
 
     // What a person sees then: the 4.5 x 4.5 m room the start window opens with.
-    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(252));
-    EXPECT_EQ(window->SurfaceArea->text(), "20.25 m2");
-    EXPECT_EQ(window->ElementsSurfaceArea->text(), "0.00 m2");
-    EXPECT_EQ(window->ProjectNameTextBox->text(), _TLUM.GetText(230));
+    EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
+    EXPECT_EQ(window->FloorAreaText(), "20.25 m2");
+    EXPECT_EQ(window->OccupiedAreaText(), "0.00 m2");
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), _TLUM.GetText(230));
     Screenshot(*window, QStringLiteral("main_window"));
 
     // An unchanged project closes without the exit window.
@@ -137,7 +138,7 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
         EXPECT_LE(f.depthBufferSize(), 0) << w->objectName().toStdString();
         EXPECT_LE(f.stencilBufferSize(), 0) << w->objectName().toStdString();
     }
-    ::ViewPanel* view = window->ViewPanel;
+    ::ViewPanel* view = window->View();
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     ASSERT_NE(start->Carousel, nullptr);
     {
@@ -240,12 +241,12 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     // While the start window is open the project waits.
     EXPECT_TRUE(window->StartupProjectPending);
     EXPECT_EQ(window->StartupProjectFile, q(folders / "kitchen.tvo"));
-    EXPECT_NE(window->NewProject().StartWindow(), nullptr);
+    EXPECT_NE(window->RoomStartWindow(), nullptr);
     EXPECT_TRUE(dialogs.messages().empty());
 
     // Once the room is started the project is opened; this one is no
     // project file, which is said, and a new room is offered instead.
-    QTest::mouseClick(window->NewProject().StartWindow()->Image18, Qt::LeftButton);
+    QTest::mouseClick(window->RoomStartWindow()->Image18, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().empty(); }, 20000));
     EXPECT_EQ(dialogs.messages()[0].textNumber, 22);
     EXPECT_TRUE(dialogs.messages()[0].text.contains(_TLUM.GetText(25)));
@@ -268,16 +269,16 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     const int walls = document.walls->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.
-    QTest::mouseClick(window->Image13, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().DrawWallsButton(), Qt::LeftButton);
     EXPECT_EQ(window->CurrentTool(), 2);
     ASSERT_NE(tessavo::tools::DialogRysowaniaScianyForm, nullptr);
     EXPECT_TRUE(tessavo::tools::DialogRysowaniaScianyForm->isVisible());
-    EXPECT_FALSE(window->HintStatusBar->text().isEmpty());
+    EXPECT_FALSE(window->HintText().isEmpty());
 
     // Two clicks on the floor, a metre apart about the room's middle, where
     // the frame shows them, draw a wall between them. On a busy machine the
     // window may still be taking its size: wait until the view keeps it.
-    ::ViewPanel* view = window->ViewPanel;
+    ::ViewPanel* view = window->View();
     QSize settled;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

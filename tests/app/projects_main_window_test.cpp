@@ -10,6 +10,7 @@
 // about window. Screenshots of the views go into the working folder.
 #include "tests/app/program_fixture.h"
 
+#include "app/MainFormTiles.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "catalogue/ElemBase.h"
@@ -98,11 +99,11 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     ASSERT_TRUE(StartEditing());
     session::Hands hands(*window);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window->TileProducentComboBox->count() > 0 && !hands.Tiles().TileListFilling(); }, 20000));
-    QComboBox* producers = window->TileProducentComboBox;
+        [&] { return window->Tiles().ProducerList()->count() > 0 && !hands.Tiles().TileListFilling(); }, 20000));
+    QComboBox* producers = window->Tiles().ProducerList();
     producers->setCurrentIndex(producers->findText(QStringLiteral("Ceramika Wisła")));
     ASSERT_GE(producers->currentIndex(), 0);
-    QComboBox* collections = window->TileCollectionComboBox;
+    QComboBox* collections = window->Tiles().CollectionList();
     collections->setCurrentIndex(collections->findText(QStringLiteral("Carrara")));
     ASSERT_GE(collections->currentIndex(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hands.Tiles().TileListFilling(); }, 20000));
@@ -139,12 +140,12 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         hands.Tiles().ApplyTileLayout(*layout);
         view->selectionCallback(view->selectionCallbackData, -1, -1);
 
-        QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+        QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
         ASSERT_TRUE(cell);
         ASSERT_TRUE(hands.DropTile(decorRow, *cell));
         ASSERT_EQ(GetTileLayer3DList()->Count(), 1);
-        QTest::mouseClick(window->SingleTileImage, Qt::LeftButton);
+        QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
     }
     {
         SCOPED_TRACE("a paint on the second wall, the floor turned");
@@ -212,18 +213,18 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         Doc().RebuildScene();
     }
     ResetReflectionFactor();
-    window->ReflectionUp1->trigger();
-    window->ReflectionUp1->trigger();
+    window->ProjectsAndViews().ReflectionUpAction()->trigger();
+    window->ProjectsAndViews().ReflectionUpAction()->trigger();
     Doc().DeselectAll();
     const contents::Fields saved = contents::Of(Doc());
 
     // Saved under a name without extension: "łazienka.tvo", with the view's picture.
     dialogs.pickNextFile(folders / "łazienka");
-    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
     const fs::path file = folders / "łazienka.tvo";
     ASSERT_TRUE(fs::is_regular_file(file));
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("łazienka"));
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("łazienka"));
     EXPECT_FALSE(Doc().modified);
     {
         TFileStream in(file, TFileStream::Mode::OpenRead);
@@ -242,8 +243,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     auto expectTheSavedRoom = [&](const QString& name) {
         EXPECT_EQ(contents::Joined(contents::Differences(saved, contents::Of(Doc()))), "");
         EXPECT_FALSE(Doc().LastProjectLoad().LostSomething()) << Doc().LastProjectLoad().LossText();
-        EXPECT_EQ(window->ProjectNameTextBox->text(), name);
-        EXPECT_EQ(window->ProjectNameEdit->text(), name) << "what the next save offers";
+        EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), name);
+        EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), name) << "what the next save offers";
         EXPECT_FALSE(Doc().modified);
         EXPECT_TRUE(Doc().sceneBuilt);
     };
@@ -253,7 +254,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         forgetTheRoomsLook();
         ScriptedDialogs script;
         script.pickNextFile(file);
-        QTest::mouseClick(window->Image10, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         EXPECT_TRUE(script.messages().empty());
         expectTheSavedRoom(QStringLiteral("łazienka"));
         Screenshot(*window, QStringLiteral("projects_reopened"));
@@ -282,10 +283,10 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     TWalls* walls = Doc().walls.get();
     ASSERT_NE(walls, nullptr);
     dialogs.pickNextFile(folders / "room");
-    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
     ASSERT_TRUE(fs::is_regular_file(folders / "room.tvo"));
     EXPECT_EQ(dialogs.fileDialogs().back().title, _TLUM.GetText(17));
-    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("room"));
 
     using namespace projectbytes;
     const std::string saved = ReadBytes(folders / "room.tvo");
@@ -324,7 +325,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
             script.pickNextFile(*c.file);
         else
             script.cancelNextFile();
-        QTest::mouseClick(window->Image10, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         std::vector<int> expected{232};
         if (otherDatabase) expected.push_back(24);
         if (c.text) expected.push_back(c.text);
@@ -334,14 +335,14 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
         }
         EXPECT_EQ(Doc().walls.get(), walls);
         EXPECT_TRUE(Doc().modified);
-        EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("room"));
+        EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("room"));
         EXPECT_TRUE(window->EditingActive);
     }
 
     // Asked first, "no" keeps everything and shows no dialog.
     ScriptedDialogs script;
     script.answerNext(MessageAnswer::No);
-    QTest::mouseClick(window->Image10, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     EXPECT_TRUE(script.fileDialogs().empty());
     EXPECT_TRUE(Doc().modified);
 }
@@ -349,46 +350,46 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
 TEST_F(ProjectsInTheProgram, TheProjectNameBox) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartEditing());
-    QTest::mouseDClick(window->ProjectNameTextBox, Qt::LeftButton);
-    ASSERT_TRUE(window->ProjectNameEdit->isVisible());
-    EXPECT_FALSE(window->ProjectNameTextBox->isVisible());
-    QTest::keyClicks(window->ProjectNameEdit, QStringLiteral("my flat/2"));
-    EXPECT_EQ(window->ProjectNameEdit->text(), QStringLiteral("myflat2"));
-    QTest::keyClick(window->ProjectNameEdit, Qt::Key_Return);
-    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
-    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("myflat2"));
+    QTest::mouseDClick(window->ProjectsAndViews().ProjectNameBox(), Qt::LeftButton);
+    ASSERT_TRUE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
+    EXPECT_FALSE(window->ProjectsAndViews().ProjectNameBox()->isVisible());
+    QTest::keyClicks(window->ProjectsAndViews().ProjectNameEditor(), QStringLiteral("my flat/2"));
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), QStringLiteral("myflat2"));
+    QTest::keyClick(window->ProjectsAndViews().ProjectNameEditor(), Qt::Key_Return);
+    EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("myflat2"));
     // The save proposes the name.
     dialogs.cancelNextFile();
-    QTest::mouseClick(window->Image11, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
     EXPECT_EQ(dialogs.fileDialogs().back().fileName, fs::path("myflat2.tvo"));
 
     // Esc leaves the box with the name shown before; an empty name stays in it.
-    QTest::mouseDClick(window->ProjectNameTextBox, Qt::LeftButton);
-    window->ProjectNameEdit->clear();
-    QTest::keyClick(window->ProjectNameEdit, Qt::Key_Return);
-    EXPECT_TRUE(window->ProjectNameEdit->isVisible());
-    QTest::keyClicks(window->ProjectNameEdit, QStringLiteral("other"));
-    QTest::keyClick(window->ProjectNameEdit, Qt::Key_Escape);
-    EXPECT_FALSE(window->ProjectNameEdit->isVisible());
-    EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("myflat2"));
+    QTest::mouseDClick(window->ProjectsAndViews().ProjectNameBox(), Qt::LeftButton);
+    window->ProjectsAndViews().ProjectNameEditor()->clear();
+    QTest::keyClick(window->ProjectsAndViews().ProjectNameEditor(), Qt::Key_Return);
+    EXPECT_TRUE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
+    QTest::keyClicks(window->ProjectsAndViews().ProjectNameEditor(), QStringLiteral("other"));
+    QTest::keyClick(window->ProjectsAndViews().ProjectNameEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
+    EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("myflat2"));
 }
 
 TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartEditing());
-    tessavo::app::ViewCommands& views = window->ViewsUi->Views();
+    tessavo::app::ViewCommands& views = window->ProjectsAndViews().Views();
 
     // The 2D tab: the top view with the rotation popup and the 2D band.
-    QTest::mouseClick(window->Text1, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_FALSE(View()->GetCamera().IsPerspective());
     EXPECT_EQ(View()->sceneMode, 0);
-    TIsometricProjectionForm* popup = window->ViewsUi->Popup();
+    TIsometricProjectionForm* popup = window->ProjectsAndViews().Popup();
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_TRUE(window->Image32->isVisible());
-    EXPECT_FALSE(window->Image33->isVisible());
-    EXPECT_FALSE(window->Layout13->isVisible());
-    QTest::mouseClick(window->Image32, Qt::LeftButton);
+    EXPECT_TRUE(window->ProjectsAndViews().DimensionLinesButton()->isVisible());
+    EXPECT_FALSE(window->ProjectsAndViews().WalkButton()->isVisible());
+    EXPECT_FALSE(window->ProjectsAndViews().AnimationButtons()->isVisible());
+    QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
     EXPECT_TRUE(View()->measuringLinesShown);
     Screenshot(*window, QStringLiteral("views_top"));
 
@@ -400,57 +401,57 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     Screenshot(*window, QStringLiteral("views_side"));
 
     // The 3D tab: the default camera, the popup gone.
-    QTest::mouseClick(window->Text2, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(View()->sceneMode, 1);
-    EXPECT_TRUE(window->Image33->isVisible());
+    EXPECT_TRUE(window->ProjectsAndViews().WalkButton()->isVisible());
 
     // The person view: shown at the person's eye until the next frame.
-    QTest::mouseClick(window->Image19, Qt::LeftButton);
-    EXPECT_FALSE(window->Image25->isEnabled());
+    QTest::mouseClick(window->ProjectsAndViews().PersonButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->ProjectsAndViews().OrbitButton()->isEnabled());
     ASSERT_TRUE(WaitForCamera());
-    EXPECT_TRUE(window->Image25->isEnabled());
+    EXPECT_TRUE(window->ProjectsAndViews().OrbitButton()->isEnabled());
     EXPECT_NEAR(View()->GetCamera().eye.z, 1.7, 1e-9);
     Screenshot(*window, QStringLiteral("views_person"));
 
     // The field of view.
-    window->TrackBar2->setValue(70);
+    window->ProjectsAndViews().FieldOfViewBar()->setValue(70);
     EXPECT_EQ(View()->GetCamera().fieldOfView, 70.0);
-    EXPECT_EQ(window->Text19->text(), QStringLiteral("70°"));
-    QTest::mouseClick(window->Image34, Qt::LeftButton);
-    EXPECT_EQ(window->TrackBar2->value(), 45.0);
+    EXPECT_EQ(window->ProjectsAndViews().FieldOfViewText()->text(), QStringLiteral("70°"));
+    QTest::mouseClick(window->ProjectsAndViews().FieldOfViewResetButton(), Qt::LeftButton);
+    EXPECT_EQ(window->ProjectsAndViews().FieldOfViewBar()->value(), 45.0);
 
     // The walk-through: in after its move, out with Esc.
-    QTest::mouseClick(window->Image33, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().WalkButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_TRUE(views.WalkThroughActive());
-    EXPECT_EQ(window->HintStatusBar->text(), _TLUM.GetText(327));
-    EXPECT_EQ(window->ViewPanel->OnMouseDown, nullptr);
+    EXPECT_EQ(window->HintText(), _TLUM.GetText(327));
+    EXPECT_EQ(window->View()->OnMouseDown, nullptr);
     Screenshot(*window, QStringLiteral("views_walk"));
-    QTest::keyClick(window->ViewPanel, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !views.WalkThroughActive() && window->ViewPanel->OnMouseDown; }, 5000));
-    EXPECT_NE(window->ViewPanel->cursor().shape(), Qt::BlankCursor);
+    QTest::keyClick(window->View(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !views.WalkThroughActive() && window->View()->OnMouseDown; }, 5000));
+    EXPECT_NE(window->View()->cursor().shape(), Qt::BlankCursor);
 
     // F5 and F6, collision control.
     ResetReflectionFactor();
-    window->ReflectionUp1->trigger();
+    window->ProjectsAndViews().ReflectionUpAction()->trigger();
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
-    QTest::mouseClick(window->Image16, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
     EXPECT_FALSE(Doc().collisionMode);
-    EXPECT_EQ(window->Image16->iconName(), QStringLiteral("collision-off"));
-    QTest::mouseClick(window->Image16, Qt::LeftButton);
+    EXPECT_EQ(window->ProjectsAndViews().CollisionButton()->iconName(), QStringLiteral("collision-off"));
+    QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
     EXPECT_TRUE(Doc().collisionMode);
 
     // The lighting tab on this machine: the photo renderer's answer decides.
     window->PhotoRenderSupported = false;
-    QTest::mouseClick(window->Text6, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().LightingTab(), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages().back().textNumber, 284);
-    EXPECT_FALSE(window->Layout21->isVisible());
+    EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());
 
     // The logo opens the about window.
     dialogs.answerNextWindow(1);
-    QTest::mouseClick(window->Image6, Qt::LeftButton);
+    QTest::mouseClick(window->ProjectsAndViews().LogoButton(), Qt::LeftButton);
     ASSERT_FALSE(dialogs.windows().empty());
     EXPECT_EQ(dialogs.windows().back().window, QStringLiteral("TAboutForm1"));
 }

@@ -16,6 +16,7 @@
 #include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Cupboards.h"
 #include "app/forms/OpenProjectForm.h"
@@ -70,12 +71,12 @@ protected:
     bool StartInRoom() {
         if (!(window = StartInFirstRoom(program))) return false;
         return QTest::qWaitFor(
-            [&] { return window->TileProducentComboBox->count() > 0 && !Tiles().TileListFilling(); }, 20000);
+            [&] { return window->Tiles().ProducerList()->count() > 0 && !Tiles().TileListFilling(); }, 20000);
     }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }
-    TMainFormReport& Report() { return *window->ReportUi; }
-    tessavo::app::TilesCommands& Tiles() { return window->TilesPanel->Commands(); }
+    TMainFormReport& Report() { return window->Report(); }
+    tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
     TWallSegment* Wall(int i) { return Doc().walls->Segments[static_cast<std::size_t>(i)]; }
 
     // The camera in the room's middle looking at wall 0 and a little down:
@@ -92,7 +93,7 @@ protected:
     }
     // The drop of a list row at a view point, as the list and the panel hand it on.
     bool Drop(tessavo::ui::ImageListBox* list, int row, QPoint at, const char* mimeType) {
-        ::ViewPanel* panel = window->ViewPanel;
+        ::ViewPanel* panel = window->View();
         if (!panel->OnDragOver || !panel->OnDragDrop) return false;
         tessavo::app::ViewDragInput in;
         const qreal dpr = panel->devicePixelRatioF();
@@ -108,7 +109,7 @@ protected:
     // dropped on the layer; the tile, or null when it did not take.
     TTile* LayTile(const std::function<bool(const TTile*)>& wanted, const TObject3D* mesh, const std::string& layer) {
         const std::optional<QPoint> at = PointOn(mesh, layer);
-        tessavo::ui::ImageListBox* list = window->TilesListBox;
+        tessavo::ui::ImageListBox* list = window->Tiles().TileList();
         for (int row = 0; at && row < list->count(); ++row) {
             TTile* tile = Tiles().GetShownTile(list->tagAt(row));
             if (!tile || !wanted(tile)) continue;
@@ -123,26 +124,26 @@ protected:
     // The bath of the sample's "Baths" category dropped on the floor 40 cm
     // from the middle of wall 2, looking down on the room.
     TElementEx* PlaceBath() {
-        auto& entries = window->ElementsUi->Commands().CategoryEntries();
+        auto& entries = window->Elements().Commands().CategoryEntries();
         int entry = -1;
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (entries[i].name == "Baths") entry = static_cast<int>(i);
         if (entry < 0) return nullptr;
-        QWidget* row = window->ListBox1->itemWidget(window->ListBox1->item(entry));
+        QWidget* row = window->Elements().CategoryList()->itemWidget(window->Elements().CategoryList()->item(entry));
         QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
         if (!header) return nullptr;
         QTest::mouseClick(header, Qt::LeftButton);
         const bool listed = QTest::qWaitFor(
             [&] {
-                return window->ElementList && !window->LoadingBackground->isVisible() &&
-                       window->ObjectListBox->count() == window->ElementList->Count() &&
-                       window->ObjectListBox->count() > 0;
+                return window->ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+                       window->Elements().ObjectList()->count() == window->ElementList->Count() &&
+                       window->Elements().ObjectList()->count() > 0;
             },
             30000);
         if (!listed) return nullptr;
         int bath = -1;
-        for (int i = 0; i < window->ObjectListBox->count(); ++i)
-            if (window->ObjectListBox->item(i)->text() == QStringLiteral("Bath Lina 160")) bath = i;
+        for (int i = 0; i < window->Elements().ObjectList()->count(); ++i)
+            if (window->Elements().ObjectList()->item(i)->text() == QStringLiteral("Bath Lina 160")) bath = i;
         if (bath < 0) return nullptr;
 
         session::Hands(*window).LookDown();
@@ -159,7 +160,7 @@ protected:
         const QPoint at(static_cast<int>(std::lround(wx / f.pixelRatio)),
                         static_cast<int>(std::lround((f.viewport[3] - wy) / f.pixelRatio)));
 
-        tessavo::ui::ImageListBox* list = window->ObjectListBox;
+        tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
         list->setCurrentRow(bath);
         emit list->dragStarting(list->tagAt(bath));
         const bool taken = Drop(list, bath, at, "application/x-tessavo-element");
@@ -211,7 +212,7 @@ TEST_F(ReportMainWindowTest, TheSummaryButtonShowsTheRoomsElementsAndTilesAndTak
     ScriptedDialogs& dialogs = *scripted;
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(FurnishAndTile());
-    ASSERT_TRUE(window->Image31->isEnabled());
+    ASSERT_TRUE(window->Report().SummaryButton()->isEnabled());
 
     bool shown = false;
     Report().RunReportWindow = [&](TRaportForm1& report) {
@@ -241,7 +242,7 @@ TEST_F(ReportMainWindowTest, TheSummaryButtonShowsTheRoomsElementsAndTilesAndTak
         EXPECT_FALSE(report.Text6->text().isEmpty());
 
         // Beside the catalogue panel, at its top.
-        const QPoint panelTop = window->LeftPanelLayout->mapToGlobal(QPoint(0, 0));
+        const QPoint panelTop = window->Elements().LeftPanel()->mapToGlobal(QPoint(0, 0));
         report.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
         EXPECT_EQ(report.geometry().top(), panelTop.y());
@@ -276,7 +277,7 @@ TEST_F(ReportMainWindowTest, TheSummaryButtonShowsTheRoomsElementsAndTilesAndTak
         EXPECT_EQ(dialogs.windows()[2].window, QStringLiteral("TTilePropertiesForm1"));
         report.Image2->click();
     };
-    QTest::mouseClick(window->Image31, Qt::LeftButton);
+    QTest::mouseClick(window->Report().SummaryButton(), Qt::LeftButton);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(dialogs.messages().empty());
 
@@ -327,7 +328,7 @@ TEST_F(ReportMainWindowTest, SnapshotsTakenInTheSnapshotWindowBecomeAPdfReport) 
     Doc().DeselectAll();
     window->RepaintView();
 
-    QTest::mouseClick(window->Image35, Qt::LeftButton);
+    QTest::mouseClick(window->Report().PdfButton(), Qt::LeftButton);
     TSnapshotForm* snapshots = Report().SnapshotWindow();
     ASSERT_NE(snapshots, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(snapshots));
@@ -362,7 +363,7 @@ TEST_F(ReportMainWindowTest, SnapshotsTakenInTheSnapshotWindowBecomeAPdfReport) 
     EXPECT_EQ(snapshots->ImageListBox1->count(), 2);
 
     // Written: two pages with the project's name and the tiles in view.
-    window->ProjectNameTextBox->setText(QStringLiteral("Blue bathroom"));
+    window->ProjectsAndViews().ProjectNameBox()->setText(QStringLiteral("Blue bathroom"));
     dialogs.pickNextFile(out / "tiles");
     QTest::mouseClick(snapshots->Image3, Qt::LeftButton);
     const std::filesystem::path pdf = out / "tiles.pdf";
@@ -388,9 +389,9 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
 
     // The save button: the chosen name with .bmp, the view's size cut to
     // whole eights, 24 bits.
-    window->ProjectNameEdit->setText(QStringLiteral("Bathroom"));
+    window->ProjectsAndViews().ProjectNameEditor()->setText(QStringLiteral("Bathroom"));
     dialogs.pickNextFile(out / "view.png");
-    QTest::mouseClick(window->Image15, Qt::LeftButton);
+    QTest::mouseClick(window->Report().SaveViewButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
     EXPECT_EQ(dialogs.fileDialogs()[0].fileName, std::filesystem::path("Bathroom.bmp"));
     std::ifstream in(out / "view.bmp", std::ios::binary);
@@ -409,7 +410,7 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
     EXPECT_EQ(le(18, 4), capture.width());
     EXPECT_EQ(le(22, 4), capture.height());
     EXPECT_EQ(le(28, 2), 24);
-    EXPECT_GE(capture.width(), window->ViewPanel->width() - 8);
+    EXPECT_GE(capture.width(), window->View()->width() - 8);
 
     // The print button and Ctrl+P in the view: one page with the view's picture.
     int printed = 0;
@@ -419,9 +420,9 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
         printer.setOutputFileName(q(out / ("print" + std::to_string(printed) + ".pdf")));
         return true;
     };
-    QTest::mouseClick(window->Image12, Qt::LeftButton);
-    window->ViewPanel->setFocus();
-    QTest::keyClick(window->ViewPanel, Qt::Key_P, Qt::ControlModifier);
+    QTest::mouseClick(window->Report().PrintButton(), Qt::LeftButton);
+    window->View()->setFocus();
+    QTest::keyClick(window->View(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(printed, 2);
     for (const char* name : {"print1.pdf", "print2.pdf"}) {
         const std::filesystem::path pdf = out / name;
@@ -439,7 +440,7 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
         ++printed;
         return false;
     };
-    QTest::mouseClick(window->Image12, Qt::LeftButton);
+    QTest::mouseClick(window->Report().PrintButton(), Qt::LeftButton);
     EXPECT_EQ(printed, 3);
     EXPECT_FALSE(std::filesystem::exists(out / "print3.pdf"));
     EXPECT_TRUE(dialogs.messages().empty());
@@ -450,7 +451,7 @@ TEST_F(ReportMainWindowTest, TheViewIsSavedAsABitmapAndPrintedFromTheToolbarAndC
         printer.setOutputFileName(q(out / "no such folder" / "print.pdf"));
         return true;
     };
-    QTest::mouseClick(window->Image12, Qt::LeftButton);
+    QTest::mouseClick(window->Report().PrintButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].textNumber, 360);
     EXPECT_EQ(dialogs.messages()[0].style, tessavo::ui::MessageStyle::Error);
@@ -462,8 +463,8 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
     ASSERT_TRUE(StartInRoom());
     // The designer, with a new design from its gallery.
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
-    QTest::mouseClick(window->Text4, Qt::LeftButton);
-    tessavo::app::CupboardCommands& cupboards = window->CupboardsUi->Commands();
+    QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
+    tessavo::app::CupboardCommands& cupboards = window->Cupboards().Commands();
     ASSERT_TRUE(cupboards.InDesigner());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cupboards.Listing(); }, 60000));
 
@@ -502,12 +503,12 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
         EXPECT_FALSE(report.Layout1->isVisibleTo(&report));
         EXPECT_TRUE(report.Layout2->isVisibleTo(&report));
         // A narrow panel over the catalogue, as high as it.
-        const QPoint panelTop = window->LeftPanelLayout->mapToGlobal(QPoint(0, 0));
+        const QPoint panelTop = window->Elements().LeftPanel()->mapToGlobal(QPoint(0, 0));
         report.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
         EXPECT_EQ(report.geometry().topLeft(), QPoint(window->mapToGlobal(QPoint(0, 0)).x(), panelTop.y()));
-        EXPECT_EQ(report.height(), window->LeftPanelLayout->height());
-        EXPECT_GE(report.width(), window->LeftPanelLayout->width());
+        EXPECT_EQ(report.height(), window->Elements().LeftPanel()->height());
+        EXPECT_GE(report.width(), window->Elements().LeftPanel()->width());
         EXPECT_LE(report.ListView1->header()->length(), report.ListView1->viewport()->width())
             << "every column of the cupboards' list whole";
         // The tree names every cupboard placed.
@@ -522,7 +523,7 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
         QTest::mouseClick(report.Image3, Qt::LeftButton);
         report.Image2->click();
     };
-    QTest::mouseClick(window->Image31, Qt::LeftButton);
+    QTest::mouseClick(window->Report().SummaryButton(), Qt::LeftButton);
     ASSERT_TRUE(shown);
     ASSERT_EQ(printed, 1);
     const std::filesystem::path pdf = out / "valuation1.pdf";
@@ -537,7 +538,7 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
                                std::filesystem::copy_options::overwrite_existing);
 
     // In the designer the toolbar's print button prints the view.
-    QTest::mouseClick(window->Image12, Qt::LeftButton);
+    QTest::mouseClick(window->Report().PrintButton(), Qt::LeftButton);
     ASSERT_EQ(printed, 2);
     EXPECT_EQ(Pages(PdfInfo(out / "valuation2.pdf")), 1);
     EXPECT_EQ(RunTool("pdftotext", {q(out / "valuation2.pdf"), "-"}).out.find(names[0]), std::string::npos)

@@ -60,8 +60,8 @@ public:
 
     TObjectsManager& Doc() const { return *w.Document; }
     TMyOpenGL* View() const { return w.GetRenderer(); }
-    tessavo::app::TilesCommands& Tiles() const { return w.TilesPanel->Commands(); }
-    tessavo::app::ElementsCommands& Elements() const { return w.ElementsUi->Commands(); }
+    tessavo::app::TilesCommands& Tiles() const { return w.Tiles().Commands(); }
+    tessavo::app::ElementsCommands& Elements() const { return w.Elements().Commands(); }
     static TTileObject3DLayerManager* Register() { return TTilesDBLoader::Instance()->GetLayerManager(); }
     TWallSegment* Segment(int i) const { return Doc().walls->Segments[static_cast<std::size_t>(i)]; }
 
@@ -129,15 +129,15 @@ public:
 
     // ---- frames and pixels ----
     QImage Frame() {
-        w.ViewPanel->repaint();
-        return w.ViewPanel->grabFramebuffer();
+        w.View()->repaint();
+        return w.View()->grabFramebuffer();
     }
     // The view's framebuffer as it stands, without painting (which would end
     // the lighting view).
     QImage PanelFrame() {
         TMyOpenGL* view = View();
         if (!view->MakeCurrent()) return {};
-        const tessavo::gl::Surface& surface = w.ViewPanel->Surface();
+        const tessavo::gl::Surface& surface = w.View()->Surface();
         tessavo::gl::Offscreen copy;
         if (!copy.create(surface.width(), surface.height())) return {};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.framebuffer());
@@ -165,7 +165,7 @@ public:
         return n;
     }
     QPoint Device(QPoint logical) const {
-        const qreal dpr = w.ViewPanel->devicePixelRatioF();
+        const qreal dpr = w.View()->devicePixelRatioF();
         return {static_cast<int>(logical.x() * dpr), static_cast<int>(logical.y() * dpr)};
     }
     // The view pixel (logical) over a scene point; nullopt behind the eye.
@@ -183,7 +183,7 @@ public:
         TMyOpenGL* view = View();
         view->Render(true, false);
         view->CaptureIdImage();
-        const QSize size = w.ViewPanel->size();
+        const QSize size = w.View()->size();
         std::vector<std::vector<QPoint>> found(layers.size());
         for (int y = 4; y < size.height() - 4; y += 8)
             for (int x = 4; x < size.width() - 4; x += 8) {
@@ -203,17 +203,17 @@ public:
     // ---- tiles ----
     // The list's rows in order, with their tiles.
     int RowOf(const std::function<bool(const TTile*)>& wanted) const {
-        for (int i = 0; i < w.TilesListBox->count(); ++i) {
-            const TTile* t = Tiles().GetShownTile(w.TilesListBox->tagAt(i));
+        for (int i = 0; i < w.Tiles().TileList()->count(); ++i) {
+            const TTile* t = Tiles().GetShownTile(w.Tiles().TileList()->tagAt(i));
             if (t && wanted(t)) return i;
         }
         return -1;
     }
-    TTile* TileAt(int row) const { return Tiles().GetShownTile(w.TilesListBox->tagAt(row)); }
+    TTile* TileAt(int row) const { return Tiles().GetShownTile(w.Tiles().TileList()->tagAt(row)); }
     // The row pressed in the tile list (the drag's start), then its drop at
     // the view point as the panel hands a drop on. False when the view refused it.
     bool DropTile(int row, QPoint at) {
-        tessavo::ui::ImageListBox* list = w.TilesListBox;
+        tessavo::ui::ImageListBox* list = w.Tiles().TileList();
         list->scrollToItem(list->item(row));
         const QPoint centre = list->visualItemRect(list->item(row)).center();
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre);
@@ -221,7 +221,7 @@ public:
         return Drop(list->tagAt(row), at, "application/x-tessavo-tile");
     }
     bool Drop(int tag, QPoint at, const char* mimeType) {
-        ::ViewPanel* panel = w.ViewPanel;
+        ::ViewPanel* panel = w.View();
         if (!panel->OnDragOver || !panel->OnDragDrop) return false;
         tessavo::app::ViewDragInput in;
         const qreal dpr = panel->devicePixelRatioF();
@@ -246,7 +246,7 @@ public:
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (entries[i].name == name) entry = static_cast<int>(i);
         if (entry < 0) return false;
-        QWidget* row = w.ListBox1->itemWidget(w.ListBox1->item(entry));
+        QWidget* row = w.Elements().CategoryList()->itemWidget(w.Elements().CategoryList()->item(entry));
         QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
         if (!header) return false;
         QTest::mouseClick(header, Qt::LeftButton);
@@ -254,19 +254,20 @@ public:
         return QTest::qWaitFor([&] { return Elements().ChosenCategory() == id; }, 5000) &&
                QTest::qWaitFor(
                    [&] {
-                       return w.ElementList && !w.LoadingBackground->isVisible() && w.ObjectListBox->count() > 0 &&
-                              w.ObjectListBox->count() == w.ElementList->Count();
+                       const int listed = w.Elements().ObjectList()->count();
+                       return w.ElementList && !w.Elements().LoadingOverlay()->isVisible() && listed > 0 &&
+                              listed == w.ElementList->Count();
                    },
                    30000);
     }
     int ElementRow(const QString& name) const {
-        for (int i = 0; i < w.ObjectListBox->count(); ++i)
-            if (w.ObjectListBox->item(i)->text() == name) return i;
+        for (int i = 0; i < w.Elements().ObjectList()->count(); ++i)
+            if (w.Elements().ObjectList()->item(i)->text() == name) return i;
         return -1;
     }
     // The row dragged from the object list onto a view point.
     bool DropElement(int row, QPoint at) {
-        tessavo::ui::ImageListBox* list = w.ObjectListBox;
+        tessavo::ui::ImageListBox* list = w.Elements().ObjectList();
         list->setCurrentRow(row);
         emit list->dragStarting(list->tagAt(row));
         const bool taken = Drop(list->tagAt(row), at, "application/x-tessavo-element");

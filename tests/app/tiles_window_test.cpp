@@ -48,10 +48,10 @@ protected:
     // The program with the room of the start window's first shape, in editing.
     bool StartInRoom() {
         if (!(window = StartInFirstRoom(program))) return false;
-        return QTest::qWaitFor([&] { return window->TileProducentComboBox->count() > 0 && !Tiles().TileListFilling(); },
-                               20000);
+        return QTest::qWaitFor(
+            [&] { return window->Tiles().ProducerList()->count() > 0 && !Tiles().TileListFilling(); }, 20000);
     }
-    tessavo::app::TilesCommands& Tiles() { return window->TilesPanel->Commands(); }
+    tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }
     TWallSegment* Wall(int i) { return Doc().walls->Segments[static_cast<std::size_t>(i)]; }
@@ -67,8 +67,8 @@ protected:
         Frame();
     }
     QImage Frame() {
-        window->ViewPanel->repaint();
-        return window->ViewPanel->grabFramebuffer();
+        window->View()->repaint();
+        return window->View()->grabFramebuffer();
     }
     // A point of the view (view pixels) near the middle of what shows the layer.
     std::optional<QPoint> PointOn(const TObject3D* mesh, const std::string& layer) {
@@ -77,11 +77,11 @@ protected:
     // Presses a row of the tile list (the drag start) and drops it at the point
     // the way the view's panel hands a drop on.
     void DragTileTo(int row, QPoint at, bool shift = false) {
-        tessavo::ui::ImageListBox* list = window->TilesListBox;
+        tessavo::ui::ImageListBox* list = window->Tiles().TileList();
         list->scrollToItem(list->item(row));
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-        ::ViewPanel* panel = window->ViewPanel;
+        ::ViewPanel* panel = window->View();
         ASSERT_TRUE(panel->OnDragOver && panel->OnDragDrop) << "the press points the view's drops at the tile list";
         tessavo::app::ViewDragInput in;
         const qreal dpr = panel->devicePixelRatioF();
@@ -93,8 +93,8 @@ protected:
         if (panel->OnDragOver(in)) panel->OnDragDrop(in);
     }
     int RowOf(const std::function<bool(const TTile*)>& wanted) {
-        for (int i = 0; i < window->TilesListBox->count(); ++i)
-            if (wanted(Tiles().GetShownTile(window->TilesListBox->tagAt(i)))) return i;
+        for (int i = 0; i < window->Tiles().TileList()->count(); ++i)
+            if (wanted(Tiles().GetShownTile(window->Tiles().TileList()->tagAt(i)))) return i;
         return -1;
     }
     static int ChangedPixels(const QImage& a, const QImage& b, QPoint at, int radius) {
@@ -115,14 +115,14 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
 
     // The selectors: the sample's four producers; the first one's first
     // collection is listed.
-    QComboBox* producers = window->TileProducentComboBox;
-    QComboBox* collections = window->TileCollectionComboBox;
+    QComboBox* producers = window->Tiles().ProducerList();
+    QComboBox* collections = window->Tiles().CollectionList();
     ASSERT_EQ(producers->count(), 4);
     EXPECT_EQ(producers->currentIndex(), 0);
     EXPECT_GT(collections->count(), 1);
-    EXPECT_FALSE(window->TileSubCollectionCombobox->isVisible()) << "the sample has no sub-collections";
-    EXPECT_EQ(window->TilesListBox->count(), static_cast<int>(Tiles().ShownTiles.size()));
-    EXPECT_GT(window->TilesListBox->count(), 0);
+    EXPECT_FALSE(window->Tiles().SubCollectionList()->isVisible()) << "the sample has no sub-collections";
+    EXPECT_EQ(window->Tiles().TileList()->count(), static_cast<int>(Tiles().ShownTiles.size()));
+    EXPECT_GT(window->Tiles().TileList()->count(), 0);
 
     // Another producer and its second collection, as a person picks them.
     producers->setCurrentIndex(producers->findText(QStringLiteral("Terra Nova")));
@@ -130,7 +130,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     collections->setCurrentIndex(1);
     const QString collection = collections->currentText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Tiles().TileListFilling(); }, 20000));
-    ASSERT_GT(window->TilesListBox->count(), 3);
+    ASSERT_GT(window->Tiles().TileList()->count(), 3);
     for (TTile* t : Tiles().ShownTiles) {
         ASSERT_NE(t->GetNode(), nullptr);
         EXPECT_EQ(tessavo::Cp1250ToQString(t->GetNode()->GetData()->name), collection);
@@ -144,7 +144,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     ASSERT_TRUE(onBand);
     const int wallRow = RowOf([](const TTile* t) { return t->type == 2 || t->type == 4; });
     ASSERT_GE(wallRow, 0);
-    TTile* wallTile = Tiles().GetShownTile(window->TilesListBox->tagAt(wallRow));
+    TTile* wallTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(wallRow));
     const QImage before = Frame();
     Doc().modified = false;
     DragTileTo(wallRow, *onBand);
@@ -157,9 +157,9 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 2);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0xFFFFFF);
     EXPECT_TRUE(Doc().modified);
-    EXPECT_EQ(window->TilesListBox->selectedTag(), -1);
+    EXPECT_EQ(window->Tiles().TileList()->selectedTag(), -1);
     const QImage after = Frame();
-    const qreal dpr = window->ViewPanel->devicePixelRatioF();
+    const qreal dpr = window->View()->devicePixelRatioF();
     const QPoint device(static_cast<int>(onBand->x() * dpr), static_cast<int>(onBand->y() * dpr));
     EXPECT_GT(ChangedPixels(before, after, device, 6), 40) << "the band shows the tiles";
 
@@ -168,7 +168,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     ASSERT_TRUE(onFloor);
     const int floorRow = RowOf([](const TTile* t) { return t->type == 1 || t->type == 4; });
     ASSERT_GE(floorRow, 0);
-    TTile* floorTile = Tiles().GetShownTile(window->TilesListBox->tagAt(floorRow));
+    TTile* floorTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(floorRow));
     DragTileTo(floorRow, *onFloor);
     ASSERT_NE(Doc().GetFloorLayerTile(0), nullptr);
     EXPECT_EQ(Doc().GetFloorLayerTile(0)->Tile, floorTile);
@@ -180,20 +180,20 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
         View()->selectedId = floor->PickingBase;
         View()->selectedFace = 0;
         View()->selectionCallback(View()->selectionCallbackData, floor->PickingBase, 0);
-        QTest::mouseClick(window->Text8, Qt::LeftButton);  // the tiles page
+        QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page
     };
     selectFloor();
-    ASSERT_TRUE(window->RadioButton2->isVisible());
-    EXPECT_TRUE(window->RadioButton1->isChecked());
+    ASSERT_TRUE(window->Tiles().DiagonalButton()->isVisible());
+    EXPECT_TRUE(window->Tiles().StraightButton()->isChecked());
     Doc().modified = false;
-    QTest::mouseClick(window->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     EXPECT_EQ(Doc().GetWalls()->GetFloorTileAngle(0), 45.0f);
     EXPECT_TRUE(Doc().modified);
-    QTest::mouseClick(window->RadioButton1, Qt::LeftButton);
-    QTest::mouseClick(window->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().StraightButton(), Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     View()->selectionCallback(View()->selectionCallbackData, -1, -1);
     selectFloor();
-    EXPECT_TRUE(window->RadioButton2->isChecked());
+    EXPECT_TRUE(window->Tiles().DiagonalButton()->isChecked());
     Screenshot(*window, QStringLiteral("tiles_room"));
     EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -209,9 +209,9 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     ASSERT_NE(zoneTile, nullptr);
 
     // Single tiles: the mode button, another tile of the list.
-    QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
     EXPECT_EQ(Tiles().SingleTileMode, 1);
-    EXPECT_TRUE(window->TilesB2->isActive());
+    EXPECT_TRUE(window->Tiles().SingleTileButton()->isActive());
     const int other = RowOf([&](const TTile* t) { return t != zoneTile; });
     ASSERT_GE(other, 0);
     Doc().modified = false;
@@ -227,9 +227,9 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     ASSERT_GE(index, 0);
     View()->selectedId = mesh->PickingBase;
     View()->selectedFace = index;
-    window->SelectedTile3DLayerDelete1->trigger();
+    window->Tiles().DeleteDecorativeTileAction()->trigger();
     EXPECT_EQ(inserts->Count(), 0);
-    QTest::mouseClick(window->SingleTileImage, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
     EXPECT_EQ(Tiles().SingleTileMode, 0);
 }
 
@@ -248,8 +248,8 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     View()->selectedId = mesh->PickingBase;
     View()->selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
     View()->selectionCallback(View()->selectionCallbackData, View()->selectedId, View()->selectedFace);
-    ASSERT_TRUE(window->WallPropertiesButton->isVisible());
-    ASSERT_TRUE(window->WallPropertiesButton->isEnabled());
+    ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
+    ASSERT_TRUE(window->Tiles().LayoutButton()->isEnabled());
 
     dialogs.reset();  // the layout window is shown for real
     bool refused = false, shot = false;
@@ -282,7 +282,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
         shot = form->grab().save(QDir::current().absoluteFilePath("tile_layout_window.png"));
         QTest::mouseClick(form->Image7, Qt::LeftButton);
     });
-    QTest::mouseClick(window->WallPropertiesButton, Qt::LeftButton);
+    QTest::mouseClick(window->Tiles().LayoutButton(), Qt::LeftButton);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(shot);
 

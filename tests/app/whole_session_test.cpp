@@ -12,6 +12,7 @@
 #include "tests/app/session_helpers.h"
 
 #include "app/MainFormReport.h"
+#include "app/MainFormTiles.h"
 #include "app/MainFormViews.h"
 #include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/KaflePropForm.h"
@@ -68,7 +69,7 @@ protected:
     }
     bool WaitForTileList() {
         return QTest::qWaitFor(
-            [&] { return window->TileProducentComboBox->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000);
+            [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000);
     }
     bool WaitForCamera() {
         return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
@@ -143,7 +144,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
                                                               {0, 4000}, {0, 2000}, {2000, 2000}};
         EXPECT_EQ(corners, expected);
         EXPECT_EQ(Doc().currentColorScheme, Doc().GetColorScheme(schemes / 2));
-        EXPECT_EQ(window->SurfaceArea->text(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
+        EXPECT_EQ(window->FloorAreaText(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
         EXPECT_TRUE(Doc().sceneBuilt);
         Shot(1, "room");
         lap(1);
@@ -164,9 +165,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         back = hands->Line(backIndex);
         const int before = Doc().walls->SegmentCount();
 
-        QTest::mouseClick(window->Text1, Qt::LeftButton);  // the top view
+        QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);  // the top view
         ASSERT_TRUE(WaitForCamera());
-        QTest::mouseClick(window->Image14, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().DivideButton(), Qt::LeftButton);
         ASSERT_EQ(window->CurrentTool(), 3);
         ASSERT_NE(tessavo::tools::DialogDzieleniaScianForm, nullptr);
         tessavo::tools::DialogDzieleniaScianForm->PageControlPodlogiSciany->setCurrentIndex(
@@ -174,9 +175,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(window->Tools().GetActiveToolParameter(3, "CODZIELIMY"), "SCIANY");
         const auto at = hands->PixelOf(PlanToScene(back.MidX() + back.nx * 40, back.MidY() + back.ny * 40));
         ASSERT_TRUE(at);
-        QTest::mouseMove(window->ViewPanel, *at);
-        QTest::mousePress(window->ViewPanel, Qt::LeftButton, {}, *at);
-        QTest::mouseRelease(window->ViewPanel, Qt::LeftButton, {}, *at);
+        QTest::mouseMove(window->View(), *at);
+        QTest::mousePress(window->View(), Qt::LeftButton, {}, *at);
+        QTest::mouseRelease(window->View(), Qt::LeftButton, {}, *at);
         Shot(2, "divided_top");
         window->EndEditorTool();
         EXPECT_EQ(window->CurrentTool(), 0);
@@ -188,16 +189,16 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(pieces.size(), 2u) << "the back wall in two pieces";
         EXPECT_NEAR(hands->Line(pieces[0]).Length() + hands->Line(pieces[1]).Length(), 5000.0, 1.0);
         EXPECT_NEAR(hands->Line(pieces[0]).Length(), 2500.0, 60.0) << "divided where it was clicked";
-        QTest::mouseClick(window->Text2, Qt::LeftButton);  // back to 3D
+        QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);  // back to 3D
         ASSERT_TRUE(WaitForCamera());
     }
     {
         SCOPED_TRACE("stage 2: tiles on every wall, the floor and one inserted tile");
         // A marble collection with tiles of every kind, as a person picks it.
-        QComboBox* producers = window->TileProducentComboBox;
+        QComboBox* producers = window->Tiles().ProducerList();
         producers->setCurrentIndex(producers->findText(QStringLiteral("Ceramika Wisła")));
         ASSERT_GE(producers->currentIndex(), 0);
-        QComboBox* collections = window->TileCollectionComboBox;
+        QComboBox* collections = window->Tiles().CollectionList();
         collections->setCurrentIndex(collections->findText(QStringLiteral("Carrara")));
         ASSERT_GE(collections->currentIndex(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !hands->Tiles().TileListFilling(); }, 20000));
@@ -208,7 +209,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const int floorRow = hands->RowOf([](const TTile* t) { return t->type == 1; });
         const int decorRow = hands->RowOf([](const TTile* t) { return t->type == 3 && t->height > 100; });
         std::string listed;
-        for (int i = 0; i < window->TilesListBox->count(); ++i)
+        for (int i = 0; i < window->Tiles().TileList()->count(); ++i)
             listed += hands->TileAt(i)->name + " " + std::to_string(hands->TileAt(i)->type) + " " +
                       std::to_string(hands->TileAt(i)->width) + "x" + std::to_string(hands->TileAt(i)->height) + "\n";
         for (int row : {wallRow, otherWallRow, stripRow, upperRow, floorRow, decorRow}) ASSERT_GE(row, 0) << listed;
@@ -232,7 +233,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             view->selectedId = mesh->PickingBase;
             view->selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
             view->selectionCallback(view->selectionCallbackData, view->selectedId, view->selectedFace);
-            ASSERT_TRUE(window->WallPropertiesButton->isVisible());
+            ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
             dialogs.reset();  // the layout window is shown for real
             bool done = false;
             QTimer::singleShot(300, [&] {
@@ -247,7 +248,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
                 QTest::mouseClick(form->Image7, Qt::LeftButton);
                 done = !form->isVisible();
             });
-            QTest::mouseClick(window->WallPropertiesButton, Qt::LeftButton);
+            QTest::mouseClick(window->Tiles().LayoutButton(), Qt::LeftButton);
             dialogs = std::make_unique<ScriptedDialogs>();
             ASSERT_TRUE(done) << "the layout window took the heights";
             for (int i : hands->RoomWalls()) EXPECT_EQ(hands->Segment(i)->DecorBandHeight, 100.0f) << i;
@@ -290,7 +291,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(Hands::Differing(bare, hands->Frame(), hands->Device(*onFloor), 6), 20) << "the floor shows the tiles";
 
         // A single decorative tile in a cell of the first wall's lower band.
-        QTest::mouseClick(window->TilesB2, Qt::LeftButton);
+        QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
         ASSERT_EQ(hands->Tiles().SingleTileMode, 1);
         const int first = hands->RoomWalls()[0];
         const auto cell = hands->PointOn(hands->Segment(first)->Object3D, "SCIANA_PLYTKI");
@@ -301,7 +302,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(inserts->Count(), 1);
         EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
         EXPECT_GT(Hands::Differing(plain, hands->Frame(), hands->Device(*cell), 4), 10) << "the inserted tile shows";
-        QTest::mouseClick(window->SingleTileImage, Qt::LeftButton);
+        QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
         EXPECT_EQ(hands->Tiles().SingleTileMode, 0);
         EXPECT_EQ(hands->BoundTile(first, "SCIANA_PLYTKI"), wallTile) << "the zone keeps its tile around the insert";
         Shot(2, "tiles");
@@ -380,27 +381,27 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
     {
         SCOPED_TRACE("stage 4: views");
         TMyOpenGL* view = hands->View();
-        QTest::mouseClick(window->Text1, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
         EXPECT_FALSE(view->GetCamera().IsPerspective());
         const QImage top = hands->Frame();
-        QTest::mouseClick(window->Image32, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
         EXPECT_TRUE(view->measuringLinesShown);
         EXPECT_GT(Hands::Differing(top, hands->Frame()), 100) << "the dimension lines are drawn";
         Shot(4, "top_dimensions");
 
-        TIsometricProjectionForm* popup = window->ViewsUi->Popup();
+        TIsometricProjectionForm* popup = window->ProjectsAndViews().Popup();
         ASSERT_NE(popup, nullptr);
         QTest::mouseClick(popup->Image(4), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
-        EXPECT_EQ(window->ViewsUi->Views().LastSideViewKind, 1);
+        EXPECT_EQ(window->ProjectsAndViews().Views().LastSideViewKind, 1);
         EXPECT_TRUE(view->isometricView);
         EXPECT_GT(Hands::Differing(top, hands->Frame()), 1000) << "the side is not the top";
         Shot(4, "side");
 
-        QTest::mouseClick(window->Text2, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
-        QTest::mouseClick(window->Image19, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().PersonButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
         EXPECT_TRUE(view->GetCamera().IsPerspective());
         EXPECT_NEAR(view->GetCamera().eye.z, 1.7, 1e-9);
@@ -431,10 +432,10 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const QImage frame = hands->Frame();
 
         dialogs->pickNextFile(folders / "bathroom");
-        QTest::mouseClick(window->Image11, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
         ASSERT_TRUE(fs::is_regular_file(folders / "bathroom.tvo"));
         EXPECT_FALSE(Doc().modified);
-        EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("bathroom"));
+        EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
         EXPECT_TRUE(dialogs->messages().empty());
 
         program->Shutdown();
@@ -451,7 +452,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         QTest::mouseClick(editor->SearchProject, Qt::LeftButton);
         ASSERT_TRUE(WaitForEditing(*window));
         ASSERT_TRUE(WaitForTileList());
-        EXPECT_EQ(window->ProjectNameTextBox->text(), QStringLiteral("bathroom"));
+        EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
         EXPECT_FALSE(Doc().modified);
         EXPECT_TRUE(dialogs->messages().empty()) << dialogs->messages().front().text.toStdString();
 
@@ -470,7 +471,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
     {
         SCOPED_TRACE("stage 6: the cost report");
         bool shown = false;
-        window->ReportUi->RunReportWindow = [&](TRaportForm1& report) {
+        window->Report().RunReportWindow = [&](TRaportForm1& report) {
             shown = true;
             std::set<std::string> elements;
             for (const auto& row : report.Model().elementRows) {
@@ -501,23 +502,23 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             EXPECT_GT(fs::file_size(out / "offer_screen.jpg"), 0u);
             report.Image2Click();
         };
-        QTest::mouseClick(window->Image31, Qt::LeftButton);
+        QTest::mouseClick(window->Report().SummaryButton(), Qt::LeftButton);
         EXPECT_TRUE(shown);
         ASSERT_EQ(dialogs->messages().size(), 1u);
         EXPECT_EQ(dialogs->messages()[0].textNumber, 56) << "the page was saved";
 
         // Two snapshots of two walls into a PDF.
-        window->ReportUi->OpenWrittenPdf = false;
+        window->Report().OpenWrittenPdf = false;
         Doc().DeselectAll();
-        QTest::mouseClick(window->Image35, Qt::LeftButton);
-        TSnapshotForm* snapshots = window->ReportUi->SnapshotWindow();
+        QTest::mouseClick(window->Report().PdfButton(), Qt::LeftButton);
+        TSnapshotForm* snapshots = window->Report().SnapshotWindow();
         ASSERT_NE(snapshots, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(snapshots));
         hands->LookAtWall(hands->Line(hands->RoomWalls()[0]));
         QTest::mouseClick(snapshots->Image1, Qt::LeftButton);
         hands->LookAtWall(right);
         QTest::mouseClick(snapshots->Image1, Qt::LeftButton);
-        ASSERT_EQ(window->ReportUi->Snapshots().Count(), 2);
+        ASSERT_EQ(window->Report().Snapshots().Count(), 2);
         QTest::qWait(600);  // the flash has faded
         Screenshot(*snapshots, QStringLiteral("whole_session_6_snapshots"));
         dialogs->pickNextFile(out / "tiles");
@@ -533,7 +534,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_NE(text.find("bathroom"), std::string::npos) << text;
         EXPECT_NE(text.find(wallTile), std::string::npos) << wallTile << "\n" << text;
         fs::copy_file(pdf, fs::current_path() / "whole_session_6_snapshots.pdf", fs::copy_options::overwrite_existing);
-        EXPECT_EQ(window->ReportUi->Snapshots().Count(), 0);
+        EXPECT_EQ(window->Report().Snapshots().Count(), 0);
         snapshots->close();
         Shot(6, "after_report");
         lap(6);
@@ -547,9 +548,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         hands->View()->Render(true, false);
         const QImage plain = hands->PanelFrame();
         const std::size_t said = dialogs->messages().size();
-        QTest::mouseClick(window->Text6, Qt::LeftButton);
+        QTest::mouseClick(window->ProjectsAndViews().LightingTab(), Qt::LeftButton);
         EXPECT_TRUE(Doc().litViewShown);
-        EXPECT_TRUE(window->Layout21->isVisible()) << "the brightness bar";
+        EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
         // The room has no lamp: the program says so once and lights it anyway.
         ASSERT_EQ(dialogs->messages().size(), said + 1);
         EXPECT_EQ(dialogs->messages().back().textNumber, 271);

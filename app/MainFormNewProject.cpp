@@ -1,0 +1,132 @@
+// What the new-project command (commands/NewProject.*) asks of the main
+// window, and the room start window (tools/forms/WallsEditor) as the command
+// drives it.
+#include "app/MainFormNewProject.h"
+
+#include "app/forms/FormStatus.h"
+
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/ValueControls.h"
+#include "platform/ui/PictureButton.h"
+#include "tools/forms/WallsEditor.h"
+
+#include <QListWidget>
+#include <QPointer>
+
+using tessavo::app::StartWindowResult;
+using tessavo::tools::TWallsEditor1;
+using tessavo::tools::TWallsEditorResult;
+
+namespace {
+
+StartWindowResult ToResult(TWallsEditorResult result) {
+    switch (result) {
+    case TWallsEditorResult::Start: return StartWindowResult::Start;
+    case TWallsEditorResult::Load: return StartWindowResult::Load;
+    case TWallsEditorResult::Quit: return StartWindowResult::Quit;
+    case TWallsEditorResult::Cancelled: break;
+    }
+    return StartWindowResult::Cancelled;
+}
+
+// The start window with its load and close buttons, closable.
+class WallsEditorStartWindow final : public tessavo::app::TRoomStartWindow {
+public:
+    explicit WallsEditorStartWindow(TWalls* walls) : editor_(new TWallsEditor1(nullptr)) {
+        editor_->Walls = walls;
+        editor_->Image17->setVisible(true);
+        editor_->Image24->setVisible(true);
+        editor_->CanCloseWindow = true;
+    }
+    ~WallsEditorStartWindow() override { delete editor_.data(); }
+
+    TWallsEditor1* Editor() const { return editor_; }
+
+    TParametryBaz* Catalogue() const override { return editor_ ? editor_->Catalogue : nullptr; }
+    void Run(tessavo::tools::TWallsEditorDocument* schemes, std::function<void()> firstActivation,
+             std::function<void(StartWindowResult)> finished) override {
+        editor_->Document = schemes;
+        editor_->OnFirstActivation = std::move(firstActivation);
+        editor_->OnFinished = [finished = std::move(finished)](TWallsEditorResult r) { finished(ToResult(r)); };
+        editor_->Run();
+    }
+    void BringToFront() override {
+        if (!editor_) return;
+        editor_->raise();
+        editor_->activateWindow();
+    }
+    bool Cancelled() const override { return !editor_ || editor_->Cancelled; }
+    bool OpenProjectRequested() const override { return editor_ && editor_->OpenProjectRequested; }
+    std::string RoomProblem() const override { return editor_ ? editor_->RoomProblem() : std::string(); }
+    double RoomHeightCm() const override { return editor_ ? static_cast<double>(editor_->SpinBox6->value()) : 0.0; }
+    int ChosenColorScheme() const override { return editor_ ? editor_->ChosenColorScheme : -1; }
+    void ApplyChosenColorScheme(tessavo::tools::TWallsEditorDocument* schemes) override {
+        if (editor_) editor_->ApplyChosenColorScheme(schemes);
+    }
+    void Drop() override {
+        if (!editor_) return;
+        TWallsEditor1* editor = editor_;
+        editor_ = nullptr;
+        editor->Walls = nullptr;
+        editor->OnFinished = nullptr;
+        editor->OnFirstActivation = nullptr;
+        editor->Document = nullptr;
+        editor->hide();
+        editor->deleteLater();
+    }
+
+private:
+    QPointer<TWallsEditor1> editor_;
+};
+
+}  // namespace
+
+std::unique_ptr<tessavo::app::TRoomStartWindow> TTessavoMainForm1::NewProjectHost::MakeStartWindow(TWalls* walls) {
+    return std::make_unique<WallsEditorStartWindow>(walls);
+}
+
+void TTessavoMainForm1::NewProjectHost::ShowNewProjectName(const QString& name) {
+    w.ProjectName = name;
+    w.EndProjectNameEdit();
+}
+
+void TTessavoMainForm1::NewProjectHost::HoldInputBehindWaitWindow(bool hold) {
+    if (FormStatus) FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void TTessavoMainForm1::NewProjectHost::ClearObjectList() { w.ObjectListBox->clear(); }
+
+void TTessavoMainForm1::NewProjectHost::OpenProject() {
+    const bool startup = w.StartupProjectPending;
+    w.onOpenProjectLabelClick();
+    if (startup) w.StartupProjectPending = false;
+}
+
+void TTessavoMainForm1::NewProjectHost::ClearRoomLists() {
+    w.TilesListBox->update();
+    w.DownloadWorkers().StopTextures();
+    w.HiddenListBox->clear();
+    w.HiddenColourList.clear();
+    {
+        std::unique_lock lock(w.ListSynchronizer);
+        w.LoadedColourEntries.clear();
+    }
+    w.ColorsAndTexturesListBox->clear();
+    w.DisableSelectionCommands();
+    w.ObjectListBox->clear();
+    w.ResetLeftPanelLayout();
+}
+
+void TTessavoMainForm1::NewProjectHost::NewProjectDone() {
+    if (w.OnNewProjectDone) w.OnNewProjectDone();
+}
+
+void TTessavoMainForm1::MakeNewProjectCommand() {
+    newProjectHost_ = std::make_unique<NewProjectHost>(*this);
+    newProject_ = std::make_unique<tessavo::app::NewProjectCommand>(*Document, *newProjectHost_);
+}
+
+TWallsEditor1* TTessavoMainForm1::RoomStartWindow() const {
+    auto* start = newProject_ ? dynamic_cast<WallsEditorStartWindow*>(newProject_->StartWindow()) : nullptr;
+    return start ? start->Editor() : nullptr;
+}
