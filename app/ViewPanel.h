@@ -50,7 +50,6 @@ public:
     bool ContextCreated() const { return contextCreated_; }
     bool Initialised() const { return initialised_; }
     int RequestedSamples() const { return requestedSamples_; }
-    int ActualSamples() const { return actualSamples_; }
     int MaxSamples() const { return maxSamples_; }
     bool NeedsFewerSamples() const { return initialised_ && requestedSamples_ > SamplesWithin(requestedSamples_, maxSamples_); }
     std::string ContextDescription() const { return contextDescription_; }

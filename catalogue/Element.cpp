@@ -289,12 +289,6 @@ fs::path TElementDaneBazowe::MakeModelPath() const
     return ElementFolder / "3d" / tessavo::PathFromAnsi(name);
 }
 
-std::string TElementDaneBazowe::MakeModelRemotePath() const
-{
-    const std::string name = modelFileName(ModelName, ".dwx");
-    return name.empty() ? std::string() : "3d/" + name;
-}
-
 fs::path TElementDaneBazowe::MakePlanSymbolPath() const
 {
     const std::string name = modelFileName(ModelName, ".jpg");

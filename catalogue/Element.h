@@ -85,7 +85,6 @@ public:
     std::filesystem::path MakePreviewPath() const;    // folder/preview/<preview name>
     std::string MakePreviewRemotePath() const;        // "preview/" + preview name
     std::filesystem::path MakeModelPath() const;      // folder/3d/<model>.dwx
-    std::string MakeModelRemotePath() const;          // "3d/" + <model>.dwx
     std::filesystem::path MakePlanSymbolPath() const; // folder/2d/<model>.jpg
     std::string MakePlanSymbolRemotePath() const;     // "2d/" + <model>.jpg
     // folder/<model>.dwx, without a sub-folder (user objects keep their

@@ -7,6 +7,7 @@
 
 #include "catalogue/ElemBase.h"
 #include "platform/codepage/CodePage.h"
+#include "geometry/GlobalClasses/CheckedReader.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
@@ -28,44 +29,17 @@ std::string FileStem(const std::string& path)
     return name;
 }
 
-// Readers that fail with an error code instead of throwing; each checks the
-// bytes there are before it takes them.
-class RecordReader {
+// The record's strings have no limit but the bytes there are: fewer than four
+// bytes for the length is the caller's "short" error, a length beyond the
+// data its "too long" one.
+class RecordReader : public TCheckedReader<ElementRecordError> {
 public:
-    explicit RecordReader(TStream& s) : s_(s) {}
+    using TCheckedReader::TCheckedReader;
 
-    bool Int32(int32_t& v, ElementRecordError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadInt32(s_);
-        return true;
-    }
-    bool Float(float& v, ElementRecordError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadFloat(s_);
-        return true;
-    }
     bool String(std::string& v, ElementRecordError whenShort, ElementRecordError whenTooLong)
     {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        if (!TryReadAnsiString(s_, v))
-            return Fail(whenTooLong);
-        return true;
+        return Text(v, kNoTextLimit, whenShort, whenTooLong, whenTooLong);
     }
-    ElementRecordError Error() const { return error_; }
-
-private:
-    bool Fail(ElementRecordError e)
-    {
-        error_ = e;
-        return false;
-    }
-    TStream& s_;
-    ElementRecordError error_ = ElementRecordError::None;
 };
 
 void WriteLayerEntry(TStream& s, const TObject3DLayer& layer)
@@ -134,12 +108,8 @@ ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& 
 
     // Older records end here; what follows may be the next record or the
     // next part of the file, so anything but the key means "no section".
-    const int64_t beforeKey = stream.GetPosition();
-    std::string key;
-    if (!TryReadAnsiString(stream, key) || !EqualsAsciiNoCase(key, kColoursSectionKey)) {
-        stream.SetPosition(beforeKey);
+    if (!in.Tag(kColoursSectionKey))
         return ElementRecordError::None;
-    }
     r.HasColoursSection = true;
     int32_t length = 0;
     if (!in.Int32(length, ElementRecordError::BadSectionLength))
@@ -157,19 +127,6 @@ ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& 
 }
 
 }  // namespace
-
-const char* ElementRecordErrorText(ElementRecordError e)
-{
-    switch (e) {
-    case ElementRecordError::None: return "no error";
-    case ElementRecordError::Truncated: return "the element record ends early";
-    case ElementRecordError::BadStringLength: return "a text of the element record runs past the end of the data";
-    case ElementRecordError::BadSectionLength: return "the layer colours section has a bad length";
-    case ElementRecordError::BadLayerEntry: return "a layer entry runs past the end of its section";
-    case ElementRecordError::BadCount: return "the element count does not fit the data";
-    }
-    return "unknown element record error";
-}
 
 bool WriteElementRecord(TElementEx* e, TStream* stream)
 {

@@ -62,7 +62,6 @@ enum class ElementRecordError {
     BadLayerEntry,       // a layer entry does not fit inside its section
     BadCount,            // a negative record count
 };
-const char* ElementRecordErrorText(ElementRecordError e);
 
 // Writes e's record (newest form). The layer entries come from e's 3D object
 // (none without one). False, with nothing written, for a null stream or

@@ -60,11 +60,6 @@ void TTileObject3DLayerManager::Clear() {
     objectTextures_.clear();
 }
 
-const void* TTileObject3DLayerManager::OwnerAt(int index) const {
-    if (index < 0 || index >= BindingCount()) return nullptr;
-    return bindings_[static_cast<std::size_t>(index)].first;
-}
-
 TTileAndTextureParameters* TTileObject3DLayerManager::BindingAt(int index) const {
     if (index < 0 || index >= BindingCount()) return nullptr;
     return bindings_[static_cast<std::size_t>(index)].second.get();

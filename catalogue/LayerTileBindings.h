@@ -51,7 +51,6 @@ public:
     int BindingCount() const { return static_cast<int>(bindings_.size()); }
     int ObjectTextureCount() const { return static_cast<int>(objectTextures_.size()); }
     // The binding at index in list order (null outside), for readers that list them all.
-    const void* OwnerAt(int index) const;
     TTileAndTextureParameters* BindingAt(int index) const;
 
 private:

@@ -104,7 +104,6 @@ public:
     int VariantCount() const { return static_cast<int>(variants_.size()); }
     TTile* GetTile() const { return tile_; }
     TTextureManager* GetTextureManager() const { return manager_; }
-    const QImage& SourcePicture() const { return source_; }
 
 private:
     std::vector<std::pair<int32_t, std::unique_ptr<TTileTextureParameters>>> variants_;

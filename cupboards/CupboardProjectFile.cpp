@@ -10,6 +10,7 @@
 
 #include "catalogue/ElementEx.h"
 #include "document/ProjectFile.h"
+#include "geometry/GlobalClasses/CheckedReader.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/codepage/NoCase.h"
@@ -17,19 +18,6 @@
 namespace tessavo::cupboards {
 
 namespace {
-
-// A header string of at most kMaxCupboardProjectHeaderText bytes, all there.
-bool ReadHeaderText(TStream& s, std::string& out)
-{
-    if (s.Remaining() < 4)
-        return false;
-    const std::int64_t start = s.GetPosition();
-    const std::uint32_t count = ReadUInt32(s);
-    s.SetPosition(start);
-    if (count > kMaxCupboardProjectHeaderText)
-        return false;
-    return TryReadAnsiString(s, out);
-}
 
 // The fewest bytes a record of the version takes: ids, name length, eight
 // floats (and the synchronisation code's length from 103 on).
@@ -88,28 +76,29 @@ CupboardFileError DecodeCupboardProject(std::string_view bytes, CupboardProject&
     if (static_cast<std::int64_t>(bytes.size()) > kMaxCupboardProjectBytes)
         return CupboardFileError::TooLarge;
     TMemoryStream s{std::string(bytes)};
+    TCheckedReader<CupboardFileError> in(s);
+    constexpr auto kHeaderText = kMaxCupboardProjectHeaderText;
+    constexpr auto truncated = CupboardFileError::Truncated;
     CupboardProject p;
     std::string magic;
     if (s.Remaining() < 4)
-        return CupboardFileError::Truncated;
-    if (!ReadHeaderText(s, magic) || !tessavo::platform::EqualsAsciiNoCase(magic, kCupboardProjectMagic))
+        return truncated;
+    if (!in.Text(magic, kHeaderText, CupboardFileError::BadMagic) ||
+        !tessavo::platform::EqualsAsciiNoCase(magic, kCupboardProjectMagic))
         return CupboardFileError::BadMagic;
-    if (!ReadHeaderText(s, p.copyright) || s.Remaining() < 8 + 4)
-        return CupboardFileError::Truncated;
-    p.savedAt = ReadDouble(s);
-    p.version = ReadUInt32(s);
+    if (!in.Text(p.copyright, kHeaderText, truncated) || !in.Double(p.savedAt, truncated) ||
+        !in.UInt32(p.version, truncated))
+        return truncated;
     std::string marker;
-    if (!ReadHeaderText(s, marker) || !tessavo::platform::EqualsAsciiNoCase(marker, kCupboardElementsMarker))
+    if (!in.Text(marker, kHeaderText, CupboardFileError::BadMarker) ||
+        !tessavo::platform::EqualsAsciiNoCase(marker, kCupboardElementsMarker))
         return CupboardFileError::BadMarker;
-    if (s.Remaining() < 4)
-        return CupboardFileError::Truncated;
-    const std::uint32_t count = ReadUInt32(s);
     const int version = RecordVersionOf(p.version);
-    if (count > kMaxCupboardProjectRecords ||
-        static_cast<std::int64_t>(count) > s.Remaining() / SmallestRecord(version))
-        return CupboardFileError::BadCount;
-    p.records.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    std::int32_t count = 0;
+    if (!in.Count(count, static_cast<std::int32_t>(kMaxCupboardProjectRecords), SmallestRecord(version), truncated, CupboardFileError::BadCount))
+        return in.Error();
+    p.records.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
         TElementRecord r;
         if (ReadElementRecord(s, version, r) != ElementRecordError::None)
             return CupboardFileError::BadRecord;

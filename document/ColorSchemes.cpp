@@ -25,7 +25,7 @@ bool TObjectsManager::DownloadColorSchemesWithProgress()
     if (!colorSchemes.empty() && schemeSource == source)
         return true;
 
-    const ColorSchemeFetch fetch = schemeFetch ? schemeFetch : tessavo::document::NetModuleFetch();
+    const ColorSchemeFetch fetch = tessavo::document::NetModuleFetch();
     if (host)
         host->ShowStatusWindow(10);
     if (!QCoreApplication::instance()) {
@@ -77,8 +77,6 @@ void TObjectsManager::SetColorSchemesListener(std::function<void()> listener)
 {
     schemesListener = std::move(listener);
 }
-
-void TObjectsManager::SetColorSchemeFetch(ColorSchemeFetch fetch) { schemeFetch = std::move(fetch); }
 
 ColorScheme* TObjectsManager::GetColorScheme(int index) const
 {

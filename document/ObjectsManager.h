@@ -453,8 +453,6 @@ public:
     bool ColorSchemesLoading() const;
     // Told (GUI thread) whenever a load has replaced the schemes.
     void SetColorSchemesListener(std::function<void()> listener);
-    // How a load fetches its files; by default the download module.
-    void SetColorSchemeFetch(tessavo::document::ColorSchemeFetch fetch);
     int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
     ColorScheme* GetColorScheme(int index) const;
 
@@ -544,7 +542,6 @@ private:
                         TTileTexture* texture, const float* bandAngles);
     void FinishColorSchemeLoad(std::unique_ptr<tessavo::document::ColorSchemeLoad> load);
     tessavo::document::ColorSchemeSource schemeSource;  // where the held schemes came from
-    tessavo::document::ColorSchemeFetch schemeFetch;
     std::function<void()> schemesListener;
     // Last, so that it goes first: a running load is stopped before the rest.
     std::unique_ptr<tessavo::document::TColorSchemeLoader> schemeLoader;

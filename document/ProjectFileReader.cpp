@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/GlobalClasses/CheckedReader.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/codepage/NoCase.h"
 #include "walls/Walls.h"
@@ -13,113 +14,12 @@
 
 namespace {
 
-// Readers that report a failure instead of throwing; each checks the bytes
-// there are before it takes them.
-class Reader {
+// The file's strings are all within the project's text limit.
+class Reader : public TCheckedReader<ProjectFileError> {
 public:
-    explicit Reader(TStream& s) : s_(s) {}
+    using TCheckedReader::TCheckedReader;
 
-    bool Int32(std::int32_t& v, ProjectFileError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadInt32(s_);
-        return true;
-    }
-    bool UInt32(std::uint32_t& v, ProjectFileError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadUInt32(s_);
-        return true;
-    }
-    bool UInt8(std::uint8_t& v, ProjectFileError whenShort)
-    {
-        if (s_.Remaining() < 1)
-            return Fail(whenShort);
-        v = ReadUInt8(s_);
-        return true;
-    }
-    bool Float(float& v, ProjectFileError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadFloat(s_);
-        return true;
-    }
-    bool Skip(std::int64_t n, ProjectFileError whenShort)
-    {
-        if (s_.Remaining() < n)
-            return Fail(whenShort);
-        s_.Seek(n, TSeekOrigin::soCurrent);
-        return true;
-    }
-    // A string of at most kMaxProjectText bytes, all of them there. On a
-    // failure the stream stays where the string began.
-    bool Text(std::string& v, ProjectFileError whenBad)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenBad);
-        const std::int64_t start = s_.GetPosition();
-        const std::uint32_t count = ReadUInt32(s_);
-        if (count > kMaxProjectText || static_cast<std::int64_t>(count) > s_.Remaining()) {
-            s_.SetPosition(start);
-            return Fail(whenBad);
-        }
-        v.assign(count, '\0');
-        s_.ReadBuffer(v.data(), count);
-        return true;
-    }
-    // Reads the tag when the next string is it; otherwise the stream stays
-    // where it was (the optional part is not there).
-    bool Tag(const char* tag)
-    {
-        const std::int64_t start = s_.GetPosition();
-        if (NextTextIs(tag))
-            return true;
-        s_.SetPosition(start);
-        return false;
-    }
-    // Whether the next string is the tag; the stream does not move.
-    bool PeekTag(const char* tag)
-    {
-        const std::int64_t start = s_.GetPosition();
-        const bool is = NextTextIs(tag);
-        s_.SetPosition(start);
-        return is;
-    }
-    // A count of entries of at least minBytes each: not negative, within the
-    // limit and within the bytes there are.
-    bool Count(std::int32_t& v, std::int32_t limit, std::int64_t minBytes, ProjectFileError whenBad)
-    {
-        if (!Int32(v, whenBad))
-            return false;
-        if (v < 0 || v > limit || v > s_.Remaining() / minBytes)
-            return Fail(whenBad);
-        return true;
-    }
-    ProjectFileError Error() const { return error_; }
-
-private:
-    bool NextTextIs(const char* tag)
-    {
-        if (s_.Remaining() < 4)
-            return false;
-        const std::uint32_t count = ReadUInt32(s_);
-        if (count > kMaxProjectText || static_cast<std::int64_t>(count) > s_.Remaining())
-            return false;
-        std::string text(count, '\0');
-        s_.ReadBuffer(text.data(), count);
-        return tessavo::platform::EqualsAsciiNoCase(text, tag);
-    }
-    bool Fail(ProjectFileError e)
-    {
-        error_ = e;
-        return false;
-    }
-
-    TStream& s_;
-    ProjectFileError error_ = ProjectFileError::None;
+    bool Text(std::string& v, ProjectFileError whenBad) { return TCheckedReader::Text(v, kMaxProjectText, whenBad); }
 };
 
 // The smallest entries: a string is at least its 4-byte length.
@@ -165,7 +65,7 @@ ProjectFileError ReadTileParts(TStream& section, TProjectFileBody& out)
         // Floor entries followed at once by the wall tiles' tag are not
         // there, whatever their count says.
         if (!in.PeekTag(kProjectWallTilesTag)) {
-            if (count < 0 || count > kMaxProjectEntries || count > section.Remaining() / kSmallestFloorTile)
+            if (count < 0 || count > kMaxProjectEntries || !CountFits(section, count, kSmallestFloorTile))
                 return bad;
             for (std::int32_t i = 0; i < count; ++i) {
                 TProjectLaidTile t;

@@ -55,7 +55,6 @@ public:
     void ClearFaces(bool keepFaces);
 
     TLayerParameters GetParameters() const { return Params; }
-    void SetParameters(const TLayerParameters& p) { Params = p; }
     void SetName(const std::string& name) { Params.Name = name; }
     const std::string& GetName() const { return Params.Name; }
 

@@ -537,7 +537,6 @@ void GetCupboardsThread::Execute() {
                     Trace(std::string("cupboard element failed: ") + ex.what());
                 }
             }
-            if (!handled && !StopRequested()) skipped_.fetch_add(1);
         }
     }
     if (StopRequested()) return;

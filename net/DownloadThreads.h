@@ -94,10 +94,6 @@ public:
     explicit DownloadThread(TDownloadWorkerHooks& hooks);
     ~DownloadThread() override;
 
-    // The elements of the current loading that have been handled (prepared or
-    // found without a preview).
-    int HandledCount() const { return static_cast<int>(progress_.load() & 0xFFFFFFFFu); }
-
 protected:
     void Execute() override;
 
@@ -149,9 +145,6 @@ public:
     GetCupboardsThread(TDownloadWorkerHooks& hooks, TElementLista* list, TCupboardCatalogue* controller);
     ~GetCupboardsThread() override;
 
-    // Elements left out because handling them failed every time.
-    int SkippedCount() const { return skipped_.load(); }
-
 protected:
     void Execute() override;
 
@@ -159,7 +152,6 @@ private:
     TDownloadWorkerHooks& hooks_;
     TElementLista* list_;
     TCupboardCatalogue* controller_;
-    std::atomic<int> skipped_{0};
 };
 
 // The window's hold on its workers: at most one thumbnail worker and one

@@ -188,7 +188,6 @@ private:
     void TickIfDue();
     void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
     void ConfigureClient(tessavo::platform::HttpClient& client, TransferWatch& watch);
-    bool AskOnGuiThread(const std::function<bool()>& question);
 
     TNetModuleHost* host_ = nullptr;
     tessavo::net::NetworkSettings settings_;

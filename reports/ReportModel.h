@@ -95,7 +95,6 @@ public:
     ReportModel Finish() const;
 
     double ElementsTotal() const { return elementsTotal_; }
-    double TilesTotal() const { return tilesTotal_; }
 
 private:
     struct ElementRow {

@@ -26,7 +26,6 @@ public:
     // positioned at its start; null when the resource is missing or empty.
     std::unique_ptr<QBuffer> GetResourceStream() const;
 
-    const QString& ResourceName() const { return resourceName_; }
 
 private:
     QString resourceName_;

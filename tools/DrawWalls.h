@@ -26,7 +26,7 @@
 #include <string>
 
 #include "geometry/Punkt.h"
-#include "tools/EditorTool.h"
+#include "tools/PlanPointTool.h"
 #include "tools/TempObjects.h"
 
 class TObjectsManager;
@@ -34,7 +34,7 @@ class TWalls;
 
 namespace tessavo::tools {
 
-class NarzedzieDrawWalls : public EditorTool {
+class NarzedzieDrawWalls : public PlanPointTool {
 public:
     // Document and host are not owned and must outlive the tool; the host may
     // be null (no popups to hide).
@@ -77,9 +77,7 @@ public:
     // it lies nearer to the eye; the snapped wall becomes the wall hit (-1
     // for the floor). False when the ray meets neither.
     bool PickPlanPoint(int x, int y, Punkt& target);
-    // The nearest wall end or corner within 0.08 m (PlanPoints.h).
-    bool FindNearestWallPoint(const Punkt& p, Punkt& point, int& index) const;
-    void SnapStartPoint();
+    // Wall points are snapped to within kWallPointRange (PlanPointTool.h).
     void SnapEndPoint();
 
     CompoundTempObjectToDraw* SegmentPreview() const { return segmentPreview_; }
@@ -88,30 +86,24 @@ public:
 
     static constexpr float kDefaultHeight = 2600.0f;     // mm
     static constexpr float kDefaultThickness = 150.0f;   // mm
-    static constexpr int kClickPixels = 20;              // |dx| + |dy| of a click
     static constexpr double kWallPointRange = 0.08;      // m
-    static constexpr double kShortestDrag = 0.01;        // m
 
-    // ---- state (scene metres, window pixels, millimetres) ----
-    Punkt StartPoint;
-    Punkt EndPoint;
-    int SnappedWall = -1;   // index in the document's wall list, -1 none
-    int PressX = 0;
-    int PressY = 0;
-    bool ClickPending = false;
+    // ---- state (millimetres; the points are PlanPointTool's) ----
     float Height = kDefaultHeight;   // used when HeightChosen
     bool HeightChosen = false;
     float Thickness = kDefaultThickness;
-    bool ButtonDown = false;
-    bool Drawing = false;
 
 private:
-    TWalls* Walls() const;
+    bool PickStart(int x, int y) override;
+    void SnapStart() override;
+    bool PickEnd(int x, int y) override;
+    void SnapEnd() override;
+    void CommitSegment() override;
+    void ShowPoint(bool picked) override;
+
     void UpdateSegmentPreview();
     void UpdateCursorPreview();
 
-    TObjectsManager* document_;
-    TToolHost* host_;
     std::unique_ptr<CompoundTempObjectToDraw> wholePreview_;
     CompoundTempObjectToDraw* segmentPreview_ = nullptr;  // held by wholePreview_
     CompoundTempObjectToDraw* cursorPreview_ = nullptr;   // held by wholePreview_

@@ -85,19 +85,11 @@ void NarzedzieDrawWalls::UpdateSegmentPreview()
 void NarzedzieDrawWalls::UpdateCursorPreview()
 {
     cursorPreview_->Clear();
-    TWalls* walls = Walls();
-    if (!walls)
-        return;
-    const Punkt active = Drawing ? EndPoint : StartPoint;
-    if (SnappedWall == -1)
-        SnappedWall = walls->FindSegmentAtPoint(active);
-    if (SnappedWall == -1)
-        return;
-    const TWallSegment* wall = walls->GetSegment(static_cast<unsigned>(SnappedWall));
+    const TWallSegment* wall = WallUnderActivePoint();
     if (!wall)
         return;
 
-    const Punkt Q = OnFloor(active);
+    const Punkt Q = OnFloor(ActivePoint());
     const Punkt A = SceneOfPlan(wall->StartPoint);
     const Punkt B = SceneOfPlan(wall->EndPoint);
     const Punkt d = B - A;

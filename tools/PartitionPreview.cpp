@@ -215,17 +215,11 @@ void NarzedziePartitionWalls::BuildCursor(bool pickSucceeded, double lift)
 
 void NarzedziePartitionWalls::BuildWallMarks(double lift)
 {
-    TWalls* walls = Walls();
-    const Punkt active = Drawing ? EndPoint : StartPoint;
-    if (PickedWall == -1)
-        PickedWall = walls->FindSegmentAtPoint(active);
     wallMarker_->Clear();
-    if (PickedWall == -1)
-        return;
-    const TWallSegment* W = walls->GetSegment(static_cast<unsigned>(PickedWall));
+    const TWallSegment* W = WallUnderActivePoint();
     if (!W)
         return;
-    const Punkt Q = OnFloor(active);
+    const Punkt Q = OnFloor(ActivePoint());
     const Punkt A = SceneOfPlan(W->StartPoint);
     const Punkt B = SceneOfPlan(W->EndPoint);
     const Punkt n = SideOf(B - A);
@@ -263,7 +257,7 @@ void NarzedziePartitionWalls::BuildWallMarks(double lift)
 
 void NarzedziePartitionWalls::BuildTileCross()
 {
-    if (WallMode || SnappedFloor == -1 || PickedWall != -1)
+    if (WallMode || SnappedFloor == -1 || SnappedWall != -1)
         return;
     TWalls* walls = Walls();
     const Punkt Q = OnFloor(Drawing ? EndPoint : StartPoint);

@@ -1,8 +1,6 @@
 #include "tools/PartitionWalls.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "catalogue/TileTree.h"
 #include "document/ObjectsManager.h"
@@ -17,8 +15,6 @@ namespace tessavo::tools {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kAngleStep = 15.0;      // degrees
-constexpr double kAngleTolerance = 3.0;  // degrees
 // A tile corner is taken within this fraction of a tile along each grid axis.
 constexpr double kCornerFraction = 0.075;
 // The floor tile grid runs through the plan point (150, 150) mm.
@@ -58,8 +54,7 @@ bool NearestTileGridCorner(const Punkt& p, int tileWidth, int tileHeight, double
 }
 
 NarzedziePartitionWalls::NarzedziePartitionWalls(TObjectsManager* document, TToolHost* host)
-    : document_(document),
-      host_(host),
+    : PlanPointTool(document, host, kWallPointRange),
       divisions_(std::make_shared<CompoundTempObjectToDraw>()),
       wallMarker_(std::make_shared<CompoundTempObjectToDraw>()),
       segment_(std::make_shared<CompoundTempObjectToDraw>()),
@@ -82,13 +77,9 @@ NarzedziePartitionWalls::NarzedziePartitionWalls(TObjectsManager* document, TToo
 
 NarzedziePartitionWalls::~NarzedziePartitionWalls() = default;
 
-TWalls* NarzedziePartitionWalls::Walls() const { return document_ ? document_->GetWalls(nullptr) : nullptr; }
-
 void NarzedziePartitionWalls::Reset()
 {
-    ButtonDown = false;
-    Drawing = false;
-    PickedWall = -1;
+    ResetChain();
     SelectedDivision = -1;
 }
 
@@ -105,7 +96,7 @@ TempObjectToDraw* NarzedziePartitionWalls::GetTempObjects() const
 
 bool NarzedziePartitionWalls::PickPlanPoint(int x, int y, Punkt& target, double tolerance)
 {
-    PickedWall = -1;
+    SnappedWall = -1;
     TWalls* walls = Walls();
     if (!walls)
         return false;
@@ -121,45 +112,21 @@ bool NarzedziePartitionWalls::PickPlanPoint(int x, int y, Punkt& target, double 
     if (WallMode) {
         if (!onWall)
             return false;
-        target = wallPoint;
-        PickedWall = walls->FindSegmentAtPoint(wallPoint);
+        TakeWallPoint(target, wallPoint);
         return true;
     }
     if (onFloor && onWall) {
-        const Punkt eye = document_->CurrentViewFrame().eye;
-        const float toFloor = static_cast<float>(Length(target - eye));
-        const float toWall = static_cast<float>(Length(wallPoint - eye));
-        if (toWall < toFloor) {
-            target = wallPoint;
-            PickedWall = walls->FindSegmentAtPoint(wallPoint);
-        }
+        TakeNearerWallPoint(target, wallPoint);
         // A wall face counts only where it meets the floor near the floor point.
-        if (tolerance > 0.0 && PickedWall != -1 && PlanDistance(target, floorPoint) > tolerance) {
-            PickedWall = -1;
+        if (tolerance > 0.0 && SnappedWall != -1 && PlanDistance(target, floorPoint) > tolerance) {
+            SnappedWall = -1;
             target = floorPoint;
         }
         return true;
     }
-    if (onWall) {
-        target = wallPoint;
-        PickedWall = walls->FindSegmentAtPoint(wallPoint);
-    }
+    if (onWall)
+        TakeWallPoint(target, wallPoint);
     return true;
-}
-
-bool NarzedziePartitionWalls::FindNearestWallPoint(const Punkt& p, Punkt& point, int& index) const
-{
-    return FindNearestWallPointWithin(Walls(), p, kWallPointRange, point, index);
-}
-
-void NarzedziePartitionWalls::SnapStartPoint()
-{
-    Punkt point;
-    int index = -1;
-    if (FindNearestWallPoint(StartPoint, point, index) && Length(point - StartPoint) < 1.0) {
-        StartPoint = point;
-        PickedWall = index;
-    }
 }
 
 void NarzedziePartitionWalls::SnapEndToWallPoint()
@@ -168,7 +135,7 @@ void NarzedziePartitionWalls::SnapEndToWallPoint()
     int index = -1;
     if (FindNearestWallPoint(EndPoint, point, index) && Length(point - EndPoint) < 1.0) {
         EndPoint = point;
-        PickedWall = index;
+        SnappedWall = index;
     }
 }
 
@@ -189,66 +156,24 @@ bool NarzedziePartitionWalls::FindNearestTileCorner(const Punkt& p, Punkt& corne
     return true;
 }
 
-void NarzedziePartitionWalls::SnapStartToTileCorner()
+void NarzedziePartitionWalls::SnapToTileCorner(Punkt& p)
 {
     Punkt corner;
     int floor = -1;
-    if (FindNearestTileCorner(StartPoint, corner, floor)) {
-        StartPoint = corner;
+    if (FindNearestTileCorner(p, corner, floor)) {
+        p = corner;
         SnappedFloor = floor;
-        PickedWall = -1;
+        SnappedWall = -1;
     } else {
         SnappedFloor = -1;
     }
 }
 
-void NarzedziePartitionWalls::SnapEndToTileCorner()
-{
-    Punkt corner;
-    int floor = -1;
-    if (FindNearestTileCorner(EndPoint, corner, floor)) {
-        EndPoint = corner;
-        SnappedFloor = floor;
-        PickedWall = -1;
-    } else {
-        SnappedFloor = -1;
-    }
-}
+void NarzedziePartitionWalls::SnapStartToTileCorner() { SnapToTileCorner(StartPoint); }
 
-void NarzedziePartitionWalls::SnapEndPoint()
-{
-    const Punkt S = StartPoint;
-    const Punkt E = EndPoint;
-    constexpr double kFar = std::numeric_limits<double>::infinity();
+void NarzedziePartitionWalls::SnapEndToTileCorner() { SnapToTileCorner(EndPoint); }
 
-    double angleDistance = kFar;
-    Punkt angleCandidate;
-    const double a = (E - S).AngleXY();
-    if (!std::isnan(a)) {
-        const double A = kAngleStep * std::floor((a + kAngleStep / 2.0) / kAngleStep);
-        if (std::fabs(a - A) < kAngleTolerance) {
-            const Punkt d = OnFloor(E) - OnFloor(S);
-            const double radians = A * kPi / 180.0;
-            const Punkt D(std::cos(radians), std::sin(radians), 0.0);
-            const double L = Length(d) * Dot(Normalized(d), D);
-            angleCandidate = Punkt(S.x + L * D.x, S.y + L * D.y, E.z);
-            angleDistance = Length(angleCandidate - E);
-        }
-    }
-
-    Punkt wallCandidate;
-    int wallIndex = -1;
-    const double wallDistance =
-        FindNearestWallPoint(E, wallCandidate, wallIndex) ? Length(wallCandidate - E) : kFar;
-
-    if (wallIndex != -1 && wallDistance <= angleDistance && wallDistance < 1.0) {
-        EndPoint = wallCandidate;
-        PickedWall = wallIndex;
-    } else if (angleDistance < 1.0) {
-        EndPoint = angleCandidate;
-        PickedWall = -1;
-    }
-}
+void NarzedziePartitionWalls::SnapEndPoint() { SnapEndToWallOrDirection(nullptr); }
 
 // ---- mouse ----
 
@@ -264,9 +189,9 @@ void NarzedziePartitionWalls::OnMouseDown(const ToolMouseInput& input)
             return;
         SnapStartPoint();
         const TWallSegment* wall =
-            PickedWall == -1 ? nullptr : walls->GetSegment(static_cast<unsigned>(PickedWall));
+            SnappedWall == -1 ? nullptr : walls->GetSegment(static_cast<unsigned>(SnappedWall));
         if (!wall || wall->GroupId != 0) {
-            PickedWall = -1;
+            SnappedWall = -1;
             return;
         }
         const Point3 P = PlanOfScene(StartPoint);
@@ -278,15 +203,7 @@ void NarzedziePartitionWalls::OnMouseDown(const ToolMouseInput& input)
         FinishCommit(1);
         return;
     }
-    if (!Drawing && PickPlanPoint(input.x, input.y, StartPoint, 0.0)) {
-        SnapStartToTileCorner();
-        SnapStartPoint();
-        Drawing = true;
-        ClickPending = true;
-        PressX = input.x;
-        PressY = input.y;
-    }
-    ButtonDown = true;
+    PressInChain(input);
 }
 
 void NarzedziePartitionWalls::OnMouseMove(const ToolMouseInput& input)
@@ -296,29 +213,14 @@ void NarzedziePartitionWalls::OnMouseMove(const ToolMouseInput& input)
         return;
     if (WallMode) {
         const bool ok = PickPlanPoint(input.x, input.y, StartPoint, 0.0);
-        if (PickedWall != -1) {
-            const TWallSegment* wall = walls->GetSegment(static_cast<unsigned>(PickedWall));
+        if (SnappedWall != -1) {
+            const TWallSegment* wall = walls->GetSegment(static_cast<unsigned>(SnappedWall));
             if (!wall || wall->GroupId != 0)
-                PickedWall = -1;
+                SnappedWall = -1;
         }
         UpdatePartitionPreview(ok);
-    } else if (Drawing) {
-        if (std::abs(input.x - PressX) + std::abs(input.y - PressY) > kClickPixels)
-            ClickPending = false;
-        if (PickPlanPoint(input.x, input.y, EndPoint, kEndTolerance)) {
-            SnapEndPoint();
-            SnapEndToTileCorner();
-            SnapEndToWallPoint();
-            UpdatePartitionPreview(true);
-        } else {
-            UpdatePartitionPreview(false);
-        }
-    } else if (PickPlanPoint(input.x, input.y, StartPoint, 0.0)) {
-        SnapStartToTileCorner();
-        SnapStartPoint();
-        UpdatePartitionPreview(true);
     } else {
-        UpdatePartitionPreview(false);
+        MoveInChain(input);
     }
     document_->RequestRepaint();
 }
@@ -327,22 +229,34 @@ void NarzedziePartitionWalls::OnMouseUp(const ToolMouseInput& input)
 {
     if (WallMode || !Walls())
         return;
-    if (ButtonDown && input.button == ToolButton::Left) {
-        if (PickPlanPoint(input.x, input.y, EndPoint, kEndTolerance) &&
-            Length(EndPoint - StartPoint) > kShortestDrag && !ClickPending) {
-            SnapEndPoint();
-            SnapEndToTileCorner();
-            SnapEndToWallPoint();
-            document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, DivisionThickness,
-                               DivisionHeight, 2, false);
-            FinishCommit(2);
-            StartPoint = EndPoint;
-        }
-        ButtonDown = false;
-    }
-    if (input.button == ToolButton::Right)
-        Drawing = false;
+    ReleaseInChain(input);
 }
+
+bool NarzedziePartitionWalls::PickStart(int x, int y) { return PickPlanPoint(x, y, StartPoint, 0.0); }
+
+void NarzedziePartitionWalls::SnapStart()
+{
+    SnapStartToTileCorner();
+    SnapStartPoint();
+}
+
+bool NarzedziePartitionWalls::PickEnd(int x, int y) { return PickPlanPoint(x, y, EndPoint, kEndTolerance); }
+
+void NarzedziePartitionWalls::SnapEnd()
+{
+    SnapEndPoint();
+    SnapEndToTileCorner();
+    SnapEndToWallPoint();
+}
+
+void NarzedziePartitionWalls::CommitSegment()
+{
+    document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, DivisionThickness, DivisionHeight, 2,
+                       false);
+    FinishCommit(2);
+}
+
+void NarzedziePartitionWalls::ShowPoint(bool picked) { UpdatePartitionPreview(picked); }
 
 void NarzedziePartitionWalls::FinishCommit(int group)
 {
@@ -404,7 +318,7 @@ void NarzedziePartitionWalls::SetParameter(const std::string& name, const std::s
         throw ToolParameterError();
     }
     Drawing = false;
-    PickedWall = -1;
+    SnappedWall = -1;
     UpdatePartitionPreview(false);
     if (document_)
         document_->RequestRepaint();

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "geometry/Punkt.h"
-#include "tools/EditorTool.h"
+#include "tools/PlanPointTool.h"
 #include "tools/TempObjects.h"
 
 class TObjectsManager;
@@ -50,7 +50,7 @@ namespace tessavo::tools {
 // turned by angle degrees, runs through the scene point (-0.15, 0.15).
 bool NearestTileGridCorner(const Punkt& p, int tileWidth, int tileHeight, double angleDegrees, Punkt& corner);
 
-class NarzedziePartitionWalls : public EditorTool {
+class NarzedziePartitionWalls : public PlanPointTool {
 public:
     // Document and host are not owned and must outlive the tool; the host
     // may be null.
@@ -85,9 +85,7 @@ public:
     // rules); a wall point farther than `tolerance` in the plane from the
     // floor point behind it is refused when tolerance > 0.
     bool PickPlanPoint(int x, int y, Punkt& target, double tolerance);
-    // The nearest wall end or corner within 0.04 m (PlanPoints.h).
-    bool FindNearestWallPoint(const Punkt& p, Punkt& point, int& index) const;
-    void SnapStartPoint();
+    // Wall points are snapped to within kWallPointRange (PlanPointTool.h).
     void SnapEndToWallPoint();
     // The nearest corner of the tile grid of the floor under p.
     bool FindNearestTileCorner(const Punkt& p, Punkt& corner, int& floorIndex) const;
@@ -106,34 +104,33 @@ public:
     CompoundTempObjectToDraw* FloorIdleView() const { return floorIdleView_.get(); }
     CompoundTempObjectToDraw* FloorDrawingView() const { return floorDrawingView_.get(); }
 
-    static constexpr int kClickPixels = 20;
     static constexpr double kWallPointRange = 0.04;      // m
     static constexpr double kEndTolerance = 0.04;        // m, wall faces against the floor point
-    static constexpr double kShortestDrag = 0.01;        // m
     static constexpr double kCornerClearance = 80.0;     // mm, wall divisions from segment ends
     static constexpr double kWallDivisionLength = 0.003; // m
     static constexpr float kDivisionHeight = 1.0f;       // mm
     static constexpr float kDivisionThickness = 0.0f;    // mm
 
-    // ---- state ----
-    Punkt StartPoint;
-    Punkt EndPoint;
-    int PickedWall = -1;
-    int PressX = 0;
-    int PressY = 0;
-    bool ClickPending = false;
+    // ---- state (the points are PlanPointTool's) ----
     int MarkerAngle = 45;     // degrees
     int SnappedFloor = -1;    // floor polygon of the last tile-corner snap
     float DivisionHeight = kDivisionHeight;
     float DivisionThickness = kDivisionThickness;
-    bool ButtonDown = false;
-    bool Drawing = false;
     bool WallMode = false;
     int SelectedDivision = -1;  // index in the document's wall list
     std::vector<std::pair<int, int>> MarkerOutline;
 
 private:
-    TWalls* Walls() const;
+    bool PickStart(int x, int y) override;
+    void SnapStart() override;
+    bool PickEnd(int x, int y) override;
+    void SnapEnd() override;
+    void CommitSegment() override;
+    void ShowPoint(bool picked) override;
+
+    // p goes to the nearest tile corner of the floor under it, which becomes
+    // the snapped floor (-1 without a corner).
+    void SnapToTileCorner(Punkt& p);
     // What every commit of a division does after adding it.
     void FinishCommit(int group);
     void DeleteSelectedDivision();
@@ -144,8 +141,6 @@ private:
     void BuildWallMarks(double lift);
     void BuildTileCross();
 
-    TObjectsManager* document_;
-    TToolHost* host_;
     std::shared_ptr<CompoundTempObjectToDraw> divisions_;
     std::shared_ptr<CompoundTempObjectToDraw> wallMarker_;
     std::shared_ptr<CompoundTempObjectToDraw> segment_;

@@ -50,8 +50,6 @@ public:
     std::int32_t GetRowCount() const { return rowCount; }
     std::int32_t GetColumnCount() const { return columnCount; }
     std::int32_t GetCellCount() const { return cellCount; }
-    float GetCellWidth() const { return cellWidth; }
-    float GetCellHeight() const { return cellHeight; }
     float GetSurfaceWidth() const { return surfaceWidth; }
     float GetSurfaceHeight() const { return surfaceHeight; }
 
@@ -96,13 +94,10 @@ public:
     TVirtualGridCell* CellCornersIn3D(const std::int32_t& row, const std::int32_t& column) const;
     TVirtualGridCell* GetCellByIndex(const std::int32_t& index) const;
 
-    TVirtualGridCustom1* GetGrid() const { return grid; }
     float GetTileWidth() const { return tileWidth; }
     float GetTileHeight() const { return tileHeight; }
     float GetSurfaceWidth() const { return surfaceWidth; }
     float GetSurfaceHeight() const { return surfaceHeight; }
-    const Macierz4x4& GetPlacement() const { return placement; }
-    void SetPlacementMatrix(const Macierz4x4& m) { placement = m; }
 
 private:
     TVirtualGridCustom1* grid = nullptr;   // owned

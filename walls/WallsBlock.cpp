@@ -11,100 +11,25 @@
 
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "geometry/GlobalClasses/CheckedReader.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
-#include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
 #include "walls/Walls.h"
 
 namespace {
 
-// Readers that report a failure instead of throwing; each checks the bytes
-// there are before it takes them.
-class BlockReader {
+// The block's strings and tags, all within the block's text limit; a string
+// longer than that is BadText, one cut short is the caller's error.
+class BlockReader : public TCheckedReader<WallsBlockError> {
 public:
-    explicit BlockReader(TStream& s) : s_(s) {}
+    using TCheckedReader::TCheckedReader;
 
-    bool Bytes(void* out, std::size_t n, WallsBlockError whenShort)
-    {
-        if (s_.Remaining() < static_cast<std::int64_t>(n))
-            return Fail(whenShort);
-        s_.ReadBuffer(out, n);
-        return true;
-    }
-    bool Int32(std::int32_t& v, WallsBlockError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadInt32(s_);
-        return true;
-    }
-    bool Int16(std::int16_t& v, WallsBlockError whenShort)
-    {
-        std::uint8_t b[2];
-        if (!Bytes(b, 2, whenShort))
-            return false;
-        v = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
-        return true;
-    }
-    bool Float(float& v, WallsBlockError whenShort)
-    {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        v = ReadFloat(s_);
-        return true;
-    }
-    bool Double(double& v, WallsBlockError whenShort)
-    {
-        if (s_.Remaining() < 8)
-            return Fail(whenShort);
-        v = ReadDouble(s_);
-        return true;
-    }
-    // A string of at most kMaxWallsBlockText bytes, all of them there.
     bool Text(std::string& v, WallsBlockError whenShort)
     {
-        if (s_.Remaining() < 4)
-            return Fail(whenShort);
-        const std::int64_t start = s_.GetPosition();
-        const std::uint32_t count = ReadUInt32(s_);
-        if (count > kMaxWallsBlockText || static_cast<std::int64_t>(count) > s_.Remaining()) {
-            s_.SetPosition(start);
-            return Fail(count > kMaxWallsBlockText ? WallsBlockError::BadText : whenShort);
-        }
-        v.assign(count, '\0');
-        s_.ReadBuffer(v.data(), count);
-        return true;
+        return TCheckedReader::Text(v, kMaxWallsBlockText, whenShort, WallsBlockError::BadText, whenShort);
     }
-    // Reads a tag when the next string is that tag; otherwise the stream
-    // stays where it was (an optional part that is not there).
-    bool Tag(const char* tag)
-    {
-        const std::int64_t start = s_.GetPosition();
-        std::string text;
-        if (s_.Remaining() >= 4) {
-            const std::uint32_t count = ReadUInt32(s_);
-            if (count <= kMaxWallsBlockText && static_cast<std::int64_t>(count) <= s_.Remaining()) {
-                text.assign(count, '\0');
-                s_.ReadBuffer(text.data(), count);
-                if (tessavo::platform::EqualsAsciiNoCase(text, tag))
-                    return true;
-            }
-        }
-        s_.SetPosition(start);
-        return false;
-    }
-    WallsBlockError Error() const { return error_; }
-
-private:
-    bool Fail(WallsBlockError e)
-    {
-        error_ = e;
-        return false;
-    }
-    TStream& s_;
-    WallsBlockError error_ = WallsBlockError::None;
 };
 
 // The smallest segment record: six doubles, the flag, two floats, no tags.
@@ -155,10 +80,8 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
     BlockReader in(s);
     constexpr auto shortRecord = WallsBlockError::Truncated;
     std::int32_t count = 0;
-    if (!in.Int32(count, shortRecord))
+    if (!in.Count(count, kMaxWallsBlockSegments, kSmallestRecord, shortRecord, WallsBlockError::BadCount))
         return in.Error();
-    if (count < 0 || count > kMaxWallsBlockSegments || count > s.Remaining() / kSmallestRecord)
-        return WallsBlockError::BadCount;
 
     // Once a wall with the split flag is in, every wall so far meets the
     // others only at ends: the next split looks at the new walls alone.

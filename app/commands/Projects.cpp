@@ -121,11 +121,6 @@ fs::path ProjectsFolder() {
     return base.empty() ? fs::path() : base / "tessavo";
 }
 
-fs::path GalleryFolder() {
-    const fs::path projects = ProjectsFolder();
-    return projects.empty() ? fs::path() : projects / "GALLERY";
-}
-
 bool HasProjectExtension(const fs::path& file) {
     return QString::fromStdString(file.extension().string()).compare(QLatin1String(".tvo"), Qt::CaseInsensitive) == 0;
 }

@@ -46,8 +46,6 @@ namespace tessavo::app {
 // The folder of the user's projects (created by the commands when missing);
 // empty when no home folder is known.
 std::filesystem::path ProjectsFolder();
-// The projects gallery's folder: "GALLERY" in the projects folder.
-std::filesystem::path GalleryFolder();
 
 // ".tvo", compared without regard to case.
 bool HasProjectExtension(const std::filesystem::path& file);

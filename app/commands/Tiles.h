@@ -251,8 +251,6 @@ public:
     void FillTileList(int position);
     // True while thumbnails of the current list are still being made.
     bool TileListFilling() const;
-    // The position FillTileList last listed (-1 for none).
-    int ListedPosition() const { return listedPosition_; }
     TTile* GetShownTile(int tag) const;
     // Shift held (sampled by the caller) or single-tiles mode.
     bool IsSingleTileMode(bool shiftHeld) const { return shiftHeld || SingleTileMode == 1; }
@@ -297,10 +295,6 @@ public:
     void ColourListLoaded();
     // The entry a row of the colours list stands for; null outside.
     TDaneTeksturyObiektu* GetShownTexture(int tag) const;
-    // The entries the colours list was (or is being) filled with.
-    const std::vector<TDaneTeksturyObiektu*>& HiddenEntries() const { return hiddenEntries_; }
-    // Forgets what the colours list showed (a new room).
-    void ForgetShownColours();
 
     // ======== colours and textures ========
     bool TeksturaDragOver(int x, int y);
@@ -317,8 +311,6 @@ public:
     void ApplyTileLayout(const TTileLayoutSettings& settings);
     // Both, with the dialog in between.
     void KafleProperties1Execute();
-
-    TilePictureWorkers& PictureWorkers() { return *pictures_; }
 
 private:
     // What the layout dialog was opened for, kept from PrepareTileLayout to

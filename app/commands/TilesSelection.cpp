@@ -281,12 +281,4 @@ TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {
     return it == colourEntryOwners_.end() ? nullptr : it->second;
 }
 
-void TilesCommands::ForgetShownColours() {
-    // The entries themselves stay: a worker that has not ended yet may hold them.
-    hiddenEntries_.clear();
-    hooks_.HiddenColourList.clear();
-    std::unique_lock lock(hooks_.ListSynchronizer);
-    hooks_.LoadedColourEntries.clear();
-}
-
 }  // namespace tessavo::app

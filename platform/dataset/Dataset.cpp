@@ -285,12 +285,6 @@ void Dataset::SetKeyIndex(std::string indexName, std::vector<std::string> fieldN
     *this = std::move(trial);
 }
 
-void Dataset::ClearKeyIndex() {
-    indexName_.clear();
-    indexFieldNames_.clear();
-    keyFields_.clear();
-}
-
 void Dataset::CreateDataSet() {
     if (fields_.empty()) Fail(DatasetErrc::BadFieldDef, name_ + ": a dataset needs at least one field");
     keyFields_ = ResolveIndex(fields_);

@@ -143,7 +143,6 @@ public:
     void SetAsInteger(std::int32_t v) { SetValue(FieldValue(v)); }
     void SetAsString(std::string_view v) { SetValue(FieldValue(std::string(v))); }
     void SetAsFloat(double v) { SetValue(FieldValue(v)); }
-    void SetAsCurrency(double v) { SetValue(FieldValue(v)); }
     void SetAsBoolean(bool v) { SetValue(FieldValue(v)); }
     void Clear() { SetValue(FieldValue()); }
 
@@ -190,10 +189,8 @@ public:
     // resolved when the dataset opens (CreateDataSet, loading). May also be
     // called while open (not while editing): the rows are re-sorted and the
     // cursor goes to the first one; on a missing field, a duplicate or a null
-    // key it throws and nothing changes. Clearing it keeps the rows in their
-    // present order.
+    // key it throws and nothing changes.
     void SetKeyIndex(std::string indexName, std::vector<std::string> fieldNames);
-    void ClearKeyIndex();
     bool HasKeyIndex() const { return !indexFieldNames_.empty(); }
     const std::string& IndexName() const { return indexName_; }
     const std::vector<std::string>& IndexFieldNames() const { return indexFieldNames_; }

@@ -42,11 +42,6 @@ void BusySpinner::setProgress(double endAngle, const QString& text) {
     update();
 }
 
-void BusySpinner::setMode(Mode mode) {
-    mode_ = mode;
-    update();
-}
-
 void BusySpinner::showEvent(QShowEvent* event) {
     if (spinning_) timer_.start();
     QWidget::showEvent(event);

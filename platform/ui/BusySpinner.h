@@ -26,7 +26,6 @@ public:
 
     void start();
     void stop();
-    bool isSpinning() const { return spinning_; }
 
     // The arc's start angle in degrees, kept within [0, 360).
     void setAngle(double degrees);
@@ -37,12 +36,8 @@ public:
     // and the text shown over it.
     void setProgress(double endAngle, const QString& text);
     double progressAngle() const { return pieAngle_; }
-    QString progressText() const { return text_; }
-    void setMode(Mode mode);
     Mode mode() const { return mode_; }
 
-    void setStepDegrees(double degrees) { stepDegrees_ = degrees; }
-    void setIntervalMs(int ms) { timer_.setInterval(ms); }
     bool timerActive() const { return timer_.isActive(); }
 
     QSize sizeHint() const override { return {48, 48}; }

@@ -71,8 +71,6 @@ void GradientTitleBar::setTitle(const QString& title) { title_->setText(title); 
 
 QString GradientTitleBar::title() const { return title_->text(); }
 
-void GradientTitleBar::setTitleAlignment(Qt::Alignment alignment) { title_->setAlignment(alignment); }
-
 void GradientTitleBar::setColours(const QColor& from, const QColor& to) {
     from_ = from;
     to_ = to;
@@ -80,8 +78,6 @@ void GradientTitleBar::setColours(const QColor& from, const QColor& to) {
 }
 
 void GradientTitleBar::setCloseVisible(bool visible) { close_->setVisible(visible); }
-
-void GradientTitleBar::setMinimiseVisible(bool visible) { minimise_->setVisible(visible); }
 
 QSize GradientTitleBar::sizeHint() const {
     const int textHeight = QFontMetrics(title_->font()).height();

@@ -27,21 +27,13 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
-    // Where the title sits: left (the default) or across the whole bar.
-    void setTitleAlignment(Qt::Alignment alignment);
 
     // The two ends of the gradient, left to right.
     void setColours(const QColor& from, const QColor& to);
-    QColor fromColour() const { return from_; }
-    QColor toColour() const { return to_; }
 
     void setCloseVisible(bool visible);
-    void setMinimiseVisible(bool visible);
     PictureButton* closeButton() const { return close_; }
     PictureButton* minimiseButton() const { return minimise_; }
-
-    // Whether dragging the bar moves its window (on by default).
-    void setMovesWindow(bool moves) { movesWindow_ = moves; }
 
     QSize sizeHint() const override;
 

@@ -31,10 +31,8 @@ public:
     void setColumns(int columns);
     int columns() const { return columns_; }
     void setItemHeight(int height);
-    int itemHeight() const { return itemHeight_; }
     void setItemPadding(int top, int bottom);
     void setCaptionsShown(bool shown);
-    bool captionsShown() const { return captionsShown_; }
 
     // Appends an item and returns its row.
     int addPicture(const QString& caption, const QImage& picture, int tag,
@@ -45,7 +43,6 @@ public:
     QImage pictureAt(int row) const;
 
     void setDragMimeType(const QString& mimeType);
-    QString dragMimeType() const { return dragMimeType_; }
 
     // Item roles beyond Qt's own.
     enum Role { TagRole = Qt::UserRole + 1, PictureRole, CaptionAlignmentRole };

@@ -43,7 +43,6 @@ public:
     void setPictures(const QPixmap& normal, const QPixmap& hover = {}, const QPixmap& active = {});
 
     void setPictureSize(QSize size);
-    QSize pictureSize() const { return pictureSize_; }
 
     void setActive(bool active);
     bool isActive() const { return active_; }
@@ -54,7 +53,6 @@ public:
     bool isHoverEnabled() const { return hoverEnabled_; }
 
     void setFadeDuration(int ms);
-    int fadeDuration() const { return fadeMs_; }
 
     void setCaptionPlacement(Caption placement);
     // The caption's colour; by default the text colour, the accent while active.

@@ -64,7 +64,6 @@ public:
     double maximum() const { return max_; }
     // The step of a move by the user (1 by default).
     void setFrequency(double step);
-    double frequency() const { return step_; }
 
     // Clamped to the range; runs OnChange when the value changes.
     void setValue(double value);

@@ -517,5 +517,3 @@ bool TRaportForm1::onBuyClick() {
         });
     return started;
 }
-
-bool TRaportForm1::OrderRunning() const { return order_ && order_->Running(); }

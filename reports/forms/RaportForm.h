@@ -117,7 +117,6 @@ public:
     // reports' SendMapiMail.
     std::function<void(const tessavo::reports::ShopOrderOutcome&)> OnOrderDone;
     std::function<void(const tessavo::reports::MailResult&)> OnMailDone;
-    bool OrderRunning() const;
 
     // ---- controls (the program's names for them) ----
     tessavo::ui::GradientTitleBar* Text1 = nullptr;  // title bar

@@ -237,12 +237,12 @@ TEST(PartitionSnapping, DirectionsAndWallPoints)
     tool.EndPoint = end + Punkt(0.0, 0.03, 0.0);
     tool.SnapEndPoint();
     ExpectNear(tool.EndPoint, end);
-    EXPECT_EQ(tool.PickedWall, 0);
-    tool.PickedWall = -1;
+    EXPECT_EQ(tool.SnappedWall, 0);
+    tool.SnappedWall = -1;
     tool.EndPoint = end + Punkt(0.0, 0.05, 0.0);
     tool.SnapEndPoint();
     ExpectNear(tool.EndPoint, end + Punkt(0.0, 0.05, 0.0));
-    EXPECT_EQ(tool.PickedWall, -1);
+    EXPECT_EQ(tool.SnappedWall, -1);
 }
 
 TEST(PartitionSnapping, TileGridCorners)

@@ -69,7 +69,6 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    bool ContextMade() const { return contextMade_; }
     const MouseParameters& Mouse() const { return *mouse_; }
 
 protected:
@@ -103,7 +102,6 @@ public:
     // No context can be had at all: the carousel stays empty, at position 0,
     // and draws nothing.
     void ContextFailed();
-    bool Inert() const { return inert_; }
 
     void SetSize(int width, int height);
     void SetupViewport() override;

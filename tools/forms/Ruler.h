@@ -42,10 +42,8 @@ public:
     void SetPixelsRange(std::int32_t start, std::int32_t end);
     // A point in screen coordinates.
     void SetHairLinePosition(QPoint screenPoint);
-    void SetFirstNumber(double number) { firstNumber_ = number; }
 
     bool Flat() const { return flat_; }
-    bool RulerEnabled() const { return enabled_; }
     QColor BackColor() const { return backColour_; }
     QColor RulerColor() const { return rulerColour_; }
     TRulerOrientation Orientation() const { return orientation_; }
