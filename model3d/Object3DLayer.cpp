@@ -172,9 +172,21 @@ void TObject3DLayer::ClearFaces(bool keepFaces)
     store.Clear(keepFaces);
 }
 
+namespace {
+
+// Room for one more face in the list, grown geometrically: taken before the
+// face is made or adopted, so a failure leaves no face outside the list.
+void GrowListForOne(std::vector<TFace3D*>& faces)
+{
+    if (faces.size() == faces.capacity())
+        faces.reserve(std::max<std::size_t>(8, faces.size() * 2));
+}
+
+}  // namespace
+
 TFace3D* TObject3DLayer::AppendNewFace()
 {
-    faces.reserve(faces.size() + 1);  // the list grows first: a failure leaves no stray face
+    GrowListForOne(faces);
     TFace3D* face = store.Make();
     faces.push_back(face);
     return face;
@@ -206,7 +218,7 @@ void TObject3DLayer::AddFace(TFace3D* face, bool takeOwnership)
         return;
     face->UpdateEdgeMask();
     if (takeOwnership) {
-        faces.reserve(faces.size() + 1);
+        GrowListForOne(faces);
         store.Adopt(face);
         faces.push_back(face);
     } else {
