@@ -23,6 +23,7 @@ public:
     }
 
     std::size_t Left() const { return static_cast<std::size_t>(end - p); }
+    const std::uint8_t* Here() const { return p; }
     bool Has(std::size_t n) const { return Left() >= n; }
     // n items of size bytes each fit in what is left (no overflow for any n).
     bool HasItems(std::uint64_t n, std::size_t size) const
@@ -259,6 +260,7 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
     if (out.build)
         out.layers.reserve(static_cast<std::size_t>(meshCount));
     std::vector<double> vertices;
+    std::vector<std::uint8_t> used;  // first pass: the vertices some face refers to
     int faceNumber = 0;
     for (std::int32_t k = 0; k < meshCount; ++k) {
         std::string name, textureName;
@@ -294,32 +296,38 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
         const std::size_t faceSize = (hasFlags ? 1 : 0) + 4 * countSize;
         if (!in.HasItems(faceCount, faceSize))
             return DwxError::Truncated;
-        std::vector<std::uint8_t> flags;
-        if (hasFlags) {
-            flags.resize(faceCount);
-            for (auto& f : flags)
-                f = in.UncheckedU8();
-        }
+        // The flag bytes, one per face, are read where they lie.
+        const std::uint8_t* flags = in.Here();
+        if (hasFlags)
+            in.Skip(faceCount);
         if (!out.build) {
-            // First pass: indices checked, extent measured, nothing made.
+            // First pass: indices checked, extent measured over the vertices
+            // the faces use, nothing made.
+            used.assign(vertexCount, 0);
             for (std::uint32_t f = 0; f < faceCount; ++f)
                 for (int j = 0; j < 4; ++j) {
                     const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
                     if (i >= vertexCount)
                         return DwxError::BadIndex;
-                    const double* v = &vertices[static_cast<std::size_t>(i) * 3];
-                    for (int a = 0; a < 3; ++a) {
-                        const float value = static_cast<float>(v[a]);
-                        if (value > out.max[a]) out.max[a] = value;
-                        if (value < out.min[a]) out.min[a] = value;
-                    }
+                    used[i] = 1;
                 }
+            for (std::uint32_t i = 0; i < vertexCount; ++i) {
+                if (!used[i])
+                    continue;
+                const double* v = &vertices[static_cast<std::size_t>(i) * 3];
+                for (int a = 0; a < 3; ++a) {
+                    const float value = static_cast<float>(v[a]);
+                    if (value > out.max[a]) out.max[a] = value;
+                    if (value < out.min[a]) out.min[a] = value;
+                }
+            }
             continue;
         }
+        // The faces are made in place, in one block for the mesh.
         layer->ReserveFaces(faceCount);
         const double* m = out.shift;
         for (std::uint32_t f = 0; f < faceCount; ++f) {
-            auto face = std::make_unique<TFace3D>();
+            TFace3D* face = layer->AppendNewFace();
             for (int j = 0; j < 4; ++j) {
                 const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
                 if (i >= vertexCount)  // checked by the first pass already
@@ -334,7 +342,7 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
             face->SourceFaceNumber = faceNumber++;
             if (hasFlags)
                 face->SetEdgeMask(flags[f]);
-            layer->AddFace(face.release(), true);
+            face->UpdateEdgeMask();  // as a face added to a layer: the mask from the flags
         }
         out.layers.push_back(std::move(layer));
     }

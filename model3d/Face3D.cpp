@@ -53,9 +53,13 @@ void TFace3D::ComputeNormal()
 
 bool TFace3D::HasCoincidentEdge() const
 {
+    // The distance is positive exactly when its square is: a sum of squares is
+    // never negative, and its root is positive whenever it is.
     for (int i = 0; i < 4; ++i) {
-        const double d = Distance3D(Corners[i], Corners[(i + 1) % 4]);
-        if (!(d > 0.0))  // NaN counts as coincident
+        const Point3& a = Corners[i];
+        const Point3& b = Corners[(i + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        if (!(dx * dx + dy * dy + dz * dz > 0.0))  // NaN counts as coincident
             return true;
     }
     return false;

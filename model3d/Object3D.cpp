@@ -73,7 +73,7 @@ void TObject3D::CopyLayersFrom(const TObject3D* source)
         to->TextureHeight = from->TextureHeight;
         to->ReserveFaces(from->Faces().size());
         for (const auto& f : from->Faces())
-            to->AddFace(f.get(), false);
+            to->AddFace(f, false);
         to->Params.Index = static_cast<int>(Layers.size()) - 1;
     }
     MeasureExtent();

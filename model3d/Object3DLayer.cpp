@@ -167,26 +167,49 @@ void TObject3DLayer::Reset(bool keepFaces)
 
 void TObject3DLayer::ClearFaces(bool keepFaces)
 {
-    if (keepFaces) {
-        // Whoever asked to keep the faces holds them elsewhere: let go without deleting.
-        for (auto& f : faces)
-            (void)f.release();
-    }
     faces.clear();
     faces.shrink_to_fit();
+    store.Clear(keepFaces);
+}
+
+namespace {
+
+// Room for one more face in the list, grown geometrically: taken before the
+// face is made or adopted, so a failure leaves no face outside the list.
+void GrowListForOne(std::vector<TFace3D*>& faces)
+{
+    if (faces.size() == faces.capacity())
+        faces.reserve(std::max<std::size_t>(8, faces.size() * 2));
+}
+
+}  // namespace
+
+TFace3D* TObject3DLayer::AppendNewFace()
+{
+    GrowListForOne(faces);
+    TFace3D* face = store.Make();
+    faces.push_back(face);
+    return face;
+}
+
+void TObject3DLayer::ReserveFaces(std::size_t n)
+{
+    if (n <= faces.size())
+        return;
+    faces.reserve(n);
+    store.Reserve(n - faces.size());
 }
 
 void TObject3DLayer::AddQuad(const Point3& c0, const Point3& c1, const Point3& c2,
                              const Point3& c3)
 {
-    auto face = std::make_unique<TFace3D>();
+    TFace3D* face = AppendNewFace();
     face->Corners[0] = c0;
     face->Corners[1] = c1;
     face->Corners[2] = c2;
     face->Corners[3] = c3;
     face->UpdateEdgeMask();
     face->ComputeNormal();
-    faces.push_back(std::move(face));
 }
 
 void TObject3DLayer::AddFace(TFace3D* face, bool takeOwnership)
@@ -195,11 +218,11 @@ void TObject3DLayer::AddFace(TFace3D* face, bool takeOwnership)
         return;
     face->UpdateEdgeMask();
     if (takeOwnership) {
-        faces.emplace_back(face);
+        GrowListForOne(faces);
+        store.Adopt(face);
+        faces.push_back(face);
     } else {
-        auto copy = std::make_unique<TFace3D>();
-        copy->CopyGeometryFrom(*face);
-        faces.push_back(std::move(copy));
+        AppendNewFace()->CopyGeometryFrom(*face);
     }
 }
 
@@ -208,9 +231,19 @@ std::unique_ptr<TFace3D> TObject3DLayer::RemoveFace(int i)
     if (i < 0 || i >= FaceCount())
         return nullptr;
     auto it = faces.begin() + i;
-    std::unique_ptr<TFace3D> out = std::move(*it);
+    TFace3D* face = *it;
+    std::unique_ptr<TFace3D> out = store.ReleaseAdopted(face);
+    if (!out)
+        out = std::make_unique<TFace3D>(std::move(*face));
     faces.erase(it);
+    if (faces.empty())
+        store.Clear();  // nothing left in the blocks but copies already handed out
     return out;
+}
+
+std::size_t TObject3DLayer::FaceBytes() const
+{
+    return store.BytesHeld() + faces.capacity() * sizeof(TFace3D*);
 }
 
 void TObject3DLayer::ComputeFlatNormals()

@@ -9,6 +9,7 @@
 
 #include "geometry/Punkt.h"
 #include "model3d/Face3D.h"
+#include "model3d/FaceStore.h"
 
 class TTextureSource;
 class TTile;
@@ -51,7 +52,9 @@ public:
 
     // Parameters and mapping fields back to their defaults; faces deleted unless kept.
     void Reset(bool keepFaces);
-    // Faces deleted unless kept (then the caller owns them); list emptied.
+    // Faces deleted unless kept; list emptied. Kept are only the faces handed
+    // over with AddFace(face, true): their owner holds them again. Faces the
+    // layer made itself (AddQuad, copies, models read from files) always go.
     void ClearFaces(bool keepFaces);
 
     TLayerParameters GetParameters() const { return Params; }
@@ -64,12 +67,23 @@ public:
     // given face's edge mask is refreshed from its corner flags. Null adds nothing.
     void AddFace(TFace3D* face, bool takeOwnership);
 
+    // A default face appended to the list, made in the layer's own storage;
+    // the caller fills it (corners, normal, edge mask).
+    TFace3D* AppendNewFace();
+
     int FaceCount() const { return static_cast<int>(faces.size()); }
-    TFace3D* Face(int i) const { return faces[static_cast<std::size_t>(i)].get(); }
-    const std::vector<std::unique_ptr<TFace3D>>& Faces() const { return faces; }
-    void ReserveFaces(std::size_t n) { faces.reserve(n); }
-    // Takes the face out of the layer; the caller owns it afterwards.
+    TFace3D* Face(int i) const { return faces[static_cast<std::size_t>(i)]; }
+    // The faces in drawing order. A face's address stays valid while it is in
+    // the layer, whatever is added.
+    const std::vector<TFace3D*>& Faces() const { return faces; }
+    // Room for n faces in all: the faces still to come are made in one block.
+    void ReserveFaces(std::size_t n);
+    // Takes the face out of the layer; the caller owns it afterwards. A face
+    // handed over with AddFace(face, true) comes back itself; any other comes
+    // back as a copy on the heap.
     std::unique_ptr<TFace3D> RemoveFace(int i);
+    // Bytes the faces take: their storage and the list.
+    std::size_t FaceBytes() const;
 
     void ComputeFlatNormals();
     // Averages vertex normals of exactly coincident corners whose face normals
@@ -123,7 +137,8 @@ public:
     float SurfaceLength = 0.0f;  // true length of the wall side; 0 when unset
 
 private:
-    std::vector<std::unique_ptr<TFace3D>> faces;
+    std::vector<TFace3D*> faces;  // owned by store
+    TFaceStore store;
 };
 
 // Wire box x1..x2, y1..y2, heights h1 and h2 (millimetres), each corner mapped by

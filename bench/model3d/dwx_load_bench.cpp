@@ -6,8 +6,11 @@
 // Every load runs from an empty object to its destruction: the object is made,
 // filled and destroyed inside the timing, since every load replaces a model
 // that must go. Building the same object face by face in memory is timed
-// beside them for reference. The measures take turns within each round in a
-// rotating order; the best round of each is printed.
+// beside them for reference, and so is making the same number of empty faces
+// in place, with nothing read or computed: what the face record alone costs to
+// write and free. The measures take turns within each round in a rotating
+// order; the best round of each is printed, and the bytes the loaded faces
+// take, per face.
 //
 // Goal: loading the plain file takes at most 5 times reading its bytes. The
 // gzip load is printed against reading and inflating its file, with no goal.
@@ -206,6 +209,17 @@ int main(int argc, char** argv)
              BuildInMemory(o, grids);
              return true;
          }},
+        {"make the faces alone (empty, in place)",
+         [&] {
+             TObject3D o;
+             for (int l = 0; l < kLayers; ++l) {
+                 TObject3DLayer* layer = o.AddNewLayer();
+                 layer->ReserveFaces(static_cast<std::size_t>(kSide) * kSide);
+                 for (int f = 0; f < kSide * kSide; ++f)
+                     layer->AppendNewFace();
+             }
+             return o.Layer(kLayers - 1)->FaceCount() == kSide * kSide;
+         }},
         {"load the gzip file (LoadFromFile)",
          [&] {
              TObject3D o;
@@ -244,8 +258,23 @@ int main(int argc, char** argv)
             m.best = std::min(m.best, Seconds(t));
         }
 
+    // The memory the loaded faces hold, measured once outside the timing.
+    std::size_t faceBytes = 0, faceCount = 0;
+    {
+        TObject3D o;
+        if (!o.LoadFromFile(path)) {
+            std::printf("verdict: could not measure (the model was not loaded)\n");
+            return 2;
+        }
+        for (int l = 0; l < o.LayerCount(); ++l) {
+            faceBytes += o.Layer(l)->FaceBytes();
+            faceCount += static_cast<std::size_t>(o.Layer(l)->FaceCount());
+        }
+    }
+
     const double load = measures[0].best, parse = measures[1].best, build = measures[2].best;
-    const double gzLoad = measures[3].best, inflate = measures[4].best, read = measures[5].best;
+    const double make = measures[3].best, gzLoad = measures[4].best, inflate = measures[5].best;
+    const double read = measures[6].best;
     std::printf("best of %d rounds, each from an empty object to its destruction:\n", rounds);
     for (const Measure& m : measures)
         std::printf("  %-40s %8.1f ms\n", m.label, m.best * 1000);
@@ -253,6 +282,11 @@ int main(int argc, char** argv)
     std::printf("  ratio parse / read:         %6.1f\n", parse / read);
     std::printf("  ratio gzip load / inflate:  %6.1f (no goal)\n", gzLoad / inflate);
     std::printf("  ratio build / read:         %6.1f (the faces made one by one, no file)\n", build / read);
+    std::printf("  ratio empty faces / read:   %6.1f (the face record alone, %zu bytes a face)\n",
+                make / read, sizeof(TFace3D));
+    std::printf("  memory of the loaded faces: %.1f bytes a face (%zu faces)\n",
+                faceCount ? static_cast<double>(faceBytes) / static_cast<double>(faceCount) : 0.0,
+                faceCount);
     if (load / read <= kGoal) {
         std::printf("verdict: goal met, plain load / read %.1f <= %.0f\n", load / read, kGoal);
         return 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -207,6 +208,67 @@ TEST(Object3DLayer, AddQuadAndAddFace)
     auto* owned = new TFace3D(mine);
     layer.AddFace(owned, true);
     EXPECT_EQ(layer.Face(2), owned);
+}
+
+TEST(Object3DLayer, FacesKeepTheirAddressesOrderAndOwners)
+{
+    TObject3DLayer layer;
+    layer.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    TFace3D* first = layer.Face(0);
+    auto* handed = new TFace3D(MakeFace(P(0, 0, 5), P(2, 0, 5), P(2, 2, 5), P(0, 2, 5)));
+    handed->Name = "HANDED";
+    layer.AddFace(handed, true);
+    // Faces made one by one (the storage grows in several blocks), then a
+    // reserved block filled in place.
+    for (int i = 0; i < 300; ++i)
+        layer.AddQuad(P(i, 0, 1), P(i + 1, 0, 1), P(i + 1, 1, 1), P(i, 1, 1));
+    layer.ReserveFaces(static_cast<std::size_t>(layer.FaceCount()) + 1000);
+    for (int i = 0; i < 1000; ++i)
+        layer.AppendNewFace()->SourceFaceNumber = i;
+    ASSERT_EQ(layer.FaceCount(), 1302);
+    ASSERT_EQ(layer.Faces().size(), 1302u);
+
+    EXPECT_EQ(layer.Face(0), first);
+    EXPECT_EQ(first->Corners[1].x, 1.0);
+    EXPECT_EQ(layer.Faces()[1], handed);
+    EXPECT_EQ(handed->Name, "HANDED");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(layer.Face(2 + i)->Corners[0].x, i) << "face " << 2 + i;
+    for (int i = 0; i < 1000; ++i) {
+        const TFace3D* f = layer.Face(302 + i);
+        ASSERT_EQ(f->SourceFaceNumber, i);
+        ASSERT_EQ(f->Corners[0].edge, 1);  // a default face
+        ASSERT_TRUE(f->Name.empty());
+    }
+    // The faces and their list take about the record's size each.
+    EXPECT_LE(layer.FaceBytes(), 1302 * (sizeof(TFace3D) + sizeof(TFace3D*)) + 400 * sizeof(TFace3D));
+
+    // A face handed over comes back itself; one the layer made, as a copy.
+    std::unique_ptr<TFace3D> back = layer.RemoveFace(1);
+    EXPECT_EQ(back.get(), handed);
+    std::unique_ptr<TFace3D> copy = layer.RemoveFace(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Corners[1].x, 1.0);
+    EXPECT_EQ(copy->EdgeMask, 0);
+    ExpectPunkt(copy->Normal, 0, 0, 1);
+    EXPECT_EQ(layer.FaceCount(), 1300);
+    EXPECT_EQ(layer.Face(0)->Corners[0].z, 1.0);
+    EXPECT_EQ(layer.RemoveFace(1300), nullptr);
+
+    // Clearing while keeping gives the handed-over faces back to their owner.
+    auto* kept = new TFace3D;
+    layer.AddFace(kept, true);
+    layer.ClearFaces(true);
+    EXPECT_EQ(layer.FaceCount(), 0);
+    kept->Name = "STILL MINE";
+    delete kept;
+
+    // A layer emptied face by face starts again from nothing.
+    layer.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    EXPECT_NE(layer.RemoveFace(0), nullptr);
+    layer.AddQuad(P(0, 0, 7), P(1, 0, 7), P(1, 1, 7), P(0, 1, 7));
+    ASSERT_EQ(layer.FaceCount(), 1);
+    EXPECT_EQ(layer.Face(0)->Corners[0].z, 7.0);
 }
 
 TEST(Object3DLayer, SmoothNormalsAverageOnlyNearlyParallelFaces)
