@@ -45,6 +45,7 @@
 // window shows the main window behind it at its first activation). Every call
 // is on the GUI thread.
 
+#include "app/ViewDrops.h"
 #include "app/commands/EditorTools.h"
 #include "document/DocumentHost.h"
 #include "net/DownloadThreads.h"
@@ -247,6 +248,8 @@ public:
 
     // ======== what the document asks (TDocumentHost; MainFormDocument.cpp) ========
     bool HasDragObject() const override;  // MainFormElements.cpp
+    // The view panel's next paint draws a frame (MainFormView.cpp).
+    void RequestRepaint() override;
     void ShowStatusWindow(int textNumber) override;
     void HideStatusWindow() override;
     void ShowMessage(const QString& text) override;
@@ -288,6 +291,10 @@ public:
     void FillCategoryList();
     // A catalogue element dragged towards the view (the cupboard stickers too).
     void BeginElementDrag(TElement* element);
+    // Where the view's drags go, by what is dragged: the lists register once
+    // (ElementsUi, TilesPanel); every view panel made is pointed at it.
+    // Declared before ElementsUi, which takes its registration back.
+    tessavo::app::ViewDrops ViewDropTargets;
     // Their controls, windows and commands; made by the constructor.
     std::unique_ptr<TMainFormElements> ElementsUi;
 
@@ -541,6 +548,7 @@ private:
     bool popupsBound_ = false;
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
+    bool frameRequested_ = false;  // the document asked for a frame since the last paint
     bool firstFrameSeen_ = false;
     bool roomFrameSeen_ = false;
     bool destroyed_ = false;

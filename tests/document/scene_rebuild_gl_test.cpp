@@ -191,8 +191,8 @@ TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
     EXPECT_NEAR(c.y, 1.5, 1e-6);
     EXPECT_NEAR(c.z, 1.3, 1e-6);
     doc->ComputeRoomCentreAndFloorArea();
-    EXPECT_NEAR(View()->RoomCentre.x, -2.0, 1e-6);
-    EXPECT_NEAR(View()->floorArea, 12.0, 1e-4);
+    EXPECT_NEAR(View()->State().RoomCentre.x, -2.0, 1e-6);
+    EXPECT_NEAR(View()->State().floorArea, 12.0, 1e-4);
 }
 
 TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
