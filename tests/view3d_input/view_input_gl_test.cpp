@@ -215,18 +215,20 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     EXPECT_FALSE(redAt(front));
 }
 
-TEST_F(InputGL, TheWalkCameraRepaintsOnEveryMouseLookUnlessTheLightingViewIsShown)
+TEST_F(InputGL, TheWalkCameraAsksForAFrameOnEveryMouseLookUnlessTheLightingViewIsShown)
 {
     TWalkCamera walk(*doc, {nullptr, nullptr});
     View()->SetWalkCameraDriver(&walk);
     View()->GetParameters()->walkCamera.StartAt(Scene(2000, 1500, 1600));
-    int frames = Presented();
+    const int frames = Presented();
+    host.repaintRequests = 0;
     walk.OnMouseLook(700, 380);
-    EXPECT_EQ(Presented(), frames + 1);
+    EXPECT_EQ(host.repaintRequests, 1);
+    EXPECT_EQ(Presented(), frames) << "the host draws the frame, not the document";
+    View()->Render(true, false);
     EXPECT_EQ(viewHost.hints.back(), TWalkCamera::kWalkHint);
     doc->litViewShown = true;
-    frames = Presented();
     walk.OnMouseLook(690, 380);
-    EXPECT_EQ(Presented(), frames);
+    EXPECT_EQ(host.repaintRequests, 1);
     View()->SetWalkCameraDriver(nullptr);
 }
