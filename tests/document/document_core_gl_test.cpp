@@ -259,7 +259,8 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
     } recorder;
     doc->viewState.AddObserver(&recorder);
-    doc->SetViewMode(TSceneMode::Perspective);
+    // (No scene yet: a renderer that goes takes its meshes with it.)
+    doc->viewState.sceneMode = TSceneMode::Perspective;
     doc->viewState.selectedId = 500;
     doc->viewState.selectedFace = 1;
 
@@ -279,10 +280,11 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
     EXPECT_TRUE(doc->InSceneList(doc->floorObject));
     EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
     doc->ClearProject();
+    EXPECT_TRUE(doc->viewState.objects.empty());
 
     // Without a renderer the state is left as a new view starts, and the
     // document tells no one.
-    doc->SetViewMode(TSceneMode::Perspective);
+    doc->viewState.sceneMode = TSceneMode::Perspective;
     doc->SetRenderer(nullptr);
     EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
     EXPECT_TRUE(doc->viewState.objects.empty());
