@@ -46,6 +46,7 @@
 // window shows the main window behind it at its first activation). Every call
 // is on the GUI thread.
 
+#include "app/ViewDrops.h"
 #include "app/commands/EditorTools.h"
 #include "document/DocumentHost.h"
 #include "net/DownloadThreads.h"
@@ -251,6 +252,8 @@ public:
 
     // ======== what the document asks (TDocumentHost; MainFormDocument.cpp) ========
     bool HasDragObject() const override;  // MainFormElements.cpp
+    // The view panel's next paint draws a frame (MainFormView.cpp).
+    void RequestRepaint() override;
     void ShowStatusWindow(int textNumber) override;
     void HideStatusWindow() override;
     void ShowMessage(const QString& text) override;
@@ -306,6 +309,10 @@ public:
     void BeginElementDrag(TElement* element);
 
 private:
+    // Where the view's drags go, by what is dragged: the lists register once
+    // (ElementsUi, TilesPanel); every view panel made is pointed at it.
+    // Declared before ElementsUi, which takes its registration back.
+    tessavo::app::ViewDrops ViewDropTargets;
     // Their controls, windows and commands; made by the constructor.
     std::unique_ptr<TMainFormElements> ElementsUi;
 
@@ -615,6 +622,7 @@ private:
     bool popupsBound_ = false;
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
+    bool frameRequested_ = false;  // the document asked for a frame since the last paint
     bool firstFrameSeen_ = false;
     bool roomFrameSeen_ = false;
     bool destroyed_ = false;

@@ -182,6 +182,7 @@ TMainFormElements::TMainFormElements(TTessavoMainForm1& window) : window_(window
     commands_ = std::make_unique<ElementsCommands>(*window.Document, *this, window, window.ElementList);
     BindControls();
     BindPopups();
+    BindViewDrops();
     DisableSelectionCommands();
 }
 
@@ -189,11 +190,7 @@ TMainFormElements::~TMainFormElements() {
     for (QWidget* b : {static_cast<QWidget*>(window_.Image18), static_cast<QWidget*>(window_.Image4),
                        static_cast<QWidget*>(window_.Image17)})
         if (b) b->removeEventFilter(this);
-    if (::ViewPanel* panel = window_.ViewPanel) {
-        panel->OnDragOver = nullptr;
-        panel->OnDragDrop = nullptr;
-        panel->OnDragLeave = nullptr;
-    }
+    window_.ViewDropTargets.Unregister(kElementMime);
     commands_.reset();
     if (popupForm2_) popupForm2_->OnHide = nullptr;
     if (popupForm == popupForm_.get()) popupForm = nullptr;
@@ -311,7 +308,6 @@ void TMainFormElements::DisableSelectionCommands() {
 
 void TMainFormElements::BeginElementDrag(TElement* element) {
     commands_->BeginElementDrag(element);
-    BindElementDrag();
 }
 
 QListWidget* TMainFormElements::SubList(int entry) const {
@@ -494,20 +490,18 @@ QPoint TMainFormElements::ViewPoint(double x, double y) const {
     return QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr));
 }
 
-void TMainFormElements::BindElementDrag() {
-    ::ViewPanel* panel = window_.ViewPanel;
-    if (!panel) return;
-    panel->OnDragOver = [this](const ViewDragInput& in) {
-        if (in.mimeType != kElementMime) return false;
-        const QPoint p = ViewPoint(in.x, in.y);
-        return commands_->OnViewPanelDragOver(p.x(), p.y(), in.modifiers.ctrl);
-    };
-    panel->OnDragDrop = [this](const ViewDragInput& in) {
-        if (in.mimeType != kElementMime) return;
-        const QPoint p = ViewPoint(in.x, in.y);
-        commands_->OnViewPanelDragDrop(p.x(), p.y(), in.modifiers.ctrl);
-    };
-    panel->OnDragLeave = [this] { commands_->OnViewPanelDragLeave(); };
+void TMainFormElements::BindViewDrops() {
+    // Registered once; a drag start binds nothing.
+    window_.ViewDropTargets.Register(kElementMime, {[this](const ViewDragInput& in) {
+                                                        const QPoint p = ViewPoint(in.x, in.y);
+                                                        return commands_->OnViewPanelDragOver(p.x(), p.y(),
+                                                                                              in.modifiers.ctrl);
+                                                    },
+                                                    [this](const ViewDragInput& in) {
+                                                        const QPoint p = ViewPoint(in.x, in.y);
+                                                        commands_->OnViewPanelDragDrop(p.x(), p.y(), in.modifiers.ctrl);
+                                                    },
+                                                    [this] { commands_->OnViewPanelDragLeave(); }});
 }
 
 void TMainFormElements::OnDragElementDestroyed() {

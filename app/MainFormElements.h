@@ -96,7 +96,6 @@ public:
     void UpdateFloorAreaDisplay() override;
     void ClearSceneFocus() override;
     void SetBusyCursor(bool busy) override;
-    void BindElementDrag() override;
     void OnDragElementDestroyed() override;
     void OpenUrl(const QUrl& address) override;
     int LeftPanelHeight() const override;
@@ -109,6 +108,8 @@ protected:
 private:
     void BindControls();
     void BindPopups();
+    // The element drags, registered once with the main window's view drop targets.
+    void BindViewDrops();
     // Makes the entries' widgets again when the entries changed.
     void RebuildCategoryEntries();
     // The details card was hidden.

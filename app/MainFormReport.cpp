@@ -165,7 +165,7 @@ void TMainFormReport::onPrintGlScene() {
 
 void TMainFormReport::PrintCupboardProject(bool fromPrintButton) {
     TMyOpenGL* view = window_.GetRenderer();
-    if (fromPrintButton || !view || view->sceneMode != 2) {
+    if (fromPrintButton || !view || !view->State().InCupboardDesigner()) {
         // The print button prints the view in either mode; the valuation
         // exists only in the designer.
         if (fromPrintButton) onPrintGlScene();

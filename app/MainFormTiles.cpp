@@ -62,9 +62,11 @@ TilesPanel::TilesPanel(TTessavoMainForm1& window)
     setObjectName(QStringLiteral("TilesPanel"));
     BuildColourPicker();
     Wire();
+    BindViewDrops();
 }
 
 TilesPanel::~TilesPanel() {
+    if (window_.Document) window_.Document->viewState.RemoveObserver(this);
     commands_.reset();
     SetCursorHold(busyCursor_, false);
     SetCursorHold(listCursor_, false);
@@ -112,9 +114,7 @@ void TilesPanel::Wire() {
     for (QRadioButton* r : {w.RadioButton1, w.RadioButton2, w.RadioButton3})
         connect(r, &QRadioButton::clicked, this, &TilesPanel::onTileAngleChange);
 
-    connect(w.TilesListBox, &QListWidget::itemPressed, this, &TilesPanel::onTilesStartDrag);
     connect(w.TilesListBox, &QListWidget::itemSelectionChanged, this, &TilesPanel::onTileSelectionChange);
-    connect(w.ColorsAndTexturesListBox, &QListWidget::itemPressed, this, &TilesPanel::onColorsAndTexturesStartDrag);
     connect(w.ColorsAndTexturesListBox, &QListWidget::itemSelectionChanged, this,
             &TilesPanel::ColorsAndTexturesListBox2Change);
 
@@ -207,50 +207,42 @@ void TilesPanel::onTileSelectionChange() {
 
 void TilesPanel::Layout1Click() { window_.TilesListBox->viewport()->update(); }
 
-void TilesPanel::onTilesStartDrag() {
-    ::ViewPanel* panel = window_.ViewPanel;
-    if (!panel || window_.TilesListBox->selectedTag() < 0) return;
-    panel->OnDragOver = [this](const ViewDragInput& in) {
-        if (in.mimeType != kTileMime) return false;
-        const QPoint p = ViewPoint(in.x, in.y);
-        return commands_->TileDragOver(p.x(), p.y(), in.modifiers.shift);
-    };
-    panel->OnDragDrop = [this](const ViewDragInput& in) {
-        if (in.mimeType != kTileMime) return;
-        const QPoint p = ViewPoint(in.x, in.y);
-        commands_->TileDragDrop(p.x(), p.y(), in.modifiers.shift);
-    };
+void TilesPanel::BindViewDrops() {
+    // Registered once: a press on either list points nothing anywhere.
+    window_.ViewDropTargets.Register(
+        kTileMime, {[this](const ViewDragInput& in) {
+                        if (window_.TilesListBox->selectedTag() < 0) return false;
+                        const QPoint p = ViewPoint(in.x, in.y);
+                        return commands_->TileDragOver(p.x(), p.y(), in.modifiers.shift);
+                    },
+                    [this](const ViewDragInput& in) {
+                        const QPoint p = ViewPoint(in.x, in.y);
+                        commands_->TileDragDrop(p.x(), p.y(), in.modifiers.shift);
+                    },
+                    nullptr});
+    window_.ViewDropTargets.Register(
+        kTextureMime, {[this](const ViewDragInput& in) {
+                           if (window_.ColorsAndTexturesListBox->selectedTag() < 0) return false;
+                           const QPoint p = ViewPoint(in.x, in.y);
+                           return commands_->TeksturaDragOver(p.x(), p.y());
+                       },
+                       [this](const ViewDragInput& in) {
+                           const QPoint p = ViewPoint(in.x, in.y);
+                           commands_->TeksturaDragDrop(p.x(), p.y(), in.modifiers.shift);
+                       },
+                       nullptr});
 }
 
 // ---- the view's selection and the colours page --------------------------------------
 
 void TilesPanel::BindToView() {
-    TMyOpenGL* view = window_.GetRenderer();
-    if (!view) return;
-    view->selectionCallbackData = this;
-    view->selectionCallback = [](void* data, int id, int face) {
-        static_cast<TilesPanel*>(data)->OnSceneSelectionChanged(id, face);
-    };
+    if (!window_.GetRenderer()) return;
+    window_.Document->viewState.AddObserver(this);
 }
 
 void TilesPanel::OnSceneSelectionChanged(int id, int face) { commands_->OnSceneSelectionChanged(id, face); }
 
 void TilesPanel::SelectSurfaceForFinishing(int id, int face) { commands_->SelectSurfaceForFinishing(id, face); }
-
-void TilesPanel::onColorsAndTexturesStartDrag() {
-    ::ViewPanel* panel = window_.ViewPanel;
-    if (!panel || window_.ColorsAndTexturesListBox->selectedTag() < 0) return;
-    panel->OnDragOver = [this](const ViewDragInput& in) {
-        if (in.mimeType != kTextureMime) return false;
-        const QPoint p = ViewPoint(in.x, in.y);
-        return commands_->TeksturaDragOver(p.x(), p.y());
-    };
-    panel->OnDragDrop = [this](const ViewDragInput& in) {
-        if (in.mimeType != kTextureMime) return;
-        const QPoint p = ViewPoint(in.x, in.y);
-        commands_->TeksturaDragDrop(p.x(), p.y(), in.modifiers.shift);
-    };
-}
 
 void TilesPanel::ColorsAndTexturesListBox2Change() {
     if (window_.ColorsAndTexturesListBox->selectedTag() >= 0) window_.HideElementPopups();

@@ -7,13 +7,14 @@
 //
 //     TilesPanel = new tessavo::app::TilesPanel(*this);
 //     TilesPanel->CatalogueLoaded();            // after the tile catalogue load
-//     view->selectionCallback = ...OnSceneSelectionChanged...;
+//     TilesPanel->BindToView();                 // observes the view's selection
 //
-// Drags: pressing an item of the tile list or of the colours list points the
-// view panel's drag-over and drop at that list's handlers (each drag start
-// does, whatever was there before); the drop itself is a plain call.
+// Drags: the tile list's and the colours list's handlers are registered with
+// the main window's view drop targets once, when the panel is made; the drop
+// itself is a plain call.
 
 #include "app/commands/Tiles.h"
+#include "view3d/ViewState.h"
 
 #include <QObject>
 #include <QPoint>
@@ -37,7 +38,7 @@ class ColourBox;
 class ColourQuad;
 class HueBar;
 
-class TilesPanel final : public QObject, public TTilesWindow {
+class TilesPanel final : public QObject, public TTilesWindow, public TViewStateObserver {
     Q_OBJECT
 public:
     explicit TilesPanel(TTessavoMainForm1& window);
@@ -56,13 +57,11 @@ public:
     void onTilesB2Click();
     void onTileAngleChange();
     void onTileSelectionChange();
-    void onTilesStartDrag();
     void Layout1Click();
 
     // ---- the view's selection and the colours page ----
     void OnSceneSelectionChanged(int id, int face);
     void SelectSurfaceForFinishing(int id, int face);
-    void onColorsAndTexturesStartDrag();
     void ColorsAndTexturesListBox2Change();
     void ColorQuad1Change();
 
@@ -71,8 +70,10 @@ public:
 
     // The texture worker filled the colours list.
     void ColourListLoaded();
-    // The view's selection callback goes to this panel (the view exists).
+    // The panel observes the selection of the document's view state (again
+    // and again is once).
     void BindToView();
+    void SelectionChanged(int id, int face) override { OnSceneSelectionChanged(id, face); }
 
     // ---- controls (for the window and for input in tests) ----
     // The producer selector.
@@ -143,6 +144,8 @@ public:
 private:
     void BuildColourPicker();
     void Wire();
+    // The tile and texture drags, registered once with the main window.
+    void BindViewDrops();
     // A point of the view panel's drag input (device pixels) in view pixels.
     QPoint ViewPoint(double x, double y) const;
     // The pointer shape while something is busy (kept balanced).

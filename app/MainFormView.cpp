@@ -23,6 +23,7 @@
 #include <QLayout>
 
 #include <cmath>
+#include <utility>
 
 // ---- the panel and the rulers ------------------------------------------------------
 
@@ -89,6 +90,9 @@ void TTessavoMainForm1::CreateViewPanel(int samples) {
 }
 
 void TTessavoMainForm1::BindViewPanel() {
+    ViewPanel->OnDragOver = [this](const tessavo::app::ViewDragInput& in) { return ViewDropTargets.Over(in); };
+    ViewPanel->OnDragDrop = [this](const tessavo::app::ViewDragInput& in) { ViewDropTargets.Drop(in); };
+    ViewPanel->OnDragLeave = [this] { ViewDropTargets.Leave(); };
     ViewPanel->OnMouseEnter = [this] {
         MouseOverView = true;
         ViewPanel->setFocus();
@@ -119,12 +123,28 @@ void TTessavoMainForm1::OnViewPanelResize() {
 }
 
 void TTessavoMainForm1::OnViewPanelPaint() {
+    TMyOpenGL* view = GetRenderer();
+    if (!view) return;
     // A paint the window asks for (exposed, resized) keeps the lit picture
     // on screen; only a command's frame ends the lighting view.
-    if (TMyOpenGL* view = GetRenderer(); view && view->RedrawLitPicture()) return;
+    const bool requested = std::exchange(frameRequested_, false);
+    if (!requested && view->RedrawLitPicture()) return;
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
-    if (Document) Document->RequestRepaint();
+    view->Render(true, false);
+}
+
+void TTessavoMainForm1::RequestRepaint() {
+    TMyOpenGL* view = GetRenderer();
+    if (!view) return;
+    // The panel paints the view: requests until its next paint are one frame.
+    if (ViewPanel && ViewPanel->OnPaint && ViewPanel->Initialised() && ViewPanel->isVisible()) {
+        frameRequested_ = true;
+        ViewPanel->update();
+        return;
+    }
+    // No paint of the view is coming: the frame is drawn now.
+    view->Render(true, false);
 }
 
 void TTessavoMainForm1::RepaintView() {
@@ -181,8 +201,8 @@ void TTessavoMainForm1::EnterEditingMode() {
     ShowWaitWindow(14, true);
     TMyOpenGL* view = GetRenderer();
     if (view) {
-        view->selectedId = -1;
-        view->selectedFace = -1;
+        view->State().selectedId = -1;
+        view->State().selectedFace = -1;
     }
     WallPropertiesButton->setVisible(false);
     Layout16->setVisible(false);
@@ -227,10 +247,9 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
         const bool typedInField = escapeTypedInField_ || TextFieldHasFocus();
         if (typedInField) return false;
         if (TMyOpenGL* view = GetRenderer()) {
-            view->selectedId = -1;
-            view->selectedFace = -1;
+            view->State().ClearSelection();
             view->Render(true, false);
-            if (view->selectionCallback) view->selectionCallback(view->selectionCallbackData, -1, -1);
+            view->State().NotifySelection(-1, -1);
         }
         return true;
     }
@@ -257,7 +276,7 @@ void TTessavoMainForm1::HideBusyLayout() {
     // (the designer keeps them hidden).
     Layout21->setVisible(false);
     const TMyOpenGL* view = GetRenderer();
-    if (!view || view->sceneMode != 2) Rectangle3->setVisible(true);
+    if (!view || !view->State().InCupboardDesigner()) Rectangle3->setVisible(true);
 }
 
 int TTessavoMainForm1::BrightnessPosition() const { return int(std::lround(TrackBar1->value())); }

@@ -56,7 +56,7 @@ CupboardsController::~CupboardsController()
 
 bool CupboardsController::ViewShowsDesign() const
 {
-    return View && View->sceneMode == 2 && View->cupboardController == this;
+    return View && View->State().InCupboardDesigner() && View->cupboardController == this;
 }
 
 void CupboardsController::BuildDefaultRoom()
@@ -98,7 +98,7 @@ void CupboardsController::DestroySceneObjects()
         sceneObjects_.clear();
     }
     if (View)
-        View->selectedId = -1;
+        View->State().selectedId = -1;
 }
 
 void CupboardsController::Clear()

@@ -1,11 +1,11 @@
 #pragma once
-// CupboardsController: the cupboard designer, scene mode 2 of the 3D view.
+// CupboardsController: the cupboard designer, the 3D view's TSceneMode::CupboardDesigner.
 // A small scene of its own in the same document and view as the room: its
 // own room (one wall), its list of placed cupboards, which is the document's
-// current element list in mode 2, and its scene objects, which are the view's
-// scene list in mode 2. The document makes it on the first switch to mode 2
+// current element list in the designer's scene mode, and its scene objects, which are the view's
+// scene list in that mode. The document makes it on the first switch to it
 // (through the factory InstallCupboardsFactory registers) and owns it from
-// then on; leaving mode 2 keeps it and its design.
+// then on; leaving the mode keeps it and its design.
 //
 // It implements what the document (TDocumentCupboardHooks), the view
 // (TCupboardViewHooks) and the cupboard download worker (TCupboardCatalogue)
@@ -207,7 +207,7 @@ private:
 namespace tessavo::cupboards {
 
 // Makes the document build a CupboardsController (with this host) on its
-// first switch to scene mode 2.
+// first switch to the designer's scene mode.
 void InstallCupboardsFactory(TCupboardsHost* host);
 // The document's designer, or null when it has none (or another kind).
 CupboardsController* DesignerOf(TObjectsManager& document);

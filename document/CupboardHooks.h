@@ -1,8 +1,8 @@
 #pragma once
-// What the project document needs of the cupboard designer (scene mode 2 of
+// What the project document needs of the cupboard designer (TSceneMode::CupboardDesigner of
 // the renderer), which sits above it. The designer implements it; the
 // application registers a factory (TObjectsManager::SetCupboardsFactory) and
-// the document makes the designer on the first switch to scene mode 2 and
+// the document makes the designer on the first switch to that mode and
 // owns it for the rest of its life. Tests use a recording fake.
 //
 // The neighbour relations of cupboard parts live in the document
@@ -30,9 +30,9 @@ public:
 
     // ---- what the designer holds ----
     // The placed cupboard parts: the document's current element list in
-    // scene mode 2 (the list does not own them; the designer does).
+    // the designer's scene mode (the list does not own them; the designer does).
     virtual TElementLista* Cupboards() = 0;
-    // The designer's own room (plan offsets, free-camera search in mode 2).
+    // The designer's own room (plan offsets, free-camera search in its mode).
     virtual TWalls* Room() = 0;
     // The automatic-backing check box: add a companion with every base cupboard.
     virtual bool AutoBacking() const = 0;

@@ -1,4 +1,4 @@
-// Placement rules of the cupboard designer (scene mode 2): parts fitted into
+// Placement rules of the cupboard designer (TSceneMode::CupboardDesigner): parts fitted into
 // or attached to a base cupboard, heights snapped to slots and to the
 // neighbouring cupboards, edges lined up, duplicates removed and overlapping
 // fronts refused.
@@ -94,7 +94,7 @@ bool TObjectsManager::OverlapsCupboardInHeight(TElementEx* element)
 
 bool TObjectsManager::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!(openGL && openGL->sceneMode == 2) || !baseCupboard || !part)
+    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const int count = part->SizeZ > 0.0f ? Trunc(baseCupboard->SizeZ / part->SizeZ) : 0;
     const double gap = count == 4 ? 13.0 : 6.0;
@@ -110,7 +110,7 @@ bool TObjectsManager::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* p
 
 bool TObjectsManager::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!(openGL && openGL->sceneMode == 2) || !baseCupboard || !part)
+    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const double reference = part->Elevation + part->SizeZ / 2.0;
     // Low drawers take the slots of a 163 high one.
@@ -129,7 +129,7 @@ bool TObjectsManager::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* p
 
 bool TObjectsManager::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!(openGL && openGL->sceneMode == 2) || !baseCupboard || !part)
+    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
         return true;
     if (!(baseCupboard->SizeZ > 180.0f))
         part->X += 10.0f;
@@ -144,7 +144,7 @@ bool TObjectsManager::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* p
 
 bool TObjectsManager::SnapCupboardElevation(TElementEx* element)
 {
-    if (!(openGL && openGL->sceneMode == 2) || !element)
+    if (!viewState.InCupboardDesigner() || !element)
         return true;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -224,7 +224,7 @@ bool TObjectsManager::SnapCupboardElevation(TElementEx* element)
 
 bool TObjectsManager::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y, int& /*outX*/, int& outY)
 {
-    if (!(openGL && openGL->sceneMode == 2) || !element)
+    if (!viewState.InCupboardDesigner() || !element)
         return true;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -263,7 +263,7 @@ bool TObjectsManager::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y,
 
 void TObjectsManager::RemoveDuplicateCupboards()
 {
-    if (!(openGL && openGL->sceneMode == 2))
+    if (!viewState.InCupboardDesigner())
         return;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -283,7 +283,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
             if (std::abs(Trunc(p->X - q->X)) < 2 && std::abs(Trunc(p->Y - q->Y)) < 2 &&
                 std::abs(Trunc(p->Elevation - q->Elevation)) < 2) {
                 DeleteElement(q);
-                openGL->selectedId = -1;
+                viewState.selectedId = -1;
                 break;
             }
         }
@@ -295,7 +295,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
 bool TObjectsManager::CupboardFrontsOverlap(TElementEx* element, int x, int y)
 {
     (void)x;
-    if (!(openGL && openGL->sceneMode == 2) || !element || CodeOf(element) != 0)
+    if (!viewState.InCupboardDesigner() || !element || CodeOf(element) != 0)
         return false;
     TElementLista* list = GetCurrentElementList();
     if (!list)

@@ -1,6 +1,6 @@
 // The neighbour relations of cupboard parts. The designer computes and uses
 // them (TDocumentCupboardHooks); the document keeps the map and answers the
-// queries. Outside scene mode 2 there are none.
+// queries. Outside the designer's scene mode there are none.
 #include "document/ObjectsManager.h"
 
 #include "catalogue/ElementEx.h"

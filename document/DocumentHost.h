@@ -14,6 +14,12 @@ class TDocumentHost {
 public:
     virtual ~TDocumentHost() = default;
 
+    // ---- the 3D view ----
+    // The document changed what the view shows: draw a frame of it when the
+    // view can next paint. Requests until then are one frame, and the frame
+    // is an ordinary one (it ends the lighting view).
+    virtual void RequestRepaint() = 0;
+
     // ---- status line ----
     // A text of the translation table (-1 clears the line), or a text.
     virtual void SetStatusHint(int textNumber) = 0;

@@ -63,7 +63,7 @@ TObjectsManager::TObjectsManager()
     // test collisions by the cupboard designer's rules in its mode.
     TElementEx::SetServices(TPlacedElementServices{
         [this] { return static_cast<double>(GetWallsScale()); },
-        [this] { return openGL && openGL->sceneMode == 2; },
+        [this] { return viewState.InCupboardDesigner(); },
     });
 }
 
@@ -76,9 +76,9 @@ TObjectsManager::~TObjectsManager()
             DestroyElementObject3D(p);
     if (openGL) {
         openGL->SetDocument(nullptr);
-        openGL->cupboardController = nullptr;
-        if (openGL->sceneMode == 2)
-            openGL->sceneMode = 0;
+        openGL->SetCupboardHooks(nullptr);
+        if (viewState.InCupboardDesigner())
+            viewState.sceneMode = TSceneMode::Plan;
     }
     // The designer frees its own parts and scene; it goes before the renderer
     // it was given.
@@ -99,13 +99,21 @@ TObjectsManager::~TObjectsManager()
 
 void TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
 {
-    if (openGL)
+    if (openGL) {
         openGL->SetDocument(nullptr);
+        // Its meshes go with it (they are in the view state's scene list).
+        openGL.reset();
+    }
+    // A view shows nothing before it is given something; without a view the
+    // state stays so (the document writes mode and scene only with one).
+    viewState.ResetScene();
     openGL = std::move(renderer);
     if (openGL) {
+        // What the renderer showed so far moves into the document's state.
+        openGL->SetViewState(&viewState);
         openGL->SetDocument(this);
         if (cupboards)
-            openGL->cupboardController = cupboards->ViewHooks();
+            openGL->SetCupboardHooks(cupboards->ViewHooks());
     }
 }
 
@@ -125,14 +133,14 @@ TDocumentCupboardHooks* TObjectsManager::EnsureCupboards()
     if (!cupboards && openGL && cupboardsFactory()) {
         cupboards = cupboardsFactory()(*this, *openGL);
         if (cupboards)
-            openGL->cupboardController = cupboards->ViewHooks();
+            openGL->SetCupboardHooks(cupboards->ViewHooks());
     }
     return cupboards.get();
 }
 
 bool TObjectsManager::InCupboardMode() const
 {
-    return openGL && openGL->sceneMode == 2 && cupboards;
+    return viewState.InCupboardDesigner() && cupboards;
 }
 
 void TObjectsManager::ClearProject()
@@ -142,7 +150,7 @@ void TObjectsManager::ClearProject()
             if (!s || !s->Object3D)
                 continue;
             if (!openGL || !openGL->DeleteObject(s->Object3D))
-                if (!openGL || !InList(openGL->objects, s->Object3D))
+                if (!openGL || !InList(viewState.objects, s->Object3D))
                     delete s->Object3D;
             s->Object3D = nullptr;
             s->Built3DObject = nullptr;
@@ -160,7 +168,7 @@ void TObjectsManager::ClearProject()
         openGL->ClearScene();
         floorObject = nullptr;
         ceilingObject = nullptr;
-        openGL->selectedId = -1;
+        viewState.selectedId = -1;
     }
     tessellatedPolygons.clear();
     // The laid tiles and the inserts are recorded under the walls, their
@@ -398,7 +406,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
         if (openGL)
-            openGL->selectedId = -1;
+            viewState.selectedId = -1;
         modified = wasModified;
         return nullptr;
     }
@@ -410,7 +418,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
     if (!element)
         return false;
     if (element->Selected && openGL)
-        openGL->selectedId = -1;
+        viewState.selectedId = -1;
     DestroyElementObject3D(element);
     RemoveElementFromWalls(element);
 
@@ -433,8 +441,8 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         SetModified(true);
     }
     if (openGL) {
-        openGL->selectedId = -1;
-        openGL->selectedFace = -1;
+        viewState.selectedId = -1;
+        viewState.selectedFace = -1;
     }
     ComputeCupboardRelations();
     return wasListed;
@@ -474,7 +482,7 @@ void TObjectsManager::DestroyElementObject3D(TElementEx* element)
         if (openGL->DeleteObject(mesh))
             return;
         // In the scene of the other mode: that scene still owns it.
-        if (InList(openGL->objects, mesh))
+        if (InList(viewState.objects, mesh))
             return;
         if (cupboards && cupboards->ViewHooks() && InList(cupboards->ViewHooks()->SceneObjects(), mesh))
             return;
@@ -555,9 +563,8 @@ void TObjectsManager::DeselectAll()
             if (TElementEx* p = Placed(e))
                 p->Selected = 0;
     if (openGL) {
-        openGL->selectedId = -1;
-        if (openGL->selectionCallback)
-            openGL->selectionCallback(openGL->selectionCallbackData, -1, -1);
+        viewState.selectedId = -1;
+        viewState.NotifySelection(-1, -1);
     }
     if (host) {
         host->SetStatusHint(252);
@@ -571,8 +578,8 @@ void TObjectsManager::SetSelected(TElementEx* element)
         return;
     element->Selected = 1;
     if (openGL) {
-        openGL->selectedId = element->Object3D ? element->Object3D->PickingBase : -1;
-        openGL->selectedFace = -1;
+        viewState.selectedId = element->Object3D ? element->Object3D->PickingBase : -1;
+        viewState.selectedFace = -1;
     }
 }
 
@@ -593,8 +600,14 @@ void TObjectsManager::FitViewToWalls()
 
 void TObjectsManager::RequestRepaint()
 {
-    if (openGL)
-        openGL->Render(true, false);
+    // The host paints the view when it next can; requests before that are one frame.
+    if (openGL && host)
+        host->RequestRepaint();
+}
+
+bool TObjectsManager::InSceneList(const TObject3D* mesh) const
+{
+    return std::find(viewState.objects.begin(), viewState.objects.end(), mesh) != viewState.objects.end();
 }
 
 Punkt TObjectsManager::PlanToWorldPoint(float px, float py)

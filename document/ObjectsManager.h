@@ -63,6 +63,7 @@
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
+#include "view3d/ViewState.h"
 #include "walls/WallOpenings.h"
 #include "walls/WallsBlock.h"
 
@@ -151,14 +152,14 @@ public:
     TDocumentHost* GetHost() const { return host; }
     // Made by the main window when the 3D view is first set up.
     void CreateViewRecord();
-    // How the cupboard designer is made on the first switch to scene mode 2.
+    // How the cupboard designer is made on the first switch to the designer's scene.
     using CupboardsFactory =
         std::function<std::unique_ptr<TDocumentCupboardHooks>(TObjectsManager&, TMyOpenGL&)>;
     static void SetCupboardsFactory(CupboardsFactory factory);
     // The designer, made through the factory when there is none yet (the
-    // first switch to scene mode 2); null without a renderer or a factory.
+    // first switch to the designer's scene); null without a renderer or a factory.
     TDocumentCupboardHooks* EnsureCupboards();
-    // Scene mode 2 with a designer: the current list and scene are its.
+    // The designer's scene mode with a designer: the current list and scene are its.
     bool InCupboardMode() const;
 
     void ClearProject();
@@ -208,12 +209,16 @@ public:
 
     // ======== view and coordinates (ObjectsManager.cpp) ========
     void FitViewToWalls();
+    // Asks the host for a frame (TDocumentHost::RequestRepaint); the
+    // document never draws a frame itself.
     void RequestRepaint();
     Punkt PlanToWorldPoint(float px, float py) override;
     void WorldToPlanPoint(const Punkt& p, float& px, float& py) const;
     // The lowest picking base of the current scene (-1 for an empty scene):
     // what the first object added since the last ClearScene got.
     int FirstPickingBase() const;
+    // Whether the mesh is in the view's own scene list (not the designer's).
+    bool InSceneList(const TObject3D* mesh) const;
 
     // ======== element picking and dragging (Placement.cpp) ========
     // Window points are view pixels as the mouse reports them (y down).
@@ -339,7 +344,7 @@ public:
     // on one layer of a mesh: a wall zone (its slot, its band's angle from
     // bandAngles when given), a floor layer (the floor grid and the polygon's
     // angle) or an element's layer, recorded in the layer register; then
-    // drops the display lists, rebuilds and renders. A negative layer index
+    // drops the display lists, rebuilds and asks for a repaint. A negative layer index
     // is the view's selected layer; skipOwnerLookup leaves the wall or
     // element of the mesh unlooked-for.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
@@ -367,7 +372,7 @@ public:
     void ApplyColorScheme(ColorScheme* scheme);
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);
-    void SetViewMode(int mode);
+    void SetViewMode(TSceneMode mode);
     // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
     void DropWallMesh(TWallSegment* wall);
 
@@ -490,8 +495,12 @@ public:
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
     ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
-    std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to mode 2
+    std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
+    // What the view shows (scene mode, selection, scene list, room figures):
+    // the document's, drawn by the renderer it is handed to. Declared before
+    // the renderer, which reads it until it goes.
+    TViewState viewState;
     std::unique_ptr<TMyOpenGL> openGL;
     bool litViewShown = false;
     std::vector<std::unique_ptr<ColorScheme>> colorSchemes;

@@ -127,7 +127,7 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
         return;
     // Not in the current scene list: free it unless the room's list (kept
     // while the cupboard designer shows its own) still holds it.
-    if (!openGL || std::find(openGL->objects.begin(), openGL->objects.end(), mesh) == openGL->objects.end())
+    if (!openGL || !InSceneList(mesh))
         delete mesh;
 }
 
@@ -191,10 +191,10 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
 
 TWallSegment* TObjectsManager::GetSelectedWall()
 {
-    if (!openGL || openGL->selectedId == -1 || !walls)
+    if (!openGL || viewState.selectedId == -1 || !walls)
         return nullptr;
     for (TWallSegment* s : walls->Segments)
-        if (s && s->Object3D && s->Object3D->PickingBase == openGL->selectedId)
+        if (s && s->Object3D && s->Object3D->PickingBase == viewState.selectedId)
             return s;
     return nullptr;
 }
@@ -298,7 +298,7 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
         SetWallBands(wall, &bottom, &decor, TruncToInt32(angle0), TruncToInt32(angle1), TruncToInt32(angle2));
     openGL->InvalidateAllObjects();
     RebuildScene();
-    openGL->Render(true, false);
+    RequestRepaint();
 }
 
 void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
@@ -363,7 +363,7 @@ void TObjectsManager::ApplyCurrentColorScheme()
     }
     openGL->InvalidateAllObjects();
     RebuildScene();
-    openGL->Render(true, false);
+    RequestRepaint();
 }
 
 void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
@@ -401,12 +401,12 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
 
 // ---- view mode ----
 
-void TObjectsManager::SetViewMode(int mode)
+void TObjectsManager::SetViewMode(TSceneMode mode)
 {
     if (openGL) {
-        if (mode == 2)
+        if (mode == TSceneMode::CupboardDesigner)
             EnsureCupboards();
-        openGL->sceneMode = mode;
+        viewState.sceneMode = mode;
         // The scene is rebuilt in the plan space of the room now shown: the
         // designer's room and the tiled room have offsets of their own, and
         // walls built with the other's would lose their openings and their

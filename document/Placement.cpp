@@ -299,7 +299,7 @@ bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py
 {
     if (!element)
         return false;
-    if (openGL && openGL->sceneMode == 2) {
+    if (viewState.InCupboardDesigner()) {
         element->SetAngle(270.0f);
         return true;
     }
@@ -503,8 +503,7 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
             if (draggedElement)
                 RemoveElementFromWalls(draggedElement.get());
             RebuildScene();
-            if (openGL)
-                openGL->Render(true, false);
+            RequestRepaint();
             return false;
         } else {
             MoveElementTo(element, outX, outY);
@@ -514,7 +513,7 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
 
     // 5. Elements on a surface take its height.
     if (surfaceMounted && moved) {
-        if (!(openGL && openGL->sceneMode == 2)) {
+        if (!viewState.InCupboardDesigner()) {
             element->Elevation = static_cast<float>(1000.0 * p.z);
         } else {
             const float former = element->Elevation;

@@ -144,7 +144,7 @@ void TObjectsManager::RebuildScene()
         elementBase->GetTexturesForFloor(objectTextures.get());
     profiler.Stop("BazaElementow->GetTexturesForFloor");
 
-    const bool designer = openGL->sceneMode == 2;
+    const bool designer = viewState.InCupboardDesigner();
     if (!designer) {
         BuildWallTilesList(-1, true);
         GetWalls(nullptr);
@@ -340,7 +340,7 @@ void TObjectsManager::RebuildElementMeshes()
 
 void TObjectsManager::CreateWalls3D()
 {
-    if (!walls || (openGL && openGL->sceneMode == 2))
+    if (!walls || viewState.InCupboardDesigner())
         return;
     if (elementBase)
         elementBase->GetTexturesForWalls(walls->WallTextures.get());
@@ -362,7 +362,7 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
         if (wall->Built3DObject == old)
             wall->Built3DObject = nullptr;
         if (!openGL || !openGL->DeleteObject(old)) {
-            if (!openGL || std::find(openGL->objects.begin(), openGL->objects.end(), old) == openGL->objects.end()) {
+            if (!openGL || !InSceneList(old)) {
                 old->Clear();
                 delete old;
             }
@@ -494,6 +494,6 @@ void TObjectsManager::ComputeRoomCentreAndFloorArea()
 {
     if (!openGL)
         return;
-    openGL->RoomCentre = ComputeRoomCentre();
-    openGL->floorArea = FloorArea();
+    viewState.RoomCentre = ComputeRoomCentre();
+    viewState.floorArea = FloorArea();
 }

@@ -31,14 +31,14 @@ void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, flo
         return;
     openGL->InvalidateAllObjects();
     RebuildScene();
-    openGL->Render(true, false);
+    RequestRepaint();
 }
 
 bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                      bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
 {
     if (layerIndex < 0)
-        layerIndex = openGL ? openGL->selectedFace : -1;
+        layerIndex = openGL ? viewState.selectedFace : -1;
     TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
     TObject3DLayer* layer =
         object && layerIndex >= 0 && layerIndex < object->LayerCount() ? object->Layer(layerIndex) : nullptr;
@@ -167,5 +167,5 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     }
     openGL->InvalidateAllObjects();
     RebuildScene();
-    openGL->Render(true, false);
+    RequestRepaint();
 }

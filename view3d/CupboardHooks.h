@@ -1,6 +1,6 @@
 #pragma once
 // What the 3D view needs of the cupboard designer in its cupboard mode
-// (scene mode 2). The designer implements it and the document hands it to the
+// (TSceneMode::CupboardDesigner). The designer implements it and the document hands it to the
 // renderer with the mode (TMyOpenGL::cupboardController).
 
 #include <vector>
@@ -13,7 +13,7 @@ class TObject3D;
 class TCupboardViewHooks {
 public:
     virtual ~TCupboardViewHooks() = default;
-    // The designer's scene list: the view's current scene in mode 2. The
+    // The designer's scene list: the view's current scene in that mode. The
     // renderer adds to it and destroys what it deletes from it.
     virtual std::vector<TObject3D*>& SceneObjects() = 0;
     // Frame highlights, drawn at the end of every mode-2 frame (not previews).

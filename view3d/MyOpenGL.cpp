@@ -123,12 +123,12 @@ TMyOpenGL::~TMyOpenGL()
         ForgetGLObjects();
     }
     // Only the view's own objects: the cupboard designer frees its own.
-    for (TObject3D* o : objects) {
+    for (TObject3D* o : state->objects) {
         if (o)
             o->Clear();
         delete o;
     }
-    objects.clear();
+    state->objects.clear();
     textGL.reset();
     textures.reset();
 }
@@ -202,6 +202,17 @@ void TMyOpenGL::SetHost(TViewHost* newHost)
         Kamera::SetZoomBarMirror(host);
 }
 
+void TMyOpenGL::SetViewState(TViewState* shared)
+{
+    TViewState* next = shared ? shared : ownState.get();
+    if (next == state)
+        return;
+    // The display-list slots follow the list's positions, so the list moves whole.
+    next->TakeSceneFrom(*state);
+    state = next;
+    idImageCurrent = false;
+}
+
 bool TMyOpenGL::PhotoSupported() const
 {
     return photoHook && photoHook->IsSupported();
@@ -211,16 +222,16 @@ bool TMyOpenGL::PhotoSupported() const
 
 std::vector<TObject3D*>& TMyOpenGL::GetObjects()
 {
-    if (sceneMode == 2 && cupboardController)
+    if (state->InCupboardDesigner() && cupboardController)
         return cupboardController->SceneObjects();
-    return objects;
+    return state->objects;
 }
 
 const std::vector<TObject3D*>& TMyOpenGL::GetObjects() const
 {
-    if (sceneMode == 2 && cupboardController)
+    if (state->InCupboardDesigner() && cupboardController)
         return cupboardController->SceneObjects();
-    return objects;
+    return state->objects;
 }
 
 void TMyOpenGL::EnsureSlots(std::size_t count)
@@ -235,7 +246,7 @@ int TMyOpenGL::AddObject(TObject3D* object)
     std::vector<TObject3D*>& list = GetObjects();
     bool accepted = false;
     if (object) {
-        const bool cupboardMode = sceneMode == 2 && cupboardController;
+        const bool cupboardMode = state->InCupboardDesigner() && cupboardController;
         // The designer's room has walls and a floor of its own.
         if (!(cupboardMode && (object->Name == view3d::kWallName || object->Name == view3d::kFloorName))) {
             object->PickingBase = nextPickingId;
@@ -324,8 +335,8 @@ void TMyOpenGL::ClearScene()
     list.clear();
     for (auto& slot : listSlots)
         slot.clear();
-    selectedId = -1;
-    selectedFace = -1;
+    state->selectedId = -1;
+    state->selectedFace = -1;
     positionIndexX.clear();
     positionIndexY.clear();
     worldMatrices.clear();

@@ -2,8 +2,9 @@
 // TMyOpenGL: the renderer of the 3D view.
 //
 // It draws with plain GL into the framebuffer of a gl::Surface (the main
-// window's ViewPanel, or the tests' EGL surface), owns the scene list of
-// meshes with up to five compiled display lists each, the view's parameters
+// window's ViewPanel, or the tests' EGL surface), owns the meshes of the scene
+// list (kept in the view state, view3d/ViewState.h) with up to five compiled
+// display lists each, the view's parameters
 // (orbit and walk cameras), the 3D text and the texture manager. The document
 // adds, deletes and invalidates scene objects and asks for frames; there is no
 // render loop.
@@ -46,6 +47,7 @@
 #include "platform/region/TPoint.h"
 #include "view3d/FppCamera.h"
 #include "view3d/Kamera.h"
+#include "view3d/ViewState.h"
 
 class TObject3D;
 class TObject3DLayer;
@@ -123,8 +125,6 @@ public:
 
 class TMyOpenGL : public TMyOpenGLBase {
 public:
-    using SelectionCallback = std::function<void(void* userData, int id, int face)>;
-
     // Makes the surface current and checks what it offers: a depth buffer of
     // at least 16 bits and a stencil buffer. On failure contextReady is false
     // and nothing else is created.
@@ -145,6 +145,14 @@ public:
     // builds them again. Layer textures are the texture manager's owners'.
     void ForgetGLObjects();
 
+    // ---- what the view shows ----
+    // Scene mode, selection, scene list and room figures. The document hands
+    // the renderer its own (the scene list and the rest move into it); null
+    // goes back to the renderer's own state, which then takes them back.
+    void SetViewState(TViewState* shared);
+    TViewState& State() { return *state; }
+    const TViewState& State() const { return *state; }
+
     // ---- seams (not owned; null for none) ----
     void SetHost(TViewHost* host);
     TViewHost* GetHost() const { return host; }
@@ -154,6 +162,7 @@ public:
     void SetDraggedElementOverlay(TSceneOverlay* overlay) { draggedElementOverlay = overlay; }
     void SetWalkCameraDriver(TWalkCameraDriver* driver) { walkCameraDriver = driver; }
     void SetPhotoHook(TPhotoHook* hook) { photoHook = hook; }
+    void SetCupboardHooks(TCupboardViewHooks* hooks) { cupboardController = hooks; }
     TPhotoHook* GetPhotoHook() const { return photoHook; }
     // True when a photo renderer is set and supported here.
     bool PhotoSupported() const;
@@ -247,8 +256,7 @@ public:
                             const double textFrame[16], double height);
 
     // ---- members read and written by the document and the main window ----
-    std::vector<TObject3D*> objects;      // the view's own scene list (owned)
-    std::vector<int> listSlots[5];        // display lists per scene-list position, -1: none
+    std::vector<int> listSlots[5];        // display lists per State().objects position, -1: none
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
@@ -257,18 +265,11 @@ public:
     bool isometricView = false;        // the orthographic camera shows a side view
     bool litView = false;              // lighting view in progress; ceiling drawn
     bool measuringLinesShown = false;  // wall dimension lines shown
-    SelectionCallback selectionCallback;
-    void* selectionCallbackData = nullptr;
     TPoint panelOrigin{0, 0};
-    int selectedId = -1;
-    int selectedFace = -1;
     std::unique_ptr<TTextureManager> textures;
     int floorBitmapTexture = -1;
     int glowTexture = -1;
-    int sceneMode = 0;  // 0 top view, 1 3D view, 2 cupboard designer
-    TCupboardViewHooks* cupboardController = nullptr;
-    Punkt RoomCentre;        // metres, set by the new-project command
-    double floorArea = 0.0;  // square metres, set with RoomCentre
+    TCupboardViewHooks* cupboardController = nullptr;  // SetCupboardHooks
 
 private:
     friend class TMyOpenGLTestAccess;
@@ -315,6 +316,9 @@ private:
     int ToDeviceY(int y) const;
     void RestoreSurfaceFramebuffer();
 
+    // What the view shows: its own until the document hands it one.
+    std::unique_ptr<TViewState> ownState = std::make_unique<TViewState>();
+    TViewState* state = ownState.get();
     TViewHost* host = nullptr;
     TViewDocument* document = nullptr;
     TSceneOverlay* draggedElementOverlay = nullptr;

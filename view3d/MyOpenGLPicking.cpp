@@ -93,7 +93,7 @@ void TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCaptu
     for (TObject3D* o : list) {
         if (!o)
             continue;
-        if (forCapture && sceneMode == 2 && cupboardController &&
+        if (forCapture && state->InCupboardDesigner() && cupboardController &&
             cupboardController->IsHiddenFromIdImage(o))
             continue;
         if (tessavo::platform::EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
@@ -232,7 +232,7 @@ bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* fac
         !gluUnProject(dx, wy, 1.0, modelview, projection, viewport, &fx, &fy, &fz))
         return true;
     Punkt hit = IntersectLinePlane(plane, Prosta(Punkt(nx, ny, nz), Punkt(fx, fy, fz)));
-    if (sceneMode == 2 && cupboardController)
+    if (state->InCupboardDesigner() && cupboardController)
         cupboardController->AdjustPickedPoint(object, pickedLayer, f, hit);
     *point = hit;
     view3d::Trace("FindObject 2 duration: " + Milliseconds(start) + " ms ");

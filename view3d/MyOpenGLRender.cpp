@@ -301,7 +301,7 @@ QImage TMyOpenGL::RenderToImage(bool preview)
 
 void TMyOpenGL::DrawFrame(bool preview, bool shown)
 {
-    const bool cupboardMode = sceneMode == 2;
+    const bool cupboardMode = state->InCupboardDesigner();
     ApplyContextDefaults();
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -332,7 +332,7 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
         // A failing object must not cost the rest of the frame.
         view3d::Trace("3D view: the main pass failed; the frame goes on");
     }
-    if (selectedId >= 0) {
+    if (state->selectedId >= 0) {
         glFlush();
         DrawSelectionOutline();
     }
@@ -394,7 +394,7 @@ void TMyOpenGL::MainPass(bool preview)
 
     // Ceiling: only while the lighting view is produced in perspective.
     if (litView && !isometricView && cam.IsPerspective()) {
-        for (TObject3D* o : objects)
+        for (TObject3D* o : state->objects)
             if (o && o->Name == view3d::kCeilingName) {
                 DrawNormal(o, true);
                 break;

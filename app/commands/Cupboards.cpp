@@ -163,7 +163,7 @@ TElementLista* CupboardCommands::CupboardList()
 void CupboardCommands::TabItem2Click()
 {
     TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->sceneMode == 2)
+    if (!view || view->State().InCupboardDesigner())
         return;
     view->InvalidateAllObjects();
     document_.RebuildScene();
@@ -176,7 +176,7 @@ void CupboardCommands::TabItem2Click()
     view->GetCamera() = camera;
     window_.HideIsometricPopup();
     view->isometricView = false;
-    document_.SetViewMode(2);
+    document_.SetViewMode(TSceneMode::CupboardDesigner);
     document_.UpdatePlanOffsets();
     CupboardsController* designer = Designer();
     if (designer)
@@ -199,7 +199,7 @@ void CupboardCommands::LeaveCupboardMode()
     listing_ = false;
     window_.StopTimer3();
     TMyOpenGL* view = document_.GetRenderer();
-    if (view && view->sceneMode == 2) {
+    if (view && view->State().InCupboardDesigner()) {
         window_.ClearObjectList();
         view->InvalidateAllObjects();
         document_.RebuildScene();
@@ -269,9 +269,9 @@ void CupboardCommands::FlipSelectedCupboard()
     if (!InDesigner())
         return;
     TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->selectedId < 0)
+    if (!view || view->State().selectedId < 0)
         return;
-    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->selectedId)))
+    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->State().selectedId)))
         document_.FlipCupboard(cupboard, false);
 }
 

@@ -6,7 +6,7 @@
 // saved designs, offered in the object catalogue like catalogue elements).
 //
 //     CupboardCommands cupboards(document, window);
-//     cupboards.TabItem2Click();       // the designer's tab: mode 2, the worker starts
+//     cupboards.TabItem2Click();       // the designer's tab: the designer's scene, the worker starts
 //     ...                              // the worker ends: the window starts Timer3
 //     cupboards.Timer3Timer();         // every 100 ms until the list is complete,
 //                                      // then the projects gallery opens

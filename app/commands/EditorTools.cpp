@@ -278,9 +278,9 @@ void EditorTools::FlipSelectedCupboard()
     if (!document_.InCupboardMode())
         return;
     TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->selectedId == -1)
+    if (!view || view->State().selectedId == -1)
         return;
-    TObject3D* object = view->FindObjectById(view->selectedId);
+    TObject3D* object = view->FindObjectById(view->State().selectedId);
     if (!object)
         return;
     // In the designer the current list is its cupboards.

@@ -211,8 +211,6 @@ public:
     // The window's controls give up the keyboard focus.
     virtual void ClearSceneFocus() = 0;
     virtual void SetBusyCursor(bool busy) = 0;
-    // Points the 3D view panel's drag-over and drop at the element handlers.
-    virtual void BindElementDrag() = 0;
     // The drag object is going: the application-wide key hook goes with it.
     virtual void OnDragElementDestroyed() = 0;
     // Opens an http or https address in the user's browser.

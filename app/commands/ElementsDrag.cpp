@@ -29,7 +29,7 @@ namespace {
 
 bool InCupboardView(TObjectsManager& document) {
     const TMyOpenGL* view = document.GetRenderer();
-    return view && view->sceneMode == 2;
+    return view && view->State().InCupboardDesigner();
 }
 
 }  // namespace
@@ -62,7 +62,6 @@ void ElementsCommands::onObjectStartDrag(int tag) {
     element->LoadModelFromFile(base->GetDwxFileName());
     BeginElementDrag(element);
     window_.SetBusyCursor(false);
-    window_.BindElementDrag();
 }
 
 void ElementsCommands::BeginElementDrag(TElement* element) {

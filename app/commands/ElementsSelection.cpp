@@ -38,7 +38,7 @@ QString Centimetres(float millimetres, const QLocale& locale) {
 
 bool InCupboardView(TObjectsManager& document) {
     const TMyOpenGL* view = document.GetRenderer();
-    return view && view->sceneMode == 2;
+    return view && view->State().InCupboardDesigner();
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void ElementsCommands::HideElementPopups() {
 TElementEx* ElementsCommands::ElementOfSelectedObject() const {
     TMyOpenGL* view = document_.GetRenderer();
     if (!view) return nullptr;
-    return document_.FindElementByObject3D(view->FindObjectById(view->selectedId));
+    return document_.FindElementByObject3D(view->FindObjectById(view->State().selectedId));
 }
 
 void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }
@@ -193,14 +193,14 @@ void ElementsCommands::onDeleteElementToolClick() {
         document_.RebuildScene();
         document_.RequestRepaint();
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
-        const int layer = view ? view->selectedFace : -1;
+        const int layer = view ? view->State().selectedFace : -1;
         if (wall->SplitFlag && layer == -1) {
             document_.DeleteWall(wall);
             // A deleted wall is selected no more (its id may come back on
             // another object after the rebuild).
             if (view) {
-                view->selectedId = -1;
-                view->selectedFace = -1;
+                view->State().selectedId = -1;
+                view->State().selectedFace = -1;
             }
             // The halves of a wall it had cut become one wall again.
             if (TWalls* walls = document_.walls.get()) {

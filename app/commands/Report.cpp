@@ -104,7 +104,7 @@ std::string ReportGroupName(TObjectsManager& document, TElement* element) {
 
 ReportContent BuildReportContent(TObjectsManager& document) {
     ReportContent content;
-    content.cupboardMode = document.GetRenderer() && document.GetRenderer()->sceneMode == 2;
+    content.cupboardMode = document.GetRenderer() && document.GetRenderer()->State().InCupboardDesigner();
     tessavo::reports::ReportBuilder builder;
 
     std::vector<TElement*> elements;

@@ -96,7 +96,7 @@ struct Table {
 
 std::vector<QuoteEntry> BuildCupboardQuote(TObjectsManager& document) {
     std::vector<QuoteEntry> quote;
-    if (!document.GetRenderer() || document.GetRenderer()->sceneMode != 2) return quote;
+    if (!document.GetRenderer() || !document.GetRenderer()->State().InCupboardDesigner()) return quote;
     TElementLista* list = document.GetCurrentElementList();
     if (!list) return quote;
     for (TElement* e : list->Items()) {

@@ -38,7 +38,7 @@ namespace {
 bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
     Kamera& camera = view.GetCamera();
     TWalls* walls = document.GetWalls();
-    if (!camera.IsPerspective() || camera.IsPersonView() || view.sceneMode == 2 || !walls ||
+    if (!camera.IsPerspective() || camera.IsPersonView() || view.State().InCupboardDesigner() || !walls ||
         walls->Segments.empty() || view.width <= 0 || view.height <= 0)
         return false;
     Point3 low, high;

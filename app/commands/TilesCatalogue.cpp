@@ -264,8 +264,8 @@ TTile* TilesCommands::GetShownTile(int tag) const {
 void TilesCommands::onTileAngleChange(float angle) {
     TMyOpenGL* view = View();
     if (!view) return;
-    TObject3D* object = view->FindObjectById(view->selectedId);
-    const int face = view->selectedFace;
+    TObject3D* object = view->FindObjectById(view->State().selectedId);
+    const int face = view->State().selectedFace;
     if (!object || face < 0 || face >= object->LayerCount()) return;
     TObject3DLayer* layer = object->Layer(face);
     object->SetLayerTexture(layer->Params.TextureManager, face, layer->Params.TextureId, layer->TextureWidth,

@@ -93,7 +93,7 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
     // A load under way completes and shows its list; this selection changed
     // only the icons above.
     if (window_.TextureWorkerRunning()) return;
-    if (view && view->sceneMode == 2) {
+    if (view && view->State().InCupboardDesigner()) {
         OnCupboardSelectionChanged(id, face);
         return;
     }
@@ -198,7 +198,7 @@ void TilesCommands::OnCupboardSelectionChanged(int id, int face) {
 void TilesCommands::SelectSurfaceForFinishing(int id, int face) {
     window_.SetColourPickerTabVisible(false);
     TMyOpenGL* view = View();
-    if (view && view->sceneMode == 2) return;
+    if (view && view->State().InCupboardDesigner()) return;
     OnSceneSelectionChanged(id, face);
     window_.ShowColoursPage();
 }
@@ -206,12 +206,12 @@ void TilesCommands::SelectSurfaceForFinishing(int id, int face) {
 void TilesCommands::UpdateTileSettingsCommand() {
     window_.SetTileSettingsCommand(false);
     TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(view->selectedId) : nullptr;
+    TObject3D* object = view ? view->FindObjectById(view->State().selectedId) : nullptr;
     if (!object) return;
     if (object->Name == view3d::kWallName) {
         window_.SetTileSettingsCommand(true);
     } else if (object->Name == view3d::kFloorName) {
-        TObject3DLayer* layer = LayerAt(object, view->selectedFace);
+        TObject3DLayer* layer = LayerAt(object, view->State().selectedFace);
         if (layer && GetTileOfLayer(object, layer, std::string(view3d::kFloorName)))
             window_.SetTileSettingsCommand(true);
     }

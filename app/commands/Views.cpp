@@ -126,8 +126,8 @@ void ViewCommands::MoveCameraToTopView() {
     TMyOpenGL* view = View();
     if (!view) return;
     SettleCamera();
-    const bool wasCupboardMode = view->sceneMode == 2;
-    document_.SetViewMode(0);
+    const bool wasCupboardMode = view->State().InCupboardDesigner();
+    document_.SetViewMode(TSceneMode::Plan);
     view->isometricView = false;
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
@@ -181,8 +181,8 @@ void ViewCommands::onWidok3DClick() {
     TMyOpenGL* view = View();
     if (!view) return;
     SettleCamera();
-    const bool wasCupboardMode = view->sceneMode == 2;
-    document_.SetViewMode(1);
+    const bool wasCupboardMode = view->State().InCupboardDesigner();
+    document_.SetViewMode(TSceneMode::Perspective);
     window_.HideIsometricPopup();
     view->isometricView = false;
     Kamera& camera = view->GetCamera();
@@ -280,8 +280,8 @@ void ViewCommands::Image33Click() {
 
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
-    float x = static_cast<float>(view->RoomCentre.x);
-    float y = static_cast<float>(view->RoomCentre.y);
+    float x = static_cast<float>(view->State().RoomCentre.x);
+    float y = static_cast<float>(view->State().RoomCentre.y);
     document_.FindFreeCameraPosition(x, y);
     const Punkt eye(x, y, kWalkEyeHeight);
     Kamera target;

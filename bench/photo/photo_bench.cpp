@@ -83,6 +83,7 @@ public:
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}
     void ShowMessage(const QString&) override {}
+    void RequestRepaint() override {}
 };
 
 // The sample catalogue's model as the program reads it: written as a model

@@ -104,7 +104,7 @@ protected:
     {
         setenv("XDG_DATA_HOME", data.path().c_str(), 1);
         Designer::SetUp();
-        doc->SetViewMode(1);  // the room, as the program starts
+        doc->SetViewMode(TSceneMode::Perspective);  // the room, as the program starts
         catalogueRecord.Host = "127.0.0.1:8000";
         catalogueRecord.RemotePath = "/sample/";
         auto db = std::make_unique<TElemBase>(nullptr);
@@ -237,7 +237,7 @@ TEST_F(CupboardCommandsTest, LeavingWhileTheCupboardsLoadOpensNoGallery)
     Add(0, "base", true);
     commands->TabItem2Click();
     commands->LeaveCupboardMode();
-    doc->SetViewMode(1);
+    doc->SetViewMode(TSceneMode::Perspective);
     commands->Timer3Timer();  // the worker ended after the mode was left
     EXPECT_EQ(window.gallery.shown, 0);
     EXPECT_TRUE(window.objects.empty());

@@ -269,10 +269,10 @@ TEST_F(EditorToolsTest, KeyTable)
     tools->FormKeyDown(Key(27));
     EXPECT_EQ(tools->EditorTool, 0);
     EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "hide dialog 2", "areas", "repaint"}));
-    View()->selectedId = 300;
+    View()->State().selectedId = 300;
     host.hints.clear();
     tools->FormKeyDown(Key(27));
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
     EXPECT_EQ(host.hints, std::vector<int>{252});
 }
 
@@ -323,7 +323,7 @@ TEST_F(EditorToolsTest, KeypadMovesTheCamera)
 TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
 {
     // Outside the designer: no flip, whatever is selected.
-    View()->selectedId = 250;
+    View()->State().selectedId = 250;
     tools->FormKeyDown(Key(32));
 
     FlippingDesigner* designer = nullptr;
@@ -333,7 +333,7 @@ TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
         return std::unique_ptr<TDocumentCupboardHooks>(std::move(d));
     });
     doc->EnsureCupboards();
-    View()->sceneMode = 2;
+    View()->State().sceneMode = TSceneMode::CupboardDesigner;
     ASSERT_NE(designer, nullptr);
     TElement* kind = Catalogue("cupboard", 600, 560, 820, 0, 0);
     auto* cupboard = new TElementEx(kind);
@@ -342,12 +342,12 @@ TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
     View()->AddObject(mesh);
     cupboard->Object3D = mesh;
 
-    View()->selectedId = -1;
+    View()->State().selectedId = -1;
     tools->FormKeyDown(Key(32));  // nothing selected
-    View()->selectedId = mesh->PickingBase + 1000;
+    View()->State().selectedId = mesh->PickingBase + 1000;
     tools->FormKeyDown(Key(32));  // a selection that is no object
     EXPECT_TRUE(designer->flipped.empty());
-    View()->selectedId = mesh->PickingBase;
+    View()->State().selectedId = mesh->PickingBase;
     tools->FormKeyDown(Key(32));
     EXPECT_EQ(designer->flipped, std::vector<TElementEx*>{cupboard});
     cupboard->Object3D = nullptr;  // the scene owns the mesh

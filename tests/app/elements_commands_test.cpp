@@ -76,7 +76,6 @@ TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {
     List({Catalogue("cabinet", 600, 300, 800)});
     commands->onObjectStartDrag(0);
     EXPECT_EQ(window.hints.back(), 253);
-    EXPECT_EQ(window.dragBindings, 1);
     ASSERT_NE(doc->draggedElement, nullptr);
     ASSERT_NE(commands->DragElement(), nullptr);
 
@@ -139,7 +138,6 @@ TEST_F(ElementCommands, AnEntryWithoutAnElementStartsNoDrag) {
     commands->onObjectStartDrag(-1);
     commands->onObjectStartDrag(5);
     EXPECT_EQ(doc->draggedElement, nullptr);
-    EXPECT_EQ(window.dragBindings, 0);
 }
 
 TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor) {
@@ -221,14 +219,14 @@ TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     doc->RebuildScene();
     const int before = walls->SegmentCount();
     ASSERT_NE(drawn->Object3D, nullptr);
-    View()->selectedId = drawn->Object3D->PickingBase;
-    View()->selectedFace = -1;
+    View()->State().selectedId = drawn->Object3D->PickingBase;
+    View()->State().selectedFace = -1;
     doc->SetModified(false);
     commands->onDeleteElementToolClick();
     EXPECT_LT(walls->SegmentCount(), before);
     EXPECT_EQ(walls->IndexOfSegment(drawn), -1);
     EXPECT_TRUE(doc->modified);
-    EXPECT_EQ(View()->selectedId, -1) << "the deleted wall is not selected any more";
+    EXPECT_EQ(View()->State().selectedId, -1) << "the deleted wall is not selected any more";
     for (TWallSegment* s : walls->Segments) EXPECT_NE(s->Object3D, nullptr);
 }
 

@@ -47,7 +47,6 @@ public:
     int floorAreaUpdates = 0;
     int focusClears = 0;
     int busyCursor = 0;
-    int dragBindings = 0;
     int dragObjectsDestroyed = 0;
     std::vector<QUrl> opened;
     int leftPanelHeight = 600;
@@ -115,7 +114,6 @@ public:
     void UpdateFloorAreaDisplay() override { ++floorAreaUpdates; }
     void ClearSceneFocus() override { ++focusClears; }
     void SetBusyCursor(bool busy) override { busyCursor += busy ? 1 : 0; }
-    void BindElementDrag() override { ++dragBindings; }
     void OnDragElementDestroyed() override { ++dragObjectsDestroyed; }
     void OpenUrl(const QUrl& address) override { opened.push_back(address); }
     int LeftPanelHeight() const override { return leftPanelHeight; }

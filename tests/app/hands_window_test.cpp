@@ -85,10 +85,10 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     TMyOpenGL* view = hands->View();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*band)); }, 400));
     TObject3D* mesh = wall->Object3D;
-    ASSERT_EQ(view->selectedId, mesh->PickingBase);
-    ASSERT_GE(view->selectedFace, 0);
-    ASSERT_LT(view->selectedFace, mesh->LayerCount());
-    EXPECT_EQ(mesh->Layer(view->selectedFace)->GetName(), "SCIANA_PLYTKI");
+    ASSERT_EQ(view->State().selectedId, mesh->PickingBase);
+    ASSERT_GE(view->State().selectedFace, 0);
+    ASSERT_LT(view->State().selectedFace, mesh->LayerCount());
+    EXPECT_EQ(mesh->Layer(view->State().selectedFace)->GetName(), "SCIANA_PLYTKI");
     EXPECT_TRUE(window->Tiles().TilesTab()->isEnabled()) << "the tiles tab stays at hand";
     EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
@@ -166,12 +166,12 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {
-        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->selectedFace >= 0 &&
-               view->selectedFace < wall->Object3D->LayerCount() &&
-               wall->Object3D->Layer(view->selectedFace)->GetName().rfind("TILE_INSERT", 0) == 0;
+        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->State().selectedFace >= 0 &&
+               view->State().selectedFace < wall->Object3D->LayerCount() &&
+               wall->Object3D->Layer(view->State().selectedFace)->GetName().rfind("TILE_INSERT", 0) == 0;
     };
     ASSERT_TRUE(selectInsert());
-    const int selectedId = view->selectedId, selectedFace = view->selectedFace;
+    const int selectedId = view->State().selectedId, selectedFace = view->State().selectedFace;
 
     // The project's name edited in place: Delete takes a letter out of the
     // name, Esc leaves the box; the tile, the selection and the modified
@@ -192,8 +192,8 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     EXPECT_FALSE(hands->Doc().modified);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
-    EXPECT_EQ(view->selectedId, selectedId) << "Esc belonged to the name";
-    EXPECT_EQ(view->selectedFace, selectedFace);
+    EXPECT_EQ(view->State().selectedId, selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->State().selectedFace, selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
     EXPECT_FALSE(hands->Doc().modified);
 
@@ -203,7 +203,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     EXPECT_EQ(inserts->Count(), 0);
     EXPECT_TRUE(hands->Doc().modified);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
-    EXPECT_EQ(view->selectedId, -1);
+    EXPECT_EQ(view->State().selectedId, -1);
 }
 
 TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {

@@ -336,9 +336,9 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.viewRecord.get()));
 
     // Esc clears the view's selection once editing runs.
-    window.GetRenderer()->selectedId = 260;
+    window.GetRenderer()->State().selectedId = 260;
     QTest::keyRelease(window.View(), Qt::Key_Escape);
-    EXPECT_EQ(window.GetRenderer()->selectedId, -1);
+    EXPECT_EQ(window.GetRenderer()->State().selectedId, -1);
 }
 
 TEST_F(ActivatedWindow, TheDocumentsLongWorkAndMessagesUseTheWaitWindowAndTheSeam) {

@@ -46,8 +46,8 @@ protected:
         doc->RebuildScene();
         ASSERT_NE(cabinet->Object3D, nullptr);
         doc->SetSelected(cabinet);
-        View()->selectedId = cabinet->Object3D->PickingBase;
-        View()->selectedFace = -1;
+        View()->State().selectedId = cabinet->Object3D->PickingBase;
+        View()->State().selectedFace = -1;
     }
     // A press at `from`, moves in steps to `to` and a release there, as the
     // view panel hands the mouse on.

@@ -126,8 +126,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ASSERT_TRUE(hands.DropTile(stripRow, *points[1]));
         TObject3D* mesh = hands.Segment(first)->Object3D;
         TMyOpenGL* view = View();
-        view->selectedId = mesh->PickingBase;
-        view->selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
+        view->State().selectedId = mesh->PickingBase;
+        view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
         auto layout = hands.Tiles().PrepareTileLayout();
         ASSERT_TRUE(layout);
         layout->BottomHeight = 1000;
@@ -138,7 +138,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         layout->BottomColour = 0x404040;
         layout->MiddleGrout = 1;
         hands.Tiles().ApplyTileLayout(*layout);
-        view->selectionCallback(view->selectionCallbackData, -1, -1);
+        view->State().NotifySelection(-1, -1);
 
         QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
@@ -383,7 +383,7 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_FALSE(View()->GetCamera().IsPerspective());
-    EXPECT_EQ(View()->sceneMode, 0);
+    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Plan);
     TIsometricProjectionForm* popup = window->ProjectsAndViews().Popup();
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(window->ProjectsAndViews().DimensionLinesButton()->isVisible());
@@ -404,7 +404,7 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(View()->sceneMode, 1);
+    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
     EXPECT_TRUE(window->ProjectsAndViews().WalkButton()->isVisible());
 
     // The person view: shown at the person's eye until the next frame.

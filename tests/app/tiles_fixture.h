@@ -188,8 +188,8 @@ protected:
     }
     // Selects the layer as a double click on it does.
     void Select(TObject3D* mesh, int face) {
-        View()->selectedId = mesh ? mesh->PickingBase : -1;
-        View()->selectedFace = face;
+        View()->State().selectedId = mesh ? mesh->PickingBase : -1;
+        View()->State().selectedFace = face;
     }
 
     static TTileObject3DLayerManager* Register() { return TTilesDBLoader::Instance()->GetLayerManager(); }

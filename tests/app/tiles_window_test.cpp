@@ -177,8 +177,8 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     // the stored angle when it is selected again.
     TObject3D* floor = Doc().floorObject;
     auto selectFloor = [&] {
-        View()->selectedId = floor->PickingBase;
-        View()->selectedFace = 0;
+        View()->State().selectedId = floor->PickingBase;
+        View()->State().selectedFace = 0;
         View()->selectionCallback(View()->selectionCallbackData, floor->PickingBase, 0);
         QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page
     };
@@ -225,8 +225,8 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     TObject3D* mesh = Wall(0)->Object3D;
     const int index = mesh->FindLayerByName(inserts->LayerAt(0)->GetName());
     ASSERT_GE(index, 0);
-    View()->selectedId = mesh->PickingBase;
-    View()->selectedFace = index;
+    View()->State().selectedId = mesh->PickingBase;
+    View()->State().selectedFace = index;
     window->Tiles().DeleteDecorativeTileAction()->trigger();
     EXPECT_EQ(inserts->Count(), 0);
     QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
@@ -245,9 +245,9 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
 
     // The wall selected as a double click selects it: the layout button shows.
     TObject3D* mesh = Wall(0)->Object3D;
-    View()->selectedId = mesh->PickingBase;
-    View()->selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-    View()->selectionCallback(View()->selectionCallbackData, View()->selectedId, View()->selectedFace);
+    View()->State().selectedId = mesh->PickingBase;
+    View()->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
+    View()->selectionCallback(View()->selectionCallbackData, View()->State().selectedId, View()->State().selectedFace);
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
     ASSERT_TRUE(window->Tiles().LayoutButton()->isEnabled());
 

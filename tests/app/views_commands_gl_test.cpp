@@ -214,7 +214,7 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
     EXPECT_EQ(window.fieldOfViewBar, 45);
     EXPECT_TRUE(window.popupShown);
     EXPECT_EQ(window.popupView, ViewCommands::kTopView);
-    EXPECT_EQ(View()->sceneMode, 0);
+    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Plan);
     RunOut();
     EXPECT_FALSE(Camera().IsPerspective());
     EXPECT_EQ(Camera().direction.z, -1.0);
@@ -243,7 +243,7 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
     views->onWidok3DClick();
     EXPECT_EQ(window.band, 3);
     EXPECT_FALSE(window.popupShown);
-    EXPECT_EQ(View()->sceneMode, 1);
+    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
     EXPECT_FALSE(View()->isometricView);
     RunOut();
     EXPECT_TRUE(SameCamera(Camera(), Kamera()));

@@ -230,9 +230,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             ASSERT_TRUE(hands->DropTile(wallRow, *at));
             TObject3D* mesh = hands->Segment(first)->Object3D;  // the drop built it again
             TMyOpenGL* view = hands->View();
-            view->selectedId = mesh->PickingBase;
-            view->selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-            view->selectionCallback(view->selectionCallbackData, view->selectedId, view->selectedFace);
+            view->State().selectedId = mesh->PickingBase;
+            view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
+            view->selectionCallback(view->selectionCallbackData, view->State().selectedId, view->State().selectedFace);
             ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
             dialogs.reset();  // the layout window is shown for real
             bool done = false;
@@ -252,7 +252,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             dialogs = std::make_unique<ScriptedDialogs>();
             ASSERT_TRUE(done) << "the layout window took the heights";
             for (int i : hands->RoomWalls()) EXPECT_EQ(hands->Segment(i)->DecorBandHeight, 100.0f) << i;
-            view->selectionCallback(view->selectionCallbackData, -1, -1);
+            view->State().NotifySelection(-1, -1);
         }
         for (int i : hands->RoomWalls()) {
             SCOPED_TRACE("wall " + std::to_string(i));

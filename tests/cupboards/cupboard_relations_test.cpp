@@ -181,7 +181,7 @@ TEST_F(Relations, FlippingABaseFlipsItsPartsExceptTheWorktop)
     EXPECT_FLOAT_EQ(door->X, x);
 
     // Outside the designer nothing flips.
-    doc->SetViewMode(1);
+    doc->SetViewMode(TSceneMode::Perspective);
     doc->FlipCupboard(base, false);
     EXPECT_FLOAT_EQ(base->X, 4700.0f);
 }

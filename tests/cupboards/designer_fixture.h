@@ -1,7 +1,7 @@
 #pragma once
 // The cupboard designer in a document whose renderer has no GL context: the
 // scene registry, cameras and lists are all there, nothing is drawn. Scene
-// mode 2 is on, so the document's current list is the designer's.
+// the designer's scene mode is on, so the document's current list is the designer's.
 //
 //   class MyTest : public cupboardtest::Designer {};
 //   TEST_F(MyTest, Something) {
@@ -102,7 +102,7 @@ protected:
         view->height = 600;
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
-        doc->SetViewMode(2);
+        doc->SetViewMode(TSceneMode::CupboardDesigner);
         designer = tessavo::cupboards::DesignerOf(*doc);
         ASSERT_NE(designer, nullptr);
         ASSERT_TRUE(doc->InCupboardMode());

@@ -47,6 +47,7 @@ public:
     void ShowStatusWindow(int text) override { statusShown.push_back(text); }
     void HideStatusWindow() override { ++statusHidden; }
     void ShowMessage(const QString& t) override { messages.push_back(t.toStdString()); }
+    void RequestRepaint() override {}
 
     std::vector<QString> hintTexts;
     std::vector<int> statusShown;

@@ -149,7 +149,7 @@ TEST_F(Cupboards, DrawerAndShelfSlots)
     p3->SizeZ = 900;
     EXPECT_FALSE(doc->SnapCode3Elevation(base, p3));
     // Outside the designer the rules do nothing.
-    View()->sceneMode = 1;
+    View()->State().sceneMode = TSceneMode::Perspective;
     p7->Elevation = 440;
     EXPECT_TRUE(doc->SnapCode7Elevation(base, p7));
     EXPECT_FLOAT_EQ(p7->Elevation, 440.0f);
@@ -285,7 +285,7 @@ TEST_F(Cupboards, ASecondIdenticalCupboardIsRemovedAndNeverHandedBack)
     EXPECT_EQ(designer->parts.Count(), 1);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(designer->parts.IndexOf(first), 0);
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
     // Two apart in any direction are different cupboards.
     TElementEx* apart = Part(0, 600, 560, 800, 4790, 1002, 0);
     doc->RemoveDuplicateCupboards();

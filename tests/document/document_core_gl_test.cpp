@@ -75,7 +75,7 @@ protected:
             made = f.get();
             return std::unique_ptr<TDocumentCupboardHooks>(std::move(f));
         });
-        doc->SetViewMode(2);
+        doc->SetViewMode(TSceneMode::CupboardDesigner);
         return made;
     }
 };
@@ -90,24 +90,28 @@ TEST_F(DocumentCore, DeselectAllClearsTheViewAndCallsBackOnlyWhenAsked)
     doc->SetSelected(a);
     doc->SetSelected(b);  // does not clear the other
     EXPECT_TRUE(a->Selected && b->Selected);
-    EXPECT_EQ(View()->selectedId, b->Object3D->PickingBase);
-    EXPECT_EQ(View()->selectedFace, -1);
+    EXPECT_EQ(View()->State().selectedId, b->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().selectedFace, -1);
 
     doc->DeselectAll();
     EXPECT_FALSE(a->Selected || b->Selected);
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
     EXPECT_EQ(host.hints, std::vector<int>{252});
 
-    std::vector<std::pair<int, int>> calls;
-    View()->selectionCallback = [&](void*, int id, int face) { calls.emplace_back(id, face); };
+    struct Recorder : TViewStateObserver {
+        std::vector<std::pair<int, int>> calls;
+        void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+    } recorder;
+    doc->viewState.AddObserver(&recorder);
     doc->DeselectAll();
-    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
+    doc->viewState.RemoveObserver(&recorder);
+    EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
     EXPECT_EQ(host.selectionDisabled, 2);
 
     // An element without a mesh selects nothing in the view.
     TElementEx* fresh = Place(c, 3000, 1000);
     doc->SetSelected(fresh);
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
 }
 
 TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
@@ -124,7 +128,7 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
 
     EXPECT_TRUE(doc->DeleteElement(door));
     EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
     EXPECT_EQ(wall->Openings->Count(), 0);
     EXPECT_EQ(doc->elements->Count(), 1);
     // The wall is whole again after the next rebuild.
@@ -173,8 +177,8 @@ TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
     EXPECT_NE(std::find(designer->scene.begin(), designer->scene.end(), a->Object3D), designer->scene.end());
 
     // Switching again makes no second designer.
-    doc->SetViewMode(0);
-    doc->SetViewMode(2);
+    doc->SetViewMode(TSceneMode::Plan);
+    doc->SetViewMode(TSceneMode::CupboardDesigner);
     EXPECT_EQ(doc->GetCupboards(), designer);
 }
 
@@ -245,4 +249,72 @@ TEST_F(DocumentCore, CatalogueModelsOutsideTheSceneAreReleased)
     doc->ReleaseUnusedCatalogueModels();
     EXPECT_TRUE(used->HasModel()) << "its copy is in the scene";
     EXPECT_FALSE(unused->HasModel());
+}
+
+TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
+{
+    EXPECT_EQ(&View()->State(), &doc->viewState);
+    struct Recorder : TViewStateObserver {
+        std::vector<std::pair<int, int>> calls;
+        void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+    } recorder;
+    doc->viewState.AddObserver(&recorder);
+    // (No scene yet: a renderer that goes takes its meshes with it.)
+    doc->viewState.sceneMode = TSceneMode::Perspective;
+    doc->viewState.selectedId = 500;
+    doc->viewState.selectedFace = 1;
+
+    // A new renderer shows what a new view shows; the observers stay with
+    // the document, and what the renderer registers goes into its list.
+    doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(&View()->State(), &doc->viewState);
+    EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(doc->viewState.selectedId, -1);
+    EXPECT_EQ(doc->viewState.selectedFace, -1);
+    doc->DeselectAll();
+    EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
+    BuildRoom();
+    doc->RebuildScene();
+    ASSERT_NE(doc->floorObject, nullptr);
+    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
+    doc->ClearProject();
+    EXPECT_TRUE(doc->viewState.objects.empty());
+
+    // Without a renderer the state is left as a new view starts, and the
+    // document tells no one.
+    doc->viewState.sceneMode = TSceneMode::Perspective;
+    doc->SetRenderer(nullptr);
+    EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
+    EXPECT_TRUE(doc->viewState.objects.empty());
+    doc->DeselectAll();
+    doc->RequestRepaint();
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    doc->viewState.RemoveObserver(&recorder);
+}
+
+TEST_F(DocumentCore, ChangesAskTheHostForAFrameAndTheDocumentDrawsNone)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    // Every frame the renderer draws clears the flag: it stays while none is drawn.
+    doc->litViewShown = true;
+    host.repaintRequests = 0;
+    doc->SetBandsOnAllWalls(1000, 100, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(host.repaintRequests, 1);
+    EXPECT_TRUE(doc->litViewShown) << "the document drew a frame itself";
+    doc->SetViewMode(TSceneMode::Perspective);
+    EXPECT_EQ(host.repaintRequests, 2);
+    EXPECT_TRUE(doc->litViewShown);
+    // The host's frame is an ordinary one.
+    View()->Render(true, false);
+    EXPECT_FALSE(doc->litViewShown);
+    // Without a host nothing is asked and nothing drawn.
+    doc->litViewShown = true;
+    doc->SetHost(nullptr);
+    doc->RequestRepaint();
+    EXPECT_TRUE(doc->litViewShown);
+    doc->SetHost(&host);
+    EXPECT_EQ(host.repaintRequests, 2);
 }

@@ -105,6 +105,8 @@ public:
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}
     void ShowMessage(const QString& t) override { messages.push_back(t); }
+    void RequestRepaint() override { ++repaintRequests; }
+    int repaintRequests = 0;
 };
 
 // A document with its renderer on a fresh EGL context.

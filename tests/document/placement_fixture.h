@@ -8,7 +8,7 @@
 // (4000,3000)-(0,3000) in wall millimetres, 150 thick outside, 2600 high.
 // Scene x runs against the walls' x: wall point (x, y) is scene (-x, y) / 1000.
 //
-// A recording cupboard designer stands behind scene mode 2 (InDesigner()).
+// A recording cupboard designer stands behind the designer's scene mode (InDesigner()).
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,7 @@ protected:
         return r.x || r.y;
     }
 
-    // Scene mode 2 with the recording designer; parts are made in its list.
+    // The designer's scene mode with the recording designer; parts are made in its list.
     void InDesigner()
     {
         TObjectsManager::SetCupboardsFactory([this](TObjectsManager&, TMyOpenGL&) {
@@ -191,7 +191,7 @@ protected:
             return std::unique_ptr<TDocumentCupboardHooks>(std::move(d));
         });
         doc->EnsureCupboards();
-        View()->sceneMode = 2;
+        View()->State().sceneMode = TSceneMode::CupboardDesigner;
     }
     // A part in the designer's list (plan units as they are, no mapping).
     TElementEx* Part(int code, float width, float depth, float height, float x, float y, float elevation)

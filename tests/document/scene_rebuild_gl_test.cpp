@@ -191,8 +191,8 @@ TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
     EXPECT_NEAR(c.y, 1.5, 1e-6);
     EXPECT_NEAR(c.z, 1.3, 1e-6);
     doc->ComputeRoomCentreAndFloorArea();
-    EXPECT_NEAR(View()->RoomCentre.x, -2.0, 1e-6);
-    EXPECT_NEAR(View()->floorArea, 12.0, 1e-4);
+    EXPECT_NEAR(View()->State().RoomCentre.x, -2.0, 1e-6);
+    EXPECT_NEAR(View()->State().floorArea, 12.0, 1e-4);
 }
 
 TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
@@ -353,7 +353,12 @@ TEST_F(SceneRebuild, AFrameShowsTheRoom)
     k.distance = 20;
     k.fieldOfView = -2.5;
     k.UpdateUpVector();
+    // The document asks its host for the frame; the host draws it.
+    host.repaintRequests = 0;
     doc->RequestRepaint();
+    EXPECT_EQ(host.repaintRequests, 1);
+    EXPECT_EQ(surface->presentCount(), 0) << "the document drew a frame itself";
+    View()->Render(true, false);
     EXPECT_EQ(surface->presentCount(), 1);
     if (const char* folder = std::getenv("TESSAVO_TEST_PICTURES")) {
         const std::vector<std::uint8_t> px = gl->readPixels();

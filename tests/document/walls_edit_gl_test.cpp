@@ -243,12 +243,12 @@ TEST_F(WallsEdit, TheDesignerModeMakesItsDesignerOnce)
         ++made;
         return std::unique_ptr<TDocumentCupboardHooks>(std::make_unique<CountingDesigner>());
     });
-    doc->SetViewMode(2);
-    doc->SetViewMode(2);
+    doc->SetViewMode(TSceneMode::CupboardDesigner);
+    doc->SetViewMode(TSceneMode::CupboardDesigner);
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(View()->sceneMode, 2);
-    doc->SetViewMode(1);
-    EXPECT_EQ(View()->sceneMode, 1);
+    EXPECT_EQ(View()->State().sceneMode, TSceneMode::CupboardDesigner);
+    doc->SetViewMode(TSceneMode::Perspective);
+    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
     EXPECT_NE(doc->GetCupboards(), nullptr) << "kept for the document's life";
     EXPECT_NE(Mesh(0), nullptr) << "the room's walls are back";
 }
@@ -260,10 +260,10 @@ TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
     EXPECT_EQ(doc->FindWallByObject3D(Mesh(2)), Wall(2));
     EXPECT_EQ(doc->FindWallByObject3D(doc->floorObject), nullptr);
     EXPECT_EQ(doc->FindWallByObject3D(nullptr), nullptr);
-    View()->selectedId = -1;
+    View()->State().selectedId = -1;
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
-    View()->selectedId = Mesh(3)->PickingBase;
+    View()->State().selectedId = Mesh(3)->PickingBase;
     EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
-    View()->selectedId = doc->floorObject->PickingBase;
+    View()->State().selectedId = doc->floorObject->PickingBase;
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
 }

@@ -363,7 +363,7 @@ TEST_F(Picking, CupboardModeAsksTheDesigner)
 {
     RecordingDesigner designer;
     view->ClearScene();
-    view->sceneMode = 2;
+    view->State().sceneMode = TSceneMode::CupboardDesigner;
     view->cupboardController = &designer;
     view->InvalidateAllObjects();
     TObject3D* front = Box("front", -3500, 500, 0, -2500, 1500, 500, 1, 0, 0);

@@ -107,12 +107,12 @@ TEST_F(Registry, PickingIdsStepBy250AndAreNeverReset)
     EXPECT_EQ(a->PickingBase, 250);
     EXPECT_EQ(b->PickingBase, 500);
     EXPECT_EQ(c->PickingBase, 750);
-    view.selectedId = 500;
-    view.selectedFace = 0;
+    view.State().selectedId = 500;
+    view.State().selectedFace = 0;
     view.ClearScene();
     EXPECT_EQ(view.GetSceneObjectCount(), 0);
-    EXPECT_EQ(view.selectedId, -1);
-    EXPECT_EQ(view.selectedFace, -1);
+    EXPECT_EQ(view.State().selectedId, -1);
+    EXPECT_EQ(view.State().selectedFace, -1);
     for (const auto& slot : view.listSlots)
         EXPECT_TRUE(slot.empty());
     TObject3D* d = Mesh("D");
@@ -220,7 +220,7 @@ TEST(RegistryCupboardMode, TheDesignersListIsTheSceneAndRefusesWallsAndFloors)
         TMyOpenGL view(surface, 100, 80);
         TObject3D* own = Mesh("ROOM");
         view.AddObject(own);
-        view.sceneMode = 2;
+        view.State().sceneMode = TSceneMode::CupboardDesigner;
         view.cupboardController = &designer;
         EXPECT_EQ(view.GetSceneObjectCount(), 0);
 

@@ -137,7 +137,7 @@ TEST_F(Renderer, InCupboardModeTheShownObjectsCastTheShadows)
     // mode; the designer's are. The stencil footprints must be the shown ones'.
     view->AddObject(Box("room cupboard", -3800, 200, 0, -2800, 1200, 800, 1, 0, 0));
     SceneOfTheDesigner designer;
-    view->sceneMode = 2;
+    view->State().sceneMode = TSceneMode::CupboardDesigner;
     view->cupboardController = &designer;
     view->InvalidateAllObjects();
     view->AddObject(Box("designer cupboard", -1200, 2800, 0, -200, 3800, 800, 0, 0, 1));

@@ -20,6 +20,14 @@ using namespace view3d::input;
 
 namespace {
 
+// Records what the view state tells its observers.
+class SelectionRecorder : public TViewStateObserver {
+public:
+    explicit SelectionRecorder(std::vector<std::pair<int, int>>& calls) : calls(calls) {}
+    void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+    std::vector<std::pair<int, int>>& calls;
+};
+
 class InputGL : public DocumentGL {
 protected:
     InputGL() : DocumentGL(320, 240) {}
@@ -28,7 +36,7 @@ protected:
     {
         DocumentGL::SetUp();
         View()->SetHost(&viewHost);
-        View()->selectionCallback = [this](void*, int id, int face) { reported.emplace_back(id, face); };
+        View()->State().AddObserver(&recorder);
         mouse = std::make_unique<TViewMouse>(*doc);
         BuildRoom(true);
         cabinet = Place(Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 800, 500, 850)), 2000, 1500);
@@ -75,6 +83,7 @@ protected:
     inputtest::RecordingViewHost viewHost;
     std::unique_ptr<TViewMouse> mouse;
     std::vector<std::pair<int, int>> reported;
+    SelectionRecorder recorder{reported};
     TElementEx* cabinet = nullptr;
 };
 
@@ -85,8 +94,8 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     const auto onCabinet = PixelOf(Scene(2000, 1500, 850));
     Click(onCabinet);
     ASSERT_NE(cabinet->Object3D, nullptr);
-    EXPECT_EQ(View()->selectedId, cabinet->Object3D->PickingBase);
-    EXPECT_EQ(View()->selectedFace, -1);
+    EXPECT_EQ(View()->State().selectedId, cabinet->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().selectedFace, -1);
     EXPECT_TRUE(viewHost.Called("EnableSelectionCommands"));
     EXPECT_TRUE(viewHost.Called("ClearCatalogueFocus"));
     EXPECT_EQ(doc->GetSelectedElement(), cabinet);
@@ -94,14 +103,14 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     // The floor: nothing stays selected and the document deselects all.
     reported.clear();
     Click(PixelOf(Scene(3000, 800)));
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), std::make_pair(-1, -1));
 
     // The far wall: the surface panel opens for it.
     Click(PixelOf(Scene(2500, 3000, 1500)));
-    EXPECT_NE(View()->selectedId, -1);
-    EXPECT_EQ(viewHost.Count("SelectSurfaceForFinishing(" + std::to_string(View()->selectedId) + ",-1)"), 1);
+    EXPECT_NE(View()->State().selectedId, -1);
+    EXPECT_EQ(viewHost.Count("SelectSurfaceForFinishing(" + std::to_string(View()->State().selectedId) + ",-1)"), 1);
 
     // A double click selects the layer under it too, and says so.
     reported.clear();
@@ -109,16 +118,16 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     mouse->OnMouseDown(At(onTop, MouseButton::Left));
     mouse->OnMouseUp(At(onTop, MouseButton::Left));
     mouse->OnDblClick(At(onTop));
-    EXPECT_EQ(View()->selectedId, cabinet->Object3D->PickingBase);
-    EXPECT_EQ(View()->selectedFace, 1);  // the top slab, BLAT
+    EXPECT_EQ(View()->State().selectedId, cabinet->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().selectedFace, 1);  // the top slab, BLAT
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[0], std::make_pair(-1, -1));
     EXPECT_EQ(reported[1], std::make_pair(cabinet->Object3D->PickingBase, 1));
-    // Without a callback to tell, the double click keeps no selection.
-    View()->selectionCallback = nullptr;
+    // Without an observer to tell, the double click keeps no selection.
+    View()->State().RemoveObserver(&recorder);
     mouse->OnDblClick(At(onTop));
-    EXPECT_EQ(View()->selectedId, -1);
-    EXPECT_EQ(View()->selectedFace, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().selectedFace, -1);
 }
 
 TEST_F(InputGL, APressOnTheSelectedElementDragsIt)
@@ -206,18 +215,20 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     EXPECT_FALSE(redAt(front));
 }
 
-TEST_F(InputGL, TheWalkCameraRepaintsOnEveryMouseLookUnlessTheLightingViewIsShown)
+TEST_F(InputGL, TheWalkCameraAsksForAFrameOnEveryMouseLookUnlessTheLightingViewIsShown)
 {
     TWalkCamera walk(*doc, {nullptr, nullptr});
     View()->SetWalkCameraDriver(&walk);
     View()->GetParameters()->walkCamera.StartAt(Scene(2000, 1500, 1600));
-    int frames = Presented();
+    const int frames = Presented();
+    host.repaintRequests = 0;
     walk.OnMouseLook(700, 380);
-    EXPECT_EQ(Presented(), frames + 1);
+    EXPECT_EQ(host.repaintRequests, 1);
+    EXPECT_EQ(Presented(), frames) << "the host draws the frame, not the document";
+    View()->Render(true, false);
     EXPECT_EQ(viewHost.hints.back(), TWalkCamera::kWalkHint);
     doc->litViewShown = true;
-    frames = Presented();
     walk.OnMouseLook(690, 380);
-    EXPECT_EQ(Presented(), frames);
+    EXPECT_EQ(host.repaintRequests, 1);
     View()->SetWalkCameraDriver(nullptr);
 }

@@ -44,18 +44,19 @@ protected:
         return e;
     }
     TMyOpenGLParameters& State() { return *View()->GetParameters(); }
-    void Callback()
-    {
-        View()->selectionCallback = [this](void* data, int id, int face) {
-            EXPECT_EQ(data, this);
-            reported.emplace_back(id, face);
-        };
-        View()->selectionCallbackData = this;
-    }
+    // Records what the view state tells its observers.
+    class SelectionRecorder : public TViewStateObserver {
+    public:
+        explicit SelectionRecorder(std::vector<std::pair<int, int>>& calls) : calls(calls) {}
+        void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+        std::vector<std::pair<int, int>>& calls;
+    };
+    void Callback() { View()->State().AddObserver(&recorder); }
 
     inputtest::RecordingViewHost viewHost;
     std::unique_ptr<TViewMouse> mouse;
     std::vector<std::pair<int, int>> reported;
+    SelectionRecorder recorder{reported};
 };
 
 }  // namespace
@@ -151,18 +152,18 @@ TEST_F(Mouse, AClickCountsWithinTwoPixelsOfThePress)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         // Something is selected; nothing is under the mouse (no colour pick here).
-        View()->selectedId = 4242;
+        View()->State().selectedId = 4242;
         reported.clear();
         viewHost.calls.clear();
         mouse->OnMouseDown(At(100, 100, MouseButton::Left));
         mouse->OnMouseUp(At(c.x, c.y, MouseButton::Left));
         mouse->OnClick(At(c.x, c.y));
-        EXPECT_EQ(View()->selectedId, c.counts ? -1 : 4242);
+        EXPECT_EQ(View()->State().selectedId, c.counts ? -1 : 4242);
         EXPECT_EQ(viewHost.Called("ResetLeftPanelLayout"), c.counts);
         EXPECT_EQ(reported.size(), c.counts ? 1u : 0u);
         // A double click there: the selection callback is told first.
         reported.clear();
-        View()->selectedId = 4242;
+        View()->State().selectedId = 4242;
         mouse->OnDblClick(At(c.x, c.y));
         EXPECT_EQ(reported.size(), c.counts ? 1u : 0u);
         if (c.counts) {
@@ -174,19 +175,19 @@ TEST_F(Mouse, AClickCountsWithinTwoPixelsOfThePress)
     }
 }
 
-TEST_F(Mouse, TheSelectionCallbackIsCalledOnlyWhenSet)
+TEST_F(Mouse, TheSelectionObserversAreToldOnlyWhenThereAreAny)
 {
-    View()->selectionCallback = nullptr;
-    View()->selectedId = 7;
+    View()->State().RemoveObserver(&recorder);
+    View()->State().selectedId = 7;
     EXPECT_FALSE(SelectElementAt(*View(), 100, 100));
-    EXPECT_EQ(View()->selectedId, -1);
+    EXPECT_EQ(View()->State().selectedId, -1);
     mouse->OnMouseDown(At(100, 100, MouseButton::Left));
     mouse->OnDblClick(At(100, 100));
     mouse->OnClick(At(100, 100));
     // Nothing under the mouse: the double click's selection stays as it was.
-    View()->selectedId = 7;
+    View()->State().selectedId = 7;
     EXPECT_FALSE(SelectObjectAt(*View(), 100, 100));
-    EXPECT_EQ(View()->selectedId, 7);
+    EXPECT_EQ(View()->State().selectedId, 7);
     Callback();
     SelectElementAt(*View(), 100, 100);
     EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{-1, -1}}));
@@ -218,7 +219,7 @@ TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
     doc->MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
     mouse->OnMouseMove(At(x, y));
     EXPECT_EQ(e->X, ex + 300.0f);
-    View()->selectedId = -1;
+    View()->State().selectedId = -1;
     mouse->OnMouseMove(At(x + 20, y));
     EXPECT_EQ(e->X, ex + 300.0f);
     mouse->OnMouseUp(At(x + 20, y, MouseButton::Left));

@@ -11,20 +11,18 @@ namespace {
 
 void Report(TMyOpenGL& view, int id, int face)
 {
-    if (view.selectionCallback)
-        view.selectionCallback(view.selectionCallbackData, id, face);
+    view.State().NotifySelection(id, face);
 }
 
 void ClearSelection(TMyOpenGL& view)
 {
-    view.selectedId = -1;
-    view.selectedFace = -1;
+    view.State().ClearSelection();
 }
 
 // The designer's own walls are not for selecting.
 bool IsDesignerWall(TMyOpenGL& view, int id)
 {
-    if (view.sceneMode != 2)
+    if (!view.State().InCupboardDesigner())
         return false;
     const TObject3D* o = view.FindObjectById(id);
     return o && o->Name == view3d::kWallName;
@@ -37,16 +35,16 @@ bool SelectObjectAt(TMyOpenGL& view, int x, int y)
     int face = -1, id = -1;
     if (!view.FindObject(x, y, 0, nullptr, &face, &id))
         return false;
-    view.selectedId = id;
-    view.selectedFace = face;
+    view.State().selectedId = id;
+    view.State().selectedFace = face;
     if (IsDesignerWall(view, id)) {
         ClearSelection(view);
         Report(view, -1, -1);
         return false;
     }
     view.Render(true, false);
-    if (view.selectionCallback) {
-        Report(view, view.selectedId, view.selectedFace);
+    if (view.State().HasObservers()) {
+        Report(view, view.State().selectedId, view.State().selectedFace);
     } else {
         ClearSelection(view);
         view.Render(true, false);
@@ -62,8 +60,8 @@ bool SelectElementAt(TMyOpenGL& view, int x, int y)
         Report(view, -1, -1);
         return false;
     }
-    view.selectedId = id;
-    view.selectedFace = -1;
+    view.State().selectedId = id;
+    view.State().selectedFace = -1;
     if (TViewHost* host = view.GetHost())
         host->EnableSelectionCommands();
     return true;

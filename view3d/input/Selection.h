@@ -3,15 +3,15 @@
 // or an object as a whole for the element commands (click). Both read the
 // colour pick of the view at a window point (view pixels, y down).
 //
-// The main window's selection callback is told about the new selection
-// only when it is set.
+// The view state's observers (the main window's surface panel) are told
+// about the new selection.
 
 class TMyOpenGL;
 
 namespace view3d::input {
 
-// Picks object and layer and selects them; renders and reports through the
-// selection callback. False, changing nothing, when nothing is there.
+// Picks object and layer and selects them; renders and tells the view
+// state's observers (without any, the selection is cleared again). False, changing nothing, when nothing is there.
 bool SelectObjectAt(TMyOpenGL& view, int x, int y);
 // Picks an object and selects it whole (selectedFace -1), showing the
 // element commands; nothing picked clears the selection. No frame is drawn.

@@ -61,7 +61,7 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.middleButtonDown = 0;
         p.rightButtonDown = 0;
         // Pressed on the selected element: the drag moves it.
-        if (view->selectedId != -1 && PickedId(e) == view->selectedId)
+        if (view->State().selectedId != -1 && PickedId(e) == view->State().selectedId)
             p.dragArmed = 1;
         break;
     case MouseButton::Right:
@@ -69,7 +69,7 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.rightButtonDown = 1;
         p.middleButtonDown = 0;
         p.secondPressPoint = p.lastPoint = at;
-        if (view->selectedId != -1 && PickedId(e) == view->selectedId) {
+        if (view->State().selectedId != -1 && PickedId(e) == view->State().selectedId) {
             TElementEx* element = document.GetSelectedElement();
             if (element && !IsInWallKind(element)) {
                 if (TViewHost* host = Host()) {
@@ -169,7 +169,7 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
         break;
     }
     document.DeleteTemporaryElement();
-    if (view->sceneMode == 2) {
+    if (view->State().InCupboardDesigner()) {
         document.ComputeCupboardRelations();
         document.OnCupboardsChanged();
         document.RemoveDuplicateCupboards();
@@ -189,8 +189,7 @@ void TViewMouse::OnDblClick(const MouseEvent& e)
         host->HideElementPopups();
     if (!WithinClickTolerance(e))
         return;
-    if (view->selectionCallback)
-        view->selectionCallback(view->selectionCallbackData, -1, -1);
+    view->State().NotifySelection(-1, -1);
     SelectObjectAt(*view, e.x, e.y);
     view->Render(true, false);
 }
@@ -206,7 +205,7 @@ void TViewMouse::OnClick(const MouseEvent& e)
     if (!WithinClickTolerance(e))
         return;
     SelectElementAt(*view, e.x, e.y);
-    if (view->selectedId == -1) {
+    if (view->State().selectedId == -1) {
         if (host)
             host->ResetLeftPanelLayout();
     } else {
@@ -217,13 +216,13 @@ void TViewMouse::OnClick(const MouseEvent& e)
         document.SetCameraPivotToElement(document.GetSelectedElement());
         if (host)
             host->HideTileAngleLayout();
-        const TObject3D* picked = view->FindObjectById(view->selectedId);
+        const TObject3D* picked = view->FindObjectById(view->State().selectedId);
         if (picked && picked->Name == view3d::kWallName) {
             if (host)
-                host->SelectSurfaceForFinishing(view->selectedId, view->selectedFace);
+                host->SelectSurfaceForFinishing(view->State().selectedId, view->State().selectedFace);
         } else if (picked && picked->Name == view3d::kFloorName) {
-            view->selectedId = -1;
-            view->selectedFace = -1;
+            view->State().selectedId = -1;
+            view->State().selectedFace = -1;
             document.DeselectAll();
         }
     }
