@@ -181,9 +181,9 @@ TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreRea
     // context, the element database is being read under the wait window, and
     // the wait window holds the input; no start window yet.
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->ViewPanel->ContextCreated());
+    EXPECT_TRUE(window->View()->ContextCreated());
     EXPECT_TRUE(window->NewProject().Running());
-    const tessavo::tools::TWallsEditor1* early = window->NewProject().StartWindow();
+    const tessavo::tools::TWallsEditor1* early = window->RoomStartWindow();
     EXPECT_TRUE(early == nullptr || !early->isVisible());
     ASSERT_NE(FormStatus, nullptr);
     EXPECT_TRUE(FormStatus->isVisible());

@@ -179,7 +179,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     auto selectFloor = [&] {
         View()->State().selectedId = floor->PickingBase;
         View()->State().selectedFace = 0;
-        View()->selectionCallback(View()->selectionCallbackData, floor->PickingBase, 0);
+        View()->State().NotifySelection(floor->PickingBase, 0);
         QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page
     };
     selectFloor();
@@ -191,7 +191,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_TRUE(Doc().modified);
     QTest::mouseClick(window->Tiles().StraightButton(), Qt::LeftButton);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
-    View()->selectionCallback(View()->selectionCallbackData, -1, -1);
+    View()->State().NotifySelection(-1, -1);
     selectFloor();
     EXPECT_TRUE(window->Tiles().DiagonalButton()->isChecked());
     Screenshot(*window, QStringLiteral("tiles_room"));
@@ -247,7 +247,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     TObject3D* mesh = Wall(0)->Object3D;
     View()->State().selectedId = mesh->PickingBase;
     View()->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-    View()->selectionCallback(View()->selectionCallbackData, View()->State().selectedId, View()->State().selectedFace);
+    View()->State().NotifySelection(View()->State().selectedId, View()->State().selectedFace);
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
     ASSERT_TRUE(window->Tiles().LayoutButton()->isEnabled());
 

@@ -232,7 +232,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             TMyOpenGL* view = hands->View();
             view->State().selectedId = mesh->PickingBase;
             view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-            view->selectionCallback(view->selectionCallbackData, view->State().selectedId, view->State().selectedFace);
+            view->State().NotifySelection(view->State().selectedId, view->State().selectedFace);
             ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
             dialogs.reset();  // the layout window is shown for real
             bool done = false;
