@@ -159,10 +159,10 @@ TViewFrame FrameOf(const TMyOpenGL& view)
     const TMyOpenGLParameters* p = view.GetParameters();
     if (!p)
         return frame;
-    frame.projection = FrameProjection(p->camera, p->walkCamera, view.width, view.height);
+    frame.projection = FrameProjection(p->camera, p->walkCamera, view.GetWidth(), view.GetHeight());
     frame.orbitView = OrbitViewMatrix(p->camera);
     frame.modelview = p->walkCamera.active ? WalkViewMatrix(p->walkCamera) : frame.orbitView;
-    frame.viewport = {0, 0, view.width, view.height};
+    frame.viewport = {0, 0, view.GetWidth(), view.GetHeight()};
     frame.pixelRatio = view.GetWindow() ? view.GetWindow()->devicePixelRatio() : 1.0;
     if (!(frame.pixelRatio > 0.0))
         frame.pixelRatio = 1.0;
