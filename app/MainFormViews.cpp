@@ -386,6 +386,8 @@ tessavo::ui::PictureButton* TMainFormViews::FieldOfViewResetButton() const { ret
 tessavo::ui::PictureButton* TMainFormViews::DimensionLinesButton() const { return window_.Image32; }
 tessavo::ui::PictureButton* TMainFormViews::CollisionButton() const { return window_.Image16; }
 QWidget* TMainFormViews::BrightnessControls() const { return window_.Layout21; }
+tessavo::ui::TrackBar* TMainFormViews::BrightnessBar() const { return window_.TrackBar1; }
+bool TMainFormViews::BrightnessChangePending() const { return window_.TimerChangeBrightness.isActive(); }
 tessavo::ui::PictureButton* TMainFormViews::DrawWallsButton() const { return window_.Image13; }
 tessavo::ui::PictureButton* TMainFormViews::DivideButton() const { return window_.Image14; }
 QAction* TMainFormViews::ReflectionUpAction() const { return window_.ReflectionUp1; }

@@ -104,8 +104,11 @@ public:
     tessavo::ui::PictureButton* FieldOfViewResetButton() const;
     tessavo::ui::PictureButton* DimensionLinesButton() const;
     tessavo::ui::PictureButton* CollisionButton() const;
-    // The lighting view's brightness bar.
+    // The lighting view's brightness bar: its band, the bar, and whether a
+    // move of it still waits for its photo.
     QWidget* BrightnessControls() const;
+    tessavo::ui::TrackBar* BrightnessBar() const;
+    bool BrightnessChangePending() const;
     // The editing tools' buttons.
     tessavo::ui::PictureButton* DrawWallsButton() const;
     tessavo::ui::PictureButton* DivideButton() const;

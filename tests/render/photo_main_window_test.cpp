@@ -122,7 +122,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetPhotoHook(), static_cast<TPhotoHook*>(&photoFrontEnd));
     EXPECT_TRUE(window->PhotoRenderSupported);
-    EXPECT_EQ(window->Text6->toolTip(), _TLUM.GetText(320));
+    EXPECT_EQ(window->ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(320));
 
     // A lamp 0.3 m below the ceiling in the middle of the room.
     LampElement lamp;
@@ -152,7 +152,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // its scene is shaded differently from the ones that follow.
     view->Render(true, false);
     view->Render(true, false);
-    ViewPanel& panel = *window->ViewPanel;
+    ViewPanel& panel = *window->View();
     const QImage plain = PanelFrame(panel, *view);
     ASSERT_FALSE(plain.isNull());
     const QPoint underLamp = Projected(*view, Punkt(centre.x, centre.y, 0.0));
@@ -162,7 +162,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     window->onLightsOn();
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_TRUE(document.litViewShown);
-    EXPECT_TRUE(window->Layout21->isVisible()) << "the brightness bar";
+    EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
     ASSERT_NE(photoEngine, nullptr);
     EXPECT_EQ(photoSettings.lightCount, 1);
     const QImage lit = PanelFrame(panel, *view);
@@ -188,8 +188,8 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     EXPECT_TRUE(document.litViewShown) << "saving a picture does not end the lighting view";
 
     // The brightness bar: one more photo 250 ms after it moves, brighter.
-    window->TrackBar1->setValue(100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerChangeBrightness.isActive(); }, 5000));
+    window->ProjectsAndViews().BrightnessBar()->setValue(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ProjectsAndViews().BrightnessChangePending(); }, 5000));
     const QImage brighter = PanelFrame(panel, *view);
     EXPECT_GT(MeanLightness(brighter, underLamp, 4), dimLight + 20);
 
