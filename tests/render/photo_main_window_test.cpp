@@ -6,6 +6,7 @@
 // Under xvfb-run.
 #include "tests/app/program_fixture.h"
 
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
