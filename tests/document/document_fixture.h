@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "catalogue/Element.h"
@@ -105,8 +106,16 @@ public:
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}
     void ShowMessage(const QString& t) override { messages.push_back(t); }
-    void RequestRepaint() override { ++repaintRequests; }
+    void RequestRepaint() override
+    {
+        ++repaintRequests;
+        if (paintOnRequest)
+            paintOnRequest();
+    }
     int repaintRequests = 0;
+    // Set by a test that wants each requested frame drawn at once, as the
+    // window does at its next paint.
+    std::function<void()> paintOnRequest;
 };
 
 // A document with its renderer on a fresh EGL context.

@@ -69,8 +69,11 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        if (this->doc && this->View())
+        if (this->doc && this->View()) {
             this->View()->SetHost(&viewHost);
+            // The tools ask the document for frames; here each is drawn at once.
+            this->host.paintOnRequest = [this] { this->View()->Render(true, false); };
+        }
     }
 
     // The plan from straight above, the room filling most of the view.
