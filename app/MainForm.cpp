@@ -117,6 +117,10 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
 
 TTessavoMainForm1::~TTessavoMainForm1() {
     FormDestroy();
+    // The tiles panel is a child object, which Qt would delete only after
+    // this window's own members (the document it leaves) are gone.
+    delete TilesPanel;
+    TilesPanel = nullptr;
     if (TessavoMainForm1 == this) TessavoMainForm1 = nullptr;
 }
 

@@ -67,6 +67,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -437,6 +438,9 @@ private:
 
     // ---- controls: view band ----
     QWidget* ViewToolbar = nullptr;
+    // The band's commands and their row (the tabs have Layout6).
+    QWidget* ViewCommands = nullptr;
+    QHBoxLayout* ViewCommandsRow = nullptr;
     QWidget* Layout6 = nullptr;
     QPushButton* Text1 = nullptr;  // 2D tab
     QPushButton* Text2 = nullptr;  // 3D tab

@@ -35,11 +35,10 @@ TMainFormCupboards::TMainFormCupboards(TTessavoMainForm1& window)
     window.Text4->setVisible(true);
     connect(window.Text4, &QAbstractButton::clicked, this, [this] { commands_->TabItem2Click(); });
 
-    autoBacking_ = new QCheckBox(_TLUM.GetText(324), window.ViewToolbar);
+    autoBacking_ = new QCheckBox(_TLUM.GetText(324), window.ViewCommands);
     autoBacking_->setObjectName(QStringLiteral("AutoBacking"));
     autoBacking_->setVisible(false);
-    if (auto* band = qobject_cast<QBoxLayout*>(window.ViewToolbar->layout()))
-        band->addWidget(autoBacking_);
+    window.ViewCommandsRow->addWidget(autoBacking_);
     connect(autoBacking_, &QCheckBox::clicked, this, [this](bool checked) { commands_->AutoBackingClick(checked); });
 
     window.Image36->setEnabled(true);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +48,51 @@ QFrame* separator(QWidget* parent) {
     line->setFixedWidth(1);
     return line;
 }
+
+// Keeps a band's tabs on its first row and its commands beside them while
+// both fit, on a second row when they do not.
+class BandRows final : public QObject {
+public:
+    BandRows(QWidget* band, QGridLayout* rows, QWidget* tabs, QWidget* commands, QWidget* leadingSeparator)
+        : QObject(band), band_(band), rows_(rows), tabs_(tabs), commands_(commands), lead_(leadingSeparator) {
+        band->installEventFilter(this);
+        commands->installEventFilter(this);
+        tabs->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+            event->type() == QEvent::Show)
+            Arrange();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Arrange() {
+        const QMargins m = rows_->contentsMargins();
+        int commands = commands_->sizeHint().width();
+        // Measured as if on one row, so that the choice does not flip back
+        // and forth with the separator that only that row shows.
+        if (lead_->isHidden()) commands += lead_->sizeHint().width() + 3;
+        const int needed = m.left() + tabs_->sizeHint().width() + rows_->horizontalSpacing() + commands + m.right();
+        const bool twoRows = needed > band_->width();
+        if (twoRows == twoRows_) return;
+        twoRows_ = twoRows;
+        rows_->removeWidget(commands_);
+        if (twoRows)
+            rows_->addWidget(commands_, 1, 0, 1, 2);
+        else
+            rows_->addWidget(commands_, 0, 1);
+        lead_->setVisible(!twoRows);
+    }
+
+    QWidget* band_;
+    QGridLayout* rows_;
+    QWidget* tabs_;
+    QWidget* commands_;
+    QWidget* lead_;
+    bool twoRows_ = false;
+};
 
 QPushButton* tabButton(QWidget* parent, const char* name) {
     auto* b = new QPushButton(parent);
@@ -412,13 +458,25 @@ void TTessavoMainForm1::BuildLayout() {
     body->setSpacing(0);
     middle->addWidget(BodyPanel, 1);
 
+    // The view band: the view tabs, then the view's commands. Where both do
+    // not fit on one row (a laptop's screen, the cupboard tab or the tile
+    // layout button shown) the commands go to a second row instead of
+    // squeezing the tabs until their names are cut.
     ViewToolbar = new QWidget(BodyPanel);
     ViewToolbar->setObjectName(QStringLiteral("ViewToolbar"));
     ViewToolbar->setProperty("role", QStringLiteral("panelheader"));
     ViewToolbar->setAttribute(Qt::WA_StyledBackground);
-    auto* band = new QHBoxLayout(ViewToolbar);
-    band->setContentsMargins(6, 3, 6, 3);
+    auto* rows = new QGridLayout(ViewToolbar);
+    rows->setContentsMargins(6, 3, 6, 3);
+    rows->setHorizontalSpacing(3);
+    rows->setVerticalSpacing(2);
+    rows->setColumnStretch(1, 1);
+    ViewCommands = new QWidget(ViewToolbar);
+    ViewCommands->setObjectName(QStringLiteral("ViewCommands"));
+    auto* band = new QHBoxLayout(ViewCommands);
+    band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(3);
+    ViewCommandsRow = band;
     QHBoxLayout* tabsRow = nullptr;
     Layout6 = group(ViewToolbar, "Layout6", &tabsRow);
     Text1 = tabButton(Layout6, "Text1");
@@ -431,36 +489,38 @@ void TTessavoMainForm1::BuildLayout() {
     Image32 = toolButton(Layout6, "Image32", "measure");
     Image32->setVisible(false);
     tabsRow->addWidget(Image32);
-    band->addWidget(Layout6);
-    band->addWidget(separator(ViewToolbar));
-    ZoomAreaTool = toolButton(ViewToolbar, "ZoomAreaTool", "zoom-window");
-    Image13 = toolButton(ViewToolbar, "Image13", "draw-walls");
-    Image14 = toolButton(ViewToolbar, "Image14", "divide");
+    rows->addWidget(Layout6, 0, 0);
+    rows->addWidget(ViewCommands, 0, 1);
+    QFrame* afterTabs = separator(ViewCommands);
+    band->addWidget(afterTabs);
+    ZoomAreaTool = toolButton(ViewCommands, "ZoomAreaTool", "zoom-window");
+    Image13 = toolButton(ViewCommands, "Image13", "draw-walls");
+    Image14 = toolButton(ViewCommands, "Image14", "divide");
     for (QWidget* w : {ZoomAreaTool, Image13, Image14}) band->addWidget(w);
-    band->addWidget(separator(ViewToolbar));
-    ZoomOutTool = toolButton(ViewToolbar, "ZoomOutTool", "zoom-out");
-    ZoomBar = new tessavo::ui::TrackBar(Qt::Horizontal, ViewToolbar);
+    band->addWidget(separator(ViewCommands));
+    ZoomOutTool = toolButton(ViewCommands, "ZoomOutTool", "zoom-out");
+    ZoomBar = new tessavo::ui::TrackBar(Qt::Horizontal, ViewCommands);
     ZoomBar->setObjectName(QStringLiteral("ZoomBar"));
     ZoomBar->setRange(-160, 75);
     ZoomBar->setValue(-50);
     ZoomBar->setFixedWidth(80);  // the band holds every tab and command at 1366 pixels
-    ZoomInTool = toolButton(ViewToolbar, "ZoomInTool", "zoom-in");
+    ZoomInTool = toolButton(ViewCommands, "ZoomInTool", "zoom-in");
     for (QWidget* w : std::initializer_list<QWidget*>{ZoomOutTool, ZoomBar, ZoomInTool}) band->addWidget(w);
-    band->addWidget(separator(ViewToolbar));
+    band->addWidget(separator(ViewCommands));
     QHBoxLayout* animations = nullptr;
-    Layout13 = group(ViewToolbar, "Layout13", &animations);
+    Layout13 = group(ViewCommands, "Layout13", &animations);
     Image19 = toolButton(Layout13, "Image19", "person");
     Image25 = toolButton(Layout13, "Image25", "orbit");
     Image24 = toolButton(Layout13, "Image24", "orbit-zoom");
     for (QWidget* w : {Image19, Image25, Image24}) animations->addWidget(w);
     band->addWidget(Layout13);
-    Image27 = toolButton(ViewToolbar, "Image27", "show-all");
-    Image33 = toolButton(ViewToolbar, "Image33", "walk");
+    Image27 = toolButton(ViewCommands, "Image27", "show-all");
+    Image33 = toolButton(ViewCommands, "Image33", "walk");
     band->addWidget(Image27);
     band->addWidget(Image33);
-    band->addWidget(separator(ViewToolbar));
+    band->addWidget(separator(ViewCommands));
     QHBoxLayout* fov = nullptr;
-    Layout23 = group(ViewToolbar, "Layout23", &fov);
+    Layout23 = group(ViewCommands, "Layout23", &fov);
     TrackBar2 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout23);
     TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
     TrackBar2->setRange(30, 90);
@@ -474,13 +534,13 @@ void TTessavoMainForm1::BuildLayout() {
     for (QWidget* w : std::initializer_list<QWidget*>{TrackBar2, Text19, Image34}) fov->addWidget(w);
     band->addWidget(Layout23);
     QHBoxLayout* wallRow = nullptr;
-    Layout16 = group(ViewToolbar, "Layout16", &wallRow);
+    Layout16 = group(ViewCommands, "Layout16", &wallRow);
     WallPropertiesButton = toolButton(Layout16, "WallPropertiesButton", "tile-layout");
     wallRow->addWidget(WallPropertiesButton);
     Layout16->setVisible(false);
     band->addWidget(Layout16);
     QHBoxLayout* brightness = nullptr;
-    Layout21 = group(ViewToolbar, "Layout21", &brightness);
+    Layout21 = group(ViewCommands, "Layout21", &brightness);
     auto* sun = new QLabel(Layout21);
     sun->setPixmap(QPixmap::fromImage(tessavo::ui::RenderIcon(QStringLiteral("lights"), {18, 18}, devicePixelRatioF())));
     TrackBar1 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout21);
@@ -493,6 +553,7 @@ void TTessavoMainForm1::BuildLayout() {
     Layout21->setVisible(false);
     band->addWidget(Layout21);
     band->addStretch(1);
+    new BandRows(ViewToolbar, rows, Layout6, ViewCommands, afterTabs);
     body->addWidget(ViewToolbar);
 
     SceneContainer = new QWidget(BodyPanel);

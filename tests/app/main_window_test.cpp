@@ -15,6 +15,7 @@
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
+#include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
 #include "tools/RoomBuilder.h"
 #include "tools/forms/Ruler.h"
@@ -500,3 +501,35 @@ TEST_F(ViewPanelTest, MouseAndKeysArriveAsPlainInput) {
 }
 
 }  // namespace
+
+// The view band on a laptop's screen: with every tab shown no tab's name is
+// cut; the commands go to a second row when both do not fit, and come back
+// beside the tabs when the window is wide enough again.
+TEST_F(ActivatedWindow, TheViewBandCutsNoTabNameOnALaptopScreen) {
+    TTessavoMainForm1 window;
+    window.resize(1366, 768);
+    Activate(window);
+    window.Cupboards().CupboardTab()->setVisible(true);
+    QWidget* layoutButton = window.Tiles().LayoutButton();
+    layoutButton->parentWidget()->setVisible(true);
+    layoutButton->setVisible(true);
+    const std::vector<QWidget*> tabs = {window.ProjectsAndViews().PlanTab(), window.ProjectsAndViews().ThreeDTab(),
+                                        window.ProjectsAndViews().LightingTab(), window.Cupboards().CupboardTab()};
+    QWidget* zoom = window.ProjectsAndViews().ZoomBar();
+    const auto top = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).y(); };
+    const auto right = [&](QWidget* w) { return w->mapTo(&window, QPoint(w->width(), 0)).x(); };
+
+    struct Case {
+        int width;
+        bool oneRow;
+    };
+    for (const Case c : {Case{1366, false}, Case{1920, true}, Case{1366, false}}) {
+        window.resize(c.width, 768);
+        QTest::qWait(50);
+        QApplication::processEvents();
+        for (QWidget* tab : tabs)
+            EXPECT_GE(tab->width(), tab->sizeHint().width()) << c.width << " " << static_cast<QPushButton*>(tab)->text().toStdString();
+        EXPECT_LE(right(layoutButton), window.View()->mapTo(&window, QPoint(window.View()->width(), 0)).x() + 30) << c.width;
+        EXPECT_EQ(top(zoom) < top(tabs[0]) + tabs[0]->height(), c.oneRow) << c.width;
+    }
+}
