@@ -1,6 +1,7 @@
 // The main window's widgets and where they sit. Texts come in ApplyTexts
 // (MainFormTexts.cpp); behaviour in MainForm.cpp and the commands.
 #include "app/MainForm.h"
+#include "app/MainFormWidgets.h"
 
 #include "app/ViewPanel.h"
 #include "platform/ui/BusySpinner.h"
@@ -26,100 +27,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using tessavo::app::BandRows;
+using tessavo::app::group;
+using tessavo::app::label;
+using tessavo::app::separator;
+using tessavo::app::tabButton;
+using tessavo::app::toolButton;
 using tessavo::ui::PictureButton;
 
 namespace {
 
 constexpr int kLeftPanelWidth = 329;
 constexpr int kRulerThickness = 20;
-const QSize kToolPicture(30, 30);
-
-PictureButton* toolButton(QWidget* parent, const char* name, const char* icon) {
-    auto* b = new PictureButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setPictureSize(kToolPicture);
-    b->setIconName(QString::fromLatin1(icon));
-    return b;
-}
-
-QFrame* separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setProperty("role", QStringLiteral("separator"));
-    line->setFixedWidth(1);
-    return line;
-}
-
-// Keeps a band's tabs on its first row and its commands beside them while
-// both fit, on a second row when they do not.
-class BandRows final : public QObject {
-public:
-    BandRows(QWidget* band, QGridLayout* rows, QWidget* tabs, QWidget* commands, QWidget* leadingSeparator)
-        : QObject(band), band_(band), rows_(rows), tabs_(tabs), commands_(commands), lead_(leadingSeparator) {
-        band->installEventFilter(this);
-        commands->installEventFilter(this);
-        tabs->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
-            event->type() == QEvent::Show)
-            Arrange();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void Arrange() {
-        const QMargins m = rows_->contentsMargins();
-        int commands = commands_->sizeHint().width();
-        // Measured as if on one row, so that the choice does not flip back
-        // and forth with the separator that only that row shows.
-        if (lead_->isHidden()) commands += lead_->sizeHint().width() + 3;
-        const int needed = m.left() + tabs_->sizeHint().width() + rows_->horizontalSpacing() + commands + m.right();
-        const bool twoRows = needed > band_->width();
-        if (twoRows == twoRows_) return;
-        twoRows_ = twoRows;
-        rows_->removeWidget(commands_);
-        if (twoRows)
-            rows_->addWidget(commands_, 1, 0, 1, 2);
-        else
-            rows_->addWidget(commands_, 0, 1);
-        lead_->setVisible(!twoRows);
-    }
-
-    QWidget* band_;
-    QGridLayout* rows_;
-    QWidget* tabs_;
-    QWidget* commands_;
-    QWidget* lead_;
-    bool twoRows_ = false;
-};
-
-QPushButton* tabButton(QWidget* parent, const char* name) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setProperty("role", QStringLiteral("tab"));
-    b->setCheckable(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QWidget* group(QWidget* parent, const char* name, QHBoxLayout** layout) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    *layout = row;
-    return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* role = nullptr) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    if (role) l->setProperty("role", QString::fromLatin1(role));
-    return l;
-}
 
 }  // namespace
 
