@@ -1,5 +1,5 @@
 // The main window's construction and destruction, its timers, the status
-// line and area texts, the surface panel's pages and closing.
+// line and area texts and closing.
 #include "app/MainForm.h"
 #include "app/MainFormNewProject.h"
 #include "app/MainFormCupboards.h"
@@ -51,7 +51,10 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     setMinimumSize(1024, 640);
 
     // 1-2: no start-up project, no list; the document, the rulers and the
-    // view's panel.
+    // view's panel. The panels build their own controls, which the layout
+    // places.
+    ElementsUi = std::make_unique<TMainFormElements>(*this, ViewDropTargets, popupTimer, ShowPopupTimer);
+    TilesPanel = new tessavo::app::TilesPanel(*this, ViewDropTargets, Timer4);
     BuildLayout();
     CreateActions();
     Document = std::make_unique<TObjectsManager>();
@@ -59,21 +62,16 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     MakeEditorTools();
     CreateRulers();
     // 3: texts.
-    Image36->setVisible(false);
     ApplyTexts();
     // 4: the editing tools were made with the document.
-    // 6: no elements listed; the project's name.
-    ObjectListBox->clear();
+    // 6: no elements listed (the list starts empty); the project's name.
     ProjectName = _TLUM.GetText(230);
     EndProjectNameEdit();
     // 9: bindings.
     connect(Image3, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormClose);
     connect(Image7, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormMinimize);
     connect(Image8, &QAbstractButton::clicked, this, [this] { onNewProjectExecute(); });
-    connect(Text8, &QAbstractButton::clicked, this, &TTessavoMainForm1::onTilesTabClick);
-    connect(Text9, &QAbstractButton::clicked, this, &TTessavoMainForm1::onTabColorsClick);
-    connect(Text20, &QAbstractButton::clicked, this, &TTessavoMainForm1::onSelectRGBColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{Image2, Image10, Image8, ColorsAndTexturesListBox}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Image2, Image10, Image8, TilesPanel->ColourList()}) {
         w->installEventFilter(this);  // the pointer over them holds the element pop-up open
     }
     // 10: the first hint.
@@ -92,13 +90,12 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
 
     // Commands that have not been wired stay off until they are.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Image10, Image11, Image31, Image35, Image12, Image15, Image16, Image18, Image4, Image17,
-             Image36, Image28, Text1, Text2, Text6, ZoomOutTool, ZoomBar,
+             Image10, Image11, Image31, Image35, Image12, Image15, Image16,
+             Image28, Text1, Text2, Text6, ZoomOutTool, ZoomBar,
              ZoomInTool, Image19, Image25, Image24, Image27, Image33, TrackBar2, Image34, Image32,
-             WallPropertiesButton, SingleTileImage, TilesB2, TrackBar1}) {
+             TrackBar1}) {
         w->setEnabled(false);
     }
-    Text8->setChecked(true);
     UpdateFloorAreaDisplay();
     BindTimers();
     workersStopping_.setInterval(20);
@@ -110,9 +107,9 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     });
     CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
     ViewsUi = std::make_unique<TMainFormViews>(*this);
-    TilesPanel = new tessavo::app::TilesPanel(*this);
+    TilesPanel->Start();
     ReportUi = std::make_unique<TMainFormReport>(*this);
-    ElementsUi = std::make_unique<TMainFormElements>(*this);
+    ElementsUi->Start();
 }
 
 TTessavoMainForm1::~TTessavoMainForm1() {
@@ -142,7 +139,7 @@ void TTessavoMainForm1::FormDestroy() {
         std::unique_lock lock(ListSynchronizer);
         CategoryElements = nullptr;
     }
-    ElementList.reset();
+    ElementsUi->ElementList.reset();
     tileCatalogueTask_.reset();
     // 4: the command and the tools, then the document with its renderer,
     // whose GL names go while the panel's context is still there.
@@ -199,14 +196,17 @@ void TTessavoMainForm1::onRefreshTimer() {
     IsometricProjectionForm->repaint();
 }
 
-void TTessavoMainForm1::Timer4Timer() { AniIndicator1->rotateBy(5); }
+void TTessavoMainForm1::Timer4Timer() {
+    if (TilesPanel) TilesPanel->Timer4Timer();
+}
 
 bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && editingHookInstalled_) NoteKeyPress(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
         if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event))) return true;
     }
-    if (watched == Image2 || watched == Image10 || watched == Image8 || watched == ColorsAndTexturesListBox) {
+    if (watched == Image2 || watched == Image10 || watched == Image8 ||
+        (TilesPanel && watched == TilesPanel->ColourList())) {
         if (event->type() == QEvent::Enter) popupTimer.stop();
         if (event->type() == QEvent::Leave) popupTimer.start();
     }
@@ -250,40 +250,6 @@ void TTessavoMainForm1::EndProjectNameEdit() {
     ProjectNameTextBox->setText(ProjectName);
     ProjectNameTextBox->setVisible(true);
 }
-
-// ---- the surface panel's pages --------------------------------------------------
-
-void TTessavoMainForm1::onTilesTabClick() {
-    Layout4->setVisible(false);
-    Layout22->setVisible(false);
-    ColorPickerPanel->setVisible(false);
-    Layout1->setVisible(true);
-    Text8->setChecked(true);
-    Text9->setChecked(false);
-    Text20->setChecked(false);
-}
-
-void TTessavoMainForm1::onTabColorsClick() {
-    Layout1->setVisible(false);
-    Layout22->setVisible(false);
-    ColorPickerPanel->setVisible(false);
-    Layout4->setVisible(true);
-    Text8->setChecked(false);
-    Text9->setChecked(true);
-    Text20->setChecked(false);
-}
-
-void TTessavoMainForm1::onSelectRGBColor() {
-    Layout1->setVisible(false);
-    Layout22->setVisible(false);
-    Layout4->setVisible(false);
-    ColorPickerPanel->setVisible(true);
-    Text8->setChecked(false);
-    Text9->setChecked(false);
-    Text20->setChecked(true);
-}
-
-// ---- the object catalogue ----------------------------------------------------------
 
 // ---- closing -------------------------------------------------------------------
 

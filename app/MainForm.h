@@ -295,10 +295,8 @@ public:
 private:
     // The panels build on the window's controls (each keeps to its own).
     friend class TMainFormViews;
-    friend class TMainFormElements;
     friend class TMainFormCupboards;
     friend class TMainFormReport;
-    friend class tessavo::app::TilesPanel;
     // Their controls and commands; made by the constructor.
     std::unique_ptr<TMainFormViews> ViewsUi;
 
@@ -308,21 +306,22 @@ public:
     void FillCategoryList();
     // A catalogue element dragged towards the view (the cupboard stickers too).
     void BeginElementDrag(TElement* element);
+    // The left panel: the object catalogue (ElementsUi) above the surface
+    // panel (TilesPanel), sharing its height by these proportions.
+    QWidget* LeftPanel() const { return LeftPanelLayout; }
+    void SetLeftPanelShares(int catalogue, int surfacePanel);
 
 private:
     // Where the view's drags go, by what is dragged: the lists register once
     // (ElementsUi, TilesPanel); every view panel made is pointed at it.
     // Declared before ElementsUi, which takes its registration back.
     tessavo::app::ViewDrops ViewDropTargets;
-    // Their controls, windows and commands; made by the constructor.
+    // Their controls, windows and commands; made by the constructor before
+    // the layout, started once the document and the download workers exist.
     std::unique_ptr<TMainFormElements> ElementsUi;
+    bool ElementsStarted() const;  // MainFormElements.cpp
 
 public:
-
-    // ======== surface panel pages (MainForm.cpp) ========
-    void onTilesTabClick();
-    void onTabColorsClick();
-    void onSelectRGBColor();
 
     // ======== timers (MainForm.cpp) ========
     // The pop-up view-rotation window is repainted only when asked and shown.
@@ -335,8 +334,10 @@ public:
 
 private:
     // The surface panel wired to the tile commands; a child of the window,
-    // made by the constructor.
+    // made by the constructor before the layout, started once the document
+    // exists.
     tessavo::app::TilesPanel* TilesPanel = nullptr;
+    bool TilesStarted() const;  // MainFormTiles.cpp
 
 public:
 
@@ -389,8 +390,6 @@ private:
     tessavo::tools::TRuler* VerticalRuler = nullptr;    // in RulerPanel2
 
 public:
-    // The elements of the chosen object category; CategoryElements points at it.
-    std::unique_ptr<TElementLista> ElementList;
     bool SelectionCommandsEnabled = false;
     QString StartupProjectFile;
     bool StartupProjectPending = false;
@@ -398,12 +397,6 @@ public:
     QString ProjectName;
     bool MouseOverView = false;
     bool PhotoRenderSupported = false;
-    bool ContinueGranted = false;
-    bool LoadingActive = false;
-    bool Over200Shown = false;
-    bool Over200Granted = false;
-    bool LeafCategoryChosen = false;
-    bool PriceFilterOn = false;
 
 private:
     // ---- controls: command band ----
@@ -419,11 +412,8 @@ private:
     tessavo::ui::PictureButton* Image35 = nullptr;  // PDF of the tiles
     tessavo::ui::PictureButton* Image12 = nullptr;  // print
     tessavo::ui::PictureButton* Image15 = nullptr;  // save the view
+    // (the selected element's commands are ElementsUi's, placed before Image16)
     tessavo::ui::PictureButton* Image16 = nullptr;  // collision control
-    tessavo::ui::PictureButton* Image18 = nullptr;  // move the object up
-    tessavo::ui::PictureButton* Image4 = nullptr;   // move the object down
-    tessavo::ui::PictureButton* Image17 = nullptr;  // delete selected element
-    tessavo::ui::PictureButton* Image36 = nullptr;  // flip cupboard (hidden)
     tessavo::ui::PictureButton* Image2 = nullptr;   // hidden
     tessavo::ui::PictureButton* Image28 = nullptr;  // help
     tessavo::ui::PictureButton* Image7 = nullptr;   // minimise
@@ -463,53 +453,14 @@ private:
     QLabel* Text19 = nullptr;
     tessavo::ui::PictureButton* Image34 = nullptr;
     tessavo::ui::PictureButton* Image32 = nullptr;  // dimension lines (2D only)
-    QWidget* Layout16 = nullptr;
-    tessavo::ui::PictureButton* WallPropertiesButton = nullptr;
+    // (the tile layout button's group, Layout16, is TilesPanel's)
     QWidget* Layout21 = nullptr;
     tessavo::ui::TrackBar* TrackBar1 = nullptr;     // brightness of the lighting view
 
     // ---- controls: left panel ----
+    // The column of the object catalogue (ElementsUi's) and the surface
+    // panel (TilesPanel's).
     QWidget* LeftPanelLayout = nullptr;
-    QWidget* InsideObjectsLayout = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* Layout11 = nullptr;
-    QListWidget* ListBox1 = nullptr;  // categories
-    tessavo::ui::ImageListBox* ObjectListBox = nullptr;
-    QWidget* LoadingBackground = nullptr;
-    tessavo::ui::BusySpinner* LoadingIndicator = nullptr;
-    QLabel* LoadingPercentage = nullptr;
-    QLabel* toManyElementsText = nullptr;
-    QPushButton* ZatrzymajLadowanie = nullptr;
-    QPushButton* ContinueToDisplay = nullptr;
-    QWidget* Layout9 = nullptr;
-    QWidget* Layout15 = nullptr;
-    tessavo::ui::CheckBox* CheckBox1 = nullptr;
-    tessavo::ui::SpinBox* StartingPriceSpinBox = nullptr;
-    tessavo::ui::SpinBox* FinalPriceSpinBox = nullptr;
-    QPushButton* Button1 = nullptr;
-
-    QWidget* TilesAndColorsBackground = nullptr;
-    QPushButton* Text8 = nullptr;   // tiles tab
-    QPushButton* Text9 = nullptr;   // colours tab
-    QPushButton* Text20 = nullptr;  // colour picker tab (hidden)
-    QWidget* Layout1 = nullptr;     // tiles page
-    QComboBox* TileProducentComboBox = nullptr;
-    QComboBox* TileCollectionComboBox = nullptr;
-    QComboBox* TileSubCollectionCombobox = nullptr;
-    tessavo::ui::ImageListBox* TilesListBox = nullptr;
-    tessavo::ui::PictureButton* SingleTileImage = nullptr;  // caption: Text16
-    tessavo::ui::PictureButton* TilesB2 = nullptr;          // caption: Text18
-    QWidget* TileAngleLayout = nullptr;
-    QLabel* Text17 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
-    QWidget* Layout4 = nullptr;     // colours page
-    tessavo::ui::ImageListBox* ColorsAndTexturesListBox = nullptr;
-    tessavo::ui::BusySpinner* AniIndicator1 = nullptr;
-    QWidget* Layout22 = nullptr;    // colour schemes page
-    tessavo::ui::ImageListBox* KolorystykiListBox1 = nullptr;
-    QWidget* ColorPickerPanel = nullptr;
 
     // ---- controls: middle and bottom ----
     QWidget* BodyPanel = nullptr;
@@ -522,36 +473,14 @@ private:
     QLabel* HintStatusBar = nullptr;
     QWidget* Layout24 = nullptr;
 
-    // ---- never shown ----
-    QListWidget* HiddenListBox = nullptr;
-    QTreeWidget* TilesTreeView1 = nullptr;
-    QMenu* TilesPopupMenu1 = nullptr;
-
     // ---- actions ----
-    QAction* ShowUniversalTiles1 = nullptr;
-    QAction* ShowFloorTiles1 = nullptr;
-    QAction* ShowWallTiles1 = nullptr;
-    QAction* ShowDecorTiles1 = nullptr;
-    QAction* Pokazuj1 = nullptr;                     // menu item of ShowFloorTiles1
-    QAction* Wywietlajpytkicienne1 = nullptr;        // of ShowWallTiles1
-    QAction* Wyswietlajpytkidekoracyjne1 = nullptr;  // of ShowDecorTiles1
-    QAction* Wywietlajpytkiuniwersalne1 = nullptr;   // of ShowUniversalTiles1
-    QAction* Rozwiwszystkie1 = nullptr;
-    QAction* Rozwiwszystkiekolekcje1 = nullptr;
-    QAction* Zwiwszystkie1 = nullptr;
+    // (the tile actions are TilesPanel's, the raise and lower ones ElementsUi's)
     QAction* ShowMeasuringLines = nullptr;
-    QAction* KafleProperties1 = nullptr;
     QAction* SaveGLBitmap = nullptr;
-    QAction* SelectedUp = nullptr;
-    QAction* SelectedDown = nullptr;
     QAction* MirroOnTheFloorMode = nullptr;
     QAction* ReflectionUp1 = nullptr;
     QAction* ReflectionDown1 = nullptr;
     QAction* RenderInfo1 = nullptr;
-    QAction* SelectedTile3DLayerDelete1 = nullptr;
-    QAction* IgnoreProjectDBVersion1 = nullptr;
-    QAction* TilesOnTheWallProperties1 = nullptr;
-    QAction* TileProperties1 = nullptr;
 
     // ---- timers ----
     QTimer popupTimer;

@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include "app/MainForm.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
 #include "app/forms/AskFileName.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
@@ -41,12 +43,13 @@ TMainFormCupboards::TMainFormCupboards(TTessavoMainForm1& window)
     window.ViewCommandsRow->addWidget(autoBacking_);
     connect(autoBacking_, &QCheckBox::clicked, this, [this](bool checked) { commands_->AutoBackingClick(checked); });
 
-    window.Image36->setEnabled(true);
-    connect(window.Image36, &QAbstractButton::clicked, this, [this] { commands_->FlipSelectedCupboard(); });
+    window.Elements().FlipButton()->setEnabled(true);
+    connect(window.Elements().FlipButton(), &QAbstractButton::clicked, this,
+            [this] { commands_->FlipSelectedCupboard(); });
     connect(&window.Timer3, &QTimer::timeout, this, [this] { commands_->Timer3Timer(); });
-    connect(window.KolorystykiListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(window.Tiles().ColourSchemeList(), &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            commands_->OnCupboardColorSchemeChange(window_.KolorystykiListBox1->tagAt(row));
+            commands_->OnCupboardColorSchemeChange(window_.Tiles().ColourSchemeList()->tagAt(row));
     });
 }
 
@@ -71,16 +74,17 @@ QCheckBox* TMainFormCupboards::AutoBacking() const
 
 void TMainFormCupboards::BindModeButtons(bool designer)
 {
-    QObject::disconnect(window_.Text8, &QAbstractButton::clicked, nullptr, nullptr);
+    QPushButton* tilesTab = window_.Tiles().TilesTab();
+    QObject::disconnect(tilesTab, &QAbstractButton::clicked, nullptr, nullptr);
     QObject::disconnect(window_.Image8, &QAbstractButton::clicked, nullptr, nullptr);
     if (designer) {
-        connect(window_.Text8, &QAbstractButton::clicked, this, [this] { commands_->ShowCupboardColorSchemes(); });
+        connect(tilesTab, &QAbstractButton::clicked, this, [this] { commands_->ShowCupboardColorSchemes(); });
         connect(window_.Image8, &QAbstractButton::clicked, this, [this] {
             if (CupboardsController* d = commands_->Designer())
                 d->OnOpenProjectClick();
         });
     } else {
-        connect(window_.Text8, &QAbstractButton::clicked, &window_, &TTessavoMainForm1::onTilesTabClick);
+        connect(tilesTab, &QAbstractButton::clicked, &window_.Tiles(), &tessavo::app::TilesPanel::onTilesTabClick);
         connect(window_.Image8, &QAbstractButton::clicked, &window_, [w = &window_] { w->onNewProjectExecute(); });
     }
 }
@@ -91,16 +95,16 @@ void TMainFormCupboards::ListUserObjects(TElementLista& list)
     const std::vector<tessavo::app::UserObject>& objects = commands_->UserObjects();
     if (objects.empty())
         return;  // the category's click has emptied the list already
-    window_.ObjectListBox->clear();
-    window_.ObjectListBox->setUpdatesEnabled(false);
+    window_.Elements().ObjectList()->clear();
+    window_.Elements().ObjectList()->setUpdatesEnabled(false);
     for (std::size_t k = 0; k < objects.size(); ++k) {
         QImage picture(QString::fromStdString(objects[k].picture.string()));
         if (!picture.isNull())
             picture = picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        window_.ObjectListBox->addPicture(objects[k].name, picture, static_cast<int>(k));
+        window_.Elements().ObjectList()->addPicture(objects[k].name, picture, static_cast<int>(k));
         list.Add(elements[k]);
     }
-    window_.ObjectListBox->setUpdatesEnabled(true);
+    window_.Elements().ObjectList()->setUpdatesEnabled(true);
 }
 
 void TMainFormCupboards::LeaveCupboardMode()
@@ -126,8 +130,8 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
 {
     TTessavoMainForm1& w = window_;
     if (designer) {
-        w.Layout11->setVisible(false);
-        w.Text8->setText(_TLUM.GetText(318));
+        w.Elements().ShowCategoryArea(false);
+        w.Tiles().TilesTab()->setText(_TLUM.GetText(318));
         w.Text6->setVisible(false);
         for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
                            static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
@@ -135,7 +139,7 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
                            static_cast<QWidget*>(w.Image33)})
             if (c)
                 c->setVisible(false);
-        w.Image36->setVisible(true);
+        w.Elements().FlipButton()->setVisible(true);
         autoBacking_->setVisible(true);
         // The designer's tab is the one shown, not the room's 2D or 3D view.
         w.Text1->setChecked(false);
@@ -146,11 +150,10 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
             w.Image33->setVisible(true);
         }
         autoBacking_->setVisible(false);
-        w.Image36->setVisible(false);
-        w.Text8->setVisible(true);
-        w.Text8->setText(_TLUM.GetText(283));
-        w.Layout11->setVisible(true);
-        w.Splitter1->setVisible(true);
+        w.Elements().FlipButton()->setVisible(false);
+        w.Tiles().TilesTab()->setVisible(true);
+        w.Tiles().TilesTab()->setText(_TLUM.GetText(283));
+        w.Elements().ShowCategoryArea(true);
         for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
                            static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
                            static_cast<QWidget*>(w.Rectangle3), w.Layout13})
@@ -158,8 +161,9 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
                 c->setVisible(true);
         w.Image32->setVisible(false);
         // The stickers page is the designer's: the room's tiles page instead.
-        if (w.Layout22->isVisibleTo(w.Layout22->parentWidget()))
-            w.onTilesTabClick();
+        QWidget* schemes = w.Tiles().ColourSchemesPage();
+        if (schemes->isVisibleTo(schemes->parentWidget()))
+            w.Tiles().onTilesTabClick();
     }
     w.Text4->setChecked(designer);
     designerControls_ = designer;
@@ -184,8 +188,8 @@ void TMainFormCupboards::ResetLeftPanelLayout()
 
 void TMainFormCupboards::ShowCupboardLoading(bool shown)
 {
-    window_.LoadingBackground->setVisible(shown);
-    window_.LoadingIndicator->setVisible(shown);
+    window_.Elements().LoadingOverlay()->setVisible(shown);
+    window_.Elements().LoadingIndicator()->setVisible(shown);
 }
 
 void TMainFormCupboards::SetCupboardLoadingProgress(float pieAngle, const QString& percent)
@@ -195,32 +199,32 @@ void TMainFormCupboards::SetCupboardLoadingProgress(float pieAngle, const QStrin
 
 void TMainFormCupboards::ClearObjectList()
 {
-    window_.ObjectListBox->clear();
+    window_.Elements().ObjectList()->clear();
 }
 
 void TMainFormCupboards::ClearColourList()
 {
-    window_.ColorsAndTexturesListBox->clear();
+    window_.Tiles().ClearColoursList();
 }
 
 int TMainFormCupboards::ObjectListCount()
 {
-    return window_.ObjectListBox->count();
+    return window_.Elements().ObjectList()->count();
 }
 
 void TMainFormCupboards::BeginObjectListUpdate()
 {
-    window_.ObjectListBox->setUpdatesEnabled(false);
+    window_.Elements().ObjectList()->setUpdatesEnabled(false);
 }
 
 void TMainFormCupboards::EndObjectListUpdate()
 {
-    window_.ObjectListBox->setUpdatesEnabled(true);
+    window_.Elements().ObjectList()->setUpdatesEnabled(true);
 }
 
 void TMainFormCupboards::AddObjectListEntry(const QString& name, const QImage& picture, int tag)
 {
-    window_.ObjectListBox->addPicture(name, picture, tag);
+    window_.Elements().ObjectList()->addPicture(name, picture, tag);
 }
 
 std::shared_mutex& TMainFormCupboards::ListLock()
@@ -240,24 +244,19 @@ void TMainFormCupboards::StopTimer3()
 
 void TMainFormCupboards::ShowColourSchemesPage()
 {
-    window_.Layout1->setVisible(false);
-    window_.Layout4->setVisible(false);
-    window_.Layout22->setVisible(true);
-    // A click on a checked tab unchecks it: the page shown keeps its tab marked.
-    window_.Text8->setChecked(true);
-    window_.Text9->setChecked(false);
+    window_.Tiles().ShowColourSchemesPage();
 }
 
 void TMainFormCupboards::ClearColourSchemeList()
 {
-    const QSignalBlocker quiet(window_.KolorystykiListBox1);
-    window_.KolorystykiListBox1->clear();
+    const QSignalBlocker quiet(window_.Tiles().ColourSchemeList());
+    window_.Tiles().ColourSchemeList()->clear();
 }
 
 void TMainFormCupboards::AddColourSchemeEntry(const QString& name, const QImage& picture, int tag)
 {
-    const QSignalBlocker quiet(window_.KolorystykiListBox1);
-    window_.KolorystykiListBox1->addPicture(name, picture, tag);
+    const QSignalBlocker quiet(window_.Tiles().ColourSchemeList());
+    window_.Tiles().ColourSchemeList()->addPicture(name, picture, tag);
 }
 
 void TMainFormCupboards::HidePopupForm()
@@ -313,4 +312,4 @@ void TMainFormCupboards::SetBusy(bool busy)
 // ---- controls ----------------------------------------------------------------------
 
 QPushButton* TMainFormCupboards::CupboardTab() const { return window_.Text4; }
-tessavo::ui::PictureButton* TMainFormCupboards::FlipButton() const { return window_.Image36; }
+tessavo::ui::PictureButton* TMainFormCupboards::FlipButton() const { return window_.Elements().FlipButton(); }

@@ -13,46 +13,39 @@
 #include <QApplication>
 #include <QLabel>
 
-int TTessavoMainForm1::ObjectListRowCount() { return ObjectListBox->count(); }
+int TTessavoMainForm1::ObjectListRowCount() { return ElementsUi->ObjectList()->count(); }
 
 void TTessavoMainForm1::AddObjectListRow(const std::string& name, const QImage& picture, int tag) {
     // The row's tag is the element's place in the element list (an element
     // without a preview gets no row).
-    if (ElementsUi) tag = ElementsUi->Commands().RowTagOfPrepared(tag);
-    ObjectListBox->addPicture(tessavo::Cp1250ToQString(name), picture, tag);
+    if (ElementsStarted()) tag = ElementsUi->Commands().RowTagOfPrepared(tag);
+    ElementsUi->ObjectList()->addPicture(tessavo::Cp1250ToQString(name), picture, tag);
 }
 
 void TTessavoMainForm1::SetLoadingProgress(float pieAngle, const std::string& percentText) {
-    const QString text = QString::fromStdString(percentText);
-    LoadingIndicator->setProgress(pieAngle, text);
-    LoadingPercentage->setText(text);
+    ElementsUi->ShowLoadingProgress(pieAngle, QString::fromStdString(percentText));
 }
 
 void TTessavoMainForm1::StartObjectThumbnailLoading() {
-    if (ElementsUi) ElementsUi->Commands().StartObjectThumbnailLoading();
+    if (ElementsStarted()) ElementsUi->Commands().StartObjectThumbnailLoading();
 }
 
 void TTessavoMainForm1::StopObjectThumbnailLoading() {
     // Never waits: the caller may be the worker's own sync step.
-    if (ElementsUi)
+    if (ElementsStarted())
         ElementsUi->Commands().StopObjectThumbnailLoading();
     else
         downloadWorkers_->StopThumbnails();
 }
 
-int TTessavoMainForm1::ColourListRowCount() { return ColorsAndTexturesListBox->count(); }
+int TTessavoMainForm1::ColourListRowCount() { return TilesPanel->ColourList()->count(); }
 
 void TTessavoMainForm1::AddColourListRow(const std::string& name, const QImage& picture, int tag) {
-    ColorsAndTexturesListBox->addPicture(tessavo::Cp1250ToQString(name), picture, tag);
+    TilesPanel->ColourList()->addPicture(tessavo::Cp1250ToQString(name), picture, tag);
 }
 
 void TTessavoMainForm1::ColourListLoaded() {
-    // The busy pointer is the surface panel's, which put it up with the load.
-    ColorsAndTexturesListBox->clearSelection();
-    ColorsAndTexturesListBox->setEnabled(true);
-    AniIndicator1->setVisible(false);
-    Timer4.stop();
-    if (TilesPanel) TilesPanel->ColourListLoaded();
+    if (TilesStarted()) TilesPanel->ColourListLoaded();
 }
 
 void TTessavoMainForm1::StopDownloadWorkers(std::function<void()> then) {

@@ -4,6 +4,9 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormWidgets.h"
+#include "app/ViewDrops.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Cupboards.h"
 #include "catalogue/ElementList.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
+#include "resources/Tlumaczenie.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -41,6 +46,7 @@ using tessavo::app::ElementsCommands;
 using tessavo::app::TCategoryEntry;
 using tessavo::app::TSubCategoryEntry;
 using tessavo::app::ViewDragInput;
+using tessavo::app::ViewDrops;
 
 namespace {
 
@@ -170,7 +176,144 @@ CategoryEntry* EntryAt(QListWidget* list, int row) {
 
 }  // namespace
 
-TMainFormElements::TMainFormElements(TTessavoMainForm1& window) : window_(window) {
+TMainFormElements::TMainFormElements(TTessavoMainForm1& window, ViewDrops& drops, QTimer& popupTimer,
+                                     QTimer& showPopupTimer)
+    : window_(window), drops_(drops), popupTimer_(popupTimer), showPopupTimer_(showPopupTimer) {}
+
+// ---- building ------------------------------------------------------------------------
+
+QWidget* TMainFormElements::BuildCatalogue(QWidget* parent) {
+    InsideObjectsLayout = new QWidget(parent);
+    InsideObjectsLayout->setObjectName(QStringLiteral("InsideObjectsLayout"));
+    InsideObjectsLayout->setProperty("role", QStringLiteral("panel"));
+    InsideObjectsLayout->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(InsideObjectsLayout);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
+    Splitter1 = new QSplitter(Qt::Vertical, InsideObjectsLayout);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Layout11 = new QWidget(Splitter1);
+    Layout11->setObjectName(QStringLiteral("Layout11"));
+    auto* cats = new QVBoxLayout(Layout11);
+    cats->setContentsMargins(0, 0, 0, 0);
+    ListBox1 = new QListWidget(Layout11);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    cats->addWidget(ListBox1);
+    auto* objects = new QWidget(Splitter1);
+    auto* stack = new QStackedLayout(objects);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    ObjectListBox = new tessavo::ui::ImageListBox(objects);
+    ObjectListBox->setObjectName(QStringLiteral("ObjectListBox"));
+    ObjectListBox->setColumns(2);
+    ObjectListBox->setItemHeight(110);
+    ObjectListBox->setDragMimeType(QString::fromStdString(kElementMime));
+    LoadingBackground = new QWidget(objects);
+    LoadingBackground->setObjectName(QStringLiteral("LoadingBackground"));
+    LoadingBackground->setAttribute(Qt::WA_StyledBackground);
+    LoadingBackground->setStyleSheet(
+        QStringLiteral("#LoadingBackground { background: rgba(46, 58, 70, 150); border-radius: 5px; }"
+                       "#LoadingBackground QLabel { color: white; }"));
+    {
+        auto* overlay = new QVBoxLayout(LoadingBackground);
+        overlay->setAlignment(Qt::AlignCenter);
+        LoadingIndicator_ = new tessavo::ui::BusySpinner(LoadingBackground);
+        LoadingIndicator_->setObjectName(QStringLiteral("LoadingIndicator"));
+        LoadingIndicator_->setFixedSize(56, 56);
+        LoadingPercentage = tessavo::app::label(LoadingBackground, "LoadingPercentage");
+        LoadingPercentage->setAlignment(Qt::AlignCenter);
+        toManyElementsText = tessavo::app::label(LoadingBackground, "toManyElementsText");
+        toManyElementsText->setWordWrap(true);
+        toManyElementsText->setAlignment(Qt::AlignCenter);
+        ZatrzymajLadowanie = new QPushButton(LoadingBackground);
+        ZatrzymajLadowanie->setObjectName(QStringLiteral("ZatrzymajLadowanie"));
+        ContinueToDisplay = new QPushButton(LoadingBackground);
+        ContinueToDisplay->setObjectName(QStringLiteral("ContinueToDisplay"));
+        ContinueToDisplay->setProperty("role", QStringLiteral("primary"));
+        overlay->addWidget(LoadingIndicator_, 0, Qt::AlignHCenter);
+        overlay->addWidget(LoadingPercentage);
+        overlay->addWidget(toManyElementsText);
+        overlay->addWidget(ZatrzymajLadowanie, 0, Qt::AlignHCenter);
+        overlay->addWidget(ContinueToDisplay, 0, Qt::AlignHCenter);
+    }
+    stack->addWidget(LoadingBackground);
+    stack->addWidget(ObjectListBox);
+    LoadingBackground->setVisible(false);
+    Splitter1->addWidget(Layout11);
+    Splitter1->addWidget(objects);
+    // The left panel's resets set the two heights (SetLeftPanelHeights).
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 2);
+    column->addWidget(Splitter1, 1);
+
+    // The price filter; kept out of sight unless someone shows it.
+    Layout9 = new QWidget(InsideObjectsLayout);
+    Layout9->setObjectName(QStringLiteral("Layout9"));
+    auto* l9 = new QHBoxLayout(Layout9);
+    l9->setContentsMargins(0, 0, 0, 0);
+    Layout15 = new QWidget(Layout9);
+    Layout15->setObjectName(QStringLiteral("Layout15"));
+    auto* l15 = new QHBoxLayout(Layout15);
+    l15->setContentsMargins(0, 0, 0, 0);
+    CheckBox1 = new tessavo::ui::CheckBox({}, Layout15);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    StartingPriceSpinBox = new tessavo::ui::SpinBox(Layout15);
+    StartingPriceSpinBox->setObjectName(QStringLiteral("StartingPriceSpinBox"));
+    FinalPriceSpinBox = new tessavo::ui::SpinBox(Layout15);
+    FinalPriceSpinBox->setObjectName(QStringLiteral("FinalPriceSpinBox"));
+    for (tessavo::ui::SpinBox* spin : {StartingPriceSpinBox, FinalPriceSpinBox}) {
+        spin->setRange(0, 1000);
+        spin->setSingleStep(1);
+        spin->setEnabled(false);
+    }
+    StartingPriceSpinBox->setValue(10);
+    FinalPriceSpinBox->setValue(100);
+    Button1 = new QPushButton(QStringLiteral("OK"), Layout15);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, StartingPriceSpinBox, FinalPriceSpinBox, Button1}) {
+        l15->addWidget(w);
+    }
+    l9->addWidget(Layout15);
+    Layout9->setVisible(false);
+    column->addWidget(Layout9);
+    return InsideObjectsLayout;
+}
+
+QWidget* TMainFormElements::BuildCommands(QWidget* parent) {
+    QHBoxLayout* row = nullptr;
+    ElementCommands = tessavo::app::group(parent, "ElementCommands", &row);
+    row->setSpacing(parent->layout() ? parent->layout()->spacing() : 4);  // as if they stood in the band itself
+    Image18 = tessavo::app::toolButton(ElementCommands, "Image18", "raise");
+    Image4 = tessavo::app::toolButton(ElementCommands, "Image4", "lower");
+    Image17 = tessavo::app::toolButton(ElementCommands, "Image17", "delete");
+    Image36 = tessavo::app::toolButton(ElementCommands, "Image36", "flip");
+    for (QWidget* w : {Image18, Image4, Image17, Image36}) {
+        row->addWidget(w);
+        w->setEnabled(false);  // until the commands are wired
+    }
+    Image36->setVisible(false);
+
+    auto make = [this](QAction*& action, const char* name) {
+        action = new QAction(&window_);
+        action->setObjectName(QString::fromLatin1(name));
+        window_.addAction(action);  // shortcuts work anywhere in the window
+        action->setEnabled(false);
+    };
+    make(SelectedUp, "SelectedUp");
+    make(SelectedDown, "SelectedDown");
+    return ElementCommands;
+}
+
+void TMainFormElements::ApplyTexts() {
+    const std::pair<QWidget*, int> hints[] = {{Image17, 27}, {Image18, 36}, {Image4, 37}};
+    for (const auto& [widget, number] : hints) widget->setToolTip(_TLUM.GetText(number));
+    toManyElementsText->setText(_TLUM.GetText(228));
+    ZatrzymajLadowanie->setText(_TLUM.GetText(323));
+    ContinueToDisplay->setText(_TLUM.GetText(229));
+}
+
+void TMainFormElements::Start() {
+    TTessavoMainForm1& window = window_;
     popupForm_ = std::make_unique<TpopupForm>(&window);
     popupForm = popupForm_.get();
     popupForm2_ = std::make_unique<TpopupForm2>(&window);
@@ -179,7 +322,7 @@ TMainFormElements::TMainFormElements(TTessavoMainForm1& window) : window_(window
     InformationPopupForm = informationPopup_.get();
     helpForm_ = std::make_unique<TForm6>(&window);
     Form6 = helpForm_.get();
-    commands_ = std::make_unique<ElementsCommands>(*window.Document, *this, window, window.ElementList);
+    commands_ = std::make_unique<ElementsCommands>(*window.Document, *this, window, ElementList);
     BindControls();
     BindPopups();
     BindViewDrops();
@@ -187,10 +330,10 @@ TMainFormElements::TMainFormElements(TTessavoMainForm1& window) : window_(window
 }
 
 TMainFormElements::~TMainFormElements() {
-    for (QWidget* b : {static_cast<QWidget*>(window_.Image18), static_cast<QWidget*>(window_.Image4),
-                       static_cast<QWidget*>(window_.Image17)})
+    for (QWidget* b : {static_cast<QWidget*>(Image18), static_cast<QWidget*>(Image4),
+                       static_cast<QWidget*>(Image17)})
         if (b) b->removeEventFilter(this);
-    window_.ViewDropTargets.Unregister(kElementMime);
+    drops_.Unregister(kElementMime);
     commands_.reset();
     if (popupForm2_) popupForm2_->OnHide = nullptr;
     if (popupForm == popupForm_.get()) popupForm = nullptr;
@@ -201,52 +344,50 @@ TMainFormElements::~TMainFormElements() {
 }
 
 void TMainFormElements::BindControls() {
-    TTessavoMainForm1& w = window_;
-    w.ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    w.ListBox1->setStyleSheet(QString::fromLatin1(kCategoryStyle));
-    w.ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-    w.ListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    w.ListBox1->setFocusPolicy(Qt::NoFocus);
+    ListBox1->setStyleSheet(QString::fromLatin1(kCategoryStyle));
+    ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
+    ListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ListBox1->setFocusPolicy(Qt::NoFocus);
 
     // The element list: a drag of an entry places the element in the room.
-    connect(w.ObjectListBox, &tessavo::ui::ImageListBox::dragStarting, this,
+    connect(ObjectListBox, &tessavo::ui::ImageListBox::dragStarting, this,
             [this](int tag) { commands_->onObjectStartDrag(tag); });
-    connect(w.ObjectListBox, &tessavo::ui::ImageListBox::dragEnded, this,
+    connect(ObjectListBox, &tessavo::ui::ImageListBox::dragEnded, this,
             [this] { commands_->OnViewPanelDragLeave(); });
     // A double click places the element where a drop at the view's middle would.
-    connect(w.ObjectListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        ::ViewPanel* panel = window_.ViewPanel;
+    connect(ObjectListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        ::ViewPanel* panel = window_.View();
         if (!item || !panel) return;
-        commands_->onObjectDoubleClick(window_.ObjectListBox->tagAt(window_.ObjectListBox->row(item)),
+        commands_->onObjectDoubleClick(ObjectListBox->tagAt(ObjectListBox->row(item)),
                                        panel->width() / 2, panel->height() / 2);
     });
-    connect(w.ObjectListBox, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(ObjectListBox, &QListWidget::itemSelectionChanged, this, [this] {
         // onObjectSelectionChange
         commands_->ResetLeftPanelLayout();
     });
 
-    connect(w.ZatrzymajLadowanie, &QAbstractButton::clicked, this, [this] { commands_->ZatrzymajLadowanieClick(); });
-    connect(w.ContinueToDisplay, &QAbstractButton::clicked, this, [this] { commands_->onAllowClick(); });
-    w.toManyElementsText->setVisible(false);
-    w.ZatrzymajLadowanie->setVisible(false);
-    w.ContinueToDisplay->setVisible(false);
-    connect(w.CheckBox1, &QAbstractButton::toggled, this, [this](bool on) { commands_->onPriceFilterChange(on); });
-    connect(w.Button1, &QAbstractButton::clicked, this, [this] { commands_->onAcceptPriceFilter(); });
+    connect(ZatrzymajLadowanie, &QAbstractButton::clicked, this, [this] { commands_->ZatrzymajLadowanieClick(); });
+    connect(ContinueToDisplay, &QAbstractButton::clicked, this, [this] { commands_->onAllowClick(); });
+    toManyElementsText->setVisible(false);
+    ZatrzymajLadowanie->setVisible(false);
+    ContinueToDisplay->setVisible(false);
+    connect(CheckBox1, &QAbstractButton::toggled, this, [this](bool on) { commands_->onPriceFilterChange(on); });
+    connect(Button1, &QAbstractButton::clicked, this, [this] { commands_->onAcceptPriceFilter(); });
 
     // The selected element's commands: Image18 raises, Image4 lowers.
-    connect(w.Image18, &QAbstractButton::clicked, this, [this] { commands_->MoveDownToolClick(); });
-    connect(w.Image4, &QAbstractButton::clicked, this, [this] { commands_->MoveUpToolClick(); });
-    connect(w.Image17, &QAbstractButton::clicked, this, [this] { commands_->onDeleteElementToolClick(); });
-    connect(w.SelectedUp, &QAction::triggered, this, [this] { commands_->SelectedUpExecute(); });
-    connect(w.SelectedDown, &QAction::triggered, this, [this] { commands_->SelectedDownExecute(); });
-    for (QWidget* b : {static_cast<QWidget*>(w.Image18), static_cast<QWidget*>(w.Image4),
-                       static_cast<QWidget*>(w.Image17)})
+    connect(Image18, &QAbstractButton::clicked, this, [this] { commands_->MoveDownToolClick(); });
+    connect(Image4, &QAbstractButton::clicked, this, [this] { commands_->MoveUpToolClick(); });
+    connect(Image17, &QAbstractButton::clicked, this, [this] { commands_->onDeleteElementToolClick(); });
+    connect(SelectedUp, &QAction::triggered, this, [this] { commands_->SelectedUpExecute(); });
+    connect(SelectedDown, &QAction::triggered, this, [this] { commands_->SelectedDownExecute(); });
+    for (QWidget* b : {static_cast<QWidget*>(Image18), static_cast<QWidget*>(Image4),
+                       static_cast<QWidget*>(Image17)})
         b->installEventFilter(this);
 }
 
 bool TMainFormElements::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Leave &&
-        (watched == window_.Image18 || watched == window_.Image4 || watched == window_.Image17))
+        (watched == Image18 || watched == Image4 || watched == Image17))
         window_.SetStatusHint(-1);
     return QObject::eventFilter(watched, event);
 }
@@ -280,30 +421,41 @@ void TMainFormElements::BindPopups() {
 
 void TMainFormElements::OnDetailsCardHide() {
     if (ImagePreviewForm) ImagePreviewForm->hide();
-    window_.ObjectListBox->setCurrentRow(-1);
-    window_.ObjectListBox->clearSelection();
+    ObjectListBox->setCurrentRow(-1);
+    ObjectListBox->clearSelection();
 }
 
 // ---- the selection commands ----------------------------------------------------
 
 void TMainFormElements::EnableSelectionCommands() {
-    window_.SelectedUp->setVisible(true);
-    window_.SelectedDown->setVisible(true);
-    window_.SelectedUp->setEnabled(true);
-    window_.SelectedDown->setEnabled(true);
-    for (tessavo::ui::PictureButton* b : {window_.Image4, window_.Image18, window_.Image17}) {
+    SelectedUp->setVisible(true);
+    SelectedDown->setVisible(true);
+    SelectedUp->setEnabled(true);
+    SelectedDown->setEnabled(true);
+    for (tessavo::ui::PictureButton* b : {Image4, Image18, Image17}) {
         b->setEnabled(true);
         b->setHoverEnabled(true);
     }
 }
 
 void TMainFormElements::DisableSelectionCommands() {
-    window_.SelectedUp->setVisible(false);
-    window_.SelectedDown->setVisible(false);
-    for (tessavo::ui::PictureButton* b : {window_.Image4, window_.Image18, window_.Image17}) {
+    SelectedUp->setVisible(false);
+    SelectedDown->setVisible(false);
+    for (tessavo::ui::PictureButton* b : {Image4, Image18, Image17}) {
         b->setHoverEnabled(false);
         b->setEnabled(false);
     }
+}
+
+void TMainFormElements::SetDecorativeTileCommands() {
+    Image18->setEnabled(false);
+    Image4->setEnabled(false);
+    Image17->setEnabled(true);
+}
+
+void TMainFormElements::ShowCategoryArea(bool shown) {
+    Layout11->setVisible(shown);
+    if (shown) Splitter1->setVisible(true);
 }
 
 void TMainFormElements::BeginElementDrag(TElement* element) {
@@ -311,14 +463,14 @@ void TMainFormElements::BeginElementDrag(TElement* element) {
 }
 
 QListWidget* TMainFormElements::SubList(int entry) const {
-    CategoryEntry* e = EntryAt(window_.ListBox1, entry);
+    CategoryEntry* e = EntryAt(ListBox1, entry);
     return e ? e->subList : nullptr;
 }
 
 // ---- the category list --------------------------------------------------------------
 
 void TMainFormElements::RebuildCategoryEntries() {
-    QListWidget* list = window_.ListBox1;
+    QListWidget* list = ListBox1;
     list->clear();
     shownEntryIds_.clear();
     const std::vector<TCategoryEntry>& entries = commands_->CategoryEntries();
@@ -346,7 +498,7 @@ void TMainFormElements::CategoryListChanged() {
     for (std::size_t i = 0; same && i < entries.size(); ++i) same = shownEntryIds_[i] == entries[i].id;
     if (!same) RebuildCategoryEntries();
 
-    QListWidget* list = window_.ListBox1;
+    QListWidget* list = ListBox1;
     const int expanded = commands_->ExpandedEntry();
     int content = 0;
     for (int i = 0; i < list->count(); ++i) {
@@ -360,34 +512,34 @@ void TMainFormElements::CategoryListChanged() {
     }
     // The list as high as its entries, at most 60 % of the left panel.
     content += 4;
-    const int cap = static_cast<int>(window_.LeftPanelLayout->height() * 0.6);
+    const int cap = static_cast<int>(window_.LeftPanel()->height() * 0.6);
     const int h = std::min(content, cap);
-    if (QSplitter* splitter = window_.Splitter1) {
+    if (QSplitter* splitter = Splitter1) {
         const int total = splitter->height();
         if (total > h + 4) splitter->setSizes({h + 4, total - h - 4});
     }
     if (expanded >= 0 && expanded < list->count()) list->scrollToItem(list->item(expanded));
 }
 
-int TMainFormElements::LowestPrice() const { return window_.StartingPriceSpinBox->value(); }
+int TMainFormElements::LowestPrice() const { return StartingPriceSpinBox->value(); }
 
-int TMainFormElements::HighestPrice() const { return window_.FinalPriceSpinBox->value(); }
+int TMainFormElements::HighestPrice() const { return FinalPriceSpinBox->value(); }
 
 void TMainFormElements::ShowPriceFilterControls(bool on) {
-    window_.StartingPriceSpinBox->setEnabled(on);
-    window_.FinalPriceSpinBox->setEnabled(on);
-    window_.Layout15->setVisible(on);
+    StartingPriceSpinBox->setEnabled(on);
+    FinalPriceSpinBox->setEnabled(on);
+    Layout15->setVisible(on);
 }
 
 // ---- the element list and its overlay ---------------------------------------------------
 
-void TMainFormElements::ClearObjectList() { window_.ObjectListBox->clear(); }
+void TMainFormElements::ClearObjectList() { ObjectListBox->clear(); }
 
-int TMainFormElements::SelectedObjectTag() const { return window_.ObjectListBox->selectedTag(); }
+int TMainFormElements::SelectedObjectTag() const { return ObjectListBox->selectedTag(); }
 
 void TMainFormElements::ClearListSelections() {
-    for (QListWidget* l : std::initializer_list<QListWidget*>{window_.ObjectListBox, window_.TilesListBox,
-                                                              window_.ColorsAndTexturesListBox}) {
+    for (QListWidget* l : std::initializer_list<QListWidget*>{ObjectListBox, window_.Tiles().TileList(),
+                                                              window_.Tiles().ColourList()}) {
         const QSignalBlocker quiet(l);
         l->setCurrentRow(-1);
         l->clearSelection();
@@ -395,37 +547,37 @@ void TMainFormElements::ClearListSelections() {
 }
 
 void TMainFormElements::ShowLoadingBackground(bool shown) {
-    window_.LoadingBackground->setVisible(shown);
-    if (shown) window_.LoadingBackground->raise();
+    LoadingBackground->setVisible(shown);
+    if (shown) LoadingBackground->raise();
 }
 
 void TMainFormElements::ShowLoadingIndicator(bool shown) {
-    window_.LoadingIndicator->setVisible(shown);
-    window_.LoadingPercentage->setVisible(shown);
+    LoadingIndicator_->setVisible(shown);
+    LoadingPercentage->setVisible(shown);
 }
 
 void TMainFormElements::ShowLoadingProgress(float pieAngle, const QString& percent) {
-    window_.LoadingIndicator->setProgress(pieAngle, percent);
-    window_.LoadingPercentage->setText(percent);
+    LoadingIndicator_->setProgress(pieAngle, percent);
+    LoadingPercentage->setText(percent);
 }
 
 void TMainFormElements::ShowNotice(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    window_.toManyElementsText->setText(shown.trimmed());
-    window_.toManyElementsText->setVisible(!text.isNull());
+    toManyElementsText->setText(shown.trimmed());
+    toManyElementsText->setVisible(!text.isNull());
 }
 
-void TMainFormElements::ShowStopButton(bool shown) { window_.ZatrzymajLadowanie->setVisible(shown); }
+void TMainFormElements::ShowStopButton(bool shown) { ZatrzymajLadowanie->setVisible(shown); }
 
-void TMainFormElements::ShowContinueButton(bool shown) { window_.ContinueToDisplay->setVisible(shown); }
+void TMainFormElements::ShowContinueButton(bool shown) { ContinueToDisplay->setVisible(shown); }
 
 void TMainFormElements::LoadUserObjects(TElementLista& list) {
-    if (window_.CupboardsUi) window_.CupboardsUi->ListUserObjects(list);
+    window_.Cupboards().ListUserObjects(list);
 }
 
 TElement* TMainFormElements::CupboardCatalogueElement(int tag) {
-    TElementLista* list = window_.CupboardsUi ? window_.CupboardsUi->Commands().CupboardList() : nullptr;
+    TElementLista* list = window_.Cupboards().Commands().CupboardList();
     return list && tag >= 0 ? list->GetAt(static_cast<unsigned>(tag)) : nullptr;
 }
 
@@ -441,15 +593,15 @@ void TMainFormElements::ShowElementPopup(const tessavo::app::TElementPopupData& 
     TpopupForm* p = popupForm_.get();
     p->Fill(data);
     p->SetShopHost(data.shopHost);
-    const QPoint panel = window_.GfxParentPanel1->mapToGlobal(QPoint(0, 0));
+    const QPoint panel = window_.ViewFrame()->mapToGlobal(QPoint(0, 0));
     p->move(tessavo::app::ElementPopupPosition(QCursor::pos(), p->size(), panel));
     if (!p->isVisible()) p->show();
     p->raise();
     // The keys keep going to the 3D view.
-    if (window_.ViewPanel)
-        window_.ViewPanel->setFocus();
+    if (window_.View())
+        window_.View()->setFocus();
     else
-        window_.GfxParentPanel1->setFocus();
+        window_.ViewFrame()->setFocus();
 }
 
 void TMainFormElements::HideElementPopup() { popupForm_->hide(); }
@@ -460,11 +612,11 @@ void TMainFormElements::HideDetailsCard() {
     if (popupForm2_->isVisible()) popupForm2_->hide();
 }
 
-void TMainFormElements::StopShowPopupTimer() { window_.ShowPopupTimer.stop(); }
+void TMainFormElements::StopShowPopupTimer() { showPopupTimer_.stop(); }
 
-void TMainFormElements::StopPopupTimer() { window_.popupTimer.stop(); }
+void TMainFormElements::StopPopupTimer() { popupTimer_.stop(); }
 
-void TMainFormElements::StartPopupTimer() { window_.popupTimer.start(); }
+void TMainFormElements::StartPopupTimer() { popupTimer_.start(); }
 
 // ---- the rest of the window ------------------------------------------------------------
 
@@ -486,13 +638,13 @@ void TMainFormElements::SetBusyCursor(bool busy) {
 }
 
 QPoint TMainFormElements::ViewPoint(double x, double y) const {
-    const qreal dpr = window_.ViewPanel ? window_.ViewPanel->devicePixelRatioF() : 1.0;
+    const qreal dpr = window_.View() ? window_.View()->devicePixelRatioF() : 1.0;
     return QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr));
 }
 
 void TMainFormElements::BindViewDrops() {
     // Registered once; a drag start binds nothing.
-    window_.ViewDropTargets.Register(kElementMime, {[this](const ViewDragInput& in) {
+    drops_.Register(kElementMime, {[this](const ViewDragInput& in) {
                                                         const QPoint p = ViewPoint(in.x, in.y);
                                                         return commands_->OnViewPanelDragOver(p.x(), p.y(),
                                                                                               in.modifiers.ctrl);
@@ -511,19 +663,16 @@ void TMainFormElements::OnDragElementDestroyed() {
 
 void TMainFormElements::OpenUrl(const QUrl& address) { QDesktopServices::openUrl(address); }
 
-int TMainFormElements::LeftPanelHeight() const { return window_.LeftPanelLayout->height(); }
+int TMainFormElements::LeftPanelHeight() const { return window_.LeftPanel()->height(); }
 
 void TMainFormElements::SetLeftPanelHeights(int objectArea, int surfacePanel) {
     // The two share the column by these proportions; neither goes below
     // what its controls need.
-    if (auto* column = qobject_cast<QVBoxLayout*>(window_.LeftPanelLayout->layout())) {
-        column->setStretchFactor(window_.InsideObjectsLayout, std::max(1, objectArea));
-        column->setStretchFactor(window_.TilesAndColorsBackground, std::max(1, surfacePanel));
-    }
+    window_.SetLeftPanelShares(std::max(1, objectArea), std::max(1, surfacePanel));
     // In the catalogue the categories show whole, as far as they can take
     // three fifths of it; the chosen category's elements get the rest.
-    QListWidget* categories = window_.ListBox1;
-    QSplitter* split = window_.Splitter1;
+    QListWidget* categories = ListBox1;
+    QSplitter* split = Splitter1;
     if (!categories || !split) return;
     const int area = std::max(0, objectArea - 12 - split->handleWidth());
     int wanted = area / 2;
@@ -535,42 +684,51 @@ void TMainFormElements::SetLeftPanelHeights(int objectArea, int surfacePanel) {
 
 // ---- the main window's element commands ------------------------------------------------
 
+bool TTessavoMainForm1::ElementsStarted() const { return ElementsUi && ElementsUi->Started(); }
+
+void TTessavoMainForm1::SetLeftPanelShares(int catalogue, int surfacePanel) {
+    if (auto* column = qobject_cast<QVBoxLayout*>(LeftPanelLayout->layout())) {
+        column->setStretchFactor(ElementsUi->CataloguePanel(), catalogue);
+        column->setStretchFactor(TilesPanel->SurfacePanel(), surfacePanel);
+    }
+}
+
 void TTessavoMainForm1::FillCategoryList() {
-    if (ElementsUi) ElementsUi->Commands().FillCategoryList();
+    if (ElementsStarted()) ElementsUi->Commands().FillCategoryList();
 }
 
 void TTessavoMainForm1::BeginElementDrag(TElement* element) {
-    if (ElementsUi) ElementsUi->BeginElementDrag(element);
+    if (ElementsStarted()) ElementsUi->BeginElementDrag(element);
 }
 
 void TTessavoMainForm1::RotateSelectedElement(float degrees) {
-    if (ElementsUi) ElementsUi->Commands().RotateSelectedElement(degrees);
+    if (ElementsStarted()) ElementsUi->Commands().RotateSelectedElement(degrees);
 }
 
 void TTessavoMainForm1::SelectedUpExecute() {
-    if (ElementsUi) ElementsUi->Commands().SelectedUpExecute();
+    if (ElementsStarted()) ElementsUi->Commands().SelectedUpExecute();
 }
 
 void TTessavoMainForm1::SelectedDownExecute() {
-    if (ElementsUi) ElementsUi->Commands().SelectedDownExecute();
+    if (ElementsStarted()) ElementsUi->Commands().SelectedDownExecute();
 }
 
 void TTessavoMainForm1::onDeleteElementToolClick() {
-    if (ElementsUi) ElementsUi->Commands().onDeleteElementToolClick();
+    if (ElementsStarted()) ElementsUi->Commands().onDeleteElementToolClick();
 }
 
-bool TTessavoMainForm1::IsPopupFormVisible() const { return ElementsUi && ElementsUi->ElementPopupVisible(); }
+bool TTessavoMainForm1::IsPopupFormVisible() const { return ElementsStarted() && ElementsUi->ElementPopupVisible(); }
 
 void TTessavoMainForm1::HidePopupForm() {
-    if (ElementsUi) ElementsUi->HideElementPopup();
+    if (ElementsStarted()) ElementsUi->HideElementPopup();
 }
 
 void TTessavoMainForm1::EnableSelectionCommands() {
-    if (ElementsUi) ElementsUi->EnableSelectionCommands();
+    if (ElementsStarted()) ElementsUi->EnableSelectionCommands();
 }
 
 void TTessavoMainForm1::DisableSelectionCommands() {
-    if (ElementsUi) ElementsUi->DisableSelectionCommands();
+    if (ElementsStarted()) ElementsUi->DisableSelectionCommands();
 }
 
 void TTessavoMainForm1::SetSelectionCommandsEnabled(bool enabled) {
@@ -579,40 +737,43 @@ void TTessavoMainForm1::SetSelectionCommandsEnabled(bool enabled) {
         EnableSelectionCommands();
     else
         DisableSelectionCommands();
-    KafleProperties1->setEnabled(false);
+    if (TilesPanel) TilesPanel->LayoutAction()->setEnabled(false);
 }
 
 void TTessavoMainForm1::HideElementPopups() {
-    if (ElementsUi)
+    if (ElementsStarted())
         ElementsUi->Commands().HideElementPopups();
     else
         ShowPopupTimer.stop();
 }
 
 void TTessavoMainForm1::ResetLeftPanelLayout() {
-    if (ElementsUi) ElementsUi->Commands().ResetLeftPanelLayout();
+    if (ElementsStarted()) ElementsUi->Commands().ResetLeftPanelLayout();
 }
 
 void TTessavoMainForm1::ShowElementInfoPopup(TElementEx* element) {
-    if (ElementsUi) ElementsUi->Commands().ShowElementInfoPopup(element);
+    if (ElementsStarted()) ElementsUi->Commands().ShowElementInfoPopup(element);
 }
 
 bool TTessavoMainForm1::IsCatalogueDragInProgress() const {
     // The dragged element is drawn while the last drag-over took its place.
-    return ElementsUi && ElementsUi->Commands().IsDragAccepted();
+    return ElementsStarted() && ElementsUi->Commands().IsDragAccepted();
 }
 
-bool TTessavoMainForm1::IsDragAccepted() const { return ElementsUi && ElementsUi->Commands().IsDragAccepted(); }
+bool TTessavoMainForm1::IsDragAccepted() const { return ElementsStarted() && ElementsUi->Commands().IsDragAccepted(); }
 
-bool TTessavoMainForm1::HasDragObject() const { return ElementsUi && ElementsUi->Commands().DragElement(); }
+bool TTessavoMainForm1::HasDragObject() const { return ElementsStarted() && ElementsUi->Commands().DragElement(); }
 
 // ---- controls ----------------------------------------------------------------------
 
-QListWidget* TMainFormElements::CategoryList() const { return window_.ListBox1; }
-tessavo::ui::ImageListBox* TMainFormElements::ObjectList() const { return window_.ObjectListBox; }
-QWidget* TMainFormElements::LoadingOverlay() const { return window_.LoadingBackground; }
-QWidget* TMainFormElements::LoadingIndicator() const { return window_.LoadingIndicator; }
-QWidget* TMainFormElements::LeftPanel() const { return window_.LeftPanelLayout; }
-tessavo::ui::PictureButton* TMainFormElements::RaiseButton() const { return window_.Image18; }
-tessavo::ui::PictureButton* TMainFormElements::LowerButton() const { return window_.Image4; }
-tessavo::ui::PictureButton* TMainFormElements::DeleteButton() const { return window_.Image17; }
+QListWidget* TMainFormElements::CategoryList() const { return ListBox1; }
+tessavo::ui::ImageListBox* TMainFormElements::ObjectList() const { return ObjectListBox; }
+QWidget* TMainFormElements::LoadingOverlay() const { return LoadingBackground; }
+QWidget* TMainFormElements::LoadingIndicator() const { return LoadingIndicator_; }
+QWidget* TMainFormElements::LeftPanel() const { return window_.LeftPanel(); }
+QWidget* TMainFormElements::CataloguePanel() const { return InsideObjectsLayout; }
+tessavo::ui::PictureButton* TMainFormElements::RaiseButton() const { return Image18; }
+tessavo::ui::PictureButton* TMainFormElements::LowerButton() const { return Image4; }
+tessavo::ui::PictureButton* TMainFormElements::DeleteButton() const { return Image17; }
+tessavo::ui::PictureButton* TMainFormElements::FlipButton() const { return Image36; }
+QWidget* TMainFormElements::CommandGroup() const { return ElementCommands; }

@@ -1,14 +1,23 @@
 #pragma once
 // The main window's part of the object catalogue and of the elements in the
-// room: the category list (ListBox1, each entry a header with its sub-list),
-// the element list with its loading overlay, Continue and Stop, the price
-// filter, dragging an element from the list into the 3D view, the element
-// popup and the other element windows, the raise, lower and delete buttons,
-// and the left panel's proportions; wired to commands/Elements.*. It is what
-// those commands ask of the window (TElementsWindow).
+// room: the catalogue panel (InsideObjectsLayout: the category list ListBox1,
+// each entry a header with its sub-list, the element list with its loading
+// overlay, Continue and Stop, the price filter), dragging an element from
+// the list into the 3D view, the element popup and the other element windows,
+// the selected element's commands of the command band (raise, lower, delete,
+// flip) and the left panel's proportions; wired to commands/Elements.*. It
+// builds and owns these controls and is what those commands ask of the
+// window (TElementsWindow).
 //
-// Made by the main window after its layout, document and download workers;
-// destroyed before the window's controls and its worker hooks. The popup
+// Made by the main window before its layout, which places what the builders
+// return:
+//
+//     ElementsUi = std::make_unique<TMainFormElements>(*this, ViewDropTargets, popupTimer, ShowPopupTimer);
+//     left->addWidget(ElementsUi->BuildCatalogue(LeftPanelLayout), 3);  // BuildLayout
+//     top->addWidget(ElementsUi->BuildCommands(TopBar));                // BuildLayout
+//     ElementsUi->Start();  // after the document and the download workers
+//
+// Destroyed before the window's controls and its worker hooks. The popup
 // windows are its own (globals popupForm, popupForm2, InformationPopupForm,
 // Form6 point at them while it lives). GUI thread only.
 #include <QObject>
@@ -17,10 +26,21 @@
 
 #include "app/commands/Elements.h"
 
+class QAction;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTimer;
 class QWidget;
+namespace tessavo::app {
+class ViewDrops;
+}  // namespace tessavo::app
 namespace tessavo::ui {
+class BusySpinner;
+class CheckBox;
 class ImageListBox;
 class PictureButton;
+class SpinBox;
 }  // namespace tessavo::ui
 
 class QListWidget;
@@ -33,8 +53,30 @@ class TTessavoMainForm1;
 class TMainFormElements : public QObject, public tessavo::app::TElementsWindow {
     Q_OBJECT
 public:
-    explicit TMainFormElements(TTessavoMainForm1& window);
+    // `drops`: where the window's view panels send their drags; the two
+    // timers hold the element popup (popupTimer) and delay its showing
+    // (ShowPopupTimer). All three are the window's and outlive the panel.
+    TMainFormElements(TTessavoMainForm1& window, tessavo::app::ViewDrops& drops, QTimer& popupTimer,
+                      QTimer& showPopupTimer);
     ~TMainFormElements() override;
+
+    // ---- building (the window places what these return) ----
+    // The object catalogue (InsideObjectsLayout).
+    QWidget* BuildCatalogue(QWidget* parent);
+    // The selected element's commands for the command band: raise, lower,
+    // delete and the cupboard's flip (hidden), with the raise and lower
+    // actions (on the window, so that they work anywhere in it).
+    QWidget* BuildCommands(QWidget* parent);
+    // Captions and hints from the translation table.
+    void ApplyTexts();
+    // The popups, the commands and their wiring: once the document and the
+    // download workers exist, after both builders ran.
+    void Start();
+    bool Started() const { return commands_ != nullptr; }
+
+    // The elements of the chosen object category; CategoryElements points
+    // at it while it is listed.
+    std::unique_ptr<TElementLista> ElementList;
 
     tessavo::app::ElementsCommands& Commands() { return *commands_; }
     TpopupForm* PopupForm() const { return popupForm_.get(); }
@@ -44,6 +86,12 @@ public:
     // the two actions) or at rest.
     void EnableSelectionCommands();
     void DisableSelectionCommands();
+    // A decorative tile selected: raising and lowering mean nothing for a
+    // tile in a wall; deleting does.
+    void SetDecorativeTileCommands();
+    // The categories above the element list, shown or not (the cupboard
+    // designer lists its own objects alone).
+    void ShowCategoryArea(bool shown);
     // The view panel's drag events go to the element drag (also the cupboard
     // stickers' drag start).
     void BeginElementDrag(TElement* element);
@@ -58,12 +106,18 @@ public:
     // Over the list while it loads.
     QWidget* LoadingOverlay() const;
     QWidget* LoadingIndicator() const;
-    // The whole left panel.
+    // The whole left panel (the window's column of the catalogue and the
+    // surface panel).
     QWidget* LeftPanel() const;
+    // The catalogue panel.
+    QWidget* CataloguePanel() const;
     // The selected element's commands.
     tessavo::ui::PictureButton* RaiseButton() const;
     tessavo::ui::PictureButton* LowerButton() const;
     tessavo::ui::PictureButton* DeleteButton() const;
+    // Flips the selected cupboard (the designer's; hidden outside it).
+    tessavo::ui::PictureButton* FlipButton() const;
+    QWidget* CommandGroup() const;
 
     // ---- TElementsWindow ----
     void CategoryListChanged() override;
@@ -118,6 +172,37 @@ private:
     QPoint ViewPoint(double x, double y) const;
 
     TTessavoMainForm1& window_;
+    tessavo::app::ViewDrops& drops_;
+    QTimer& popupTimer_;
+    QTimer& showPopupTimer_;
+
+    // ---- controls: the catalogue ----
+    QWidget* InsideObjectsLayout = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Layout11 = nullptr;
+    QListWidget* ListBox1 = nullptr;  // categories
+    tessavo::ui::ImageListBox* ObjectListBox = nullptr;
+    QWidget* LoadingBackground = nullptr;
+    tessavo::ui::BusySpinner* LoadingIndicator_ = nullptr;  // LoadingIndicator
+    QLabel* LoadingPercentage = nullptr;
+    QLabel* toManyElementsText = nullptr;
+    QPushButton* ZatrzymajLadowanie = nullptr;
+    QPushButton* ContinueToDisplay = nullptr;
+    QWidget* Layout9 = nullptr;
+    QWidget* Layout15 = nullptr;
+    tessavo::ui::CheckBox* CheckBox1 = nullptr;
+    tessavo::ui::SpinBox* StartingPriceSpinBox = nullptr;
+    tessavo::ui::SpinBox* FinalPriceSpinBox = nullptr;
+    QPushButton* Button1 = nullptr;
+    // ---- controls: the command band's element commands ----
+    QWidget* ElementCommands = nullptr;
+    tessavo::ui::PictureButton* Image18 = nullptr;  // move the object up
+    tessavo::ui::PictureButton* Image4 = nullptr;   // move the object down
+    tessavo::ui::PictureButton* Image17 = nullptr;  // delete selected element
+    tessavo::ui::PictureButton* Image36 = nullptr;  // flip cupboard (hidden)
+    QAction* SelectedUp = nullptr;
+    QAction* SelectedDown = nullptr;
+
     std::unique_ptr<TpopupForm> popupForm_;
     std::unique_ptr<TpopupForm2> popupForm2_;
     std::unique_ptr<TInformationPopupForm> informationPopup_;

@@ -3,6 +3,9 @@
 // drives it.
 #include "app/MainFormNewProject.h"
 
+#include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
+
 #include "app/forms/FormStatus.h"
 
 #include "platform/ui/ImageListBox.h"
@@ -94,7 +97,7 @@ void TTessavoMainForm1::NewProjectHost::HoldInputBehindWaitWindow(bool hold) {
     if (FormStatus) FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
 }
 
-void TTessavoMainForm1::NewProjectHost::ClearObjectList() { w.ObjectListBox->clear(); }
+void TTessavoMainForm1::NewProjectHost::ClearObjectList() { w.ElementsUi->ClearObjectList(); }
 
 void TTessavoMainForm1::NewProjectHost::OpenProject() {
     const bool startup = w.StartupProjectPending;
@@ -103,17 +106,17 @@ void TTessavoMainForm1::NewProjectHost::OpenProject() {
 }
 
 void TTessavoMainForm1::NewProjectHost::ClearRoomLists() {
-    w.TilesListBox->update();
+    w.TilesPanel->TileList()->update();
     w.DownloadWorkers().StopTextures();
-    w.HiddenListBox->clear();
+    w.TilesPanel->SetHiddenListTexts({});
     w.HiddenColourList.clear();
     {
         std::unique_lock lock(w.ListSynchronizer);
         w.LoadedColourEntries.clear();
     }
-    w.ColorsAndTexturesListBox->clear();
+    w.TilesPanel->ClearColoursList();
     w.DisableSelectionCommands();
-    w.ObjectListBox->clear();
+    w.ElementsUi->ClearObjectList();
     w.ResetLeftPanelLayout();
 }
 

@@ -103,5 +103,5 @@ void TTessavoMainForm1::OnTileCatalogueLoadFinish(const QString& text) {
 
 void TTessavoMainForm1::TileCatalogueLoaded() {
     // The surface panel fills TilesTreeView1 from the loader's tree and the selectors.
-    if (TilesPanel) TilesPanel->CatalogueLoaded();
+    if (TilesStarted()) TilesPanel->CatalogueLoaded();
 }

@@ -1,8 +1,11 @@
-// The surface panel's controls wired to the tile commands, and the commands'
-// window (TTilesWindow) on the main window's controls.
+// The surface panel: its controls, built here and wired to the tile
+// commands, and the commands' window (TTilesWindow) on them.
 #include "app/MainFormTiles.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormWidgets.h"
+#include "app/ViewDrops.h"
 #include "app/ViewPanel.h"
 #include "app/forms/ColourPicker.h"
 #include "app/forms/KaflePropForm.h"
@@ -19,10 +22,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,32 +61,254 @@ bool SelectFirst(QComboBox* combo) {
 
 }  // namespace
 
-TilesPanel::TilesPanel(TTessavoMainForm1& window)
-    : QObject(&window),
-      window_(window),
-      commands_(std::make_unique<TilesCommands>(*window.Document, *this, window)) {
+TilesPanel::TilesPanel(TTessavoMainForm1& window, ViewDrops& drops, QTimer& spinnerClock)
+    : QObject(&window), window_(window), drops_(drops), spinnerClock_(spinnerClock) {
     setObjectName(QStringLiteral("TilesPanel"));
-    BuildColourPicker();
-    Wire();
-    BindViewDrops();
 }
 
 TilesPanel::~TilesPanel() {
     if (window_.Document) window_.Document->viewState.RemoveObserver(this);
+    drops_.Unregister(kTileMime);
+    drops_.Unregister(kTextureMime);
     commands_.reset();
     SetCursorHold(busyCursor_, false);
     SetCursorHold(listCursor_, false);
 }
 
+// ---- building --------------------------------------------------------------------------
+
+QWidget* TilesPanel::BuildSurfacePanel(QWidget* parent) {
+    TilesAndColorsBackground = new QWidget(parent);
+    TilesAndColorsBackground->setObjectName(QStringLiteral("TilesAndColorsBackground"));
+    TilesAndColorsBackground->setProperty("role", QStringLiteral("panel"));
+    TilesAndColorsBackground->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(TilesAndColorsBackground);
+    column->setContentsMargins(6, 2, 6, 6);
+    column->setSpacing(6);
+    auto* tabs = new QWidget(TilesAndColorsBackground);
+    tabs->setProperty("role", QStringLiteral("panelheader"));
+    tabs->setAttribute(Qt::WA_StyledBackground);
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    Text8 = tabButton(tabs, "Text8");
+    Text9 = tabButton(tabs, "Text9");
+    Text20 = tabButton(tabs, "Text20");
+    Text20->setVisible(false);
+    for (QWidget* w : {Text8, Text9, Text20}) tabRow->addWidget(w);
+    tabRow->addStretch(1);
+    column->addWidget(tabs);
+
+    column->addWidget(BuildTilesPage(TilesAndColorsBackground), 1);
+    column->addWidget(BuildColoursPage(TilesAndColorsBackground), 1);
+
+    Layout22 = new QWidget(TilesAndColorsBackground);
+    Layout22->setObjectName(QStringLiteral("Layout22"));
+    auto* schemes = new QVBoxLayout(Layout22);
+    schemes->setContentsMargins(0, 0, 0, 0);
+    KolorystykiListBox1 = new tessavo::ui::ImageListBox(Layout22);
+    KolorystykiListBox1->setObjectName(QStringLiteral("KolorystykiListBox1"));
+    schemes->addWidget(KolorystykiListBox1);
+    Layout22->setVisible(false);
+    column->addWidget(Layout22, 1);
+
+    ColorPickerPanel = new QWidget(TilesAndColorsBackground);
+    ColorPickerPanel->setObjectName(QStringLiteral("ColorPickerPanel"));
+    ColorPickerPanel->setVisible(false);
+    column->addWidget(ColorPickerPanel, 1);
+    BuildColourPicker();
+
+    // Never shown: the catalogue's tree and the hidden colour names.
+    HiddenListBox = new QListWidget(&window_);
+    HiddenListBox->setObjectName(QStringLiteral("HiddenListBox"));
+    HiddenListBox->setVisible(false);
+    TilesTreeView1 = new QTreeWidget(&window_);
+    TilesTreeView1->setObjectName(QStringLiteral("TilesTreeView1"));
+    TilesTreeView1->setVisible(false);
+    CreateActions();
+
+    // Off until the commands are wired.
+    for (QWidget* w : std::initializer_list<QWidget*>{SingleTileImage, TilesB2}) w->setEnabled(false);
+    Text8->setChecked(true);
+    connect(Text8, &QAbstractButton::clicked, this, &TilesPanel::onTilesTabClick);
+    connect(Text9, &QAbstractButton::clicked, this, &TilesPanel::onTabColorsClick);
+    connect(Text20, &QAbstractButton::clicked, this, &TilesPanel::onSelectRGBColor);
+    return TilesAndColorsBackground;
+}
+
+QWidget* TilesPanel::BuildTilesPage(QWidget* parent) {
+    Layout1 = new QWidget(parent);
+    Layout1->setObjectName(QStringLiteral("Layout1"));
+    auto* tiles = new QVBoxLayout(Layout1);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(4);
+    TileProducentComboBox = new QComboBox(Layout1);
+    TileProducentComboBox->setObjectName(QStringLiteral("TileProducentComboBox"));
+    TileCollectionComboBox = new QComboBox(Layout1);
+    TileCollectionComboBox->setObjectName(QStringLiteral("TileCollectionComboBox"));
+    TileSubCollectionCombobox = new QComboBox(Layout1);
+    TileSubCollectionCombobox->setObjectName(QStringLiteral("TileSubCollectionCombobox"));
+    TileSubCollectionCombobox->setMaxVisibleItems(20);
+    TileSubCollectionCombobox->setVisible(false);
+    for (QComboBox* c : {TileProducentComboBox, TileCollectionComboBox, TileSubCollectionCombobox}) {
+        c->setEnabled(false);
+        tiles->addWidget(c);
+    }
+    TilesListBox = new tessavo::ui::ImageListBox(Layout1);
+    TilesListBox->setObjectName(QStringLiteral("TilesListBox"));
+    TilesListBox->setColumns(3);
+    TilesListBox->setItemHeight(110);
+    TilesListBox->setItemPadding(2, 10);
+    TilesListBox->setDragMimeType(QString::fromLatin1(kTileMime));
+    tiles->addWidget(TilesListBox, 1);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(10);
+    SingleTileImage = toolButton(Layout1, "SingleTileImage", "tiles-whole");
+    TilesB2 = toolButton(Layout1, "TilesB2", "tiles-single");
+    for (tessavo::ui::PictureButton* b : {SingleTileImage, TilesB2}) {
+        b->setCaptionPlacement(tessavo::ui::PictureButton::Caption::Right);
+        b->setPictureSize({26, 26});
+        modes->addWidget(b);
+    }
+    SingleTileImage->setActive(true);
+    modes->addStretch(1);
+    tiles->addLayout(modes);
+    TileAngleLayout = new QWidget(Layout1);
+    TileAngleLayout->setObjectName(QStringLiteral("TileAngleLayout"));
+    auto* angles = new QHBoxLayout(TileAngleLayout);
+    angles->setContentsMargins(0, 0, 0, 0);
+    Text17 = label(TileAngleLayout, "Text17");
+    RadioButton1 = new QRadioButton(QStringLiteral("0"), TileAngleLayout);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2 = new QRadioButton(QStringLiteral("45"), TileAngleLayout);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton3 = new QRadioButton(QStringLiteral("90"), TileAngleLayout);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton1->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{Text17, RadioButton1, RadioButton2, RadioButton3}) {
+        angles->addWidget(w);
+    }
+    angles->addStretch(1);
+    TileAngleLayout->setVisible(false);
+    tiles->addWidget(TileAngleLayout);
+    return Layout1;
+}
+
+QWidget* TilesPanel::BuildColoursPage(QWidget* parent) {
+    Layout4 = new QWidget(parent);
+    Layout4->setObjectName(QStringLiteral("Layout4"));
+    auto* colours = new QVBoxLayout(Layout4);
+    colours->setContentsMargins(0, 0, 0, 0);
+    ColorsAndTexturesListBox = new tessavo::ui::ImageListBox(Layout4);
+    ColorsAndTexturesListBox->setObjectName(QStringLiteral("ColorsAndTexturesListBox"));
+    ColorsAndTexturesListBox->setColumns(3);
+    ColorsAndTexturesListBox->setItemHeight(100);
+    ColorsAndTexturesListBox->setDragMimeType(QString::fromLatin1(kTextureMime));
+    colours->addWidget(ColorsAndTexturesListBox, 1);
+    AniIndicator1 = new tessavo::ui::BusySpinner(Layout4);
+    AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
+    AniIndicator1->setFixedSize(40, 40);
+    AniIndicator1->setVisible(false);
+    colours->addWidget(AniIndicator1, 0, Qt::AlignHCenter);
+    Layout4->setVisible(false);
+    return Layout4;
+}
+
+QWidget* TilesPanel::BuildLayoutButton(QWidget* parent) {
+    QHBoxLayout* row = nullptr;
+    Layout16 = group(parent, "Layout16", &row);
+    WallPropertiesButton = toolButton(Layout16, "WallPropertiesButton", "tile-layout");
+    WallPropertiesButton->setEnabled(false);
+    row->addWidget(WallPropertiesButton);
+    Layout16->setVisible(false);
+    return Layout16;
+}
+
+void TilesPanel::CreateActions() {
+    auto make = [this](QAction*& action, const char* name) {
+        action = new QAction(&window_);
+        action->setObjectName(QString::fromLatin1(name));
+        window_.addAction(action);  // shortcuts work anywhere in the window
+        return action;
+    };
+    for (auto [action, name] : {std::pair{&ShowUniversalTiles1, "ShowUniversalTiles1"},
+                                std::pair{&ShowFloorTiles1, "ShowFloorTiles1"},
+                                std::pair{&ShowWallTiles1, "ShowWallTiles1"},
+                                std::pair{&ShowDecorTiles1, "ShowDecorTiles1"}}) {
+        make(*action, name);
+        (*action)->setCheckable(true);
+        (*action)->setChecked(true);
+    }
+    make(Rozwiwszystkie1, "Rozwiwszystkie1");
+    make(Rozwiwszystkiekolekcje1, "Rozwiwszystkiekolekcje1");
+    make(Zwiwszystkie1, "Zwiwszystkie1");
+    // The menu shows the filters under captions of its own.
+    Pokazuj1 = ShowFloorTiles1;
+    Wywietlajpytkicienne1 = ShowWallTiles1;
+    Wyswietlajpytkidekoracyjne1 = ShowDecorTiles1;
+    Wywietlajpytkiuniwersalne1 = ShowUniversalTiles1;
+    TilesPopupMenu1 = new QMenu(&window_);
+    TilesPopupMenu1->setObjectName(QStringLiteral("TilesPopupMenu1"));
+    TilesPopupMenu1->addActions({Pokazuj1, Wywietlajpytkicienne1, Wyswietlajpytkidekoracyjne1,
+                                 Wywietlajpytkiuniwersalne1});
+    TilesPopupMenu1->addSeparator();
+    TilesPopupMenu1->addActions({Rozwiwszystkie1, Rozwiwszystkiekolekcje1, Zwiwszystkie1});
+
+    make(KafleProperties1, "KafleProperties1");
+    make(SelectedTile3DLayerDelete1, "SelectedTile3DLayerDelete1");
+    make(IgnoreProjectDBVersion1, "IgnoreProjectDBVersion1");
+    make(TilesOnTheWallProperties1, "TilesOnTheWallProperties1");
+    make(TileProperties1, "TileProperties1");
+    // Commands whose logic has not been wired stay off.
+    for (QAction* a : {KafleProperties1, SelectedTile3DLayerDelete1, IgnoreProjectDBVersion1,
+                       TilesOnTheWallProperties1, TileProperties1, Rozwiwszystkie1, Rozwiwszystkiekolekcje1,
+                       Zwiwszystkie1}) {
+        a->setEnabled(false);
+    }
+}
+
+void TilesPanel::ApplyTexts() {
+    const std::pair<QWidget*, int> hints[] = {
+        {WallPropertiesButton, 38}, {Text8, 45}, {Text9, 46}, {SingleTileImage, 123}, {TilesB2, 124},
+        {TileProducentComboBox, 209}, {TileCollectionComboBox, 210}, {TileSubCollectionCombobox, 211},
+        {TileAngleLayout, 212}, {RadioButton1, 212}, {RadioButton2, 212}, {RadioButton3, 212},
+    };
+    for (const auto& [widget, number] : hints) widget->setToolTip(_TLUM.GetText(number));
+    KafleProperties1->setToolTip(_TLUM.GetText(38));
+    Pokazuj1->setText(_TLUM.GetText(126));
+    Wywietlajpytkicienne1->setText(_TLUM.GetText(127));
+    Wyswietlajpytkidekoracyjne1->setText(_TLUM.GetText(128));
+    Wywietlajpytkiuniwersalne1->setText(_TLUM.GetText(129));
+    Rozwiwszystkie1->setText(_TLUM.GetText(177));
+    Rozwiwszystkiekolekcje1->setText(_TLUM.GetText(178));
+    Zwiwszystkie1->setText(_TLUM.GetText(179));
+    // The tiles and colours tabs carry two texts each in turn; the later
+    // ones (283, 319) are what they show.
+    SingleTileImage->setText(_TLUM.GetText(321));  // Text16
+    TilesB2->setText(_TLUM.GetText(322));          // Text18
+    Text17->setText(_TLUM.GetText(296));
+    Text8->setText(_TLUM.GetText(283));
+    Text9->setText(_TLUM.GetText(319));
+    QString colour = _TLUM.GetText(196);
+    colour.chop(1);
+    Text20->setText(colour);
+}
+
+void TilesPanel::Start() {
+    commands_ = std::make_unique<TilesCommands>(*window_.Document, *this, window_);
+    Wire();
+    BindViewDrops();
+}
+
 void TilesPanel::BuildColourPicker() {
-    auto* grid = new QGridLayout(window_.ColorPickerPanel);
+    auto* grid = new QGridLayout(ColorPickerPanel);
     grid->setContentsMargins(4, 8, 4, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    ColorQuad1 = new ColourQuad(window_.ColorPickerPanel);
-    ColorPicker1 = new HueBar(window_.ColorPickerPanel);
-    ColorBox1 = new ColourBox(window_.ColorPickerPanel);
-    Text21 = new QLabel(window_.ColorPickerPanel);
+    ColorQuad1 = new ColourQuad(ColorPickerPanel);
+    ColorPicker1 = new HueBar(ColorPickerPanel);
+    ColorBox1 = new ColourBox(ColorPickerPanel);
+    Text21 = new QLabel(ColorPickerPanel);
     Text21->setObjectName(QStringLiteral("Text21"));
     Text21->setWordWrap(true);
     Text21->setProperty("role", QStringLiteral("muted"));
@@ -98,38 +326,79 @@ void TilesPanel::BuildColourPicker() {
 }
 
 void TilesPanel::Wire() {
-    TTessavoMainForm1& w = window_;
-    for (QComboBox* c : {w.TileProducentComboBox, w.TileCollectionComboBox, w.TileSubCollectionCombobox})
+    for (QComboBox* c : {TileProducentComboBox, TileCollectionComboBox, TileSubCollectionCombobox})
         c->setEnabled(true);
-    connect(w.TileProducentComboBox, &QComboBox::currentIndexChanged, this, &TilesPanel::onTileProducentChange);
-    connect(w.TileCollectionComboBox, &QComboBox::currentIndexChanged, this, &TilesPanel::onTileCollectionChange);
-    connect(w.TileSubCollectionCombobox, &QComboBox::currentIndexChanged, this,
-            &TilesPanel::onTilesCollectionChange);
+    connect(TileProducentComboBox, &QComboBox::currentIndexChanged, this, &TilesPanel::onTileProducentChange);
+    connect(TileCollectionComboBox, &QComboBox::currentIndexChanged, this, &TilesPanel::onTileCollectionChange);
+    connect(TileSubCollectionCombobox, &QComboBox::currentIndexChanged, this, &TilesPanel::onTilesCollectionChange);
 
-    w.SingleTileImage->setEnabled(true);
-    w.TilesB2->setEnabled(true);
-    connect(w.SingleTileImage, &QAbstractButton::clicked, this, &TilesPanel::onTileSingleClick);
-    connect(w.TilesB2, &QAbstractButton::clicked, this, &TilesPanel::onTilesB2Click);
+    SingleTileImage->setEnabled(true);
+    TilesB2->setEnabled(true);
+    connect(SingleTileImage, &QAbstractButton::clicked, this, &TilesPanel::onTileSingleClick);
+    connect(TilesB2, &QAbstractButton::clicked, this, &TilesPanel::onTilesB2Click);
     onTileSingleClick();
-    for (QRadioButton* r : {w.RadioButton1, w.RadioButton2, w.RadioButton3})
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
         connect(r, &QRadioButton::clicked, this, &TilesPanel::onTileAngleChange);
 
-    connect(w.TilesListBox, &QListWidget::itemSelectionChanged, this, &TilesPanel::onTileSelectionChange);
-    connect(w.ColorsAndTexturesListBox, &QListWidget::itemSelectionChanged, this,
+    connect(TilesListBox, &QListWidget::itemSelectionChanged, this, &TilesPanel::onTileSelectionChange);
+    connect(ColorsAndTexturesListBox, &QListWidget::itemSelectionChanged, this,
             &TilesPanel::ColorsAndTexturesListBox2Change);
 
-    connect(w.WallPropertiesButton, &QAbstractButton::clicked, this, &TilesPanel::onWallPropertiesClick);
-    connect(w.KafleProperties1, &QAction::triggered, this, &TilesPanel::onWallPropertiesClick);
-    connect(w.SelectedTile3DLayerDelete1, &QAction::triggered, this,
+    connect(WallPropertiesButton, &QAbstractButton::clicked, this, &TilesPanel::onWallPropertiesClick);
+    connect(KafleProperties1, &QAction::triggered, this, &TilesPanel::onWallPropertiesClick);
+    connect(SelectedTile3DLayerDelete1, &QAction::triggered, this,
             [this] { commands_->SelectedTile3DLayerDelete1Execute(); });
-    w.SelectedTile3DLayerDelete1->setEnabled(true);
-    w.IgnoreProjectDBVersion1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
-    w.IgnoreProjectDBVersion1->setShortcutContext(Qt::WindowShortcut);
-    w.IgnoreProjectDBVersion1->setEnabled(true);
-    connect(w.IgnoreProjectDBVersion1, &QAction::triggered, this,
+    SelectedTile3DLayerDelete1->setEnabled(true);
+    IgnoreProjectDBVersion1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    IgnoreProjectDBVersion1->setShortcutContext(Qt::WindowShortcut);
+    IgnoreProjectDBVersion1->setEnabled(true);
+    connect(IgnoreProjectDBVersion1, &QAction::triggered, this,
             [this] { commands_->IgnoreProjectDBVersion1Execute(); });
     SetTileSettingsCommand(false);
 }
+
+// ---- the pages -------------------------------------------------------------------------
+
+void TilesPanel::onTilesTabClick() {
+    Layout4->setVisible(false);
+    Layout22->setVisible(false);
+    ColorPickerPanel->setVisible(false);
+    Layout1->setVisible(true);
+    Text8->setChecked(true);
+    Text9->setChecked(false);
+    Text20->setChecked(false);
+}
+
+void TilesPanel::onTabColorsClick() {
+    Layout1->setVisible(false);
+    Layout22->setVisible(false);
+    ColorPickerPanel->setVisible(false);
+    Layout4->setVisible(true);
+    Text8->setChecked(false);
+    Text9->setChecked(true);
+    Text20->setChecked(false);
+}
+
+void TilesPanel::onSelectRGBColor() {
+    Layout1->setVisible(false);
+    Layout22->setVisible(false);
+    Layout4->setVisible(false);
+    ColorPickerPanel->setVisible(true);
+    Text8->setChecked(false);
+    Text9->setChecked(false);
+    Text20->setChecked(true);
+}
+
+void TilesPanel::ShowColourSchemesPage() {
+    Layout1->setVisible(false);
+    Layout4->setVisible(false);
+    Layout22->setVisible(true);
+    // A click on a checked tab unchecks it: the page shown keeps its tab marked.
+    Text8->setChecked(true);
+    Text9->setChecked(false);
+}
+
+void TilesPanel::Timer4Timer() { AniIndicator1->rotateBy(5); }
 
 // ---- the tiles page ------------------------------------------------------------------
 
@@ -137,11 +406,11 @@ void TilesPanel::CatalogueLoaded() {
     commands_->CatalogueLoaded();
     const TTileNodeList& nodes = commands_->Nodes();
     // The tree view stays hidden; it mirrors the node list for whoever reads it.
-    window_.TilesTreeView1->clear();
+    TilesTreeView1->clear();
     std::vector<QTreeWidgetItem*> items;
     for (int i = 0; i < nodes.Count(); ++i) {
         const int parent = nodes.ParentPosition(i);
-        QTreeWidgetItem* item = parent < 0 ? new QTreeWidgetItem(window_.TilesTreeView1)
+        QTreeWidgetItem* item = parent < 0 ? new QTreeWidgetItem(TilesTreeView1)
                                            : new QTreeWidgetItem(items[static_cast<std::size_t>(parent)]);
         item->setText(0, nodes.TextAt(i));
         item->setData(0, Qt::UserRole, i);
@@ -149,69 +418,69 @@ void TilesPanel::CatalogueLoaded() {
     }
     if (!items.empty()) items.front()->setExpanded(true);
 
-    FillCombo(window_.TileProducentComboBox, ProducerItems(nodes));
-    if (SelectFirst(window_.TileProducentComboBox)) onTileProducentChange();
+    FillCombo(TileProducentComboBox, ProducerItems(nodes));
+    if (SelectFirst(TileProducentComboBox)) onTileProducentChange();
 }
 
 void TilesPanel::onTileProducentChange() {
-    const int producer = PositionOf(window_.TileProducentComboBox);
+    const int producer = PositionOf(TileProducentComboBox);
     if (producer < 0) return;
-    FillCombo(window_.TileSubCollectionCombobox, {});
+    FillCombo(TileSubCollectionCombobox, {});
     const std::vector<TTileComboItem> collections = ChildItems(commands_->Nodes(), producer, true);
-    FillCombo(window_.TileCollectionComboBox, collections);
+    FillCombo(TileCollectionComboBox, collections);
     if (collections.empty()) {
-        window_.TileSubCollectionCombobox->setVisible(false);
+        TileSubCollectionCombobox->setVisible(false);
         commands_->FillTileList(producer);
         return;
     }
-    SelectFirst(window_.TileCollectionComboBox);
+    SelectFirst(TileCollectionComboBox);
     onTileCollectionChange();
 }
 
 void TilesPanel::onTileCollectionChange() {
-    const int collection = PositionOf(window_.TileCollectionComboBox);
+    const int collection = PositionOf(TileCollectionComboBox);
     if (collection < 0) return;
     const std::vector<TTileComboItem> subs = ChildItems(commands_->Nodes(), collection, false);
-    FillCombo(window_.TileSubCollectionCombobox, subs);
-    window_.TileSubCollectionCombobox->setVisible(!subs.empty());
+    FillCombo(TileSubCollectionCombobox, subs);
+    TileSubCollectionCombobox->setVisible(!subs.empty());
     if (subs.empty()) {
         commands_->FillTileList(collection);
         return;
     }
-    SelectFirst(window_.TileSubCollectionCombobox);
+    SelectFirst(TileSubCollectionCombobox);
     onTilesCollectionChange();
 }
 
-void TilesPanel::onTilesCollectionChange() { commands_->FillTileList(PositionOf(window_.TileSubCollectionCombobox)); }
+void TilesPanel::onTilesCollectionChange() { commands_->FillTileList(PositionOf(TileSubCollectionCombobox)); }
 
 void TilesPanel::onTileSingleClick() {
     commands_->SingleTileMode = 0;
-    window_.SingleTileImage->setActive(true);
-    window_.TilesB2->setActive(false);
+    SingleTileImage->setActive(true);
+    TilesB2->setActive(false);
 }
 
 void TilesPanel::onTilesB2Click() {
     commands_->SingleTileMode = 1;
-    window_.SingleTileImage->setActive(false);
-    window_.TilesB2->setActive(true);
+    SingleTileImage->setActive(false);
+    TilesB2->setActive(true);
 }
 
 void TilesPanel::onTileAngleChange() {
-    const float angle = (window_.RadioButton2->isChecked() ? 45.0f : 0.0f) + (window_.RadioButton3->isChecked() ? 90.0f : 0.0f);
+    const float angle = (RadioButton2->isChecked() ? 45.0f : 0.0f) + (RadioButton3->isChecked() ? 90.0f : 0.0f);
     commands_->onTileAngleChange(angle);
 }
 
 void TilesPanel::onTileSelectionChange() {
-    if (window_.TilesListBox->selectedTag() >= 0) window_.HideElementPopups();
+    if (TilesListBox->selectedTag() >= 0) window_.HideElementPopups();
 }
 
-void TilesPanel::Layout1Click() { window_.TilesListBox->viewport()->update(); }
+void TilesPanel::Layout1Click() { TilesListBox->viewport()->update(); }
 
 void TilesPanel::BindViewDrops() {
     // Registered once: a press on either list points nothing anywhere.
-    window_.ViewDropTargets.Register(
+    drops_.Register(
         kTileMime, {[this](const ViewDragInput& in) {
-                        if (window_.TilesListBox->selectedTag() < 0) return false;
+                        if (TilesListBox->selectedTag() < 0) return false;
                         const QPoint p = ViewPoint(in.x, in.y);
                         return commands_->TileDragOver(p.x(), p.y(), in.modifiers.shift);
                     },
@@ -220,9 +489,9 @@ void TilesPanel::BindViewDrops() {
                         commands_->TileDragDrop(p.x(), p.y(), in.modifiers.shift);
                     },
                     nullptr});
-    window_.ViewDropTargets.Register(
+    drops_.Register(
         kTextureMime, {[this](const ViewDragInput& in) {
-                           if (window_.ColorsAndTexturesListBox->selectedTag() < 0) return false;
+                           if (ColorsAndTexturesListBox->selectedTag() < 0) return false;
                            const QPoint p = ViewPoint(in.x, in.y);
                            return commands_->TeksturaDragOver(p.x(), p.y());
                        },
@@ -245,17 +514,29 @@ void TilesPanel::OnSceneSelectionChanged(int id, int face) { commands_->OnSceneS
 void TilesPanel::SelectSurfaceForFinishing(int id, int face) { commands_->SelectSurfaceForFinishing(id, face); }
 
 void TilesPanel::ColorsAndTexturesListBox2Change() {
-    if (window_.ColorsAndTexturesListBox->selectedTag() >= 0) window_.HideElementPopups();
+    if (ColorsAndTexturesListBox->selectedTag() >= 0) window_.HideElementPopups();
 }
 
 void TilesPanel::ColorQuad1Change() { commands_->ColorQuad1Change(ColorBox1->colour().rgb() & 0xFFFFFFu); }
 
 void TilesPanel::onWallPropertiesClick() { commands_->KafleProperties1Execute(); }
 
-void TilesPanel::ColourListLoaded() { commands_->ColourListLoaded(); }
+void TilesPanel::ColourListLoaded() {
+    // The busy pointer is the panel's own, put up with the load.
+    ColorsAndTexturesListBox->clearSelection();
+    ColorsAndTexturesListBox->setEnabled(true);
+    AniIndicator1->setVisible(false);
+    spinnerClock_.stop();
+    commands_->ColourListLoaded();
+}
+
+void TilesPanel::HideLayoutButton() {
+    WallPropertiesButton->setVisible(false);
+    Layout16->setVisible(false);
+}
 
 QPoint TilesPanel::ViewPoint(double x, double y) const {
-    const qreal dpr = window_.ViewPanel ? window_.ViewPanel->devicePixelRatioF() : 1.0;
+    const qreal dpr = window_.View() ? window_.View()->devicePixelRatioF() : 1.0;
     return QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr));
 }
 
@@ -270,17 +551,17 @@ void TilesPanel::SetCursorHold(bool& held, bool on) {
 
 // ---- TTilesWindow ----------------------------------------------------------------------
 
-void TilesPanel::ClearTileList() { window_.TilesListBox->clear(); }
+void TilesPanel::ClearTileList() { TilesListBox->clear(); }
 
 void TilesPanel::AddTileListRow(const QString& name, const QImage& thumbnail, int tag) {
-    window_.TilesListBox->addPicture(name, thumbnail, tag, Qt::AlignHCenter, 10);
+    TilesListBox->addPicture(name, thumbnail, tag, Qt::AlignHCenter, 10);
 }
 
-int TilesPanel::SelectedTileTag() const { return window_.TilesListBox->selectedTag(); }
+int TilesPanel::SelectedTileTag() const { return TilesListBox->selectedTag(); }
 
 void TilesPanel::ClearTileListSelection() {
-    window_.TilesListBox->clearSelection();
-    window_.TilesListBox->setCurrentRow(-1);
+    TilesListBox->clearSelection();
+    TilesListBox->setCurrentRow(-1);
 }
 
 void TilesPanel::SetTileListBusy(bool busy) { SetCursorHold(listCursor_, busy); }
@@ -293,47 +574,39 @@ void TilesPanel::EnableSelectionCommands() { window_.EnableSelectionCommands(); 
 
 void TilesPanel::DisableSelectionCommands() { window_.DisableSelectionCommands(); }
 
-void TilesPanel::SetDecorativeTileIcons() {
-    // Raising and lowering mean nothing for a tile in a wall; deleting does.
-    window_.Image18->setEnabled(false);
-    window_.Image4->setEnabled(false);
-    window_.Image17->setEnabled(true);
-}
+void TilesPanel::SetDecorativeTileIcons() { window_.Elements().SetDecorativeTileCommands(); }
 
 void TilesPanel::ShowTileAngleButtons(bool shown) {
-    window_.TileAngleLayout->setVisible(shown);
-    window_.Text17->setVisible(shown);
+    TileAngleLayout->setVisible(shown);
+    Text17->setVisible(shown);
 }
 
 void TilesPanel::SetTileAngleButtons(int angle) {
-    QRadioButton* button = angle == 45 ? window_.RadioButton2 : angle == 90 ? window_.RadioButton3 : window_.RadioButton1;
+    QRadioButton* button = angle == 45 ? RadioButton2 : angle == 90 ? RadioButton3 : RadioButton1;
     button->setChecked(true);  // no click: nothing is turned
 }
 
 void TilesPanel::SetTileSettingsCommand(bool available) {
-    window_.KafleProperties1->setEnabled(available);
-    window_.WallPropertiesButton->setEnabled(available);
-    window_.WallPropertiesButton->setVisible(available);
-    window_.Layout16->setVisible(available);
+    KafleProperties1->setEnabled(available);
+    WallPropertiesButton->setEnabled(available);
+    WallPropertiesButton->setVisible(available);
+    Layout16->setVisible(available);
 }
 
-void TilesPanel::SetColourPickerTabVisible(bool visible) { window_.Text20->setVisible(visible); }
+void TilesPanel::SetColourPickerTabVisible(bool visible) { Text20->setVisible(visible); }
 
-void TilesPanel::SetTilesTabEnabled(bool enabled) { window_.Text8->setEnabled(enabled); }
+void TilesPanel::SetTilesTabEnabled(bool enabled) { Text8->setEnabled(enabled); }
 
 void TilesPanel::SetColoursTabText(int textNumber) {
-    window_.Text9->setVisible(true);
-    window_.Text9->setText(_TLUM.GetText(textNumber));
+    Text9->setVisible(true);
+    Text9->setText(_TLUM.GetText(textNumber));
 }
 
-void TilesPanel::ShowColoursPage() { window_.onTabColorsClick(); }
+void TilesPanel::ShowColoursPage() { onTabColorsClick(); }
 
 void TilesPanel::EnlargeSurfacePanel() {
     // The surface panel takes 62.5 % of the left panel, the object catalogue the rest.
-    if (auto* column = qobject_cast<QVBoxLayout*>(window_.LeftPanelLayout->layout())) {
-        column->setStretchFactor(window_.InsideObjectsLayout, 3);
-        column->setStretchFactor(window_.TilesAndColorsBackground, 5);
-    }
+    window_.SetLeftPanelShares(3, 5);
 }
 
 void TilesPanel::HideElementPopups() { window_.HideElementPopups(); }
@@ -341,26 +614,26 @@ void TilesPanel::HideElementPopups() { window_.HideElementPopups(); }
 void TilesPanel::ClearCatalogueFocus() { window_.ClearCatalogueFocus(); }
 
 void TilesPanel::SetHiddenListTexts(const std::vector<QString>& texts) {
-    window_.HiddenListBox->clear();
-    for (const QString& t : texts) window_.HiddenListBox->addItem(t);
+    HiddenListBox->clear();
+    for (const QString& t : texts) HiddenListBox->addItem(t);
 }
 
-void TilesPanel::ClearColoursList() { window_.ColorsAndTexturesListBox->clear(); }
+void TilesPanel::ClearColoursList() { ColorsAndTexturesListBox->clear(); }
 
 void TilesPanel::SetColoursListBusy(bool busy) {
-    window_.ColorsAndTexturesListBox->setEnabled(!busy);
-    window_.AniIndicator1->setVisible(busy);
+    ColorsAndTexturesListBox->setEnabled(!busy);
+    AniIndicator1->setVisible(busy);
     if (busy)
-        window_.Timer4.start();
+        spinnerClock_.start();
     else
-        window_.Timer4.stop();
+        spinnerClock_.stop();
 }
 
-int TilesPanel::SelectedColourTag() const { return window_.ColorsAndTexturesListBox->selectedTag(); }
+int TilesPanel::SelectedColourTag() const { return ColorsAndTexturesListBox->selectedTag(); }
 
 void TilesPanel::ClearColoursListSelection() {
-    window_.ColorsAndTexturesListBox->clearSelection();
-    window_.ColorsAndTexturesListBox->setCurrentRow(-1);
+    ColorsAndTexturesListBox->clearSelection();
+    ColorsAndTexturesListBox->setCurrentRow(-1);
 }
 
 void TilesPanel::StartTextureWorker(const std::vector<TColourEntry*>& entries) {
@@ -385,28 +658,38 @@ bool TilesPanel::RunTileLayoutDialog(TTileLayoutSettings& settings) {
 
 // ---- what the view asks of the surface panel ---------------------------------------
 
+bool TTessavoMainForm1::TilesStarted() const { return TilesPanel && TilesPanel->Started(); }
+
 void TTessavoMainForm1::SelectSurfaceForFinishing(int id, int face) {
-    if (TilesPanel) TilesPanel->SelectSurfaceForFinishing(id, face);
+    if (TilesStarted()) TilesPanel->SelectSurfaceForFinishing(id, face);
 }
 
 // ---- controls ----------------------------------------------------------------------
 
-QComboBox* tessavo::app::TilesPanel::ProducerList() const { return window_.TileProducentComboBox; }
-QComboBox* tessavo::app::TilesPanel::CollectionList() const { return window_.TileCollectionComboBox; }
-QComboBox* tessavo::app::TilesPanel::SubCollectionList() const { return window_.TileSubCollectionCombobox; }
-tessavo::ui::ImageListBox* tessavo::app::TilesPanel::TileList() const { return window_.TilesListBox; }
-tessavo::ui::PictureButton* tessavo::app::TilesPanel::WholeSurfaceButton() const { return window_.SingleTileImage; }
-tessavo::ui::PictureButton* tessavo::app::TilesPanel::SingleTileButton() const { return window_.TilesB2; }
-QRadioButton* tessavo::app::TilesPanel::StraightButton() const { return window_.RadioButton1; }
-QRadioButton* tessavo::app::TilesPanel::DiagonalButton() const { return window_.RadioButton2; }
-QRadioButton* tessavo::app::TilesPanel::RightAngleButton() const { return window_.RadioButton3; }
-tessavo::ui::PictureButton* tessavo::app::TilesPanel::LayoutButton() const { return window_.WallPropertiesButton; }
-QPushButton* tessavo::app::TilesPanel::TilesTab() const { return window_.Text8; }
-QPushButton* tessavo::app::TilesPanel::ColoursTab() const { return window_.Text9; }
-QPushButton* tessavo::app::TilesPanel::ColourPickerTab() const { return window_.Text20; }
-QWidget* tessavo::app::TilesPanel::TilesPage() const { return window_.Layout1; }
-QWidget* tessavo::app::TilesPanel::ColoursPage() const { return window_.Layout4; }
-QWidget* tessavo::app::TilesPanel::ColourSchemesPage() const { return window_.Layout22; }
-QWidget* tessavo::app::TilesPanel::ColourPickerPage() const { return window_.ColorPickerPanel; }
-tessavo::ui::ImageListBox* tessavo::app::TilesPanel::ColourSchemeList() const { return window_.KolorystykiListBox1; }
-QAction* tessavo::app::TilesPanel::DeleteDecorativeTileAction() const { return window_.SelectedTile3DLayerDelete1; }
+namespace tessavo::app {
+
+QComboBox* TilesPanel::ProducerList() const { return TileProducentComboBox; }
+QComboBox* TilesPanel::CollectionList() const { return TileCollectionComboBox; }
+QComboBox* TilesPanel::SubCollectionList() const { return TileSubCollectionCombobox; }
+tessavo::ui::ImageListBox* TilesPanel::TileList() const { return TilesListBox; }
+tessavo::ui::PictureButton* TilesPanel::WholeSurfaceButton() const { return SingleTileImage; }
+tessavo::ui::PictureButton* TilesPanel::SingleTileButton() const { return TilesB2; }
+QRadioButton* TilesPanel::StraightButton() const { return RadioButton1; }
+QRadioButton* TilesPanel::DiagonalButton() const { return RadioButton2; }
+QRadioButton* TilesPanel::RightAngleButton() const { return RadioButton3; }
+tessavo::ui::PictureButton* TilesPanel::LayoutButton() const { return WallPropertiesButton; }
+QWidget* TilesPanel::LayoutButtonGroup() const { return Layout16; }
+QAction* TilesPanel::LayoutAction() const { return KafleProperties1; }
+QWidget* TilesPanel::SurfacePanel() const { return TilesAndColorsBackground; }
+tessavo::ui::ImageListBox* TilesPanel::ColourList() const { return ColorsAndTexturesListBox; }
+QPushButton* TilesPanel::TilesTab() const { return Text8; }
+QPushButton* TilesPanel::ColoursTab() const { return Text9; }
+QPushButton* TilesPanel::ColourPickerTab() const { return Text20; }
+QWidget* TilesPanel::TilesPage() const { return Layout1; }
+QWidget* TilesPanel::ColoursPage() const { return Layout4; }
+QWidget* TilesPanel::ColourSchemesPage() const { return Layout22; }
+QWidget* TilesPanel::ColourPickerPage() const { return ColorPickerPanel; }
+tessavo::ui::ImageListBox* TilesPanel::ColourSchemeList() const { return KolorystykiListBox1; }
+QAction* TilesPanel::DeleteDecorativeTileAction() const { return SelectedTile3DLayerDelete1; }
+
+}  // namespace tessavo::app

@@ -1,16 +1,21 @@
 #pragma once
 // The surface panel of the main window wired to the tile commands
 // (commands/Tiles.h): the tiles page (selectors, tile list, mode and rotation
-// buttons), the colours page, the colour picker, the tile layout button and
-// the Delete key's decorative-tile command. It is the commands' window
-// (TTilesWindow) and a child of the main window, made by its constructor:
+// buttons), the colours page, the colour schemes page, the colour picker, the
+// hidden tile tree with its menu and the tile actions, the tile layout button
+// of the view band and the Delete key's decorative-tile command. It builds
+// and owns these controls, is the commands' window (TTilesWindow) and a child
+// of the main window, made by its constructor before the layout:
 //
-//     TilesPanel = new tessavo::app::TilesPanel(*this);
+//     TilesPanel = new tessavo::app::TilesPanel(*this, ViewDropTargets, Timer4);
+//     left->addWidget(TilesPanel->BuildSurfacePanel(LeftPanelLayout), 5);  // BuildLayout
+//     band->addWidget(TilesPanel->BuildLayoutButton(ViewCommands));        // BuildLayout
+//     TilesPanel->Start();                      // once the document exists
 //     TilesPanel->CatalogueLoaded();            // after the tile catalogue load
 //     TilesPanel->BindToView();                 // observes the view's selection
 //
 // Drags: the tile list's and the colours list's handlers are registered with
-// the main window's view drop targets once, when the panel is made; the drop
+// the main window's view drop targets once, when the panel starts; the drop
 // itself is a plain call.
 
 #include "app/commands/Tiles.h"
@@ -21,30 +26,63 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTimer;
+class QTreeWidget;
 class QWidget;
 namespace tessavo::ui {
+class BusySpinner;
 class ImageListBox;
 class PictureButton;
 }  // namespace tessavo::ui
 
 class TTessavoMainForm1;
-class QLabel;
 
 namespace tessavo::app {
 
 class ColourBox;
 class ColourQuad;
 class HueBar;
+class ViewDrops;
 
 class TilesPanel final : public QObject, public TTilesWindow, public TViewStateObserver {
     Q_OBJECT
 public:
-    explicit TilesPanel(TTessavoMainForm1& window);
+    // `drops`: where the window's view panels send their drags; `spinnerClock`
+    // turns the colours list's busy spinner (both the window's, outliving the
+    // panel).
+    TilesPanel(TTessavoMainForm1& window, ViewDrops& drops, QTimer& spinnerClock);
     ~TilesPanel() override;
 
+    // ---- building (the window places what these return) ----
+    // The surface panel (TilesAndColorsBackground): the page tabs and the
+    // pages; also the hidden tile tree and list, the tiles menu and the tile
+    // actions (on the window, so that their shortcuts work anywhere in it).
+    QWidget* BuildSurfacePanel(QWidget* parent);
+    // The tile layout button in its group (Layout16), for the view band;
+    // hidden until a surface with tiles is selected.
+    QWidget* BuildLayoutButton(QWidget* parent);
+    // Captions and hints from the translation table.
+    void ApplyTexts();
+    // Wires the controls to the tile commands: once the window's document
+    // exists, after both builders ran.
+    void Start();
+    bool Started() const { return commands_ != nullptr; }
+
     TilesCommands& Commands() { return *commands_; }
+
+    // ---- the pages ----
+    void onTilesTabClick();
+    void onTabColorsClick();
+    void onSelectRGBColor();
+    // The cupboard designer's colour schemes; its tab stays marked.
+    void ShowColourSchemesPage();
+    // The colours list's busy spinner, a tick of the window's spinner clock.
+    void Timer4Timer();
 
     // ---- the tiles page ----
     // The tile catalogue was loaded: the hidden tree, the producer selector
@@ -67,6 +105,8 @@ public:
 
     // ---- commands ----
     void onWallPropertiesClick();
+    // Entering editing mode: nothing is selected, so no tile layout.
+    void HideLayoutButton();
 
     // The texture worker filled the colours list.
     void ColourListLoaded();
@@ -94,8 +134,16 @@ public:
     QRadioButton* DiagonalButton() const;
     // 90 degrees.
     QRadioButton* RightAngleButton() const;
-    // The tile layout window of the selected surface.
+    // The tile layout window of the selected surface, and its group in the
+    // view band.
     tessavo::ui::PictureButton* LayoutButton() const;
+    QWidget* LayoutButtonGroup() const;
+    // The tile layout command (the button's action).
+    QAction* LayoutAction() const;
+    // The whole surface panel.
+    QWidget* SurfacePanel() const;
+    // The colours and textures.
+    tessavo::ui::ImageListBox* ColourList() const;
     // The page tabs.
     QPushButton* TilesTab() const;
     QPushButton* ColoursTab() const;
@@ -142,7 +190,10 @@ public:
     bool RunTileLayoutDialog(TTileLayoutSettings& settings) override;
 
 private:
+    QWidget* BuildTilesPage(QWidget* parent);
+    QWidget* BuildColoursPage(QWidget* parent);
     void BuildColourPicker();
+    void CreateActions();
     void Wire();
     // The tile and texture drags, registered once with the main window.
     void BindViewDrops();
@@ -152,7 +203,59 @@ private:
     void SetCursorHold(bool& held, bool on);
 
     TTessavoMainForm1& window_;
+    ViewDrops& drops_;
+    QTimer& spinnerClock_;
     std::unique_ptr<TilesCommands> commands_;
+
+    // ---- controls ----
+    QWidget* TilesAndColorsBackground = nullptr;
+    QPushButton* Text8 = nullptr;   // tiles tab
+    QPushButton* Text9 = nullptr;   // colours tab
+    QPushButton* Text20 = nullptr;  // colour picker tab (hidden)
+    QWidget* Layout1 = nullptr;     // tiles page
+    QComboBox* TileProducentComboBox = nullptr;
+    QComboBox* TileCollectionComboBox = nullptr;
+    QComboBox* TileSubCollectionCombobox = nullptr;
+    tessavo::ui::ImageListBox* TilesListBox = nullptr;
+    tessavo::ui::PictureButton* SingleTileImage = nullptr;  // caption: Text16
+    tessavo::ui::PictureButton* TilesB2 = nullptr;          // caption: Text18
+    QWidget* TileAngleLayout = nullptr;
+    QLabel* Text17 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QWidget* Layout4 = nullptr;     // colours page
+    tessavo::ui::ImageListBox* ColorsAndTexturesListBox = nullptr;
+    tessavo::ui::BusySpinner* AniIndicator1 = nullptr;
+    QWidget* Layout22 = nullptr;    // colour schemes page
+    tessavo::ui::ImageListBox* KolorystykiListBox1 = nullptr;
+    QWidget* ColorPickerPanel = nullptr;
+    // In the view band.
+    QWidget* Layout16 = nullptr;
+    tessavo::ui::PictureButton* WallPropertiesButton = nullptr;
+    // Never shown.
+    QListWidget* HiddenListBox = nullptr;
+    QTreeWidget* TilesTreeView1 = nullptr;
+    QMenu* TilesPopupMenu1 = nullptr;
+
+    // ---- actions ----
+    QAction* ShowUniversalTiles1 = nullptr;
+    QAction* ShowFloorTiles1 = nullptr;
+    QAction* ShowWallTiles1 = nullptr;
+    QAction* ShowDecorTiles1 = nullptr;
+    QAction* Pokazuj1 = nullptr;                     // menu item of ShowFloorTiles1
+    QAction* Wywietlajpytkicienne1 = nullptr;        // of ShowWallTiles1
+    QAction* Wyswietlajpytkidekoracyjne1 = nullptr;  // of ShowDecorTiles1
+    QAction* Wywietlajpytkiuniwersalne1 = nullptr;   // of ShowUniversalTiles1
+    QAction* Rozwiwszystkie1 = nullptr;
+    QAction* Rozwiwszystkiekolekcje1 = nullptr;
+    QAction* Zwiwszystkie1 = nullptr;
+    QAction* KafleProperties1 = nullptr;
+    QAction* SelectedTile3DLayerDelete1 = nullptr;
+    QAction* IgnoreProjectDBVersion1 = nullptr;
+    QAction* TilesOnTheWallProperties1 = nullptr;
+    QAction* TileProperties1 = nullptr;
+
     // The colour picker's controls (in ColorPickerPanel).
     HueBar* ColorPicker1 = nullptr;
     ColourQuad* ColorQuad1 = nullptr;

@@ -204,8 +204,7 @@ void TTessavoMainForm1::EnterEditingMode() {
         view->State().selectedId = -1;
         view->State().selectedFace = -1;
     }
-    WallPropertiesButton->setVisible(false);
-    Layout16->setVisible(false);
+    TilesPanel->HideLayoutButton();
     if (view) {
         view->InvalidateAllObjects();
         Document->RebuildScene();
@@ -223,7 +222,7 @@ void TTessavoMainForm1::EnterEditingMode() {
         view->panelOrigin = TPoint{origin.x(), origin.y()};
     }
     // The surface panel follows what is selected in the view.
-    if (TilesPanel) TilesPanel->BindToView();
+    if (TilesStarted()) TilesPanel->BindToView();
     BindViewMouse();
     if (!editingHookInstalled_) {
         qApp->installEventFilter(this);
@@ -256,7 +255,8 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         const bool typedInField = deleteTypedInField_ || TextFieldHasFocus();
         if (typedInField) return false;
-        if (SelectedTile3DLayerDelete1->isEnabled()) SelectedTile3DLayerDelete1->trigger();
+        QAction* deleteTile = TilesPanel->DeleteDecorativeTileAction();
+        if (deleteTile->isEnabled()) deleteTile->trigger();
         return true;
     }
     return false;
@@ -285,4 +285,4 @@ void TTessavoMainForm1::ClearCatalogueFocus() {
     if (QWidget* focused = focusWidget(); focused && LeftPanelLayout->isAncestorOf(focused)) focused->clearFocus();
 }
 
-void TTessavoMainForm1::HideTileAngleLayout() { TileAngleLayout->setVisible(false); }
+void TTessavoMainForm1::HideTileAngleLayout() { TilesPanel->ShowTileAngleButtons(false); }

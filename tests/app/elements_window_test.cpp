@@ -80,8 +80,8 @@ protected:
         const bool ended = QTest::qWaitFor(
             [&] { return !Elements().LoadingActive && !window->Elements().LoadingOverlay()->isVisible(); }, 30000);
         EXPECT_TRUE(ended) << window->Elements().ObjectList()->count() << " listed so far";
-        if (!ended || !window->ElementList) return false;
-        EXPECT_EQ(window->Elements().ObjectList()->count(), window->ElementList->Count());
+        if (!ended || !window->Elements().ElementList) return false;
+        EXPECT_EQ(window->Elements().ObjectList()->count(), window->Elements().ElementList->Count());
         return true;
     }
     // The entry of ObjectListBox showing the element of that name.
@@ -173,7 +173,7 @@ TEST_F(ElementsWindowTest, ACategoryShowsItsElementsAsTheirThumbnailsArrive) {
     EXPECT_GE(Row("Vanity unit Linea 60"), 0);
     for (int i = 0; i < window->Elements().ObjectList()->count(); ++i) {
         EXPECT_FALSE(window->Elements().ObjectList()->pictureAt(i).isNull()) << i;
-        TElement* e = window->ElementList->GetAt(static_cast<unsigned>(window->Elements().ObjectList()->tagAt(i)));
+        TElement* e = window->Elements().ElementList->GetAt(static_cast<unsigned>(window->Elements().ObjectList()->tagAt(i)));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(tessavo::Cp1250ToQString(e->GetBaseData()->Name), window->Elements().ObjectList()->item(i)->text());
     }

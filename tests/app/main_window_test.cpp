@@ -5,6 +5,7 @@
 // xvfb-run.
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
@@ -216,13 +217,13 @@ TEST(MainWindow, EveryCommandStandsWithItsHint) {
 TEST(MainWindow, SurfacePanelPagesSwitch) {
     TTessavoMainForm1 window;
     window.show();
-    window.onTabColorsClick();
+    window.Tiles().onTabColorsClick();
     EXPECT_TRUE(window.Tiles().ColoursPage()->isVisible());
     EXPECT_FALSE(window.Tiles().TilesPage()->isVisible());
-    window.onSelectRGBColor();
+    window.Tiles().onSelectRGBColor();
     EXPECT_TRUE(window.Tiles().ColourPickerPage()->isVisible());
     EXPECT_FALSE(window.Tiles().ColoursPage()->isVisible());
-    window.onTilesTabClick();
+    window.Tiles().onTilesTabClick();
     EXPECT_TRUE(window.Tiles().TilesPage()->isVisible());
     EXPECT_FALSE(window.Tiles().ColourPickerPage()->isVisible());
 }
@@ -378,10 +379,10 @@ TEST(MainWindow, ClosingWithAWorkerRunningNeitherWaitsForItNorLeavesItRunning) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // A thumbnail worker whose loading was stopped by the person: it idles
     // on its category until it is asked to end.
-    window->ElementList = std::make_unique<TElementLista>();
+    window->Elements().ElementList = std::make_unique<TElementLista>();
     {
         std::unique_lock lock(window->ListSynchronizer);
-        window->CategoryElements = window->ElementList.get();
+        window->CategoryElements = window->Elements().ElementList.get();
     }
     window->StartObjectThumbnailLoading();
     window->ThumbnailLoadingStopped = true;

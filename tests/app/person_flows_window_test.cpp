@@ -64,8 +64,8 @@ protected:
         return QTest::qWaitFor([&] { return hands->Elements().ChosenCategory() == id; }, 5000) &&
                QTest::qWaitFor(
                    [&] {
-                       return window->ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
-                              window->Elements().ObjectList()->count() == window->ElementList->Count();
+                       return window->Elements().ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+                              window->Elements().ObjectList()->count() == window->Elements().ElementList->Count();
                    },
                    30000);
     }

@@ -135,8 +135,8 @@ protected:
         QTest::mouseClick(header, Qt::LeftButton);
         const bool listed = QTest::qWaitFor(
             [&] {
-                return window->ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
-                       window->Elements().ObjectList()->count() == window->ElementList->Count() &&
+                return window->Elements().ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+                       window->Elements().ObjectList()->count() == window->Elements().ElementList->Count() &&
                        window->Elements().ObjectList()->count() > 0;
             },
             30000);

@@ -255,8 +255,8 @@ public:
                QTest::qWaitFor(
                    [&] {
                        const int listed = w.Elements().ObjectList()->count();
-                       return w.ElementList && !w.Elements().LoadingOverlay()->isVisible() && listed > 0 &&
-                              listed == w.ElementList->Count();
+                       return w.Elements().ElementList && !w.Elements().LoadingOverlay()->isVisible() && listed > 0 &&
+                              listed == w.Elements().ElementList->Count();
                    },
                    30000);
     }
