@@ -9,7 +9,14 @@
 // Where the code of each concern goes (one class, a file per concern):
 //   MainForm.cpp              construction, destruction (FormDestroy), timers,
 //                             status line, area texts, closing and the exit window
-//   MainFormLayout.cpp        the widgets and where they sit
+//   MainFormLayout.cpp        the widgets and where they sit; the panels'
+//                             widgets are built by the panels and placed here
+//   MainFormElements.*        the object catalogue and the selected element's
+//                             commands: their controls, built and owned there
+//                             (commands/Elements*)
+//   MainFormTiles.*           the surface panel (tiles, colours, colour
+//                             picker) and the tile layout button: their
+//                             controls, built and owned there (commands/Tiles*)
 //   MainFormTexts.cpp         captions and hints from the translation table
 //   MainFormStartup.cpp       the one-time start, activations, the renderer's
 //                             creation, the popups bound at first activation

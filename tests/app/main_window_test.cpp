@@ -15,6 +15,7 @@
 #include "document/ObjectsManager.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
@@ -38,6 +39,7 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -226,6 +228,61 @@ TEST(MainWindow, SurfacePanelPagesSwitch) {
     window.Tiles().onTilesTabClick();
     EXPECT_TRUE(window.Tiles().TilesPage()->isVisible());
     EXPECT_FALSE(window.Tiles().ColourPickerPage()->isVisible());
+}
+
+// The panels build their own controls; the window places them where they
+// always stood: the element commands in the command band between the file
+// commands and the collision switch, the catalogue above the surface panel in
+// the left column, the tile layout button in the view band.
+TEST(MainWindow, ThePanelsControlsStandWhereTheWindowPlacesThem) {
+    TTessavoMainForm1 window;
+    window.resize(1366, 768);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* band = window.findChild<QWidget*>(QStringLiteral("TopBar"));
+    auto* saveView = window.findChild<QWidget*>(QStringLiteral("Image15"));
+    auto* collision = window.findChild<QWidget*>(QStringLiteral("Image16"));
+    ASSERT_TRUE(band && saveView && collision);
+    auto x = [band](const QWidget* w) { return w->mapTo(band, QPoint(0, 0)).x(); };
+    TMainFormElements& elements = window.Elements();
+    const std::vector<const QWidget*> row = {saveView, elements.RaiseButton(), elements.LowerButton(),
+                                             elements.DeleteButton(), collision};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::string name = row[i]->objectName().toStdString();
+        EXPECT_TRUE(band->isAncestorOf(row[i])) << name;
+        EXPECT_TRUE(row[i]->isVisible()) << name;
+        if (i > 0) {
+            EXPECT_GE(x(row[i]), x(row[i - 1]) + row[i - 1]->width()) << name;
+        }
+    }
+    EXPECT_TRUE(band->isAncestorOf(elements.FlipButton()));
+    EXPECT_FALSE(elements.FlipButton()->isVisible()) << "the designer's, hidden in the room";
+    // Spaced as the band's own buttons are.
+    EXPECT_EQ(x(elements.LowerButton()) - x(elements.RaiseButton()) - elements.RaiseButton()->width(),
+              band->layout()->spacing());
+
+    QWidget* catalogue = elements.CataloguePanel();
+    QWidget* surface = window.Tiles().SurfacePanel();
+    EXPECT_EQ(catalogue->parentWidget(), window.LeftPanel());
+    EXPECT_EQ(surface->parentWidget(), window.LeftPanel());
+    EXPECT_LT(catalogue->geometry().bottom(), surface->geometry().top());
+    EXPECT_TRUE(surface->isAncestorOf(window.Tiles().TileList()));
+    EXPECT_TRUE(catalogue->isAncestorOf(elements.ObjectList()));
+
+    auto* viewBand = window.findChild<QWidget*>(QStringLiteral("ViewToolbar"));
+    ASSERT_NE(viewBand, nullptr);
+    EXPECT_TRUE(viewBand->isAncestorOf(window.Tiles().LayoutButtonGroup()));
+    EXPECT_TRUE(window.Tiles().LayoutButtonGroup()->isAncestorOf(window.Tiles().LayoutButton()));
+
+    // The column's shares: the surface panel grows when it is given more.
+    window.SetLeftPanelShares(1, 1);
+    QApplication::processEvents();
+    const int evenSurface = surface->height();
+    window.SetLeftPanelShares(3, 5);
+    QApplication::processEvents();
+    EXPECT_GT(surface->height(), evenSurface);
+    EXPECT_GT(surface->height(), catalogue->height());
 }
 
 // ---- the window with its 3D view ------------------------------------------------
