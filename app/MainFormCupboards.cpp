@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/MainForm.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/forms/AskFileName.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
@@ -129,7 +130,8 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         w.Layout11->setVisible(false);
         w.Text8->setText(_TLUM.GetText(318));
         w.Text6->setVisible(false);
-        for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
+        for (QWidget* c : {static_cast<QWidget*>(w.Tools().DrawWallsButton()),
+                           static_cast<QWidget*>(w.Tools().DivideButton()),
                            static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
                            static_cast<QWidget*>(w.Rectangle3), w.Layout13, static_cast<QWidget*>(w.Image32),
                            static_cast<QWidget*>(w.Image33)})
@@ -151,7 +153,8 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         w.Text8->setText(_TLUM.GetText(283));
         w.Layout11->setVisible(true);
         w.Splitter1->setVisible(true);
-        for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
+        for (QWidget* c : {static_cast<QWidget*>(w.Tools().DrawWallsButton()),
+                           static_cast<QWidget*>(w.Tools().DivideButton()),
                            static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
                            static_cast<QWidget*>(w.Rectangle3), w.Layout13})
             if (c)

@@ -1,5 +1,6 @@
 // Every caption and hint of the main window, by text number.
 #include "app/MainForm.h"
+#include "app/MainFormToolsPanel.h"
 
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
@@ -22,14 +23,15 @@ void TTessavoMainForm1::ApplyTexts() {
         {Image10, 30},       {Image11, 31},         {Image15, 32},          {Image18, 36},
         {Image4, 37},        {WallPropertiesButton, 38}, {ZoomOutTool, 39}, {ZoomInTool, 40},
         {Text8, 45},         {Text9, 46},           {SingleTileImage, 123}, {TilesB2, 124},
-        {Image13, 157},      {ZoomAreaTool, 158},   {Image19, 182},         {Image24, 183},
+        {Image19, 182},      {Image24, 183},
         {Image25, 184},      {Image12, 201},        {Image28, 206},         {Text1, 207},
         {Text2, 208},        {TileProducentComboBox, 209}, {TileCollectionComboBox, 210},
         {TileSubCollectionCombobox, 211}, {TileAngleLayout, 212}, {RadioButton1, 212},
-        {RadioButton2, 212}, {RadioButton3, 212},   {Image14, 234},         {Text6, 320},
+        {RadioButton2, 212}, {RadioButton3, 212},   {Text6, 320},
         {Image35, 333},
     };
     for (const auto& [widget, number] : hints) widget->setToolTip(T(number));
+    toolsPanel_->ApplyTexts();
 
     // Action hints and menu captions.
     ShowMeasuringLines->setToolTip(T(159));

@@ -9,6 +9,7 @@
 #include "tests/support/x_input.h"
 
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/IsometricProjectionForm.h"
@@ -212,7 +213,7 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     ASSERT_TRUE(StartInRoom());
     Kamera& camera = hands->View()->GetCamera();
     auto settled = [&] {
-        return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
+        return QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000);
     };
     QPushButton* planTab = window->ProjectsAndViews().PlanTab();
     const QPoint tab = Global(planTab, planTab->rect().center());
