@@ -6,10 +6,10 @@
 #include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormTools.h"
 
 #include "app/BackgroundTask.h"
 #include "app/MainFormViews.h"
-#include "app/ViewMouseTool.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "app/forms/GoodbyeForm.h"
@@ -21,9 +21,6 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
-#include "view3d/input/DraggedElementOverlay.h"
-#include "view3d/input/ViewMouse.h"
-#include "view3d/input/WalkCamera.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,14 +49,16 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
 
     // 1-2: no start-up project, no list; the document, the rulers and the
     // view's panel. The panels build their own controls, which the layout
-    // places.
+    // places; the tools panel's tools come with the document.
     ElementsUi = std::make_unique<TMainFormElements>(*this, ViewDropTargets, popupTimer, ShowPopupTimer);
     TilesPanel = new tessavo::app::TilesPanel(*this, ViewDropTargets, Timer4);
+    toolsHost_ = std::make_unique<ToolsHost>(*this);
+    toolsPanel_ = std::make_unique<tessavo::app::ToolsPanel>(*toolsHost_);
     BuildLayout();
     CreateActions();
     Document = std::make_unique<TObjectsManager>();
     Document->SetHost(this);
-    MakeEditorTools();
+    toolsPanel_->MakeTools(*Document);
     CreateRulers();
     // 3: texts.
     ApplyTexts();
@@ -141,19 +140,17 @@ void TTessavoMainForm1::FormDestroy() {
     }
     ElementsUi->ElementList.reset();
     tileCatalogueTask_.reset();
-    // 4: the command and the tools, then the document with its renderer,
-    // whose GL names go while the panel's context is still there.
+    // 4: the command and the tools with their dialogs, then the document
+    // with its renderer, whose GL names go while the panel's context is
+    // still there. The walk camera and the drag overlay the renderer held go
+    // with the tools panel.
     newProject_.reset();
-    tools_.reset();
-    viewMouseTool_.reset();
-    viewMouse_.reset();
+    toolsPanel_->ReleaseTools();
     if (ViewPanel) {
         ViewPanel->OnPaint = nullptr;
         ViewPanel->OnContextLost = nullptr;
     }
     Document.reset();
-    walkCamera_.reset();
-    draggedElementOverlay_.reset();
     EditingActive = false;
     if (NetModule && NetModule->Host() == this) NetModule->SetHost(nullptr);
 }
@@ -266,7 +263,7 @@ void TTessavoMainForm1::BringToFront() {
 
 bool TTessavoMainForm1::FormCloseQuery() {
     // Only a project with changes asks.
-    return !tools_ || tools_->FormCloseQuery();
+    return toolsPanel_->FormCloseQuery();
 }
 
 int TTessavoMainForm1::AskGoodbye() {

@@ -22,9 +22,12 @@
 //                             creation, the popups bound at first activation
 //   MainFormView.cpp          the 3D view: its panel, rulers, editing mode, the
 //                             key hook, what the view asks (TViewHost)
-//   MainFormTools.cpp         the editing tools (commands/EditorTools) on the
-//                             view's panel, their buttons and dialogs, the key
-//                             table, what the tools ask (TEditorToolsWindow)
+//   MainFormToolsPanel.*      the tools panel: the editing tools
+//                             (commands/EditorTools) on the view's panel, their
+//                             buttons and dialogs, the view's mouse, the
+//                             walk-through's keys and mouse look, the key table
+//   MainFormTools.*           what the tools panel asks of the window
+//                             (ToolsPanelWindow), the window's key entry
 //   MainFormDocument.cpp      what the document asks (TDocumentHost), the wait
 //                             window around long work
 //   MainFormDownloads.cpp     what the download workers ask (TDownloadWorkerHooks)
@@ -44,8 +47,9 @@
 // The window owns the project document (Document) and, through it, the 3D
 // view's renderer, made on the view's panel at the first activation. It is
 // the host of the download service (status texts), of the view (TViewHost),
-// of the document (TDocumentHost), of the download workers
-// (TDownloadWorkerHooks) and of the editing tools (TEditorToolsWindow).
+// of the document (TDocumentHost) and of the download workers
+// (TDownloadWorkerHooks); the tools panel (Tools()) asks it through
+// ToolsPanelWindow.
 //
 // Start-up (app/Program.cpp) calls, in this order: the constructor,
 // SetCatalogueServer, LoadDatabaseListAtStartup; the latter starts the
@@ -54,7 +58,7 @@
 // is on the GUI thread.
 
 #include "app/ViewDrops.h"
-#include "app/commands/EditorTools.h"
+#include "app/ViewInput.h"
 #include "document/DocumentHost.h"
 #include "net/DownloadThreads.h"
 #include "net/NetModule.h"
@@ -99,14 +103,8 @@ namespace tessavo::app {
 class BackgroundTask;
 class NewProjectCommand;
 class TilesPanel;
-class ViewMouseTool;
+class ToolsPanel;
 }  // namespace tessavo::app
-
-namespace view3d::input {
-class TDraggedElementOverlay;
-class TViewMouse;
-class TWalkCamera;
-}  // namespace view3d::input
 
 namespace tessavo::tools {
 class TRuler;
@@ -126,8 +124,7 @@ class TTessavoMainForm1 : public QWidget,
                           public TNetModuleHost,
                           public TViewHost,
                           public TDocumentHost,
-                          public TDownloadWorkerHooks,
-                          public tessavo::app::TEditorToolsWindow {
+                          public TDownloadWorkerHooks {
     Q_OBJECT
 public:
     explicit TTessavoMainForm1(QWidget* parent = nullptr);
@@ -160,7 +157,7 @@ public:
     // ======== the new-project command (commands/NewProject.*) ========
     // Starts the command; its steps run on in the event loop
     // (NewProject().Execute() says whether it started).
-    void onNewProjectExecute() override;
+    void onNewProjectExecute();
     tessavo::app::NewProjectCommand& NewProject() { return *newProject_; }
     // The room start window of the run under way; null when none is open.
     tessavo::tools::TWallsEditor1* RoomStartWindow() const;
@@ -173,7 +170,7 @@ public:
     void CreateViewPanel(int samples);
     void UpdateRulers();
     void OnViewPanelResize();
-    void OnViewPanelPaint() override;
+    void OnViewPanelPaint();
     // Binds the view and the key hook and rebuilds the scene.
     void EnterEditingMode();
     // The view's frame now (the document's repaint request).
@@ -186,28 +183,21 @@ public:
     bool ApplicationEvents2Message(QKeyEvent* event);
     void NoteKeyPress(QKeyEvent* event);
 
-    // ======== editing tools and keys (MainFormTools.cpp) ========
-    tessavo::app::EditorTools& Tools() { return *tools_; }
-    // Ends the current tool and returns to tool 0 (select and move).
-    void EndEditorTool();
+    // ======== editing tools and keys (MainFormToolsPanel.*, MainFormTools.*) ========
+    // The tools panel: the editing tools, their buttons and dialogs, the
+    // view's mouse and the key table.
+    tessavo::app::ToolsPanel& Tools() { return *toolsPanel_; }
     // The window's key table (keys no control of the window took).
     void FormKeyDown(const tessavo::app::ViewKeyInput& key);
-    // ---- what the tools ask (TEditorToolsWindow) ----
-    void SetToolButtonActive(int tool, bool active) override;
-    void ShowToolDialog(int tool) override;
-    void HideToolDialog(int tool) override;
-    void DivideDialogSelectionChanged() override;
-    // The element commands, printing and the lighting view arrive with
-    // their features; until then these do nothing.
-    void RotateSelectedElement(float degrees) override;
-    void SelectedUpExecute() override;
-    void SelectedDownExecute() override;
-    void onDeleteElementToolClick() override;
-    bool IsPopupFormVisible() const override;  // MainFormElements.cpp
-    void HidePopupForm() override;
-    void onPrintGlScene() override;
-    void onLightsOn() override;
-    bool TextFieldHasFocus() const override;
+    // ---- the commands of the key table that are the window's ----
+    void RotateSelectedElement(float degrees);  // MainFormElements.cpp
+    void SelectedUpExecute();
+    void SelectedDownExecute();
+    void onDeleteElementToolClick();
+    bool IsPopupFormVisible() const;
+    void HidePopupForm();
+    void onPrintGlScene();
+    void onLightsOn();  // MainFormViews.cpp
 
     // ======== status line and areas (MainForm.cpp) ========
     void SetStatusHint(int textNumber) override;
@@ -231,12 +221,12 @@ public:
     // asks through the exit window (AskGoodbye).
     bool FormCloseQuery();
     // Shows the exit window: 0 yes, 1 no, 3 closed with its close mark.
-    int AskGoodbye() override;
+    int AskGoodbye();
 
     // ======== what the 3D view asks (TViewHost; MainFormView.cpp) ========
     void MoveZoomBarBy(float amount) override;
     void HideBusyLayout() override;
-    int CurrentTool() const override { return tools_->CurrentTool(); }
+    int CurrentTool() const override;
     bool GetZoomWindowRect(float corners[4]) const override;
     TToolOverlay* GetActiveToolOverlay() override;
     int BrightnessPosition() const override;
@@ -443,9 +433,6 @@ private:
     QPushButton* Text2 = nullptr;  // 3D tab
     QPushButton* Text6 = nullptr;  // lighting tab
     QPushButton* Text4 = nullptr;  // cupboard tab (hidden)
-    tessavo::ui::PictureButton* ZoomAreaTool = nullptr;
-    tessavo::ui::PictureButton* Image13 = nullptr;  // draw walls
-    tessavo::ui::PictureButton* Image14 = nullptr;  // divide
     tessavo::ui::PictureButton* ZoomOutTool = nullptr;
     tessavo::ui::TrackBar* ZoomBar = nullptr;
     tessavo::ui::PictureButton* ZoomInTool = nullptr;
@@ -522,8 +509,6 @@ private:
     void CreateActions();
     void BindTimers();
     void BindViewPanel();
-    void BindViewMouse();
-    void MakeEditorTools();
     void FormDestroy();
     void MakeNewProjectCommand();
     // Makes the renderer on the panel and hands it to the document when
@@ -539,11 +524,11 @@ private:
     class NewProjectHost;
     std::unique_ptr<NewProjectHost> newProjectHost_;
     std::unique_ptr<tessavo::app::NewProjectCommand> newProject_;
-    std::unique_ptr<tessavo::app::EditorTools> tools_;
-    std::unique_ptr<view3d::input::TViewMouse> viewMouse_;
-    std::unique_ptr<tessavo::app::ViewMouseTool> viewMouseTool_;
-    std::unique_ptr<view3d::input::TWalkCamera> walkCamera_;
-    std::unique_ptr<view3d::input::TDraggedElementOverlay> draggedElementOverlay_;
+    // What the tools panel asks of the window (MainFormTools.*), and the
+    // panel; made first, its buttons go into the view band.
+    class ToolsHost;
+    std::unique_ptr<ToolsHost> toolsHost_;
+    std::unique_ptr<tessavo::app::ToolsPanel> toolsPanel_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
     // The tile catalogue load's last report, kept while it runs quietly.

@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/forms/AskFileName.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
@@ -133,7 +134,8 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         w.Elements().ShowCategoryArea(false);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(318));
         w.Text6->setVisible(false);
-        for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
+        for (QWidget* c : {static_cast<QWidget*>(w.Tools().DrawWallsButton()),
+                           static_cast<QWidget*>(w.Tools().DivideButton()),
                            static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
                            static_cast<QWidget*>(w.Rectangle3), w.Layout13, static_cast<QWidget*>(w.Image32),
                            static_cast<QWidget*>(w.Image33)})
@@ -154,7 +156,8 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         w.Tiles().TilesTab()->setVisible(true);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(283));
         w.Elements().ShowCategoryArea(true);
-        for (QWidget* c : {static_cast<QWidget*>(w.Image13), static_cast<QWidget*>(w.Image14),
+        for (QWidget* c : {static_cast<QWidget*>(w.Tools().DrawWallsButton()),
+                           static_cast<QWidget*>(w.Tools().DivideButton()),
                            static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
                            static_cast<QWidget*>(w.Rectangle3), w.Layout13})
             if (c)

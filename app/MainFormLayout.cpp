@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormWidgets.h"
 
 #include "app/ViewPanel.h"
@@ -195,10 +196,7 @@ void TTessavoMainForm1::BuildLayout() {
     rows->addWidget(ViewCommands, 0, 1);
     QFrame* afterTabs = separator(ViewCommands);
     band->addWidget(afterTabs);
-    ZoomAreaTool = toolButton(ViewCommands, "ZoomAreaTool", "zoom-window");
-    Image13 = toolButton(ViewCommands, "Image13", "draw-walls");
-    Image14 = toolButton(ViewCommands, "Image14", "divide");
-    for (QWidget* w : {ZoomAreaTool, Image13, Image14}) band->addWidget(w);
+    band->addWidget(toolsPanel_->BuildToolButtons(ViewCommands));
     band->addWidget(separator(ViewCommands));
     ZoomOutTool = toolButton(ViewCommands, "ZoomOutTool", "zoom-out");
     ZoomBar = new tessavo::ui::TrackBar(Qt::Horizontal, ViewCommands);

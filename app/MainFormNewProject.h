@@ -2,6 +2,7 @@
 // What the new-project command (commands/NewProject.h) asks of the main
 // window; made by the window's constructor (MainFormNewProject.cpp).
 #include "app/MainForm.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/commands/NewProject.h"
 
 class TTessavoMainForm1::NewProjectHost final : public tessavo::app::TNewProjectWindow {
@@ -10,7 +11,7 @@ public:
 
     std::unique_ptr<tessavo::app::TRoomStartWindow> MakeStartWindow(TWalls* walls) override;
     void HideElementPopups() override { w.HideElementPopups(); }
-    void EndEditorTool() override { w.EndEditorTool(); }
+    void EndEditorTool() override { w.Tools().EndEditorTool(); }
     void ShowNewProjectName(const QString& name) override;
     void ShowWaitWindow(int textNumber, bool progressBar) override { w.ShowWaitWindow(textNumber, progressBar); }
     void HideWaitWindow() override { w.HideWaitWindow(); }

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "platform/trace/Trace.h"
 
+#include "app/MainFormToolsPanel.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "catalogue/ListaBaz.h"
@@ -97,7 +98,7 @@ bool TTessavoMainForm1::InitOpenGLOnce() {
     }
     tessavo::platform::Trace("app", "wszystko_gra");
     tessavo::platform::Trace("app", "view context: " + ViewPanel->ContextDescription());
-    EndEditorTool();
+    toolsPanel_->EndEditorTool();
     return true;
 }
 

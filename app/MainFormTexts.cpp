@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
@@ -23,13 +24,14 @@ void TTessavoMainForm1::ApplyTexts() {
         {Image8, 26},        {Image16, 28},          {Image31, 29},
         {Image10, 30},       {Image11, 31},         {Image15, 32},
         {ZoomOutTool, 39}, {ZoomInTool, 40},
-        {Image13, 157},      {ZoomAreaTool, 158},   {Image19, 182},         {Image24, 183},
+        {Image19, 182},         {Image24, 183},
         {Image25, 184},      {Image12, 201},        {Image28, 206},         {Text1, 207},
         {Text2, 208},
-        {Image14, 234},         {Text6, 320},
+        {Text6, 320},
         {Image35, 333},
     };
     for (const auto& [widget, number] : hints) widget->setToolTip(T(number));
+    toolsPanel_->ApplyTexts();
 
     // Action hints and menu captions.
     ShowMeasuringLines->setToolTip(T(159));

@@ -5,6 +5,7 @@
 #include "platform/trace/Trace.h"
 
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "document/ObjectsManager.h"
@@ -170,8 +171,8 @@ bool TTessavoMainForm1::CreateRenderer() {
     }
     renderer->SetHost(this);
     renderer->SetPhotoHook(photoHook_);
-    renderer->SetWalkCameraDriver(walkCamera_.get());
-    renderer->SetDraggedElementOverlay(draggedElementOverlay_.get());
+    renderer->SetWalkCameraDriver(toolsPanel_->WalkCamera());
+    renderer->SetDraggedElementOverlay(toolsPanel_->DraggedElementOverlay());
     renderer->Resize(surface.width(), surface.height());
     Document->SetRenderer(std::move(renderer));
     Document->CreateViewRecord();
@@ -200,10 +201,7 @@ void TTessavoMainForm1::EnterEditingMode() {
 
     ShowWaitWindow(14, true);
     TMyOpenGL* view = GetRenderer();
-    if (view) {
-        view->State().selectedId = -1;
-        view->State().selectedFace = -1;
-    }
+    if (view) view->State().ClearSelection();
     TilesPanel->HideLayoutButton();
     if (view) {
         view->InvalidateAllObjects();
@@ -223,7 +221,7 @@ void TTessavoMainForm1::EnterEditingMode() {
     }
     // The surface panel follows what is selected in the view.
     if (TilesStarted()) TilesPanel->BindToView();
-    BindViewMouse();
+    toolsPanel_->BindViewMouse();
     if (!editingHookInstalled_) {
         qApp->installEventFilter(this);
         editingHookInstalled_ = true;
@@ -235,15 +233,15 @@ void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event) {
     // typed into before its release arrives somewhere else. The release may
     // pass here more than once (once for each parent it is offered to), so
     // the mark stays until the next press.
-    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = TextFieldHasFocus();
-    if (event->key() == Qt::Key_Delete) deleteTypedInField_ = TextFieldHasFocus();
+    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = tessavo::app::TextFieldFocused();
+    if (event->key() == Qt::Key_Delete) deleteTypedInField_ = tessavo::app::TextFieldFocused();
 }
 
 bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
     // A held key repeats its press, not its release: it acts once, when let go.
     if (event->isAutoRepeat()) return false;
     if (event->key() == Qt::Key_Escape) {
-        const bool typedInField = escapeTypedInField_ || TextFieldHasFocus();
+        const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldFocused();
         if (typedInField) return false;
         if (TMyOpenGL* view = GetRenderer()) {
             view->State().ClearSelection();
@@ -253,7 +251,7 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
         return true;
     }
     if (event->key() == Qt::Key_Delete) {
-        const bool typedInField = deleteTypedInField_ || TextFieldHasFocus();
+        const bool typedInField = deleteTypedInField_ || tessavo::app::TextFieldFocused();
         if (typedInField) return false;
         QAction* deleteTile = TilesPanel->DeleteDecorativeTileAction();
         if (deleteTile->isEnabled()) deleteTile->trigger();

@@ -4,6 +4,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/ViewPanel.h"
 #include "app/forms/AboutForm.h"
 #include "app/forms/AskFileName.h"
@@ -38,7 +39,7 @@ TMainFormViews::TMainFormViews(TTessavoMainForm1& window)
       window_(window),
       links_(tessavo::app::ReadEditionSettings()),
       projects_(*window.Document, *this),
-      views_(*window.Document, *this, window.Tools().ZoomWindow().Animation()),
+      views_(*window.Document, *this, window.Tools().Commands().ZoomWindow().Animation()),
       switches_(*window.Document, *this) {
     // The area texts and the brightness bar come and go with the lighting
     // view: their room is kept, so that the 3D view is not resized under
@@ -138,7 +139,7 @@ void TMainFormViews::LeaveCupboardMode() {
 
 void TMainFormViews::ShowViewBand(bool threeD) {
     TTessavoMainForm1& w = window_;
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Image33, w.Layout23, w.Image27, w.ZoomAreaTool, w.Layout13})
+    for (QWidget* c : std::initializer_list<QWidget*>{w.Image33, w.Layout23, w.Image27, w.Tools().ZoomAreaButton(), w.Layout13})
         c->setVisible(threeD);
     w.Image32->setVisible(!threeD);
     w.Text1->setChecked(!threeD);
@@ -189,20 +190,13 @@ void TMainFormViews::SetWalkThroughInput(bool walking) {
         // The walker's Esc is seen inside a frame that one of the panel's own
         // handlers asked for: they are put back once that handler has returned.
         QTimer::singleShot(0, this, [this] {
-            if (!views_.WalkThroughActive()) window_.BindViewMouse();
+            if (!views_.WalkThroughActive()) window_.Tools().BindViewMouse();
         });
         return;
     }
     // Buttons do nothing; moves turn the walker (the panel's move handler
     // knows the walk-through); keys steer it, not the window's key table.
-    w.ViewPanel->OnMouseDown = nullptr;
-    w.ViewPanel->OnMouseUp = nullptr;
-    w.ViewPanel->OnClick = nullptr;
-    w.ViewPanel->OnDblClick = nullptr;
-    w.ViewPanel->OnKeyDown = [this](const tessavo::app::ViewKeyInput& key) {
-        window_.walkCamera_->NoteKeyPressed(key.virtualKey);
-        window_.RepaintView();
-    };
+    w.Tools().BindWalkThroughInput();
     w.ViewPanel->setFocus();
     QCursor::setPos(w.width() / 2, w.height() / 2);
     walkFrames_.start();
@@ -224,7 +218,7 @@ void TMainFormViews::WalkFrame() {
     }
 }
 
-void TMainFormViews::EndEditorTool() { window_.EndEditorTool(); }
+void TMainFormViews::EndEditorTool() { window_.Tools().EndEditorTool(); }
 
 void TMainFormViews::SetEditorTool(int tool) { window_.Tools().SetEditorTool(tool); }
 
@@ -388,6 +382,4 @@ tessavo::ui::PictureButton* TMainFormViews::CollisionButton() const { return win
 QWidget* TMainFormViews::BrightnessControls() const { return window_.Layout21; }
 tessavo::ui::TrackBar* TMainFormViews::BrightnessBar() const { return window_.TrackBar1; }
 bool TMainFormViews::BrightnessChangePending() const { return window_.TimerChangeBrightness.isActive(); }
-tessavo::ui::PictureButton* TMainFormViews::DrawWallsButton() const { return window_.Image13; }
-tessavo::ui::PictureButton* TMainFormViews::DivideButton() const { return window_.Image14; }
 QAction* TMainFormViews::ReflectionUpAction() const { return window_.ReflectionUp1; }

@@ -109,9 +109,6 @@ public:
     QWidget* BrightnessControls() const;
     tessavo::ui::TrackBar* BrightnessBar() const;
     bool BrightnessChangePending() const;
-    // The editing tools' buttons.
-    tessavo::ui::PictureButton* DrawWallsButton() const;
-    tessavo::ui::PictureButton* DivideButton() const;
     // The floor's reflection one step up.
     QAction* ReflectionUpAction() const;
 

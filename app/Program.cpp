@@ -18,8 +18,6 @@
 #include "platform/ui/Style.h"
 #include "render/frontend/Tessavo2Render.h"
 #include "resources/Tlumaczenie.h"
-#include "tools/forms/DialogDzieleniaScian.h"
-#include "tools/forms/DialogRysowaniaSciany.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -145,11 +143,7 @@ bool TessavoProgram::createForms() {
     dataModuleHttp_ = std::make_unique<TDataModuleHTTP>();  // 8
     formStatus_ = std::make_unique<TFormStatus>();  // 14
     FormStatus = formStatus_.get();
-    // 17 and 29: the tools' dialogs speak to the window's current tool.
-    newWallDialog_ = std::make_unique<tessavo::tools::TDialogRysowaniaScianyForm>(&mainForm_->Tools(), mainForm_.get());
-    tessavo::tools::DialogRysowaniaScianyForm = newWallDialog_.get();
-    divideDialog_ = std::make_unique<tessavo::tools::TDialogDzieleniaScianForm>(&mainForm_->Tools(), mainForm_.get());
-    tessavo::tools::DialogDzieleniaScianForm = divideDialog_.get();
+    // 17 and 29: the tools' dialogs come with the main window's tools panel.
     goodbye_ = std::make_unique<TGoodbyeForm>(mainForm_.get());  // 32
     GoodbyeForm = goodbye_.get();
     return true;
@@ -273,11 +267,6 @@ void TessavoProgram::Shutdown() {
     }
     goodbye_.reset();
     GoodbyeForm = nullptr;
-    // The tools' dialogs go before the tools they speak to.
-    tessavo::tools::DialogRysowaniaScianyForm = nullptr;
-    tessavo::tools::DialogDzieleniaScianForm = nullptr;
-    newWallDialog_.reset();
-    divideDialog_.reset();
     mainForm_.reset();
     TessavoMainForm1 = nullptr;
     if (CatalogueList) {

@@ -29,11 +29,6 @@ class TGoodbyeForm;
 class TNetModule;
 class TTessavoMainForm1;
 
-namespace tessavo::tools {
-class TDialogDzieleniaScianForm;
-class TDialogRysowaniaScianyForm;
-}  // namespace tessavo::tools
-
 // What the command line asks for.
 struct ProgramOptions {
     // --server URL: the catalogue server instead of the one in the settings.
@@ -100,8 +95,6 @@ private:
     std::unique_ptr<TDataModule3> dataModule3_;
     std::unique_ptr<TDataModuleHTTP> dataModuleHttp_;
     std::unique_ptr<TFormStatus> formStatus_;
-    std::unique_ptr<tessavo::tools::TDialogRysowaniaScianyForm> newWallDialog_;
-    std::unique_ptr<tessavo::tools::TDialogDzieleniaScianForm> divideDialog_;
     std::unique_ptr<TGoodbyeForm> goodbye_;
     std::unique_ptr<TNetModule> netModule_;
     bool started_ = false;

@@ -9,6 +9,7 @@
 #include "tests/support/x_input.h"
 
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/IsometricProjectionForm.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
 #include "tools/ZoomWindow.h"
+#include "tools/forms/DialogRysowaniaSciany.h"
 #include "view3d/CameraAnimation.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
@@ -212,7 +214,7 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     ASSERT_TRUE(StartInRoom());
     Kamera& camera = hands->View()->GetCamera();
     auto settled = [&] {
-        return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
+        return QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000);
     };
     QPushButton* planTab = window->ProjectsAndViews().PlanTab();
     const QPoint tab = Global(planTab, planTab->rect().center());
@@ -271,6 +273,52 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     EXPECT_FALSE(camera.IsPerspective()) << "the zoom bar";
     EXPECT_LT(camera.GetVisibleHalfHeight(), half);
     Screenshot(*window, QStringLiteral("hands_top_view_zoomed"));
+}
+
+TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscEndsTheTool) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
+    if (QWidget* popup = window->IsometricPopup()) popup->hide();  // clear of the view
+    TObjectsManager& document = hands->Doc();
+    const int walls = document.walls->SegmentCount();
+
+    tessavo::ui::PictureButton* button = window->Tools().DrawWallsButton();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(button, button->rect().center())); }));
+    ASSERT_EQ(window->CurrentTool(), 2);
+    QWidget* dialog = window->Tools().NewWallDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(button->isActive());
+    EXPECT_EQ(window->HintText(), _TLUM.GetText(254));
+
+    // A metre of wall across the room's middle, where the frame shows it.
+    window->RepaintView();
+    const Punkt centre = document.ComputeRoomCentre();
+    const auto a = hands->PixelOf(Punkt(centre.x - 0.5, centre.y, 0.0));
+    const auto b = hands->PixelOf(Punkt(centre.x + 0.5, centre.y, 0.0));
+    ASSERT_TRUE(a && b);
+    ASSERT_GT((*b - *a).manhattanLength(), 40) << "the metre shows on the view";
+    for (QPoint p : {*a, *b})
+        ASSERT_FALSE(dialog->frameGeometry().contains(OnView(p))) << "the dialog covers the floor's middle";
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(OnView(*a), 4);
+        x.Click(OnView(*a));
+        x.MoveTo(OnView(*b), 8);
+        x.Click(OnView(*b));
+    }, 300));
+    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.modified);
+    Screenshot(*window, QStringLiteral("hands_draw_walls"));
+
+    // Esc through the X server ends the tool: its dialog goes, its button rests.
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_EQ(window->CurrentTool(), 0);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(button->isActive());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(OnView(*a)); }));
+    EXPECT_EQ(document.walls->SegmentCount(), walls + 1) << "a click of the view's own selects";
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the first. Under xvfb-run.
 #include "tests/app/program_fixture.h"
 
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
@@ -263,16 +264,16 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // On a busy machine the camera may still be on its way to the room: the
     // clicks below must meet the floor where the finished frame shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
     TObjectsManager& document = *window->Document;
     const int walls = document.walls->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.
-    QTest::mouseClick(window->ProjectsAndViews().DrawWallsButton(), Qt::LeftButton);
+    QTest::mouseClick(window->Tools().DrawWallsButton(), Qt::LeftButton);
     EXPECT_EQ(window->CurrentTool(), 2);
-    ASSERT_NE(tessavo::tools::DialogRysowaniaScianyForm, nullptr);
-    EXPECT_TRUE(tessavo::tools::DialogRysowaniaScianyForm->isVisible());
+    ASSERT_NE(window->Tools().NewWallDialog(), nullptr);
+    EXPECT_TRUE(window->Tools().NewWallDialog()->isVisible());
     EXPECT_FALSE(window->HintText().isEmpty());
 
     // Two clicks on the floor, a metre apart about the room's middle, where
@@ -311,7 +312,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     // Esc ends the tool: the view's own mouse handling is back.
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(window->CurrentTool(), 0);
-    EXPECT_FALSE(tessavo::tools::DialogRysowaniaScianyForm->isVisible());
+    EXPECT_FALSE(window->Tools().NewWallDialog()->isVisible());
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
     EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
     EXPECT_TRUE(dialogs.messages().empty());

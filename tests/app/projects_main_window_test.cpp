@@ -11,6 +11,7 @@
 #include "tests/app/program_fixture.h"
 
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "catalogue/ElemBase.h"
@@ -65,7 +66,7 @@ protected:
     }
     TObjectsManager& Doc() const { return *window->Document; }
     TMyOpenGL* View() const { return window->GetRenderer(); }
-    TCameraAnimation& Animation() const { return window->Tools().ZoomWindow().Animation(); }
+    TCameraAnimation& Animation() const { return window->Tools().Commands().ZoomWindow().Animation(); }
     bool WaitForCamera() {
         return QTest::qWaitFor([&] { return !Animation().IsRunning(); }, 10000);
     }

@@ -13,6 +13,7 @@
 
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/KaflePropForm.h"
@@ -72,7 +73,7 @@ protected:
             [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000);
     }
     bool WaitForCamera() {
-        return QTest::qWaitFor([&] { return !window->Tools().ZoomWindow().Animation().IsRunning(); }, 10000);
+        return QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000);
     }
     static void Type(QLineEdit* edit, const QString& keys) {
         edit->setFocus();
@@ -167,19 +168,19 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);  // the top view
         ASSERT_TRUE(WaitForCamera());
-        QTest::mouseClick(window->ProjectsAndViews().DivideButton(), Qt::LeftButton);
+        QTest::mouseClick(window->Tools().DivideButton(), Qt::LeftButton);
         ASSERT_EQ(window->CurrentTool(), 3);
-        ASSERT_NE(tessavo::tools::DialogDzieleniaScianForm, nullptr);
-        tessavo::tools::DialogDzieleniaScianForm->PageControlPodlogiSciany->setCurrentIndex(
+        ASSERT_NE(window->Tools().DivideDialog(), nullptr);
+        window->Tools().DivideDialog()->PageControlPodlogiSciany->setCurrentIndex(
             tessavo::tools::TDialogDzieleniaScianForm::kWallsPage);
-        ASSERT_EQ(window->Tools().GetActiveToolParameter(3, "CODZIELIMY"), "SCIANY");
+        ASSERT_EQ(window->Tools().Commands().GetActiveToolParameter(3, "CODZIELIMY"), "SCIANY");
         const auto at = hands->PixelOf(PlanToScene(back.MidX() + back.nx * 40, back.MidY() + back.ny * 40));
         ASSERT_TRUE(at);
         QTest::mouseMove(window->View(), *at);
         QTest::mousePress(window->View(), Qt::LeftButton, {}, *at);
         QTest::mouseRelease(window->View(), Qt::LeftButton, {}, *at);
         Shot(2, "divided_top");
-        window->EndEditorTool();
+        window->Tools().EndEditorTool();
         EXPECT_EQ(window->CurrentTool(), 0);
         EXPECT_GT(Doc().walls->SegmentCount(), before);
         for (int i : hands->RoomWalls()) {

@@ -18,8 +18,6 @@
 
 namespace tessavo::tools {
 
-TDialogDzieleniaScianForm* DialogDzieleniaScianForm = nullptr;
-
 namespace {
 
 constexpr int kTitleHeight = 23;

@@ -89,7 +89,4 @@ private:
     TToolHost* host_;
 };
 
-// The program's divide dialog (null when none).
-extern TDialogDzieleniaScianForm* DialogDzieleniaScianForm;
-
 }  // namespace tessavo::tools

@@ -14,8 +14,6 @@
 
 namespace tessavo::tools {
 
-TDialogRysowaniaScianyForm* DialogRysowaniaScianyForm = nullptr;
-
 namespace {
 
 constexpr int kTitleHeight = 27;

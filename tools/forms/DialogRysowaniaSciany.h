@@ -61,7 +61,4 @@ private:
     TToolHost* host_;
 };
 
-// The program's new-wall dialog (null when none).
-extern TDialogRysowaniaScianyForm* DialogRysowaniaScianyForm;
-
 }  // namespace tessavo::tools

@@ -1,0 +1,228 @@
+#include "app/MainFormToolsPanel.h"
+
+#include "app/MainFormWidgets.h"
+#include "app/ViewMouseTool.h"
+#include "app/ViewPanel.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "tools/forms/DialogDzieleniaScian.h"
+#include "tools/forms/DialogRysowaniaSciany.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/input/DraggedElementOverlay.h"
+#include "view3d/input/ViewMouse.h"
+#include "view3d/input/WalkCamera.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace tessavo::app {
+
+bool TextFieldFocused() {
+    QWidget* focused = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused) ||
+           qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
+}
+
+ToolsPanel::ToolsPanel(ToolsPanelWindow& window) : window_(window) {}
+
+ToolsPanel::~ToolsPanel() { ReleaseTools(); }
+
+// ---- building ----------------------------------------------------------------------
+
+QWidget* ToolsPanel::BuildToolButtons(QWidget* parent) {
+    QHBoxLayout* row = nullptr;
+    ToolButtonsGroup = group(parent, "ToolButtons", &row);
+    row->setSpacing(3);  // as the band's own commands
+    ZoomAreaTool = toolButton(ToolButtonsGroup, "ZoomAreaTool", "zoom-window");
+    Image13 = toolButton(ToolButtonsGroup, "Image13", "draw-walls");
+    Image14 = toolButton(ToolButtonsGroup, "Image14", "divide");
+    for (QWidget* w : {ZoomAreaTool, Image13, Image14}) row->addWidget(w);
+    // Clicks before the tools exist do nothing.
+    connect(ZoomAreaTool, &QAbstractButton::clicked, this, [this] {
+        if (tools_) tools_->onZoomAreaToolClick();
+    });
+    connect(Image13, &QAbstractButton::clicked, this, [this] {
+        if (tools_) tools_->onDrawWallToolClick();
+    });
+    connect(Image14, &QAbstractButton::clicked, this, [this] {
+        if (tools_) tools_->onDivideToolClick();
+    });
+    return ToolButtonsGroup;
+}
+
+void ToolsPanel::ApplyTexts() {
+    const std::pair<QWidget*, int> hints[] = {{Image13, 157}, {ZoomAreaTool, 158}, {Image14, 234}};
+    for (const auto& [widget, number] : hints)
+        if (widget) widget->setToolTip(_TLUM.GetText(number));
+}
+
+void ToolsPanel::MakeTools(TObjectsManager& document) {
+    if (tools_) return;
+    document_ = &document;
+    walkCamera_ = std::make_unique<view3d::input::TWalkCamera>(
+        document, view3d::input::TWalkCamera::Platform{
+                      [this](int virtualKey) {
+                          ::ViewPanel* view = window_.View();
+                          return view && view->IsKeyDown(virtualKey);
+                      },
+                      [](int x, int y) { QCursor::setPos(x, y); }});
+    draggedElementOverlay_ = std::make_unique<view3d::input::TDraggedElementOverlay>(document);
+    viewMouse_ = std::make_unique<view3d::input::TViewMouse>(document);
+    viewMouseTool_ = std::make_unique<ViewMouseTool>(*viewMouse_, [this] {
+        ::ViewPanel* view = window_.View();
+        return view ? view->devicePixelRatioF() : 1.0;
+    });
+    tools_ = std::make_unique<EditorTools>(document, *this);
+    tools_->SetViewHandlers(viewMouseTool_.get());
+    tools_->SetEditorTool(0);
+    // They speak to whichever tool is current, by parameter name.
+    newWallDialog_ = std::make_unique<tessavo::tools::TDialogRysowaniaScianyForm>(tools_.get(), window_.DialogParent());
+    divideDialog_ = std::make_unique<tessavo::tools::TDialogDzieleniaScianForm>(tools_.get(), window_.DialogParent());
+}
+
+void ToolsPanel::ReleaseTools() {
+    if (!tools_) return;
+    if (::ViewPanel* view = window_.View()) {
+        // Its handlers call into what goes now.
+        view->OnMouseDown = nullptr;
+        view->OnMouseMove = nullptr;
+        view->OnMouseUp = nullptr;
+        view->OnClick = nullptr;
+        view->OnDblClick = nullptr;
+        view->OnKeyDown = nullptr;
+    }
+    newWallDialog_.reset();
+    divideDialog_.reset();
+    tools_.reset();
+    viewMouseTool_.reset();
+    viewMouse_.reset();
+}
+
+// ---- the tools ---------------------------------------------------------------------
+
+void ToolsPanel::SetEditorTool(int tool) {
+    if (tools_) tools_->SetEditorTool(tool);
+}
+
+void ToolsPanel::EndEditorTool() {
+    if (tools_) tools_->EndEditorTool();
+}
+
+TToolOverlay* ToolsPanel::GetActiveToolOverlay() const { return tools_ ? tools_->GetActiveToolOverlay() : nullptr; }
+
+bool ToolsPanel::GetZoomWindowRect(float corners[4]) const { return tools_ && tools_->GetZoomWindowRect(corners); }
+
+// ---- the view panel's input ------------------------------------------------------------
+
+void ToolsPanel::BindViewMouse() {
+    ::ViewPanel* panel = window_.View();
+    if (!panel || !tools_) return;
+    auto viewEvent = [this](const ViewMouseInput& in) {
+        view3d::input::MouseEvent e = viewMouseTool_->Event(in.x, in.y, in.modifiers.shift, in.modifiers.ctrl);
+        e.doubleClick = in.doubleClick;
+        return e;
+    };
+    panel->OnMouseDown = [this, viewEvent](const ViewMouseInput& in) {
+        if (in.doubleClick && tools_->CurrentTool() == 0) {
+            // The view's handlers see the second press of a double click as such.
+            view3d::input::MouseEvent e = viewEvent(in);
+            e.button = in.button == MouseButton::Left ? view3d::input::MouseButton::Left
+                                                      : view3d::input::MouseButton::None;
+            viewMouse_->OnMouseDown(e);
+            return;
+        }
+        tools_->OnMouseDown(in);
+    };
+    panel->OnMouseMove = [this](const ViewMouseInput& in) {
+        TMyOpenGL* view = document_->GetRenderer();
+        if (view && view->GetParameters()->walkCamera.active) {
+            const QPoint at = QCursor::pos();
+            walkCamera_->OnMouseLook(at.x(), at.y());
+            return;
+        }
+        tools_->OnMouseMove(in);
+    };
+    panel->OnMouseUp = [this](const ViewMouseInput& in) { tools_->OnMouseUp(in); };
+    panel->OnClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnClick(viewEvent(in)); };
+    panel->OnDblClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnDblClick(viewEvent(in)); };
+    panel->OnKeyDown = [this](const ViewKeyInput& key) {
+        walkCamera_->NoteKeyPressed(key.virtualKey);
+        FormKeyDown(key);
+    };
+}
+
+void ToolsPanel::BindWalkThroughInput() {
+    ::ViewPanel* panel = window_.View();
+    if (!panel || !walkCamera_) return;
+    panel->OnMouseDown = nullptr;
+    panel->OnMouseUp = nullptr;
+    panel->OnClick = nullptr;
+    panel->OnDblClick = nullptr;
+    panel->OnKeyDown = [this](const ViewKeyInput& key) {
+        walkCamera_->NoteKeyPressed(key.virtualKey);
+        window_.RepaintView();
+    };
+}
+
+void ToolsPanel::FormKeyDown(const ViewKeyInput& key) {
+    if (tools_ && window_.EditingActive()) tools_->FormKeyDown(key);
+}
+
+bool ToolsPanel::FormCloseQuery() { return !tools_ || tools_->FormCloseQuery(); }
+
+// ---- what the tools ask -------------------------------------------------------------------
+
+void ToolsPanel::SetToolButtonActive(int tool, bool active) {
+    tessavo::ui::PictureButton* button = tool == 2 ? Image13 : tool == 3 ? Image14 : nullptr;
+    if (!button) return;
+    button->setActive(active);
+    button->setHoverEnabled(!active);
+}
+
+QWidget* ToolsPanel::ToolDialog(int tool) const {
+    if (tool == 2) return newWallDialog_.get();
+    if (tool == 3) return divideDialog_.get();
+    return nullptr;
+}
+
+void ToolsPanel::ShowToolDialog(int tool) {
+    QWidget* dialog = ToolDialog(tool);
+    if (!dialog) return;
+    // Over the view's top-left corner, clear of the view band.
+    if (QWidget* frame = window_.ViewFrame()) dialog->move(frame->mapToGlobal(QPoint(12, 12)));
+    dialog->show();
+    dialog->raise();
+}
+
+void ToolsPanel::HideToolDialog(int tool) {
+    if (QWidget* dialog = ToolDialog(tool)) dialog->hide();
+}
+
+void ToolsPanel::DivideDialogSelectionChanged() {
+    if (divideDialog_) divideDialog_->SelectionChanged();
+}
+
+// The rest is the window's.
+void ToolsPanel::SetStatusHint(int textNumber) { window_.SetStatusHint(textNumber); }
+void ToolsPanel::UpdateFloorAreaDisplay() { window_.UpdateFloorAreaDisplay(); }
+void ToolsPanel::HideElementPopups() { window_.HideElementPopups(); }
+void ToolsPanel::RotateSelectedElement(float degrees) { window_.RotateSelectedElement(degrees); }
+void ToolsPanel::SelectedUpExecute() { window_.SelectedUpExecute(); }
+void ToolsPanel::SelectedDownExecute() { window_.SelectedDownExecute(); }
+void ToolsPanel::onDeleteElementToolClick() { window_.onDeleteElementToolClick(); }
+bool ToolsPanel::IsPopupFormVisible() const { return window_.IsPopupFormVisible(); }
+void ToolsPanel::HidePopupForm() { window_.HidePopupForm(); }
+void ToolsPanel::onPrintGlScene() { window_.onPrintGlScene(); }
+void ToolsPanel::onNewProjectExecute() { window_.onNewProjectExecute(); }
+void ToolsPanel::OnViewPanelPaint() { window_.OnViewPanelPaint(); }
+void ToolsPanel::onLightsOn() { window_.onLightsOn(); }
+void ToolsPanel::StopObjectThumbnailLoading() { window_.StopObjectThumbnailLoading(); }
+int ToolsPanel::AskGoodbye() { return window_.AskGoodbye(); }
+
+}  // namespace tessavo::app
