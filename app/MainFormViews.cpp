@@ -139,7 +139,8 @@ void TMainFormViews::LeaveCupboardMode() {
 
 void TMainFormViews::ShowViewBand(bool threeD) {
     TTessavoMainForm1& w = window_;
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Image33, w.Layout23, w.Image27, w.Tools().ZoomAreaButton(), w.Layout13})
+    for (QWidget* c : std::initializer_list<QWidget*>{w.Image33, w.Layout23, w.Image27, w.Tools().ZoomAreaButton(),
+                                                      w.Layout13})
         c->setVisible(threeD);
     w.Image32->setVisible(!threeD);
     w.Text1->setChecked(!threeD);

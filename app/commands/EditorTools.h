@@ -7,10 +7,11 @@
 // name, the overlay the view draws for the current tool, the window's key
 // table and its close query.
 //
-// The main window owns one, hands it the panel's mouse and key input and
-// implements TEditorToolsWindow for what the commands show or run:
+// The main window's tools panel (app/MainFormToolsPanel.h) owns one, hands
+// it the view panel's mouse and key input and implements TEditorToolsWindow
+// for what the commands show or run:
 //
-//     EditorTools tools(document, window, &viewAnimation);
+//     EditorTools tools(document, panel, &viewAnimation);
 //     tools.SetViewHandlers(&viewMouse);                 // tool 0
 //     panel->OnMouseDown = [&](const ViewMouseInput& in) { tools.OnMouseDown(in); };
 //     TToolOverlay* overlay = tools.GetActiveToolOverlay();  // TViewHost

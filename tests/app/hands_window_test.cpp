@@ -279,7 +279,8 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartInRoom());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     if (QWidget* popup = window->IsometricPopup()) popup->hide();  // clear of the view
     TObjectsManager& document = hands->Doc();
     const int walls = document.walls->SegmentCount();

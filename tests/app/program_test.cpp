@@ -264,7 +264,8 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // On a busy machine the camera may still be on its way to the room: the
     // clicks below must meet the floor where the finished frame shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
     TObjectsManager& document = *window->Document;
     const int walls = document.walls->SegmentCount();
