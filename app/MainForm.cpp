@@ -37,8 +37,7 @@
 TTessavoMainForm1* TessavoMainForm1 = nullptr;
 
 void SetStartupProjectFile(TTessavoMainForm1& window, const QString& path) {
-    window.StartupProjectPending = true;
-    window.StartupProjectFile = path;
+    window.ProjectsAndViews().SetStartupProject(path);
 }
 
 TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
@@ -50,6 +49,10 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setMinimumSize(1024, 640);
 
+    // The panels that build controls of the layout.
+    CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
+    ViewsUi = std::make_unique<TMainFormViews>(*this);
+    ReportUi = std::make_unique<TMainFormReport>(*this);
     // 1-2: no start-up project, no list; the document, the rulers and the
     // view's panel.
     BuildLayout();
@@ -62,18 +65,16 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     Image36->setVisible(false);
     ApplyTexts();
     // 4: the editing tools were made with the document.
-    // 6: no elements listed; the project's name.
+    // 6: no elements listed; the project's name (the views panel's).
     ObjectListBox->clear();
-    ProjectName = _TLUM.GetText(230);
-    EndProjectNameEdit();
     // 9: bindings.
     connect(Image3, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormClose);
     connect(Image7, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormMinimize);
-    connect(Image8, &QAbstractButton::clicked, this, [this] { onNewProjectExecute(); });
     connect(Text8, &QAbstractButton::clicked, this, &TTessavoMainForm1::onTilesTabClick);
     connect(Text9, &QAbstractButton::clicked, this, &TTessavoMainForm1::onTabColorsClick);
     connect(Text20, &QAbstractButton::clicked, this, &TTessavoMainForm1::onSelectRGBColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{Image2, Image10, Image8, ColorsAndTexturesListBox}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Image2, ViewsUi->OpenButton(), ViewsUi->NewRoomButton(),
+                                                      ColorsAndTexturesListBox}) {
         w->installEventFilter(this);  // the pointer over them holds the element pop-up open
     }
     // 10: the first hint.
@@ -83,19 +84,15 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
     // 13: the left panel's width, the hidden controls.
-    Image32->setVisible(false);
-    Text4->setVisible(false);
     Image2->setVisible(false);
-    Image35->setToolTip(_TLUM.GetText(333));
     // 14: the edition's web address, when it has one.
     Text15->setVisible(!Text15->text().isEmpty());
 
     // Commands that have not been wired stay off until they are.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Image10, Image11, Image31, Image35, Image12, Image15, Image16, Image18, Image4, Image17,
-             Image36, Image28, Text1, Text2, Text6, ZoomOutTool, ZoomBar,
-             ZoomInTool, Image19, Image25, Image24, Image27, Image33, TrackBar2, Image34, Image32,
-             WallPropertiesButton, SingleTileImage, TilesB2, TrackBar1}) {
+             Image16, Image18, Image4, Image17,
+             Image36, Image28,
+             WallPropertiesButton, SingleTileImage, TilesB2}) {
         w->setEnabled(false);
     }
     Text8->setChecked(true);
@@ -108,10 +105,17 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
         downloadWorkers_->StopAll();  // joins at once: every worker has ended
         if (auto then = std::move(afterWorkersStopped_)) then();
     });
-    CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
-    ViewsUi = std::make_unique<TMainFormViews>(*this);
+    CupboardsUi->Bind();
+    TMainFormViews::WindowControls controls;
+    controls.logo = Image6;
+    controls.help = Image28;
+    controls.webAddress = Text15;
+    controls.collision = Image16;
+    controls.zoomWindow = ZoomAreaTool;
+    controls.drawWalls = Image13;
+    controls.divide = Image14;
+    ViewsUi->Bind(controls);
     TilesPanel = new tessavo::app::TilesPanel(*this);
-    ReportUi = std::make_unique<TMainFormReport>(*this);
     ElementsUi = std::make_unique<TMainFormElements>(*this);
 }
 
@@ -127,7 +131,7 @@ TTessavoMainForm1::~TTessavoMainForm1() {
 void TTessavoMainForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (QTimer* t : {&popupTimer, &RefreshTimer, &TimerChangeBrightness, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
+    for (QTimer* t : {&popupTimer, &RefreshTimer, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
                       &ChangeLayerColorTimer, &Timer2, &workersStopping_}) {
         t->stop();
     }
@@ -172,7 +176,6 @@ void TTessavoMainForm1::BindTimers() {
     RefreshTimer.setInterval(1);
     RefreshTimer.setSingleShot(true);
     connect(&RefreshTimer, &QTimer::timeout, this, &TTessavoMainForm1::onRefreshTimer);
-    TimerChangeBrightness.setInterval(250);
     Timer3.setInterval(100);
     Timer4.setInterval(10);
     connect(&Timer4, &QTimer::timeout, this, &TTessavoMainForm1::Timer4Timer);
@@ -206,14 +209,15 @@ bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
         if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event))) return true;
     }
-    if (watched == Image2 || watched == Image10 || watched == Image8 || watched == ColorsAndTexturesListBox) {
+    const bool fileCommand = ViewsUi && (watched == ViewsUi->OpenButton() || watched == ViewsUi->NewRoomButton());
+    if (watched == Image2 || fileCommand || watched == ColorsAndTexturesListBox) {
         if (event->type() == QEvent::Enter) popupTimer.stop();
         if (event->type() == QEvent::Leave) popupTimer.start();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- status line, areas and the project's name ------------------------------------
+// ---- status line and areas ------------------------------------
 
 void TTessavoMainForm1::SetStatusHint(int textNumber) {
     HintStatusBar->setText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
@@ -242,13 +246,6 @@ void TTessavoMainForm1::PlaceAreaTexts(int screenWidth) {
         top->insertWidget(top->indexOf(Text15), Rectangle3);
     }
     Rectangle3->show();
-}
-
-void TTessavoMainForm1::EndProjectNameEdit() {
-    ProjectNameEdit->setVisible(false);
-    ProjectNameEdit->setText(ProjectName);
-    ProjectNameTextBox->setText(ProjectName);
-    ProjectNameTextBox->setVisible(true);
 }
 
 // ---- the surface panel's pages --------------------------------------------------

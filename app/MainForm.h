@@ -22,11 +22,17 @@
 //                             window around long work
 //   MainFormDownloads.cpp     what the download workers ask (TDownloadWorkerHooks)
 //   MainFormTileCatalogue.cpp loading the tile catalogue behind the wait window
-//   MainFormViews.*,          projects, views and display switches: open,
-//   MainFormProjects.cpp      save and the project name, the view band, the
-//                             lighting tab, F4 to F6, help, the logo and the
-//                             about window, the shell's small windows
-//                             (commands/Projects*, Views*, Switches*, Edition*)
+//   MainFormViews.*,          projects, views and display switches: builds
+//   MainFormProjects.cpp      the project name, the file commands and the
+//                             view band (placing what other panels hand in);
+//                             open, save, the lighting tab, F4 to F6, help,
+//                             the logo and the about window, the shell's small
+//                             windows (commands/Projects*, Views*, Switches*,
+//                             Edition*)
+//   MainFormReport.*          builds the report commands: summary, PDF,
+//                             print, save the view (commands/Report*)
+//   MainFormCupboards.*       builds the designer's tab and box; the designer
+//                             (commands/Cupboards*)
 //   commands/NewProject.*     the new-project command (start window to room);
 //   MainFormNewProject.cpp    what it asks of the window (TNewProjectWindow)
 //   commands/<Feature>.*      each feature's command logic, runnable without
@@ -169,6 +175,10 @@ public:
     void OnViewPanelPaint() override;
     // Binds the view and the key hook and rebuilds the scene.
     void EnterEditingMode();
+    // The view's mouse and keys to the editing tools (again, after the walk-through).
+    void BindViewMouse();
+    // A key held while walking through the room.
+    void NoteWalkKeyPressed(int virtualKey);
     // The view's frame now (the document's repaint request).
     void RepaintView();
     // The 3D view's renderer (the document's); null before the first activation.
@@ -213,8 +223,6 @@ public:
     static constexpr int kNarrowScreen = 1280;
     // "0.00 m2" for an area in square metres.
     static QString FormatArea(double squareMetres);
-    // The project's name as shown (text 230 for a new project).
-    void EndProjectNameEdit();
 
     // ======== closing (MainForm.cpp) ========
     void onMainFormClose();
@@ -244,8 +252,8 @@ public:
     void ShowElementInfoPopup(TElementEx* element) override;  // MainFormElements.cpp
     void ClearCatalogueFocus() override;
     void HideTileAngleLayout() override;
-    void SetMouseOverView(bool over) override { MouseOverView = over; }
-    bool IsMouseOverView() const override { return MouseOverView; }
+    void SetMouseOverView(bool over) override { mouseOverView_ = over; }
+    bool IsMouseOverView() const override { return mouseOverView_; }
     bool IsCatalogueDragInProgress() const override;  // MainFormElements.cpp
     bool IsDragAccepted() const override;
     void ExitWalkThroughMode() override;
@@ -294,10 +302,8 @@ public:
 
 private:
     // The panels build on the window's controls (each keeps to its own).
-    friend class TMainFormViews;
     friend class TMainFormElements;
     friend class TMainFormCupboards;
-    friend class TMainFormReport;
     friend class tessavo::app::TilesPanel;
     // Their controls and commands; made by the constructor.
     std::unique_ptr<TMainFormViews> ViewsUi;
@@ -363,6 +369,8 @@ public:
     QString FloorAreaCaption() const;
     QString OccupiedAreaCaption() const;
     QWidget* AreaTexts() const { return Rectangle3; }
+    // The catalogue panel at the left (windows open beside it).
+    QWidget* LeftPanel() const { return LeftPanelLayout; }
     // True when the area texts sit on the hint line (a narrow screen).
     bool AreaTextsOnHintLine() const;
     tessavo::ui::PictureButton* CloseButton() const { return Image3; }
@@ -392,12 +400,7 @@ public:
     // The elements of the chosen object category; CategoryElements points at it.
     std::unique_ptr<TElementLista> ElementList;
     bool SelectionCommandsEnabled = false;
-    QString StartupProjectFile;
-    bool StartupProjectPending = false;
     bool EditingActive = false;
-    QString ProjectName;
-    bool MouseOverView = false;
-    bool PhotoRenderSupported = false;
     bool ContinueGranted = false;
     bool LoadingActive = false;
     bool Over200Shown = false;
@@ -410,15 +413,6 @@ private:
     QWidget* TopBar = nullptr;
     tessavo::ui::PictureButton* Image6 = nullptr;   // the logo
     QLabel* Text14 = nullptr;                       // the program's line under its name
-    QLabel* ProjectNameTextBox = nullptr;
-    QLineEdit* ProjectNameEdit = nullptr;
-    tessavo::ui::PictureButton* Image8 = nullptr;   // new room
-    tessavo::ui::PictureButton* Image10 = nullptr;  // open
-    tessavo::ui::PictureButton* Image11 = nullptr;  // save
-    tessavo::ui::PictureButton* Image31 = nullptr;  // summary of elements
-    tessavo::ui::PictureButton* Image35 = nullptr;  // PDF of the tiles
-    tessavo::ui::PictureButton* Image12 = nullptr;  // print
-    tessavo::ui::PictureButton* Image15 = nullptr;  // save the view
     tessavo::ui::PictureButton* Image16 = nullptr;  // collision control
     tessavo::ui::PictureButton* Image18 = nullptr;  // move the object up
     tessavo::ui::PictureButton* Image4 = nullptr;   // move the object down
@@ -436,37 +430,14 @@ private:
     QLabel* ElementsSurfaceArea = nullptr;
     QWidget* Rectangle8 = nullptr;
 
-    // ---- controls: view band ----
-    QWidget* ViewToolbar = nullptr;
-    // The band's commands and their row (the tabs have Layout6).
-    QWidget* ViewCommands = nullptr;
-    QHBoxLayout* ViewCommandsRow = nullptr;
-    QWidget* Layout6 = nullptr;
-    QPushButton* Text1 = nullptr;  // 2D tab
-    QPushButton* Text2 = nullptr;  // 3D tab
-    QPushButton* Text6 = nullptr;  // lighting tab
-    QPushButton* Text4 = nullptr;  // cupboard tab (hidden)
+    // ---- controls: shown in the view band, which is ProjectsAndViews()' ----
+    // The editing tools' buttons.
     tessavo::ui::PictureButton* ZoomAreaTool = nullptr;
     tessavo::ui::PictureButton* Image13 = nullptr;  // draw walls
     tessavo::ui::PictureButton* Image14 = nullptr;  // divide
-    tessavo::ui::PictureButton* ZoomOutTool = nullptr;
-    tessavo::ui::TrackBar* ZoomBar = nullptr;
-    tessavo::ui::PictureButton* ZoomInTool = nullptr;
-    QWidget* Layout13 = nullptr;
-    tessavo::ui::PictureButton* Image19 = nullptr;
-    tessavo::ui::PictureButton* Image25 = nullptr;
-    tessavo::ui::PictureButton* Image24 = nullptr;
-    tessavo::ui::PictureButton* Image27 = nullptr;  // show everything
-    tessavo::ui::PictureButton* Image33 = nullptr;  // walk through
-    QWidget* Layout23 = nullptr;
-    tessavo::ui::TrackBar* TrackBar2 = nullptr;     // field of view
-    QLabel* Text19 = nullptr;
-    tessavo::ui::PictureButton* Image34 = nullptr;
-    tessavo::ui::PictureButton* Image32 = nullptr;  // dimension lines (2D only)
+    // The tile layout button.
     QWidget* Layout16 = nullptr;
     tessavo::ui::PictureButton* WallPropertiesButton = nullptr;
-    QWidget* Layout21 = nullptr;
-    tessavo::ui::TrackBar* TrackBar1 = nullptr;     // brightness of the lighting view
 
     // ---- controls: left panel ----
     QWidget* LeftPanelLayout = nullptr;
@@ -539,15 +510,9 @@ private:
     QAction* Rozwiwszystkie1 = nullptr;
     QAction* Rozwiwszystkiekolekcje1 = nullptr;
     QAction* Zwiwszystkie1 = nullptr;
-    QAction* ShowMeasuringLines = nullptr;
     QAction* KafleProperties1 = nullptr;
-    QAction* SaveGLBitmap = nullptr;
     QAction* SelectedUp = nullptr;
     QAction* SelectedDown = nullptr;
-    QAction* MirroOnTheFloorMode = nullptr;
-    QAction* ReflectionUp1 = nullptr;
-    QAction* ReflectionDown1 = nullptr;
-    QAction* RenderInfo1 = nullptr;
     QAction* SelectedTile3DLayerDelete1 = nullptr;
     QAction* IgnoreProjectDBVersion1 = nullptr;
     QAction* TilesOnTheWallProperties1 = nullptr;
@@ -556,7 +521,6 @@ private:
     // ---- timers ----
     QTimer popupTimer;
     QTimer RefreshTimer;
-    QTimer TimerChangeBrightness;
     QTimer Timer3;
     QTimer Timer4;
     QTimer ShowPopupTimer;
@@ -586,7 +550,6 @@ private:
     void CreateActions();
     void BindTimers();
     void BindViewPanel();
-    void BindViewMouse();
     void MakeEditorTools();
     void FormDestroy();
     void MakeNewProjectCommand();
@@ -630,6 +593,7 @@ private:
     bool firstFrameSeen_ = false;
     bool roomFrameSeen_ = false;
     bool destroyed_ = false;
+    bool mouseOverView_ = false;
     bool closing_ = false;
     bool editingHookInstalled_ = false;
     // Esc and Delete pressed while a text field had the focus, not yet released.

@@ -1,6 +1,9 @@
 // The main window's widgets and where they sit. Texts come in ApplyTexts
 // (MainFormTexts.cpp); behaviour in MainForm.cpp and the commands.
 #include "app/MainForm.h"
+#include "app/MainFormCupboards.h"
+#include "app/MainFormReport.h"
+#include "app/MainFormViews.h"
 #include "app/MainFormWidgets.h"
 
 #include "app/ViewPanel.h"
@@ -27,7 +30,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-using tessavo::app::BandRows;
 using tessavo::app::group;
 using tessavo::app::label;
 using tessavo::app::separator;
@@ -74,30 +76,11 @@ void TTessavoMainForm1::BuildLayout() {
     top->addLayout(names);
     top->addSpacing(14);
 
-    auto* projectBox = new QVBoxLayout;
-    projectBox->setSpacing(0);
-    ProjectNameTextBox = label(TopBar, "ProjectNameTextBox", "value");
-    ProjectNameTextBox->setMinimumWidth(140);
-    ProjectNameTextBox->setMaximumWidth(220);
-    ProjectNameEdit = new QLineEdit(TopBar);
-    ProjectNameEdit->setObjectName(QStringLiteral("ProjectNameEdit"));
-    ProjectNameEdit->setMaximumWidth(220);
-    ProjectNameEdit->setVisible(false);
-    projectBox->addWidget(ProjectNameTextBox);
-    projectBox->addWidget(ProjectNameEdit);
-    top->addLayout(projectBox);
+    top->addWidget(ViewsUi->BuildProjectName(TopBar));
     top->addWidget(separator(TopBar));
-
-    Image8 = toolButton(TopBar, "Image8", "new");
-    Image10 = toolButton(TopBar, "Image10", "open");
-    Image11 = toolButton(TopBar, "Image11", "save");
-    for (QWidget* w : {Image8, Image10, Image11}) top->addWidget(w);
+    top->addWidget(ViewsUi->BuildFileCommands(TopBar));
     top->addWidget(separator(TopBar));
-    Image31 = toolButton(TopBar, "Image31", "report");
-    Image35 = toolButton(TopBar, "Image35", "pdf");
-    Image12 = toolButton(TopBar, "Image12", "print");
-    Image15 = toolButton(TopBar, "Image15", "picture");
-    for (QWidget* w : {Image31, Image35, Image12, Image15}) top->addWidget(w);
+    top->addWidget(ReportUi->BuildCommands(TopBar));
     top->addWidget(separator(TopBar));
     Image18 = toolButton(TopBar, "Image18", "raise");
     Image4 = toolButton(TopBar, "Image4", "lower");
@@ -377,103 +360,25 @@ void TTessavoMainForm1::BuildLayout() {
     body->setSpacing(0);
     middle->addWidget(BodyPanel, 1);
 
-    // The view band: the view tabs, then the view's commands. Where both do
-    // not fit on one row (a laptop's screen, the cupboard tab or the tile
-    // layout button shown) the commands go to a second row instead of
-    // squeezing the tabs until their names are cut.
-    ViewToolbar = new QWidget(BodyPanel);
-    ViewToolbar->setObjectName(QStringLiteral("ViewToolbar"));
-    ViewToolbar->setProperty("role", QStringLiteral("panelheader"));
-    ViewToolbar->setAttribute(Qt::WA_StyledBackground);
-    auto* rows = new QGridLayout(ViewToolbar);
-    rows->setContentsMargins(6, 3, 6, 3);
-    rows->setHorizontalSpacing(3);
-    rows->setVerticalSpacing(2);
-    rows->setColumnStretch(1, 1);
-    ViewCommands = new QWidget(ViewToolbar);
-    ViewCommands->setObjectName(QStringLiteral("ViewCommands"));
-    auto* band = new QHBoxLayout(ViewCommands);
-    band->setContentsMargins(0, 0, 0, 0);
-    band->setSpacing(3);
-    ViewCommandsRow = band;
-    QHBoxLayout* tabsRow = nullptr;
-    Layout6 = group(ViewToolbar, "Layout6", &tabsRow);
-    Text1 = tabButton(Layout6, "Text1");
-    Text2 = tabButton(Layout6, "Text2");
-    Text6 = tabButton(Layout6, "Text6");
-    Text4 = tabButton(Layout6, "Text4");
-    Text4->setVisible(false);
-    Text2->setChecked(true);
-    for (QWidget* w : {Text1, Text2, Text6, Text4}) tabsRow->addWidget(w);
-    Image32 = toolButton(Layout6, "Image32", "measure");
-    Image32->setVisible(false);
-    tabsRow->addWidget(Image32);
-    rows->addWidget(Layout6, 0, 0);
-    rows->addWidget(ViewCommands, 0, 1);
-    QFrame* afterTabs = separator(ViewCommands);
-    band->addWidget(afterTabs);
-    ZoomAreaTool = toolButton(ViewCommands, "ZoomAreaTool", "zoom-window");
-    Image13 = toolButton(ViewCommands, "Image13", "draw-walls");
-    Image14 = toolButton(ViewCommands, "Image14", "divide");
-    for (QWidget* w : {ZoomAreaTool, Image13, Image14}) band->addWidget(w);
-    band->addWidget(separator(ViewCommands));
-    ZoomOutTool = toolButton(ViewCommands, "ZoomOutTool", "zoom-out");
-    ZoomBar = new tessavo::ui::TrackBar(Qt::Horizontal, ViewCommands);
-    ZoomBar->setObjectName(QStringLiteral("ZoomBar"));
-    ZoomBar->setRange(-160, 75);
-    ZoomBar->setValue(-50);
-    ZoomBar->setFixedWidth(80);  // the band holds every tab and command at 1366 pixels
-    ZoomInTool = toolButton(ViewCommands, "ZoomInTool", "zoom-in");
-    for (QWidget* w : std::initializer_list<QWidget*>{ZoomOutTool, ZoomBar, ZoomInTool}) band->addWidget(w);
-    band->addWidget(separator(ViewCommands));
-    QHBoxLayout* animations = nullptr;
-    Layout13 = group(ViewCommands, "Layout13", &animations);
-    Image19 = toolButton(Layout13, "Image19", "person");
-    Image25 = toolButton(Layout13, "Image25", "orbit");
-    Image24 = toolButton(Layout13, "Image24", "orbit-zoom");
-    for (QWidget* w : {Image19, Image25, Image24}) animations->addWidget(w);
-    band->addWidget(Layout13);
-    Image27 = toolButton(ViewCommands, "Image27", "show-all");
-    Image33 = toolButton(ViewCommands, "Image33", "walk");
-    band->addWidget(Image27);
-    band->addWidget(Image33);
-    band->addWidget(separator(ViewCommands));
-    QHBoxLayout* fov = nullptr;
-    Layout23 = group(ViewCommands, "Layout23", &fov);
-    TrackBar2 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout23);
-    TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
-    TrackBar2->setRange(30, 90);
-    TrackBar2->setValue(45);
-    TrackBar2->setFixedWidth(64);
-    Text19 = label(Layout23, "Text19", "muted");
-    Text19->setText(QStringLiteral("45°"));
-    Text19->setFixedWidth(30);
-    Image34 = toolButton(Layout23, "Image34", "rotate-left");
-    Image34->setPictureSize({24, 24});
-    for (QWidget* w : std::initializer_list<QWidget*>{TrackBar2, Text19, Image34}) fov->addWidget(w);
-    band->addWidget(Layout23);
+    // The view band, with the buttons of other panels it shows.
+    QHBoxLayout* toolsRow = nullptr;
+    QWidget* tools = group(BodyPanel, "ViewTools", &toolsRow);
+    toolsRow->setSpacing(3);
+    ZoomAreaTool = toolButton(tools, "ZoomAreaTool", "zoom-window");
+    Image13 = toolButton(tools, "Image13", "draw-walls");
+    Image14 = toolButton(tools, "Image14", "divide");
+    for (QWidget* w : {ZoomAreaTool, Image13, Image14}) toolsRow->addWidget(w);
     QHBoxLayout* wallRow = nullptr;
-    Layout16 = group(ViewCommands, "Layout16", &wallRow);
+    Layout16 = group(BodyPanel, "Layout16", &wallRow);
     WallPropertiesButton = toolButton(Layout16, "WallPropertiesButton", "tile-layout");
     wallRow->addWidget(WallPropertiesButton);
     Layout16->setVisible(false);
-    band->addWidget(Layout16);
-    QHBoxLayout* brightness = nullptr;
-    Layout21 = group(ViewCommands, "Layout21", &brightness);
-    auto* sun = new QLabel(Layout21);
-    sun->setPixmap(QPixmap::fromImage(tessavo::ui::RenderIcon(QStringLiteral("lights"), {18, 18}, devicePixelRatioF())));
-    TrackBar1 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout21);
-    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
-    TrackBar1->setRange(-30, 130);
-    TrackBar1->setValue(30);
-    TrackBar1->setFixedWidth(110);
-    brightness->addWidget(sun);
-    brightness->addWidget(TrackBar1);
-    Layout21->setVisible(false);
-    band->addWidget(Layout21);
-    band->addStretch(1);
-    new BandRows(ViewToolbar, rows, Layout6, ViewCommands, afterTabs);
-    body->addWidget(ViewToolbar);
+    TMainFormViews::BandParts band;
+    band.tools = tools;
+    band.tileLayout = Layout16;
+    band.cupboardTab = CupboardsUi->BuildTab(BodyPanel);
+    band.cupboardCommands = CupboardsUi->BuildBandCommands(BodyPanel);
+    body->addWidget(ViewsUi->BuildViewBand(BodyPanel, band));
 
     SceneContainer = new QWidget(BodyPanel);
     SceneContainer->setObjectName(QStringLiteral("SceneContainer"));
@@ -564,22 +469,15 @@ void TTessavoMainForm1::CreateActions() {
     TilesPopupMenu1->addSeparator();
     TilesPopupMenu1->addActions({Rozwiwszystkie1, Rozwiwszystkiekolekcje1, Zwiwszystkie1});
 
-    make(ShowMeasuringLines, "ShowMeasuringLines");
     make(KafleProperties1, "KafleProperties1");
-    make(SaveGLBitmap, "SaveGLBitmap");
     make(SelectedUp, "SelectedUp");
     make(SelectedDown, "SelectedDown");
-    make(MirroOnTheFloorMode, "MirroOnTheFloorMode")->setShortcut(Qt::Key_F4);
-    make(ReflectionUp1, "ReflectionUp1")->setShortcut(Qt::Key_F5);
-    make(ReflectionDown1, "ReflectionDown1")->setShortcut(Qt::Key_F6);
-    make(RenderInfo1, "RenderInfo1")->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     make(SelectedTile3DLayerDelete1, "SelectedTile3DLayerDelete1");
     make(IgnoreProjectDBVersion1, "IgnoreProjectDBVersion1");
     make(TilesOnTheWallProperties1, "TilesOnTheWallProperties1");
     make(TileProperties1, "TileProperties1");
     // Commands whose logic has not been wired stay off.
-    for (QAction* a : {ShowMeasuringLines, KafleProperties1, SaveGLBitmap, SelectedUp, SelectedDown,
-                       MirroOnTheFloorMode, ReflectionUp1, ReflectionDown1, RenderInfo1,
+    for (QAction* a : {KafleProperties1, SelectedUp, SelectedDown,
                        SelectedTile3DLayerDelete1, IgnoreProjectDBVersion1, TilesOnTheWallProperties1,
                        TileProperties1, Rozwiwszystkie1, Rozwiwszystkiekolekcje1, Zwiwszystkie1}) {
         a->setEnabled(false);

@@ -1,5 +1,7 @@
 // Every caption and hint of the main window, by text number.
 #include "app/MainForm.h"
+#include "app/MainFormReport.h"
+#include "app/MainFormViews.h"
 
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
@@ -18,24 +20,23 @@ QString T(int number) { return _TLUM.GetText(number); }
 void TTessavoMainForm1::ApplyTexts() {
     // Hints.
     const std::pair<QWidget*, int> hints[] = {
-        {Image8, 26},        {Image17, 27},         {Image16, 28},          {Image31, 29},
-        {Image10, 30},       {Image11, 31},         {Image15, 32},          {Image18, 36},
-        {Image4, 37},        {WallPropertiesButton, 38}, {ZoomOutTool, 39}, {ZoomInTool, 40},
+        {Image17, 27},       {Image16, 28},
+        {Image18, 36},
+        {Image4, 37},        {WallPropertiesButton, 38},
         {Text8, 45},         {Text9, 46},           {SingleTileImage, 123}, {TilesB2, 124},
-        {Image13, 157},      {ZoomAreaTool, 158},   {Image19, 182},         {Image24, 183},
-        {Image25, 184},      {Image12, 201},        {Image28, 206},         {Text1, 207},
-        {Text2, 208},        {TileProducentComboBox, 209}, {TileCollectionComboBox, 210},
+        {Image13, 157},      {ZoomAreaTool, 158},
+        {Image28, 206},
+        {TileProducentComboBox, 209}, {TileCollectionComboBox, 210},
         {TileSubCollectionCombobox, 211}, {TileAngleLayout, 212}, {RadioButton1, 212},
-        {RadioButton2, 212}, {RadioButton3, 212},   {Image14, 234},         {Text6, 320},
-        {Image35, 333},
+        {RadioButton2, 212}, {RadioButton3, 212},   {Image14, 234},
     };
     for (const auto& [widget, number] : hints) widget->setToolTip(T(number));
+    // The panels' own controls.
+    ViewsUi->ApplyTexts();
+    ReportUi->ApplyTexts();
 
     // Action hints and menu captions.
-    ShowMeasuringLines->setToolTip(T(159));
-    Image32->setToolTip(T(159));
     KafleProperties1->setToolTip(T(38));
-    SaveGLBitmap->setToolTip(T(32));
     Pokazuj1->setText(T(126));
     Wywietlajpytkicienne1->setText(T(127));
     Wyswietlajpytkidekoracyjne1->setText(T(128));
@@ -52,14 +53,9 @@ void TTessavoMainForm1::ApplyTexts() {
     Text8->setText(T(283));
     Text9->setText(T(319));
     toManyElementsText->setText(T(228));
-    Text1->setText(T(180));
-    Text2->setText(T(181));
     Text14->setText(T(308));
-    Text6->setText(T(316));
     Text3->setText(T(314));
     Text7->setText(T(315));
-    Text4->setText(T(317));
-    ProjectNameTextBox->setText(T(230));
     QString colour = T(196);
     colour.chop(1);
     Text20->setText(colour);

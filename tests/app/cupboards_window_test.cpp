@@ -215,7 +215,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
         EXPECT_TRUE(tessavo::platform::FileExistsNotEmpty(folder / file)) << file;
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().textNumber, 18);
-    EXPECT_EQ(window->ProjectName, "Kitchen run");
+    EXPECT_EQ(window->ProjectsAndViews().ProjectName(), "Kitchen run");
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), "Kitchen run");
     const float total = designer->GetTotalPrice();
 

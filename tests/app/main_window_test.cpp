@@ -271,7 +271,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
         TTessavoMainForm1 window;
         window.SetPhotoHook(&photo);
         Activate(window);
-        EXPECT_EQ(window.PhotoRenderSupported, c.supported);
+        EXPECT_EQ(window.ProjectsAndViews().PhotoRenderSupported(), c.supported);
         EXPECT_EQ(window.ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(c.lightingHint)) << c.supported;
         EXPECT_EQ(window.GetRenderer()->GetPhotoHook(), &photo);
         // Later activations do not probe again.
@@ -282,7 +282,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
     // No photo renderer at all: not supported.
     TTessavoMainForm1 window;
     Activate(window);
-    EXPECT_FALSE(window.PhotoRenderSupported);
+    EXPECT_FALSE(window.ProjectsAndViews().PhotoRenderSupported());
     EXPECT_EQ(window.ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(272));
 }
 
