@@ -37,12 +37,42 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 using tessavo::app::group;
 using tessavo::app::label;
 using tessavo::app::separator;
 using tessavo::app::tabButton;
 using tessavo::app::toolButton;
 using tessavo::ui::PictureButton;
+
+namespace {
+
+// Keeps a group of buttons out of its row while every one of them is
+// hidden, as the buttons were when they sat in the row one by one: a shown
+// group with nothing in it would still take the row's spacing.
+class ShownWithItsButtons final : public QObject {
+public:
+    explicit ShownWithItsButtons(QWidget* group) : QObject(group), group_(group) {
+        for (QWidget* button : Buttons()) button->installEventFilter(this);
+        Update();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) Update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QWidget*> Buttons() const { return group_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
+    void Update() {
+        const QList<QWidget*> buttons = Buttons();
+        const bool any = std::any_of(buttons.begin(), buttons.end(), [](QWidget* b) { return !b->isHidden(); });
+        if (any == group_->isHidden()) group_->setVisible(any);
+    }
+    QWidget* group_;
+};
+
+}  // namespace
 
 TMainFormViews::TMainFormViews(TTessavoMainForm1& window)
     : QObject(&window), window_(window), links_(tessavo::app::ReadEditionSettings()) {
@@ -120,6 +150,7 @@ QWidget* TMainFormViews::BuildViewBand(QWidget* parent, const BandParts& parts) 
     QFrame* afterTabs = separator(ViewCommands);
     band->addWidget(afterTabs);
     if (parts.tools) {
+        new ShownWithItsButtons(parts.tools);
         band->addWidget(parts.tools);
         band->addWidget(separator(ViewCommands));
     }

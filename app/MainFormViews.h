@@ -78,7 +78,8 @@ public:
     // What other panels show in the view band, each placed where it belongs
     // (null: none).
     struct BandParts {
-        QWidget* tools = nullptr;             // the editing tools' buttons, after the tabs
+        QWidget* tools = nullptr;             // the editing tools' buttons, after the tabs; the
+                                              // band shows the group while one of them is shown
         QWidget* tileLayout = nullptr;        // the tile layout button, after the field of view
         QPushButton* cupboardTab = nullptr;   // the designer's tab, after the lighting tab
         QWidget* cupboardCommands = nullptr;  // the designer's own commands, at the band's end
