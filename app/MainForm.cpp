@@ -34,8 +34,7 @@
 TTessavoMainForm1* TessavoMainForm1 = nullptr;
 
 void SetStartupProjectFile(TTessavoMainForm1& window, const QString& path) {
-    window.StartupProjectPending = true;
-    window.StartupProjectFile = path;
+    window.ProjectsAndViews().SetStartupProject(path);
 }
 
 TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
@@ -50,12 +49,14 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     // 1-2: no start-up project, no list; the document, the rulers and the
     // view's panel. The panels build their own controls, which the layout
     // places; the tools panel's tools come with the document.
+    CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
+    ViewsUi = std::make_unique<TMainFormViews>(*this);
+    ReportUi = std::make_unique<TMainFormReport>(*this);
     ElementsUi = std::make_unique<TMainFormElements>(*this, ViewDropTargets, popupTimer, ShowPopupTimer);
     TilesPanel = new tessavo::app::TilesPanel(*this, ViewDropTargets, Timer4);
     toolsHost_ = std::make_unique<ToolsHost>(*this);
     toolsPanel_ = std::make_unique<tessavo::app::ToolsPanel>(*toolsHost_);
     BuildLayout();
-    CreateActions();
     Document = std::make_unique<TObjectsManager>();
     Document->SetHost(this);
     toolsPanel_->MakeTools(*Document);
@@ -63,14 +64,13 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     // 3: texts.
     ApplyTexts();
     // 4: the editing tools were made with the document.
-    // 6: no elements listed (the list starts empty); the project's name.
-    ProjectName = _TLUM.GetText(230);
-    EndProjectNameEdit();
+    // 6: no elements listed (the list starts empty); the project's name (the
+    // views panel's).
     // 9: bindings.
     connect(Image3, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormClose);
     connect(Image7, &QAbstractButton::clicked, this, &TTessavoMainForm1::onMainFormMinimize);
-    connect(Image8, &QAbstractButton::clicked, this, [this] { onNewProjectExecute(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{Image2, Image10, Image8, TilesPanel->ColourList()}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Image2, ViewsUi->OpenButton(), ViewsUi->NewRoomButton(),
+                                                      TilesPanel->ColourList()}) {
         w->installEventFilter(this);  // the pointer over them holds the element pop-up open
     }
     // 10: the first hint.
@@ -80,19 +80,13 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
     // 13: the left panel's width, the hidden controls.
-    Image32->setVisible(false);
-    Text4->setVisible(false);
     Image2->setVisible(false);
-    Image35->setToolTip(_TLUM.GetText(333));
     // 14: the edition's web address, when it has one.
     Text15->setVisible(!Text15->text().isEmpty());
 
     // Commands that have not been wired stay off until they are.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Image10, Image11, Image31, Image35, Image12, Image15, Image16,
-             Image28, Text1, Text2, Text6, ZoomOutTool, ZoomBar,
-             ZoomInTool, Image19, Image25, Image24, Image27, Image33, TrackBar2, Image34, Image32,
-             TrackBar1}) {
+             Image16, Image28}) {
         w->setEnabled(false);
     }
     UpdateFloorAreaDisplay();
@@ -104,10 +98,15 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
         downloadWorkers_->StopAll();  // joins at once: every worker has ended
         if (auto then = std::move(afterWorkersStopped_)) then();
     });
-    CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
-    ViewsUi = std::make_unique<TMainFormViews>(*this);
+    CupboardsUi->Bind();
+    TMainFormViews::WindowControls controls;
+    controls.logo = Image6;
+    controls.help = Image28;
+    controls.webAddress = Text15;
+    controls.collision = Image16;
+    controls.zoomWindow = toolsPanel_->ZoomAreaButton();
+    ViewsUi->Bind(controls);
     TilesPanel->Start();
-    ReportUi = std::make_unique<TMainFormReport>(*this);
     ElementsUi->Start();
 }
 
@@ -123,7 +122,7 @@ TTessavoMainForm1::~TTessavoMainForm1() {
 void TTessavoMainForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (QTimer* t : {&popupTimer, &RefreshTimer, &TimerChangeBrightness, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
+    for (QTimer* t : {&popupTimer, &RefreshTimer, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
                       &ChangeLayerColorTimer, &Timer2, &workersStopping_}) {
         t->stop();
     }
@@ -166,7 +165,6 @@ void TTessavoMainForm1::BindTimers() {
     RefreshTimer.setInterval(1);
     RefreshTimer.setSingleShot(true);
     connect(&RefreshTimer, &QTimer::timeout, this, &TTessavoMainForm1::onRefreshTimer);
-    TimerChangeBrightness.setInterval(250);
     Timer3.setInterval(100);
     Timer4.setInterval(10);
     connect(&Timer4, &QTimer::timeout, this, &TTessavoMainForm1::Timer4Timer);
@@ -202,15 +200,15 @@ bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
         if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event))) return true;
     }
-    if (watched == Image2 || watched == Image10 || watched == Image8 ||
-        (TilesPanel && watched == TilesPanel->ColourList())) {
+    const bool fileCommand = ViewsUi && (watched == ViewsUi->OpenButton() || watched == ViewsUi->NewRoomButton());
+    if (watched == Image2 || fileCommand || (TilesPanel && watched == TilesPanel->ColourList())) {
         if (event->type() == QEvent::Enter) popupTimer.stop();
         if (event->type() == QEvent::Leave) popupTimer.start();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- status line, areas and the project's name ------------------------------------
+// ---- status line and areas ------------------------------------
 
 void TTessavoMainForm1::SetStatusHint(int textNumber) {
     HintStatusBar->setText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
@@ -239,13 +237,6 @@ void TTessavoMainForm1::PlaceAreaTexts(int screenWidth) {
         top->insertWidget(top->indexOf(Text15), Rectangle3);
     }
     Rectangle3->show();
-}
-
-void TTessavoMainForm1::EndProjectNameEdit() {
-    ProjectNameEdit->setVisible(false);
-    ProjectNameEdit->setText(ProjectName);
-    ProjectNameTextBox->setText(ProjectName);
-    ProjectNameTextBox->setVisible(true);
 }
 
 // ---- closing -------------------------------------------------------------------

@@ -32,11 +32,17 @@
 //                             window around long work
 //   MainFormDownloads.cpp     what the download workers ask (TDownloadWorkerHooks)
 //   MainFormTileCatalogue.cpp loading the tile catalogue behind the wait window
-//   MainFormViews.*,          projects, views and display switches: open,
-//   MainFormProjects.cpp      save and the project name, the view band, the
-//                             lighting tab, F4 to F6, help, the logo and the
-//                             about window, the shell's small windows
-//                             (commands/Projects*, Views*, Switches*, Edition*)
+//   MainFormViews.*,          projects, views and display switches: builds
+//   MainFormProjects.cpp      the project name, the file commands and the
+//                             view band (placing what other panels hand in);
+//                             open, save, the lighting tab, F4 to F6, help,
+//                             the logo and the about window, the shell's small
+//                             windows (commands/Projects*, Views*, Switches*,
+//                             Edition*)
+//   MainFormReport.*          builds the report commands: summary, PDF,
+//                             print, save the view (commands/Report*)
+//   MainFormCupboards.*       builds the designer's tab and box; the designer
+//                             (commands/Cupboards*)
 //   commands/NewProject.*     the new-project command (start window to room);
 //   MainFormNewProject.cpp    what it asks of the window (TNewProjectWindow)
 //   commands/<Feature>.*      each feature's command logic, runnable without
@@ -210,8 +216,6 @@ public:
     static constexpr int kNarrowScreen = 1280;
     // "0.00 m2" for an area in square metres.
     static QString FormatArea(double squareMetres);
-    // The project's name as shown (text 230 for a new project).
-    void EndProjectNameEdit();
 
     // ======== closing (MainForm.cpp) ========
     void onMainFormClose();
@@ -241,8 +245,8 @@ public:
     void ShowElementInfoPopup(TElementEx* element) override;  // MainFormElements.cpp
     void ClearCatalogueFocus() override;
     void HideTileAngleLayout() override;
-    void SetMouseOverView(bool over) override { MouseOverView = over; }
-    bool IsMouseOverView() const override { return MouseOverView; }
+    void SetMouseOverView(bool over) override { mouseOverView_ = over; }
+    bool IsMouseOverView() const override { return mouseOverView_; }
     bool IsCatalogueDragInProgress() const override;  // MainFormElements.cpp
     bool IsDragAccepted() const override;
     void ExitWalkThroughMode() override;
@@ -291,9 +295,7 @@ public:
 
 private:
     // The panels build on the window's controls (each keeps to its own).
-    friend class TMainFormViews;
     friend class TMainFormCupboards;
-    friend class TMainFormReport;
     // Their controls and commands; made by the constructor.
     std::unique_ptr<TMainFormViews> ViewsUi;
 
@@ -388,28 +390,15 @@ private:
 
 public:
     bool SelectionCommandsEnabled = false;
-    QString StartupProjectFile;
-    bool StartupProjectPending = false;
     bool EditingActive = false;
-    QString ProjectName;
-    bool MouseOverView = false;
-    bool PhotoRenderSupported = false;
 
 private:
     // ---- controls: command band ----
     QWidget* TopBar = nullptr;
     tessavo::ui::PictureButton* Image6 = nullptr;   // the logo
     QLabel* Text14 = nullptr;                       // the program's line under its name
-    QLabel* ProjectNameTextBox = nullptr;
-    QLineEdit* ProjectNameEdit = nullptr;
-    tessavo::ui::PictureButton* Image8 = nullptr;   // new room
-    tessavo::ui::PictureButton* Image10 = nullptr;  // open
-    tessavo::ui::PictureButton* Image11 = nullptr;  // save
-    tessavo::ui::PictureButton* Image31 = nullptr;  // summary of elements
-    tessavo::ui::PictureButton* Image35 = nullptr;  // PDF of the tiles
-    tessavo::ui::PictureButton* Image12 = nullptr;  // print
-    tessavo::ui::PictureButton* Image15 = nullptr;  // save the view
-    // (the selected element's commands are ElementsUi's, placed before Image16)
+    // (the project name and the file commands are ViewsUi's, the report's
+    // commands ReportUi's, the selected element's commands ElementsUi's)
     tessavo::ui::PictureButton* Image16 = nullptr;  // collision control
     tessavo::ui::PictureButton* Image2 = nullptr;   // hidden
     tessavo::ui::PictureButton* Image28 = nullptr;  // help
@@ -423,33 +412,8 @@ private:
     QLabel* ElementsSurfaceArea = nullptr;
     QWidget* Rectangle8 = nullptr;
 
-    // ---- controls: view band ----
-    QWidget* ViewToolbar = nullptr;
-    // The band's commands and their row (the tabs have Layout6).
-    QWidget* ViewCommands = nullptr;
-    QHBoxLayout* ViewCommandsRow = nullptr;
-    QWidget* Layout6 = nullptr;
-    QPushButton* Text1 = nullptr;  // 2D tab
-    QPushButton* Text2 = nullptr;  // 3D tab
-    QPushButton* Text6 = nullptr;  // lighting tab
-    QPushButton* Text4 = nullptr;  // cupboard tab (hidden)
-    tessavo::ui::PictureButton* ZoomOutTool = nullptr;
-    tessavo::ui::TrackBar* ZoomBar = nullptr;
-    tessavo::ui::PictureButton* ZoomInTool = nullptr;
-    QWidget* Layout13 = nullptr;
-    tessavo::ui::PictureButton* Image19 = nullptr;
-    tessavo::ui::PictureButton* Image25 = nullptr;
-    tessavo::ui::PictureButton* Image24 = nullptr;
-    tessavo::ui::PictureButton* Image27 = nullptr;  // show everything
-    tessavo::ui::PictureButton* Image33 = nullptr;  // walk through
-    QWidget* Layout23 = nullptr;
-    tessavo::ui::TrackBar* TrackBar2 = nullptr;     // field of view
-    QLabel* Text19 = nullptr;
-    tessavo::ui::PictureButton* Image34 = nullptr;
-    tessavo::ui::PictureButton* Image32 = nullptr;  // dimension lines (2D only)
-    // (the tile layout button's group, Layout16, is TilesPanel's)
-    QWidget* Layout21 = nullptr;
-    tessavo::ui::TrackBar* TrackBar1 = nullptr;     // brightness of the lighting view
+    // (the view band is ViewsUi's; it places the tools panel's buttons and
+    // TilesPanel's tile layout button)
 
     // ---- controls: left panel ----
     // The column of the object catalogue (ElementsUi's) and the surface
@@ -468,18 +432,12 @@ private:
     QWidget* Layout24 = nullptr;
 
     // ---- actions ----
-    // (the tile actions are TilesPanel's, the raise and lower ones ElementsUi's)
-    QAction* ShowMeasuringLines = nullptr;
-    QAction* SaveGLBitmap = nullptr;
-    QAction* MirroOnTheFloorMode = nullptr;
-    QAction* ReflectionUp1 = nullptr;
-    QAction* ReflectionDown1 = nullptr;
-    QAction* RenderInfo1 = nullptr;
+    // (the tile actions are TilesPanel's, the raise and lower ones ElementsUi's,
+    // the view's ViewsUi's)
 
     // ---- timers ----
     QTimer popupTimer;
     QTimer RefreshTimer;
-    QTimer TimerChangeBrightness;
     QTimer Timer3;
     QTimer Timer4;
     QTimer ShowPopupTimer;
@@ -506,7 +464,6 @@ protected:
 private:
     void BuildLayout();
     void ApplyTexts();
-    void CreateActions();
     void BindTimers();
     void BindViewPanel();
     void FormDestroy();
@@ -551,6 +508,7 @@ private:
     bool firstFrameSeen_ = false;
     bool roomFrameSeen_ = false;
     bool destroyed_ = false;
+    bool mouseOverView_ = false;
     bool closing_ = false;
     bool editingHookInstalled_ = false;
     // Esc and Delete pressed while a text field had the focus, not yet released.

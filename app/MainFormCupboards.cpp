@@ -10,8 +10,11 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormElements.h"
+#include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
+#include "app/MainFormViews.h"
+#include "app/MainFormWidgets.h"
 #include "app/forms/AskFileName.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
@@ -27,21 +30,35 @@
 using tessavo::app::CupboardCommands;
 
 TMainFormCupboards::TMainFormCupboards(TTessavoMainForm1& window)
-    : window_(window),
-      commands_(std::make_unique<CupboardCommands>(*window.Document, *this))
+    : window_(window)
 {
+}
+
+QPushButton* TMainFormCupboards::BuildTab(QWidget* parent)
+{
+    Text4 = tessavo::app::tabButton(parent, "Text4");
+    Text4->setText(_TLUM.GetText(317));
+    Text4->setEnabled(false);  // until Bind
+    return Text4;
+}
+
+QWidget* TMainFormCupboards::BuildBandCommands(QWidget* parent)
+{
+    autoBacking_ = new QCheckBox(_TLUM.GetText(324), parent);
+    autoBacking_->setObjectName(QStringLiteral("AutoBacking"));
+    autoBacking_->setVisible(false);
+    return autoBacking_;
+}
+
+void TMainFormCupboards::Bind()
+{
+    TTessavoMainForm1& window = window_;
+    commands_ = std::make_unique<CupboardCommands>(*window.Document, *this);
     tessavo::cupboards::InstallCupboardsFactory(this);
     openProjectForm_ = new TOpenProjectForm(&window);
 
-    // The designer's tab is shown: without it the designer cannot be reached.
-    window.Text4->setText(_TLUM.GetText(317));
-    window.Text4->setVisible(true);
-    connect(window.Text4, &QAbstractButton::clicked, this, [this] { commands_->TabItem2Click(); });
-
-    autoBacking_ = new QCheckBox(_TLUM.GetText(324), window.ViewCommands);
-    autoBacking_->setObjectName(QStringLiteral("AutoBacking"));
-    autoBacking_->setVisible(false);
-    window.ViewCommandsRow->addWidget(autoBacking_);
+    connect(Text4, &QAbstractButton::clicked, this, [this] { commands_->TabItem2Click(); });
+    Text4->setEnabled(true);
     connect(autoBacking_, &QCheckBox::clicked, this, [this](bool checked) { commands_->AutoBackingClick(checked); });
 
     window.Elements().FlipButton()->setEnabled(true);
@@ -77,16 +94,17 @@ void TMainFormCupboards::BindModeButtons(bool designer)
 {
     QPushButton* tilesTab = window_.Tiles().TilesTab();
     QObject::disconnect(tilesTab, &QAbstractButton::clicked, nullptr, nullptr);
-    QObject::disconnect(window_.Image8, &QAbstractButton::clicked, nullptr, nullptr);
+    tessavo::ui::PictureButton* newRoom = window_.ProjectsAndViews().NewRoomButton();
+    QObject::disconnect(newRoom, &QAbstractButton::clicked, nullptr, nullptr);
     if (designer) {
         connect(tilesTab, &QAbstractButton::clicked, this, [this] { commands_->ShowCupboardColorSchemes(); });
-        connect(window_.Image8, &QAbstractButton::clicked, this, [this] {
+        connect(newRoom, &QAbstractButton::clicked, this, [this] {
             if (CupboardsController* d = commands_->Designer())
                 d->OnOpenProjectClick();
         });
     } else {
         connect(tilesTab, &QAbstractButton::clicked, &window_.Tiles(), &tessavo::app::TilesPanel::onTilesTabClick);
-        connect(window_.Image8, &QAbstractButton::clicked, &window_, [w = &window_] { w->onNewProjectExecute(); });
+        connect(newRoom, &QAbstractButton::clicked, &window_, [w = &window_] { w->onNewProjectExecute(); });
     }
 }
 
@@ -130,45 +148,47 @@ void TMainFormCupboards::OpenProject()
 void TMainFormCupboards::ShowCupboardControls(bool designer)
 {
     TTessavoMainForm1& w = window_;
+    TMainFormViews& views = w.ProjectsAndViews();
+    // What the designer has no use for: the editing tools, the view's
+    // picture, the collision control, the area texts, the view animations
+    // and the dimension lines.
+    const std::initializer_list<QWidget*> roomOnly = {w.Tools().DrawWallsButton(), w.Tools().DivideButton(),
+                                                      w.Report().SaveViewButton(), w.Image16,
+                                                      w.AreaTexts(), views.AnimationButtons()};
     if (designer) {
         w.Elements().ShowCategoryArea(false);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(318));
-        w.Text6->setVisible(false);
-        for (QWidget* c : {static_cast<QWidget*>(w.Tools().DrawWallsButton()),
-                           static_cast<QWidget*>(w.Tools().DivideButton()),
-                           static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
-                           static_cast<QWidget*>(w.Rectangle3), w.Layout13, static_cast<QWidget*>(w.Image32),
-                           static_cast<QWidget*>(w.Image33)})
+        views.LightingTab()->setVisible(false);
+        for (QWidget* c : roomOnly)
             if (c)
                 c->setVisible(false);
+        views.DimensionLinesButton()->setVisible(false);
+        views.WalkButton()->setVisible(false);
         w.Elements().FlipButton()->setVisible(true);
         autoBacking_->setVisible(true);
         // The designer's tab is the one shown, not the room's 2D or 3D view.
-        w.Text1->setChecked(false);
-        w.Text2->setChecked(false);
+        views.PlanTab()->setChecked(false);
+        views.ThreeDTab()->setChecked(false);
     } else {
         if (designerControls_) {
-            w.Text6->setVisible(true);
-            w.Image33->setVisible(true);
+            views.LightingTab()->setVisible(true);
+            views.WalkButton()->setVisible(true);
         }
         autoBacking_->setVisible(false);
         w.Elements().FlipButton()->setVisible(false);
         w.Tiles().TilesTab()->setVisible(true);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(283));
         w.Elements().ShowCategoryArea(true);
-        for (QWidget* c : {static_cast<QWidget*>(w.Tools().DrawWallsButton()),
-                           static_cast<QWidget*>(w.Tools().DivideButton()),
-                           static_cast<QWidget*>(w.Image15), static_cast<QWidget*>(w.Image16),
-                           static_cast<QWidget*>(w.Rectangle3), w.Layout13})
+        for (QWidget* c : roomOnly)
             if (c)
                 c->setVisible(true);
-        w.Image32->setVisible(false);
+        views.DimensionLinesButton()->setVisible(false);
         // The stickers page is the designer's: the room's tiles page instead.
         QWidget* schemes = w.Tiles().ColourSchemesPage();
         if (schemes->isVisibleTo(schemes->parentWidget()))
             w.Tiles().onTilesTabClick();
     }
-    w.Text4->setChecked(designer);
+    Text4->setChecked(designer);
     designerControls_ = designer;
     BindModeButtons(designer);
 }
@@ -277,13 +297,12 @@ void TMainFormCupboards::BeginElementDrag(TElement* element)
 void TMainFormCupboards::SetProjectName(const QString& name)
 {
     // A design saved under a name is shown under it, as a saved room is.
-    window_.ProjectName = name;
-    window_.EndProjectNameEdit();
+    window_.ProjectsAndViews().ShowProjectName(name);
 }
 
 void TMainFormCupboards::ShowProjectName()
 {
-    window_.EndProjectNameEdit();
+    window_.ProjectsAndViews().EndProjectNameEdit();
 }
 
 TProjectGalleryWindow* TMainFormCupboards::ProjectGallery()
@@ -314,5 +333,5 @@ void TMainFormCupboards::SetBusy(bool busy)
 
 // ---- controls ----------------------------------------------------------------------
 
-QPushButton* TMainFormCupboards::CupboardTab() const { return window_.Text4; }
+QPushButton* TMainFormCupboards::CupboardTab() const { return Text4; }
 tessavo::ui::PictureButton* TMainFormCupboards::FlipButton() const { return window_.Elements().FlipButton(); }

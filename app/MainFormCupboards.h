@@ -6,9 +6,12 @@
 // designer (cupboards/). It is what the commands (TCupboardsWindow) and the
 // designer (TCupboardsHost) ask of the window.
 //
-// Made by the main window after its layout and destroyed before the window's
-// controls; the designer made by the document gets this object as its host.
-// GUI thread only.
+// It builds and owns the designer's tab (BuildTab) and its automatic-backing
+// box (BuildBandCommands), which the view band places. Made by the main
+// window before its layout; Bind, once the document is there, makes the
+// commands and wires the controls. Destroyed before the window's controls,
+// which are children of the window; the designer made by the document gets
+// this object as its host. GUI thread only.
 #include <QObject>
 #include <QPointer>
 
@@ -23,6 +26,7 @@ class PictureButton;
 }  // namespace tessavo::ui
 
 class QCheckBox;
+class QWidget;
 class TOpenProjectForm;
 class TTessavoMainForm1;
 
@@ -31,6 +35,15 @@ class TMainFormCupboards : public QObject, public tessavo::app::TCupboardsWindow
 public:
     explicit TMainFormCupboards(TTessavoMainForm1& window);
     ~TMainFormCupboards() override;
+
+    // ---- building (the window's layout asks, before Bind) ----
+    // The designer's tab, shown: without it the designer cannot be reached.
+    QPushButton* BuildTab(QWidget* parent);
+    // The designer's own commands in the view band (the automatic backing),
+    // shown in its mode only.
+    QWidget* BuildBandCommands(QWidget* parent);
+    // Makes the commands and wires the controls; the document is there.
+    void Bind();
 
     tessavo::app::CupboardCommands& Commands() { return *commands_; }
     TOpenProjectForm* OpenProjectForm() const;
@@ -87,6 +100,7 @@ private:
 
     TTessavoMainForm1& window_;
     std::unique_ptr<tessavo::app::CupboardCommands> commands_;
+    QPushButton* Text4 = nullptr;  // the designer's tab
     QPointer<TOpenProjectForm> openProjectForm_;
     QPointer<QCheckBox> autoBacking_;
     bool designerControls_ = false;

@@ -2,6 +2,7 @@
 // window, and the room start window (tools/forms/WallsEditor) as the command
 // drives it.
 #include "app/MainFormNewProject.h"
+#include "app/MainFormViews.h"
 
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
@@ -89,8 +90,11 @@ std::unique_ptr<tessavo::app::TRoomStartWindow> TTessavoMainForm1::NewProjectHos
 }
 
 void TTessavoMainForm1::NewProjectHost::ShowNewProjectName(const QString& name) {
-    w.ProjectName = name;
-    w.EndProjectNameEdit();
+    w.ProjectsAndViews().ShowProjectName(name);
+}
+
+bool TTessavoMainForm1::NewProjectHost::StartupProjectPending() const {
+    return w.ProjectsAndViews().StartupProjectPending();
 }
 
 void TTessavoMainForm1::NewProjectHost::HoldInputBehindWaitWindow(bool hold) {
@@ -100,9 +104,10 @@ void TTessavoMainForm1::NewProjectHost::HoldInputBehindWaitWindow(bool hold) {
 void TTessavoMainForm1::NewProjectHost::ClearObjectList() { w.ElementsUi->ClearObjectList(); }
 
 void TTessavoMainForm1::NewProjectHost::OpenProject() {
-    const bool startup = w.StartupProjectPending;
+    TMainFormViews& views = w.ProjectsAndViews();
+    const bool startup = views.StartupProjectPending();
     w.onOpenProjectLabelClick();
-    if (startup) w.StartupProjectPending = false;
+    if (startup) views.TakeStartupProject();  // taken, whether or not it opened
 }
 
 void TTessavoMainForm1::NewProjectHost::ClearRoomLists() {

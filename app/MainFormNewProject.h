@@ -18,7 +18,7 @@ public:
     void HoldInputBehindWaitWindow(bool hold) override;
     void ClearObjectList() override;
     void FillCategoryList() override { w.FillCategoryList(); }
-    bool StartupProjectPending() const override { return w.StartupProjectPending; }
+    bool StartupProjectPending() const override;
     void OpenProject() override;
     bool ShowMainWindow() override { return w.ShowMainWindow(); }
     std::optional<int> ExitCode() const override { return w.ExitCode(); }

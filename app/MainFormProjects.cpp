@@ -13,52 +13,59 @@
 #include <QTimer>
 
 void TMainFormViews::BindProjects() {
-    TTessavoMainForm1& w = window_;
-    connect(w.Image10, &QAbstractButton::clicked, this, [this] { window_.onOpenProjectLabelClick(); });
-    connect(w.Image11, &QAbstractButton::clicked, this, [this] { projects_.onSaveAsLabelClick(); });
-    w.Image10->setEnabled(true);
-    w.Image11->setEnabled(true);
-    w.ProjectNameTextBox->setCursor(Qt::IBeamCursor);
-    w.ProjectNameTextBox->installEventFilter(this);
-    w.ProjectNameEdit->installEventFilter(this);
+    connect(Image8, &QAbstractButton::clicked, &window_, [w = &window_] { w->onNewProjectExecute(); });
+    connect(Image10, &QAbstractButton::clicked, this, [this] { window_.onOpenProjectLabelClick(); });
+    connect(Image11, &QAbstractButton::clicked, this, [this] { projects_->onSaveAsLabelClick(); });
+    Image10->setEnabled(true);
+    Image11->setEnabled(true);
+    ProjectNameTextBox->setCursor(Qt::IBeamCursor);
+    ProjectNameTextBox->installEventFilter(this);
+    ProjectNameEdit->installEventFilter(this);
     // The designer's projects in its mode.
-    projects_.OpenCupboardProject = [this] {
-        if (!window_.CupboardsUi) return;
-        window_.CupboardsUi->OpenProject();
+    projects_->OpenCupboardProject = [this] {
+        window_.Cupboards().OpenProject();
         window_.Document->RebuildScene();
         window_.RepaintView();
     };
-    projects_.SaveCupboardProjectAs = [this] {
-        if (window_.CupboardsUi) window_.CupboardsUi->SaveProjectAs();
-    };
+    projects_->SaveCupboardProjectAs = [this] { window_.Cupboards().SaveProjectAs(); };
 }
 
 // ---- the project-name box -----------------------------------------------------------------
 
+void TMainFormViews::EndProjectNameEdit() {
+    ProjectNameEdit->setVisible(false);
+    ProjectNameEdit->setText(projectName_);
+    ProjectNameTextBox->setText(projectName_);
+    ProjectNameTextBox->setVisible(true);
+}
+
 void TMainFormViews::onProjectNameDblClick() {
-    TTessavoMainForm1& w = window_;
-    w.ProjectName = w.ProjectNameTextBox->text();
-    w.ProjectNameEdit->setText(w.ProjectName);
-    w.ProjectNameEdit->setVisible(true);
-    w.ProjectNameTextBox->setVisible(false);
-    w.ProjectNameEdit->selectAll();
-    w.ProjectNameEdit->setFocus();
+    projectName_ = ProjectNameTextBox->text();
+    ProjectNameEdit->setText(projectName_);
+    ProjectNameEdit->setVisible(true);
+    ProjectNameTextBox->setVisible(false);
+    ProjectNameEdit->selectAll();
+    ProjectNameEdit->setFocus();
 }
 
 void TMainFormViews::onEditProjectNameKeyUp(int key) {
-    TTessavoMainForm1& w = window_;
     if (key == Qt::Key_Escape) {
         // Esc leaves the box and keeps the name shown before editing.
-        w.EndProjectNameEdit();
+        EndProjectNameEdit();
         return;
     }
-    const QString name = tessavo::app::FilterProjectName(w.ProjectNameEdit->text());
-    if (name != w.ProjectNameEdit->text()) w.ProjectNameEdit->setText(name);
-    w.ProjectNameEdit->setFocus();
+    const QString name = tessavo::app::FilterProjectName(ProjectNameEdit->text());
+    if (name != ProjectNameEdit->text()) ProjectNameEdit->setText(name);
+    ProjectNameEdit->setFocus();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !name.isEmpty()) {
-        w.ProjectName = name;
-        w.EndProjectNameEdit();
+        projectName_ = name;
+        EndProjectNameEdit();
     }
+}
+
+void TMainFormViews::SetStartupProject(const QString& path) {
+    startupProjectPending_ = true;
+    startupProjectFile_ = path;
 }
 
 // ---- TProjectsWindow ------------------------------------------------------------------------
@@ -69,19 +76,19 @@ void TMainFormViews::HideWaitWindow() { window_.HideWaitWindow(); }
 
 void TMainFormViews::HidePopupForm() { window_.HidePopupForm(); }
 
-QString TMainFormViews::ProjectName() const { return window_.ProjectName; }
+QString TMainFormViews::ProjectName() const { return projectName_; }
 
 void TMainFormViews::ShowProjectName(const QString& name) {
-    window_.ProjectName = name;
-    window_.EndProjectNameEdit();
+    projectName_ = name;
+    EndProjectNameEdit();
 }
 
-QString TMainFormViews::ProjectNameProposal() const { return window_.ProjectNameEdit->text(); }
+QString TMainFormViews::ProjectNameProposal() const { return ProjectNameEdit->text(); }
 
 std::optional<QString> TMainFormViews::TakeStartupProject() {
-    if (!window_.StartupProjectPending) return std::nullopt;
-    window_.StartupProjectPending = false;
-    return window_.StartupProjectFile;
+    if (!startupProjectPending_) return std::nullopt;
+    startupProjectPending_ = false;
+    return startupProjectFile_;
 }
 
 bool TMainFormViews::EditingActive() const { return window_.EditingActive; }

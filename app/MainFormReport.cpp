@@ -1,5 +1,7 @@
 #include "app/MainFormReport.h"
 
+#include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -8,6 +10,8 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
+#include "app/MainFormViews.h"
+#include "app/MainFormWidgets.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Edition.h"
 #include "app/commands/Report.h"
@@ -22,19 +26,38 @@
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/PictureButton.h"
 #include "reports/forms/RaportForm.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 
 #include <algorithm>
 #include <cmath>
 
-TMainFormReport::TMainFormReport(TTessavoMainForm1& window) : window_(window) {
-    for (QWidget* w : {static_cast<QWidget*>(window.Image31), static_cast<QWidget*>(window.Image35),
-                       static_cast<QWidget*>(window.Image12), static_cast<QWidget*>(window.Image15)})
-        w->setEnabled(true);
-    connect(window.Image31, &QAbstractButton::clicked, this, [this] { onMakeRaportExecute(); });
-    connect(window.Image35, &QAbstractButton::clicked, this, [this] { Image35Click(); });
-    connect(window.Image12, &QAbstractButton::clicked, this, [this] { PrintCupboardProject(true); });
-    connect(window.Image15, &QAbstractButton::clicked, this, [this] { Image15Click(); });
+TMainFormReport::TMainFormReport(TTessavoMainForm1& window) : window_(window) {}
+
+QWidget* TMainFormReport::BuildCommands(QWidget* parent) {
+    QHBoxLayout* row = nullptr;
+    QWidget* commands = tessavo::app::group(parent, "ReportCommands", &row);
+    row->setSpacing(4);
+    Image31 = tessavo::app::toolButton(commands, "Image31", "report");
+    Image35 = tessavo::app::toolButton(commands, "Image35", "pdf");
+    Image12 = tessavo::app::toolButton(commands, "Image12", "print");
+    Image15 = tessavo::app::toolButton(commands, "Image15", "picture");
+    for (QWidget* w : {Image31, Image35, Image12, Image15}) row->addWidget(w);
+    connect(Image31, &QAbstractButton::clicked, this, [this] { onMakeRaportExecute(); });
+    connect(Image35, &QAbstractButton::clicked, this, [this] { Image35Click(); });
+    connect(Image12, &QAbstractButton::clicked, this, [this] { PrintCupboardProject(true); });
+    connect(Image15, &QAbstractButton::clicked, this, [this] { Image15Click(); });
+    SaveGLBitmap = new QAction(&window_);
+    SaveGLBitmap->setObjectName(QStringLiteral("SaveGLBitmap"));
+    SaveGLBitmap->setEnabled(false);
+    window_.addAction(SaveGLBitmap);
+    return commands;
+}
+
+void TMainFormReport::ApplyTexts() {
+    const std::pair<QWidget*, int> hints[] = {{Image31, 29}, {Image35, 333}, {Image12, 201}, {Image15, 32}};
+    for (const auto& [widget, number] : hints) widget->setToolTip(_TLUM.GetText(number));
+    SaveGLBitmap->setToolTip(_TLUM.GetText(32));
 }
 
 TMainFormReport::~TMainFormReport() {
@@ -50,7 +73,7 @@ void TMainFormReport::onMakeRaportExecute() {
 
     TRaportForm1 report(&window_);
     report.ObjectsManager = window_.Document.get();
-    report.ViewPanel = window_.ViewPanel;
+    report.ViewPanel = window_.View();
     if (content.elementsTotal > 0.0) report.ElementsTotal = content.elementsTotal;
     report.Capture = [this](float scale) { return CaptureViewBitmap(scale); };
     report.AskPrice = [this](double current) { return AskPrice(current); };
@@ -59,7 +82,7 @@ void TMainFormReport::onMakeRaportExecute() {
     report.ShopMemory = &shopMemory_;
     report.SetCupboardMode(content.cupboardMode);
     report.Fill(content.model);
-    report.PlaceBeside(window_.LeftPanelLayout, &window_);
+    report.PlaceBeside(window_.LeftPanel(), &window_);
     if (RunReportWindow)
         RunReportWindow(report);
     else
@@ -134,8 +157,8 @@ void TMainFormReport::DeleteSnapshot() {
 
 void TMainFormReport::ExportSnapshotsPdf() {
     const QString footer = tessavo::app::ReadEditionSettings().homePage;
-    const auto result =
-        tessavo::app::ExportSnapshotsPdf(snapshots_, window_.ProjectNameTextBox->text(), footer, OpenWrittenPdf);
+    const auto result = tessavo::app::ExportSnapshotsPdf(snapshots_, window_.ProjectsAndViews().ProjectNameBox()->text(),
+                                                         footer, OpenWrittenPdf);
     if (result == tessavo::app::PdfExportResult::Written) ListSnapshots();
 }
 
@@ -146,7 +169,8 @@ QImage TMainFormReport::CaptureViewBitmap(float scale) {
 }
 
 void TMainFormReport::Image15Click() {
-    if (window_.Document) tessavo::app::SaveViewAsBitmap(*window_.Document, window_.ProjectNameEdit->text());
+    if (window_.Document)
+        tessavo::app::SaveViewAsBitmap(*window_.Document, window_.ProjectsAndViews().ProjectNameEditor()->text());
 }
 
 bool TMainFormReport::Choose(QPrinter& printer) {
@@ -159,7 +183,8 @@ void TMainFormReport::onPrintGlScene() {
     if (!window_.Document || !window_.GetRenderer()) return;
     QPrinter printer(QPrinter::HighResolution);
     if (!Choose(printer)) return;
-    if (!tessavo::app::PrintViewPicture(printer, CaptureViewBitmap(1.0f), window_.ProjectNameTextBox->text()))
+    if (!tessavo::app::PrintViewPicture(printer, CaptureViewBitmap(1.0f),
+                                        window_.ProjectsAndViews().ProjectNameBox()->text()))
         tessavo::ui::ErrorBox(360);
 }
 
@@ -175,16 +200,15 @@ void TMainFormReport::PrintCupboardProject(bool fromPrintButton) {
     printer.setResolution(600);  // the valuation is laid out in printer pixels
     if (!Choose(printer)) return;
     QImage preview;
-    if (window_.CupboardsUi)
-        if (CupboardsController* designer = window_.CupboardsUi->Commands().Designer())
-            preview = designer->RenderPreview();
+    if (CupboardsController* designer = window_.Cupboards().Commands().Designer())
+        preview = designer->RenderPreview();
     if (!tessavo::app::PrintCupboardQuote(printer, preview, tessavo::app::BuildCupboardQuote(*window_.Document)))
         tessavo::ui::ErrorBox(360);
 }
 
 // ---- controls ----------------------------------------------------------------------
 
-tessavo::ui::PictureButton* TMainFormReport::SummaryButton() const { return window_.Image31; }
-tessavo::ui::PictureButton* TMainFormReport::PdfButton() const { return window_.Image35; }
-tessavo::ui::PictureButton* TMainFormReport::PrintButton() const { return window_.Image12; }
-tessavo::ui::PictureButton* TMainFormReport::SaveViewButton() const { return window_.Image15; }
+tessavo::ui::PictureButton* TMainFormReport::SummaryButton() const { return Image31; }
+tessavo::ui::PictureButton* TMainFormReport::PdfButton() const { return Image35; }
+tessavo::ui::PictureButton* TMainFormReport::PrintButton() const { return Image12; }
+tessavo::ui::PictureButton* TMainFormReport::SaveViewButton() const { return Image15; }

@@ -6,8 +6,10 @@
 // the cupboard valuation. The work is done by commands/Report* and reports/;
 // this part makes and shows the windows and hands them what they ask for.
 //
-// Made by the main window after its layout and destroyed before the window's
-// controls. GUI thread only.
+// It builds and owns its buttons (BuildCommands, a group the window places in
+// its command band) and the save-the-view action. Made by the main window
+// before its layout; destroyed before the window's controls, which are
+// children of the window. GUI thread only.
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +25,9 @@ namespace tessavo::ui {
 class PictureButton;
 }  // namespace tessavo::ui
 
+class QAction;
 class QPrinter;
+class QWidget;
 class TRaportForm1;
 class TSnapshotForm;
 class TTessavoMainForm1;
@@ -34,6 +38,12 @@ class TMainFormReport : public QObject {
 public:
     explicit TMainFormReport(TTessavoMainForm1& window);
     ~TMainFormReport() override;
+
+    // The summary, PDF, print and save-the-view buttons, wired; the window
+    // places them in its command band.
+    QWidget* BuildCommands(QWidget* parent);
+    // Their hints (the window's ApplyTexts).
+    void ApplyTexts();
 
     // ---- the summary (Image31) ----
     void onMakeRaportExecute();
@@ -82,6 +92,11 @@ private:
     bool Choose(QPrinter& printer);
 
     TTessavoMainForm1& window_;
+    tessavo::ui::PictureButton* Image31 = nullptr;  // summary of elements
+    tessavo::ui::PictureButton* Image35 = nullptr;  // PDF of the snapshots
+    tessavo::ui::PictureButton* Image12 = nullptr;  // print
+    tessavo::ui::PictureButton* Image15 = nullptr;  // save the view
+    QAction* SaveGLBitmap = nullptr;                // the view as a picture (not wired yet)
     tessavo::app::SnapshotStore snapshots_;
     QPointer<TSnapshotForm> snapshotForm_;
     tessavo::reports::ShopMemory shopMemory_;

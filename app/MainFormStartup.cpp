@@ -4,6 +4,7 @@
 #include "platform/trace/Trace.h"
 
 #include "app/MainFormToolsPanel.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "catalogue/ListaBaz.h"
@@ -72,7 +73,7 @@ void TTessavoMainForm1::SetPhotoHook(TPhotoHook* hook) {
     photoHook_ = hook;
     if (TMyOpenGL* view = GetRenderer()) {
         view->SetPhotoHook(hook);
-        PhotoRenderSupported = view->PhotoSupported();
+        ViewsUi->SetPhotoRenderSupported(view->PhotoSupported());
     }
 }
 
@@ -124,11 +125,10 @@ bool TTessavoMainForm1::FormActivate() {
         // does not change while the program runs.
         if (TMyOpenGL* view = GetRenderer()) {
             view->SetPhotoHook(photoHook_);
-            PhotoRenderSupported = view->PhotoSupported();
+            ViewsUi->SetPhotoRenderSupported(view->PhotoSupported());
         }
     }
-    Image33->setToolTip(_TLUM.GetText(328));
-    if (!PhotoRenderSupported) Text6->setToolTip(_TLUM.GetText(272));
+    ViewsUi->ShowActivationHints();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
+#include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "document/ObjectsManager.h"
@@ -95,10 +96,10 @@ void TTessavoMainForm1::BindViewPanel() {
     ViewPanel->OnDragDrop = [this](const tessavo::app::ViewDragInput& in) { ViewDropTargets.Drop(in); };
     ViewPanel->OnDragLeave = [this] { ViewDropTargets.Leave(); };
     ViewPanel->OnMouseEnter = [this] {
-        MouseOverView = true;
+        mouseOverView_ = true;
         ViewPanel->setFocus();
     };
-    ViewPanel->OnMouseLeave = [this] { MouseOverView = false; };
+    ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
     connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
         // The first frame once a room is being edited: what a person waits
@@ -196,8 +197,7 @@ void TTessavoMainForm1::DestroyRenderer() {
 void TTessavoMainForm1::EnterEditingMode() {
     ViewPanel->SetBackground(tessavo::ui::kViewBackground);
     ViewPanel->OnPaint = nullptr;
-    ReflectionUp1->setEnabled(true);
-    ReflectionDown1->setEnabled(true);
+    ViewsUi->EnableReflectionKeys();
 
     ShowWaitWindow(14, true);
     TMyOpenGL* view = GetRenderer();
@@ -263,21 +263,22 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
 // ---- what the view asks ---------------------------------------------------------------
 
 void TTessavoMainForm1::MoveZoomBarBy(float amount) {
-    // The camera moved the zoom itself: the bar follows without zooming again.
-    tessavo::ui::DetachChange quiet(*ZoomBar);
-    ZoomBar->setValue(ZoomBar->value() + amount);
+    ViewsUi->MoveZoomBarBy(amount);
 }
 
 void TTessavoMainForm1::HideBusyLayout() {
-    if (!Layout21->isVisible()) return;
+    QWidget* brightness = ViewsUi->BrightnessControls();
+    if (!brightness->isVisible()) return;
     // The lighting view ends: the area texts it hid come back in the room
     // (the designer keeps them hidden).
-    Layout21->setVisible(false);
+    brightness->setVisible(false);
     const TMyOpenGL* view = GetRenderer();
     if (!view || !view->State().InCupboardDesigner()) Rectangle3->setVisible(true);
 }
 
-int TTessavoMainForm1::BrightnessPosition() const { return int(std::lround(TrackBar1->value())); }
+int TTessavoMainForm1::BrightnessPosition() const {
+    return int(std::lround(ViewsUi->BrightnessBar()->value()));
+}
 
 void TTessavoMainForm1::ClearCatalogueFocus() {
     if (QWidget* focused = focusWidget(); focused && LeftPanelLayout->isAncestorOf(focused)) focused->clearFocus();

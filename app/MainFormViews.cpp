@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormToolsPanel.h"
+#include "app/MainFormWidgets.h"
 #include "app/ViewPanel.h"
 #include "app/forms/AboutForm.h"
 #include "app/forms/AskFileName.h"
@@ -26,29 +27,244 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
+using tessavo::app::group;
+using tessavo::app::label;
+using tessavo::app::separator;
+using tessavo::app::tabButton;
+using tessavo::app::toolButton;
 using tessavo::ui::PictureButton;
 
-TMainFormViews::TMainFormViews(TTessavoMainForm1& window)
-    : QObject(&window),
-      window_(window),
-      links_(tessavo::app::ReadEditionSettings()),
-      projects_(*window.Document, *this),
-      views_(*window.Document, *this, window.Tools().Commands().ZoomWindow().Animation()),
-      switches_(*window.Document, *this) {
-    // The area texts and the brightness bar come and go with the lighting
-    // view: their room is kept, so that the 3D view is not resized under
-    // the lit picture (a resize draws a normal frame over it).
-    for (QWidget* w : {window.Rectangle3, window.Layout21}) {
-        QSizePolicy policy = w->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(policy);
+namespace {
+
+// Keeps a group of buttons out of its row while every one of them is
+// hidden, as the buttons were when they sat in the row one by one: a shown
+// group with nothing in it would still take the row's spacing.
+class ShownWithItsButtons final : public QObject {
+public:
+    explicit ShownWithItsButtons(QWidget* group) : QObject(group), group_(group) {
+        for (QWidget* button : Buttons()) button->installEventFilter(this);
+        Update();
     }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) Update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QWidget*> Buttons() const { return group_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
+    void Update() {
+        const QList<QWidget*> buttons = Buttons();
+        const bool any = std::any_of(buttons.begin(), buttons.end(), [](QWidget* b) { return !b->isHidden(); });
+        if (any == group_->isHidden()) group_->setVisible(any);
+    }
+    QWidget* group_;
+};
+
+}  // namespace
+
+TMainFormViews::TMainFormViews(TTessavoMainForm1& window)
+    : QObject(&window), window_(window), links_(tessavo::app::ReadEditionSettings()) {
+    projectName_ = _TLUM.GetText(230);
+}
+
+// ---- building ------------------------------------------------------------------------
+
+QWidget* TMainFormViews::BuildProjectName(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("ProjectNameLayout"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    ProjectNameTextBox = label(box, "ProjectNameTextBox", "value");
+    ProjectNameTextBox->setMinimumWidth(140);
+    ProjectNameTextBox->setMaximumWidth(220);
+    ProjectNameEdit = new QLineEdit(box);
+    ProjectNameEdit->setObjectName(QStringLiteral("ProjectNameEdit"));
+    ProjectNameEdit->setMaximumWidth(220);
+    ProjectNameEdit->setVisible(false);
+    column->addWidget(ProjectNameTextBox);
+    column->addWidget(ProjectNameEdit);
+    EndProjectNameEdit();
+    return box;
+}
+
+QWidget* TMainFormViews::BuildFileCommands(QWidget* parent) {
+    QHBoxLayout* row = nullptr;
+    QWidget* commands = group(parent, "FileCommands", &row);
+    row->setSpacing(4);
+    Image8 = toolButton(commands, "Image8", "new");
+    Image10 = toolButton(commands, "Image10", "open");
+    Image11 = toolButton(commands, "Image11", "save");
+    for (QWidget* w : {Image8, Image10, Image11}) row->addWidget(w);
+    // Open and save come on with their commands (Bind).
+    Image10->setEnabled(false);
+    Image11->setEnabled(false);
+    return commands;
+}
+
+QWidget* TMainFormViews::BuildViewBand(QWidget* parent, const BandParts& parts) {
+    // The view tabs, then the view's commands. Where both do not fit on one
+    // row (a laptop's screen, the cupboard tab or the tile layout button
+    // shown) the commands go to a second row instead of squeezing the tabs
+    // until their names are cut.
+    ViewToolbar = new QWidget(parent);
+    ViewToolbar->setObjectName(QStringLiteral("ViewToolbar"));
+    ViewToolbar->setProperty("role", QStringLiteral("panelheader"));
+    ViewToolbar->setAttribute(Qt::WA_StyledBackground);
+    auto* rows = new QGridLayout(ViewToolbar);
+    rows->setContentsMargins(6, 3, 6, 3);
+    rows->setHorizontalSpacing(3);
+    rows->setVerticalSpacing(2);
+    rows->setColumnStretch(1, 1);
+    ViewCommands = new QWidget(ViewToolbar);
+    ViewCommands->setObjectName(QStringLiteral("ViewCommands"));
+    auto* band = new QHBoxLayout(ViewCommands);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(3);
+    ViewCommandsRow = band;
+    QHBoxLayout* tabsRow = nullptr;
+    Layout6 = group(ViewToolbar, "Layout6", &tabsRow);
+    Text1 = tabButton(Layout6, "Text1");
+    Text2 = tabButton(Layout6, "Text2");
+    Text6 = tabButton(Layout6, "Text6");
+    Text2->setChecked(true);
+    for (QWidget* w : {Text1, Text2, Text6}) tabsRow->addWidget(w);
+    if (parts.cupboardTab) tabsRow->addWidget(parts.cupboardTab);
+    Image32 = toolButton(Layout6, "Image32", "measure");
+    Image32->setVisible(false);
+    tabsRow->addWidget(Image32);
+    rows->addWidget(Layout6, 0, 0);
+    rows->addWidget(ViewCommands, 0, 1);
+    QFrame* afterTabs = separator(ViewCommands);
+    band->addWidget(afterTabs);
+    if (parts.tools) {
+        new ShownWithItsButtons(parts.tools);
+        band->addWidget(parts.tools);
+        band->addWidget(separator(ViewCommands));
+    }
+    ZoomOutTool = toolButton(ViewCommands, "ZoomOutTool", "zoom-out");
+    ZoomBar_ = new tessavo::ui::TrackBar(Qt::Horizontal, ViewCommands);
+    ZoomBar_->setObjectName(QStringLiteral("ZoomBar"));
+    ZoomBar_->setRange(-160, 75);
+    ZoomBar_->setValue(-50);
+    ZoomBar_->setFixedWidth(80);  // the band holds every tab and command at 1366 pixels
+    ZoomInTool = toolButton(ViewCommands, "ZoomInTool", "zoom-in");
+    for (QWidget* w : std::initializer_list<QWidget*>{ZoomOutTool, ZoomBar_, ZoomInTool}) band->addWidget(w);
+    band->addWidget(separator(ViewCommands));
+    QHBoxLayout* animations = nullptr;
+    Layout13 = group(ViewCommands, "Layout13", &animations);
+    Image19 = toolButton(Layout13, "Image19", "person");
+    Image25 = toolButton(Layout13, "Image25", "orbit");
+    Image24 = toolButton(Layout13, "Image24", "orbit-zoom");
+    for (QWidget* w : {Image19, Image25, Image24}) animations->addWidget(w);
+    band->addWidget(Layout13);
+    Image27 = toolButton(ViewCommands, "Image27", "show-all");
+    Image33 = toolButton(ViewCommands, "Image33", "walk");
+    band->addWidget(Image27);
+    band->addWidget(Image33);
+    band->addWidget(separator(ViewCommands));
+    QHBoxLayout* fov = nullptr;
+    Layout23 = group(ViewCommands, "Layout23", &fov);
+    TrackBar2 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout23);
+    TrackBar2->setObjectName(QStringLiteral("TrackBar2"));
+    TrackBar2->setRange(30, 90);
+    TrackBar2->setValue(45);
+    TrackBar2->setFixedWidth(64);
+    Text19 = label(Layout23, "Text19", "muted");
+    Text19->setText(QStringLiteral("45°"));
+    Text19->setFixedWidth(30);
+    Image34 = toolButton(Layout23, "Image34", "rotate-left");
+    Image34->setPictureSize({24, 24});
+    for (QWidget* w : std::initializer_list<QWidget*>{TrackBar2, Text19, Image34}) fov->addWidget(w);
+    band->addWidget(Layout23);
+    if (parts.tileLayout) band->addWidget(parts.tileLayout);
+    QHBoxLayout* brightness = nullptr;
+    Layout21 = group(ViewCommands, "Layout21", &brightness);
+    auto* sun = new QLabel(Layout21);
+    sun->setPixmap(QPixmap::fromImage(
+        tessavo::ui::RenderIcon(QStringLiteral("lights"), {18, 18}, ViewCommands->devicePixelRatioF())));
+    TrackBar1 = new tessavo::ui::TrackBar(Qt::Horizontal, Layout21);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setRange(-30, 130);
+    TrackBar1->setValue(30);
+    TrackBar1->setFixedWidth(110);
+    brightness->addWidget(sun);
+    brightness->addWidget(TrackBar1);
+    Layout21->setVisible(false);
+    // The brightness bar comes and goes with the lighting view: its room is
+    // kept, so that the 3D view is not resized under the lit picture (a
+    // resize draws a normal frame over it).
+    QSizePolicy keep = Layout21->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Layout21->setSizePolicy(keep);
+    band->addWidget(Layout21);
+    band->addStretch(1);
+    if (parts.cupboardCommands) band->addWidget(parts.cupboardCommands);
+    new tessavo::app::BandRows(ViewToolbar, rows, Layout6, ViewCommands, afterTabs);
+
+    // The commands come on as they are bound (Bind).
+    for (QWidget* c : std::initializer_list<QWidget*>{Text1, Text2, Text6, ZoomOutTool, ZoomBar_, ZoomInTool, Image19,
+                                                       Image25, Image24, Image27, Image33, TrackBar2, Image34, Image32,
+                                                       TrackBar1})
+        c->setEnabled(false);
+    CreateActions();
+    return ViewToolbar;
+}
+
+void TMainFormViews::CreateActions() {
+    auto make = [this](QAction*& action, const char* name) {
+        action = new QAction(&window_);
+        action->setObjectName(QString::fromLatin1(name));
+        window_.addAction(action);  // shortcuts work anywhere in the window
+        action->setEnabled(false);  // until Bind
+        return action;
+    };
+    make(ShowMeasuringLines_, "ShowMeasuringLines");
+    make(MirroOnTheFloorMode, "MirroOnTheFloorMode")->setShortcut(Qt::Key_F4);
+    make(ReflectionUp1, "ReflectionUp1")->setShortcut(Qt::Key_F5);
+    make(ReflectionDown1, "ReflectionDown1")->setShortcut(Qt::Key_F6);
+    make(RenderInfo1, "RenderInfo1")->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+}
+
+void TMainFormViews::ApplyTexts() {
+    auto T = [](int number) { return _TLUM.GetText(number); };
+    const std::pair<QWidget*, int> hints[] = {
+        {Image8, 26},  {Image10, 30}, {Image11, 31}, {ZoomOutTool, 39}, {ZoomInTool, 40}, {Image19, 182},
+        {Image24, 183}, {Image25, 184}, {Text1, 207}, {Text2, 208},     {Text6, 320},      {Image32, 159},
+    };
+    for (const auto& [widget, number] : hints) widget->setToolTip(T(number));
+    ShowMeasuringLines_->setToolTip(T(159));
+    Text1->setText(T(180));
+    Text2->setText(T(181));
+    Text6->setText(T(316));
+    ProjectNameTextBox->setText(T(230));
+}
+
+void TMainFormViews::Bind(const WindowControls& controls) {
+    frame_ = controls;
+    TObjectsManager& document = *window_.Document;
+    projects_ = std::make_unique<tessavo::app::ProjectCommands>(document, *this);
+    views_ = std::make_unique<tessavo::app::ViewCommands>(document, *this, window_.Tools().Commands().ZoomWindow().Animation());
+    switches_ = std::make_unique<tessavo::app::DisplaySwitches>(document, *this);
+    // The area texts come and go with the lighting view, as the brightness
+    // bar does: their room is kept too.
+    QWidget* areas = window_.AreaTexts();
+    QSizePolicy keep = areas->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    areas->setSizePolicy(keep);
     MakeShellWindows();
     BindProjects();
     BindViews();
@@ -57,6 +273,10 @@ TMainFormViews::TMainFormViews(TTessavoMainForm1& window)
 
 TMainFormViews::~TMainFormViews() {
     walkFrames_.stop();
+    brightnessChange_.stop();
+    // The bars outlive this object (they are the window's children).
+    for (tessavo::ui::TrackBar* bar : {ZoomBar_, TrackBar2, TrackBar1})
+        if (bar) bar->OnChange = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
     for (QWidget* w : {static_cast<QWidget*>(gallery_.get()), static_cast<QWidget*>(askFileName_.get()),
                        static_cast<QWidget*>(about_.get()), static_cast<QWidget*>(priceBox_.get()),
@@ -99,57 +319,53 @@ void TMainFormViews::MakeShellWindows() {
 // ---- the view band ----------------------------------------------------------------------
 
 void TMainFormViews::BindViews() {
-    TTessavoMainForm1& w = window_;
-    popup_ = new TIsometricProjectionForm(w.GfxParentPanel1);
+    popup_ = new TIsometricProjectionForm(window_.ViewFrame());
     popup_->hide();
-    w.IsometricProjectionForm = popup_;
+    window_.SetIsometricPopup(popup_);
     connect(popup_, &TIsometricProjectionForm::clicked, this,
-            [this](int tag) { views_.onIsometricProjectionClick(tag); });
+            [this](int tag) { views_->onIsometricProjectionClick(tag); });
 
-    connect(w.ZoomInTool, &QAbstractButton::clicked, this, [this] { views_.onGlZoomInExecute(); });
-    connect(w.ZoomOutTool, &QAbstractButton::clicked, this, [this] { views_.onZoomOutExecute(); });
-    w.ZoomBar->OnChange = [this] { views_.ZoomBarChange(static_cast<float>(window_.ZoomBar->value())); };
-    connect(w.Text1, &QAbstractButton::clicked, this, [this] { views_.onTab2DClick(); });
-    connect(w.Text2, &QAbstractButton::clicked, this, [this] { views_.onWidok3DClick(); });
-    connect(w.Image19, &QAbstractButton::clicked, this, [this] { views_.Image19Click(); });
-    connect(w.Image25, &QAbstractButton::clicked, this, [this] { views_.Image25Click(); });
-    connect(w.Image24, &QAbstractButton::clicked, this, [this] { views_.Image24Click(); });
-    connect(w.Image27, &QAbstractButton::clicked, this, [this] { views_.onPokazCalosc(); });
-    connect(w.Image33, &QAbstractButton::clicked, this, [this] { views_.Image33Click(); });
-    w.TrackBar2->OnChange = [this] { views_.TrackBar2Change(static_cast<float>(window_.TrackBar2->value())); };
-    connect(w.Image34, &QAbstractButton::clicked, this, [this] { views_.Image34Click(); });
+    connect(ZoomInTool, &QAbstractButton::clicked, this, [this] { views_->onGlZoomInExecute(); });
+    connect(ZoomOutTool, &QAbstractButton::clicked, this, [this] { views_->onZoomOutExecute(); });
+    ZoomBar_->OnChange = [this] { views_->ZoomBarChange(static_cast<float>(ZoomBar_->value())); };
+    connect(Text1, &QAbstractButton::clicked, this, [this] { views_->onTab2DClick(); });
+    connect(Text2, &QAbstractButton::clicked, this, [this] { views_->onWidok3DClick(); });
+    connect(Image19, &QAbstractButton::clicked, this, [this] { views_->Image19Click(); });
+    connect(Image25, &QAbstractButton::clicked, this, [this] { views_->Image25Click(); });
+    connect(Image24, &QAbstractButton::clicked, this, [this] { views_->Image24Click(); });
+    connect(Image27, &QAbstractButton::clicked, this, [this] { views_->onPokazCalosc(); });
+    connect(Image33, &QAbstractButton::clicked, this, [this] { views_->Image33Click(); });
+    TrackBar2->OnChange = [this] { views_->TrackBar2Change(static_cast<float>(TrackBar2->value())); };
+    connect(Image34, &QAbstractButton::clicked, this, [this] { views_->Image34Click(); });
     // The panel leaves the wheel to its parents: turned over the view, it zooms.
-    w.GfxParentPanel1->installEventFilter(this);
+    window_.ViewFrame()->installEventFilter(this);
     walkFrames_.setInterval(16);
     connect(&walkFrames_, &QTimer::timeout, this, &TMainFormViews::WalkFrame);
 
-    for (QWidget* c : std::initializer_list<QWidget*>{w.ZoomInTool, w.ZoomOutTool, w.ZoomBar, w.Text1, w.Text2,
-                                                       w.Image19, w.Image25, w.Image24, w.Image27, w.Image33,
-                                                       w.TrackBar2, w.Image34}) {
+    for (QWidget* c : std::initializer_list<QWidget*>{ZoomInTool, ZoomOutTool, ZoomBar_, Text1, Text2, Image19, Image25,
+                                                       Image24, Image27, Image33, TrackBar2, Image34}) {
         c->setEnabled(true);
     }
 }
 
 void TMainFormViews::LeaveCupboardMode() {
-    if (window_.CupboardsUi) window_.CupboardsUi->LeaveCupboardMode();
+    window_.Cupboards().LeaveCupboardMode();
     // The lighting view hid the area texts until a tab is clicked.
-    window_.Rectangle3->setVisible(true);
-    window_.Layout13->setVisible(true);
+    window_.AreaTexts()->setVisible(true);
+    Layout13->setVisible(true);
 }
 
 void TMainFormViews::ShowViewBand(bool threeD) {
-    TTessavoMainForm1& w = window_;
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Image33, w.Layout23, w.Image27, w.Tools().ZoomAreaButton(),
-                                                      w.Layout13})
-        c->setVisible(threeD);
-    w.Image32->setVisible(!threeD);
-    w.Text1->setChecked(!threeD);
-    w.Text2->setChecked(threeD);
+    for (QWidget* c : std::initializer_list<QWidget*>{Image33, Layout23, Image27, frame_.zoomWindow, Layout13})
+        if (c) c->setVisible(threeD);
+    Image32->setVisible(!threeD);
+    Text1->setChecked(!threeD);
+    Text2->setChecked(threeD);
 }
 
-void TMainFormViews::SetFieldOfViewBar(int value) { window_.TrackBar2->setValue(value); }
+void TMainFormViews::SetFieldOfViewBar(int value) { TrackBar2->setValue(value); }
 
-void TMainFormViews::ShowFieldOfViewText(const QString& text) { window_.Text19->setText(text); }
+void TMainFormViews::ShowFieldOfViewText(const QString& text) { Text19->setText(text); }
 
 void TMainFormViews::ShowIsometricPopup(int currentView) {
     popup_->move(8, 8);  // the view's top-left corner
@@ -166,9 +382,9 @@ void TMainFormViews::SetIsometricCurrentView(int currentView) {
 }
 
 void TMainFormViews::SetViewButtonsBusy(bool busy) {
-    window_.Image19->setEnabled(!busy);
-    window_.Image25->setEnabled(!busy);
-    window_.Image24->setToolTip(busy ? QString() : _TLUM.GetText(183));
+    Image19->setEnabled(!busy);
+    Image25->setEnabled(!busy);
+    Image24->setToolTip(busy ? QString() : _TLUM.GetText(183));
 }
 
 void TMainFormViews::HideElementPopups() { window_.HideElementPopups(); }
@@ -176,40 +392,42 @@ void TMainFormViews::HideElementPopups() { window_.HideElementPopups(); }
 void TMainFormViews::SetStatusHintText(const QString& text) { window_.SetStatusHintText(text); }
 
 void TMainFormViews::SetCursorHidden(bool hidden) {
-    if (!window_.ViewPanel) return;
+    ::ViewPanel* panel = window_.View();
+    if (!panel) return;
     if (hidden)
-        window_.ViewPanel->setCursor(Qt::BlankCursor);
+        panel->setCursor(Qt::BlankCursor);
     else
-        window_.ViewPanel->unsetCursor();
+        panel->unsetCursor();
 }
 
 void TMainFormViews::SetWalkThroughInput(bool walking) {
     TTessavoMainForm1& w = window_;
-    if (!w.ViewPanel) return;
+    ::ViewPanel* panel = w.View();
+    if (!panel) return;
     if (!walking) {
         walkFrames_.stop();
         // The walker's Esc is seen inside a frame that one of the panel's own
         // handlers asked for: they are put back once that handler has returned.
         QTimer::singleShot(0, this, [this] {
-            if (!views_.WalkThroughActive()) window_.Tools().BindViewMouse();
+            if (!views_->WalkThroughActive()) window_.Tools().BindViewMouse();
         });
         return;
     }
     // Buttons do nothing; moves turn the walker (the panel's move handler
     // knows the walk-through); keys steer it, not the window's key table.
     w.Tools().BindWalkThroughInput();
-    w.ViewPanel->setFocus();
+    panel->setFocus();
     QCursor::setPos(w.width() / 2, w.height() / 2);
     walkFrames_.start();
 }
 
 void TMainFormViews::WalkFrame() {
-    if (!views_.WalkThroughActive()) {
+    if (!views_->WalkThroughActive()) {
         walkFrames_.stop();
         return;
     }
     using namespace view3d::input::keys;
-    ViewPanel* panel = window_.ViewPanel;
+    ::ViewPanel* panel = window_.View();
     if (!panel) return;
     for (int key : {kW, kA, kS, kD, kLeft, kRight, kUp, kDown, kEscape}) {
         if (panel->IsKeyDown(key)) {
@@ -226,55 +444,80 @@ void TMainFormViews::SetEditorTool(int tool) { window_.Tools().SetEditorTool(too
 // ---- the switches ------------------------------------------------------------------------
 
 void TMainFormViews::BindSwitches() {
-    TTessavoMainForm1& w = window_;
-    connect(w.Text6, &QAbstractButton::clicked, this, [this] {
-        window_.Text6->setChecked(false);
+    connect(Text6, &QAbstractButton::clicked, this, [this] {
+        Text6->setChecked(false);
         window_.onLightsOn();
     });
-    w.TrackBar1->OnChange = [this] { TrackBar1Change(); };
-    connect(&w.TimerChangeBrightness, &QTimer::timeout, this, [this] {
-        switches_.TimerChangeBrightnessTimer();
-        window_.TimerChangeBrightness.stop();
+    TrackBar1->OnChange = [this] { TrackBar1Change(); };
+    brightnessChange_.setInterval(250);
+    connect(&brightnessChange_, &QTimer::timeout, this, [this] {
+        switches_->TimerChangeBrightnessTimer();
+        brightnessChange_.stop();
     });
-    connect(w.MirroOnTheFloorMode, &QAction::triggered, this, [this] { switches_.MirroOnTheFloorModeExecute(); });
-    connect(w.ReflectionUp1, &QAction::triggered, this, [this] { switches_.ReflectionUp1Execute(); });
-    connect(w.ReflectionDown1, &QAction::triggered, this, [this] { switches_.ReflectionDown1Execute(); });
-    connect(w.RenderInfo1, &QAction::triggered, this, [this] { switches_.RenderInfo1Execute(); });
-    connect(w.Image16, &QAbstractButton::clicked, this, [this] { switches_.onCameraAnimationClick(); });
-    connect(w.Image32, &QAbstractButton::clicked, this, [this] { switches_.ShowHideMeasuringLines(); });
-    connect(w.ShowMeasuringLines, &QAction::triggered, this, [this] { switches_.ShowHideMeasuringLines(); });
+    connect(MirroOnTheFloorMode, &QAction::triggered, this, [this] { switches_->MirroOnTheFloorModeExecute(); });
+    connect(ReflectionUp1, &QAction::triggered, this, [this] { switches_->ReflectionUp1Execute(); });
+    connect(ReflectionDown1, &QAction::triggered, this, [this] { switches_->ReflectionDown1Execute(); });
+    connect(RenderInfo1, &QAction::triggered, this, [this] { switches_->RenderInfo1Execute(); });
+    if (frame_.collision) {
+        connect(frame_.collision, &QAbstractButton::clicked, this, [this] { switches_->onCameraAnimationClick(); });
+        frame_.collision->setEnabled(true);
+    }
+    connect(Image32, &QAbstractButton::clicked, this, [this] { switches_->ShowHideMeasuringLines(); });
+    connect(ShowMeasuringLines_, &QAction::triggered, this, [this] { switches_->ShowHideMeasuringLines(); });
     // F5 and F6 come on with the first room being edited.
-    for (QAction* a : {w.MirroOnTheFloorMode, w.RenderInfo1, w.ShowMeasuringLines}) a->setEnabled(true);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Text6, w.TrackBar1, w.Image16, w.Image32}) c->setEnabled(true);
+    for (QAction* a : {MirroOnTheFloorMode, RenderInfo1, ShowMeasuringLines_}) a->setEnabled(true);
+    for (QWidget* c : std::initializer_list<QWidget*>{Text6, TrackBar1, Image32}) c->setEnabled(true);
 
     // Help, the logo (the about window) and the edition's address (the
     // question, then the home page).
-    connect(w.Image28, &QAbstractButton::clicked, this, [this] { Image28Click(); });
-    w.Image28->setEnabled(true);
-    w.Image28->setVisible(links_.HasHelpDocument());
-    connect(w.Image6, &QAbstractButton::clicked, this, [this] { onHelpClock(); });
-    w.Image6->setCursor(Qt::PointingHandCursor);
-    w.Image6->setToolTip(_TLUM.GetText(70));
-    w.Text15->setText(links_.HasHomePage() ? links_.Settings().homePage : QString());
-    w.Text15->setVisible(links_.HasHomePage());
-    w.Text15->setCursor(Qt::PointingHandCursor);
-    w.Text15->installEventFilter(this);
-    w.installEventFilter(this);
+    if (PictureButton* help = frame_.help) {
+        connect(help, &QAbstractButton::clicked, this, [this] { Image28Click(); });
+        help->setEnabled(true);
+        help->setVisible(links_.HasHelpDocument());
+    }
+    if (PictureButton* logo = frame_.logo) {
+        connect(logo, &QAbstractButton::clicked, this, [this] { onHelpClock(); });
+        logo->setCursor(Qt::PointingHandCursor);
+        logo->setToolTip(_TLUM.GetText(70));
+    }
+    if (QLabel* address = frame_.webAddress) {
+        address->setText(links_.HasHomePage() ? links_.Settings().homePage : QString());
+        address->setVisible(links_.HasHomePage());
+        address->setCursor(Qt::PointingHandCursor);
+        address->installEventFilter(this);
+    }
+    window_.installEventFilter(this);
 }
 
 void TMainFormViews::TrackBar1Change() {
     // Starting a running timer again would put the re-run off.
-    if (!window_.TimerChangeBrightness.isActive()) window_.TimerChangeBrightness.start();
+    if (!brightnessChange_.isActive()) brightnessChange_.start();
 }
 
-bool TMainFormViews::PhotoRenderSupported() const { return window_.PhotoRenderSupported; }
+bool TMainFormViews::PhotoRenderSupported() const { return photoRenderSupported_; }
+
+void TMainFormViews::ShowActivationHints() {
+    Image33->setToolTip(_TLUM.GetText(328));
+    if (!photoRenderSupported_) Text6->setToolTip(_TLUM.GetText(272));
+}
 
 void TMainFormViews::ShowLightingControls() {
-    window_.Rectangle3->setVisible(false);
-    window_.Layout21->setVisible(true);
+    QWidget* areas = window_.AreaTexts();
+    areas->setVisible(false);
+    Layout21->setVisible(true);
     // Drawn now: the photo takes a while, and no events are taken meanwhile.
-    window_.TopBar->repaint();
-    window_.ViewToolbar->repaint();
+    if (QWidget* band = areas->parentWidget()) band->repaint();
+    ViewToolbar->repaint();
+}
+
+void TMainFormViews::MoveZoomBarBy(float amount) {
+    tessavo::ui::DetachChange quiet(*ZoomBar_);
+    ZoomBar_->setValue(ZoomBar_->value() + amount);
+}
+
+void TMainFormViews::EnableReflectionKeys() {
+    ReflectionUp1->setEnabled(true);
+    ReflectionDown1->setEnabled(true);
 }
 
 void TMainFormViews::SetBusyCursor(bool busy) {
@@ -287,14 +530,15 @@ void TMainFormViews::SetBusyCursor(bool busy) {
 }
 
 void TMainFormViews::ShowCollisionControl(bool on) {
+    if (!frame_.collision) return;
     // Off: a crossed-out picture without hover effect.
-    window_.Image16->setIconName(on ? QStringLiteral("collision") : QStringLiteral("collision-off"));
-    window_.Image16->setHoverEnabled(on);
+    frame_.collision->setIconName(on ? QStringLiteral("collision") : QStringLiteral("collision-off"));
+    frame_.collision->setHoverEnabled(on);
 }
 
 void TMainFormViews::ShowMeasuringLines(bool shown) {
-    window_.Image32->setActive(shown);
-    window_.Image32->setHoverEnabled(!shown);
+    Image32->setActive(shown);
+    Image32->setHoverEnabled(!shown);
 }
 
 // ---- help, the logo, the about window -----------------------------------------------------
@@ -315,20 +559,20 @@ void TMainFormViews::onMainFormResize() { window_.ResetLeftPanelLayout(); }
 
 bool TMainFormViews::eventFilter(QObject* watched, QEvent* event) {
     TTessavoMainForm1& w = window_;
-    if (watched == w.GfxParentPanel1 && event->type() == QEvent::Wheel) {
-        views_.onMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y(), true);
+    if (watched == w.ViewFrame() && event->type() == QEvent::Wheel) {
+        views_->onMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y(), true);
         return true;
     }
-    if (watched == w.Text15 && event->type() == QEvent::MouseButtonRelease &&
+    if (watched && watched == frame_.webAddress && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         onLogoClick();
         return true;
     }
-    if (watched == w.ProjectNameTextBox && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ProjectNameTextBox && event->type() == QEvent::MouseButtonDblClick) {
         onProjectNameDblClick();
         return true;
     }
-    if (watched == w.ProjectNameEdit) {
+    if (watched == ProjectNameEdit) {
         if (event->type() == QEvent::KeyPress) {
             // Esc and Enter belong to the box here, not to the window's key table.
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -350,37 +594,37 @@ bool TMainFormViews::eventFilter(QObject* watched, QEvent* event) {
 // ---- the main window's commands that arrive here ------------------------------------------------
 
 void TTessavoMainForm1::onLightsOn() {
-    if (ViewsUi) ViewsUi->Switches().onLightsOn();
+    if (ViewsUi && ViewsUi->Bound()) ViewsUi->Switches().onLightsOn();
 }
 
 void TTessavoMainForm1::ExitWalkThroughMode() {
-    if (ViewsUi) ViewsUi->Views().ExitWalkThroughMode();
+    if (ViewsUi && ViewsUi->Bound()) ViewsUi->Views().ExitWalkThroughMode();
 }
 
 // ---- controls ----------------------------------------------------------------------
 
-tessavo::ui::PictureButton* TMainFormViews::NewRoomButton() const { return window_.Image8; }
-tessavo::ui::PictureButton* TMainFormViews::OpenButton() const { return window_.Image10; }
-tessavo::ui::PictureButton* TMainFormViews::SaveButton() const { return window_.Image11; }
-QLabel* TMainFormViews::ProjectNameBox() const { return window_.ProjectNameTextBox; }
-QLineEdit* TMainFormViews::ProjectNameEditor() const { return window_.ProjectNameEdit; }
-tessavo::ui::PictureButton* TMainFormViews::LogoButton() const { return window_.Image6; }
-QPushButton* TMainFormViews::PlanTab() const { return window_.Text1; }
-QPushButton* TMainFormViews::ThreeDTab() const { return window_.Text2; }
-QPushButton* TMainFormViews::LightingTab() const { return window_.Text6; }
-tessavo::ui::TrackBar* TMainFormViews::ZoomBar() const { return window_.ZoomBar; }
-QWidget* TMainFormViews::AnimationButtons() const { return window_.Layout13; }
-tessavo::ui::PictureButton* TMainFormViews::PersonButton() const { return window_.Image19; }
-tessavo::ui::PictureButton* TMainFormViews::OrbitButton() const { return window_.Image25; }
-tessavo::ui::PictureButton* TMainFormViews::OrbitZoomButton() const { return window_.Image24; }
-tessavo::ui::PictureButton* TMainFormViews::ShowAllButton() const { return window_.Image27; }
-tessavo::ui::PictureButton* TMainFormViews::WalkButton() const { return window_.Image33; }
-tessavo::ui::TrackBar* TMainFormViews::FieldOfViewBar() const { return window_.TrackBar2; }
-QLabel* TMainFormViews::FieldOfViewText() const { return window_.Text19; }
-tessavo::ui::PictureButton* TMainFormViews::FieldOfViewResetButton() const { return window_.Image34; }
-tessavo::ui::PictureButton* TMainFormViews::DimensionLinesButton() const { return window_.Image32; }
-tessavo::ui::PictureButton* TMainFormViews::CollisionButton() const { return window_.Image16; }
-QWidget* TMainFormViews::BrightnessControls() const { return window_.Layout21; }
-tessavo::ui::TrackBar* TMainFormViews::BrightnessBar() const { return window_.TrackBar1; }
-bool TMainFormViews::BrightnessChangePending() const { return window_.TimerChangeBrightness.isActive(); }
-QAction* TMainFormViews::ReflectionUpAction() const { return window_.ReflectionUp1; }
+tessavo::ui::PictureButton* TMainFormViews::NewRoomButton() const { return Image8; }
+tessavo::ui::PictureButton* TMainFormViews::OpenButton() const { return Image10; }
+tessavo::ui::PictureButton* TMainFormViews::SaveButton() const { return Image11; }
+QLabel* TMainFormViews::ProjectNameBox() const { return ProjectNameTextBox; }
+QLineEdit* TMainFormViews::ProjectNameEditor() const { return ProjectNameEdit; }
+tessavo::ui::PictureButton* TMainFormViews::LogoButton() const { return frame_.logo; }
+QPushButton* TMainFormViews::PlanTab() const { return Text1; }
+QPushButton* TMainFormViews::ThreeDTab() const { return Text2; }
+QPushButton* TMainFormViews::LightingTab() const { return Text6; }
+tessavo::ui::TrackBar* TMainFormViews::ZoomBar() const { return ZoomBar_; }
+QWidget* TMainFormViews::AnimationButtons() const { return Layout13; }
+tessavo::ui::PictureButton* TMainFormViews::PersonButton() const { return Image19; }
+tessavo::ui::PictureButton* TMainFormViews::OrbitButton() const { return Image25; }
+tessavo::ui::PictureButton* TMainFormViews::OrbitZoomButton() const { return Image24; }
+tessavo::ui::PictureButton* TMainFormViews::ShowAllButton() const { return Image27; }
+tessavo::ui::PictureButton* TMainFormViews::WalkButton() const { return Image33; }
+tessavo::ui::TrackBar* TMainFormViews::FieldOfViewBar() const { return TrackBar2; }
+QLabel* TMainFormViews::FieldOfViewText() const { return Text19; }
+tessavo::ui::PictureButton* TMainFormViews::FieldOfViewResetButton() const { return Image34; }
+tessavo::ui::PictureButton* TMainFormViews::DimensionLinesButton() const { return Image32; }
+tessavo::ui::PictureButton* TMainFormViews::CollisionButton() const { return frame_.collision; }
+QWidget* TMainFormViews::BrightnessControls() const { return Layout21; }
+tessavo::ui::TrackBar* TMainFormViews::BrightnessBar() const { return TrackBar1; }
+bool TMainFormViews::BrightnessChangePending() const { return brightnessChange_.isActive(); }
+QAction* TMainFormViews::ReflectionUpAction() const { return ReflectionUp1; }

@@ -10,12 +10,22 @@
 // small windows that live for the whole run (gallery, file-name question,
 // about window, price box, picture previews, console, keyboard).
 //
-// Made by the main window after its layout, document and tools; destroyed
-// before the window's controls. Its destructor touches neither the document
-// nor the view. GUI thread only.
+// It builds and owns its controls: the project name and its edit box, the
+// file commands (new, open, save) that the window places in its command
+// band, and the view band with its tabs, view commands, field of view and
+// brightness bar; the band places the buttons other panels hand in (the
+// editing tools, the tile layout button, the cupboard designer's tab and
+// box). It owns the project's name and the pending start-up project.
 //
-// Code: MainFormViews.cpp (views, switches, links and windows) and
-// MainFormProjects.cpp (open, save and the project name).
+// Made by the main window before its layout, which asks it to build its
+// controls (BuildProjectName, BuildFileCommands, BuildViewBand); Bind, once
+// the document and the tools are there, makes the commands and wires the
+// controls. Destroyed before the window's controls, which are children of
+// the window. Its destructor touches neither the document nor the view. GUI
+// thread only.
+//
+// Code: MainFormViews.cpp (the view band, views, switches, links and
+// windows) and MainFormProjects.cpp (open, save and the project name).
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -28,6 +38,9 @@
 #include "app/commands/Views.h"
 
 class QAction;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,11 +70,63 @@ public:
     explicit TMainFormViews(TTessavoMainForm1& window);
     ~TMainFormViews() override;
 
-    tessavo::app::ProjectCommands& Projects() { return projects_; }
-    tessavo::app::ViewCommands& Views() { return views_; }
-    tessavo::app::DisplaySwitches& Switches() { return switches_; }
+    // ---- building (the window's layout asks, before Bind) ----
+    // The project name above its edit box.
+    QWidget* BuildProjectName(QWidget* parent);
+    // The new, open and save buttons.
+    QWidget* BuildFileCommands(QWidget* parent);
+    // What other panels show in the view band, each placed where it belongs
+    // (null: none).
+    struct BandParts {
+        QWidget* tools = nullptr;             // the editing tools' buttons, after the tabs; the
+                                              // band shows the group while one of them is shown
+        QWidget* tileLayout = nullptr;        // the tile layout button, after the field of view
+        QPushButton* cupboardTab = nullptr;   // the designer's tab, after the lighting tab
+        QWidget* cupboardCommands = nullptr;  // the designer's own commands, at the band's end
+    };
+    // The view band: its tabs on the first row, its commands beside them or,
+    // where they do not fit, on a second row.
+    QWidget* BuildViewBand(QWidget* parent, const BandParts& parts);
+    // Captions and hints of its controls (the window's ApplyTexts).
+    void ApplyTexts();
+    // The window's controls its commands drive: the frame's logo, help
+    // button and web address, and buttons of other panels.
+    struct WindowControls {
+        tessavo::ui::PictureButton* logo = nullptr;
+        tessavo::ui::PictureButton* help = nullptr;
+        QLabel* webAddress = nullptr;
+        tessavo::ui::PictureButton* collision = nullptr;   // the element commands'
+        tessavo::ui::PictureButton* zoomWindow = nullptr;  // the editing tools'
+    };
+    // Makes the commands and wires the controls; the document and the
+    // tools are there.
+    void Bind(const WindowControls& controls);
+    bool Bound() const { return views_ != nullptr; }
+
+    tessavo::app::ProjectCommands& Projects() { return *projects_; }
+    tessavo::app::ViewCommands& Views() { return *views_; }
+    tessavo::app::DisplaySwitches& Switches() { return *switches_; }
     tessavo::app::EditionLinks& Links() { return links_; }
     TIsometricProjectionForm* Popup() const { return popup_; }
+
+    // ---- the project's name and the start-up project ----
+    // Shows the name (ProjectName) in the box and ends its editing.
+    void EndProjectNameEdit();
+    // A project to open instead of starting a new one (SetStartupProjectFile).
+    void SetStartupProject(const QString& path);
+    bool StartupProjectPending() const { return startupProjectPending_; }
+    QString StartupProjectFile() const { return startupProjectFile_; }
+    // Whether this machine runs the lighting view's photo renderer (asked
+    // at the window's first activation).
+    void SetPhotoRenderSupported(bool supported) { photoRenderSupported_ = supported; }
+    // The hints that depend on it, set at every activation.
+    void ShowActivationHints();
+
+    // ---- what the window asks of the band ----
+    // The camera moved the zoom itself: the bar follows without zooming again.
+    void MoveZoomBarBy(float amount);
+    // F5 and F6 work once a room is being edited.
+    void EnableReflectionKeys();
 
     // ---- the project name box ----
     void onProjectNameDblClick();
@@ -153,6 +218,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateActions();
     void BindProjects();
     void BindViews();
     void BindSwitches();
@@ -161,13 +227,61 @@ private:
     void WalkFrame();
 
     TTessavoMainForm1& window_;
+    WindowControls frame_;
     tessavo::app::EditionLinks links_;
-    tessavo::app::ProjectCommands projects_;
-    tessavo::app::ViewCommands views_;
-    tessavo::app::DisplaySwitches switches_;
+    std::unique_ptr<tessavo::app::ProjectCommands> projects_;
+    std::unique_ptr<tessavo::app::ViewCommands> views_;
+    std::unique_ptr<tessavo::app::DisplaySwitches> switches_;
     TIsometricProjectionForm* popup_ = nullptr;  // a child of the view's frame
     QTimer walkFrames_;
+    // The lighting view again 250 ms after the brightness bar's first move.
+    QTimer brightnessChange_;
     bool busyCursor_ = false;
+
+    QString projectName_;
+    QString startupProjectFile_;
+    bool startupProjectPending_ = false;
+    bool photoRenderSupported_ = false;
+
+    // ---- controls: the command band's ----
+    QLabel* ProjectNameTextBox = nullptr;
+    QLineEdit* ProjectNameEdit = nullptr;
+    tessavo::ui::PictureButton* Image8 = nullptr;   // new room
+    tessavo::ui::PictureButton* Image10 = nullptr;  // open
+    tessavo::ui::PictureButton* Image11 = nullptr;  // save
+
+    // ---- controls: the view band ----
+    QWidget* ViewToolbar = nullptr;
+    // The band's commands and their row (the tabs have Layout6).
+    QWidget* ViewCommands = nullptr;
+    QHBoxLayout* ViewCommandsRow = nullptr;
+    QWidget* Layout6 = nullptr;
+    QPushButton* Text1 = nullptr;  // 2D tab
+    QPushButton* Text2 = nullptr;  // 3D tab
+    QPushButton* Text6 = nullptr;  // lighting tab
+    tessavo::ui::PictureButton* ZoomOutTool = nullptr;
+    tessavo::ui::TrackBar* ZoomBar_ = nullptr;
+    tessavo::ui::PictureButton* ZoomInTool = nullptr;
+    QWidget* Layout13 = nullptr;
+    tessavo::ui::PictureButton* Image19 = nullptr;
+    tessavo::ui::PictureButton* Image25 = nullptr;
+    tessavo::ui::PictureButton* Image24 = nullptr;
+    tessavo::ui::PictureButton* Image27 = nullptr;  // show everything
+    tessavo::ui::PictureButton* Image33 = nullptr;  // walk through
+    QWidget* Layout23 = nullptr;
+    tessavo::ui::TrackBar* TrackBar2 = nullptr;     // field of view
+    QLabel* Text19 = nullptr;
+    tessavo::ui::PictureButton* Image34 = nullptr;
+    tessavo::ui::PictureButton* Image32 = nullptr;  // dimension lines (2D only)
+    QWidget* Layout21 = nullptr;
+    tessavo::ui::TrackBar* TrackBar1 = nullptr;     // brightness of the lighting view
+
+    // ---- actions (shortcuts work anywhere in the window) ----
+    QAction* ShowMeasuringLines_ = nullptr;  // ShowMeasuringLines
+    QAction* MirroOnTheFloorMode = nullptr;  // F4
+    QAction* ReflectionUp1 = nullptr;        // F5
+    QAction* ReflectionDown1 = nullptr;      // F6
+    QAction* RenderInfo1 = nullptr;          // Ctrl+Alt+I
 
     // The shell's windows that live for the whole run.
     std::unique_ptr<TProjectsGalleryForm1> gallery_;

@@ -8,8 +8,10 @@
 
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
+#include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormViews.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/ViewPanel.h"
 #include "app/commands/Cupboards.h"
 #include "app/forms/OpenProjectForm.h"
@@ -117,6 +119,12 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
 
     CupboardsController* designer = Commands().Designer();
     ASSERT_TRUE(Ui().AutoBacking()->isVisible());
+    // The room's commands in the bands are out of the designer's way.
+    TMainFormViews& views = window->ProjectsAndViews();
+    for (QWidget* roomOnly : std::initializer_list<QWidget*>{
+             window->Tools().DrawWallsButton(), window->Tools().DivideButton(), views.AnimationButtons(), views.WalkButton(),
+             views.LightingTab(), views.CollisionButton(), window->Report().SaveViewButton(), window->AreaTexts()})
+        EXPECT_FALSE(roomOnly->isVisible()) << roomOnly->objectName().toStdString();
     QTest::mouseClick(Ui().AutoBacking(), Qt::LeftButton);
     EXPECT_TRUE(designer->AutoBacking());
 
@@ -215,7 +223,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
         EXPECT_TRUE(tessavo::platform::FileExistsNotEmpty(folder / file)) << file;
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().textNumber, 18);
-    EXPECT_EQ(window->ProjectName, "Kitchen run");
+    EXPECT_EQ(window->ProjectsAndViews().ProjectName(), "Kitchen run");
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), "Kitchen run");
     const float total = designer->GetTotalPrice();
 
@@ -227,6 +235,10 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     EXPECT_FALSE(window->Cupboards().CupboardTab()->isChecked());
     EXPECT_FALSE(Ui().AutoBacking()->isVisible());
     EXPECT_FALSE(window->Cupboards().FlipButton()->isVisible());
+    for (QWidget* roomOnly : std::initializer_list<QWidget*>{
+             window->Tools().DrawWallsButton(), window->Tools().DivideButton(), views.AnimationButtons(), views.WalkButton(),
+             views.LightingTab(), views.CollisionButton(), window->Report().SaveViewButton(), window->AreaTexts()})
+        EXPECT_TRUE(roomOnly->isVisible()) << roomOnly->objectName().toStdString();
     EXPECT_EQ(window->Tiles().TilesTab()->text(), _TLUM.GetText(283));
     EXPECT_FALSE(window->Tiles().ColourSchemesPage()->isVisible());
     EXPECT_TRUE(window->Tiles().TilesPage()->isVisible());

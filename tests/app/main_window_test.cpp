@@ -4,6 +4,7 @@
 // photo renderer's probe, and the 3D view's panel with its input. Under
 // xvfb-run.
 #include "app/MainForm.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
@@ -329,7 +330,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
         TTessavoMainForm1 window;
         window.SetPhotoHook(&photo);
         Activate(window);
-        EXPECT_EQ(window.PhotoRenderSupported, c.supported);
+        EXPECT_EQ(window.ProjectsAndViews().PhotoRenderSupported(), c.supported);
         EXPECT_EQ(window.ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(c.lightingHint)) << c.supported;
         EXPECT_EQ(window.GetRenderer()->GetPhotoHook(), &photo);
         // Later activations do not probe again.
@@ -340,7 +341,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
     // No photo renderer at all: not supported.
     TTessavoMainForm1 window;
     Activate(window);
-    EXPECT_FALSE(window.PhotoRenderSupported);
+    EXPECT_FALSE(window.ProjectsAndViews().PhotoRenderSupported());
     EXPECT_EQ(window.ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(272));
 }
 
@@ -590,4 +591,41 @@ TEST_F(ActivatedWindow, TheViewBandCutsNoTabNameOnALaptopScreen) {
         EXPECT_LE(right(layoutButton), window.View()->mapTo(&window, QPoint(window.View()->width(), 0)).x() + 30) << c.width;
         EXPECT_EQ(top(zoom) < top(tabs[0]) + tabs[0]->height(), c.oneRow) << c.width;
     }
+}
+
+// The editing tools' buttons are one group in the view band: hidden all
+// together (the designer from the 2D view) they leave no gap before the zoom
+// buttons, and they are seen again when they are shown again.
+TEST_F(ActivatedWindow, TheViewBandClosesUpAroundHiddenToolButtons) {
+    TTessavoMainForm1 window;
+    window.resize(1920, 768);
+    Activate(window);
+    const std::vector<QWidget*> tools = {window.Tools().ZoomAreaButton(), window.Tools().DrawWallsButton(),
+                                         window.Tools().DivideButton()};
+    ASSERT_NE(tools[0], nullptr);
+    QWidget* group = tools[0]->parentWidget();
+    QWidget* zoomOut = window.findChild<QWidget*>(QStringLiteral("ZoomOutTool"));
+    ASSERT_NE(zoomOut, nullptr);
+    const auto settle = [] {
+        QTest::qWait(20);
+        QApplication::processEvents();
+    };
+    const auto left = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
+    settle();
+    const int withTools = left(zoomOut);
+    const int groupWidth = group->width();
+    const int spacing = 3;  // the band's row
+
+    for (QWidget* t : tools) t->hide();
+    settle();
+    EXPECT_EQ(left(zoomOut), withTools - groupWidth - spacing);
+
+    tools[1]->show();
+    settle();
+    EXPECT_TRUE(tools[1]->isVisible());
+    EXPECT_GT(left(zoomOut), withTools - groupWidth - spacing);
+    for (QWidget* t : tools) t->show();
+    settle();
+    for (QWidget* t : tools) EXPECT_TRUE(t->isVisible()) << t->objectName().toStdString();
+    EXPECT_EQ(left(zoomOut), withTools);
 }

@@ -240,7 +240,7 @@ TEST_F(NewProjectTest, APendingProjectOpensInsteadOfTheStartWindow) {
     TTessavoMainForm1* w = second.MainForm();
     ASSERT_TRUE(WaitForEditing(*w));
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_FALSE(w->StartupProjectPending);
+    EXPECT_FALSE(w->ProjectsAndViews().StartupProjectPending());
     ASSERT_NE(w->Document->walls, nullptr);
     EXPECT_EQ(w->Document->walls->SegmentCount(), 3);
     EXPECT_TRUE(w->isVisible());

@@ -240,8 +240,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     EXPECT_EQ(second.exitCode(), 0);
 
     // While the start window is open the project waits.
-    EXPECT_TRUE(window->StartupProjectPending);
-    EXPECT_EQ(window->StartupProjectFile, q(folders / "kitchen.tvo"));
+    EXPECT_TRUE(window->ProjectsAndViews().StartupProjectPending());
+    EXPECT_EQ(window->ProjectsAndViews().StartupProjectFile(), q(folders / "kitchen.tvo"));
     EXPECT_NE(window->RoomStartWindow(), nullptr);
     EXPECT_TRUE(dialogs.messages().empty());
 
@@ -251,7 +251,7 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().empty(); }, 20000));
     EXPECT_EQ(dialogs.messages()[0].textNumber, 22);
     EXPECT_TRUE(dialogs.messages()[0].text.contains(_TLUM.GetText(25)));
-    EXPECT_FALSE(window->StartupProjectPending);
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
     EXPECT_NE(WaitForStartWindow(*window), nullptr);
     program.Shutdown();
 }

@@ -238,8 +238,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ResetReflectionFactor();
         Doc().walls->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
         Doc().lastProjectLoad = TProjectLoadReport();
-        window->ProjectName = QStringLiteral("Project Name");
-        window->EndProjectNameEdit();
+        window->ProjectsAndViews().ShowProjectName(QStringLiteral("Project Name"));
     };
     auto expectTheSavedRoom = [&](const QString& name) {
         EXPECT_EQ(contents::Joined(contents::Differences(saved, contents::Of(Doc()))), "");
@@ -269,7 +268,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         SetStartupProjectFile(*window, q(copy));
         window->onNewProjectExecute();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !window->StartupProjectPending && Doc().LastProjectLoad().StoredElements > 0; }, 20000));
+            [&] { return !window->ProjectsAndViews().StartupProjectPending() && Doc().LastProjectLoad().StoredElements > 0; }, 20000));
         ASSERT_TRUE(WaitForEditing(*window));
         EXPECT_TRUE(script.messages().empty());
         expectTheSavedRoom(QStringLiteral("kuchnia_dół"));
@@ -445,7 +444,7 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     EXPECT_TRUE(Doc().collisionMode);
 
     // The lighting tab on this machine: the photo renderer's answer decides.
-    window->PhotoRenderSupported = false;
+    window->ProjectsAndViews().SetPhotoRenderSupported(false);
     QTest::mouseClick(window->ProjectsAndViews().LightingTab(), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages().back().textNumber, 284);
     EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());

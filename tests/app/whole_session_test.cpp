@@ -544,7 +544,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
     // ---------------------------------------------------------------- 7
     {
         SCOPED_TRACE("stage 7: the photo view");
-        ASSERT_TRUE(window->PhotoRenderSupported);
+        ASSERT_TRUE(window->ProjectsAndViews().PhotoRenderSupported());
         hands->LookFromAbove(4600, 3600);
         hands->View()->Render(true, false);
         const QImage plain = hands->PanelFrame();

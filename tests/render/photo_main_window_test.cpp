@@ -122,7 +122,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     TMyOpenGL* view = document.GetRenderer();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetPhotoHook(), static_cast<TPhotoHook*>(&photoFrontEnd));
-    EXPECT_TRUE(window->PhotoRenderSupported);
+    EXPECT_TRUE(window->ProjectsAndViews().PhotoRenderSupported());
     EXPECT_EQ(window->ProjectsAndViews().LightingTab()->toolTip(), _TLUM.GetText(320));
 
     // A lamp 0.3 m below the ceiling in the middle of the room.
