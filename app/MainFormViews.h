@@ -38,8 +38,6 @@
 #include "app/commands/Views.h"
 
 class QAction;
-class QFrame;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
