@@ -36,7 +36,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -345,6 +348,46 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
     EXPECT_EQ(proxyWindows, 1);
     program.Shutdown();
     EXPECT_EQ(CatalogueList, nullptr);
+}
+
+TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOnInItsOrder) {
+    // The configuration page comes after a second (the catalogues it lists
+    // are on the sample server).
+    const std::string page = tessavo::test::readFile(SampleServer::Get().Root() / "config" / "config.php");
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksWhileServing{-1};
+    LoopbackServer slow([&](httplib::Server& s) {
+        s.Get("/config/config.php", [&](const httplib::Request&, httplib::Response& response) {
+            const int before = ticks.load();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ticksWhileServing = ticks.load() - before;
+            response.set_content(page, "text/plain");
+        });
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    const std::optional<int> code =
+        program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))});
+    ASSERT_FALSE(code.has_value()) << "ended with " << *code;
+    tick.stop();
+    // The GUI thread ran its events while the page was on its way (a frozen
+    // one runs none) ...
+    EXPECT_GE(ticksWhileServing.load(), 10);
+    // ... and the start then went on as with a quick server: the list read,
+    // the main window up with the catalogue being read under the wait window,
+    // then the start window.
+    ASSERT_NE(CatalogueList, nullptr);
+    EXPECT_GT(CatalogueList->Count(), 0);
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->NewProject().Running());
+    EXPECT_NE(WaitForStartWindow(*window), nullptr);
+    EXPECT_TRUE(dialogs.messages().empty());
+    program.Shutdown();
 }
 
 TEST_F(ProgramTest, BadOptionsEndWithAClearError) {
