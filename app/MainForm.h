@@ -139,7 +139,8 @@ public:
     // ======== start-up and activation (MainFormStartup.cpp) ========
     void SetCatalogueServer(const tessavo::catalogue::CatalogueServerSettings& server) { server_ = server; }
     // Loads the catalogue list and starts the new-project command. False when
-    // the program must end (ExitCode() says with what).
+    // the program must end (ExitCode() says with what). The list's page is
+    // fetched on a worker; the GUI thread runs its events until it is read.
     bool LoadDatabaseListAtStartup();
     // Every activation; the first one also brings the 3D view up. False when
     // the program must end.

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "platform/trace/Trace.h"
 
+#include "app/BackgroundTask.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
@@ -17,26 +18,67 @@
 #include "view3d/PhotoHook.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
+#include <memory>
+#include <string>
+
+namespace {
+
+struct CatalogueListRead {
+    bool loaded = false;
+    std::string problem;  // why the page that came is no usable configuration
+};
+
+// Fetches and reads the catalogue configuration page into `list` on a worker
+// and returns once it is read. The GUI thread runs its events meanwhile, so a
+// slow or silent server never freezes the start: a second start handing its
+// project over is answered, and the proxy settings a failed connection offers
+// can be shown.
+CatalogueListRead ReadCatalogueList(TListaBaz& list, const tessavo::catalogue::CatalogueServerSettings& server) {
+    CatalogueListRead read;
+    bool done = false;
+    QEventLoop wait;
+    auto task = std::make_unique<tessavo::app::BackgroundTask>();
+    task->Start(
+        [&read, &list, root = server.ServerRoot(), page = server.configPage] {
+            try {
+                read.loaded = LoadCatalogueConfiguration(&list, root,
+                                                         tessavo::catalogue::CatalogueServerSettings::kConfigPath, page);
+            } catch (const CatalogueConfigurationError& e) {
+                read.problem = e.what();
+            }
+        },
+        [&] {
+            done = true;
+            wait.quit();
+        });
+    if (!done) wait.exec();
+    if (!done) {
+        // The event loop was told to end meanwhile: the fetch is ended and
+        // waited for; no list then.
+        task.reset();
+        tessavo::platform::Trace("app", "catalogue list: start-up ended before the list was read");
+        read.loaded = false;
+    }
+    return read;
+}
+
+}  // namespace
+
 bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
     if (catalogueListPending_) {
         catalogueListPending_ = false;
         if (!CatalogueList) {
-            CatalogueList = new TListaBaz();
-            bool loaded = false;
-            try {
-                loaded = LoadCatalogueConfiguration(CatalogueList, server_.ServerRoot(),
-                                                    tessavo::catalogue::CatalogueServerSettings::kConfigPath,
-                                                    server_.configPage);
-            } catch (const CatalogueConfigurationError& e) {
-                tessavo::platform::Trace("app", std::string("catalogue list: ") + e.what());
-                loaded = false;
-            }
-            if (!loaded || CatalogueList->Count() == 0) {
+            auto list = std::make_unique<TListaBaz>();
+            const CatalogueListRead read = ReadCatalogueList(*list, server_);
+            CatalogueList = list.release();
+            if (!read.problem.empty()) tessavo::platform::Trace("app", "catalogue list: " + read.problem);
+            if (!read.loaded || CatalogueList->Count() == 0) {
                 tessavo::ui::InformationBox(96, 12);
                 EndProgram(0);
                 return false;

@@ -71,6 +71,9 @@ bool BandRows::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BandRows::Arrange() {
+    // A hidden band has no width of its own yet (a window not yet shown is
+    // at its default size): it is arranged when it is shown at its own.
+    if (!band_->isVisible()) return;
     const QMargins m = rows_->contentsMargins();
     int commands = commands_->sizeHint().width();
     // Measured as if on one row, so that the choice does not flip back

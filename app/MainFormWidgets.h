@@ -30,7 +30,10 @@ QWidget* group(QWidget* parent, const char* name, QHBoxLayout** layout);
 QLabel* label(QWidget* parent, const char* name, const char* role = nullptr);
 
 // Keeps a band's tabs on its first row and its commands beside them while
-// both fit, on a second row when they do not. A child of the band.
+// both fit, on a second row when they do not; decided from the band's own
+// width once it is shown (never at a hidden window's default size, which
+// would make the shown window's view change size after its first frame). A
+// child of the band.
 class BandRows final : public QObject {
 public:
     BandRows(QWidget* band, QGridLayout* rows, QWidget* tabs, QWidget* commands, QWidget* leadingSeparator);

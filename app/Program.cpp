@@ -235,7 +235,9 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
         if (mainForm_->EditingActive) mainForm_->onNewProjectExecute();
     };
     dde_->OnBringToFront = [this] {
-        if (mainForm_) mainForm_->BringToFront();
+        // Only a window that start-up has shown: while the catalogue list is
+        // still being fetched it is not placed yet, and may never be shown.
+        if (mainForm_ && mainForm_->isVisible()) mainForm_->BringToFront();
     };
 
     ProjectManager* pm = ProjectManager::GetInstance();

@@ -262,12 +262,12 @@ void NewProjectCommand::EnterEditing() {
     if (window_.StartupProjectPending()) window_.OpenProject();
 
     document.DeleteTemporaryElement();
-    window_.RepaintView();
     document.ComputeRoomCentreAndFloorArea();
-    window_.RepaintView();
 
     if (openProjectRequested_) {
         openProjectRequested_ = false;
+        // The room stands behind the open dialog.
+        window_.RepaintView();
         window_.OpenProject();
     }
 
@@ -278,6 +278,9 @@ void NewProjectCommand::EnterEditing() {
     window_.ClearRoomLists();
 
     window_.SetStatusHint(252);
+    // The room's first frame, drawn once everything it shows is in place:
+    // each frame of a new room costs the GL driver a full-screen draw and
+    // composition, and the ones before this showed the same picture.
     window_.RepaintView();
     running_ = false;
     Trace("new project: editing");

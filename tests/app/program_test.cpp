@@ -37,7 +37,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -347,6 +350,68 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
     EXPECT_EQ(proxyWindows, 1);
     program.Shutdown();
     EXPECT_EQ(CatalogueList, nullptr);
+}
+
+TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOnInItsOrder) {
+    // The configuration page is held back until a second start has come and
+    // gone (the catalogues it lists are on the sample server).
+    const std::string page = tessavo::test::readFile(SampleServer::Get().Root() / "config" / "config.php");
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksWhileServing{-1};
+    std::atomic<bool> release{false};
+    LoopbackServer slow([&](httplib::Server& s) {
+        s.Get("/config/config.php", [&](const httplib::Request&, httplib::Response& response) {
+            const int before = ticks.load();
+            const auto now = std::chrono::steady_clock::now();
+            const auto atLeast = now + std::chrono::milliseconds(500), giveUp = now + std::chrono::seconds(30);
+            while ((!release || std::chrono::steady_clock::now() < atLeast) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ticksWhileServing = ticks.load() - before;
+            response.set_content(page, "text/plain");
+        });
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    // A second start without a project, while the first waits for the page:
+    // it is answered (handed over, it ends with 0) and does not bring up the
+    // first's main window before start-up does.
+    QProcess second;
+    second.setProgram(QStringLiteral(TESSAVO_EXE));
+    second.setArguments({SampleServer::Get().ServerArgument()});
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    int secondCode = -1;
+    bool shownEarly = false;
+    QObject::connect(&second, &QProcess::finished, [&](int code, QProcess::ExitStatus status) {
+        secondCode = status == QProcess::NormalExit ? code : -2;
+        shownEarly = program.MainForm() && program.MainForm()->isVisible();
+        release = true;
+    });
+    QObject::connect(&second, &QProcess::errorOccurred, [&] { release = true; });
+    QTimer::singleShot(0, &second, [&] { second.start(); });
+    const std::optional<int> code =
+        program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))});
+    ASSERT_FALSE(code.has_value()) << "ended with " << *code;
+    tick.stop();
+    // The GUI thread ran its events while the page was on its way (a frozen
+    // one runs none; a loaded machine runs fewer than the 25 due) ...
+    EXPECT_GE(ticksWhileServing.load(), 3);
+    EXPECT_EQ(secondCode, 0);
+    EXPECT_FALSE(shownEarly);
+    // ... and the start then went on as with a quick server: the list read,
+    // the main window up with the catalogue being read under the wait window,
+    // then the start window.
+    ASSERT_NE(CatalogueList, nullptr);
+    EXPECT_GT(CatalogueList->Count(), 0);
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->NewProject().Running());
+    EXPECT_NE(WaitForStartWindow(*window), nullptr);
+    EXPECT_TRUE(dialogs.messages().empty());
+    program.Shutdown();
 }
 
 TEST_F(ProgramTest, BadOptionsEndWithAClearError) {

@@ -163,7 +163,10 @@ void OpenGL::AddPicture(const QString& name, const QImage* picture)
 {
     if (inert_)
         return;
-    Source s{name, picture ? picture->copy() : QImage(), picture != nullptr};
+    // Kept to upload again after a lost context. A shared copy: the caller's
+    // picture is detached from it if either side is ever changed, so the
+    // pixels are not held twice meanwhile.
+    Source s{name, picture ? *picture : QImage(), picture != nullptr};
     sources_.push_back(s);
     if (contextMade_ && surface_ && surface_->makeCurrent())
         Upload(sources_.back());

@@ -109,8 +109,10 @@ public:
     void SetPolygonMode(int mode);
     void SetupLights();
 
-    // Appends a picture: a copy of `picture`, or, without one, the picture
-    // file `name` (cached by name). Ignored when the carousel is inert.
+    // Appends a picture: `picture` (a shared copy of an image that holds its
+    // own pixels, not one made over a buffer of the caller's), or, without
+    // one, the picture file `name` (cached by name). Ignored when the
+    // carousel is inert.
     void AddPicture(const QString& name, const QImage* picture);
     int PictureCount() const { return static_cast<int>(sources_.size()); }
     // The texture of picture i on the current context; 0 before it exists.
