@@ -14,6 +14,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TilesDBLoader.h"
 #include "geometry/PlanGeometry.h"
+#include "document/DocumentTrace.h"
 #include "document/UsedTiles.h"
 #include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
@@ -97,8 +98,26 @@ TObjectsManager::~TObjectsManager()
     TElementEx::SetServices({});
 }
 
-void TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
+bool TObjectsManager::HoldsRendererScene() const
 {
+    if (!openGL)
+        return false;
+    if (floorObject || ceilingObject || cupboards || !viewState.objects.empty())
+        return true;
+    if (walls)
+        for (const TWallSegment* s : walls->Segments)
+            if (s && (s->Object3D || s->Built3DObject))
+                return true;
+    return false;
+}
+
+bool TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
+{
+    if (HoldsRendererScene()) {
+        tessavo::document::Trace(renderer ? "renderer not replaced: a scene is built on the current one"
+                                          : "renderer not dropped: a scene is built on it");
+        return false;
+    }
     if (openGL) {
         openGL->SetDocument(nullptr);
         // Its meshes go with it (they are in the view state's scene list).
@@ -115,6 +134,7 @@ void TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
         if (cupboards)
             openGL->SetCupboardHooks(cupboards->ViewHooks());
     }
+    return true;
 }
 
 void TObjectsManager::CreateViewRecord()

@@ -145,8 +145,17 @@ public:
     // ======== lifetime, seams and project (ObjectsManager.cpp) ========
 
     // Takes the renderer of the 3D view (made by the main window on its first
-    // activation) and hands the renderer this document.
-    void SetRenderer(std::unique_ptr<TMyOpenGL> renderer);
+    // activation) and hands the renderer this document; true when taken.
+    // The meshes of a built scene are the renderer's and go with it, while the
+    // document points into them (walls, floor, ceiling, the tiles laid on
+    // their layers) and the cupboard designer works on it: so while a scene is
+    // built the renderer is neither replaced nor dropped. The call is refused
+    // (false, a trace line; the document keeps its renderer and `renderer` is
+    // freed) until ClearProject has taken the scene down.
+    bool SetRenderer(std::unique_ptr<TMyOpenGL> renderer);
+    // True while the document holds meshes of its renderer's scene or the
+    // cupboard designer made on it.
+    bool HoldsRendererScene() const;
     TMyOpenGL* GetRenderer() const { return openGL.get(); }
     void SetHost(TDocumentHost* host) { this->host = host; }
     TDocumentHost* GetHost() const { return host; }

@@ -11,17 +11,18 @@
 
 #include "net/NetModule.h"
 #include "net/ProxySettings.h"
+#include "platform/ui/GradientTitleBar.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 
-TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(_TLUM.GetText(87));
-    setWindowFlag(Qt::Tool);
-    resize(452, 247);
+TProxyServerForm1::TProxyServerForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
+    setTitle(_TLUM.GetText(87));
+    resize(452, 247 + titleBar()->sizeHint().height());
+    QWidget* body = this->body();
 
-    Label3 = new QLabel(_TLUM.GetText(338), this);
+    Label3 = new QLabel(_TLUM.GetText(338), body);
     Label3->setWordWrap(true);
-    GroupBox1 = new QGroupBox(_TLUM.GetText(91), this);
+    GroupBox1 = new QGroupBox(_TLUM.GetText(91), body);
     Label1 = new QLabel(_TLUM.GetText(92), GroupBox1);
     Edit1 = new QLineEdit(GroupBox1);
     Label2 = new QLabel(_TLUM.GetText(93), GroupBox1);
@@ -30,9 +31,9 @@ TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
     Edit2->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5]")),
         Edit2));
-    Button2 = new QPushButton(_TLUM.GetText(6), this);
+    Button2 = new QPushButton(_TLUM.GetText(6), body);
     Button2->setDefault(true);
-    Button1 = new QPushButton(_TLUM.GetText(7), this);
+    Button1 = new QPushButton(_TLUM.GetText(7), body);
 
     auto* fields = new QHBoxLayout(GroupBox1);
     fields->addWidget(Label1);
@@ -43,7 +44,7 @@ TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(body);
     layout->addWidget(Label3);
     layout->addWidget(GroupBox1);
     layout->addStretch(1);

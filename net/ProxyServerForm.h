@@ -2,14 +2,16 @@
 // The connection options dialog: the proxy server's address and port. It opens
 // by itself when a catalogue download cannot connect, and from the about
 // window's connection-options command. Confirmed values go to settings.ini.
-#include <QDialog>
+// Like the program's other dialogs it carries its title on its own bar, so
+// that the title shows under any window manager (and without one).
+#include "platform/ui/ToolDialog.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TProxyServerForm1 : public QDialog {
+class TProxyServerForm1 : public tessavo::ui::ToolDialog {
     Q_OBJECT
 public:
     explicit TProxyServerForm1(QWidget* parent = nullptr);

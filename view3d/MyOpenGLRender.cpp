@@ -13,6 +13,7 @@
 
 #include "geometry/Profiler.h"
 #include "model3d/Object3D.h"
+#include "platform/hash/Fnv.h"
 #include "platform/gl/Surface.h"
 #include "view3d/CupboardHooks.h"
 #include "view3d/MyOpenGL.h"
@@ -36,7 +37,7 @@ public:
     void Add(std::uint64_t word)
     {
         std::uint64_t& h = lanes_[next_];
-        h = (h ^ word) * 0x100000001b3ull;
+        h = tessavo::platform::FnvStep(h, word);
         next_ = (next_ + 1) & 3;
     }
     void Add(double v) { Add(std::bit_cast<std::uint64_t>(v)); }
@@ -48,14 +49,14 @@ public:
     }
     std::uint64_t Value() const
     {
-        std::uint64_t v = 0xcbf29ce484222325ull;
+        std::uint64_t v = tessavo::platform::kFnvOffset;
         for (const std::uint64_t h : lanes_)
-            v = (v ^ h) * 0x100000001b3ull;
+            v = tessavo::platform::FnvStep(v, h);
         return v;
     }
 
 private:
-    std::uint64_t lanes_[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull,
+    std::uint64_t lanes_[4] = {tessavo::platform::kFnvOffset, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull,
                                0xc2b2ae3d27d4eb4full};
     unsigned next_ = 0;
 };

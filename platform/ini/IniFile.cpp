@@ -2,6 +2,7 @@
 
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/hash/Fnv.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,16 +40,7 @@ std::string_view Unquote(std::string_view v) {
 
 // A hash of a name without regard to ASCII case, mixed with `seed`.
 std::uint64_t NameHash(std::string_view name, std::uint64_t seed) {
-    std::uint64_t h = 0xcbf29ce484222325ull ^ (seed * 0x9E3779B97F4A7C15ull);
-    for (const char c : name) {
-        h ^= FoldAscii(static_cast<unsigned char>(c));
-        h *= 0x100000001b3ull;
-    }
-    // FNV leaves the low bits weak: fold the high ones in.
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return h;
+    return FnvSpread(FnvAsciiNoCase(name, kFnvOffset ^ (seed * 0x9E3779B97F4A7C15ull)));
 }
 
 // Table size for `entries`: a power of two, at least twice as large.

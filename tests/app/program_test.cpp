@@ -49,7 +49,11 @@ using tessavo::ui::ScriptedDialogs;
 
 bool waitForFirstFrame(TTessavoMainForm1& window) {
     bool shown = false;
-    QObject::connect(&window, &TTessavoMainForm1::firstFrameShown, [&] { shown = true; });
+    // The connection ends with this function: the signal may still come after
+    // the wait has ended on a painted frame, and must not reach `shown` then
+    // (it would write into whatever the stack holds there by that time).
+    QObject scope;
+    QObject::connect(&window, &TTessavoMainForm1::firstFrameShown, &scope, [&] { shown = true; });
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 

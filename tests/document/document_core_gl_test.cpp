@@ -7,6 +7,7 @@
 #include <map>
 
 #include "catalogue/ElemBase.h"
+#include "document/DocumentTrace.h"
 #include "model3d/Object3D.h"
 #include "view3d/CupboardHooks.h"
 
@@ -292,6 +293,71 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
     doc->RequestRepaint();
     EXPECT_EQ(recorder.calls.size(), 1u);
     doc->viewState.RemoveObserver(&recorder);
+}
+
+// The scene's meshes are the renderer's, and the document's walls, floor,
+// ceiling and elements point into them: while a scene is built the renderer
+// stays (a replacement or a drop is refused and said), the pointers stay
+// good, and once the project is cleared a renderer can be changed again.
+TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
+{
+    std::vector<std::string> trace;
+    tessavo::document::SetTraceSink([&](const std::string& line) { trace.push_back(line); });
+    BuildRoom(true);
+    TestElement* chair = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
+    TElementEx* placed = Place(chair, 1000, 1000);
+    doc->RebuildScene();
+    TMyOpenGL* first = View();
+    ASSERT_NE(doc->floorObject, nullptr);
+    ASSERT_NE(placed->Object3D, nullptr);
+    const std::vector<TObject3D*> scene = doc->viewState.objects;
+    EXPECT_TRUE(doc->HoldsRendererScene());
+
+    struct Case {
+        const char* what;
+        bool withReplacement;
+    } const cases[] = {{"replaced", true}, {"dropped", false}};
+    for (const Case& c : cases) {
+        trace.clear();
+        auto other = c.withReplacement ? std::make_unique<TMyOpenGL>(*surface, 64, 64) : nullptr;
+        EXPECT_FALSE(doc->SetRenderer(std::move(other))) << c.what;
+        EXPECT_EQ(View(), first) << c.what;
+        EXPECT_EQ(&View()->State(), &doc->viewState) << c.what;
+        EXPECT_EQ(doc->viewState.objects, scene) << c.what;
+        ASSERT_EQ(trace.size(), 1u) << c.what;
+        EXPECT_NE(trace[0].find(std::string("not ") + c.what), std::string::npos) << trace[0];
+    }
+    // The meshes are still the scene's: the document works on them.
+    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_TRUE(doc->InSceneList(placed->Object3D));
+    EXPECT_TRUE(doc->InSceneList(doc->walls->Segments[0]->Object3D));
+    doc->RebuildScene();
+    View()->Render(true, false);
+    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+
+    // Cleared, the document lets the renderer go and takes another, which
+    // the next room is built on.
+    doc->ClearProject();
+    EXPECT_FALSE(doc->HoldsRendererScene());
+    EXPECT_TRUE(doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64)));
+    EXPECT_NE(View(), nullptr);
+    BuildRoom();
+    doc->RebuildScene();
+    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
+    tessavo::document::SetTraceSink(nullptr);
+}
+
+// The cupboard designer is made on the renderer it works with: once it is
+// there the renderer stays too.
+TEST_F(DocumentCore, TheRendererStaysOnceTheCupboardDesignerIsMadeOnIt)
+{
+    ASSERT_NE(EnterCupboardMode(), nullptr);
+    doc->SetViewMode(TSceneMode::Plan);
+    TMyOpenGL* first = View();
+    EXPECT_FALSE(doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64)));
+    EXPECT_FALSE(doc->SetRenderer(nullptr));
+    EXPECT_EQ(View(), first);
 }
 
 TEST_F(DocumentCore, ChangesAskTheHostForAFrameAndTheDocumentDrawsNone)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "net/ProxyServerForm.h"
 #include "net/ProxySettings.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/GradientTitleBar.h"
 #include "resources/Tlumaczenie.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_input.h"
@@ -65,6 +67,32 @@ TEST_F(ProxyDialogTest, ShowsTheStoredProxyAndTheTexts) {
     form.Edit2->setText("99999");
     EXPECT_FALSE(form.StoreProxySettings());
     EXPECT_EQ(tessavo::net::ReadProxySettings().port, 3128);
+}
+
+// Its title is on a bar of its own, as on the program's other dialogs: a
+// frame the window manager draws (or none, without one) is not relied on.
+TEST_F(ProxyDialogTest, ShowsItsTitleOnItsOwnBarAsAModalDialog) {
+    QDialog owner;
+    owner.show();
+    TProxyServerForm1 form(&owner);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowType(), Qt::Dialog);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    auto* bar = form.findChild<tessavo::ui::GradientTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->title(), _TLUM.GetText(87));
+    EXPECT_EQ(form.windowTitle(), _TLUM.GetText(87));
+    // The bar sits above the content, which keeps its room.
+    EXPECT_LE(bar->mapTo(&form, QPoint(0, bar->height())).y(), form.Label3->mapTo(&form, QPoint(0, 0)).y());
+    EXPECT_GE(form.Button1->mapTo(&form, QPoint(0, form.Button1->height())).y(), bar->height());
+    EXPECT_LE(form.Button1->mapTo(&form, QPoint(0, form.Button1->height())).y(), form.height());
+    // Esc still cancels.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &esc);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(ProxyDialogTest, APortTypedWithRealKeysStopsAt65535) {
