@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 #include "geometry/Macierz.h"
@@ -47,9 +48,10 @@ std::size_t TableSlots(std::size_t keys)
 constexpr std::uint32_t kNoCorner = 0xFFFFFFFFu;
 
 // The points of a layer's corners, each numbered when first met, in an
-// open-addressing table sized once for every corner the layer has. Points are
-// equal when their coordinates compare equal (0 and -0 alike; NaN is never
-// looked up).
+// open-addressing table. The table starts with room for a point per face (a
+// closed mesh of quads has about as many points as faces, one of triangles
+// half as many) and doubles when two thirds full. Points are equal when their
+// coordinates compare equal (0 and -0 alike; NaN is never looked up).
 class PointGroups {
 public:
     struct Group {
@@ -58,37 +60,47 @@ public:
         std::uint32_t last;
     };
 
-    explicit PointGroups(std::size_t corners)
-        : slotCount(TableSlots(corners)), slots(slotCount, true), groups(corners, false)
+    PointGroups(std::size_t faces, std::size_t corners)
+        : slotCount(TableSlots(faces)),
+          slots(std::make_unique<ScratchArray<std::uint64_t>>(slotCount, true)),
+          groups(corners, false)
     {
     }
 
-    // Where the point's search starts. Adding 0 turns -0 into 0, so equal
-    // points hash alike.
-    static std::uint64_t Hash(const Point3& p)
+    // A hash of the point. Adding 0 turns -0 into 0, so equal points hash alike.
+    static std::uint64_t Hash(double x, double y, double z)
     {
-        return MixBits(std::bit_cast<std::uint64_t>(p.x + 0.0), std::bit_cast<std::uint64_t>(p.y + 0.0),
-                       std::bit_cast<std::uint64_t>(p.z + 0.0));
+        return MixBits(std::bit_cast<std::uint64_t>(x + 0.0), std::bit_cast<std::uint64_t>(y + 0.0),
+                       std::bit_cast<std::uint64_t>(z + 0.0));
     }
 
     // Starts fetching the slot where a search for this hash begins.
-    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots[hash & (slotCount - 1)]); }
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&(*slots)[hash & (slotCount - 1)]); }
 
     // The group of the point (of that hash); a new one holding only this
     // corner when the point is new.
     Group& Find(const Point3& p, std::uint64_t hash, std::uint32_t corner)
     {
+        if (size + 1 > slotCount / 3 * 2)
+            Grow();
+        // Per slot: a tag from the hash in the high half, the group number + 1
+        // in the low half; 0 for a free slot. The tag spares reading the
+        // group of almost every other point met on the way.
+        const std::uint64_t tag = hash & kTagBits;
         const std::size_t mask = slotCount - 1;
+        ScratchArray<std::uint64_t>& table = *slots;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t s = slots[i];
-            if (s == 0) {
-                slots[i] = static_cast<std::uint32_t>(size + 1);
+            const std::uint64_t e = table[i];
+            if (e == 0) {
+                table[i] = tag | (std::uint64_t{size} + 1);
                 groups[size] = {p.x, p.y, p.z, corner, corner};
                 return groups[size++];
             }
-            Group& g = groups[s - 1];
-            if (g.x == p.x && g.y == p.y && g.z == p.z)
-                return g;
+            if ((e & kTagBits) == tag) {
+                Group& g = groups[static_cast<std::uint32_t>(e) - 1];
+                if (g.x == p.x && g.y == p.y && g.z == p.z)
+                    return g;
+            }
         }
     }
 
@@ -96,10 +108,28 @@ public:
     const Group& operator[](std::size_t i) const { return groups[i]; }
 
 private:
+    static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ULL;
+
+    void Grow()
+    {
+        slotCount *= 2;
+        auto bigger = std::make_unique<ScratchArray<std::uint64_t>>(slotCount, true);
+        const std::size_t mask = slotCount - 1;
+        for (std::uint32_t n = 0; n < size; ++n) {
+            const Group& g = groups[n];
+            const std::uint64_t hash = Hash(g.x, g.y, g.z);
+            std::size_t i = hash & mask;
+            while ((*bigger)[i] != 0)
+                i = (i + 1) & mask;
+            (*bigger)[i] = (hash & kTagBits) | (std::uint64_t{n} + 1);
+        }
+        slots = std::move(bigger);
+    }
+
     std::size_t slotCount;
-    ScratchArray<std::uint32_t> slots;  // group number + 1; 0 for a free slot
-    ScratchArray<Group> groups;
-    std::size_t size = 0;
+    std::unique_ptr<ScratchArray<std::uint64_t>> slots;
+    ScratchArray<Group> groups;  // room for every corner's own point
+    std::uint32_t size = 0;
 };
 
 // Averages the normals of the corners that share one point. In member order,
@@ -393,7 +423,7 @@ void TObject3DLayer::ComputeSmoothNormals()
     // its corners are chained in corner order (face order, then corner order).
     // The faces go in batches: the table slots of a batch's corners are
     // fetched before the first is looked up, so the waits for memory overlap.
-    PointGroups groups(cornerCount);
+    PointGroups groups(faces.size(), cornerCount);
     ScratchArray<std::uint32_t> next(cornerCount, false);
     constexpr std::size_t kBatch = 16;
     std::uint64_t hashes[2][kBatch * 4];
@@ -403,7 +433,7 @@ void TObject3DLayer::ComputeSmoothNormals()
             TFace3D& face = *faces[first + i];
             face.ComputeNormal();
             for (std::size_t k = 0; k < 4; ++k) {
-                h[i * 4 + k] = PointGroups::Hash(face.Corners[k]);
+                h[i * 4 + k] = PointGroups::Hash(face.Corners[k].x, face.Corners[k].y, face.Corners[k].z);
                 groups.Prefetch(h[i * 4 + k]);
             }
         }

@@ -1,10 +1,10 @@
 #pragma once
 // Scratch arrays of plain values for one computation over a mesh (smoothing
-// normals). A page fault costs more than the work done on the page, so:
-// arrays of a few megabytes come from a pool the thread keeps between calls
-// (the many layers of a model reuse the same pages); larger arrays come
-// straight from the kernel on a 2 MB boundary, offered for huge pages, and go
-// back when done.
+// normals). A page fault costs more than the work done on the page, so arrays
+// of a megabyte or more come straight from the kernel in whole huge pages
+// (offered as such), and the thread keeps the arrays it gave back, up to a
+// bound, for its next computation: the many layers of a model reuse the same
+// pages instead of faulting in new ones for each.
 
 #include <cstddef>
 #include <new>
@@ -12,11 +12,18 @@
 
 namespace scratch {
 
-// Memory for bytes bytes, zeroed when asked; Give it back with the same size.
-void* Take(std::size_t bytes, bool zeroed);
-void Give(void* p, std::size_t bytes) noexcept;
+struct Block {
+    void* p = nullptr;
+    std::size_t bytes = 0;  // what the block holds; at least what was asked
+};
 
-// Bytes the calling thread's pool keeps for later calls.
+// A block of at least bytes bytes, zeroed up to bytes when asked. Throws
+// std::bad_alloc when there is no memory.
+Block Take(std::size_t bytes, bool zeroed);
+// Back to the thread's pool, or to the system when the pool is full.
+void Give(Block block) noexcept;
+
+// Bytes the calling thread's pool keeps for later computations.
 std::size_t KeptBytes();
 
 }  // namespace scratch
@@ -27,8 +34,8 @@ class ScratchArray {
 
 public:
     // n elements, all bits zero when zeroed, otherwise left as found.
-    ScratchArray(std::size_t n, bool zeroed) : bytes(Bytes(n)), data(static_cast<T*>(scratch::Take(bytes, zeroed))) {}
-    ~ScratchArray() { scratch::Give(data, bytes); }
+    ScratchArray(std::size_t n, bool zeroed) : block(scratch::Take(Bytes(n), zeroed)), data(static_cast<T*>(block.p)) {}
+    ~ScratchArray() { scratch::Give(block); }
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;
 
@@ -43,6 +50,6 @@ private:
             throw std::bad_array_new_length();
         return (n == 0 ? 1 : n) * sizeof(T);
     }
-    std::size_t bytes;
+    scratch::Block block;
     T* data;
 };

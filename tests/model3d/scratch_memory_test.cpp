@@ -28,11 +28,13 @@ TEST(ScratchMemory, ZeroedArraysAreZeroWhereverTheMemoryComesFrom)
                               std::size_t{6'000'000}}) {
         SCOPED_TRACE(bytes);
         for (int round = 0; round < 3; ++round) {
-            auto* p = static_cast<std::uint8_t*>(scratch::Take(bytes, true));
-            ASSERT_NE(p, nullptr);
+            const scratch::Block b = scratch::Take(bytes, true);
+            ASSERT_NE(b.p, nullptr);
+            ASSERT_GE(b.bytes, bytes);
+            auto* p = static_cast<std::uint8_t*>(b.p);
             EXPECT_TRUE(AllZero(p, bytes));
-            std::memset(p, 0xAB, bytes);
-            scratch::Give(p, bytes);
+            std::memset(p, 0xAB, b.bytes);
+            scratch::Give(b);
         }
     }
     // Through the array type: elements written, the next zeroed array of the
@@ -53,13 +55,13 @@ TEST(ScratchMemory, LargeArraysStartOnAHugePageBoundaryAndThePoolStaysBounded)
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&big[0]) % (std::size_t{2} << 20), 0u);
         big[999'999] = 1.0;  // the whole array is usable
     }
-    // Many arrays alive at once, then all given back: the pool keeps at most 16 MB.
+    // Many arrays alive at once, then all given back: the pool keeps at most 32 MB.
     {
         std::vector<std::unique_ptr<ScratchArray<std::uint8_t>>> alive;
         for (int i = 0; i < 40; ++i)
             alive.push_back(std::make_unique<ScratchArray<std::uint8_t>>(std::size_t{1} << 21, false));
     }
-    EXPECT_LE(scratch::KeptBytes(), std::size_t{16} << 20);
+    EXPECT_LE(scratch::KeptBytes(), std::size_t{32} << 20);
     EXPECT_GT(scratch::KeptBytes(), 0u);
     // Another thread has a pool of its own, empty to begin with.
     std::size_t other = 1;
