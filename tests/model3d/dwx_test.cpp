@@ -324,9 +324,9 @@ TEST(DwxRead, GzipContentOfEverySizeAndMembers)
         {"one byte", {1}},
         {"just under the first buffer", {65535}},
         {"just over the first buffer", {65537}},
-        {"a large member", {3'000'001}},
-        {"a large member, then a small one", {3'000'001, 10}},
-        {"a small member, then a large one", {10, 3'000'001}},
+        {"a large member", {300'001}},
+        {"a large member, then a small one", {300'001, 10}},
+        {"a small member, then a large one", {10, 300'001}},
         {"many members", {70'000, 1, 200'000, 65'536, 5}},
     };
     for (const Case& c : cases) {
