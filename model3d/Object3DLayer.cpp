@@ -179,7 +179,7 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
 
     struct NormalClass {
         Punkt value;
-        double count;
+        std::uint32_t count;   // members it stands for (below 2^32, so exact as a double too)
         std::uint32_t parent;  // itself while live
     };
     // Classes by the bits of their normal, numbered in the order first met.
@@ -227,7 +227,7 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
                     const std::uint64_t e = slots[s];
                     if (e == 0) {
                         c = classCount++;
-                        classes[c] = {normal, 0.0, c};
+                        classes[c] = {normal, 0, c};
                         slots[s] = tag | (std::uint64_t{c} + 1);
                         break;
                     }
@@ -235,7 +235,7 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
                     if ((e & 0xFFFFFFFF00000000ULL) == tag && bits(classes[c].value) == key)
                         break;
                 }
-                classes[c].count += 1.0;
+                ++classes[c].count;
                 memberClass[i] = c;
             }
         }
@@ -248,42 +248,42 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
         return c;
     };
 
-    // The live classes in the order first met, and those a step takes.
+    // The live classes in the order first met. A step takes the classes
+    // within the threshold into the first of them: the others leave the list
+    // in the same pass.
     ScratchArray<std::uint32_t> live(classCount, false);
     std::size_t liveCount = classCount;
     for (std::uint32_t c = 0; c < classCount; ++c)
         live[c] = c;
-    ScratchArray<std::uint32_t> chosen(classCount, false);
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     for (std::size_t j = 0; j < m; ++j) {
         const Punkt nj = classes[find(memberClass[j])].value;
         Punkt s = nj;
         double total = 0.0;
-        std::size_t chosenCount = 0;
+        std::uint32_t keep = kNone;
+        std::size_t kept = 0;
         for (std::size_t k = 0; k < liveCount; ++k) {
             const std::uint32_t c = live[k];
             const Punkt& ni = classes[c].value;
             const float d = static_cast<float>(Dot(ni, nj));
             if (d <= 1.01 && d >= threshold) {
-                s += ni * classes[c].count;
-                total += classes[c].count;
-                chosen[chosenCount++] = c;
+                const double count = classes[c].count;
+                s += ni * count;
+                total += count;
+                if (keep != kNone) {
+                    classes[c].parent = keep;
+                    continue;
+                }
+                keep = c;
             }
+            live[kept++] = c;
         }
-        if (chosenCount == 0)
+        liveCount = kept;
+        if (keep == kNone)
             continue;
         s = unit({s.x / total, s.y / total, s.z / total});
-        const std::uint32_t keep = chosen[0];
         classes[keep].value = s;
-        classes[keep].count = total;
-        if (chosenCount > 1) {
-            for (std::size_t k = 1; k < chosenCount; ++k)
-                classes[chosen[k]].parent = keep;
-            std::size_t kept = 0;
-            for (std::size_t k = 0; k < liveCount; ++k)
-                if (classes[live[k]].parent == live[k])
-                    live[kept++] = live[k];
-            liveCount = kept;
-        }
+        classes[keep].count = static_cast<std::uint32_t>(total);
     }
     for (std::size_t i = 0; i < m; ++i)
         *normals[i] = classes[find(memberClass[i])].value;
