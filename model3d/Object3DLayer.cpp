@@ -106,6 +106,9 @@ public:
 
     std::size_t Size() const { return size; }
     const Group& operator[](std::size_t i) const { return groups[i]; }
+    // The table goes back once every corner is in (the groups stay): its
+    // pages serve the next scratch arrays.
+    void ReleaseTable() { slots.reset(); }
 
 private:
     static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ULL;
@@ -458,7 +461,11 @@ void TObject3DLayer::ComputeSmoothNormals()
             }
         }
     }
+    groups.ReleaseTable();
 
+    // The groups in the order they were found: the chains run through nearby
+    // faces, so the normals are read and written close to where the last
+    // group left them.
     const float t = Params.SmoothingThreshold;
     ScratchArray<Punkt*> members(cornerCount, false);  // touched only as far as the largest group
     for (std::size_t i = 0; i < groups.Size(); ++i) {
