@@ -477,7 +477,6 @@ void TObject3DLayer::ComputeSmoothNormals()
             members[m++] = &faces[c / 4]->VertexNormals[c % 4];
         AverageSharedCorner(&members[0], m, t);
     }
-
 }
 
 void TObject3DLayer::MirrorX(float mirrorX, float /*unused*/)
