@@ -4,9 +4,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -411,37 +413,80 @@ bool ReadWholeFile(const std::filesystem::path& fileName, std::vector<std::uint8
     return true;
 }
 
-// gzip content unpacked (any other file unchanged), up to the size limit.
+// The size the content of the file will have unpacked, as far as it tells:
+// a gzip file's trailer holds it (modulo 4 GiB, and for the last member only);
+// any other file goes through unchanged. Bounded by the limit (plus the byte
+// that shows it was passed) and by what deflate can make of the file's bytes,
+// so a trailer that lies costs no more memory than the file could fill.
+std::size_t ExpectedUnpackedSize(const std::filesystem::path& fileName)
+{
+    constexpr std::size_t kMinimum = std::size_t{1} << 16;
+    constexpr std::size_t kLimit = kMaxDwxBytes + 1;
+    std::error_code ec;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(fileName, ec);
+    if (ec)
+        return kMinimum;
+    std::ifstream f(fileName, std::ios::binary);
+    unsigned char head[2] = {0, 0};
+    unsigned char trailer[4] = {0, 0, 0, 0};
+    f.read(reinterpret_cast<char*>(head), 2);
+    const bool gzip = f && head[0] == 0x1F && head[1] == 0x8B && fileBytes >= 18;
+    if (!gzip)
+        return static_cast<std::size_t>(std::clamp<std::uintmax_t>(fileBytes + 1, kMinimum, kLimit));
+    f.seekg(static_cast<std::streamoff>(fileBytes - 4));
+    f.read(reinterpret_cast<char*>(trailer), 4);
+    if (!f)
+        return kMinimum;
+    const std::uint32_t stated = std::uint32_t{trailer[0]} | std::uint32_t{trailer[1]} << 8 |
+                                 std::uint32_t{trailer[2]} << 16 | std::uint32_t{trailer[3]} << 24;
+    // Deflate makes at most about 1032 bytes of every byte it reads.
+    const std::uintmax_t most = fileBytes > kLimit / 1032 ? kLimit : fileBytes * 1032;
+    const std::uintmax_t expected = std::min<std::uintmax_t>(std::uintmax_t{stated} + 1, most);
+    return static_cast<std::size_t>(std::clamp<std::uintmax_t>(expected, kMinimum, kLimit));
+}
+
+// gzip content unpacked (any other file unchanged), up to the size limit. The
+// buffer starts at the size the file states and, if the content goes on,
+// doubles (never beyond the limit and the byte past it), so a large model is
+// inflated in place and not copied again and again.
 bool LoadThroughGzip(const std::filesystem::path& fileName, std::vector<std::uint8_t>& out,
                      DwxError& error)
 {
+    const std::size_t expected = ExpectedUnpackedSize(fileName);
     gzFile gz = gzopen(fileName.c_str(), "rb");
     if (!gz) {
         error = DwxError::OpenFailed;
         return false;
     }
-    constexpr unsigned kChunk = 0x40000;
+    (void)gzbuffer(gz, 1u << 17);  // fewer, larger reads of the compressed file
+    constexpr std::size_t kLimit = kMaxDwxBytes + 1;
+    constexpr std::size_t kMostPerRead = std::size_t{1} << 30;  // gzread counts in int
     out.clear();
+    out.resize(expected);
+    std::size_t at = 0;
     bool ok = true;
     for (;;) {
-        const std::size_t at = out.size();
-        if (at > kMaxDwxBytes) {
-            error = DwxError::TooLarge;
-            ok = false;
-            break;
+        if (at == out.size()) {
+            if (at >= kLimit) {
+                error = DwxError::TooLarge;
+                ok = false;
+                break;
+            }
+            out.resize(std::min(kLimit, out.size() * 2));
         }
-        out.resize(at + kChunk);
-        const int n = gzread(gz, out.data() + at, kChunk);
+        const std::size_t want = std::min(out.size() - at, kMostPerRead);
+        const int n = gzread(gz, out.data() + at, static_cast<unsigned>(want));
         if (n < 0) {
             error = DwxError::UnpackFailed;
             ok = false;
             break;
         }
-        out.resize(at + static_cast<std::size_t>(n));
         if (n == 0)
             break;
+        at += static_cast<std::size_t>(n);
     }
     if (ok) {
+        out.resize(at);
         // A compressed stream cut short reads as a clean end; zlib says so here.
         int code = Z_OK;
         gzerror(gz, &code);
@@ -454,8 +499,10 @@ bool LoadThroughGzip(const std::filesystem::path& fileName, std::vector<std::uin
         }
     }
     gzclose(gz);
-    if (!ok)
+    if (!ok) {
         out.clear();
+        out.shrink_to_fit();
+    }
     return ok;
 }
 

@@ -6,9 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <stdexcept>
 
 #include "geometry/Macierz.h"
+#include "model3d/ScratchMemory.h"
 
 namespace {
 
@@ -23,6 +25,115 @@ int TruncToInt(double v)
         return INT_MIN;
     return static_cast<int>(v);
 }
+
+// Spreads the bits of three 64-bit words over a table index.
+std::uint64_t MixBits(std::uint64_t a, std::uint64_t b, std::uint64_t c)
+{
+    auto mix = [](std::uint64_t h) {
+        h ^= h >> 32;
+        h *= 0xd6e8feb86659fd93ULL;
+        h ^= h >> 32;
+        return h;
+    };
+    return mix(mix(mix(a) ^ b) ^ c);
+}
+
+// Slots for an open-addressing table of up to keys keys: a power of two,
+// at least one and a half per key.
+std::size_t TableSlots(std::size_t keys)
+{
+    return std::bit_ceil(std::max<std::size_t>(16, keys + keys / 2 + 1));
+}
+
+constexpr std::uint32_t kNoCorner = 0xFFFFFFFFu;
+
+// The points of a layer's corners, each numbered when first met, in an
+// open-addressing table. The table starts with room for a point per face (a
+// closed mesh of quads has about as many points as faces, one of triangles
+// half as many) and doubles when two thirds full. Points are equal when their
+// coordinates compare equal (0 and -0 alike; NaN is never looked up).
+class PointGroups {
+public:
+    struct Group {
+        double x, y, z;
+        std::uint32_t first;  // corners of the point, chained in corner order
+        std::uint32_t last;
+    };
+
+    PointGroups(std::size_t faces, std::size_t corners)
+        : slotCount(TableSlots(faces)),
+          slots(std::make_unique<ScratchArray<std::uint64_t>>(slotCount, true)),
+          groups(corners, false)
+    {
+    }
+
+    // A hash of the point. Adding 0 turns -0 into 0, so equal points hash alike.
+    static std::uint64_t Hash(double x, double y, double z)
+    {
+        return MixBits(std::bit_cast<std::uint64_t>(x + 0.0), std::bit_cast<std::uint64_t>(y + 0.0),
+                       std::bit_cast<std::uint64_t>(z + 0.0));
+    }
+
+    // Starts fetching the slot where a search for this hash begins.
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&(*slots)[hash & (slotCount - 1)]); }
+
+    // The group of the point (of that hash); a new one holding only this
+    // corner when the point is new.
+    Group& Find(const Point3& p, std::uint64_t hash, std::uint32_t corner)
+    {
+        if (size + 1 > slotCount / 3 * 2)
+            Grow();
+        // Per slot: a tag from the hash in the high half, the group number + 1
+        // in the low half; 0 for a free slot. The tag spares reading the
+        // group of almost every other point met on the way.
+        const std::uint64_t tag = hash & kTagBits;
+        const std::size_t mask = slotCount - 1;
+        ScratchArray<std::uint64_t>& table = *slots;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint64_t e = table[i];
+            if (e == 0) {
+                table[i] = tag | (std::uint64_t{size} + 1);
+                groups[size] = {p.x, p.y, p.z, corner, corner};
+                return groups[size++];
+            }
+            if ((e & kTagBits) == tag) {
+                Group& g = groups[static_cast<std::uint32_t>(e) - 1];
+                if (g.x == p.x && g.y == p.y && g.z == p.z)
+                    return g;
+            }
+        }
+    }
+
+    std::size_t Size() const { return size; }
+    const Group& operator[](std::size_t i) const { return groups[i]; }
+    // The table goes back once every corner is in (the groups stay): its
+    // pages serve the next scratch arrays.
+    void ReleaseTable() { slots.reset(); }
+
+private:
+    static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000ULL;
+
+    void Grow()
+    {
+        slotCount *= 2;
+        auto bigger = std::make_unique<ScratchArray<std::uint64_t>>(slotCount, true);
+        const std::size_t mask = slotCount - 1;
+        for (std::uint32_t n = 0; n < size; ++n) {
+            const Group& g = groups[n];
+            const std::uint64_t hash = Hash(g.x, g.y, g.z);
+            std::size_t i = hash & mask;
+            while ((*bigger)[i] != 0)
+                i = (i + 1) & mask;
+            (*bigger)[i] = (hash & kTagBits) | (std::uint64_t{n} + 1);
+        }
+        slots = std::move(bigger);
+    }
+
+    std::size_t slotCount;
+    std::unique_ptr<ScratchArray<std::uint64_t>> slots;
+    ScratchArray<Group> groups;  // room for every corner's own point
+    std::uint32_t size = 0;
+};
 
 // Averages the normals of the corners that share one point. In member order,
 // each member takes the mean of the normals (its own included) whose dot
@@ -71,24 +182,68 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
 
     struct NormalClass {
         Punkt value;
-        double count;
-        std::size_t parent;   // itself while live
+        std::uint32_t count;   // members it stands for (below 2^32, so exact as a double too)
+        std::uint32_t parent;  // itself while live
     };
-    std::vector<NormalClass> classes;
-    std::vector<std::size_t> memberClass(m);
-    std::map<std::array<std::uint64_t, 3>, std::size_t> byBits;
-    for (std::size_t i = 0; i < m; ++i) {
-        const Punkt& n = *normals[i];
-        const std::array<std::uint64_t, 3> key = {std::bit_cast<std::uint64_t>(n.x),
-                                                  std::bit_cast<std::uint64_t>(n.y),
-                                                  std::bit_cast<std::uint64_t>(n.z)};
-        auto [it, added] = byBits.try_emplace(key, classes.size());
-        if (added)
-            classes.push_back({n, 0.0, classes.size()});
-        classes[it->second].count += 1.0;
-        memberClass[i] = it->second;
+    // Classes by the bits of their normal, numbered in the order first met.
+    ScratchArray<NormalClass> classes(m, false);
+    ScratchArray<std::uint32_t> memberClass(m, false);
+    std::uint32_t classCount = 0;
+    {
+        // Per slot: a tag of the hash in the high half, the class number + 1
+        // in the low half; 0 for a free slot. The tag spares most reads of
+        // another class's normal.
+        const std::size_t slotCount = TableSlots(m);
+        ScratchArray<std::uint64_t> slots(slotCount, true);
+        auto bits = [](const Punkt& n) {
+            return std::array<std::uint64_t, 3>{std::bit_cast<std::uint64_t>(n.x),
+                                                std::bit_cast<std::uint64_t>(n.y),
+                                                std::bit_cast<std::uint64_t>(n.z)};
+        };
+        // Members go in batches: the slots of a batch are fetched while the
+        // batch before is placed, and the normals of the batch after are
+        // fetched too.
+        constexpr std::size_t kBatch = 16;
+        std::uint64_t hashes[2][kBatch];
+        auto fetch = [&](std::size_t first, std::uint64_t* h) {
+            const std::size_t n = std::min(kBatch, m - first);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::array<std::uint64_t, 3> key = bits(*normals[first + i]);
+                h[i] = MixBits(key[0], key[1], key[2]);
+                __builtin_prefetch(&slots[h[i] & (slotCount - 1)]);
+                if (first + i + 2 * kBatch < m)
+                    __builtin_prefetch(normals[first + i + 2 * kBatch]);
+            }
+        };
+        fetch(0, hashes[0]);
+        for (std::size_t first = 0, b = 0; first < m; first += kBatch, b ^= 1) {
+            const std::size_t n = std::min(kBatch, m - first);
+            if (first + kBatch < m)
+                fetch(first + kBatch, hashes[b ^ 1]);
+            for (std::size_t i = first; i < first + n; ++i) {
+                const Punkt& normal = *normals[i];
+                const std::array<std::uint64_t, 3> key = bits(normal);
+                const std::uint64_t h = hashes[b][i - first];
+                const std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
+                std::uint32_t c = 0;
+                for (std::size_t s = h & (slotCount - 1);; s = (s + 1) & (slotCount - 1)) {
+                    const std::uint64_t e = slots[s];
+                    if (e == 0) {
+                        c = classCount++;
+                        classes[c] = {normal, 0, c};
+                        slots[s] = tag | (std::uint64_t{c} + 1);
+                        break;
+                    }
+                    c = static_cast<std::uint32_t>(e) - 1;
+                    if ((e & 0xFFFFFFFF00000000ULL) == tag && bits(classes[c].value) == key)
+                        break;
+                }
+                ++classes[c].count;
+                memberClass[i] = c;
+            }
+        }
     }
-    auto find = [&](std::size_t c) {
+    auto find = [&](std::uint32_t c) {
         while (classes[c].parent != c) {
             classes[c].parent = classes[classes[c].parent].parent;
             c = classes[c].parent;
@@ -96,35 +251,42 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
         return c;
     };
 
-    std::vector<std::size_t> live(classes.size());
-    for (std::size_t c = 0; c < live.size(); ++c)
+    // The live classes in the order first met. A step takes the classes
+    // within the threshold into the first of them: the others leave the list
+    // in the same pass.
+    ScratchArray<std::uint32_t> live(classCount, false);
+    std::size_t liveCount = classCount;
+    for (std::uint32_t c = 0; c < classCount; ++c)
         live[c] = c;
-    std::vector<std::size_t> chosen;
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     for (std::size_t j = 0; j < m; ++j) {
         const Punkt nj = classes[find(memberClass[j])].value;
         Punkt s = nj;
         double total = 0.0;
-        chosen.clear();
-        for (std::size_t c : live) {
+        std::uint32_t keep = kNone;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < liveCount; ++k) {
+            const std::uint32_t c = live[k];
             const Punkt& ni = classes[c].value;
             const float d = static_cast<float>(Dot(ni, nj));
             if (d <= 1.01 && d >= threshold) {
-                s += ni * classes[c].count;
-                total += classes[c].count;
-                chosen.push_back(c);
+                const double count = classes[c].count;
+                s += ni * count;
+                total += count;
+                if (keep != kNone) {
+                    classes[c].parent = keep;
+                    continue;
+                }
+                keep = c;
             }
+            live[kept++] = c;
         }
-        if (chosen.empty())
+        liveCount = kept;
+        if (keep == kNone)
             continue;
         s = unit({s.x / total, s.y / total, s.z / total});
-        const std::size_t keep = chosen.front();
         classes[keep].value = s;
-        classes[keep].count = total;
-        if (chosen.size() > 1) {
-            for (std::size_t k = 1; k < chosen.size(); ++k)
-                classes[chosen[k]].parent = keep;
-            std::erase_if(live, [&](std::size_t c) { return classes[c].parent != c; });
-        }
+        classes[keep].count = static_cast<std::uint32_t>(total);
     }
     for (std::size_t i = 0; i < m; ++i)
         *normals[i] = classes[find(memberClass[i])].value;
@@ -254,46 +416,66 @@ void TObject3DLayer::ComputeFlatNormals()
 
 void TObject3DLayer::ComputeSmoothNormals()
 {
-    ComputeFlatNormals();
+    // Corner c is corner c % 4 of face c / 4.
+    const std::size_t cornerCount = faces.size() * 4;
+    if (cornerCount / 4 != faces.size() || cornerCount >= kNoCorner)
+        throw std::length_error("too many faces in a layer to smooth");
 
-    struct CornerRef {
-        double x, y, z;
-        Punkt* normal;
+    // One pass over the faces: the flat normals, and every corner into the
+    // group of its point. A point's group is numbered when it is first met, and
+    // its corners are chained in corner order (face order, then corner order).
+    // The faces go in batches: the table slots of a batch's corners are
+    // fetched before the first is looked up, so the waits for memory overlap.
+    PointGroups groups(faces.size(), cornerCount);
+    ScratchArray<std::uint32_t> next(cornerCount, false);
+    constexpr std::size_t kBatch = 16;
+    std::uint64_t hashes[2][kBatch * 4];
+    auto fetch = [&](std::size_t first, std::uint64_t* h) {
+        const std::size_t n = std::min(kBatch, faces.size() - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            TFace3D& face = *faces[first + i];
+            face.ComputeNormal();
+            for (std::size_t k = 0; k < 4; ++k) {
+                h[i * 4 + k] = PointGroups::Hash(face.Corners[k].x, face.Corners[k].y, face.Corners[k].z);
+                groups.Prefetch(h[i * 4 + k]);
+            }
+        }
     };
-    std::vector<CornerRef> corners;
-    corners.reserve(faces.size() * 4);
-    for (auto& f : faces)
-        for (int k = 0; k < 4; ++k) {
-            const Point3& p = f->Corners[k];
-            // A NaN corner equals nothing, not even itself: it forms no group.
+    if (!faces.empty())
+        fetch(0, hashes[0]);
+    for (std::size_t first = 0, b = 0; first < faces.size(); first += kBatch, b ^= 1) {
+        const std::size_t n = std::min(kBatch, faces.size() - first);
+        if (first + kBatch < faces.size())
+            fetch(first + kBatch, hashes[b ^ 1]);
+        for (std::size_t i = 0; i < n * 4; ++i) {
+            const Point3& p = faces[first + i / 4]->Corners[i % 4];
+            // A NaN corner equals nothing, not even itself: it joins no group.
             if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
                 continue;
-            corners.push_back({p.x, p.y, p.z, &f->VertexNormals[k]});
+            const auto c = static_cast<std::uint32_t>(first * 4 + i);
+            next[c] = kNoCorner;
+            PointGroups::Group& g = groups.Find(p, hashes[b][i], c);
+            if (g.last != c) {
+                next[g.last] = c;
+                g.last = c;
+            }
         }
-    // Stable: coincident corners keep face order, then corner order.
-    std::stable_sort(corners.begin(), corners.end(), [](const CornerRef& a, const CornerRef& b) {
-        if (a.x != b.x)
-            return a.x < b.x;
-        if (a.y != b.y)
-            return a.y < b.y;
-        return a.z < b.z;
-    });
+    }
+    groups.ReleaseTable();
 
+    // The groups in the order they were found: the chains run through nearby
+    // faces, so the normals are read and written close to where the last
+    // group left them.
     const float t = Params.SmoothingThreshold;
-    std::vector<Punkt*> group;
-    std::size_t begin = 0;
-    while (begin < corners.size()) {
-        std::size_t end = begin + 1;
-        while (end < corners.size() && corners[end].x == corners[begin].x &&
-               corners[end].y == corners[begin].y && corners[end].z == corners[begin].z)
-            ++end;
-        if (end - begin >= 2) {
-            group.clear();
-            for (std::size_t i = begin; i < end; ++i)
-                group.push_back(corners[i].normal);
-            AverageSharedCorner(group.data(), group.size(), t);
-        }
-        begin = end;
+    ScratchArray<Punkt*> members(cornerCount, false);  // touched only as far as the largest group
+    for (std::size_t i = 0; i < groups.Size(); ++i) {
+        const PointGroups::Group& g = groups[i];
+        if (g.first == g.last)
+            continue;  // a corner alone keeps its face normal
+        std::size_t m = 0;
+        for (std::uint32_t c = g.first; c != kNoCorner; c = next[c])
+            members[m++] = &faces[c / 4]->VertexNormals[c % 4];
+        AverageSharedCorner(&members[0], m, t);
     }
 }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "model3d/Dwx.h"
@@ -21,9 +23,10 @@ using tessavo::test::WriteTestDwx;
 
 std::string AsString(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-void WriteGzip(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+void WriteGzip(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+               const char* mode = "wb")
 {
-    gzFile gz = gzopen(path.c_str(), "wb");
+    gzFile gz = gzopen(path.c_str(), mode);
     ASSERT_NE(gz, nullptr);
     ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())),
               static_cast<int>(bytes.size()));
@@ -295,6 +298,81 @@ TEST(DwxRead, GzipFiles)
         EXPECT_EQ(o.ModelName, good.string());
         EXPECT_EQ(o.Name, bad.string());  // named after the file it was asked to read
     }
+}
+
+// Compressed content of any size comes out whole, whatever size the gzip
+// trailer states: the trailer of a file of several members tells the last
+// member's size only, so the unpacking grows past it. Content beyond the size
+// limit is refused, however small its trailer says it is.
+TEST(DwxRead, GzipContentOfEverySizeAndMembers)
+{
+    TempDir dir;
+    auto pattern = [](std::size_t n, unsigned seed) {
+        std::vector<std::uint8_t> b(n);
+        std::uint32_t x = seed;
+        for (auto& v : b) {
+            x = x * 1664525u + 1013904223u;
+            v = static_cast<std::uint8_t>(x >> 24);
+        }
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> members;  // bytes in each gzip member
+    };
+    const Case cases[] = {
+        {"one byte", {1}},
+        {"just under the first buffer", {65535}},
+        {"just over the first buffer", {65537}},
+        {"a large member", {300'001}},
+        {"a large member, then a small one", {300'001, 10}},
+        {"a small member, then a large one", {10, 300'001}},
+        {"many members", {70'000, 1, 200'000, 65'536, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / "members.dwx";
+        std::vector<std::uint8_t> whole;
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            unsigned seed = 1;
+            for (std::size_t n : c.members) {
+                const auto part = pattern(n, seed++);
+                whole.insert(whole.end(), part.begin(), part.end());
+                const auto one = dir / "one.gz";
+                WriteGzip(one, part, "wb1");
+                out << tessavo::test::readFile(one);
+            }
+        }
+        DwxError e = DwxError::None;
+        const auto unpacked = UnpackDwxFile(path, &e);
+        ASSERT_TRUE(unpacked.has_value()) << DwxErrorText(e);
+        EXPECT_EQ(e, DwxError::None);
+        EXPECT_TRUE(*unpacked == whole);
+    }
+
+    // One byte over the limit, in a big member followed by a small one whose
+    // trailer states three bytes: refused.
+    const auto path = dir / "big.dwx";
+    {
+        gzFile gz = gzopen(path.c_str(), "wb1");
+        ASSERT_NE(gz, nullptr);
+        const std::vector<std::uint8_t> zeros(1 << 20, 0);
+        std::size_t left = kMaxDwxBytes + 1 - 3;
+        while (left > 0) {
+            const auto n = static_cast<unsigned>(std::min(left, zeros.size()));
+            ASSERT_EQ(gzwrite(gz, zeros.data(), n), static_cast<int>(n));
+            left -= n;
+        }
+        ASSERT_EQ(gzclose(gz), Z_OK);
+        const auto tail = dir / "tail.gz";
+        WriteGzip(tail, {1, 2, 3});
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << tessavo::test::readFile(tail);
+    }
+    DwxError e = DwxError::None;
+    EXPECT_FALSE(UnpackDwxFile(path, &e).has_value());
+    EXPECT_EQ(e, DwxError::TooLarge);
 }
 
 TEST(DwxRead, MissingOrEmptyFiles)

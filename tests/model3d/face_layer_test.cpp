@@ -1,9 +1,11 @@
 // Faces and mesh layers: normals, areas, edge masks, smoothing, bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/Macierz.h"
@@ -400,6 +402,105 @@ TEST(Object3DLayer, SmoothNormalsAgreeWithThePairwiseAveraging)
                 for (int k = 0; k < 4; ++k)
                     ExpectPunkt(fast.Face(f)->VertexNormals[k], slow.Face(f)->VertexNormals[k].x,
                                 slow.Face(f)->VertexNormals[k].y, slow.Face(f)->VertexNormals[k].z, 1e-9);
+        }
+    }
+}
+
+// Shapes whose corners meet in every way the grouping must get right, each
+// against the pairwise averaging at several thresholds.
+TEST(Object3DLayer, SmoothNormalsOfOddShapesAgreeWithThePairwiseAveraging)
+{
+    using Build = void (*)(TObject3DLayer&);
+    const struct {
+        const char* what;
+        Build build;
+    } shapes[] = {
+        {"fan: every face at one apex, neighbours sharing a rim point",
+         [](TObject3DLayer& l) {
+             const int n = 300;
+             for (int i = 0; i < n; ++i) {
+                 const double a = 2 * M_PI * i / n, b = 2 * M_PI * (i + 1) / n;
+                 const Point3 p = P(std::cos(a), std::sin(a), -0.1), q = P(std::cos(b), std::sin(b), -0.1);
+                 l.AddQuad(P(0, 0, 0), p, q, q);
+             }
+         }},
+        {"steep cone: normals at the apex spread all round",
+         [](TObject3DLayer& l) {
+             const int n = 40;
+             for (int i = 0; i < n; ++i) {
+                 const double a = 2 * M_PI * i / n, b = 2 * M_PI * (i + 1) / n;
+                 const Point3 q = P(std::cos(b), std::sin(b), 0);
+                 l.AddQuad(P(0, 0, 2), P(std::cos(a), std::sin(a), 0), q, q);
+             }
+         }},
+        {"wavy grid, four faces at each inner point, faces in scattered order",
+         [](TObject3DLayer& l) {
+             const int side = 12;
+             auto z = [](int i, int j) { return 3 * std::sin(i * 0.7) * std::cos(j * 0.5); };
+             std::vector<std::pair<int, int>> cells;
+             for (int i = 0; i < side; ++i)
+                 for (int j = 0; j < side; ++j)
+                     cells.push_back({i, j});
+             std::mt19937 random(5);
+             std::shuffle(cells.begin(), cells.end(), random);
+             for (auto [i, j] : cells)
+                 l.AddQuad(P(i, j, z(i, j)), P(i + 1, j, z(i + 1, j)), P(i + 1, j + 1, z(i + 1, j + 1)),
+                           P(i, j + 1, z(i, j + 1)));
+         }},
+        {"cube: three faces at each corner, and a nearly flat lid over the top",
+         [](TObject3DLayer& l) {
+             auto v = [](int i) { return P(i & 1, (i >> 1) & 1, (i >> 2) & 1); };
+             const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+             for (const auto& f : q)
+                 l.AddQuad(v(f[0]), v(f[1]), v(f[2]), v(f[3]));
+             l.AddQuad(P(0, 0, 1), P(1, 0, 1.05), P(1, 1, 1.05), P(0, 1, 1));
+         }},
+        {"corners on a small lattice: large points with normals of every direction",
+         [](TObject3DLayer& l) {
+             std::mt19937 random(11);
+             std::uniform_int_distribution<int> d(0, 2);
+             auto pt = [&] { return P(d(random), d(random), d(random)); };
+             for (int i = 0; i < 400; ++i)
+                 l.AddQuad(pt(), pt(), pt(), pt());
+         }},
+        {"points equal only as numbers (0 and -0), points 1e-300 and 1e-7 apart, NaN and "
+         "infinite corners, a face of no area",
+         [](TObject3DLayer& l) {
+             const double nan = std::nan(""), inf = INFINITY;
+             l.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+             l.AddQuad(P(-0.0, 0, -0.0), P(0, -1, 0.1), P(1, -1, 0.1), P(1, -0.0, 0));
+             l.AddQuad(P(1e-300, 0, 0), P(0, 0, 1), P(1, 1, 0.2), P(0, 1, 0));
+             l.AddQuad(P(1e-7, 0, 0), P(1, 0, 0.1), P(1, 1, 0.1), P(0, 1, 0));
+             l.AddQuad(P(nan, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+             l.AddQuad(P(0, 0, 0), P(nan, nan, nan), P(1, 1, 0.3), P(0, 1, 0));
+             l.AddQuad(P(inf, 0, 0), P(0, 0, 0), P(1, 0, 0), P(inf, 0, 0));
+             l.AddQuad(P(0, 0, 0), P(0, 0, 0), P(0, 0, 0), P(0, 0, 0));
+             l.AddQuad(P(5, 5, 5), P(5, 5, 5), P(6, 5, 5), P(6, 5, 5));
+         }},
+    };
+    // Equal, or both NaN (a face with a NaN corner has a NaN normal).
+    auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-9; };
+    for (const auto& shape : shapes) {
+        for (float threshold : {0.9f, 0.0f, 1.0f, -2.0f}) {
+            SCOPED_TRACE(std::string(shape.what) + ", threshold " + std::to_string(threshold));
+            TObject3DLayer fast, slow;
+            shape.build(fast);
+            shape.build(slow);
+            fast.Params.SmoothingThreshold = slow.Params.SmoothingThreshold = threshold;
+            fast.ComputeSmoothNormals();
+            ReferenceSmoothNormals(slow);
+            ASSERT_EQ(fast.FaceCount(), slow.FaceCount());
+            int wrong = 0;
+            for (int f = 0; f < fast.FaceCount(); ++f)
+                for (int k = 0; k < 4; ++k) {
+                    const Punkt& a = fast.Face(f)->VertexNormals[k];
+                    const Punkt& b = slow.Face(f)->VertexNormals[k];
+                    if (!(same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z)) && wrong++ < 3)
+                        ADD_FAILURE() << "face " << f << " corner " << k << ": " << a.x << " " << a.y << " "
+                                      << a.z << " instead of " << b.x << " " << b.y << " " << b.z;
+                }
+            EXPECT_EQ(wrong, 0);
         }
     }
 }
