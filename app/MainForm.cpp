@@ -49,7 +49,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     // 1-2: no start-up project, no list; the document, the rulers and the
     // view's panel. The panels build their own controls, which the layout
     // places; the tools panel's tools come with the document.
-    CupboardsUi = std::make_unique<TMainFormCupboards>(*this);
+    CupboardsUi = std::make_unique<TMainFormCupboards>(*this, Timer3);
     ViewsUi = std::make_unique<TMainFormViews>(*this);
     ReportUi = std::make_unique<TMainFormReport>(*this);
     ElementsUi = std::make_unique<TMainFormElements>(*this, ViewDropTargets, popupTimer, ShowPopupTimer);

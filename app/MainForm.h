@@ -295,9 +295,8 @@ public:
     void onOpenProjectLabelClick();
 
 private:
-    // The panels build on the window's controls (each keeps to its own).
-    friend class TMainFormCupboards;
-    // Their controls and commands; made by the constructor.
+    // The projects and views panel: its controls and commands; made by the
+    // constructor.
     std::unique_ptr<TMainFormViews> ViewsUi;
 
 public:

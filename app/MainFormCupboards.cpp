@@ -29,8 +29,8 @@
 
 using tessavo::app::CupboardCommands;
 
-TMainFormCupboards::TMainFormCupboards(TTessavoMainForm1& window)
-    : window_(window)
+TMainFormCupboards::TMainFormCupboards(TTessavoMainForm1& window, QTimer& designerTimer)
+    : window_(window), designerTimer_(designerTimer)
 {
 }
 
@@ -64,7 +64,7 @@ void TMainFormCupboards::Bind()
     window.Elements().FlipButton()->setEnabled(true);
     connect(window.Elements().FlipButton(), &QAbstractButton::clicked, this,
             [this] { commands_->FlipSelectedCupboard(); });
-    connect(&window.Timer3, &QTimer::timeout, this, [this] { commands_->Timer3Timer(); });
+    connect(&designerTimer_, &QTimer::timeout, this, [this] { commands_->Timer3Timer(); });
     connect(window.Tiles().ColourSchemeList(), &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             commands_->OnCupboardColorSchemeChange(window_.Tiles().ColourSchemeList()->tagAt(row));
@@ -153,7 +153,7 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
     // picture, the collision control, the area texts, the view animations
     // and the dimension lines.
     const std::initializer_list<QWidget*> roomOnly = {w.Tools().DrawWallsButton(), w.Tools().DivideButton(),
-                                                      w.Report().SaveViewButton(), w.Image16,
+                                                      w.Report().SaveViewButton(), views.CollisionButton(),
                                                       w.AreaTexts(), views.AnimationButtons()};
     if (designer) {
         w.Elements().ShowCategoryArea(false);
@@ -200,8 +200,8 @@ bool TMainFormCupboards::AutoBackingChecked() const
 
 void TMainFormCupboards::HideIsometricPopup()
 {
-    if (window_.IsometricProjectionForm)
-        window_.IsometricProjectionForm->hide();
+    if (QWidget* popup = window_.IsometricPopup())
+        popup->hide();
 }
 
 void TMainFormCupboards::ResetLeftPanelLayout()
@@ -262,7 +262,7 @@ void TMainFormCupboards::StartCupboardWorker(TElementLista* list, TCupboardCatal
 
 void TMainFormCupboards::StopTimer3()
 {
-    window_.Timer3.stop();
+    designerTimer_.stop();
 }
 
 void TMainFormCupboards::ShowColourSchemesPage()

@@ -21,6 +21,7 @@
 #include "cupboards/CupboardsHost.h"
 
 class QPushButton;
+class QTimer;
 namespace tessavo::ui {
 class PictureButton;
 }  // namespace tessavo::ui
@@ -33,7 +34,8 @@ class TTessavoMainForm1;
 class TMainFormCupboards : public QObject, public tessavo::app::TCupboardsWindow, public TCupboardsHost {
     Q_OBJECT
 public:
-    explicit TMainFormCupboards(TTessavoMainForm1& window);
+    // `designerTimer` is the window's timer of the designer's delayed steps.
+    TMainFormCupboards(TTessavoMainForm1& window, QTimer& designerTimer);
     ~TMainFormCupboards() override;
 
     // ---- building (the window's layout asks, before Bind) ----
@@ -99,6 +101,7 @@ private:
     void BindModeButtons(bool designer);
 
     TTessavoMainForm1& window_;
+    QTimer& designerTimer_;
     std::unique_ptr<tessavo::app::CupboardCommands> commands_;
     QPushButton* Text4 = nullptr;  // the designer's tab
     QPointer<TOpenProjectForm> openProjectForm_;
