@@ -78,7 +78,7 @@ void ToolsPanel::MakeTools(TObjectsManager& document) {
         ::ViewPanel* view = window_.View();
         return view ? view->devicePixelRatioF() : 1.0;
     });
-    tools_ = std::make_unique<EditorTools>(document, *this);
+    tools_ = std::make_unique<EditorTools>(document, *this, window_);
     tools_->SetViewHandlers(viewMouseTool_.get());
     tools_->SetEditorTool(0);
     // They speak to whichever tool is current, by parameter name.
@@ -207,22 +207,5 @@ void ToolsPanel::HideToolDialog(int tool) {
 void ToolsPanel::DivideDialogSelectionChanged() {
     if (divideDialog_) divideDialog_->SelectionChanged();
 }
-
-// The rest is the window's.
-void ToolsPanel::SetStatusHint(int textNumber) { window_.SetStatusHint(textNumber); }
-void ToolsPanel::UpdateFloorAreaDisplay() { window_.UpdateFloorAreaDisplay(); }
-void ToolsPanel::HideElementPopups() { window_.HideElementPopups(); }
-void ToolsPanel::RotateSelectedElement(float degrees) { window_.RotateSelectedElement(degrees); }
-void ToolsPanel::SelectedUpExecute() { window_.SelectedUpExecute(); }
-void ToolsPanel::SelectedDownExecute() { window_.SelectedDownExecute(); }
-void ToolsPanel::onDeleteElementToolClick() { window_.onDeleteElementToolClick(); }
-bool ToolsPanel::IsPopupFormVisible() const { return window_.IsPopupFormVisible(); }
-void ToolsPanel::HidePopupForm() { window_.HidePopupForm(); }
-void ToolsPanel::onPrintGlScene() { window_.onPrintGlScene(); }
-void ToolsPanel::onNewProjectExecute() { window_.onNewProjectExecute(); }
-void ToolsPanel::OnViewPanelPaint() { window_.OnViewPanelPaint(); }
-void ToolsPanel::onLightsOn() { window_.onLightsOn(); }
-void ToolsPanel::StopObjectThumbnailLoading() { window_.StopObjectThumbnailLoading(); }
-int ToolsPanel::AskGoodbye() { return window_.AskGoodbye(); }
 
 }  // namespace tessavo::app

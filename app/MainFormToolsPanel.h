@@ -9,10 +9,11 @@
 // keys, and it runs the window's key table.
 //
 // It is the tools' window (TEditorToolsWindow): the buttons, the dialogs and
-// the focus test are its own; the status line and the commands of the key
+// the focus test are its own. The status line and the commands of the key
 // table that belong to other parts of the window (element commands, printing,
-// a new project, the lighting view, the close query's exit window) go to the
-// main window through ToolsPanelWindow.
+// a new project, the lighting view, the close query's exit window) are the
+// main window's: the tools reach them through ToolsPanelWindow, which it
+// hands them as their TEditorWindowCommands.
 //
 //     tools = std::make_unique<ToolsPanel>(host);          // before the layout
 //     band->addWidget(tools->BuildToolButtons(commands));  // the view band
@@ -58,12 +59,10 @@ class ViewMouseTool;
 // keyboard focus: the keys it uses itself are its own then.
 bool TextFieldFocused();
 
-// What the tools panel needs of the main window: the view it works on and
-// the commands of the window's other parts.
-class ToolsPanelWindow {
+// What the tools panel needs of the main window: the view it works on, and
+// the commands of the window's other parts, which it hands to the tools.
+class ToolsPanelWindow : public TEditorWindowCommands {
 public:
-    virtual ~ToolsPanelWindow() = default;
-
     // ---- the view ----
     // The 3D view's panel now (the window makes a new one when the view's
     // samples change); null before the first.
@@ -76,27 +75,6 @@ public:
     virtual bool EditingActive() const = 0;
     // The view's frame now (the walk-through's keys).
     virtual void RepaintView() = 0;
-
-    // ---- the status line and the areas ----
-    virtual void SetStatusHint(int textNumber) = 0;
-    virtual void UpdateFloorAreaDisplay() = 0;
-    virtual void HideElementPopups() = 0;
-
-    // ---- the key table's commands ----
-    virtual void RotateSelectedElement(float degrees) = 0;
-    virtual void SelectedUpExecute() = 0;
-    virtual void SelectedDownExecute() = 0;
-    virtual void onDeleteElementToolClick() = 0;
-    virtual bool IsPopupFormVisible() const = 0;
-    virtual void HidePopupForm() = 0;
-    virtual void onPrintGlScene() = 0;
-    virtual void onNewProjectExecute() = 0;
-    virtual void OnViewPanelPaint() = 0;
-    virtual void onLightsOn() = 0;
-
-    // ---- the close query ----
-    virtual void StopObjectThumbnailLoading() = 0;
-    virtual int AskGoodbye() = 0;
 };
 
 class ToolsPanel final : public QObject, public TEditorToolsWindow {
@@ -158,27 +136,12 @@ public:
     tessavo::tools::TDialogRysowaniaScianyForm* NewWallDialog() const { return newWallDialog_.get(); }
     tessavo::tools::TDialogDzieleniaScianForm* DivideDialog() const { return divideDialog_.get(); }
 
-    // ---- what the tools ask (TEditorToolsWindow) ----
-    void SetStatusHint(int textNumber) override;
+    // ---- what the tools ask of their controls (TEditorToolsWindow) ----
     void SetToolButtonActive(int tool, bool active) override;
     void ShowToolDialog(int tool) override;
     void HideToolDialog(int tool) override;
     void DivideDialogSelectionChanged() override;
-    void UpdateFloorAreaDisplay() override;
-    void HideElementPopups() override;
-    void RotateSelectedElement(float degrees) override;
-    void SelectedUpExecute() override;
-    void SelectedDownExecute() override;
-    void onDeleteElementToolClick() override;
-    bool IsPopupFormVisible() const override;
-    void HidePopupForm() override;
-    void onPrintGlScene() override;
-    void onNewProjectExecute() override;
-    void OnViewPanelPaint() override;
-    void onLightsOn() override;
     bool TextFieldHasFocus() const override { return TextFieldFocused(); }
-    void StopObjectThumbnailLoading() override;
-    int AskGoodbye() override;
 
 private:
     QWidget* ToolDialog(int tool) const;

@@ -61,9 +61,11 @@ tessavo::tools::ToolMouseInput ToToolInput(const ViewMouseInput& input)
     return out;
 }
 
-EditorTools::EditorTools(TObjectsManager& document, TEditorToolsWindow& window, TCameraAnimation* viewAnimation)
+EditorTools::EditorTools(TObjectsManager& document, TEditorToolsWindow& window, TEditorWindowCommands& commands,
+                         TCameraAnimation* viewAnimation)
     : document_(document),
       window_(window),
+      commands_(commands),
       zoomWindow_(std::make_unique<tessavo::tools::NarzedzieZoomWindow>(&document, this, viewAnimation)),
       drawWalls_(std::make_unique<tessavo::tools::NarzedzieDrawWalls>(&document, this)),
       partitionWalls_(std::make_unique<tessavo::tools::NarzedziePartitionWalls>(&document, this))
@@ -82,20 +84,20 @@ void EditorTools::SetEditorTool(int tool)
         bound_ = viewHandlers_;
         break;
     case 1:
-        window_.SetStatusHint(kZoomWindowHint);
+        commands_.SetStatusHint(kZoomWindowHint);
         bound_ = zoomWindow_.get();
         zoomWindow_->ClearRectangle();
         break;
     case 2:
         window_.SetToolButtonActive(2, true);
-        window_.SetStatusHint(kDrawWallsHint);
+        commands_.SetStatusHint(kDrawWallsHint);
         bound_ = drawWalls_.get();
         zoomWindow_->ClearRectangle();
         window_.ShowToolDialog(2);
         break;
     case 3:
         window_.SetToolButtonActive(3, true);
-        window_.SetStatusHint(kDivideHint);
+        commands_.SetStatusHint(kDivideHint);
         bound_ = partitionWalls_.get();
         zoomWindow_->ClearRectangle();
         window_.ShowToolDialog(3);
@@ -109,11 +111,11 @@ void EditorTools::EndEditorTool()
 {
     window_.SetToolButtonActive(2, false);
     window_.SetToolButtonActive(3, false);
-    window_.SetStatusHint(-1);
+    commands_.SetStatusHint(-1);
     if (EditorTool == 2) {
         drawWalls_->Reset();
         window_.HideToolDialog(2);
-        window_.UpdateFloorAreaDisplay();
+        commands_.UpdateFloorAreaDisplay();
     } else if (EditorTool == 3) {
         partitionWalls_->Reset();
         window_.HideToolDialog(3);
@@ -178,7 +180,7 @@ void EditorTools::RefreshDivideWallsDialog()
         window_.DivideDialogSelectionChanged();
 }
 
-void EditorTools::HideElementPopups() { window_.HideElementPopups(); }
+void EditorTools::HideElementPopups() { commands_.HideElementPopups(); }
 
 // ---- mouse ----
 
@@ -217,14 +219,14 @@ bool EditorTools::FormKeyDown(const ViewKeyInput& key)
         else
             document_.DeselectAll();
         break;
-    case kLeft: window_.RotateSelectedElement(15.0f); break;
-    case kRight: window_.RotateSelectedElement(-15.0f); break;
-    case kUp: window_.SelectedUpExecute(); break;
-    case kDown: window_.SelectedDownExecute(); break;
+    case kLeft: commands_.RotateSelectedElement(15.0f); break;
+    case kRight: commands_.RotateSelectedElement(-15.0f); break;
+    case kUp: commands_.SelectedUpExecute(); break;
+    case kDown: commands_.SelectedDownExecute(); break;
     case kDelete:
-        window_.onDeleteElementToolClick();
-        if (window_.IsPopupFormVisible())
-            window_.HidePopupForm();
+        commands_.onDeleteElementToolClick();
+        if (commands_.IsPopupFormVisible())
+            commands_.HidePopupForm();
         break;
     case kPad8:
         if (camera)
@@ -260,12 +262,12 @@ bool EditorTools::FormKeyDown(const ViewKeyInput& key)
         break;
     }
     if (key.modifiers.ctrl && vk == kLetterP)
-        window_.onPrintGlScene();
+        commands_.onPrintGlScene();
     if (key.modifiers.ctrl && vk == kLetterN)
-        window_.onNewProjectExecute();
-    window_.OnViewPanelPaint();
+        commands_.onNewProjectExecute();
+    commands_.OnViewPanelPaint();
     if (vk == kF1)
-        window_.onLightsOn();
+        commands_.onLightsOn();
     if (vk == kSpace)
         FlipSelectedCupboard();
     return true;
@@ -292,8 +294,8 @@ bool EditorTools::FormCloseQuery()
 {
     if (!document_.modified)
         return true;
-    window_.StopObjectThumbnailLoading();
-    return window_.AskGoodbye() == 0;
+    commands_.StopObjectThumbnailLoading();
+    return commands_.AskGoodbye() == 0;
 }
 
 }  // namespace tessavo::app

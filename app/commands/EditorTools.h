@@ -8,10 +8,11 @@
 // table and its close query.
 //
 // The main window's tools panel (app/MainFormToolsPanel.h) owns one, hands
-// it the view panel's mouse and key input and implements TEditorToolsWindow
-// for what the commands show or run:
+// it the view panel's mouse and key input, implements TEditorToolsWindow
+// for the tools' buttons and dialogs, and hands on the window's commands
+// (TEditorWindowCommands) for what the keys run:
 //
-//     EditorTools tools(document, panel, &viewAnimation);
+//     EditorTools tools(document, panel, windowCommands, &viewAnimation);
 //     tools.SetViewHandlers(&viewMouse);                 // tool 0
 //     panel->OnMouseDown = [&](const ViewMouseInput& in) { tools.OnMouseDown(in); };
 //     TToolOverlay* overlay = tools.GetActiveToolOverlay();  // TViewHost
@@ -39,23 +40,16 @@ class NarzedzieZoomWindow;
 
 namespace tessavo::app {
 
-// What the tool switching, the key table and the close query need of the
-// main window. Commands of other parts of the window (element commands,
-// printing, the lighting view) are reached through it as they stand.
-class TEditorToolsWindow {
+// What the tools and the key table ask of the main window's other parts:
+// the status line, the area texts, the element pop-ups, the commands the
+// keys run (element commands, printing, the lighting view) and the close
+// query. They are reached as they stand.
+class TEditorWindowCommands {
 public:
-    virtual ~TEditorToolsWindow() = default;
+    virtual ~TEditorWindowCommands() = default;
 
     // A text of the translation table in the status line; -1 clears it.
     virtual void SetStatusHint(int textNumber) = 0;
-    // The draw-walls (2) or divide (3) button: its active picture with no
-    // hover changes while the tool is current, else its resting picture.
-    virtual void SetToolButtonActive(int tool, bool active) = 0;
-    // The new-wall dialog (2) or the divide dialog (3).
-    virtual void ShowToolDialog(int tool) = 0;
-    virtual void HideToolDialog(int tool) = 0;
-    // The divide dialog's buttons follow the tool's selection.
-    virtual void DivideDialogSelectionChanged() = 0;
     virtual void UpdateFloorAreaDisplay() = 0;
     virtual void HideElementPopups() = 0;
 
@@ -71,13 +65,29 @@ public:
     // Repaints the 3D view.
     virtual void OnViewPanelPaint() = 0;
     virtual void onLightsOn() = 0;
-    // A text field (a line edit or a number box) has the keyboard focus.
-    virtual bool TextFieldHasFocus() const = 0;
 
     // ---- the close query ----
     virtual void StopObjectThumbnailLoading() = 0;
     // The exit window: 0 yes, 1 no, 3 closed with its close mark.
     virtual int AskGoodbye() = 0;
+};
+
+// What the tool switching needs of the tools' own controls: their buttons
+// and dialogs, and whether a text field has the keys.
+class TEditorToolsWindow {
+public:
+    virtual ~TEditorToolsWindow() = default;
+
+    // The draw-walls (2) or divide (3) button: its active picture with no
+    // hover changes while the tool is current, else its resting picture.
+    virtual void SetToolButtonActive(int tool, bool active) = 0;
+    // The new-wall dialog (2) or the divide dialog (3).
+    virtual void ShowToolDialog(int tool) = 0;
+    virtual void HideToolDialog(int tool) = 0;
+    // The divide dialog's buttons follow the tool's selection.
+    virtual void DivideDialogSelectionChanged() = 0;
+    // A text field (a line edit or a number box) has the keyboard focus.
+    virtual bool TextFieldHasFocus() const = 0;
 };
 
 // The plain mouse input of the panel as the tools take it (pixels rounded).
@@ -90,9 +100,11 @@ public:
     static constexpr int kDrawWallsHint = 254;
     static constexpr int kDivideHint = 255;
 
-    // Document and window are not owned and must outlive this; the view's
-    // animation (may be null: the zoom tool then keeps its own) too.
-    EditorTools(TObjectsManager& document, TEditorToolsWindow& window, TCameraAnimation* viewAnimation = nullptr);
+    // Document, tools' window and window commands are not owned and must
+    // outlive this; the view's animation (may be null: the zoom tool then
+    // keeps its own) too.
+    EditorTools(TObjectsManager& document, TEditorToolsWindow& window, TEditorWindowCommands& commands,
+                TCameraAnimation* viewAnimation = nullptr);
     ~EditorTools() override;
     EditorTools(const EditorTools&) = delete;
     EditorTools& operator=(const EditorTools&) = delete;
@@ -147,6 +159,7 @@ private:
 
     TObjectsManager& document_;
     TEditorToolsWindow& window_;
+    TEditorWindowCommands& commands_;
     std::unique_ptr<tessavo::tools::NarzedzieZoomWindow> zoomWindow_;
     std::unique_ptr<tessavo::tools::NarzedzieDrawWalls> drawWalls_;
     std::unique_ptr<tessavo::tools::NarzedziePartitionWalls> partitionWalls_;

@@ -26,7 +26,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class RecordingWindow : public tessavo::app::TEditorToolsWindow {
+class RecordingWindow : public tessavo::app::TEditorToolsWindow, public tessavo::app::TEditorWindowCommands {
 public:
     Calls calls;
     bool popupVisible = false;
@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         PlacementUnit::SetUp();
-        tools = std::make_unique<EditorTools>(*doc, window);
+        tools = std::make_unique<EditorTools>(*doc, window, window);
         tools->SetViewHandlers(&viewMouse);
         tools->SetEditorTool(0);
         window.Take();
