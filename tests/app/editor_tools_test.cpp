@@ -10,6 +10,7 @@
 
 #include "app/commands/EditorTools.h"
 #include "document/PlacementView.h"
+#include "tests/app/recording_window_commands.h"
 #include "tests/document/placement_fixture.h"
 #include "tools/DrawWalls.h"
 #include "tools/PartitionWalls.h"
@@ -24,16 +25,11 @@ using tessavo::app::ViewMouseInput;
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-class RecordingWindow : public tessavo::app::TEditorToolsWindow, public tessavo::app::TEditorWindowCommands {
+class RecordingWindow : public RecordingWindowCommands<tessavo::app::TEditorWindowCommands>,
+                        public tessavo::app::TEditorToolsWindow {
 public:
-    Calls calls;
-    bool popupVisible = false;
     bool textFieldFocused = false;
-    int goodbyeAnswer = 1;
 
-    void SetStatusHint(int n) override { calls.push_back("hint " + std::to_string(n)); }
     void SetToolButtonActive(int tool, bool active) override
     {
         calls.push_back("button " + std::to_string(tool) + (active ? " on" : " off"));
@@ -41,31 +37,7 @@ public:
     void ShowToolDialog(int tool) override { calls.push_back("show dialog " + std::to_string(tool)); }
     void HideToolDialog(int tool) override { calls.push_back("hide dialog " + std::to_string(tool)); }
     void DivideDialogSelectionChanged() override { calls.push_back("divide buttons"); }
-    void UpdateFloorAreaDisplay() override { calls.push_back("areas"); }
-    void HideElementPopups() override { calls.push_back("hide popups"); }
-    void RotateSelectedElement(float degrees) override
-    {
-        calls.push_back("rotate " + std::to_string(static_cast<int>(degrees)));
-    }
-    void SelectedUpExecute() override { calls.push_back("up"); }
-    void SelectedDownExecute() override { calls.push_back("down"); }
-    void onDeleteElementToolClick() override { calls.push_back("delete"); }
-    bool IsPopupFormVisible() const override { return popupVisible; }
-    void HidePopupForm() override { calls.push_back("hide popup form"); }
-    void onPrintGlScene() override { calls.push_back("print"); }
-    void onNewProjectExecute() override { calls.push_back("new project"); }
-    void OnViewPanelPaint() override { calls.push_back("repaint"); }
-    void onLightsOn() override { calls.push_back("lights"); }
     bool TextFieldHasFocus() const override { return textFieldFocused; }
-    void StopObjectThumbnailLoading() override { calls.push_back("stop thumbnails"); }
-    int AskGoodbye() override
-    {
-        calls.push_back("goodbye");
-        return goodbyeAnswer;
-    }
-
-    // The calls since the last Take.
-    Calls Take() { return std::exchange(calls, {}); }
 };
 
 // The view's own mouse handlers (tool 0), counted.

@@ -22,20 +22,16 @@
 #include "platform/ui/ValueControls.h"
 #include "tools/forms/DialogDzieleniaScian.h"
 #include "tools/forms/DialogRysowaniaSciany.h"
+#include "tests/app/recording_window_commands.h"
 
 using tessavo::app::ToolsPanel;
 using tessavo::app::ViewKeyInput;
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-class RecordingWindow : public tessavo::app::ToolsPanelWindow {
+class RecordingWindow : public RecordingWindowCommands<tessavo::app::ToolsPanelWindow> {
 public:
-    Calls calls;
     bool editing = true;
-    bool popupVisible = false;
-    int goodbyeAnswer = 1;
     QWidget* frame = nullptr;
     QWidget* parent = nullptr;
 
@@ -44,30 +40,6 @@ public:
     QWidget* DialogParent() const override { return parent; }
     bool EditingActive() const override { return editing; }
     void RepaintView() override { calls.push_back("repaint view"); }
-    void SetStatusHint(int n) override { calls.push_back("hint " + std::to_string(n)); }
-    void UpdateFloorAreaDisplay() override { calls.push_back("areas"); }
-    void HideElementPopups() override { calls.push_back("hide popups"); }
-    void RotateSelectedElement(float degrees) override
-    {
-        calls.push_back("rotate " + std::to_string(static_cast<int>(degrees)));
-    }
-    void SelectedUpExecute() override { calls.push_back("up"); }
-    void SelectedDownExecute() override { calls.push_back("down"); }
-    void onDeleteElementToolClick() override { calls.push_back("delete"); }
-    bool IsPopupFormVisible() const override { return popupVisible; }
-    void HidePopupForm() override { calls.push_back("hide popup form"); }
-    void onPrintGlScene() override { calls.push_back("print"); }
-    void onNewProjectExecute() override { calls.push_back("new project"); }
-    void OnViewPanelPaint() override { calls.push_back("repaint"); }
-    void onLightsOn() override { calls.push_back("lights"); }
-    void StopObjectThumbnailLoading() override { calls.push_back("stop thumbnails"); }
-    int AskGoodbye() override
-    {
-        calls.push_back("goodbye");
-        return goodbyeAnswer;
-    }
-
-    Calls Take() { return std::exchange(calls, {}); }
 };
 
 ViewKeyInput Key(int virtualKey, bool ctrl = false)
