@@ -9,9 +9,9 @@
 #include "tools/forms/DialogDzieleniaScian.h"
 #include "tools/forms/DialogRysowaniaSciany.h"
 #include "view3d/MyOpenGL.h"
-#include "view3d/input/DraggedElementOverlay.h"
-#include "view3d/input/ViewMouse.h"
-#include "view3d/input/WalkCamera.h"
+#include "viewinput/DraggedElementOverlay.h"
+#include "viewinput/ViewMouse.h"
+#include "viewinput/WalkCamera.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

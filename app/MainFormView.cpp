@@ -15,8 +15,8 @@
 #include "platform/ui/ValueControls.h"
 #include "tools/forms/Ruler.h"
 #include "view3d/MyOpenGL.h"
-#include "view3d/input/DraggedElementOverlay.h"
-#include "view3d/input/WalkCamera.h"
+#include "viewinput/DraggedElementOverlay.h"
+#include "viewinput/WalkCamera.h"
 #include "walls/Walls.h"
 
 #include <QAction>

@@ -22,7 +22,7 @@
 #include "resources/Tlumaczenie.h"
 #include "tools/ZoomWindow.h"
 #include "view3d/MyOpenGL.h"
-#include "view3d/input/WalkCamera.h"
+#include "viewinput/WalkCamera.h"
 
 #include <QAction>
 #include <QApplication>

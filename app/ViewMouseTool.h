@@ -1,11 +1,11 @@
 #pragma once
 // Tool 0, select and move, as the editing tools switch it: the 3D view's own
-// mouse handlers (view3d/input) behind the tools' mouse interface. The tools
+// mouse handlers (viewinput/) behind the tools' mouse interface. The tools
 // take the panel's positions in device pixels; the view's handlers take them
 // in logical pixels and scale for picking themselves.
 
 #include "tools/EditorTool.h"
-#include "view3d/input/ViewMouse.h"
+#include "viewinput/ViewMouse.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // The walk camera's movements: steps that stay on the floor, the room's
 // limits and turning with the mouse. Its per-frame work with the keys and
-// the status line is the walk-through driver's (view3d/input/WalkCamera.h).
+// the status line is the walk-through driver's (viewinput/WalkCamera.h).
 #include "view3d/FppCamera.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "catalogue/ElementEx.h"
 #include "document/ColorScheme.h"
 #include "model3d/TileInserts.h"
-#include "view3d/input/ViewMouse.h"
+#include "viewinput/ViewMouse.h"
 #include "walls/Walls.h"
 
 #include <functional>

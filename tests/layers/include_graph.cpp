@@ -32,7 +32,7 @@ const std::map<std::string, int>& Lines() {
         {"render", 55},  // the photo engine; what it may include is narrower still (Extras)
         {"view3d", 60},
         {"document", 70},
-        {"view3d/input", 75},
+        {"viewinput", 75},
         {"tools", 80},      {"reports", 80},  {"cupboards", 80},  {"render/frontend", 80},
         {"app", 90},
     };
@@ -77,7 +77,6 @@ std::string NodeOf(const std::string& path) {
     const auto second = rest.find('/');
     const std::string sub = second == std::string::npos ? std::string() : rest.substr(0, second);
     if (top == "platform" && !sub.empty()) return "platform/" + sub;
-    if (top == "view3d" && sub == "input") return "view3d/input";
     if (top == "catalogue" && sub == "testing") return "catalogue/testing";
     if (top == "render" && sub == "frontend") return "render/frontend";
     if (sub == "forms" && top != "app") return top + "/forms";

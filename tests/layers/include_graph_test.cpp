@@ -46,7 +46,7 @@ TEST(IncludeGraph, EdgesAgainstTheTable) {
         {"net/NetModule.cpp", "catalogue/ListaBaz.h", nullptr},
         {"view3d/Renderer.cpp", "platform/gl/Surface.h", nullptr},
         {"render/Photo.cpp", "platform/gl/Offscreen.h", nullptr},
-        {"app/Main.cpp", "view3d/input/Mouse.h", nullptr},
+        {"app/Main.cpp", "viewinput/Mouse.h", nullptr},
         {"platform/ui/MessageBox.cpp", "resources/Tlumaczenie.h", nullptr},
         {"sample-catalogue/Tiles.cpp", "catalogue/testing/FlatTextWriter.h", nullptr},
         {"tools/forms/Divide.cpp", "document/Manager.h", nullptr},
@@ -54,7 +54,7 @@ TEST(IncludeGraph, EdgesAgainstTheTable) {
         {"catalogue/ListaBaz.cpp", "net/NetModule.h", "lower line"},
         {"walls/Walls.cpp", "net/NetModule.h", "same line"},
         {"net/Walls.cpp", "platform/gl/Surface.h", "lower line"},
-        {"view3d/Renderer.cpp", "view3d/input/Mouse.h", "lower line"},
+        {"view3d/Renderer.cpp", "viewinput/Mouse.h", "lower line"},
         {"tools/Zoom.cpp", "reports/Report.h", "same line"},
         {"platform/dataset/DataPacket.cpp", "geometry/GlobalClasses/CodePage.h", "lower line"},
         {"catalogue/Tiles.cpp", "catalogue/testing/FlatTextWriter.h", "may not include"},
@@ -88,9 +88,9 @@ TEST(IncludeGraph, EdgesAgainstTheTable) {
         {"render/Photo.cpp", "model3d/Object3D.h", "may not include"},
         {"render/frontend/Photo.cpp", "document/Manager.h", nullptr},
         // The document's input handling sits above the document, below the tools.
-        {"view3d/input/Mouse.cpp", "document/Manager.h", nullptr},
-        {"view3d/input/Mouse.cpp", "tools/EditorTool.h", "lower line"},
-        {"tools/Zoom.cpp", "view3d/input/Mouse.h", nullptr},
+        {"viewinput/Mouse.cpp", "document/Manager.h", nullptr},
+        {"viewinput/Mouse.cpp", "tools/EditorTool.h", "lower line"},
+        {"tools/Zoom.cpp", "viewinput/Mouse.h", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " -> " + c.include);

@@ -10,10 +10,10 @@
 #include "catalogue/ElementList.h"
 #include "document/PlacementView.h"
 #include "model3d/Object3D.h"
-#include "tests/view3d_input/recording_view_host.h"
-#include "view3d/input/DraggedElementOverlay.h"
-#include "view3d/input/ViewMouse.h"
-#include "view3d/input/WalkCamera.h"
+#include "tests/viewinput/recording_view_host.h"
+#include "viewinput/DraggedElementOverlay.h"
+#include "viewinput/ViewMouse.h"
+#include "viewinput/WalkCamera.h"
 
 using namespace doctest;
 using namespace view3d::input;

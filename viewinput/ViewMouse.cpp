@@ -1,4 +1,4 @@
-#include "view3d/input/ViewMouse.h"
+#include "viewinput/ViewMouse.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "view3d/ViewHost.h"
-#include "view3d/input/Selection.h"
+#include "viewinput/Selection.h"
 
 namespace view3d::input {
 

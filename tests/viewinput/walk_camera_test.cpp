@@ -8,8 +8,8 @@
 #include <set>
 
 #include "tests/document/placement_fixture.h"
-#include "tests/view3d_input/recording_view_host.h"
-#include "view3d/input/WalkCamera.h"
+#include "tests/viewinput/recording_view_host.h"
+#include "viewinput/WalkCamera.h"
 
 using namespace placementtest;
 using namespace view3d::input;

@@ -15,7 +15,7 @@
 //     panel.OnMouseDown = [&](const MouseEvent& e) { mouse.OnMouseDown(e); };
 //     ...
 
-#include "view3d/input/ViewInput.h"
+#include "viewinput/ViewInput.h"
 
 class TMyOpenGL;
 class TObjectsManager;

@@ -1,4 +1,4 @@
-#include "view3d/input/DraggedElementOverlay.h"
+#include "viewinput/DraggedElementOverlay.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "view3d/input/Selection.h"
+#include "viewinput/Selection.h"
 
 #include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"

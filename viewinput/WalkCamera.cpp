@@ -1,4 +1,4 @@
-#include "view3d/input/WalkCamera.h"
+#include "viewinput/WalkCamera.h"
 
 #include "document/ObjectsManager.h"
 #include "view3d/MyOpenGL.h"

@@ -10,9 +10,9 @@
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "tests/document/placement_fixture.h"
-#include "tests/view3d_input/recording_view_host.h"
-#include "view3d/input/Selection.h"
-#include "view3d/input/ViewMouse.h"
+#include "tests/viewinput/recording_view_host.h"
+#include "viewinput/Selection.h"
+#include "viewinput/ViewMouse.h"
 
 using namespace placementtest;
 using namespace view3d::input;
