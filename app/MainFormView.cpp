@@ -2,8 +2,10 @@
 // the panel, editing mode with its key hook, and what the view asks of the
 // window (TViewHost).
 #include "app/MainForm.h"
+#include "catalogue/TileTexture.h"
 #include "platform/trace/Trace.h"
 
+#include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
@@ -155,6 +157,20 @@ void TTessavoMainForm1::RepaintView() {
     // A frame drawn outside the panel's paint reaches the screen with the
     // panel's next paint: make sure there is one.
     ViewPanel->update();
+}
+
+void TTessavoMainForm1::OnCatalogueFilesArrived() {
+    if (destroyed_) return;
+    TMyOpenGL* view = GetRenderer();
+    if (view && EditingActive) {
+        if (TTextureManager* textures = view->GetTextureManager(); textures && view->MakeCurrent())
+            textures->UploadArrivedPictures();
+        // Models and tile pictures go into the meshes the rebuild makes.
+        view->InvalidateAllObjects();
+        Document->RebuildScene();
+        RequestRepaint();
+    }
+    ElementsUi->OnCatalogueFilesArrived();
 }
 
 // ---- the renderer ----------------------------------------------------------------

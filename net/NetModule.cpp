@@ -53,11 +53,6 @@ bool OnGuiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
-bool OnWindowThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
-}
-
 namespace {
 std::atomic<int> refusedOnWindowThread{0};
 }
@@ -353,8 +348,36 @@ TNetModule::~TNetModule() {
     tessavo::net::DisconnectCatalogueDownloads(*this);
     stopSweep_.store(true);
     if (sweeper_.joinable()) sweeper_.join();
+    {
+        std::lock_guard lock(laterMutex_);
+        laterStop_ = true;
+    }
+    laterCancel_.Cancel();  // ends a transfer under way; the jobs left fail at once
+    laterWake_.notify_all();
+    if (laterWorker_.joinable()) laterWorker_.join();
     if (timer_) timer_->stop();
     if (NetModule == this) NetModule = nullptr;
+}
+
+void TNetModule::RunLater(std::function<void()> job) {
+    std::lock_guard lock(laterMutex_);
+    laterJobs_.push_back(std::move(job));
+    if (!laterWorker_.joinable()) {
+        laterWorker_ = std::thread([this] {
+            TScopedDownloadCancel scope(&laterCancel_);
+            std::unique_lock lock(laterMutex_);
+            for (;;) {
+                laterWake_.wait(lock, [this] { return laterStop_ || !laterJobs_.empty(); });
+                if (laterJobs_.empty()) return;  // stopped, and nothing left
+                std::function<void()> next = std::move(laterJobs_.front());
+                laterJobs_.pop_front();
+                lock.unlock();
+                next();
+                lock.lock();
+            }
+        });
+    }
+    laterWake_.notify_one();
 }
 
 void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
@@ -524,7 +547,7 @@ bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, 
 bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNumber, const std::string& address,
                           const fs::path& localFile, bool fromDownloadFile, TDownloadKind kind) {
     if (localFile.empty() || localFile.filename().empty()) return false;
-    if (tessavo::net::OnWindowThread()) {
+    if (OnWindowThread()) {
         // A transfer blocks until it ends or its limits stop it: the windows
         // would stand still all that time. Every caller on the GUI thread
         // hands its download to a worker instead; one that does not is a

@@ -26,6 +26,8 @@
 // the GUI thread through the message-box seam.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -144,6 +146,12 @@ public:
     // Always fails: this platform has no dial-up connection to bring up.
     bool DialUp();
 
+    // Runs `job` on the module's worker for the GUI thread's fetches (started
+    // on first use), after the jobs handed over before it; returns at once.
+    // Destroying the module cancels the worker's downloads: the jobs still
+    // waiting then run at once and fail without a transfer.
+    void RunLater(std::function<void()> job);
+
     // The watchdog tick; the module's own timer runs it on the GUI thread
     // every 100 ms, whatever the transfers do.
     void Timer1Timer();
@@ -203,6 +211,13 @@ private:
     std::mutex proxyMutex_;
     tessavo::platform::HttpProxy proxy_;
     std::unique_ptr<QTimer> timer_;
+    // The worker of RunLater.
+    std::mutex laterMutex_;
+    std::condition_variable laterWake_;
+    std::deque<std::function<void()>> laterJobs_;
+    bool laterStop_ = false;
+    TDownloadCancel laterCancel_;
+    std::thread laterWorker_;
     // Removes what killed downloads left behind, away from the GUI thread.
     std::atomic<bool> stopSweep_{false};
     std::thread sweeper_;
@@ -222,12 +237,10 @@ void DisconnectCatalogueDownloads(const TNetModule& module);
 
 // True on the thread of the Qt application object, or when there is none.
 bool OnGuiThread();
-// True on the thread that runs windows: that of a QGuiApplication (a
-// program or test without windows has none). A download asked for there is
-// refused without a transfer (a blocking transfer would freeze every
-// window), traced and counted here, so that tests can show no window's
-// command reaches one.
-bool OnWindowThread();
+// A download asked for on the thread that runs the windows (OnWindowThread
+// in catalogue/CatalogueDownloads.h) is refused without a transfer (a
+// blocking transfer would freeze every window), traced and counted here, so
+// that tests can show that no window's command reaches one.
 int TransfersRefusedOnWindowThread();
 void CountTransferRefusedOnWindowThread();
 // Runs fn on the GUI thread and waits for it (directly when already there or

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(WindowThreadTest, ADownloadAskedOnTheGuiThreadIsRefusedWithoutATransfer) {
-    ASSERT_TRUE(tessavo::net::OnWindowThread());
+    ASSERT_TRUE(OnWindowThread());
     tessavo::net::ConnectCatalogueDownloads(*module_);
     writeFile(Local("good.zip"), "OLD");
     const int before = tessavo::net::TransfersRefusedOnWindowThread();
