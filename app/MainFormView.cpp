@@ -168,7 +168,9 @@ void TTessavoMainForm1::OnCatalogueFilesArrived() {
         // Models and tile pictures go into the meshes the rebuild makes.
         view->InvalidateAllObjects();
         Document->RebuildScene();
-        RequestRepaint();
+        // A frame now would end the lighting view's photo: what came shows
+        // in the next ordinary frame.
+        if (!Document->litViewShown) RequestRepaint();
     }
     ElementsUi->OnCatalogueFilesArrived();
 }

@@ -218,6 +218,14 @@ void RemoveFetchedLaterListener(int id) {
     d.listeners.erase(id);
 }
 
+int CatalogueFetchesPending() {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    int n = d.notifyPosted ? 1 : 0;
+    for (const auto& [key, state] : d.keys) n += state == TFetchLaterState::Waiting ? 1 : 0;
+    return n;
+}
+
 void ResetFetchLater() {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);

@@ -112,6 +112,9 @@ TFetchLaterState CatalogueFetchLaterState(const std::string& key);
 // time, so that a scene is redrawn once per batch, not once per file.
 int AddFetchedLaterListener(std::function<void()> listener);
 void RemoveFetchedLaterListener(int id);
+// How many keys are waiting for their fetch, and whether the listeners have
+// yet to hear of one that ended (tests wait for both to be none).
+int CatalogueFetchesPending();
 // Forgets every key (tests).
 void ResetFetchLater();
 

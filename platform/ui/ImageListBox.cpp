@@ -194,7 +194,7 @@ void ImageListBox::startDrag(Qt::DropActions) {
     const QList<QListWidgetItem*> items = selectedItems();
     if (items.isEmpty() || dragMimeType_.isEmpty()) return;
     const int tag = items.first()->data(TagRole).toInt();
-    if (dragGate_ && !dragGate_(tag)) return;
+    if (!dragMayBegin(tag)) return;
     QMimeData* data = mimeData(items);
     if (!data) return;
     auto* drag = new QDrag(this);

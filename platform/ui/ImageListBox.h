@@ -49,6 +49,9 @@ public:
     // Asked with the entry's tag before a drag begins: false, and no drag
     // begins now (the owner may begin it later with beginDrag).
     void setDragGate(std::function<bool(int tag)> gate);
+    // What the gate says for the tag (true without a gate): the step a drag
+    // by the pointer takes first.
+    bool dragMayBegin(int tag) const { return !dragGate_ || dragGate_(tag); }
     // Begins the drag of the entry with the tag (selecting it), as a drag by
     // the pointer would; the drag follows the pointer until the button is
     // let go. False when no entry has the tag.

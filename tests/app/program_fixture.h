@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/Program.h"
 #include "app/commands/NewProject.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "net/NetModule.h"
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/loopback_server.h"
@@ -67,8 +68,18 @@ protected:
         for (const char* f : {"run", "cache", "config"}) std::filesystem::create_directories(folders / f);
         std::filesystem::permissions(folders / "run", std::filesystem::perms::owner_all);
         TGlobalParameters::Reset();
+        ResetFetchLater();
     }
-    ~ProgramTest() override { TGlobalParameters::Reset(); }
+    ~ProgramTest() override {
+        TGlobalParameters::Reset();
+        ResetFetchLater();
+    }
+
+    // The files the window asked for on the download module's worker (models,
+    // pictures) have come or failed, and the window has taken them in.
+    static bool WaitForArrivals(int ms = 20000) {
+        return QTest::qWaitFor([] { return CatalogueFetchesPending() == 0; }, ms);
+    }
 
     // The room start window once its first activation has built it; null
     // when it did not come within the time.

@@ -217,6 +217,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     Doc().DeselectAll();
+    // The cupboards' models and pictures came on the download module's worker.
+    ASSERT_TRUE(WaitForArrivals());
     const contents::Fields saved = contents::Of(Doc());
 
     // Saved under a name without extension: "łazienka.tvo", with the view's picture.

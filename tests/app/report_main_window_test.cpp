@@ -162,7 +162,7 @@ protected:
 
         tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
         list->setCurrentRow(bath);
-        emit list->dragStarting(list->tagAt(bath));
+        if (!list->dragMayBegin(list->tagAt(bath))) return nullptr;
         const bool taken = Drop(list, bath, at, "application/x-tessavo-element");
         emit list->dragEnded();
         return taken && Doc().elements->Count() == 1 ? dynamic_cast<TElementEx*>(Doc().elements->GetAt(0u)) : nullptr;
