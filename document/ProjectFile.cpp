@@ -123,21 +123,26 @@ void WriteKey(TStream& s, const TTileAndTextureParameters& bound)
 // The wall textures of the walls being read, looked up in the element
 // database as the document looks them up in its own walls: the document's
 // walls may not be there yet (the first project of a run).
+// What the walls block reads of the element database; only lookups, so that
+// a worker may read a project while the GUI thread leaves the database be.
 class ReadingWallsHost : public TWallsBlockHost {
 public:
-    ReadingWallsHost(TObjectsManager& doc) : doc_(doc) {}
+    explicit ReadingWallsHost(const TElemBase* database) : database_(database) {}
 
-    std::vector<std::string> WallZoneKeys() const override { return doc_.WallZoneKeys(); }
+    std::vector<std::string> WallZoneKeys() const override
+    {
+        return std::vector<std::string>(std::begin(kWallZoneKeys), std::end(kWallZoneKeys));
+    }
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override
     {
-        return doc_.FindTextureByFileName(path);
+        return database_ ? database_->FindTextureByPath(path) : nullptr;
     }
     TTeksturaElementu* FindWallTextureByName(const std::string& code) override
     {
-        if (code.empty() || !doc_.elementBase)
+        if (code.empty() || !database_)
             return nullptr;
         if (textures_.Count() == 0)
-            doc_.elementBase->GetTexturesForWalls(&textures_);
+            database_->GetTexturesForWalls(&textures_);
         for (const auto& r : textures_.Entries())
             if (r->Texture && !r->Texture->SyncCode.empty() && r->Texture->SyncCode == code)
                 return r->Texture;
@@ -145,7 +150,7 @@ public:
     }
 
 private:
-    TObjectsManager& doc_;
+    const TElemBase* database_;
     TTeksturyObiektu textures_;
 };
 
@@ -450,7 +455,7 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
     try {
         error = ReadProjectHeader(bytes, header);
         if (error == ProjectFileError::None) {
-            ReadingWallsHost wallsHost(*this);
+            ReadingWallsHost wallsHost(elementBase.get());
             error = ReadProjectBody(bytes, header.Version, &wallsHost, TileCatalogueLoaded(), body, &wallsError);
         }
     } catch (const EStreamError&) {
@@ -479,37 +484,39 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
 
 // ---- reading ----
 
-int TObjectsManager::LoadProject(TStream* stream)
+TProjectReadContext TObjectsManager::ProjectReadContext() const
 {
-    lastProjectLoad = TProjectLoadReport();
-    TProjectLoadReport& report = lastProjectLoad;
-    auto fail = [&report](ProjectFileError e, std::string detail = std::string()) {
-        report.Error = e;
-        report.Detail = std::move(detail);
-        tessavo::document::Trace(std::string("project not read: ") + ProjectFileErrorText(e) +
-                                 (report.Detail.empty() ? "" : " (" + report.Detail + ")"));
-        return ProjectFileResult(e);
-    };
-    if (!stream)
-        return fail(ProjectFileError::NullStream);
+    TProjectReadContext context;
+    context.Database = elementBase.get();
+    context.AcceptDatabaseMismatch = acceptDatabaseMismatch;
+    context.ReadTiles = TileCatalogueLoaded();
+    return context;
+}
 
+TProjectFileRead TObjectsManager::ParseProject(TStream& stream, const TProjectReadContext& context)
+{
+    TProjectFileRead read;
+    read.TilesRead = context.ReadTiles;
+    auto fail = [&read](ProjectFileError e, std::string detail = std::string()) {
+        read.Error = e;
+        read.Detail = std::move(detail);
+        return std::move(read);
+    };
     // Everything is read and checked before the document changes.
-    TProjectFileHeader header;
-    TProjectFileBody body;
-    const bool tilesLoaded = TileCatalogueLoaded();
+    TProjectFileHeader& header = read.Header;
     try {
-        if (const ProjectFileError e = ReadProjectHeader(*stream, header); e != ProjectFileError::None)
+        if (const ProjectFileError e = ReadProjectHeader(stream, header); e != ProjectFileError::None)
             return fail(e);
-        if (!acceptDatabaseMismatch && !(elementBase && elementBase->IsDatabaseId(header.DatabaseId)))
+        if (!context.AcceptDatabaseMismatch && !(context.Database && context.Database->IsDatabaseId(header.DatabaseId)))
             return fail(ProjectFileError::OtherDatabase);
         // The file's scale divides positions below.
         if (!(header.PlanScale > 0.0f) || !std::isfinite(header.PlanScale) || !std::isfinite(header.PlanOffsetX) ||
             !std::isfinite(header.PlanOffsetY))
             return fail(ProjectFileError::BadPlan);
-        ReadingWallsHost wallsHost(*this);
+        ReadingWallsHost wallsHost(context.Database);
         WallsBlockError wallsError = WallsBlockError::None;
         if (const ProjectFileError e =
-                ReadProjectBody(*stream, header.Version, &wallsHost, tilesLoaded, body, &wallsError);
+                ReadProjectBody(stream, header.Version, &wallsHost, context.ReadTiles, read.Body, &wallsError);
             e != ProjectFileError::None)
             return fail(e, e == ProjectFileError::BadWallsBlock ? WallsBlockErrorText(wallsError) : "");
     } catch (const EStreamError& e) {
@@ -517,14 +524,42 @@ int TObjectsManager::LoadProject(TStream* stream)
     }
 
     const int version = static_cast<int>(header.Version);
-    std::vector<TElement*> found;
-    found.reserve(body.Elements.size());
-    for (const TElementRecord& r : body.Elements) {
-        TElement* e = elementBase ? FindRecordElement(r, *elementBase, version, ElementRecordReader::Project) : nullptr;
+    read.Found.reserve(read.Body.Elements.size());
+    for (const TElementRecord& r : read.Body.Elements) {
+        TElement* e =
+            context.Database ? FindRecordElement(r, *context.Database, version, ElementRecordReader::Project) : nullptr;
         if (!e && version >= 103)
-            tessavo::document::Trace("Odczyt Projektu! element:" + r.ElementName + " not in the catalogue");
-        found.push_back(e);
+            tessavo::document::Trace("Odczyt Projektu! element:" + r.ElementName.substr(0, 200) + " not in the catalogue");
+        read.Found.push_back(e);
     }
+    return read;
+}
+
+int TObjectsManager::LoadProject(TStream* stream)
+{
+    if (!stream) {
+        TProjectFileRead read;
+        read.Error = ProjectFileError::NullStream;
+        return ApplyProject(std::move(read));
+    }
+    return ApplyProject(ParseProject(*stream, ProjectReadContext()));
+}
+
+int TObjectsManager::ApplyProject(TProjectFileRead read)
+{
+    lastProjectLoad = TProjectLoadReport();
+    TProjectLoadReport& report = lastProjectLoad;
+    if (read.Error != ProjectFileError::None) {
+        report.Error = read.Error;
+        report.Detail = std::move(read.Detail);
+        tessavo::document::Trace(std::string("project not read: ") + ProjectFileErrorText(report.Error) +
+                                 (report.Detail.empty() ? "" : " (" + report.Detail + ")"));
+        return ProjectFileResult(report.Error);
+    }
+    const TProjectFileHeader& header = read.Header;
+    TProjectFileBody& body = read.Body;
+    const std::vector<TElement*>& found = read.Found;
+    const bool tilesLoaded = read.TilesRead && TileCatalogueLoaded();
 
     // ---- the old project goes, the new one comes ----
     ClearProject();
