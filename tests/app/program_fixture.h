@@ -5,6 +5,7 @@
 // meet another's, or a person's); and waits for the program's steps, which
 // run on in the event loop after Start() has returned.
 #include "app/MainForm.h"
+#include "app/MainFormViews.h"
 #include "app/Program.h"
 #include "app/commands/NewProject.h"
 #include "catalogue/CatalogueDownloads.h"
@@ -109,9 +110,19 @@ protected:
         TTessavoMainForm1* window = program.MainForm();
         return window ? WaitForStartWindow(*window) : nullptr;
     }
-    // The new-project command has reached editing mode.
+    // The new-project command has reached editing mode, with the project it
+    // opens (read off the GUI thread) in place.
     static bool WaitForEditing(TTessavoMainForm1& window, int ms = 20000) {
-        return QTest::qWaitFor([&] { return window.EditingActive && !window.NewProject().Running(); }, ms);
+        return QTest::qWaitFor(
+            [&] {
+                return window.EditingActive && !window.NewProject().Running() &&
+                       !window.ProjectsAndViews().Projects().Opening();
+            },
+            ms);
+    }
+    // The open command's reading has ended and its result is applied.
+    static bool WaitForOpen(TTessavoMainForm1& window, int ms = 30000) {
+        return QTest::qWaitFor([&] { return !window.ProjectsAndViews().Projects().Opening(); }, ms);
     }
     // Saves a picture into the build folder (the tests' working folder).
     static void Screenshot(QWidget& widget, const QString& name) {

@@ -257,6 +257,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ScriptedDialogs script;
         script.pickNextFile(file);
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForOpen(*window));
         EXPECT_TRUE(script.messages().empty());
         expectTheSavedRoom(QStringLiteral("łazienka"));
         Screenshot(*window, QStringLiteral("projects_reopened"));
@@ -328,6 +329,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
         else
             script.cancelNextFile();
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForOpen(*window));
         std::vector<int> expected{232};
         if (otherDatabase) expected.push_back(24);
         if (c.text) expected.push_back(c.text);
@@ -345,6 +347,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     ScriptedDialogs script;
     script.answerNext(MessageAnswer::No);
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForOpen(*window));
     EXPECT_TRUE(script.fileDialogs().empty());
     EXPECT_TRUE(Doc().modified);
 }
