@@ -9,6 +9,7 @@
 #include "resources/Tlumaczenie.h"
 #include "net/NetModule.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -225,6 +226,15 @@ void ProjectCommands::StartReading(std::shared_ptr<OpenJob> job) {
     // it while the wait window holds the input.
     job->context = document_.ProjectReadContext();
     auto work = [job] {
+        QElapsedTimer clock;
+        clock.start();
+        struct Done {
+            QElapsedTimer& clock;
+            ~Done() {
+                tessavo::platform::Trace("app", "project read and parsed off the GUI thread in " +
+                                                    std::to_string(clock.elapsed()) + " ms");
+            }
+        } done{clock};
         if (job->read.bytes.Size() == 0) {
             std::error_code ec;
             job->missing = !fs::exists(job->file, ec);
@@ -278,7 +288,11 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
             return;
         }
     } else {
+        QElapsedTimer clock;
+        clock.start();
         result = document_.ApplyProject(std::move(job->parsed));
+        tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(clock.elapsed()) +
+                                            " ms");
         if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.acceptDatabaseMismatch = false;
     }
     // A project handed over (command line, a second start) is titled by
