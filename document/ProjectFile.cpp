@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -561,6 +562,16 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
     const std::vector<TElement*>& found = read.Found;
     const bool tilesLoaded = read.TilesRead && TileCatalogueLoaded();
 
+    // Where an open's time goes, on the trace.
+    auto started = std::chrono::steady_clock::now();
+    auto lap = [&started](const char* what) {
+        const auto now = std::chrono::steady_clock::now();
+        tessavo::document::Trace(std::string("open: ") + what + " " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count()) +
+                                 " ms");
+        started = now;
+    };
+
     // ---- the old project goes, the new one comes ----
     ClearProject();
     TWalls* w = GetWalls(body.Walls.release());
@@ -597,6 +608,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
             AssignElementToWalls(e);
     }
     DeleteTemporaryElement();
+    lap("old project cleared, elements placed");
 
     floorTextureTable.reset();
     if (body.FloorTextures && !body.FloorTextures->empty()) {
@@ -693,10 +705,12 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
         }
     }
 
+    lap("tiles listed, elements put in draw order");
     sceneBuilt = false;
     if (openGL) {
         openGL->InvalidateAllObjects();
         RebuildScene();
+        lap("scene rebuilt");
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
         TTileObject3DLayerManager* bindings = LayerRegister();
@@ -730,8 +744,10 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
                 ++report.InsertedTilesNotLaid;
         }
     }
+    lap("what was not laid again counted");
     if (host)
         host->UpdateFloorAreaDisplay();
+    lap("floor area shown");
 
     if (report.LostSomething()) {
         const std::string text = report.LossText();

@@ -132,6 +132,12 @@ void TObjectsManager::RebuildScene()
 {
     if (!openGL)
         return;
+    // The scene list is put in drawing order once, when the rebuild ends.
+    struct Batch {
+        TMyOpenGL* view;
+        explicit Batch(TMyOpenGL* v) : view(v) { view->BeginObjectBatch(); }
+        ~Batch() { view->EndObjectBatch(); }
+    } batch(openGL.get());
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.

@@ -170,6 +170,7 @@ int main(int argc, char** argv)
             const double read = Now() - t;
             t = Now();
             TProjectFileRead parsed = TObjectsManager::ParseProject(stream, doc.ProjectReadContext());
+            stream = TMemoryStream();  // the open command lets the bytes go once parsed
             const double parse = Now() - t;
             t = Now();
             const int result = doc.ApplyProject(std::move(parsed));
