@@ -36,14 +36,22 @@ void trace(const std::string& text)
 using tessavo::platform::EqualsAsciiNoCase;
 using tessavo::platform::LowerAscii;
 
+// On the GUI thread nothing is fetched (a model asks for its file with
+// EnsureModelFile; previews and plan symbols come with the download
+// workers), and a file not fetched there is no failure of the file.
 bool download(const std::string& path, const fs::path& local)
 {
-    return CatalogueDownload(path, local);
+    return !OnWindowThread() && CatalogueDownload(path, local);
 }
 
 bool downloadFile(const std::string& address, const fs::path& local)
 {
-    return CatalogueDownloadAddress(address, local);
+    return !OnWindowThread() && CatalogueDownloadAddress(address, local);
+}
+
+bool fetchFailed()
+{
+    return !DownloadCancelled() && !OnWindowThread();
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
@@ -416,7 +424,7 @@ bool TElement::LoadPreview(int w, int h)
             path = variant;
         } else if (!PreviewFailed) {
             if (!download(GetPreviewRemotePath(), path) &&
-                !download(std::to_string(b->Id) + "/preview/preview.jpg", path) && !DownloadCancelled())
+                !download(std::to_string(b->Id) + "/preview/preview.jpg", path) && fetchFailed())
                 PreviewFailed = 1;
         }
     }
@@ -471,7 +479,7 @@ int TElement::DownloadPreview()
         last = last.substr(slash + 1);
     path.replace_extension(fs::path(tessavo::elements::SafeFileName(last)).extension());
     if (!tessavo::elements::FileExistsNotEmpty(path) && !path.filename().empty() && !PreviewFailed) {
-        if (!downloadFile(address, path) && !DownloadCancelled())
+        if (!downloadFile(address, path) && fetchFailed())
             PreviewFailed = 1;
     }
     if (PreviewFailed)
@@ -495,7 +503,7 @@ bool TElement::LoadPlanSymbol()
             path = variant;
         } else if (!PlanSymbolFailed) {
             if (!download(b->MakePlanSymbolRemotePath(), path) &&
-                !download(std::to_string(b->Id) + "/2d/2d.jpg", path) && !DownloadCancelled())
+                !download(std::to_string(b->Id) + "/2d/2d.jpg", path) && fetchFailed())
                 PlanSymbolFailed = 1;
         }
     }
