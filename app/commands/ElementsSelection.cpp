@@ -21,10 +21,6 @@
 namespace tessavo::app {
 
 namespace {
-void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-}  // namespace
-
-namespace {
 
 constexpr int kMoveBudget = 20;  // millimetres per raise or lower
 constexpr int kCoarseStep = 5;
@@ -235,7 +231,7 @@ void ElementsCommands::HrefLinkClick() {
     if (!base || base->ShopData[0] == "-1") return;
     const QUrl address = ShopPageAddress(base->ShopData);
     if (address.isEmpty()) {
-        Trace("shop page refused: not an http or https address");
+        tessavo::platform::Trace("app", "shop page refused: not an http or https address");
         return;
     }
     window_.OpenUrl(address);
