@@ -193,9 +193,10 @@ ElementRecordError ReadElementRecord(TStream& stream, int version, TElementRecor
 ElementRecordError ReadElementRecords(TStream& stream, int version, std::vector<TElementRecord>& out)
 {
     const int64_t start = stream.GetPosition();
-    if (stream.Remaining() < 4)
-        return ElementRecordError::Truncated;
-    const int32_t count = ReadInt32(stream);
+    TCheckedReader<ElementRecordError> in(stream);
+    int32_t count = 0;
+    if (!in.Int32(count, ElementRecordError::Truncated))
+        return in.Error();
     if (count < 0) {
         stream.SetPosition(start);
         return ElementRecordError::BadCount;

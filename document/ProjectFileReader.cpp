@@ -130,10 +130,11 @@ ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out)
     stream.SetPosition(0);
     Reader in(stream);
     TProjectFileHeader h;
-    if (stream.Remaining() < 4)
-        return ProjectFileError::NoData;
     std::string magic;
-    if (!in.Text(magic, ProjectFileError::WrongMagic) || !tessavo::platform::EqualsAsciiNoCase(magic, kProjectMagic))
+    if (!in.TCheckedReader::Text(magic, kMaxProjectText, ProjectFileError::NoData, ProjectFileError::WrongMagic,
+                                 ProjectFileError::WrongMagic))
+        return in.Error();
+    if (!tessavo::platform::EqualsAsciiNoCase(magic, kProjectMagic))
         return ProjectFileError::WrongMagic;
     std::string maker;
     if (!in.Text(maker, ProjectFileError::BadText) || !in.Skip(8, ProjectFileError::Truncated) ||
@@ -148,8 +149,8 @@ ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out)
     // A header that ends inside the plan values keeps their defaults; the
     // missing walls tag then ends the read.
     for (float* v : {&h.PlanScale, &h.PlanOffsetX, &h.PlanOffsetY})
-        if (stream.Remaining() >= 4)
-            *v = ReadFloat(stream);
+        if (!in.Float(*v, ProjectFileError::Truncated))
+            break;
     out = h;
     return ProjectFileError::None;
 }
