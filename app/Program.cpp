@@ -13,6 +13,8 @@
 #include "net/DataModuleHTTP.h"
 #include "net/NetModule.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/http/WebScheme.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Style.h"
@@ -38,7 +40,7 @@ bool ParseServerAddress(const QString& text, tessavo::catalogue::CatalogueServer
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid()) return fail(QStringLiteral("not an address: %1").arg(text));
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    if (!tessavo::platform::IsWebScheme(scheme.toStdString())) {
         return fail(QStringLiteral("the catalogue server must be an http or https address: %1").arg(text));
     }
     if (url.host().isEmpty()) return fail(QStringLiteral("no host in %1").arg(text));
@@ -92,7 +94,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
 }
 
 bool RunsAsCopy(const QString& commandText) {
-    return TrimBlanksAndControls(commandText).compare(QLatin1String("createdCopy"), Qt::CaseInsensitive) == 0;
+    return tessavo::platform::EqualsAsciiNoCase(TrimBlanksAndControls(commandText), u"createdCopy");
 }
 
 void PrepareApplication() {

@@ -11,6 +11,7 @@
 #include "catalogue/ElementEx.h"
 #include "document/ObjectsManager.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/http/WebScheme.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
 #include "view3d/MyOpenGL.h"
@@ -71,7 +72,7 @@ QUrl ShopPageAddress(const TElementShopData& shop) {
     if (text.isEmpty()) return {};
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+    if (!url.isValid() || !tessavo::platform::IsWebScheme(scheme.toStdString()) ||
         url.host().isEmpty())
         return {};
     return url;
