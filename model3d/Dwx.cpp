@@ -123,7 +123,6 @@ public:
         return v;
     }
     std::int16_t UncheckedI16() { return static_cast<std::int16_t>(UncheckedU16()); }
-    std::uint8_t UncheckedU8() { return *p++; }
 
 private:
     const std::uint8_t* p;

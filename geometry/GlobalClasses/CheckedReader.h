@@ -158,7 +158,6 @@ public:
         return false;
     }
     E Error() const { return error_; }
-    TStream& Stream() { return s_; }
 
 private:
     TStream& s_;
