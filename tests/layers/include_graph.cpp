@@ -259,9 +259,74 @@ bool ReadNinjaFile(const fs::path& file, std::vector<Statement>& out) {
     return true;
 }
 
+// The compiler of a compile rule: the word before "$DEFINES".
+std::string CompilerOfRule(const std::map<std::string, std::string>& rules, const std::string& rule) {
+    auto it = rules.find(rule);
+    if (it == rules.end()) return {};
+    const std::vector<std::string> words = Blanks(it->second);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (words[i] == "$DEFINES") return words[i - 1];
+    return {};
+}
+
 bool IsLibraryFile(const std::string& word) {
     const std::string name = fs::path(word).filename().string();
     return name.size() > 2 && (name.compare(name.size() - 2, 2, ".a") == 0 || name.find(".so") != std::string::npos);
+}
+
+bool IsInside(const fs::path& file, const fs::path& dir) {
+    const std::string rel = file.lexically_relative(dir).generic_string();
+    return !rel.empty() && rel != "." && rel != ".." && rel.rfind("../", 0) != 0;
+}
+
+std::string RunCommand(const std::string& command, bool& ok) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ok = false;
+        return text;
+    }
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ok = pclose(pipe) == 0;
+    return text;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// What the compiler reads for one header compiled on its own, with the
+// compile flags of a source (a make rule on stdout: "-M").
+bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, const fs::path& header,
+                     std::vector<fs::path>& reads, std::string& error) {
+    if (build.compiler.empty()) {
+        error = "the build's compiler is not known";
+        return false;
+    }
+    std::string command = "cd " + Quoted(build.buildDir.string()) + " && " + Quoted(build.compiler);
+    command += like.flags;  // shell words, as ninja hands them on
+    command += " -x c++ -M " + Quoted(header.string()) + " 2>/dev/null";
+    bool ok = false;
+    std::string text = RunCommand(command, ok);
+    if (!ok) {
+        error = "the compiler failed";
+        return false;
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        joined += text[i];
+    }
+    const auto colon = joined.find(": ");
+    for (const std::string& w : Blanks(colon == std::string::npos ? std::string() : joined.substr(colon + 2)))
+        reads.push_back((build.buildDir / w).lexically_normal());
+    return true;
 }
 
 }  // namespace
@@ -297,6 +362,16 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
         return false;
     }
     auto absolute = [&](const std::string& p) { return (out.buildDir / p).lexically_normal(); };
+    // The compile rules name the compiler (after a launcher such as ccache).
+    std::map<std::string, std::string> rules;  // rule -> command
+    {
+        std::ifstream in(out.buildDir / "CMakeFiles" / "rules.ninja");
+        std::string line, rule;
+        while (std::getline(in, line)) {
+            if (line.rfind("rule ", 0) == 0) rule = line.substr(5);
+            else if (line.rfind("  command = ", 0) == 0 && !rule.empty()) rules[rule] = line.substr(12);
+        }
+    }
     auto targetOf = [&](const Statement& st) -> BuildGraph::Target* {
         auto dir = st.vars.find("OBJECT_DIR");
         if (dir == st.vars.end()) return nullptr;
@@ -321,6 +396,9 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
             u.object = st.outputs.front();
             u.source = absolute(st.inputs.front());
             u.target = t->name;
+            for (const char* var : {"DEFINES", "INCLUDES", "FLAGS"})
+                if (auto v = st.vars.find(var); v != st.vars.end()) u.flags += " " + v->second;
+            if (out.compiler.empty()) out.compiler = CompilerOfRule(rules, st.rule);
             unitOf[st.outputs.front()] = out.units.size();
             out.units.push_back(std::move(u));
             if (auto inc = st.vars.find("INCLUDES"); inc != st.vars.end())
@@ -344,16 +422,10 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
     }
 
     // What each object read, as the compiler reported it.
-    const std::string command = "'" + ninja + "' -C '" + out.buildDir.string() + "' -t deps 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        error = "cannot run " + ninja;
-        return false;
-    }
-    std::string text;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    if (pclose(pipe) != 0) {
+    const std::string command = Quoted(ninja) + " -C " + Quoted(out.buildDir.string()) + " -t deps 2>&1";
+    bool ok = false;
+    const std::string text = RunCommand(command, ok);
+    if (!ok) {
         error = "\"" + command + "\" failed: " + text.substr(0, 400);
         return false;
     }
@@ -393,6 +465,37 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     // What each of the program's translation units read.
     std::map<std::string, std::set<std::string>> bottomEdges;
     std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> edgeExample;
+    std::map<std::string, std::set<std::string>> readersOf;  // file of the tree -> folders whose sources read it
+    auto judge = [&](const std::string& rel, const std::string& from, bool mayUseWidgets,
+                     const std::vector<fs::path>& reads) {
+        std::set<std::string> judged;  // one finding per folder read
+        bool widgetsFound = false;
+        for (const fs::path& read : reads) {
+            const std::string to = treePath(read);
+            if (to.empty()) {
+                if (!widgetsFound && !mayUseWidgets && IsWidgetHeader(read)) {
+                    widgetsFound = true;
+                    problems.push_back({rel, read.string(),
+                                        from + " may not use Qt's widgets; only app/, the forms/ folders, net's "
+                                               "dialogs and platform/ui may"});
+                }
+                continue;
+            }
+            readersOf[to].insert(from);
+            if (to == rel) continue;
+            const std::string node = to.find('/') == std::string::npos ? to : NodeOf(to);
+            if (!judged.insert(node).second) continue;
+            if (std::string why = Forbidden(from, node); !why.empty()) {
+                problems.push_back({rel, to, why});
+                continue;
+            }
+            if (from != node && LineOf(from) == 0 && LineOf(node) == 0) {
+                bottomEdges[from].insert(node);
+                edgeExample.emplace(std::make_pair(from, node), std::make_pair(rel, to));
+            }
+        }
+    };
+    std::map<std::string, const BuildGraph::Unit*> unitOfNode;  // a source of each folder, for its flags
     for (const BuildGraph::Unit& u : build.units) {
         const std::string rel = treePath(u.source);
         if (!IsProgramPath(rel)) continue;
@@ -406,36 +509,39 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                                              "): build every target before this test"});
             continue;
         }
-        std::set<std::string> judged;  // one finding per folder read
         // Generated sources (moc's) belong to their library as a whole: net's
         // moc file holds its dialogs' code too.
-        const bool generated = !u.source.lexically_relative(buildDir).empty() &&
-                               u.source.lexically_relative(buildDir).generic_string().rfind("../", 0) != 0;
-        const bool mayUseWidgets = generated ? LibraryMayUseWidgets(from) : MayUseWidgets(rel);
-        bool widgetsFound = false;
-        for (const fs::path& read : u.reads) {
-            const std::string to = treePath(read);
-            if (to.empty()) {
-                if (!widgetsFound && !mayUseWidgets && IsWidgetHeader(read)) {
-                    widgetsFound = true;
-                    problems.push_back({rel, read.string(),
-                                        from + " may not use Qt's widgets; only app/, the forms/ folders, net's "
-                                               "dialogs and platform/ui may"});
-                }
-                continue;
-            }
-            if (to == rel) continue;
-            const std::string node = to.find('/') == std::string::npos ? to : NodeOf(to);
-            if (!judged.insert(node).second) continue;
-            if (std::string why = Forbidden(from, node); !why.empty()) {
-                problems.push_back({rel, to, why});
-                continue;
-            }
-            if (from != node && LineOf(from) == 0 && LineOf(node) == 0) {
-                bottomEdges[from].insert(node);
-                edgeExample.emplace(std::make_pair(from, node), std::make_pair(rel, to));
-            }
+        const bool generated = IsInside(u.source, buildDir);
+        if (!generated) unitOfNode.emplace(from, &u);
+        judge(rel, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(rel), u.reads);
+    }
+
+    // A header that no source of its own folder reads would be judged only
+    // with the folders that read it: it is read here on its own, with the
+    // flags of a source of its folder, and judged as its folder's.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(sourceDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path& file = it->path();
+        const std::string rel = file.lexically_relative(sourceDir).generic_string();
+        if (it->is_directory(ec)) {
+            if (!IsProgramPath(rel + "/x") || IsInside(file, buildDir) || file == buildDir) it.disable_recursion_pending();
+            continue;
         }
+        const std::string ext = file.extension().string();
+        if (ext != ".h" && ext != ".hpp" && ext != ".inl") continue;
+        const std::string node = NodeOf(rel);
+        if (!KnownNode(node) || readersOf[rel].count(node)) continue;
+        auto like = unitOfNode.find(node);
+        if (like == unitOfNode.end()) continue;  // no library of the build compiles the folder
+        std::string error;
+        std::vector<fs::path> reads;
+        if (!ReadHeaderAlone(build, *like->second, file, reads, error)) {
+            problems.push_back({rel, {}, "cannot be read on its own with the flags of " +
+                                             treePath(like->second->source) + ": " + error});
+            continue;
+        }
+        judge(rel, node, MayUseWidgets(rel), reads);
     }
 
     // A cycle among the bottom line's folders.

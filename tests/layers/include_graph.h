@@ -9,10 +9,8 @@
 //     Qt modules it compiles, from the generated build.ninja, so a link
 //     inside a generator expression counts as what CMake made of it.
 // Tests, fuzz targets and benchmarks are not the program and are not judged.
-// A header is judged through the objects that read it: nearly every header
-// is read by a source of its own folder, so what it includes is judged as
-// its folder's; a pure interface header that none of its folder's sources
-// reads is judged only with the folders that use it.
+// A header is judged as part of its own folder: through the sources of its
+// folder that read it, or on its own when none does.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -39,6 +37,7 @@ struct BuildGraph {
         std::string target;
         bool recorded = false;  // the deps log holds what it read
         std::vector<std::filesystem::path> reads;
+        std::string flags;  // its defines, include folders and other flags, as shell words
     };
     struct Target {
         std::string name;
@@ -49,6 +48,7 @@ struct BuildGraph {
         std::set<std::string> defines;                // of its compile lines
     };
     std::filesystem::path buildDir;
+    std::string compiler;  // of the compile rules
     std::vector<Unit> units;
     std::map<std::string, Target> targets;
 };
@@ -59,7 +59,9 @@ bool ReadBuildGraph(const std::filesystem::path& buildDir, const std::string& ni
                     std::string& error);
 
 // Every finding of the build against the table. sourceDir is the root the
-// program's folders are named from.
+// program's folders are named from. A header that no source of its own
+// folder reads is read here on its own, through the build's compiler with
+// the flags of a source of its folder, and judged as its folder's.
 std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const std::filesystem::path& sourceDir);
 
 // The table alone, for two files named from the root ("tools/Zoom.cpp",
