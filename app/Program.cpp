@@ -171,7 +171,8 @@ bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
     // Hand the project (if any) to a copy that already runs.
     switch (HandOverToRunningCopy(handOverLines(options.commandText))) {
         case HandOver::NoRunningCopy:
-            if (!dde_->Listen()) tessavo::platform::Trace("app", "open-project service not running; this copy starts alone");
+            if (!dde_->Listen())
+                tessavo::platform::Trace("app", "open-project service not running; this copy starts alone");
             return true;
         case HandOver::Delivered:
             tessavo::platform::Trace("app", "handed over to the running copy");

@@ -59,8 +59,9 @@ public:
     // A hash of the point. Adding 0 turns -0 into 0, so equal points hash alike.
     static std::uint64_t Hash(double x, double y, double z)
     {
-        return tessavo::platform::SpreadWords(std::bit_cast<std::uint64_t>(x + 0.0), std::bit_cast<std::uint64_t>(y + 0.0),
-                       std::bit_cast<std::uint64_t>(z + 0.0));
+        return tessavo::platform::SpreadWords(std::bit_cast<std::uint64_t>(x + 0.0),
+                                              std::bit_cast<std::uint64_t>(y + 0.0),
+                                              std::bit_cast<std::uint64_t>(z + 0.0));
     }
 
     // Starts fetching the slot where a search for this hash begins.

@@ -126,7 +126,8 @@ void NewProjectCommand::ActivateCatalogue() {
 void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database) {
     if (terminateRequested_->load() || !database) {
         // Nothing to work with, not even an earlier copy.
-        tessavo::platform::Trace("app", std::string("element database: ") + (database ? database->ErrorText() : "not read"));
+        tessavo::platform::Trace("app", std::string("element database: ") +
+                                            (database ? database->ErrorText() : "not read"));
         window_.HideWaitWindow();
         window_.HoldInputBehindWaitWindow(false);
         tessavo::ui::InformationBox(96, 12);

@@ -13,6 +13,7 @@ void WriteAnsiString(std::string_view s, TStream& stream) {
 
 std::string ReadAnsiString(TStream& stream) {
     std::string s;
-    if (ReadCheckedText(stream, s, kNoTextLimit) != TCheckedText::Read) throw EStreamError("Damaged text field: its length runs past the end of the data");
+    if (ReadCheckedText(stream, s, kNoTextLimit) != TCheckedText::Read)
+        throw EStreamError("Damaged text field: its length runs past the end of the data");
     return s;
 }

@@ -84,8 +84,9 @@ bool EqualsAsciiNoCase(QStringView a, QStringView b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x != y && (x > 0x7F || y > 0x7F || FoldAscii(static_cast<unsigned char>(x)) != FoldAscii(static_cast<unsigned char>(y))))
-            return false;
+        if (x == y) continue;
+        if (x > 0x7F || y > 0x7F) return false;
+        if (FoldAscii(static_cast<unsigned char>(x)) != FoldAscii(static_cast<unsigned char>(y))) return false;
     }
     return true;
 }

@@ -59,7 +59,8 @@ public:
         return std::nullopt;
     }
     std::optional<int> answerWindow(const ModalWindowRequest& request) override {
-        tessavo::platform::Trace("ui", request.window.toStdString() + ": default answer " + std::to_string(request.defaultAnswer));
+        tessavo::platform::Trace("ui", request.window.toStdString() + ": default answer " +
+                                           std::to_string(request.defaultAnswer));
         return request.defaultAnswer;
     }
 };

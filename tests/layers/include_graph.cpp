@@ -403,7 +403,8 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
             out.units.push_back(std::move(u));
             if (auto inc = st.vars.find("INCLUDES"); inc != st.vars.end())
                 for (const std::string& w : Blanks(inc->second))
-                    if (w != "-isystem" && w != "-iquote") t->includeDirs.insert(absolute(w.rfind("-I", 0) == 0 ? w.substr(2) : w));
+                    if (w != "-isystem" && w != "-iquote")
+                        t->includeDirs.insert(absolute(w.rfind("-I", 0) == 0 ? w.substr(2) : w));
             if (auto def = st.vars.find("DEFINES"); def != st.vars.end())
                 for (const std::string& w : Blanks(def->second))
                     if (w.rfind("-D", 0) == 0) t->defines.insert(w.substr(2, w.find('=') - 2));
@@ -525,7 +526,8 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         const fs::path& file = it->path();
         const std::string rel = file.lexically_relative(sourceDir).generic_string();
         if (it->is_directory(ec)) {
-            if (!IsProgramPath(rel + "/x") || IsInside(file, buildDir) || file == buildDir) it.disable_recursion_pending();
+            if (!IsProgramPath(rel + "/x") || IsInside(file, buildDir) || file == buildDir)
+                it.disable_recursion_pending();
             continue;
         }
         const std::string ext = file.extension().string();
@@ -580,7 +582,8 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             if (it == byFile.end()) continue;  // not one of the build's own
             const std::string rel = treePath(it->second->binaryDir / "x");
             const std::string to = IsProgramPath(rel) ? NodeOf(rel) : rel.substr(0, rel.find('/'));
-            if (std::string why = Forbidden(from, to); !why.empty()) problems.push_back({where, it->first.filename().string(), why});
+            if (std::string why = Forbidden(from, to); !why.empty())
+                problems.push_back({where, it->first.filename().string(), why});
         }
         if (!LibraryMayUseWidgets(from)) {
             std::string widgets;

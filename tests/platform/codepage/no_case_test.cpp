@@ -67,8 +67,9 @@ TEST(NoCase, AsciiComparisonsOfQtTexts) {
     };
     for (const Case& c : cases) {
         const QString a = QString::fromUtf16(c.a), b = QString::fromUtf16(c.b);
-        EXPECT_EQ(EqualsAsciiNoCase(QStringView(a), QStringView(b)), c.equal) << a.toStdString() << " / " << b.toStdString();
-        EXPECT_EQ(EqualsAsciiNoCase(QStringView(b), QStringView(a)), c.equal) << b.toStdString() << " / " << a.toStdString();
+        const std::string what = a.toStdString() + " / " + b.toStdString();
+        EXPECT_EQ(EqualsAsciiNoCase(QStringView(a), QStringView(b)), c.equal) << what;
+        EXPECT_EQ(EqualsAsciiNoCase(QStringView(b), QStringView(a)), c.equal) << what;
     }
 }
 
