@@ -112,10 +112,8 @@ ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& 
         return ElementRecordError::None;
     r.HasColoursSection = true;
     int32_t length = 0;
-    if (!in.Int32(length, ElementRecordError::BadSectionLength))
+    if (!in.SectionLength(length, ElementRecordError::BadSectionLength))
         return in.Error();
-    if (length < 0 || length > stream.Remaining())
-        return ElementRecordError::BadSectionLength;
     if (length == 0)
         return ElementRecordError::None;
 

@@ -202,10 +202,8 @@ ProjectFileError ReadProjectBody(TStream& stream, std::uint32_t version, TWallsB
     }
     if (in.Tag(kProjectTilesTag)) {
         std::int32_t length = 0;
-        if (!in.Int32(length, ProjectFileError::BadTilesSection))
+        if (!in.SectionLength(length, ProjectFileError::BadTilesSection))
             return in.Error();
-        if (length < 0 || length > stream.Remaining())
-            return ProjectFileError::BadTilesSection;
         body.HasTilesSection = true;
         if (readTiles && length > 0) {
             // The parts are read from the section alone, so none can run past it.
