@@ -71,9 +71,7 @@ QUrl ShopPageAddress(const TElementShopData& shop) {
     const QString text = Cp1250ToQString(shop[5]).trimmed();
     if (text.isEmpty()) return {};
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || !tessavo::platform::IsWebScheme(scheme.toStdString()) ||
-        url.host().isEmpty())
+    if (!url.isValid() || !tessavo::platform::IsWebScheme(url.scheme().toStdString()) || url.host().isEmpty())
         return {};
     return url;
 }
