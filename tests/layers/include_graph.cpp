@@ -332,8 +332,9 @@ bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, cons
 }  // namespace
 
 std::string Describe(const IncludeProblem& p) {
+    if (p.include.empty()) return p.file + ": " + p.why;
     if (p.file.size() >= 14 && p.file.compare(p.file.size() - 14, 14, "CMakeLists.txt") == 0)
-        return p.file + ": " + (p.include.empty() ? std::string() : "links " + p.include + ": ") + p.why;
+        return p.file + ": links " + p.include + ": " + p.why;
     return p.file + ": reads \"" + p.include + "\": " + p.why;
 }
 
