@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -686,14 +687,25 @@ TEST_F(ProjectFile, AStreamThatFillsUpFailsTheSave)
     EXPECT_FALSE(doc.SaveInsertedWallTiles(nullptr));
 }
 
+// The save goes through a temporary file of the program's own beside the
+// project; what a killed save left of those goes at the next save, and a
+// person's own hidden files beside the project stay, however private and
+// old and whatever six letters their names end in.
 TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
 {
     OpenSomething();
     tessavo::test::TempDir dir;
     const std::filesystem::path file = dir / "room.tvo";
     tessavo::test::writeFile(file, "the old project");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const char* name : {".room.tvo.backup", ".room.tvo.MINE60", ".room.tvo.tessavo-save.Ab12Cd"}) {
+        tessavo::test::writeFile(dir / name, "mine");
+        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::last_write_time(dir / name, old);
+    }
     ASSERT_TRUE(doc.SaveProjectToFile(file));
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{".room.tvo.MINE60", ".room.tvo.backup", "room.tvo"}));
+    EXPECT_EQ(tessavo::test::readFile(dir / ".room.tvo.backup"), "mine");
     TMemoryStream read;
     ASSERT_TRUE(read.LoadFromFile(file));
     TObjectsManager other;
