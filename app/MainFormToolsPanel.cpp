@@ -14,22 +14,30 @@
 #include "viewinput/WalkCamera.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace tessavo::app {
 
-bool TextFieldFocused() {
-    QWidget* focused = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused) ||
-           qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
+bool TextFieldGetsKeys(const QObject* receiver) {
+    const QObject* target = receiver;
+    if (const auto* window = qobject_cast<const QWindow*>(receiver)) {
+        target = window->focusObject();
+    } else if (const auto* widget = qobject_cast<const QWidget*>(receiver)) {
+        if (const QWidget* focused = widget->window()->focusWidget()) target = focused;
+    }
+    return qobject_cast<const QLineEdit*>(target) || qobject_cast<const QAbstractSpinBox*>(target) ||
+           qobject_cast<const QTextEdit*>(target) || qobject_cast<const QPlainTextEdit*>(target);
 }
 
 ToolsPanel::ToolsPanel(ToolsPanelWindow& window) : window_(window) {}
+
+// The key table's keys come to the main window (or from the view inside it).
+bool ToolsPanel::TextFieldHasFocus() const { return TextFieldGetsKeys(window_.DialogParent()); }
 
 ToolsPanel::~ToolsPanel() { ReleaseTools(); }
 
