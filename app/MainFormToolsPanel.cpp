@@ -14,6 +14,7 @@
 #include "viewinput/WalkCamera.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -36,8 +37,13 @@ bool TextFieldGetsKeys(const QObject* receiver) {
 
 ToolsPanel::ToolsPanel(ToolsPanelWindow& window) : window_(window) {}
 
-// The key table's keys come to the main window (or from the view inside it).
-bool ToolsPanel::TextFieldHasFocus() const { return TextFieldGetsKeys(window_.DialogParent()); }
+// The key table's keys come from the active window (the main window, the
+// view inside it, an element's pop-up); with none active, only the main
+// window under the pointer gets keys.
+bool ToolsPanel::TextFieldHasFocus() const {
+    QWidget* active = QApplication::activeWindow();
+    return TextFieldGetsKeys(active ? active : window_.DialogParent());
+}
 
 ToolsPanel::~ToolsPanel() { ReleaseTools(); }
 

@@ -214,9 +214,9 @@ TEST_F(ToolsPanelTest, ATextFieldWithTheFocusKeepsItsOwnKeys)
     panel->FormKeyDown(Key(80, true));  // not a field's key
     EXPECT_EQ(window.Take(), (Calls{"print", "repaint"}));
 
-    // Another window active: the program has no focus widget of its own,
-    // yet what reaches this window (the pointer over it, no window manager)
-    // still goes to the field.
+    // Another window active (an element's pop-up): what still reaches this
+    // window (the pointer over it, no window manager) goes to the field,
+    // while the key table's keys are the active window's.
     QWidget other;
     other.setGeometry(700, 30, 100, 100);
     other.show();
@@ -225,10 +225,8 @@ TEST_F(ToolsPanelTest, ATextFieldWithTheFocusKeepsItsOwnKeys)
     ASSERT_FALSE(top.isActiveWindow());
     EXPECT_TRUE(tessavo::app::TextFieldGetsKeys(&top));
     EXPECT_TRUE(tessavo::app::TextFieldGetsKeys(top.windowHandle()));
-    EXPECT_TRUE(panel->TextFieldHasFocus());
-    panel->FormKeyDown(Key(46));
-    EXPECT_TRUE(window.Take().empty());
     EXPECT_FALSE(tessavo::app::TextFieldGetsKeys(&other));
+    EXPECT_FALSE(panel->TextFieldHasFocus());
     other.hide();
 
     field->clearFocus();
