@@ -1,10 +1,10 @@
 #pragma once
 // What every parse of a tag-format database must give, whatever its bytes:
-// each named cell and each row took a "<" of its own in the text, so no
-// table holds more rows, and all rows together hold no more cells, than the
-// text has "<" (for a gzip input, than the decompressed text's bound). A
-// count gone wrong (a row's cells wrapping below zero) breaks it at once,
-// with or without the sanitizers.
+// each table, row and named cell took a tag, and so a "<", of its own, so
+// all of them together are no more than the text has "<" (for a gzip
+// input, than the decompressed text's bound); and a row's cells end where
+// its count says. A count gone wrong (a row's cells wrapping below zero)
+// breaks it at once, with or without the sanitizers.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,20 +21,24 @@ inline void CheckFlatTextCounts(const FlatTextParser& p, std::string_view input,
         marks = 0;
         for (char c : input) marks += c == '<';
     }
-    std::uint64_t cells = 0;
+    std::uint64_t tags = 0;
+    const auto count = [&](int n) {
+        if (n < 0 || static_cast<std::uint64_t>(n) > marks) __builtin_trap();
+        tags += static_cast<std::uint64_t>(n);
+        if (tags > marks) __builtin_trap();
+    };
+    count(p.TableCount());
     for (int t = 0; t < p.TableCount(); ++t) {
         const int records = p.TableRecordCount(t);
-        if (records < 0 || static_cast<std::uint64_t>(records) > marks) __builtin_trap();
+        count(records);
         for (int r = 0; r < records; ++r) {
             const int n = p.TableRecordCells(t, r);
-            if (n < 0) __builtin_trap();
-            cells += static_cast<std::uint64_t>(n);
+            count(n);
             // The last cell a row holds is there, and none past it.
             if (n > 0 && p.TableCell(t, r, n - 1).find('<') != std::string_view::npos) __builtin_trap();
             if (!p.TableCell(t, r, n).empty()) __builtin_trap();
         }
     }
-    if (cells > marks) __builtin_trap();
 }
 
 }  // namespace tessavo::fuzz
