@@ -17,10 +17,6 @@
 
 namespace tessavo::app {
 
-namespace {
-void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-}  // namespace
-
 TDragElement::~TDragElement() {
     if (OnBeforeDestruction) OnBeforeDestruction();
 }
@@ -43,7 +39,7 @@ TElement* ElementsCommands::ElementOfTag(int tag) {
 }
 
 bool ElementsCommands::onObjectStartDrag(int tag) {
-    Trace("onObjectStartDrag !!!!");
+    tessavo::platform::Trace("app", "onObjectStartDrag !!!!");
     if (window_.ElementPopupVisible()) window_.HideElementPopup();
     document_.DeselectAll();
     TElement* element = ElementOfTag(tag);
@@ -131,7 +127,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
         }
         document_.RequestRepaint();
     } catch (const std::exception& e) {
-        Trace(std::string("element drag-over: ") + e.what());
+        tessavo::platform::Trace("app", std::string("element drag-over: ") + e.what());
         accept = false;
         if (dragElement_) dragElement_->Accepted = 0;
     }
@@ -147,7 +143,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
 void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
     TElementEx* temporary = document_.draggedElement.get();
     if (!temporary) {
-        Trace("obj->DraggingElement == null");
+        tessavo::platform::Trace("app", "obj->DraggingElement == null");
         return;
     }
     document_.RemoveElementFromWalls(temporary);

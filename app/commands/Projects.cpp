@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 #include "net/NetModule.h"
+#include "platform/codepage/NoCase.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,7 +124,7 @@ fs::path ProjectsFolder() {
 }
 
 bool HasProjectExtension(const fs::path& file) {
-    return QString::fromStdString(file.extension().string()).compare(QLatin1String(".tvo"), Qt::CaseInsensitive) == 0;
+    return tessavo::platform::EqualsAsciiNoCase(file.extension().string(), ".tvo");
 }
 
 fs::path WithProjectExtension(const fs::path& file) {
@@ -150,9 +151,11 @@ ProjectCommands::ProjectCommands(TObjectsManager& document, TProjectsWindow& win
     : document_(document), window_(window) {}
 
 int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, bool keepAccepting) {
+    loadRefusal_.clear();
     if (!HasProjectExtension(file)) return -1;
     bytes.SetPosition(0);
     int result = document_.LoadProject(&bytes);
+    loadRefusal_ = document_.LastProjectLoad().RefusalText();
     if (result != -4) return result;
     const QString question = _TLUM.GetText(24) + QStringLiteral("\r\n") + _TLUM.GetText(138) +
                              QStringLiteral("\r\n\r\n") + _TLUM.GetText(21);
@@ -164,6 +167,7 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
     // The first read stopped where it found the database: read it all again.
     bytes.SetPosition(0);
     result = document_.LoadProject(&bytes);
+    loadRefusal_ = document_.LastProjectLoad().RefusalText();
     if (!keepAccepting) document_.acceptDatabaseMismatch = false;
     return result;
 }
@@ -194,6 +198,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
     }
 
     auto job = std::make_shared<OpenJob>();
+    loadRefusal_.clear();
     if (std::optional<QString> startup = window_.TakeStartupProject()) {
         job->file = QFile::encodeName(*startup).toStdString();
         job->startup = true;
@@ -276,6 +281,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
         if (tessavo::ui::ShowMessageText(MessageStyle::Question, question, tessavo::ui::kDefaultCaption, 24) !=
             MessageAnswer::Yes) {
             document_.ApplyProject(std::move(job->parsed));  // the refusal, as the report shows it
+            loadRefusal_ = document_.LastProjectLoad().RefusalText();
             result = -4;
         } else {
             // The first reading stopped where it found the database: read it all again.
@@ -291,6 +297,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
         QElapsedTimer clock;
         clock.start();
         result = document_.ApplyProject(std::move(job->parsed));
+        loadRefusal_ = document_.LastProjectLoad().RefusalText();
         tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(clock.elapsed()) +
                                             " ms");
         if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.acceptDatabaseMismatch = false;
@@ -303,7 +310,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
     if (result == -3) {
         ShowLoadError(_TLUM.GetText(23), 22);
     } else if (result < 0 && result != -4 && result != -5) {
-        ShowLoadError(_TLUM.GetText(25), 22);
+        ShowLoadError(loadRefusal_.isEmpty() ? _TLUM.GetText(25) : loadRefusal_, 22);
     }
     EndOpen(job, result, result >= 0);
 }
