@@ -5,8 +5,8 @@
 // (a mesh read from a model file keeps the file's points, each corner refers
 // to one). What most faces do without takes no room until a face has it:
 // source face numbers, texture coordinates, vertex normals that differ from
-// the face normal (each distinct value kept once), names (each distinct name
-// kept once).
+// the face normal (a value the corners at a point share kept once), names
+// (each distinct name kept once).
 //
 // TFaceRef is one face of a store as its users read it, with accessors named
 // as the fields of a face on its own (TFace3D); TFaceRange the faces in order.

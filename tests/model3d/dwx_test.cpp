@@ -137,6 +137,9 @@ TEST(DwxRead, SameAsMovingTheRawMeshToTheOrigin)
         mesh.vertices.push_back(static_cast<std::int16_t>(1234 - 61 * (i % 7)));
         mesh.vertices.push_back(static_cast<std::int16_t>(17 * (i % 5) - 900));
     }
+    // Two vertices no face uses, beyond the others on every side: the
+    // extent is that of the corners.
+    mesh.vertices.insert(mesh.vertices.end(), {-32000, -32000, -32000, 32000, 32000, 32000});
     for (std::uint32_t f = 0; f + 3 < 40; f += 2) {
         mesh.faces.insert(mesh.faces.end(), {f, f + 1, f + 3, f + 2});
         mesh.flags.push_back(static_cast<std::uint8_t>(f % 16));
@@ -185,6 +188,18 @@ TEST(DwxRead, SameAsMovingTheRawMeshToTheOrigin)
             EXPECT_EQ(a.SourceFaceNumber(), b.SourceFaceNumber());
         }
     }
+
+    // Neighbouring faces share the file's points (face 0's corner 3 is face
+    // 1's corner 0); editing one face leaves the other where it was.
+    TObject3DLayer* l = read.Layer(0);
+    const Point3 shared = l->Face(1)->Corner(0);
+    const Point3 corner3 = l->Face(0)->Corner(3);
+    ASSERT_TRUE(corner3.x == shared.x && corner3.y == shared.y && corner3.z == shared.z);
+    TFace3D edited = l->Face(0).Copy();
+    edited.Corners[3].x += 50;
+    l->ReplaceFace(0, edited);
+    EXPECT_EQ(l->Face(0)->Corner(3).x, shared.x + 50);
+    EXPECT_EQ(l->Face(1)->Corner(0), shared);
 }
 
 TEST(DwxRead, MagicVersionAndSmallestFiles)
