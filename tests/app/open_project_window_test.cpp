@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -84,10 +83,9 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     ScriptedDialogs dialogs;
     ASSERT_NE(window = StartInFirstRoom(program), nullptr);
     ASSERT_TRUE(WaitForArrivals());
-    // 10,000 elements the catalogue does not know, each with a long name
-    // (TESSAVO_OPEN_NAME_KB, 4 KB unless set): read whole, none placed.
-    const char* kb = std::getenv("TESSAVO_OPEN_NAME_KB");
-    const int nameBytes = (kb ? std::max(1, std::atoi(kb)) : 4) * 1024;
+    // 10,000 elements the catalogue does not know, each with a 12 KB name
+    // (118 MB, near the size limit): read whole, none placed.
+    const int nameBytes = 12 * 1024;
     const std::filesystem::path file = folders / "large.tvo";
     {
         const std::string bytes = WithRecords(Doc(), kMaxProjectElements, 999999, std::string(nameBytes, 'N'), "X", 0);
