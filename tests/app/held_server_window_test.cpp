@@ -245,8 +245,13 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
         [&](XInput& x) {
             x.MoveTo(start);
             x.Press();
-            x.MoveTo(start + QPoint(40, 0), 8);  // a drag begins: the model is not there
-            x.Pause(kHoldMs + 1500);              // the button held all the while
+            // A drag begins (the model is not there). In two moves apart:
+            // a busy GUI thread takes a burst of motion as one move, and
+            // the list begins a drag only at its second.
+            x.MoveTo(start + QPoint(8, 0), 2);
+            x.Pause(300);
+            x.MoveTo(start + QPoint(40, 0), 6);
+            x.Pause(kHoldMs + 1500);  // the button held all the while
             x.MoveTo(floor, 24);                  // by now the drag follows the pointer
             x.Pause(300);
             x.Release();
@@ -263,7 +268,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, comingTo), kLongestStill);
     EXPECT_GT(FrameRecorder::Between(rec.frames, comingFrom, comingTo), (comingTo - comingFrom) / 400);
     // Then the model came, the drag began and the drop placed the bath with it.
-    EXPECT_GT(dragFrom, comingTo - 100);
+    EXPECT_GT(dragFrom, comingTo - 100) << "hint at the end: " << window->HintText().toStdString();
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 2);
     ASSERT_EQ(window->Document->elements->Count(), 1);
     auto* bath = dynamic_cast<TElementEx*>(window->Document->elements->GetAt(0u));
@@ -288,7 +293,10 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
         if (!XInput::Run([&](XInput& x) {
                 x.MoveTo(start);
                 x.Press();
-                x.MoveTo(start + QPoint(40, 0), 8);
+                x.MoveTo(start + QPoint(8, 0), 2);
+                x.Pause(300);
+                x.MoveTo(start + QPoint(40, 0), 6);
+                x.Pause(300);
                 x.Release();
             }))
             return -1;
