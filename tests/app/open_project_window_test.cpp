@@ -100,19 +100,20 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
         beats.push_back(clock.elapsed());
-        if (FormStatus && FormStatus->isVisible()) {
-            if (shownAt < 0) shownAt = clock.elapsed();
-            FormStatus->update();
-        }
+        if (FormStatus && FormStatus->isVisible()) FormStatus->update();
     });
     struct PaintCounter : QObject {
-        std::function<void()> painted;
+        std::function<void()> painted, shown;
         bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Paint) painted();
+            if (e->type() == QEvent::Show) shown();
             return false;
         }
     } counter;
     counter.painted = [&] { waitFrames.push_back(clock.elapsed()); };
+    counter.shown = [&] {
+        if (shownAt < 0) shownAt = clock.elapsed();
+    };
     FormStatus->installEventFilter(&counter);
     tessavo::app::ProjectCommands& projects = window->ProjectsAndViews().Projects();
     projects.OnOpenFinished = [&](int) { endedAt = clock.elapsed(); };
