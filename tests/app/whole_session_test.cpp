@@ -5,17 +5,24 @@
 // it, a door and a window; the top, side and person views, a dimension line,
 // shadows off and on; the project saved, the program closed and started
 // again, the project opened the same; the cost report with its web page and
-// a PDF of two snapshots; the photo view. Each stage is checked in the
-// document and in the frame, and leaves whole_session_<n>_<what>.png in the
-// working folder. Under xvfb-run.
+// a PDF of two snapshots; the photo view; the cupboard designer and back.
+// Each stage is checked in the document and in the frame, and leaves
+// whole_session_<n>_<what>.png and the whole document as text
+// (whole_session_<n>_document.txt, tests/app/document_dump.h) in the working
+// folder: two runs of the same program write the same files, which is how a
+// change meant to keep what a person sees is checked. Under xvfb-run.
+#include "tests/app/document_dump.h"
 #include "tests/app/program_fixture.h"
 #include "tests/app/session_helpers.h"
 
+#include "app/MainFormCupboards.h"
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
+#include "app/commands/Cupboards.h"
 #include "app/forms/IsometricProjectionForm.h"
+#include "app/forms/OpenProjectForm.h"
 #include "app/forms/KaflePropForm.h"
 #include "app/forms/SnapshotForm.h"
 #include "platform/ui/DialogSeam.h"
@@ -84,6 +91,10 @@ protected:
         Screenshot(*window, QStringLiteral("whole_session_%1_%2").arg(stage).arg(QLatin1String(what)));
     }
     TObjectsManager& Doc() { return *window->Document; }
+    void Dump(int stage) {
+        std::ofstream(QDir::current().absoluteFilePath(QStringLiteral("whole_session_%1_document.txt").arg(stage)).toStdString())
+            << documentdump::Of(*window);
+    }
 
     std::unique_ptr<TessavoProgram> program;
     TTessavoMainForm1* window = nullptr;
@@ -307,6 +318,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(hands->Tiles().SingleTileMode, 0);
         EXPECT_EQ(hands->BoundTile(first, "SCIANA_PLYTKI"), wallTile) << "the zone keeps its tile around the insert";
         Shot(2, "tiles");
+        Dump(2);
         lap(2);
     }
 
@@ -375,6 +387,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(hands->PlacedNamed("Window Okno 90x120")->Elevation, 0.0f) << "a window sits above the floor";
         hands->LookFromAbove(500, 3500);
         Shot(3, "elements");
+        Dump(3);
         lap(3);
     }
 
@@ -420,6 +433,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_TRUE(view->shadowsOn);
         EXPECT_EQ(Hands::Differing(shadows, hands->Frame()), 0) << "shadows back on draw the first frame again";
         Shot(4, "shadows_on");
+        Dump(4);
         lap(4);
     }
 
@@ -465,6 +479,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(again.size(), frame.size());
         EXPECT_LT(Hands::Differing(frame, again), frame.width() * frame.height() / 100) << "the reopened room looks the same";
         Shot(5, "reopened");
+        Dump(5);
         lap(5);
     }
 
@@ -560,7 +575,32 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(Hands::Differing(plain, photo), plain.width() * plain.height() / 4) << "the photo, not the frame";
         photo.save(QDir::current().absoluteFilePath(QStringLiteral("whole_session_7_photo_frame.png")));
         window->screen()->grabWindow(0).save(QDir::current().absoluteFilePath(QStringLiteral("whole_session_7_photo.png")));
+        Dump(7);
         lap(7);
+    }
+
+    // ---------------------------------------------------------------- 8
+    {
+        SCOPED_TRACE("stage 8: the cupboard designer and back");
+        QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForCamera());
+        EXPECT_FALSE(Doc().litViewShown);
+        // The gallery opens when the cupboards are listed: a new design.
+        dialogs->answerNextWindow(TProjectGalleryWindow::kNewProject);
+        QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
+        tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
+        ASSERT_TRUE(designer.InDesigner());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.Listing(); }, 60000));
+        EXPECT_TRUE(Doc().InCupboardMode());
+        Shot(8, "designer");
+        QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
+        EXPECT_FALSE(designer.InDesigner());
+        EXPECT_FALSE(Doc().InCupboardMode());
+        ASSERT_TRUE(WaitForCamera());
+        EXPECT_EQ(Doc().elements->Count(), 5) << "the room's elements are back";
+        Shot(8, "room_again");
+        Dump(8);
+        lap(8);
     }
 }
 
