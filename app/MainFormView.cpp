@@ -244,9 +244,8 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
         const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldFocused();
         if (typedInField) return false;
         if (TMyOpenGL* view = GetRenderer()) {
-            view->State().ClearSelection();
+            view->State().Deselect();
             view->Render(true, false);
-            view->State().NotifySelection(-1, -1);
         }
         return true;
     }

@@ -35,6 +35,8 @@ CupboardsController::~CupboardsController()
     if (View && View->cupboardController == this)
         View->cupboardController = nullptr;
     for (TObject3D* o : sceneObjects_) {
+        if (View)
+            View->State().ForgetObject(o);
         if (o)
             o->Clear();
         delete o;
@@ -91,6 +93,8 @@ void CupboardsController::DestroySceneObjects()
         if (View)
             View->InvalidateAllObjects();
         for (TObject3D* o : sceneObjects_) {
+            if (View)
+                View->State().ForgetObject(o);
             if (o)
                 o->Clear();
             delete o;
@@ -98,7 +102,7 @@ void CupboardsController::DestroySceneObjects()
         sceneObjects_.clear();
     }
     if (View)
-        View->State().selectedId = -1;
+        View->State().ClearSelection();
 }
 
 void CupboardsController::Clear()

@@ -283,7 +283,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
             if (std::abs(Trunc(p->X - q->X)) < 2 && std::abs(Trunc(p->Y - q->Y)) < 2 &&
                 std::abs(Trunc(p->Elevation - q->Elevation)) < 2) {
                 DeleteElement(q);
-                viewState.selectedId = -1;
+                viewState.ClearSelection();
                 break;
             }
         }

@@ -170,8 +170,10 @@ void TObjectsManager::ClearProject()
             if (!s || !s->Object3D)
                 continue;
             if (!openGL || !openGL->DeleteObject(s->Object3D))
-                if (!openGL || !InList(viewState.objects, s->Object3D))
+                if (!openGL || !InList(viewState.objects, s->Object3D)) {
+                    viewState.ForgetObject(s->Object3D);
                     delete s->Object3D;
+                }
             s->Object3D = nullptr;
             s->Built3DObject = nullptr;
         }
@@ -188,7 +190,6 @@ void TObjectsManager::ClearProject()
         openGL->ClearScene();
         floorObject = nullptr;
         ceilingObject = nullptr;
-        viewState.selectedId = -1;
     }
     tessellatedPolygons.clear();
     // The laid tiles and the inserts are recorded under the walls, their
@@ -425,8 +426,6 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     if (element &&
         CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
-        if (openGL)
-            viewState.selectedId = -1;
         modified = wasModified;
         return nullptr;
     }
@@ -437,8 +436,6 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
 {
     if (!element)
         return false;
-    if (element->Selected && openGL)
-        viewState.selectedId = -1;
     DestroyElementObject3D(element);
     RemoveElementFromWalls(element);
 
@@ -460,10 +457,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         delete element;
         SetModified(true);
     }
-    if (openGL) {
-        viewState.selectedId = -1;
-        viewState.selectedFace = -1;
-    }
+    viewState.ClearSelection();
     ComputeCupboardRelations();
     return wasListed;
 }
@@ -507,6 +501,7 @@ void TObjectsManager::DestroyElementObject3D(TElementEx* element)
         if (cupboards && cupboards->ViewHooks() && InList(cupboards->ViewHooks()->SceneObjects(), mesh))
             return;
     }
+    viewState.ForgetObject(mesh);
     mesh->Clear();
     delete mesh;
 }
@@ -582,10 +577,9 @@ void TObjectsManager::DeselectAll()
         for (TElement* e : list->Items())
             if (TElementEx* p = Placed(e))
                 p->Selected = 0;
-    if (openGL) {
-        viewState.selectedId = -1;
-        viewState.NotifySelection(-1, -1);
-    }
+    // Without a view there is no scene to select in, and no one to tell.
+    if (openGL)
+        viewState.Deselect();
     if (host) {
         host->SetStatusHint(252);
         host->DisableSelectionCommands();
@@ -597,10 +591,7 @@ void TObjectsManager::SetSelected(TElementEx* element)
     if (!element)
         return;
     element->Selected = 1;
-    if (openGL) {
-        viewState.selectedId = element->Object3D ? element->Object3D->PickingBase : -1;
-        viewState.selectedFace = -1;
-    }
+    viewState.Select(element->Object3D, -1);
 }
 
 // ---- view and coordinates ----

@@ -522,6 +522,31 @@ public:
     // The shop relations live with the report (reports/ShopRelations.h).
 
 private:
+    // Keeps the view's selection through a rebuild by what is selected: a
+    // wall, an element, the floor or the ceiling (and its layer by name),
+    // or another mesh of the scene. When it ends, the selection is carried
+    // to the mesh that now stands for the same thing, or cleared when the
+    // thing or its layer is gone; the observers hear of it only when it
+    // changed (TViewState::Hold). Keepers nest.
+    class SelectionKeeper {
+    public:
+        explicit SelectionKeeper(TObjectsManager& document);
+        ~SelectionKeeper();
+        SelectionKeeper(const SelectionKeeper&) = delete;
+        SelectionKeeper& operator=(const SelectionKeeper&) = delete;
+
+    private:
+        TObjectsManager& document;
+        TViewState::Hold hold;
+        TObject3D* mesh = nullptr;       // what was selected
+        TWallSegment* wall = nullptr;    // whose mesh it was, if a wall's
+        TElementEx* element = nullptr;   // or an element's
+        bool floor = false;
+        bool ceiling = false;
+        int face = -1;
+        std::string layerName;           // the selected layer's
+    };
+
     // Textures, plain colours and glass on every layer of a model (the
     // element-material rules; the saved textures and colours may be null).
     void ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* records,

@@ -127,8 +127,10 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
         return;
     // Not in the current scene list: free it unless the room's list (kept
     // while the cupboard designer shows its own) still holds it.
-    if (!openGL || !InSceneList(mesh))
+    if (!openGL || !InSceneList(mesh)) {
+        viewState.ForgetObject(mesh);
         delete mesh;
+    }
 }
 
 TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -191,10 +193,10 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
 
 TWallSegment* TObjectsManager::GetSelectedWall()
 {
-    if (!openGL || viewState.selectedId == -1 || !walls)
+    if (!openGL || viewState.SelectedId() == -1 || !walls)
         return nullptr;
     for (TWallSegment* s : walls->Segments)
-        if (s && s->Object3D && s->Object3D->PickingBase == viewState.selectedId)
+        if (s && s->Object3D && s->Object3D->PickingBase == viewState.SelectedId())
             return s;
     return nullptr;
 }

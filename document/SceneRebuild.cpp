@@ -86,6 +86,64 @@ bool TileGridFor(const TObject3D* model)
 
 }  // namespace
 
+// ---- the selection through a rebuild ----
+
+TObjectsManager::SelectionKeeper::SelectionKeeper(TObjectsManager& document)
+    : document(document), hold(document.viewState)
+{
+    TViewState& state = document.viewState;
+    mesh = state.SelectedObject();
+    if (!mesh)
+        return;
+    face = state.SelectedFace();
+    if (face >= 0 && face < mesh->LayerCount())
+        layerName = mesh->Layer(face)->GetName();
+    floor = mesh == document.floorObject;
+    ceiling = mesh == document.ceilingObject;
+    if (!floor && !ceiling) {
+        wall = document.FindWallByObject3D(mesh);
+        if (!wall)
+            element = document.FindElementByObject3D(mesh);
+    }
+}
+
+TObjectsManager::SelectionKeeper::~SelectionKeeper()
+{
+    if (!mesh)
+        return;
+    TViewState& state = document.viewState;
+    TObject3D* now = nullptr;
+    if (floor) {
+        now = document.floorObject;
+    } else if (ceiling) {
+        now = document.ceilingObject;
+    } else if (wall) {
+        const TWalls* w = document.walls.get();
+        if (w && std::find(w->Segments.begin(), w->Segments.end(), wall) != w->Segments.end())
+            now = wall->Object3D;
+    } else if (element) {
+        const TElementLista* list = document.GetCurrentElementList();
+        if (list && list->IndexOf(element) >= 0)
+            now = element->Object3D;
+    } else if (state.SelectedObject() == mesh) {
+        now = mesh;  // a mesh of no wall or element that is still there
+    }
+    if (now && !document.InSceneList(now) &&
+        !(document.openGL && std::find(document.openGL->GetObjects().begin(), document.openGL->GetObjects().end(),
+                                       now) != document.openGL->GetObjects().end()))
+        now = nullptr;  // not drawn, so not selectable
+    int nowFace = -1;
+    if (now && face >= 0) {
+        nowFace = layerName.empty() ? -1 : now->FindLayerByName(layerName);
+        if (nowFace < 0)
+            now = nullptr;  // the layer is gone
+    }
+    if (now)
+        state.Carry(now, nowFace);
+    else
+        state.ClearSelection();
+}
+
 // ---- texture failures ----
 
 void TObjectsManager::NoteTextureFailure(const std::string& what)
@@ -132,6 +190,7 @@ void TObjectsManager::RebuildScene()
 {
     if (!openGL)
         return;
+    const SelectionKeeper keeper(*this);
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.
@@ -149,8 +208,6 @@ void TObjectsManager::RebuildScene()
         BuildWallTilesList(-1, true);
         GetWalls(nullptr);
     }
-    TElementEx* oldSelected = GetSelectedElement();
-
     if (!designer)
         RebuildFloorAndCeiling();
 
@@ -161,10 +218,6 @@ void TObjectsManager::RebuildScene()
     profiler.Start();
     CreateWalls3D();
     profiler.Stop("CreateWalls3D");
-
-    profiler.Start();
-    SetSelected(oldSelected);
-    profiler.Stop("SetSelected(oldSelectedElement)");
 
     openGL->IndexObjectsByPosition();
     sceneBuilt = true;
@@ -353,6 +406,7 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
 {
     if (!wall || wall->GroupId != 0)
         return nullptr;
+    const SelectionKeeper keeper(*this);
     const bool outermost = !inRebuild;
     if (outermost)
         textureFailures.clear();
@@ -363,6 +417,7 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
             wall->Built3DObject = nullptr;
         if (!openGL || !openGL->DeleteObject(old)) {
             if (!openGL || !InSceneList(old)) {
+                viewState.ForgetObject(old);
                 old->Clear();
                 delete old;
             }

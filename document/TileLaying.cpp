@@ -38,7 +38,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
                                      bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
 {
     if (layerIndex < 0)
-        layerIndex = openGL ? viewState.selectedFace : -1;
+        layerIndex = openGL ? viewState.SelectedFace() : -1;
     TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
     TObject3DLayer* layer =
         object && layerIndex >= 0 && layerIndex < object->LayerCount() ? object->Layer(layerIndex) : nullptr;

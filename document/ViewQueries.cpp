@@ -14,14 +14,14 @@
 
 TElementEx* TObjectsManager::GetSelectedElement()
 {
-    if (!openGL || viewState.selectedId == -1)
+    if (!openGL || viewState.SelectedId() == -1)
         return nullptr;
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return nullptr;
     for (TElement* e : list->Items()) {
         auto* p = dynamic_cast<TElementEx*>(e);
-        if (p && p->Object3D && p->Object3D->PickingBase == viewState.selectedId)
+        if (p && p->Object3D && p->Object3D->PickingBase == viewState.SelectedId())
             return p;
     }
     return nullptr;

@@ -333,7 +333,7 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
         // A failing object must not cost the rest of the frame.
         view3d::Trace("3D view: the main pass failed; the frame goes on");
     }
-    if (state->selectedId >= 0) {
+    if (state->SelectedId() >= 0) {
         glFlush();
         DrawSelectionOutline();
     }

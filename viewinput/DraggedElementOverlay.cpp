@@ -38,7 +38,7 @@ void TDraggedElementOverlay::Draw(TMyOpenGL& view)
     copy.PrepareGlassLayers();
     copy.Draw(false, false, false, false, -1);
     // A layer index outside the list boxes the whole object.
-    copy.DrawSelectionOutline(view.State().selectedFace >= 0 ? view.State().selectedFace : -1, 0.0f, 1.0f, 0.0f, 2.0f);
+    copy.DrawSelectionOutline(view.State().SelectedFace() >= 0 ? view.State().SelectedFace() : -1, 0.0f, 1.0f, 0.0f, 2.0f);
     glPopAttrib();
 }
 

@@ -61,7 +61,7 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.middleButtonDown = 0;
         p.rightButtonDown = 0;
         // Pressed on the selected element: the drag moves it.
-        if (view->State().selectedId != -1 && PickedId(e) == view->State().selectedId)
+        if (view->State().SelectedId() != -1 && PickedId(e) == view->State().SelectedId())
             p.dragArmed = 1;
         break;
     case MouseButton::Right:
@@ -69,7 +69,7 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.rightButtonDown = 1;
         p.middleButtonDown = 0;
         p.secondPressPoint = p.lastPoint = at;
-        if (view->State().selectedId != -1 && PickedId(e) == view->State().selectedId) {
+        if (view->State().SelectedId() != -1 && PickedId(e) == view->State().SelectedId()) {
             TElementEx* element = document.GetSelectedElement();
             if (element && !IsInWallKind(element)) {
                 if (TViewHost* host = Host()) {
@@ -189,7 +189,9 @@ void TViewMouse::OnDblClick(const MouseEvent& e)
         host->HideElementPopups();
     if (!WithinClickTolerance(e))
         return;
-    view->State().NotifySelection(-1, -1);
+    // A double click starts from nothing selected (the observers reset the
+    // surface panel), then selects the layer under the pointer.
+    view->State().Deselect();
     SelectObjectAt(*view, e.x, e.y);
     view->Render(true, false);
 }
@@ -205,7 +207,7 @@ void TViewMouse::OnClick(const MouseEvent& e)
     if (!WithinClickTolerance(e))
         return;
     SelectElementAt(*view, e.x, e.y);
-    if (view->State().selectedId == -1) {
+    if (view->State().SelectedId() == -1) {
         if (host)
             host->ResetLeftPanelLayout();
     } else {
@@ -216,13 +218,11 @@ void TViewMouse::OnClick(const MouseEvent& e)
         document.SetCameraPivotToElement(document.GetSelectedElement());
         if (host)
             host->HideTileAngleLayout();
-        const TObject3D* picked = view->FindObjectById(view->State().selectedId);
+        const TObject3D* picked = view->FindObjectById(view->State().SelectedId());
         if (picked && picked->Name == view3d::kWallName) {
             if (host)
-                host->SelectSurfaceForFinishing(view->State().selectedId, view->State().selectedFace);
+                host->SelectSurfaceForFinishing(view->State().SelectedId(), view->State().SelectedFace());
         } else if (picked && picked->Name == view3d::kFloorName) {
-            view->State().selectedId = -1;
-            view->State().selectedFace = -1;
             document.DeselectAll();
         }
     }

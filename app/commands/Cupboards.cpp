@@ -269,9 +269,9 @@ void CupboardCommands::FlipSelectedCupboard()
     if (!InDesigner())
         return;
     TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->State().selectedId < 0)
+    if (!view || view->State().SelectedId() < 0)
         return;
-    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->State().selectedId)))
+    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->State().SelectedId())))
         document_.FlipCupboard(cupboard, false);
 }
 

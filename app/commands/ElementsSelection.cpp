@@ -108,7 +108,7 @@ void ElementsCommands::HideElementPopups() {
 TElementEx* ElementsCommands::ElementOfSelectedObject() const {
     TMyOpenGL* view = document_.GetRenderer();
     if (!view) return nullptr;
-    return document_.FindElementByObject3D(view->FindObjectById(view->State().selectedId));
+    return document_.FindElementByObject3D(view->FindObjectById(view->State().SelectedId()));
 }
 
 void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }
@@ -193,15 +193,12 @@ void ElementsCommands::onDeleteElementToolClick() {
         document_.RebuildScene();
         document_.RequestRepaint();
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
-        const int layer = view ? view->State().selectedFace : -1;
+        const int layer = view ? view->State().SelectedFace() : -1;
         if (wall->SplitFlag && layer == -1) {
             document_.DeleteWall(wall);
             // A deleted wall is selected no more (its id may come back on
             // another object after the rebuild).
-            if (view) {
-                view->State().selectedId = -1;
-                view->State().selectedFace = -1;
-            }
+            if (view) view->State().ClearSelection();
             // The halves of a wall it had cut become one wall again.
             if (TWalls* walls = document_.walls.get()) {
                 for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {

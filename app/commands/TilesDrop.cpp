@@ -125,7 +125,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
         const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
         const std::string zone = idData ? idData->ZoneName : std::string();
         TWallSegment* wall = IsWall(object) ? document_.FindWallByObject3D(object) : nullptr;
-        const bool selected = view->FindObjectById(view->State().selectedId) == object && view->State().selectedFace == face;
+        const bool selected = view->FindObjectById(view->State().SelectedId()) == object && view->State().SelectedFace() == face;
 
         if (tile == GetTileOfLayer(object, nullptr, zone)) {
             // The zone's own tile dropped on a decorative tile takes it out.
@@ -156,7 +156,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
                 list->RemoveLayer(insert);
                 object->AddLayer(resized);
                 resized->MirrorX(0.0f, 0.0f);
-                if (selected) view->State().selectedFace = IndexOfLayer(object, resized);
+                if (selected) view->State().Select(object, IndexOfLayer(object, resized));
                 insert = resized;
             }
         }
@@ -253,7 +253,7 @@ bool TilesCommands::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, 
     if (!object) return false;
     TMyOpenGL* view = View();
     TTileLayer3DList* list = GetTileLayer3DList();
-    const bool objectSelected = view && view->FindObjectById(view->State().selectedId) == object;
+    const bool objectSelected = view && view->FindObjectById(view->State().SelectedId()) == object;
     bool removed = false;
     for (int i = object->LayerCount() - 1; i >= 0; --i) {
         TObject3DLayer* candidate = object->Layer(i);
@@ -265,10 +265,11 @@ bool TilesCommands::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, 
         }
         if (objectSelected) {
             // The selection keeps pointing at the layer it pointed at.
-            if (view->State().selectedFace == i)
-                view->State().selectedFace = -1;
-            else if (view->State().selectedFace > i)
-                --view->State().selectedFace;
+            const int face = view->State().SelectedFace();
+            if (face == i)
+                view->State().Select(object, -1);
+            else if (face > i)
+                view->State().Select(object, face - 1);
         }
         object->RemoveLayer(candidate, false);
         list->RemoveObject3DLayer(candidate);
@@ -299,8 +300,8 @@ TTile* TilesCommands::GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, c
 bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
     TMyOpenGL* view = View();
     if (!view) return false;
-    TObject3D* object = view->FindObjectById(view->State().selectedId);
-    TObject3DLayer* layer = LayerAt(object, view->State().selectedFace);
+    TObject3D* object = view->FindObjectById(view->State().SelectedId());
+    TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
     if (!layer || !RemoveTileInserts(object, layer, std::string())) return false;
     document_.SetModified(true);
     Redraw();

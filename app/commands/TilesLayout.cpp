@@ -55,8 +55,8 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     layout_.reset();
     TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(view->State().selectedId) : nullptr;
-    const int face = view ? view->State().selectedFace : -1;
+    TObject3D* object = view ? view->FindObjectById(view->State().SelectedId()) : nullptr;
+    const int face = view ? view->State().SelectedFace() : -1;
     if (!object || face < 0 || face >= object->LayerCount()) return std::nullopt;
     TObject3DLayer* layer = object->Layer(face);
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;

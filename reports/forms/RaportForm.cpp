@@ -483,7 +483,8 @@ void TRaportForm1::ListView2DblClick() {
 void TRaportForm1::TreeView1Click() {
     const QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !ObjectsManager || !ObjectsManager->GetRenderer()) return;
-    ObjectsManager->GetRenderer()->State().selectedId = item->data(0, kRowRole).toInt();
+    TMyOpenGL* view = ObjectsManager->GetRenderer();
+    view->State().Select(view->FindObjectById(item->data(0, kRowRole).toInt()));
     ObjectsManager->RequestRepaint();
 }
 

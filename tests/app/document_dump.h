@@ -85,8 +85,8 @@ inline std::string Of(TTessavoMainForm1& window) {
     TViewState& state = doc.viewState;
     TMyOpenGL* view = doc.GetRenderer();
     out << "scene mode = " << static_cast<int>(state.sceneMode) << "\n";
-    out << "selected = " << MeshName(doc, view ? view->FindObjectById(state.selectedId) : nullptr) << " face "
-        << state.selectedFace << "\n";
+    out << "selected = " << MeshName(doc, view ? view->FindObjectById(state.SelectedId()) : nullptr) << " face "
+        << state.SelectedFace() << "\n";
     out << "selected element = " << ElementIndex(doc, doc.GetSelectedElement()) << "\n";
     out << "room centre = " << PointText(state.RoomCentre) << " floor area " << Exact(state.floorArea) << "\n";
     out << "modified = " << doc.modified << " scene built " << doc.sceneBuilt << " lit view shown "

@@ -219,14 +219,13 @@ TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     doc->RebuildScene();
     const int before = walls->SegmentCount();
     ASSERT_NE(drawn->Object3D, nullptr);
-    View()->State().selectedId = drawn->Object3D->PickingBase;
-    View()->State().selectedFace = -1;
+    View()->State().Select(drawn->Object3D, -1);
     doc->SetModified(false);
     commands->onDeleteElementToolClick();
     EXPECT_LT(walls->SegmentCount(), before);
     EXPECT_EQ(walls->IndexOfSegment(drawn), -1);
     EXPECT_TRUE(doc->modified);
-    EXPECT_EQ(View()->State().selectedId, -1) << "the deleted wall is not selected any more";
+    EXPECT_EQ(View()->State().SelectedId(), -1) << "the deleted wall is not selected any more";
     for (TWallSegment* s : walls->Segments) EXPECT_NE(s->Object3D, nullptr);
 }
 

@@ -301,6 +301,46 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     EXPECT_TRUE(Doc().modified);
 }
 
+// A click selects the vanity and brings raise, lower and delete; the delete
+// button takes it away, and with it what worked on it: the three go grey.
+TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ChooseCategory("Furniture"));
+    LookDown();
+    const int vanity = Row("Vanity unit Linea 60");
+    ASSERT_GE(vanity, 0);
+    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
+    TElementEx* e = Placed(0);
+    ASSERT_NE(e, nullptr);
+    Doc().DeselectAll();
+    window->raise();
+    window->activateWindow();
+    window->RepaintView();
+    tessavo::ui::PictureButton* raise = window->Elements().RaiseButton();
+    tessavo::ui::PictureButton* lower = window->Elements().LowerButton();
+    tessavo::ui::PictureButton* remove = window->Elements().DeleteButton();
+    ASSERT_FALSE(remove->isEnabled());
+
+    const QPoint at = Global(window->View(), PixelOf(Doc().PlanToWorldPoint(e->X, e->Y)));
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(at); }, 700));
+    ASSERT_EQ(Doc().GetSelectedElement(), e);
+    ASSERT_TRUE(raise->isEnabled());
+    ASSERT_TRUE(lower->isEnabled());
+    ASSERT_TRUE(remove->isEnabled());
+
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
+    EXPECT_EQ(Doc().elements->Count(), 0);
+    EXPECT_EQ(Doc().viewState.SelectedId(), -1);
+    EXPECT_FALSE(raise->isEnabled());
+    EXPECT_FALSE(lower->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    // A second click on the grey button deletes nothing more.
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartInRoom());

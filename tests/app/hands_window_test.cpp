@@ -87,10 +87,10 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     TMyOpenGL* view = hands->View();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*band)); }, 400));
     TObject3D* mesh = wall->Object3D;
-    ASSERT_EQ(view->State().selectedId, mesh->PickingBase);
-    ASSERT_GE(view->State().selectedFace, 0);
-    ASSERT_LT(view->State().selectedFace, mesh->LayerCount());
-    EXPECT_EQ(mesh->Layer(view->State().selectedFace)->GetName(), "SCIANA_PLYTKI");
+    ASSERT_EQ(view->State().SelectedId(), mesh->PickingBase);
+    ASSERT_GE(view->State().SelectedFace(), 0);
+    ASSERT_LT(view->State().SelectedFace(), mesh->LayerCount());
+    EXPECT_EQ(mesh->Layer(view->State().SelectedFace())->GetName(), "SCIANA_PLYTKI");
     EXPECT_TRUE(window->Tiles().TilesTab()->isEnabled()) << "the tiles tab stays at hand";
     EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
@@ -146,6 +146,35 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     ASSERT_NE(bound->TextureParameters, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_TRUE(hands->Doc().modified);
+
+    // OK built the wall's mesh again: the selection went with the band to
+    // the new mesh, so the button stays and a click on it opens the window
+    // again, for the same band.
+    ASSERT_EQ(view->State().SelectedObject(), wall->Object3D);
+    ASSERT_GE(view->State().SelectedFace(), 0);
+    EXPECT_EQ(wall->Object3D->Layer(view->State().SelectedFace())->GetName(), "SCIANA_PLYTKI");
+    ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
+    bool again = false;
+    int shownBottom = 0;
+    QTimer poll2;
+    poll2.setInterval(50);
+    QObject::connect(&poll2, &QTimer::timeout, [&] {
+        TKaflePropForm1* form = KaflePropForm1;
+        if (!form || !form->isVisible() || again) return;
+        again = true;
+        poll2.stop();
+        shownBottom = static_cast<int>(form->SpinBox1->value());
+        XInput::Run([&](XInput& x) {
+            x.Pause(200);
+            x.Key(XK_Escape);
+        });
+    });
+    poll2.start();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(button); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again && KaflePropForm1 == nullptr; }, 20000))
+        << "the layout button opens its window after OK";
+    EXPECT_EQ(shownBottom, 1500);
+    EXPECT_EQ(wall->LowerBandHeight, 1500.0f) << "Esc changed nothing";
 }
 
 TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
@@ -168,12 +197,12 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {
-        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->State().selectedFace >= 0 &&
-               view->State().selectedFace < wall->Object3D->LayerCount() &&
-               wall->Object3D->Layer(view->State().selectedFace)->GetName().rfind("TILE_INSERT", 0) == 0;
+        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->State().SelectedFace() >= 0 &&
+               view->State().SelectedFace() < wall->Object3D->LayerCount() &&
+               wall->Object3D->Layer(view->State().SelectedFace())->GetName().rfind("TILE_INSERT", 0) == 0;
     };
     ASSERT_TRUE(selectInsert());
-    const int selectedId = view->State().selectedId, selectedFace = view->State().selectedFace;
+    const int selectedId = view->State().SelectedId(), selectedFace = view->State().SelectedFace();
 
     // The project's name edited in place: Delete takes a letter out of the
     // name, Esc leaves the box; the tile, the selection and the modified
@@ -194,8 +223,8 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     EXPECT_FALSE(hands->Doc().modified);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
-    EXPECT_EQ(view->State().selectedId, selectedId) << "Esc belonged to the name";
-    EXPECT_EQ(view->State().selectedFace, selectedFace);
+    EXPECT_EQ(view->State().SelectedId(), selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->State().SelectedFace(), selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
     EXPECT_FALSE(hands->Doc().modified);
 
@@ -205,7 +234,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     EXPECT_EQ(inserts->Count(), 0);
     EXPECT_TRUE(hands->Doc().modified);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
-    EXPECT_EQ(view->State().selectedId, -1);
+    EXPECT_EQ(view->State().SelectedId(), -1);
 }
 
 TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {

@@ -396,9 +396,10 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.viewRecord.get()));
 
     // Esc clears the view's selection once editing runs.
-    window.GetRenderer()->State().selectedId = 260;
+    window.GetRenderer()->State().Select(window.GetRenderer()->GetObject(0));
+    ASSERT_NE(window.GetRenderer()->State().SelectedId(), -1);
     QTest::keyRelease(window.View(), Qt::Key_Escape);
-    EXPECT_EQ(window.GetRenderer()->State().selectedId, -1);
+    EXPECT_EQ(window.GetRenderer()->State().SelectedId(), -1);
 }
 
 TEST_F(ActivatedWindow, TheDocumentsLongWorkAndMessagesUseTheWaitWindowAndTheSeam) {

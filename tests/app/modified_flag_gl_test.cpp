@@ -46,8 +46,7 @@ protected:
         doc->RebuildScene();
         ASSERT_NE(cabinet->Object3D, nullptr);
         doc->SetSelected(cabinet);
-        View()->State().selectedId = cabinet->Object3D->PickingBase;
-        View()->State().selectedFace = -1;
+        View()->State().Select(cabinet->Object3D, -1);
     }
     // A press at `from`, moves in steps to `to` and a release there, as the
     // view panel hands the mouse on.

@@ -127,8 +127,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ASSERT_TRUE(hands.DropTile(stripRow, *points[1]));
         TObject3D* mesh = hands.Segment(first)->Object3D;
         TMyOpenGL* view = View();
-        view->State().selectedId = mesh->PickingBase;
-        view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
+        view->State().Select(mesh, mesh->FindLayerByName("SCIANA_PLYTKI"));
         auto layout = hands.Tiles().PrepareTileLayout();
         ASSERT_TRUE(layout);
         layout->BottomHeight = 1000;
@@ -139,7 +138,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         layout->BottomColour = 0x404040;
         layout->MiddleGrout = 1;
         hands.Tiles().ApplyTileLayout(*layout);
-        view->State().NotifySelection(-1, -1);
+        view->State().ClearSelection();
 
         QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");

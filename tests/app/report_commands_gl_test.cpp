@@ -219,7 +219,7 @@ TEST_F(ReportCommands, TheCaptureKeepsTheBottomLeftOfTheViewInWholeEights) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(320, 240)) << "321 x 243 cut to whole eights";
     EXPECT_EQ(shot.format(), QImage::Format_RGB888);
-    EXPECT_EQ(View()->State().selectedId, -1) << "nothing selected afterwards";
+    EXPECT_EQ(View()->State().SelectedId(), -1) << "nothing selected afterwards";
     // The rows kept are the bottom ones: the last row of the capture is the
     // last row of a full frame.
     const QImage full = View()->RenderToImage(false);

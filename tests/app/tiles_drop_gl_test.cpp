@@ -169,7 +169,7 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     doc->modified = false;
     EXPECT_TRUE(tiles->SelectedTile3DLayerDelete1Execute());
     EXPECT_EQ(Inserts()->Count(), 0);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
     EXPECT_TRUE(doc->modified);
 }
 

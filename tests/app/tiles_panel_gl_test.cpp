@@ -226,7 +226,7 @@ TEST_F(TilesPanel, ThePickerColoursElementLayersOnly) {
     EXPECT_EQ(layer->Params.Color[1], 0.0f);
     EXPECT_EQ(layer->Params.Color[2], 0.0f);
     EXPECT_EQ(layer->Params.Color[3], 0.0f);
-    EXPECT_EQ(View()->State().selectedFace, front);
+    EXPECT_EQ(View()->State().SelectedFace(), front);
     EXPECT_TRUE(doc->modified);
 }
 

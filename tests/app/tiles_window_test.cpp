@@ -177,9 +177,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     // the stored angle when it is selected again.
     TObject3D* floor = Doc().floorObject;
     auto selectFloor = [&] {
-        View()->State().selectedId = floor->PickingBase;
-        View()->State().selectedFace = 0;
-        View()->State().NotifySelection(floor->PickingBase, 0);
+        View()->State().Select(floor, 0);
         QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page
     };
     selectFloor();
@@ -191,7 +189,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_TRUE(Doc().modified);
     QTest::mouseClick(window->Tiles().StraightButton(), Qt::LeftButton);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
-    View()->State().NotifySelection(-1, -1);
+    View()->State().ClearSelection();
     selectFloor();
     EXPECT_TRUE(window->Tiles().DiagonalButton()->isChecked());
     Screenshot(*window, QStringLiteral("tiles_room"));
@@ -225,8 +223,7 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     TObject3D* mesh = Wall(0)->Object3D;
     const int index = mesh->FindLayerByName(inserts->LayerAt(0)->GetName());
     ASSERT_GE(index, 0);
-    View()->State().selectedId = mesh->PickingBase;
-    View()->State().selectedFace = index;
+    View()->State().Select(mesh, index);
     window->Tiles().DeleteDecorativeTileAction()->trigger();
     EXPECT_EQ(inserts->Count(), 0);
     QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
@@ -245,9 +242,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
 
     // The wall selected as a double click selects it: the layout button shows.
     TObject3D* mesh = Wall(0)->Object3D;
-    View()->State().selectedId = mesh->PickingBase;
-    View()->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-    View()->State().NotifySelection(View()->State().selectedId, View()->State().selectedFace);
+    View()->State().Select(mesh, mesh->FindLayerByName("SCIANA_PLYTKI"));
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
     ASSERT_TRUE(window->Tiles().LayoutButton()->isEnabled());
 

@@ -242,9 +242,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             ASSERT_TRUE(hands->DropTile(wallRow, *at));
             TObject3D* mesh = hands->Segment(first)->Object3D;  // the drop built it again
             TMyOpenGL* view = hands->View();
-            view->State().selectedId = mesh->PickingBase;
-            view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-            view->State().NotifySelection(view->State().selectedId, view->State().selectedFace);
+            view->State().Select(mesh, mesh->FindLayerByName("SCIANA_PLYTKI"));
             ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
             dialogs.reset();  // the layout window is shown for real
             bool done = false;
@@ -264,7 +262,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             dialogs = std::make_unique<ScriptedDialogs>();
             ASSERT_TRUE(done) << "the layout window took the heights";
             for (int i : hands->RoomWalls()) EXPECT_EQ(hands->Segment(i)->DecorBandHeight, 100.0f) << i;
-            view->State().NotifySelection(-1, -1);
+            view->State().ClearSelection();
         }
         for (int i : hands->RoomWalls()) {
             SCOPED_TRACE("wall " + std::to_string(i));

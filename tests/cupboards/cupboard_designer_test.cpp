@@ -145,7 +145,7 @@ TEST_F(DesignerTest, ItsRoomIsOneWallAndClearingStartsAgain)
 
     designer->Clear();
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
-    EXPECT_EQ(doc->GetRenderer()->State().selectedId, -1);
+    EXPECT_EQ(doc->GetRenderer()->State().SelectedId(), -1);
     EXPECT_TRUE(doc->relatedElements.empty());
     checkRoom();
 }

@@ -131,7 +131,7 @@ TEST_F(DesignerGL, ThePreviewShowsTheCupboardsUprightOnWhite)
     const Kamera after = doc->GetRenderer()->GetCamera();
     EXPECT_EQ(after.GetEye(), before.GetEye());
     EXPECT_EQ(after.GetDirection(), before.GetDirection());
-    EXPECT_EQ(doc->GetRenderer()->State().selectedId, -1);  // nothing is drawn selected
+    EXPECT_EQ(doc->GetRenderer()->State().SelectedId(), -1);  // nothing is drawn selected
     EXPECT_FALSE(selected->Selected);
 
     // White around, cupboards inside: the top rows show the high one on

@@ -285,7 +285,7 @@ TEST_F(Cupboards, ASecondIdenticalCupboardIsRemovedAndNeverHandedBack)
     EXPECT_EQ(designer->parts.Count(), 1);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(designer->parts.IndexOf(first), 0);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     // Two apart in any direction are different cupboards.
     TElementEx* apart = Part(0, 600, 560, 800, 4790, 1002, 0);
     doc->RemoveDuplicateCupboards();

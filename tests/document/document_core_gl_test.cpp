@@ -91,12 +91,12 @@ TEST_F(DocumentCore, DeselectAllClearsTheViewAndCallsBackOnlyWhenAsked)
     doc->SetSelected(a);
     doc->SetSelected(b);  // does not clear the other
     EXPECT_TRUE(a->Selected && b->Selected);
-    EXPECT_EQ(View()->State().selectedId, b->Object3D->PickingBase);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedId(), b->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
 
     doc->DeselectAll();
     EXPECT_FALSE(a->Selected || b->Selected);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(host.hints, std::vector<int>{252});
 
     struct Recorder : TViewStateObserver {
@@ -112,7 +112,7 @@ TEST_F(DocumentCore, DeselectAllClearsTheViewAndCallsBackOnlyWhenAsked)
     // An element without a mesh selects nothing in the view.
     TElementEx* fresh = Place(c, 3000, 1000);
     doc->SetSelected(fresh);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
 }
 
 TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
@@ -129,7 +129,7 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
 
     EXPECT_TRUE(doc->DeleteElement(door));
     EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(wall->Openings->Count(), 0);
     EXPECT_EQ(doc->elements->Count(), 1);
     // The wall is whole again after the next rebuild.
@@ -255,15 +255,14 @@ TEST_F(DocumentCore, CatalogueModelsOutsideTheSceneAreReleased)
 TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
 {
     EXPECT_EQ(&View()->State(), &doc->viewState);
+    // (No scene yet: a renderer that goes takes its meshes, and so the
+    // selection, with it.)
+    doc->viewState.sceneMode = TSceneMode::Perspective;
     struct Recorder : TViewStateObserver {
         std::vector<std::pair<int, int>> calls;
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
     } recorder;
     doc->viewState.AddObserver(&recorder);
-    // (No scene yet: a renderer that goes takes its meshes with it.)
-    doc->viewState.sceneMode = TSceneMode::Perspective;
-    doc->viewState.selectedId = 500;
-    doc->viewState.selectedFace = 1;
 
     // A new renderer shows what a new view shows; the observers stay with
     // the document, and what the renderer registers goes into its list.
@@ -271,8 +270,8 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(&View()->State(), &doc->viewState);
     EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
-    EXPECT_EQ(doc->viewState.selectedId, -1);
-    EXPECT_EQ(doc->viewState.selectedFace, -1);
+    EXPECT_EQ(doc->viewState.SelectedId(), -1);
+    EXPECT_EQ(doc->viewState.SelectedFace(), -1);
     doc->DeselectAll();
     EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
     BuildRoom();

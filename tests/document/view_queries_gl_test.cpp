@@ -34,10 +34,10 @@ TEST_F(ViewQueries, TheSelectedElementIsTheOneWithTheSelectedId)
     BuildRoom(true, false);
     TElementEx* bath = Place(Catalogue("bath", SlabModel("WANNA", {"A"}, 1700, 700, 500)), 2000, 1500);
     doc->RebuildScene();
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(doc->GetSelectedElement(), nullptr) << "nothing selected, though there are elements";
     doc->SetSelected(bath);
-    EXPECT_EQ(View()->State().selectedId, bath->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedId(), bath->Object3D->PickingBase);
     EXPECT_EQ(doc->GetSelectedElement(), bath);
     int box[4] = {};
     EXPECT_TRUE(doc->GetSelectedFootprintBox(box));
@@ -45,9 +45,9 @@ TEST_F(ViewQueries, TheSelectedElementIsTheOneWithTheSelectedId)
     // The selection survives a rebuild that gives the bath a new mesh.
     bath->RebuildNeeded = 1;
     doc->RebuildScene();
-    EXPECT_EQ(View()->State().selectedId, bath->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedId(), bath->Object3D->PickingBase);
     // A wall's id selects no element.
-    View()->State().selectedId = doc->walls->Segments[0]->Object3D->PickingBase;
+    View()->State().Select(doc->walls->Segments[0]->Object3D);
     EXPECT_EQ(doc->GetSelectedElement(), nullptr);
     EXPECT_EQ(doc->GetSelectedWall(), doc->walls->Segments[0]);
     doc->DeselectAll();

@@ -260,10 +260,10 @@ TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
     EXPECT_EQ(doc->FindWallByObject3D(Mesh(2)), Wall(2));
     EXPECT_EQ(doc->FindWallByObject3D(doc->floorObject), nullptr);
     EXPECT_EQ(doc->FindWallByObject3D(nullptr), nullptr);
-    View()->State().selectedId = -1;
+    View()->State().ClearSelection();
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
-    View()->State().selectedId = Mesh(3)->PickingBase;
+    View()->State().Select(Mesh(3));
     EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
-    View()->State().selectedId = doc->floorObject->PickingBase;
+    View()->State().Select(doc->floorObject);
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
 }

@@ -180,13 +180,12 @@ TEST_F(Overlays, SelectionBoxesInTheirColours)
     };
     view->Render(true, false);
     EXPECT_EQ(count(0, 255, 0), 0);
-    view->State().selectedId = box->PickingBase;
-    view->State().selectedFace = -1;
+    view->State().Select(box, -1);
     view->Render(true, false);
     Keep("selected_object");
     EXPECT_GT(count(0, 255, 0), 80) << "green box around the object";
     EXPECT_EQ(count(255, 0, 255), 0);
-    view->State().selectedFace = 1;
+    view->State().Select(box, 1);
     view->Render(true, false);
     EXPECT_GT(count(255, 0, 255), 40) << "magenta box around the layer";
     EXPECT_EQ(count(0, 255, 0), 0);
@@ -202,7 +201,7 @@ TEST_F(Overlays, TheSelectionBoxSitsOnItsObjectInTheWalkView)
     auto& walk = view->GetParameters()->walkCamera;
     walk.StartAt(Punkt(-2, 0, 1.0));
     walk.pitch = 85;  // nearly level, looking along +y at the box
-    view->State().selectedId = box->PickingBase;
+    view->State().Select(box);
     view->Render(true, false);
     Keep("walk_selection");
     int green = 0, boxColumns = 0;
@@ -276,7 +275,9 @@ TEST_F(Overlays, GuideLinesFollowTheDraggedOrSelectedFootprint)
     std::copy(box, box + 4, document.selectedBox);
     view->Render(true, false);
     EXPECT_EQ(grey(), 0) << "a selected element only counts while something is selected";
-    view->State().selectedId = 250;
+    auto* any = new TObject3D();
+    view->AddObject(any);
+    view->State().Select(any);
     view->Render(true, false);
     EXPECT_EQ(grey(), dragged);
 }

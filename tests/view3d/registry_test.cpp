@@ -107,12 +107,11 @@ TEST_F(Registry, PickingIdsStepBy250AndAreNeverReset)
     EXPECT_EQ(a->PickingBase, 250);
     EXPECT_EQ(b->PickingBase, 500);
     EXPECT_EQ(c->PickingBase, 750);
-    view.State().selectedId = 500;
-    view.State().selectedFace = 0;
+    view.State().Select(b, 0);
     view.ClearScene();
     EXPECT_EQ(view.GetSceneObjectCount(), 0);
-    EXPECT_EQ(view.State().selectedId, -1);
-    EXPECT_EQ(view.State().selectedFace, -1);
+    EXPECT_EQ(view.State().SelectedId(), -1);
+    EXPECT_EQ(view.State().SelectedFace(), -1);
     for (const auto& slot : view.listSlots)
         EXPECT_TRUE(slot.empty());
     TObject3D* d = Mesh("D");

@@ -94,8 +94,8 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     const auto onCabinet = PixelOf(Scene(2000, 1500, 850));
     Click(onCabinet);
     ASSERT_NE(cabinet->Object3D, nullptr);
-    EXPECT_EQ(View()->State().selectedId, cabinet->Object3D->PickingBase);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedId(), cabinet->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
     EXPECT_TRUE(viewHost.Called("EnableSelectionCommands"));
     EXPECT_TRUE(viewHost.Called("ClearCatalogueFocus"));
     EXPECT_EQ(doc->GetSelectedElement(), cabinet);
@@ -103,14 +103,14 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     // The floor: nothing stays selected and the document deselects all.
     reported.clear();
     Click(PixelOf(Scene(3000, 800)));
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), std::make_pair(-1, -1));
 
     // The far wall: the surface panel opens for it.
     Click(PixelOf(Scene(2500, 3000, 1500)));
-    EXPECT_NE(View()->State().selectedId, -1);
-    EXPECT_EQ(viewHost.Count("SelectSurfaceForFinishing(" + std::to_string(View()->State().selectedId) + ",-1)"), 1);
+    EXPECT_NE(View()->State().SelectedId(), -1);
+    EXPECT_EQ(viewHost.Count("SelectSurfaceForFinishing(" + std::to_string(View()->State().SelectedId()) + ",-1)"), 1);
 
     // A double click selects the layer under it too, and says so.
     reported.clear();
@@ -118,16 +118,16 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     mouse->OnMouseDown(At(onTop, MouseButton::Left));
     mouse->OnMouseUp(At(onTop, MouseButton::Left));
     mouse->OnDblClick(At(onTop));
-    EXPECT_EQ(View()->State().selectedId, cabinet->Object3D->PickingBase);
-    EXPECT_EQ(View()->State().selectedFace, 1);  // the top slab, BLAT
+    EXPECT_EQ(View()->State().SelectedId(), cabinet->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedFace(), 1);  // the top slab, BLAT
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[0], std::make_pair(-1, -1));
     EXPECT_EQ(reported[1], std::make_pair(cabinet->Object3D->PickingBase, 1));
     // Without an observer to tell, the double click keeps no selection.
     View()->State().RemoveObserver(&recorder);
     mouse->OnDblClick(At(onTop));
-    EXPECT_EQ(View()->State().selectedId, -1);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
 }
 
 TEST_F(InputGL, APressOnTheSelectedElementDragsIt)

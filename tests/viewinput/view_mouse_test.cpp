@@ -149,21 +149,24 @@ TEST_F(Mouse, AClickCountsWithinTwoPixelsOfThePress)
         bool counts;
     };
     const Case cases[] = {{100, 100, true}, {102, 98, true}, {98, 102, true}, {103, 100, false}, {100, 97, false}};
+    auto* marked = new TObject3D();
+    View()->AddObject(marked);
+    const int markedId = marked->PickingBase;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         // Something is selected; nothing is under the mouse (no colour pick here).
-        View()->State().selectedId = 4242;
+        View()->State().Select(marked);
         reported.clear();
         viewHost.calls.clear();
         mouse->OnMouseDown(At(100, 100, MouseButton::Left));
         mouse->OnMouseUp(At(c.x, c.y, MouseButton::Left));
         mouse->OnClick(At(c.x, c.y));
-        EXPECT_EQ(View()->State().selectedId, c.counts ? -1 : 4242);
+        EXPECT_EQ(View()->State().SelectedId(), c.counts ? -1 : markedId);
         EXPECT_EQ(viewHost.Called("ResetLeftPanelLayout"), c.counts);
         EXPECT_EQ(reported.size(), c.counts ? 1u : 0u);
         // A double click there: the selection callback is told first.
+        View()->State().Select(marked);
         reported.clear();
-        View()->State().selectedId = 4242;
         mouse->OnDblClick(At(c.x, c.y));
         EXPECT_EQ(reported.size(), c.counts ? 1u : 0u);
         if (c.counts) {
@@ -178,16 +181,18 @@ TEST_F(Mouse, AClickCountsWithinTwoPixelsOfThePress)
 TEST_F(Mouse, TheSelectionObserversAreToldOnlyWhenThereAreAny)
 {
     View()->State().RemoveObserver(&recorder);
-    View()->State().selectedId = 7;
+    auto* marked = new TObject3D();
+    View()->AddObject(marked);
+    View()->State().Select(marked);
     EXPECT_FALSE(SelectElementAt(*View(), 100, 100));
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     mouse->OnMouseDown(At(100, 100, MouseButton::Left));
     mouse->OnDblClick(At(100, 100));
     mouse->OnClick(At(100, 100));
     // Nothing under the mouse: the double click's selection stays as it was.
-    View()->State().selectedId = 7;
+    View()->State().Select(marked);
     EXPECT_FALSE(SelectObjectAt(*View(), 100, 100));
-    EXPECT_EQ(View()->State().selectedId, 7);
+    EXPECT_EQ(View()->State().SelectedObject(), marked);
     Callback();
     SelectElementAt(*View(), 100, 100);
     EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{-1, -1}}));
@@ -219,7 +224,7 @@ TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
     doc->MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
     mouse->OnMouseMove(At(x, y));
     EXPECT_EQ(e->X, ex + 300.0f);
-    View()->State().selectedId = -1;
+    View()->State().ClearSelection();
     mouse->OnMouseMove(At(x + 20, y));
     EXPECT_EQ(e->X, ex + 300.0f);
     mouse->OnMouseUp(At(x + 20, y, MouseButton::Left));
