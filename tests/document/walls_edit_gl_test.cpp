@@ -2,6 +2,7 @@
 // and inserted tiles of the walls that stay; band layout; the view mode.
 #include "tests/document/tiles_fixture.h"
 
+#include <functional>
 #include <limits>
 
 #include "view3d/CupboardHooks.h"
@@ -266,4 +267,65 @@ TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
     EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
     View()->State().Select(doc->floorObject);
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
+}
+
+// Whatever rebuilds a wall's mesh while one of its bands is selected, the
+// selection stays on that band of the wall's mesh of the moment (never on a
+// mesh that went, never by a picking id handed out again) and is no news to
+// the observers; where the wall's mesh goes before a new one is made (a wall
+// that cuts it, the wall deleted), the selection goes too and the observers
+// hear it once.
+TEST_F(WallsEdit, TheSelectionFollowsItsBandThroughEveryRebuildOrGoesAndSaysSo)
+{
+    FurnishedRoom();
+    struct Told : TViewStateObserver {
+        std::vector<std::pair<int, int>> calls;
+        void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+    } told;
+    TViewState& state = View()->State();
+    state.AddObserver(&told);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the wall rebuilt alone", [&] { doc->RebuildWallObject3D(Wall(0)); }, true},
+        {"the whole scene rebuilt", [&] { doc->RebuildScene(); }, true},
+        {"bands on every wall", [&] { doc->SetBandsOnAllWalls(1500, 100, 0.0f, 0.0f, 0.0f); }, true},
+        {"tile properties on every wall",
+         [&] { doc->ApplyTilePropertiesToAllWalls(1400, 80, 0, 0, 0, 2, 2, 2, 0, 0, 0); }, true},
+        {"a tile laid on the selected band", [&] { Lay(0, "SCIANA_PLYTKI", Tile("Blue")); }, true},
+        {"a wall added that cuts it",
+         [&] {
+             ASSERT_NE(doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false),
+                       nullptr);
+             doc->RebuildScene();
+         },
+         false},
+        {"the wall deleted",
+         [&] {
+             doc->DeleteWall(Wall(0));
+             doc->RebuildScene();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.Select(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"));
+        told.calls.clear();
+        c.run();
+        if (!c.kept) {
+            EXPECT_FALSE(state.HasSelection());
+            EXPECT_EQ(told.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
+            continue;
+        }
+        ASSERT_EQ(state.SelectedObject(), Mesh(0)) << "on the wall's mesh of the moment";
+        EXPECT_EQ(View()->FindObjectById(state.SelectedId()), Mesh(0));
+        ASSERT_GE(state.SelectedFace(), 0);
+        EXPECT_EQ(Mesh(0)->Layer(state.SelectedFace())->GetName(), "SCIANA_PLYTKI");
+        EXPECT_TRUE(told.calls.empty());
+        EXPECT_EQ(doc->GetSelectedWall(), Wall(0));
+    }
+    state.RemoveObserver(&told);
 }
