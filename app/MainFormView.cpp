@@ -166,8 +166,8 @@ bool TTessavoMainForm1::CreateRenderer() {
     if (!Document || !ViewPanel || !ViewPanel->ContextCreated()) return false;
     tessavo::gl::Surface& surface = ViewPanel->Surface();
     auto renderer = std::make_unique<TMyOpenGL>(surface, surface.width(), surface.height());
-    if (!renderer->contextReady) {
-        tessavo::platform::Trace("app", "3D view: " + renderer->contextError);
+    if (!renderer->ContextReady()) {
+        tessavo::platform::Trace("app", "3D view: " + renderer->ContextError());
         return false;
     }
     renderer->SetHost(this);
@@ -217,7 +217,7 @@ void TTessavoMainForm1::EnterEditingMode() {
     ViewPanel->update();
     if (view) {
         const QPoint origin = ViewPanel->mapToGlobal(QPoint(0, 0));
-        view->panelOrigin = TPoint{origin.x(), origin.y()};
+        view->SetPanelOrigin(TPoint{origin.x(), origin.y()});
     }
     // The surface panel follows what is selected in the view.
     if (TilesStarted()) TilesPanel->BindToView();

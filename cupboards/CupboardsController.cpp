@@ -18,7 +18,6 @@ using namespace tessavo::cupboards;
 
 namespace {
 
-constexpr int kPickingStep = 250;  // picking ids the view hands out per object
 
 }  // namespace
 
@@ -32,8 +31,8 @@ CupboardsController::~CupboardsController()
 {
     room_.reset();
     // The view must not draw or pick what goes now.
-    if (View && View->cupboardController == this)
-        View->cupboardController = nullptr;
+    if (View && View->GetCupboardHooks() == this)
+        View->SetCupboardHooks(nullptr);
     for (TObject3D* o : sceneObjects_) {
         if (View)
             View->State().ForgetObject(o);
@@ -58,7 +57,7 @@ CupboardsController::~CupboardsController()
 
 bool CupboardsController::ViewShowsDesign() const
 {
-    return View && View->State().InCupboardDesigner() && View->cupboardController == this;
+    return View && View->State().InCupboardDesigner() && View->GetCupboardHooks() == this;
 }
 
 void CupboardsController::BuildDefaultRoom()
@@ -78,8 +77,7 @@ void CupboardsController::BuildDefaultRoom()
     object->SetColor(245.0f, 250.0f, 255.0f);
     if (View) {
         // Picked like any scene object (the selection refuses it by its name).
-        object->PickingBase = View->nextPickingId;
-        View->nextPickingId += kPickingStep;
+        object->PickingBase = View->ReservePickingBase();
     }
     wall->Object3D = object;
     sceneObjects_.push_back(object);

@@ -38,7 +38,7 @@ Kamera PreviewCamera(const float centre[3], float d)
 
 QImage CupboardsController::RenderPreview()
 {
-    if (!ViewShowsDesign() || !View->contextReady)
+    if (!ViewShowsDesign() || !View->ContextReady())
         return {};
     document_.DeselectAll();
 

@@ -429,4 +429,9 @@ void TMyOpenGL::SetIsometricView(float x1, float y1, float z1, float x2, float y
                                    y2 * 0.001f, z2 * 0.001f);
 }
 
-void TMyOpenGL::CentreOnRoom(float /*offset*/) {}
+int TMyOpenGL::ReservePickingBase()
+{
+    const int base = nextPickingId;
+    nextPickingId += kPickingStep;
+    return base;
+}

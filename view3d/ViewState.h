@@ -1,5 +1,5 @@
 #pragma once
-// TViewState: what the 3D view shows and what is selected in it.
+// TViewState: what the 3D view shows, how, and what is selected in it.
 //
 // The project document owns one (TObjectsManager::viewState) and hands it to
 // the renderer, which draws from it: the scene mode, the selected object and
@@ -44,6 +44,13 @@ public:
     TViewState& operator=(const TViewState&) = delete;
 
     TSceneMode sceneMode = TSceneMode::Plan;
+    // How the view draws (the view band's switches and views); the renderer
+    // reads them at each frame and keeps no mode of its own.
+    bool isometricView = false;        // the orthographic camera shows a side view
+    bool litView = false;              // lighting view in progress; the ceiling is drawn
+    bool measuringLinesShown = false;  // wall dimension lines shown
+    bool shadowsOn = true;
+    bool mirrorFloor = true;
     // The view's own scene list: the meshes belong to the renderer that
     // registered them (TMyOpenGL::AddObject), which frees them.
     std::vector<TObject3D*> objects;
@@ -101,13 +108,18 @@ public:
     // being news to the observers.
     void Carry(TObject3D* object, int face);
 
-    // Mode, selection, scene list and room figures of another state move
+    // Modes, selection, scene list and room figures of another state move
     // here (the other keeps its observers and is left empty). Nobody is told.
     void TakeSceneFrom(TViewState& other)
     {
         if (&other == this)
             return;
         sceneMode = other.sceneMode;
+        isometricView = other.isometricView;
+        litView = other.litView;
+        measuringLinesShown = other.measuringLinesShown;
+        shadowsOn = other.shadowsOn;
+        mirrorFloor = other.mirrorFloor;
         selected = other.selected;
         selectedFace = other.selectedFace;
         objects = std::move(other.objects);
@@ -123,6 +135,11 @@ public:
     void ResetScene()
     {
         sceneMode = TSceneMode::Plan;
+        isometricView = false;
+        litView = false;
+        measuringLinesShown = false;
+        shadowsOn = true;
+        mirrorFloor = true;
         ClearSelection();
         objects.clear();
         RoomCentre = Punkt();

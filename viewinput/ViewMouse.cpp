@@ -111,7 +111,7 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
     } else if (p.leftButtonDown) {
         if (!p.dragArmed) {
             p.lastPoint = at;
-            if (!view->isometricView)
+            if (!view->State().isometricView)
                 camera.Rotate(static_cast<float>(last.x - e.x), static_cast<float>(last.y - e.y));
         } else {
             TElementEx* element = document.GetSelectedElement();
@@ -122,12 +122,12 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
                 // Shadows and the mirror are off while dragging (frames stay
                 // quick); the user's choice comes back with the release.
                 if (!effectsSaved) {
-                    savedShadows = view->shadowsOn;
-                    savedMirror = view->mirrorFloor;
+                    savedShadows = view->State().shadowsOn;
+                    savedMirror = view->State().mirrorFloor;
                     effectsSaved = true;
                 }
-                view->shadowsOn = false;
-                view->mirrorFloor = false;
+                view->State().shadowsOn = false;
+                view->State().mirrorFloor = false;
                 if (element->Object3D)
                     view->InvalidateObject(element->Object3D);
                 document.RebuildScene();
@@ -154,8 +154,8 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
         p.leftButtonDown = 0;
         p.dragArmed = 0;
         if (effectsSaved) {
-            view->shadowsOn = savedShadows;
-            view->mirrorFloor = savedMirror;
+            view->State().shadowsOn = savedShadows;
+            view->State().mirrorFloor = savedMirror;
             effectsSaved = false;
         }
         break;

@@ -175,7 +175,7 @@ void CupboardCommands::TabItem2Click()
     camera.UpdateUpVector();
     view->GetCamera() = camera;
     window_.HideIsometricPopup();
-    view->isometricView = false;
+    view->State().isometricView = false;
     document_.SetViewMode(TSceneMode::CupboardDesigner);
     document_.UpdatePlanOffsets();
     CupboardsController* designer = Designer();

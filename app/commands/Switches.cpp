@@ -32,9 +32,9 @@ void DisplaySwitches::onLightsOn() {
     window_.HideElementPopups();
     window_.ShowLightingControls();
     document_.litViewShown = true;
-    view->litView = true;  // the ceiling is part of the photo
+    view->State().litView = true;  // the ceiling is part of the photo
     view->RenderLitScene();
-    view->litView = false;
+    view->State().litView = false;
     window_.SetBusyCursor(false);
 }
 
@@ -59,7 +59,7 @@ float DisplaySwitches::StepReflectionFactor(float factor, bool up) {
 }
 
 void DisplaySwitches::MirroOnTheFloorModeExecute() {
-    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->mirrorFloor);
+    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->State().mirrorFloor);
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
@@ -90,8 +90,8 @@ void DisplaySwitches::onCameraAnimationClick() {
 void DisplaySwitches::ShowHideMeasuringLines() {
     TMyOpenGL* view = View();
     if (!view) return;
-    view->measuringLinesShown = !view->measuringLinesShown;
-    window_.ShowMeasuringLines(view->measuringLinesShown);
+    view->State().measuringLinesShown = !view->State().measuringLinesShown;
+    window_.ShowMeasuringLines(view->State().measuringLinesShown);
     view->Render(true, false);
 }
 

@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     doc.SetHost(&host);
     {
         auto view = std::make_unique<TMyOpenGL>(surface, kWidth, kHeight);
-        if (!view->contextReady) {
-            std::fprintf(stderr, "no GL context: %s\n", view->contextError.c_str());
+        if (!view->ContextReady()) {
+            std::fprintf(stderr, "no GL context: %s\n", view->ContextError().c_str());
             std::printf("verdict: could not measure (no GL context)\n");
             return 2;
         }

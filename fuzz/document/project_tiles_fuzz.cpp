@@ -122,7 +122,7 @@ World& TheWorld()
         w->surface = std::make_unique<tessavo::test::EglSurface>(*w->gl);
         w->doc = std::make_unique<TObjectsManager>();
         auto view = std::make_unique<TMyOpenGL>(*w->surface, 32, 32);
-        if (!view->contextReady)
+        if (!view->ContextReady())
             std::abort();
         w->doc->SetRenderer(std::move(view));
         w->doc->CreateViewRecord();

@@ -99,8 +99,8 @@ inline std::string Of(TTessavoMainForm1& window) {
     out << "plan = " << Exact(doc.planOffsetX) << "," << Exact(doc.planOffsetY) << " scale " << Exact(doc.planScale)
         << "\n";
     if (view) {
-        out << "view modes = isometric " << view->isometricView << " lit " << view->litView << " dimension lines "
-            << view->measuringLinesShown << " shadows " << view->shadowsOn << " mirror floor " << view->mirrorFloor
+        out << "view modes = isometric " << view->State().isometricView << " lit " << view->State().litView << " dimension lines "
+            << view->State().measuringLinesShown << " shadows " << view->State().shadowsOn << " mirror floor " << view->State().mirrorFloor
             << "\n";
         const Kamera& camera = view->GetCamera();
         out << "camera = eye " << PointText(camera.eye) << " direction " << PointText(camera.direction) << " up "

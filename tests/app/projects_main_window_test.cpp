@@ -389,14 +389,14 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     EXPECT_FALSE(window->ProjectsAndViews().WalkButton()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().AnimationButtons()->isVisible());
     QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
-    EXPECT_TRUE(View()->measuringLinesShown);
+    EXPECT_TRUE(View()->State().measuringLinesShown);
     Screenshot(*window, QStringLiteral("views_top"));
 
     // Turn left: side view 1.
     QTest::mouseClick(popup->Image(4), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_EQ(views.LastSideViewKind, 1);
-    EXPECT_TRUE(View()->isometricView);
+    EXPECT_TRUE(View()->State().isometricView);
     Screenshot(*window, QStringLiteral("views_side"));
 
     // The 3D tab: the default camera, the popup gone.

@@ -60,7 +60,7 @@ protected:
         InstallCupboardsFactory(&host);
         doc = std::make_unique<TObjectsManager>();
         auto view = std::make_unique<TMyOpenGL>(*surface, width, height);
-        ASSERT_TRUE(view->contextReady) << view->contextError;
+        ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
         auto db = std::make_unique<TElemBase>(nullptr);
@@ -166,7 +166,7 @@ TEST_F(DesignerGL, AnEmptyDesignAndAViewOfNoSizeDoNotHang)
     // Nothing can ever be inside a viewport of no size: the framing gives up.
     Place(Catalogue(0, 600, 560, 720), 4790, 0, 0);
     doc->RebuildScene();
-    doc->GetRenderer()->width = 0;
+    doc->GetRenderer()->Resize(0, doc->GetRenderer()->GetHeight());
     const Kamera before = doc->GetRenderer()->GetCamera();
     EXPECT_TRUE(designer->RenderPreview().isNull());
     EXPECT_EQ(doc->GetRenderer()->GetCamera().GetEye(), before.GetEye());

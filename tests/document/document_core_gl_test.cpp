@@ -163,7 +163,7 @@ TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
     FakeCupboards* designer = EnterCupboardMode();
     ASSERT_NE(designer, nullptr);
     EXPECT_EQ(doc->GetCupboards(), designer);
-    EXPECT_EQ(View()->cupboardController, designer);
+    EXPECT_EQ(View()->GetCupboardHooks(), designer);
     EXPECT_EQ(doc->GetCurrentElementList(), &designer->parts);
 
     TestElement* base = Catalogue("base", SlabModel("KORPUS", {"A"}, 600, 560, 720));

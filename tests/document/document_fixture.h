@@ -130,7 +130,7 @@ protected:
         doc = std::make_unique<TObjectsManager>();
         doc->SetHost(&host);
         auto view = std::make_unique<TMyOpenGL>(*surface, width_, height_);
-        ASSERT_TRUE(view->contextReady) << view->contextError;
+        ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
     }

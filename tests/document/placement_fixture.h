@@ -83,8 +83,7 @@ protected:
         doc->SetHost(&host);
         auto view = std::make_unique<TMyOpenGL>(surface, kWidth, kHeight);
         // The constructor stops before the size without a context.
-        view->width = kWidth;
-        view->height = kHeight;
+        view->Resize(kWidth, kHeight);
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
         doc->SeedRandom(1234);
