@@ -178,7 +178,7 @@ bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
 {
     TElementLista* list = GetCurrentElementList();
     if (!element || !list || !walls || !walls->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
-        Trunc(element->Elevation) > 0 || viewState.InCupboardDesigner())
+        Trunc(element->Elevation) > 0 || scene.State().InCupboardDesigner())
         return false;
     // The way into the room: of the element's two axes and their senses,
     // the one that leads from the wall onto the floor.
@@ -220,7 +220,7 @@ bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
 
 bool TObjectsManager::MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY)
 {
-    if (!element || viewState.InCupboardDesigner())
+    if (!element || scene.State().InCupboardDesigner())
         return false;
     const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
     if (!region.ok)
@@ -333,7 +333,7 @@ bool TObjectsManager::FindNoncollidingElementPositionWithWalls(TElementEx* eleme
     outY = y;
     if (!element)
         return false;
-    if (viewState.InCupboardDesigner()) {
+    if (scene.State().InCupboardDesigner()) {
         // The designer stands every part against its wall line.
         TObject3D* model = element->GetModel();
         const double depth = model ? model->NativeSize.y : 0.0;
@@ -403,7 +403,7 @@ bool TObjectsManager::PlaceElementWithCollisions(TElementEx* element, int x, int
     if (!withElements || !ok)
         return ok;
     const int cx = outX, cy = outY;
-    if (viewState.InCupboardDesigner()) {
+    if (scene.State().InCupboardDesigner()) {
         SnapToCupboardEdges(element, cx, cy, outX, outY);
         if (CollidesWithOtherElements(element, cx, cy))
             ok = MoveElementAndCollideWithOtherElements(element, cx, cy, outX, outY);

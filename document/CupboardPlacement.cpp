@@ -94,7 +94,7 @@ bool TObjectsManager::OverlapsCupboardInHeight(TElementEx* element)
 
 bool TObjectsManager::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
+    if (!scene.State().InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const int count = part->SizeZ > 0.0f ? Trunc(baseCupboard->SizeZ / part->SizeZ) : 0;
     const double gap = count == 4 ? 13.0 : 6.0;
@@ -110,7 +110,7 @@ bool TObjectsManager::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* p
 
 bool TObjectsManager::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
+    if (!scene.State().InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const double reference = part->Elevation + part->SizeZ / 2.0;
     // Low drawers take the slots of a 163 high one.
@@ -129,7 +129,7 @@ bool TObjectsManager::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* p
 
 bool TObjectsManager::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
+    if (!scene.State().InCupboardDesigner() || !baseCupboard || !part)
         return true;
     if (!(baseCupboard->SizeZ > 180.0f))
         part->X += 10.0f;
@@ -144,7 +144,7 @@ bool TObjectsManager::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* p
 
 bool TObjectsManager::SnapCupboardElevation(TElementEx* element)
 {
-    if (!viewState.InCupboardDesigner() || !element)
+    if (!scene.State().InCupboardDesigner() || !element)
         return true;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -224,7 +224,7 @@ bool TObjectsManager::SnapCupboardElevation(TElementEx* element)
 
 bool TObjectsManager::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y, int& /*outX*/, int& outY)
 {
-    if (!viewState.InCupboardDesigner() || !element)
+    if (!scene.State().InCupboardDesigner() || !element)
         return true;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -263,7 +263,7 @@ bool TObjectsManager::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y,
 
 void TObjectsManager::RemoveDuplicateCupboards()
 {
-    if (!viewState.InCupboardDesigner())
+    if (!scene.State().InCupboardDesigner())
         return;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -283,7 +283,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
             if (std::abs(Trunc(p->X - q->X)) < 2 && std::abs(Trunc(p->Y - q->Y)) < 2 &&
                 std::abs(Trunc(p->Elevation - q->Elevation)) < 2) {
                 DeleteElement(q);
-                viewState.ClearSelection();
+                scene.State().ClearSelection();
                 break;
             }
         }
@@ -295,7 +295,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
 bool TObjectsManager::CupboardFrontsOverlap(TElementEx* element, int x, int y)
 {
     (void)x;
-    if (!viewState.InCupboardDesigner() || !element || CodeOf(element) != 0)
+    if (!scene.State().InCupboardDesigner() || !element || CodeOf(element) != 0)
         return false;
     TElementLista* list = GetCurrentElementList();
     if (!list)

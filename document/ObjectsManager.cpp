@@ -48,11 +48,6 @@ std::string Trimmed(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
-bool InList(const std::vector<TObject3D*>& list, const TObject3D* o)
-{
-    return std::find(list.begin(), list.end(), o) != list.end();
-}
-
 }  // namespace
 
 // ---- lifetime ----
@@ -64,7 +59,7 @@ TObjectsManager::TObjectsManager()
     // test collisions by the cupboard designer's rules in its mode.
     TElementEx::SetServices(TPlacedElementServices{
         [this] { return static_cast<double>(GetWallsScale()); },
-        [this] { return viewState.InCupboardDesigner(); },
+        [this] { return scene.State().InCupboardDesigner(); },
     });
 }
 
@@ -75,19 +70,17 @@ TObjectsManager::~TObjectsManager()
     for (TElement* e : elements->Items())
         if (TElementEx* p = Placed(e))
             DestroyElementObject3D(p);
-    if (openGL) {
-        openGL->SetDocument(nullptr);
-        openGL->SetCupboardHooks(nullptr);
-        if (viewState.InCupboardDesigner())
-            viewState.sceneMode = TSceneMode::Plan;
+    if (scene.Renderer()) {
+        scene.Renderer()->SetDocument(nullptr);
+        scene.Renderer()->SetCupboardHooks(nullptr);
+        if (scene.State().InCupboardDesigner())
+            scene.State().sceneMode = TSceneMode::Plan;
     }
     // The designer frees its own parts and scene; it goes before the renderer
     // it was given.
     cupboards.reset();
     viewRecord.reset();
-    openGL.reset();
-    floorObject = nullptr;
-    ceilingObject = nullptr;
+    scene.SetRenderer(nullptr);
     walls.reset();
     for (TElement* e : elements->Items())
         delete e;
@@ -100,9 +93,9 @@ TObjectsManager::~TObjectsManager()
 
 bool TObjectsManager::HoldsRendererScene() const
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return false;
-    if (floorObject || ceilingObject || cupboards || !viewState.objects.empty())
+    if (scene.Floor() || scene.Ceiling() || cupboards || !scene.State().objects.empty())
         return true;
     if (walls)
         for (const TWallSegment* s : walls->Segments)
@@ -118,21 +111,13 @@ bool TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
                                           : "renderer not dropped: a scene is built on it");
         return false;
     }
-    if (openGL) {
-        openGL->SetDocument(nullptr);
-        // Its meshes go with it (they are in the view state's scene list).
-        openGL.reset();
-    }
-    // A view shows nothing before it is given something; without a view the
-    // state stays so (the document writes mode and scene only with one).
-    viewState.ResetScene();
-    openGL = std::move(renderer);
-    if (openGL) {
-        // What the renderer showed so far moves into the document's state.
-        openGL->SetViewState(&viewState);
-        openGL->SetDocument(this);
+    if (scene.Renderer())
+        scene.Renderer()->SetDocument(nullptr);
+    scene.SetRenderer(std::move(renderer));
+    if (scene.Renderer()) {
+        scene.Renderer()->SetDocument(this);
         if (cupboards)
-            openGL->SetCupboardHooks(cupboards->ViewHooks());
+            scene.Renderer()->SetCupboardHooks(cupboards->ViewHooks());
     }
     return true;
 }
@@ -150,17 +135,17 @@ void TObjectsManager::SetCupboardsFactory(CupboardsFactory factory)
 
 TDocumentCupboardHooks* TObjectsManager::EnsureCupboards()
 {
-    if (!cupboards && openGL && cupboardsFactory()) {
-        cupboards = cupboardsFactory()(*this, *openGL);
+    if (!cupboards && scene.Renderer() && cupboardsFactory()) {
+        cupboards = cupboardsFactory()(*this, *scene.Renderer());
         if (cupboards)
-            openGL->SetCupboardHooks(cupboards->ViewHooks());
+            scene.Renderer()->SetCupboardHooks(cupboards->ViewHooks());
     }
     return cupboards.get();
 }
 
 bool TObjectsManager::InCupboardMode() const
 {
-    return viewState.InCupboardDesigner() && cupboards;
+    return scene.State().InCupboardDesigner() && cupboards;
 }
 
 void TObjectsManager::ClearProject()
@@ -169,11 +154,7 @@ void TObjectsManager::ClearProject()
         for (TWallSegment* s : walls->Segments) {
             if (!s || !s->Object3D)
                 continue;
-            if (!openGL || !openGL->DeleteObject(s->Object3D))
-                if (!openGL || !InList(viewState.objects, s->Object3D)) {
-                    viewState.ForgetObject(s->Object3D);
-                    delete s->Object3D;
-                }
+            scene.Drop(s->Object3D);
             s->Object3D = nullptr;
             s->Built3DObject = nullptr;
         }
@@ -186,12 +167,7 @@ void TObjectsManager::ClearProject()
             ForgetRelations(p);
         }
     }
-    if (openGL) {
-        openGL->ClearScene();
-        floorObject = nullptr;
-        ceilingObject = nullptr;
-    }
-    tessellatedPolygons.clear();
+    scene.Clear();
     // The laid tiles and the inserts are recorded under the walls, their
     // grids and the floor layers, which go now: a later room must not find
     // them under a reused address.
@@ -207,7 +183,6 @@ void TObjectsManager::ClearProject()
         delete e;
     }
     objectTextures->Clear();
-    sceneBuilt = false;
     // The floor mirror's factor belongs to the project that goes.
     ResetReflectionFactor();
 }
@@ -305,14 +280,14 @@ void TObjectsManager::ReleaseUnusedCatalogueModels()
     std::unique_ptr<TElementLista> all = FindElements("*", "*");
     if (!all)
         return;
-    const std::vector<TObject3D*>* scene = openGL ? &openGL->GetObjects() : nullptr;
+    const std::vector<TObject3D*>* shown = scene.Renderer() ? &scene.Renderer()->GetObjects() : nullptr;
     for (TElement* e : all->Items()) {
         if (!e || !e->HasModel())
             continue;
         bool inUse = false;
-        if (scene) {
+        if (shown) {
             const TObject3D* model = e->GetModel();
-            for (const TObject3D* o : *scene)
+            for (const TObject3D* o : *shown)
                 if (o && model && tessavo::platform::EqualsAsciiNoCase(o->Name, model->Name)) {
                     inUse = true;
                     break;
@@ -457,7 +432,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         delete element;
         SetModified(true);
     }
-    viewState.ClearSelection();
+    scene.State().ClearSelection();
     ComputeCupboardRelations();
     return wasListed;
 }
@@ -492,18 +467,7 @@ void TObjectsManager::DestroyElementObject3D(TElementEx* element)
         return;
     TObject3D* mesh = element->Object3D;
     element->Object3D = nullptr;
-    if (openGL) {
-        if (openGL->DeleteObject(mesh))
-            return;
-        // In the scene of the other mode: that scene still owns it.
-        if (InList(viewState.objects, mesh))
-            return;
-        if (cupboards && cupboards->ViewHooks() && InList(cupboards->ViewHooks()->SceneObjects(), mesh))
-            return;
-    }
-    viewState.ForgetObject(mesh);
-    mesh->Clear();
-    delete mesh;
+    scene.Drop(mesh);
 }
 
 void TObjectsManager::ForgetRelations(TElementEx* element)
@@ -578,8 +542,8 @@ void TObjectsManager::DeselectAll()
             if (TElementEx* p = Placed(e))
                 p->Selected = 0;
     // Without a view there is no scene to select in, and no one to tell.
-    if (openGL)
-        viewState.Deselect();
+    if (scene.Renderer())
+        scene.State().Deselect();
     if (host) {
         host->SetStatusHint(252);
         host->DisableSelectionCommands();
@@ -591,7 +555,7 @@ void TObjectsManager::SetSelected(TElementEx* element)
     if (!element)
         return;
     element->Selected = 1;
-    viewState.Select(element->Object3D, -1);
+    scene.State().Select(element->Object3D, -1);
 }
 
 // ---- view and coordinates ----
@@ -612,13 +576,13 @@ void TObjectsManager::FitViewToWalls()
 void TObjectsManager::RequestRepaint()
 {
     // The host paints the view when it next can; requests before that are one frame.
-    if (openGL && host)
+    if (scene.Renderer() && host)
         host->RequestRepaint();
 }
 
 bool TObjectsManager::InSceneList(const TObject3D* mesh) const
 {
-    return std::find(viewState.objects.begin(), viewState.objects.end(), mesh) != viewState.objects.end();
+    return scene.InSceneList(mesh);
 }
 
 Punkt TObjectsManager::PlanToWorldPoint(float px, float py)
@@ -636,13 +600,7 @@ void TObjectsManager::WorldToPlanPoint(const Punkt& p, float& px, float& py) con
 
 int TObjectsManager::FirstPickingBase() const
 {
-    if (!openGL)
-        return -1;
-    int lowest = -1;
-    for (const TObject3D* o : openGL->GetObjects())
-        if (o && (lowest < 0 || o->PickingBase < lowest))
-            lowest = o->PickingBase;
-    return lowest;
+    return scene.FirstPickingBase();
 }
 
 // ---- footprints for the view's overlays ----

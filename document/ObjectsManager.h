@@ -59,6 +59,7 @@
 #include "document/ColorSchemeDownload.h"
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
+#include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
@@ -156,7 +157,11 @@ public:
     // True while the document holds meshes of its renderer's scene or the
     // cupboard designer made on it.
     bool HoldsRendererScene() const;
-    TMyOpenGL* GetRenderer() const { return openGL.get(); }
+    TMyOpenGL* GetRenderer() const { return scene.Renderer(); }
+    // What the document shows in the 3D view: the renderer, the view state,
+    // the floor's and ceiling's meshes (document/DocumentScene.h).
+    TDocumentScene& Scene() { return scene; }
+    const TDocumentScene& Scene() const { return scene; }
     void SetHost(TDocumentHost* host) { this->host = host; }
     TDocumentHost* GetHost() const { return host; }
     // Made by the main window when the 3D view is first set up.
@@ -311,7 +316,7 @@ public:
     // The centre and the floor area into the renderer (the new-project command).
     void ComputeRoomCentreAndFloorArea();
     // Texture failures of the last rebuild (empty when all went well).
-    const std::vector<std::string>& TextureFailures() const { return textureFailures; }
+    const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
 
     // ======== wall zones (WallZones.cpp) ========
     void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
@@ -483,7 +488,7 @@ public:
     void SeedRandom(std::uint32_t seed) { random.seed(seed); }
 
     // ======== what the 3D view asks (TViewDocument) ========
-    void ClearLitViewShown() override { litViewShown = false; }
+    void ClearLitViewShown() override { scene.SetLitViewShown(false); }
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
@@ -496,22 +501,15 @@ public:
     float planOffsetY = 0.0f;
     float planScale = 1.0f;
     RelatedElements relatedElements;
-    TObject3D* floorObject = nullptr;                // in the renderer's scene
-    TObject3D* ceilingObject = nullptr;              // in the renderer's scene
     std::unique_ptr<TVirtualGridCreator> gridCreator;
-    bool sceneBuilt = false;
     bool modified = false;
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
     ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
-    // What the view shows (scene mode, selection, scene list, room figures):
-    // the document's, drawn by the renderer it is handed to. Declared before
-    // the renderer, which reads it until it goes.
-    TViewState viewState;
-    std::unique_ptr<TMyOpenGL> openGL;
-    bool litViewShown = false;
+    // The renderer, what it draws from and the floor's and ceiling's meshes.
+    TDocumentScene scene;
     std::vector<std::unique_ptr<ColorScheme>> colorSchemes;
     bool collisionMode = true;
     bool acceptDatabaseMismatch = false;
@@ -572,10 +570,6 @@ private:
 
     TDocumentHost* host = nullptr;
     std::mt19937 random{0x7E55A70u};
-    std::vector<std::string> textureFailures;
-    bool inRebuild = false;
-    // What the floor and ceiling were last tessellated from.
-    std::vector<std::vector<Point3>> tessellatedPolygons;
     std::unique_ptr<TCategoryList> categoryList;
 
     // ---- tiles, wall editing, colour schemes ----

@@ -84,23 +84,23 @@ TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D* mesh, TObject3DLay
         *record = found;
     if (!found || !wantTexture || !tile)
         return nullptr;
-    return TextureForKey(tile, openGL ? openGL->GetTextureManager() : nullptr, found);
+    return TextureForKey(tile, scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr, found);
 }
 
 TTileAndTextureParameters* TObjectsManager::GetFloorLayerTile(int index)
 {
-    if (!floorObject || index < 0 || index >= floorObject->LayerCount())
+    if (!scene.Floor() || index < 0 || index >= scene.Floor()->LayerCount())
         return nullptr;
-    TObject3DLayer* layer = floorObject->Layer(index);
+    TObject3DLayer* layer = scene.Floor()->Layer(index);
     return LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName());
 }
 
 int TObjectsManager::GetFloorTileKind()
 {
-    if (!floorObject)
+    if (!scene.Floor())
         return 2;
     int kind = 2;
-    for (TObject3DLayer* layer : floorObject->Layers) {
+    for (TObject3DLayer* layer : scene.Floor()->Layers) {
         if (LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName())) {
             kind = 1;
             continue;
@@ -133,7 +133,7 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
         return false;
     TTileLayer3DList* list = GetTileLayer3DList();
     TTileObject3DLayerManager* bindings = LayerRegister();
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     bool attached = false;
     for (TWallSegment* w : walls->Segments) {
         if (!w || (wall && w != wall) || !w->Object3D)
@@ -194,8 +194,8 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                 insert = next;
             }
         }
-        if (openGL)
-            openGL->InvalidateObject(mesh);
+        if (scene.Renderer())
+            scene.Renderer()->InvalidateObject(mesh);
     }
     return attached;
 }
@@ -223,7 +223,7 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
     TObject3DLayer* zone = mesh->Layer(zoneIndex);
     const int position = walls->IndexOfSegment(wall);
     TTileLayer3DList* list = GetTileLayer3DList();
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const TVirtualGridInsertAdapter cells(grid);
     TTile* tile = nullptr;
     for (TLoadedTileTextureListItem* item = FindNextListedInsert(nullptr, position, zoneKey, &tile); item;
@@ -274,6 +274,6 @@ void TObjectsManager::DeleteWallTileLayer(TWallSegment* wall, int layerIndex)
     mesh->RemoveLayer(layer, false);
     list->RemoveObject3DLayer(layer);
     SetModified(true);
-    if (openGL)
-        openGL->InvalidateObject(mesh);
+    if (scene.Renderer())
+        scene.Renderer()->InvalidateObject(mesh);
 }

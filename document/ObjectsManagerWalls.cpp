@@ -123,12 +123,12 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
     wall->Object3D = nullptr;
     if (wall->Built3DObject == mesh)
         wall->Built3DObject = nullptr;
-    if (openGL && openGL->DeleteObject(mesh))
+    if (scene.Renderer() && scene.Renderer()->DeleteObject(mesh))
         return;
     // Not in the current scene list: free it unless the room's list (kept
     // while the cupboard designer shows its own) still holds it.
-    if (!openGL || !InSceneList(mesh)) {
-        viewState.ForgetObject(mesh);
+    if (!scene.Renderer() || !InSceneList(mesh)) {
+        scene.State().ForgetObject(mesh);
         delete mesh;
     }
 }
@@ -193,10 +193,10 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
 
 TWallSegment* TObjectsManager::GetSelectedWall()
 {
-    if (!openGL || viewState.SelectedId() == -1 || !walls)
+    if (!scene.Renderer() || scene.State().SelectedId() == -1 || !walls)
         return nullptr;
     for (TWallSegment* s : walls->Segments)
-        if (s && s->Object3D && s->Object3D->PickingBase == viewState.SelectedId())
+        if (s && s->Object3D && s->Object3D->PickingBase == scene.State().SelectedId())
             return s;
     return nullptr;
 }
@@ -282,14 +282,14 @@ void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, 
 void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                          float angle2)
 {
-    if (!openGL || !walls)
+    if (!scene.Renderer() || !walls)
         return;
     float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
     float decor = static_cast<float>(decorHeight);
     // The walls that show in the scene, each once; the rebuild below makes
     // every wall mesh again, so no wall is rebuilt on its own first.
     std::vector<TWallSegment*> changed;
-    for (TObject3D* object : openGL->GetObjects()) {
+    for (TObject3D* object : scene.Renderer()->GetObjects()) {
         if (!IsWallMesh(object))
             continue;
         TWallSegment* wall = FindWallByObject3D(object);
@@ -298,7 +298,7 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
     }
     for (TWallSegment* wall : changed)
         SetWallBands(wall, &bottom, &decor, TruncToInt32(angle0), TruncToInt32(angle1), TruncToInt32(angle2));
-    openGL->InvalidateAllObjects();
+    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }
@@ -323,7 +323,7 @@ void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 
 void TObjectsManager::ApplyCurrentColorScheme()
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return;
     if (ColorScheme* s = currentColorScheme) {
         SetBandsOnAllWalls(s->bottomBandHeight, s->decorBandHeight, 0.0f, 0.0f, 0.0f);
@@ -335,9 +335,9 @@ void TObjectsManager::ApplyCurrentColorScheme()
             {"SCIANA_DECOR", &s->decorMaterial},
             {"SCIANA_KOLOR", &s->topMaterial},
         };
-        TTextureManager* textures = openGL->GetTextureManager();
-        for (int i = 0; i < openGL->GetSceneObjectCount(); ++i) {
-            TObject3D* object = openGL->GetObject(i);
+        TTextureManager* textures = scene.Renderer()->GetTextureManager();
+        for (int i = 0; i < scene.Renderer()->GetSceneObjectCount(); ++i) {
+            TObject3D* object = scene.Renderer()->GetObject(i);
             if (!object)
                 continue;
             if (object->Name == view3d::kWallName) {
@@ -363,7 +363,7 @@ void TObjectsManager::ApplyCurrentColorScheme()
             }
         }
     }
-    openGL->InvalidateAllObjects();
+    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }
@@ -382,7 +382,7 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
     SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
     // The materials go onto the zones of the wall's mesh, from which every
     // rebuild carries them over; a new wall gets its mesh now.
-    if (!wall->Object3D && openGL)
+    if (!wall->Object3D && scene.Renderer())
         RebuildWallObject3D(wall);
     TObject3D* mesh = wall->Object3D;
     if (!mesh || mesh->Name != view3d::kWallName)
@@ -405,16 +405,16 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
 
 void TObjectsManager::SetViewMode(TSceneMode mode)
 {
-    if (openGL) {
+    if (scene.Renderer()) {
         if (mode == TSceneMode::CupboardDesigner)
             EnsureCupboards();
-        viewState.sceneMode = mode;
+        scene.State().sceneMode = mode;
         // The scene is rebuilt in the plan space of the room now shown: the
         // designer's room and the tiled room have offsets of their own, and
         // walls built with the other's would lose their openings and their
         // tile layout until the next rebuild.
         UpdatePlanOffsets();
-        openGL->InvalidateAllObjects();
+        scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
         RequestRepaint();
     }

@@ -101,9 +101,9 @@ placement::TViewFrame TObjectsManager::CurrentViewFrame() const
 {
     if (viewFrameOverride)
         return *viewFrameOverride;
-    if (!openGL)
+    if (!scene.Renderer())
         return {};
-    return placement::FrameOf(*openGL);
+    return placement::FrameOf(*scene.Renderer());
 }
 
 void TObjectsManager::SetViewFrame(const placement::TViewFrame* frame)
@@ -179,7 +179,7 @@ bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
         if (!s)
             continue;
         const Plaszczyzna front = FrontPlane(*s);
-        const bool facing = openGL && openGL->IsWallFacingCamera(s->Built3DObject);
+        const bool facing = scene.Renderer() && scene.Renderer()->IsWallFacingCamera(s->Built3DObject);
         if (!nearVertical && facing) {
             tryFace(front, SideOne(*s), *s);
             if (s->SplitFlag)
@@ -299,7 +299,7 @@ bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py
 {
     if (!element)
         return false;
-    if (viewState.InCupboardDesigner()) {
+    if (scene.State().InCupboardDesigner()) {
         element->SetAngle(270.0f);
         return true;
     }
@@ -418,13 +418,13 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     // 1. The scene point under the mouse.
     Punkt p;
     bool picked = false;
-    if (surfaceMounted && openGL) {
+    if (surfaceMounted && scene.Renderer()) {
         // On whatever surface is under the mouse: the floor, a wall or another element.
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
         const int ownBase = element->Object3D ? element->Object3D->PickingBase : -1;
-        const bool found = openGL->FindObject(x, y, ownBase, &q, &face, &id);
-        const bool onFloor = id < 0 || id == FirstPickingBase() || (floorObject && id == floorObject->PickingBase);
+        const bool found = scene.Renderer()->FindObject(x, y, ownBase, &q, &face, &id);
+        const bool onFloor = id < 0 || id == FirstPickingBase() || (scene.Floor() && id == scene.Floor()->PickingBase);
         if (onFloor || !found || q.IsNaN()) {
             if (!PickFloorPoint(x, y, p))
                 return false;
@@ -477,11 +477,11 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     if (IsCupboardPartCode(code)) {
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
-        if (!openGL || !openGL->FindObject(x, y, 0, &q, &face, &id))
+        if (!scene.Renderer() || !scene.Renderer()->FindObject(x, y, 0, &q, &face, &id))
             return false;
         if (q.IsNaN())
             q = Punkt();
-        TElementEx* target = FindElementByObject3D(openGL->FindObjectById(id));
+        TElementEx* target = FindElementByObject3D(scene.Renderer()->FindObjectById(id));
         if (!target || target == element)
             return false;
         return PlaceCupboardPart(element, target, q, py);
@@ -513,7 +513,7 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
 
     // 5. Elements on a surface take its height.
     if (surfaceMounted && moved) {
-        if (!viewState.InCupboardDesigner()) {
+        if (!scene.State().InCupboardDesigner()) {
             element->Elevation = static_cast<float>(1000.0 * p.z);
         } else {
             const float former = element->Elevation;
@@ -531,8 +531,8 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
         if (IsInWallKind(kind)) {
             AssignElementToWalls(element);
             if (draggedElement) {
-                if (openGL)
-                    openGL->InvalidateAllObjects();
+                if (scene.Renderer())
+                    scene.Renderer()->InvalidateAllObjects();
                 RebuildScene();
             }
         }

@@ -282,8 +282,8 @@ bool TObjectsManager::SaveProject(TStream* stream)
         {
             Patch count(s);
             std::int64_t n = 0;
-            for (int i = 0; floorObject && i < floorObject->LayerCount(); ++i) {
-                const TObject3DLayer* layer = floorObject->Layer(i);
+            for (int i = 0; scene.Floor() && i < scene.Floor()->LayerCount(); ++i) {
+                const TObject3DLayer* layer = scene.Floor()->Layer(i);
                 const std::string file = layer->GetTextureFileName();
                 if (file.empty())
                     continue;
@@ -309,8 +309,8 @@ bool TObjectsManager::SaveProject(TStream* stream)
                 {
                     Patch count(s);
                     std::int64_t n = 0;
-                    for (int i = 0; floorObject && i < floorObject->LayerCount(); ++i) {
-                        TObject3DLayer* layer = floorObject->Layer(i);
+                    for (int i = 0; scene.Floor() && i < scene.Floor()->LayerCount(); ++i) {
+                        TObject3DLayer* layer = scene.Floor()->Layer(i);
                         const TTileAndTextureParameters* bound =
                             bindings->GetLayerTileAndTexture(layer, layer->GetName());
                         if (!bound || !bound->Tile)
@@ -413,15 +413,15 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
 
 bool TObjectsManager::SaveProjectToFile(const std::filesystem::path& file)
 {
-    if (!sceneBuilt && openGL) {
+    if (!scene.Built() && scene.Renderer()) {
         RebuildScene();
-        openGL->InvalidateAllObjects();
+        scene.Renderer()->InvalidateAllObjects();
     }
     // The gallery shows the room as the view shows it now.
     TViewJpeg* given = thumbnail;
     std::unique_ptr<TViewJpeg> picture;
-    if (!thumbnail && openGL) {
-        picture = openGL->CaptureJpeg();
+    if (!thumbnail && scene.Renderer()) {
+        picture = scene.Renderer()->CaptureJpeg();
         thumbnail = picture.get();
     }
     TMemoryStream bytes;
@@ -658,17 +658,17 @@ int TObjectsManager::LoadProject(TStream* stream)
         }
     }
 
-    sceneBuilt = false;
-    if (openGL) {
-        openGL->InvalidateAllObjects();
+    scene.SetBuilt(false);
+    if (scene.Renderer()) {
+        scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
         TTileObject3DLayerManager* bindings = LayerRegister();
         for (const Kept& k : keptFloor) {
-            const int layer = floorObject ? floorObject->FindLayerByName(k.layer) : -1;
+            const int layer = scene.Floor() ? scene.Floor()->FindLayerByName(k.layer) : -1;
             const TTileAndTextureParameters* bound =
-                layer >= 0 ? bindings->GetLayerTileAndTexture(floorObject->Layer(layer), k.layer) : nullptr;
+                layer >= 0 ? bindings->GetLayerTileAndTexture(scene.Floor()->Layer(layer), k.layer) : nullptr;
             if (!bound || !bound->Tile)
                 ++report.FloorTilesNotLaid;
         }

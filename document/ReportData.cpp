@@ -88,13 +88,13 @@ void TObjectsManager::MakeTilesReport()
     report->Clear();
     TTileObject3DLayerManager* bindings = LayerRegister();
 
-    if (floorObject) {
-        for (int i = 0; i < floorObject->LayerCount(); ++i) {
-            TObject3DLayer* layer = floorObject->Layer(i);
+    if (scene.Floor()) {
+        for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+            TObject3DLayer* layer = scene.Floor()->Layer(i);
             const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(layer, layer->GetName());
             if (!bound || !bound->Tile)
                 continue;
-            const double area = FloorLayerArea(floorObject, walls.get(), i);
+            const double area = FloorLayerArea(scene.Floor(), walls.get(), i);
             if (area > 0.001)
                 report->Add(bound->Tile, area, PiecesForArea(area, bound->Tile));
         }
@@ -159,14 +159,14 @@ std::vector<TTexturesReport> TObjectsManager::MakeTexturesReport()
         return r;
     };
 
-    if (floorObject) {
-        for (int i = 0; i < floorObject->LayerCount(); ++i) {
-            TObject3DLayer* layer = floorObject->Layer(i);
+    if (scene.Floor()) {
+        for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+            TObject3DLayer* layer = scene.Floor()->Layer(i);
             if (layer->GetTextureFileName().empty())
                 continue;
-            const double area = FloorLayerArea(floorObject, walls.get(), i);
+            const double area = FloorLayerArea(scene.Floor(), walls.get(), i);
             if (area > 0.01)
-                rows.push_back(row(layer, floorObject->Name, 0, area));
+                rows.push_back(row(layer, scene.Floor()->Name, 0, area));
         }
     }
     for (TWallSegment* wall : walls ? walls->Segments : std::vector<TWallSegment*>{}) {

@@ -89,17 +89,17 @@ bool TileGridFor(const TObject3D* model)
 // ---- the selection through a rebuild ----
 
 TObjectsManager::SelectionKeeper::SelectionKeeper(TObjectsManager& document)
-    : document(document), hold(document.viewState)
+    : document(document), hold(document.Scene().State())
 {
-    TViewState& state = document.viewState;
+    TViewState& state = document.Scene().State();
     mesh = state.SelectedObject();
     if (!mesh)
         return;
     face = state.SelectedFace();
     if (face >= 0 && face < mesh->LayerCount())
         layerName = mesh->Layer(face)->GetName();
-    floor = mesh == document.floorObject;
-    ceiling = mesh == document.ceilingObject;
+    floor = mesh == document.Scene().Floor();
+    ceiling = mesh == document.Scene().Ceiling();
     if (!floor && !ceiling) {
         wall = document.FindWallByObject3D(mesh);
         if (!wall)
@@ -111,12 +111,12 @@ TObjectsManager::SelectionKeeper::~SelectionKeeper()
 {
     if (!mesh)
         return;
-    TViewState& state = document.viewState;
+    TViewState& state = document.Scene().State();
     TObject3D* now = nullptr;
     if (floor) {
-        now = document.floorObject;
+        now = document.Scene().Floor();
     } else if (ceiling) {
-        now = document.ceilingObject;
+        now = document.Scene().Ceiling();
     } else if (wall) {
         const TWalls* w = document.walls.get();
         if (w && std::find(w->Segments.begin(), w->Segments.end(), wall) != w->Segments.end())
@@ -129,8 +129,8 @@ TObjectsManager::SelectionKeeper::~SelectionKeeper()
         now = mesh;  // a mesh of no wall or element that is still there
     }
     if (now && !document.InSceneList(now) &&
-        !(document.openGL && std::find(document.openGL->GetObjects().begin(), document.openGL->GetObjects().end(),
-                                       now) != document.openGL->GetObjects().end()))
+        !(document.scene.Renderer() && std::find(document.scene.Renderer()->GetObjects().begin(), document.scene.Renderer()->GetObjects().end(),
+                                       now) != document.scene.Renderer()->GetObjects().end()))
         now = nullptr;  // not drawn, so not selectable
     int nowFace = -1;
     if (now && face >= 0) {
@@ -148,13 +148,12 @@ TObjectsManager::SelectionKeeper::~SelectionKeeper()
 
 void TObjectsManager::NoteTextureFailure(const std::string& what)
 {
-    // One entry per texture, however many surfaces wanted it.
-    if (std::find(textureFailures.begin(), textureFailures.end(), what) == textureFailures.end())
-        textureFailures.push_back(what);
+    scene.NoteTextureFailure(what);
 }
 
 void TObjectsManager::ReportTextureFailures()
 {
+    const std::vector<std::string>& textureFailures = scene.TextureFailures();
     if (textureFailures.empty())
         return;
     std::string line = std::to_string(textureFailures.size()) +
@@ -188,22 +187,22 @@ int TObjectsManager::GetTextureByName(TTextureManager* manager, const std::strin
 
 void TObjectsManager::RebuildScene()
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return;
     const SelectionKeeper keeper(*this);
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.
-    const bool outermost = !inRebuild;
+    const bool outermost = !scene.InRebuild();
     if (outermost)
-        textureFailures.clear();
-    inRebuild = true;
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
 
     if (elementBase)
         elementBase->GetTexturesForFloor(objectTextures.get());
     profiler.Stop("BazaElementow->GetTexturesForFloor");
 
-    const bool designer = viewState.InCupboardDesigner();
+    const bool designer = scene.State().InCupboardDesigner();
     if (!designer) {
         BuildWallTilesList(-1, true);
         GetWalls(nullptr);
@@ -219,12 +218,12 @@ void TObjectsManager::RebuildScene()
     CreateWalls3D();
     profiler.Stop("CreateWalls3D");
 
-    openGL->IndexObjectsByPosition();
-    sceneBuilt = true;
+    scene.Renderer()->IndexObjectsByPosition();
+    scene.SetBuilt(true);
     if (usedTiles)
         usedTiles->Clear();
 
-    inRebuild = !outermost;
+    scene.SetRebuilding(!outermost);
     if (outermost)
         ReportTextureFailures();
 }
@@ -236,18 +235,18 @@ void TObjectsManager::RebuildFloorAndCeiling()
     const float height = w ? w->DefaultHeight : 0.0f;
     // The floor polygons the meshes were last made from: a change of shape
     // tessellates again as a change of count does.
-    const bool reshaped = w && !SamePolygons(w->FloorPolygons, tessellatedPolygons);
+    const bool reshaped = w && !SamePolygons(w->FloorPolygons, scene.TessellatedFrom());
 
-    if (!ceilingObject) {
-        ceilingObject = new TObject3D();
-        ceilingObject->Name = std::string(view3d::kCeilingName);
-        openGL->AddObject(ceilingObject);
+    if (!scene.Ceiling()) {
+        scene.SetCeiling(new TObject3D());
+        scene.Ceiling()->Name = std::string(view3d::kCeilingName);
+        scene.Renderer()->AddObject(scene.Ceiling());
     }
-    if (ceilingObject->LayerCount() != n || reshaped) {
-        ceilingObject->ClearLayers();
-        ceilingObject->Name = std::string(view3d::kCeilingName);
+    if (scene.Ceiling()->LayerCount() != n || reshaped) {
+        scene.Ceiling()->ClearLayers();
+        scene.Ceiling()->Name = std::string(view3d::kCeilingName);
         for (int i = 0; i < n; ++i) {
-            TObject3DLayer* layer = ceilingObject->AddNewLayer();
+            TObject3DLayer* layer = scene.Ceiling()->AddNewLayer();
             layer->SetName("SIFIT" + std::to_string(i));
             SetLayerColour(layer, 255, 255, 255);
             int count = 0;
@@ -257,31 +256,31 @@ void TObjectsManager::RebuildFloorAndCeiling()
                 layer->AddFace(&f, false);
             }
         }
-        ceilingObject->MirrorX(-1.0f);
-        ceilingObject->SetSmoothNormals(false);
-        ceilingObject->DrawFlag = false;
-        ceilingObject->SetPosition(0.0f, 0.0f, height);
-        openGL->InvalidateObject(ceilingObject);
-    } else if (ceilingObject->Position.z != height) {
+        scene.Ceiling()->MirrorX(-1.0f);
+        scene.Ceiling()->SetSmoothNormals(false);
+        scene.Ceiling()->DrawFlag = false;
+        scene.Ceiling()->SetPosition(0.0f, 0.0f, height);
+        scene.Renderer()->InvalidateObject(scene.Ceiling());
+    } else if (scene.Ceiling()->Position.z != height) {
         // The room's height changed: the ceiling goes with it.
-        ceilingObject->SetPosition(0.0f, 0.0f, height);
-        openGL->InvalidateObject(ceilingObject);
+        scene.Ceiling()->SetPosition(0.0f, 0.0f, height);
+        scene.Renderer()->InvalidateObject(scene.Ceiling());
     }
 
-    if (!floorObject) {
-        floorObject = new TObject3D();
-        floorObject->Name = std::string(view3d::kFloorName);
-        openGL->AddObject(floorObject);
+    if (!scene.Floor()) {
+        scene.SetFloor(new TObject3D());
+        scene.Floor()->Name = std::string(view3d::kFloorName);
+        scene.Renderer()->AddObject(scene.Floor());
     }
-    if (floorObject->LayerCount() != n || reshaped) {
+    if (scene.Floor()->LayerCount() != n || reshaped) {
         // Same polygons in a new shape: what lies on them is laid again from
         // the snapshot (a change of count comes with a wall edit, which took it).
-        if (floorObject->LayerCount() == n && n > 0 && usedTiles)
+        if (scene.Floor()->LayerCount() == n && n > 0 && usedTiles)
             BuildFloorTilesList();
-        floorObject->ClearLayers();
-        floorObject->Name = std::string(view3d::kFloorName);
+        scene.Floor()->ClearLayers();
+        scene.Floor()->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {
-            TObject3DLayer* layer = floorObject->AddNewLayer();
+            TObject3DLayer* layer = scene.Floor()->AddNewLayer();
             layer->SetName("PODLOGA" + std::to_string(i));
             SetLayerColour(layer, 200, 200, 200);
             int count = 0;
@@ -289,17 +288,14 @@ void TObjectsManager::RebuildFloorAndCeiling()
             for (TFace3D& f : triangles)
                 layer->AddFace(&f, false);
         }
-        floorObject->MirrorX(0.0f);
-        floorObject->SetPosition(0.0f, 0.0f, -3.0f);
-        floorObject->SetSmoothNormals(false);
-        floorObject->DrawFlag = false;
+        scene.Floor()->MirrorX(0.0f);
+        scene.Floor()->SetPosition(0.0f, 0.0f, -3.0f);
+        scene.Floor()->SetSmoothNormals(false);
+        scene.Floor()->DrawFlag = false;
         ApplyFloorTextures();
-        openGL->InvalidateObject(floorObject);
+        scene.Renderer()->InvalidateObject(scene.Floor());
     }
-    if (w)
-        tessellatedPolygons = w->FloorPolygons;
-    else
-        tessellatedPolygons.clear();
+    scene.SetTessellatedFrom(w ? w->FloorPolygons : std::vector<std::vector<Point3>>());
 }
 
 void TObjectsManager::RebuildElementMeshes()
@@ -307,7 +303,7 @@ void TObjectsManager::RebuildElementMeshes()
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return;
-    TTextureManager* textures = openGL->GetTextureManager();
+    TTextureManager* textures = scene.Renderer()->GetTextureManager();
     const float s = planScale;
     const int ox = TruncToInt32(planOffsetX);
     const int oy = TruncToInt32(planOffsetY);
@@ -384,7 +380,7 @@ void TObjectsManager::RebuildElementMeshes()
             }
         }
 
-        openGL->AddObject(mesh);
+        scene.Renderer()->AddObject(mesh);
         e->RebuildNeeded = 0;
         e->Object3D = mesh;
         profiler.Stop("przebudowa i");
@@ -393,7 +389,7 @@ void TObjectsManager::RebuildElementMeshes()
 
 void TObjectsManager::CreateWalls3D()
 {
-    if (!walls || viewState.InCupboardDesigner())
+    if (!walls || scene.State().InCupboardDesigner())
         return;
     if (elementBase)
         elementBase->GetTexturesForWalls(walls->WallTextures.get());
@@ -407,17 +403,17 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     if (!wall || wall->GroupId != 0)
         return nullptr;
     const SelectionKeeper keeper(*this);
-    const bool outermost = !inRebuild;
+    const bool outermost = !scene.InRebuild();
     if (outermost)
-        textureFailures.clear();
+        scene.ClearTextureFailures();
 
     if (TObject3D* old = wall->Object3D) {
         wall->Object3D = nullptr;
         if (wall->Built3DObject == old)
             wall->Built3DObject = nullptr;
-        if (!openGL || !openGL->DeleteObject(old)) {
-            if (!openGL || !InSceneList(old)) {
-                viewState.ForgetObject(old);
+        if (!scene.Renderer() || !scene.Renderer()->DeleteObject(old)) {
+            if (!scene.Renderer() || !InSceneList(old)) {
+                scene.State().ForgetObject(old);
                 old->Clear();
                 delete old;
             }
@@ -442,17 +438,17 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     mesh->SetColor(250.0f, 250.0f, 250.0f);
 
     wall->Object3D = mesh;
-    const bool wasInRebuild = inRebuild;
-    inRebuild = true;
+    const bool wasInRebuild = scene.InRebuild();
+    scene.SetRebuilding(true);
     try {
         ApplyWallZoneTextures(wall, walls ? walls->WallTextures.get() : nullptr);
     } catch (const std::exception& e) {
         // The mesh stays untextured where it stopped; the rebuild goes on.
         NoteTextureFailure(std::string("wall zones: ") + e.what());
     }
-    inRebuild = wasInRebuild;
+    scene.SetRebuilding(wasInRebuild);
 
-    if (!openGL || openGL->AddObject(mesh) < 0) {
+    if (!scene.Renderer() || scene.Renderer()->AddObject(mesh) < 0) {
         // No scene takes it (the cupboard designer's scene has its own walls).
         wall->Object3D = nullptr;
         if (wall->Built3DObject == mesh)
@@ -470,16 +466,16 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
 
 double TObjectsManager::FloorArea()
 {
-    if (!floorObject || floorObject->LayerCount() == 0)
+    if (!scene.Floor() || scene.Floor()->LayerCount() == 0)
         return 0.0;
     double area = 0.0;
-    for (int i = 0; i < floorObject->LayerCount(); ++i) {
-        area += floorObject->Layer(i)->GetSurfaceArea(1000000.0);
+    for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+        area += scene.Floor()->Layer(i)->GetSurfaceArea(1000000.0);
         if (!walls)
             continue;
         for (std::int32_t k : walls->GetInnerPolygons(i))
-            if (k >= 0 && k < floorObject->LayerCount())
-                area -= floorObject->Layer(k)->GetSurfaceArea(1000000.0);
+            if (k >= 0 && k < scene.Floor()->LayerCount())
+                area -= scene.Floor()->Layer(k)->GetSurfaceArea(1000000.0);
     }
     return area;
 }
@@ -492,7 +488,7 @@ Punkt TObjectsManager::ComputeRoomCentre()
         walls->GetBoundingBox3D(m, M);
         centre = Punkt(-(M.x - m.x) / 2.0 * 0.001, (M.y - m.y) / 2.0 * 0.001, (M.z - m.z) / 2.0 * 0.001);
     }
-    if (!floorObject)
+    if (!scene.Floor())
         return centre;
 
     struct Triangle {
@@ -500,7 +496,7 @@ Punkt TObjectsManager::ComputeRoomCentre()
     };
     std::vector<Triangle> triangles;
     double sumX = 0.0, sumY = 0.0, sumArea = 0.0;
-    for (TObject3DLayer* layer : floorObject->Layers) {
+    for (TObject3DLayer* layer : scene.Floor()->Layers) {
         for (int f = 0; f < layer->FaceCount(); ++f) {
             Point3 a{}, b{}, c{};
             layer->Face(f)->GetThreeDistinctCorners(a, b, c);
@@ -547,8 +543,8 @@ Punkt TObjectsManager::ComputeRoomCentre()
 
 void TObjectsManager::ComputeRoomCentreAndFloorArea()
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return;
-    viewState.RoomCentre = ComputeRoomCentre();
-    viewState.floorArea = FloorArea();
+    scene.State().RoomCentre = ComputeRoomCentre();
+    scene.State().floorArea = FloorArea();
 }

@@ -145,7 +145,7 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
 
 void TObjectsManager::BuildFloorTilesList()
 {
-    if (!floorObject || !walls)
+    if (!scene.Floor() || !walls)
         return;
     if (!usedTiles)
         usedTiles = std::make_unique<TLoadedTileTextureListManager>();
@@ -155,9 +155,9 @@ void TObjectsManager::BuildFloorTilesList()
         if (earlier == walls->OutlineMap.end())
             continue;
         const int j = earlier->second;
-        if (j < 0 || j >= floorObject->LayerCount())
+        if (j < 0 || j >= scene.Floor()->LayerCount())
             continue;
-        TObject3DLayer* layer = floorObject->Layer(j);
+        TObject3DLayer* layer = scene.Floor()->Layer(j);
         // Both kinds are named by the polygon's new number: a floor whose
         // polygons were renumbered keeps what lay on each of them.
         const std::string newName = "PODLOGA" + std::to_string(k);
@@ -204,7 +204,7 @@ TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, 
         *tile = item->tile;
     TTileTextureParameters key;
     key.Angle = item->rotation;
-    TTileTexture* texture = item->tile->GetTexture(openGL ? openGL->GetTextureManager() : nullptr, key,
+    TTileTexture* texture = item->tile->GetTexture(scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr, key,
                                                    item->groutWidth, item->groutColour);
     if (!texture)
         return nullptr;

@@ -14,14 +14,14 @@
 
 TElementEx* TObjectsManager::GetSelectedElement()
 {
-    if (!openGL || viewState.SelectedId() == -1)
+    if (!scene.Renderer() || scene.State().SelectedId() == -1)
         return nullptr;
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return nullptr;
     for (TElement* e : list->Items()) {
         auto* p = dynamic_cast<TElementEx*>(e);
-        if (p && p->Object3D && p->Object3D->PickingBase == viewState.SelectedId())
+        if (p && p->Object3D && p->Object3D->PickingBase == scene.State().SelectedId())
             return p;
     }
     return nullptr;
@@ -34,9 +34,9 @@ float TObjectsManager::GetWallsScale()
 
 void TObjectsManager::SetCameraPivotToElement(TElementEx* element)
 {
-    if (!element || !element->Object3D || !openGL)
+    if (!element || !element->Object3D || !scene.Renderer())
         return;
-    Kamera& camera = openGL->GetCamera();
+    Kamera& camera = scene.Renderer()->GetCamera();
     if (!camera.IsPerspective())
         return;
     const Point3 c = element->Object3D->GetCentre();
@@ -48,7 +48,7 @@ void TObjectsManager::SetCameraPivotToElement(TElementEx* element)
 
 bool TObjectsManager::SceneHasLights()
 {
-    return openGL && !openGL->CollectSceneLights().empty();
+    return scene.Renderer() && !scene.Renderer()->CollectSceneLights().empty();
 }
 
 void TObjectsManager::UpdatePlanOffsets()
@@ -90,7 +90,7 @@ bool TObjectsManager::SearchFreeCameraPosition(float& x, float& y, int& steps, i
         }
     }
     TElementLista* list = GetCurrentElementList();
-    if (!list || !openGL || !openGL->MakeCurrent())
+    if (!list || !scene.Renderer() || !scene.Renderer()->MakeCurrent())
         return true;
     const std::vector<TElement*> items = list->Items();
     for (TElement* e : items) {

@@ -74,7 +74,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
     TObject3D* mesh = wall->Object3D;
     if (!mesh)
         return;
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int position = walls ? walls->IndexOfSegment(wall) : -1;
     const int parentPosition = parent ? walls->IndexOfSegment(parent) : -1;
 
@@ -210,7 +210,7 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
     if (!walls)
         return;
     SetModified(true);
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int j = WallZoneIndex(zoneKey);
     for (TWallSegment* w : walls->Segments) {
         if (!w || (wall && w != wall))
@@ -228,8 +228,8 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
                 else
                     w->Object3D->SetLayerTexture(textures, index, t->GLTextureId, TruncToInt32(t->Width),
                                                  TruncToInt32(t->Height), false, 0.0f);
-                if (openGL)
-                    openGL->InvalidateObject(w->Object3D);
+                if (scene.Renderer())
+                    scene.Renderer()->InvalidateObject(w->Object3D);
             }
         }
         w->SetGridTile(tile, zoneKey);
@@ -275,11 +275,11 @@ TTeksturaElementu* TObjectsManager::FindTextureByFileName(const std::string& pat
 
 void TObjectsManager::ApplyFloorTextures()
 {
-    if (!floorObject)
+    if (!scene.Floor())
         return;
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
-    for (int i = 0; i < floorObject->LayerCount(); ++i) {
-        TObject3DLayer* layer = floorObject->Layer(i);
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+        TObject3DLayer* layer = scene.Floor()->Layer(i);
         const std::string name = layer->GetName();
         float angle = walls ? walls->GetFloorTileAngle(i) : 0.0f;
         TDaneTeksturyObiektu* record = nullptr;
@@ -320,7 +320,7 @@ void TObjectsManager::ApplyFloorTextures()
         const bool confirmed = fromFile || listed || savedTexture;
         if (record->TileTexture) {
             if (confirmed) {
-                floorObject->SetLayerTexture(textures, i, t->GLTextureId, w, h, false, angle);
+                scene.Floor()->SetLayerTexture(textures, i, t->GLTextureId, w, h, false, angle);
                 continue;
             }
         } else {
@@ -328,13 +328,13 @@ void TObjectsManager::ApplyFloorTextures()
                 GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) == 0)
                 continue;
             if (confirmed) {
-                floorObject->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
+                scene.Floor()->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
                                               t->Colour, t->Transparency, false);
                 continue;
             }
         }
         // Plain light grey with a grid of the texture's size.
-        floorObject->SetLayerMaterial(textures, i, std::string(), std::string(), w, h, true, 0.0f, 0xEEEEEE,
+        scene.Floor()->SetLayerMaterial(textures, i, std::string(), std::string(), w, h, true, 0.0f, 0xEEEEEE,
                                       100.0f, false);
     }
     floorTextureTable.reset();

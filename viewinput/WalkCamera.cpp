@@ -55,7 +55,7 @@ void TWalkCamera::OnMouseLook(int x, int y)
     view->GetParameters()->walkCamera.Turn(cx - x, cy - y);
     if (platform.SetCursorPos)
         platform.SetCursorPos(cx, cy);
-    if (!document.litViewShown)
+    if (!document.Scene().LitViewShown())
         document.RequestRepaint();
 }
 

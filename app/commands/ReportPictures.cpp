@@ -88,7 +88,7 @@ QImage CaptureViewBitmap(TObjectsManager& document, float scale, bool frameRoom)
     // A report's picture shows the whole room in its middle, whatever part
     // of it the view shows; the view keeps its camera.
     const Kamera kept = view->GetCamera();
-    const bool framed = frameRoom && !document.litViewShown && FrameRoom(document, *view);
+    const bool framed = frameRoom && !document.Scene().LitViewShown() && FrameRoom(document, *view);
     const std::unique_ptr<TViewJpeg> shot = view->CaptureJpeg();
     if (framed) view->GetCamera() = kept;
     QImage picture = shot ? shot->Picture : QImage();

@@ -31,7 +31,7 @@ void DisplaySwitches::onLightsOn() {
     window_.SetBusyCursor(true);
     window_.HideElementPopups();
     window_.ShowLightingControls();
-    document_.litViewShown = true;
+    document_.Scene().SetLitViewShown(true);
     view->State().litView = true;  // the ceiling is part of the photo
     view->RenderLitScene();
     view->State().litView = false;

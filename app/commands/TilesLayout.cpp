@@ -62,7 +62,7 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
 
     auto target = std::make_unique<LayoutTarget>();
-    target->floor = object == document_.floorObject;
+    target->floor = object == document_.Scene().Floor();
     target->element = document_.FindElementByObject3D(object);
     target->face = face;
     // The tile a surface carries and the angle its texture is keyed by.
@@ -121,7 +121,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     TTextureManager* textures = Textures();
     // The room may have changed while the dialog was open: the zone's mesh of
     // the moment, and its wall or element only while the room still has it.
-    TObject3D* zone = target->floor ? document_.floorObject : nullptr;
+    TObject3D* zone = target->floor ? document_.Scene().Floor() : nullptr;
     if (target->element) {
         const TElementLista* list = document_.GetCurrentElementList();
         if (list && std::find(list->Items().begin(), list->Items().end(), target->element) != list->Items().end())

@@ -443,7 +443,7 @@ bool TRaportForm1::Text11Click() {
     TObjectsManager* document = ObjectsManager;
     if (document && document->GetRenderer()) {
         request.saveProject = [document](const std::filesystem::path& file) {
-            if (!document->sceneBuilt) {
+            if (!document->Scene().Built()) {
                 document->RebuildScene();
                 document->GetRenderer()->InvalidateAllObjects();
             }

@@ -35,8 +35,8 @@ inline std::string PointText(const Punkt& p) { return Exact(p.x) + "," + Exact(p
 // What a mesh of the scene is, in the document's terms.
 inline std::string MeshName(TObjectsManager& doc, const TObject3D* mesh) {
     if (!mesh) return "none";
-    if (mesh == doc.floorObject) return "floor";
-    if (mesh == doc.ceilingObject) return "ceiling";
+    if (mesh == doc.Scene().Floor()) return "floor";
+    if (mesh == doc.Scene().Ceiling()) return "ceiling";
     if (TWalls* walls = doc.walls.get())
         for (int i = 0; i < walls->SegmentCount(); ++i)
             if (walls->Segments[static_cast<std::size_t>(i)]->Object3D == mesh) return "wall " + std::to_string(i);
@@ -82,15 +82,15 @@ inline std::string Of(TTessavoMainForm1& window) {
                 out << "element " << i << " related to element " << ElementIndex(doc, other) << "\n";
         }
 
-    TViewState& state = doc.viewState;
+    TViewState& state = doc.Scene().State();
     TMyOpenGL* view = doc.GetRenderer();
     out << "scene mode = " << static_cast<int>(state.sceneMode) << "\n";
     out << "selected = " << MeshName(doc, view ? view->FindObjectById(state.SelectedId()) : nullptr) << " face "
         << state.SelectedFace() << "\n";
     out << "selected element = " << ElementIndex(doc, doc.GetSelectedElement()) << "\n";
     out << "room centre = " << PointText(state.RoomCentre) << " floor area " << Exact(state.floorArea) << "\n";
-    out << "modified = " << doc.modified << " scene built " << doc.sceneBuilt << " lit view shown "
-        << doc.litViewShown << " collisions " << doc.collisionMode << " default bands "
+    out << "modified = " << doc.modified << " scene built " << doc.Scene().Built() << " lit view shown "
+        << doc.Scene().LitViewShown() << " collisions " << doc.collisionMode << " default bands "
         << doc.defaultBottomBandHeight << "," << doc.defaultDecorBandHeight << "\n";
     int scheme = -1;
     for (int i = 0; i < doc.ColorSchemeCount(); ++i)

@@ -332,7 +332,7 @@ TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
 
     ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
     EXPECT_EQ(Doc().elements->Count(), 0);
-    EXPECT_EQ(Doc().viewState.SelectedId(), -1);
+    EXPECT_EQ(Doc().Scene().State().SelectedId(), -1);
     EXPECT_FALSE(raise->isEnabled());
     EXPECT_FALSE(lower->isEnabled());
     EXPECT_FALSE(remove->isEnabled());

@@ -378,7 +378,7 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
     doc.FitViewToWalls();
     window.EnterEditingMode();
-    EXPECT_TRUE(doc.sceneBuilt);
+    EXPECT_TRUE(doc.Scene().Built());
     EXPECT_FALSE(window.RulersShown());  // the 3D view shows no rulers
     window.UpdateFloorAreaDisplay();
     EXPECT_EQ(window.FloorAreaText(), "12.00 m2");

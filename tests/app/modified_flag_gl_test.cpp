@@ -62,7 +62,7 @@ protected:
     }
     // A pixel of the floor away from the cabinet.
     QPoint FloorPoint() {
-        const std::vector<QPoint> floor = PixelsOf(doc->floorObject, "PODLOGA0");
+        const std::vector<QPoint> floor = PixelsOf(doc->Scene().Floor(), "PODLOGA0");
         EXPECT_FALSE(floor.empty());
         return floor.empty() ? QPoint() : floor[floor.size() / 5];
     }

@@ -136,7 +136,7 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     EXPECT_FLOAT_EQ(Walls()->GetSegment(0)->LowerBandHeight, float(scheme->bottomBandHeight));
 
     // The room is in the scene and on screen; the start window has gone.
-    EXPECT_TRUE(document.sceneBuilt);
+    EXPECT_TRUE(document.Scene().Built());
     EXPECT_EQ(window->RoomStartWindow(), nullptr);
     EXPECT_FALSE(document.modified);
     EXPECT_EQ(window->HintText(), _TLUM.GetText(252));

@@ -228,7 +228,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
         },
         1000, 60000));
     QTest::qWait(500);
-    EXPECT_TRUE(hands->Doc().litViewShown) << "the lit picture is still shown";
+    EXPECT_TRUE(hands->Doc().Scene().LitViewShown()) << "the lit picture is still shown";
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible());
     EXPECT_EQ(window->View()->size(), viewSize) << "the view kept its size";
     const QImage lit = hands->PanelFrame();
@@ -239,7 +239,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
         x.Drag(Global(window->View(), {500, 500}), Global(window->View(), {560, 500}), 6);
     }));
-    EXPECT_FALSE(hands->Doc().litViewShown);
+    EXPECT_FALSE(hands->Doc().Scene().LitViewShown());
     EXPECT_TRUE(window->AreaTexts()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());
 }

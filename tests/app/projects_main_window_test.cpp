@@ -159,7 +159,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         Doc().walls->SetFloorTileAngle(0, 30.0f);
         View()->InvalidateAllObjects();
         Doc().RebuildScene();
-        ASSERT_FALSE(Doc().floorObject->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
+        ASSERT_FALSE(Doc().Scene().Floor()->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
     }
     {
         SCOPED_TRACE("a turned bath, a washbasin, cupboards in colour variants");
@@ -245,7 +245,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), name);
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), name) << "what the next save offers";
         EXPECT_FALSE(Doc().modified);
-        EXPECT_TRUE(Doc().sceneBuilt);
+        EXPECT_TRUE(Doc().Scene().Built());
     };
 
     {

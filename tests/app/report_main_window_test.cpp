@@ -175,8 +175,8 @@ protected:
         wallTile = LayTile([](const TTile* t) { return t->type == 2 || t->type == 4; }, Wall(0)->Object3D,
                            "SCIANA_PLYTKI");
         floorTile = LayTile([&](const TTile* t) { return t != wallTile && (t->type == 1 || t->type == 4); },
-                            Doc().floorObject,
-                            Doc().floorObject->Layer(0)->GetName());
+                            Doc().Scene().Floor(),
+                            Doc().Scene().Floor()->Layer(0)->GetName());
         window->RepaintView();
         return wallTile && floorTile;
     }

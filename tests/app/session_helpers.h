@@ -306,7 +306,7 @@ inline std::vector<std::string> Inventory(const Hands& h) {
         for (const char* zone : {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR"})
             line("wall ", i, " ", zone, ": ", h.BoundTile(i, zone));
     }
-    for (int k = 0; k < doc.floorObject->LayerCount(); ++k) {
+    for (int k = 0; k < doc.Scene().Floor()->LayerCount(); ++k) {
         const TTileAndTextureParameters* bound = doc.GetFloorLayerTile(k);
         line("floor ", k, ": ", bound && bound->Tile ? bound->Tile->name : std::string());
     }

@@ -35,7 +35,7 @@ TEST_F(TilesDrop, DragOverTakesWallsAndTheFloorAndSingleTilesOnlyOnBandsWithAGri
     Drag(Tile("Decor"));
     const auto bottom = PixelOf(Mesh(0), "SCIANA_PLYTKI");
     const auto top = PixelOf(Mesh(0), "SCIANA_KOLOR");
-    const auto floor = PixelOf(doc->floorObject, "PODLOGA0");
+    const auto floor = PixelOf(doc->Scene().Floor(), "PODLOGA0");
     ASSERT_TRUE(bottom && top && floor);
     Wall(0)->BandTileAngles[0] = 45.0f;  // the bottom band laid at 45: no grid
 
@@ -96,14 +96,14 @@ TEST_F(TilesDrop, AWallZoneTakesTheTileWithItsKeyAndShowsIt) {
 
 TEST_F(TilesDrop, AFloorZoneKeepsTheAngleItsTilesWereTurnedTo) {
     Room();
-    const auto p = PixelOf(doc->floorObject, "PODLOGA0");
+    const auto p = PixelOf(doc->Scene().Floor(), "PODLOGA0");
     ASSERT_TRUE(p);
     Drag(Tile("Sand"));
     tiles->TileDragDrop(p->x(), p->y(), false);
     ASSERT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("Sand"));
 
     // The rotation buttons turn the selected zone's tiles.
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     doc->modified = false;
     tiles->onTileAngleChange(45.0f);
     EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 45.0f);
@@ -115,7 +115,7 @@ TEST_F(TilesDrop, AFloorZoneKeepsTheAngleItsTilesWereTurnedTo) {
     EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("White"));
     EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 45.0f);
     EXPECT_EQ(doc->GetFloorLayerTile(0)->TextureParameters->Angle, 0) << "the texture is not turned, its mapping is";
-    tiles->OnSceneSelectionChanged(doc->floorObject->PickingBase, 0);
+    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, 0);
     EXPECT_TRUE(window.angleButtons);
     EXPECT_EQ(window.angleShown, 45);
 }

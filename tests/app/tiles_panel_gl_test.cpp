@@ -73,7 +73,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 
     // A second selection while the previews load changes nothing in the panel.
     const int floorLayer = 0;
-    tiles->OnSceneSelectionChanged(doc->floorObject->PickingBase, floorLayer);
+    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, floorLayer);
     EXPECT_EQ(window.coloursTabText, 274);
     EXPECT_EQ(window.workersStarted.size(), 1u);
 
@@ -91,8 +91,8 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     Room();
     Paints();
-    Select(doc->floorObject, 0);
-    tiles->OnSceneSelectionChanged(doc->floorObject->PickingBase, 0);
+    Select(doc->Scene().Floor(), 0);
+    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, 0);
     EXPECT_EQ(Offered(), (std::vector<QString>{"Oak.jpg"}));
     EXPECT_EQ(window.coloursTabText, 275);
     EXPECT_TRUE(window.tilesTabEnabled);
@@ -102,7 +102,7 @@ TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     FinishLoad();
 
     LayOnFloor(0, Tile("Sand"));
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     tiles->UpdateTileSettingsCommand();
     EXPECT_TRUE(window.tileSettings);
 
@@ -303,12 +303,12 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
 
 TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
     Room();
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     tiles->KafleProperties1Execute();
     EXPECT_TRUE(window.dialogsShown.empty()) << "an untiled floor zone has no layout";
 
     LayOnFloor(0, Tile("Sand"));
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     window.dialog = [](TTileLayoutSettings& s) {
         s.FloorAngle = 90;
         s.FloorGrout = 4;

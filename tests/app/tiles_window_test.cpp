@@ -164,7 +164,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_GT(ChangedPixels(before, after, device, 6), 40) << "the band shows the tiles";
 
     // A floor tile onto the floor.
-    const auto onFloor = PointOn(Doc().floorObject, Doc().floorObject->Layer(0)->GetName());
+    const auto onFloor = PointOn(Doc().Scene().Floor(), Doc().Scene().Floor()->Layer(0)->GetName());
     ASSERT_TRUE(onFloor);
     const int floorRow = RowOf([](const TTile* t) { return t->type == 1 || t->type == 4; });
     ASSERT_GE(floorRow, 0);
@@ -175,7 +175,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
 
     // The floor zone selected: its rotation buttons turn its tiles, and show
     // the stored angle when it is selected again.
-    TObject3D* floor = Doc().floorObject;
+    TObject3D* floor = Doc().Scene().Floor();
     auto selectFloor = [&] {
         View()->State().Select(floor, 0);
         QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page

@@ -398,7 +398,7 @@ TEST_F(ViewCommandsGL, TheLightingView) {
         ASSERT_EQ(dialogs.messages().size(), 1u);
         EXPECT_EQ(dialogs.messages()[0].textNumber, 284);
         EXPECT_EQ(window.lightingControls, 0);
-        EXPECT_FALSE(doc->litViewShown);
+        EXPECT_FALSE(doc->Scene().LitViewShown());
     }
     // Supported, a room without lights: text 271, then the photo.
     ColourPhoto photo;
@@ -410,14 +410,14 @@ TEST_F(ViewCommandsGL, TheLightingView) {
     EXPECT_EQ(dialogs.messages()[0].textNumber, 271);
     EXPECT_EQ(photo.prepared, 1);
     EXPECT_EQ(window.lightingControls, 1);
-    EXPECT_TRUE(doc->litViewShown);
+    EXPECT_TRUE(doc->Scene().LitViewShown());
     EXPECT_FALSE(View()->State().litView);
     EXPECT_EQ(window.busyCursor, (std::vector<bool>{true, false}));
     const QImage shown = View()->CaptureJpeg()->Picture;
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).green(), 153);
     // The next ordinary frame ends it.
     View()->Render(true, false);
-    EXPECT_FALSE(doc->litViewShown);
+    EXPECT_FALSE(doc->Scene().LitViewShown());
     // The brightness timer's tick runs it again.
     switches->TimerChangeBrightnessTimer();
     EXPECT_EQ(photo.prepared, 2);

@@ -157,7 +157,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(corners, expected);
         EXPECT_EQ(Doc().currentColorScheme, Doc().GetColorScheme(schemes / 2));
         EXPECT_EQ(window->FloorAreaText(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
-        EXPECT_TRUE(Doc().sceneBuilt);
+        EXPECT_TRUE(Doc().Scene().Built());
         Shot(1, "room");
         lap(1);
     }
@@ -292,7 +292,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // The floor, seen in front of the first wall.
         hands->LookAtWall(hands->Line(hands->RoomWalls()[0]));
-        const auto onFloor = hands->PointOn(Doc().floorObject, Doc().floorObject->Layer(0)->GetName());
+        const auto onFloor = hands->PointOn(Doc().Scene().Floor(), Doc().Scene().Floor()->Layer(0)->GetName());
         ASSERT_TRUE(onFloor);
         const QImage bare = hands->Frame();
         ASSERT_TRUE(hands->DropTile(floorRow, *onFloor));
@@ -563,7 +563,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const QImage plain = hands->PanelFrame();
         const std::size_t said = dialogs->messages().size();
         QTest::mouseClick(window->ProjectsAndViews().LightingTab(), Qt::LeftButton);
-        EXPECT_TRUE(Doc().litViewShown);
+        EXPECT_TRUE(Doc().Scene().LitViewShown());
         EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
         // The room has no lamp: the program says so once and lights it anyway.
         ASSERT_EQ(dialogs->messages().size(), said + 1);
@@ -582,7 +582,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         SCOPED_TRACE("stage 8: the cupboard designer and back");
         QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
-        EXPECT_FALSE(Doc().litViewShown);
+        EXPECT_FALSE(Doc().Scene().LitViewShown());
         // The gallery opens when the cupboards are listed: a new design.
         dialogs->answerNextWindow(TProjectGalleryWindow::kNewProject);
         QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);

@@ -65,12 +65,12 @@ TEST_F(ColorSchemesGL, ASchemeDressesEveryWallByZoneAlsoWithoutADecorStrip)
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_PLYTKI")), "tiles.jpg");
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_KOLOR")), "paint.jpg") << "the upper part, not the decor material";
     }
-    EXPECT_EQ(ShownFile(doc->floorObject->Layer(0)), "floor.jpg");
+    EXPECT_EQ(ShownFile(doc->Scene().Floor()->Layer(0)), "floor.jpg");
 
     // The next rebuild keeps the scheme's materials on.
     doc->RebuildScene();
     EXPECT_EQ(ShownFile(Zone(3, "SCIANA_KOLOR")), "paint.jpg");
-    EXPECT_EQ(ShownFile(doc->floorObject->Layer(0)), "floor.jpg");
+    EXPECT_EQ(ShownFile(doc->Scene().Floor()->Layer(0)), "floor.jpg");
 }
 
 TEST_F(ColorSchemesGL, ASchemeMaterialTheWallsLackLeavesThatBandAsItWas)

@@ -97,7 +97,7 @@ inline Fields Of(TObjectsManager& doc) {
                 f[w + "zone " + zone + " tile"] = Laid(bound);
     }
 
-    if (TObject3D* floor = doc.floorObject) {
+    if (TObject3D* floor = doc.Scene().Floor()) {
         f["floor layers"] = std::to_string(floor->LayerCount());
         for (int k = 0; k < floor->LayerCount(); ++k) {
             const TObject3DLayer* layer = floor->Layer(k);

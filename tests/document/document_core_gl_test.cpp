@@ -103,9 +103,9 @@ TEST_F(DocumentCore, DeselectAllClearsTheViewAndCallsBackOnlyWhenAsked)
         std::vector<std::pair<int, int>> calls;
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
     } recorder;
-    doc->viewState.AddObserver(&recorder);
+    doc->Scene().State().AddObserver(&recorder);
     doc->DeselectAll();
-    doc->viewState.RemoveObserver(&recorder);
+    doc->Scene().State().RemoveObserver(&recorder);
     EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
     EXPECT_EQ(host.selectionDisabled, 2);
 
@@ -254,44 +254,44 @@ TEST_F(DocumentCore, CatalogueModelsOutsideTheSceneAreReleased)
 
 TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
 {
-    EXPECT_EQ(&View()->State(), &doc->viewState);
+    EXPECT_EQ(&View()->State(), &doc->Scene().State());
     // (No scene yet: a renderer that goes takes its meshes, and so the
     // selection, with it.)
-    doc->viewState.sceneMode = TSceneMode::Perspective;
+    doc->Scene().State().sceneMode = TSceneMode::Perspective;
     struct Recorder : TViewStateObserver {
         std::vector<std::pair<int, int>> calls;
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
     } recorder;
-    doc->viewState.AddObserver(&recorder);
+    doc->Scene().State().AddObserver(&recorder);
 
     // A new renderer shows what a new view shows; the observers stay with
     // the document, and what the renderer registers goes into its list.
     doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64));
     ASSERT_NE(View(), nullptr);
-    EXPECT_EQ(&View()->State(), &doc->viewState);
-    EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
-    EXPECT_EQ(doc->viewState.SelectedId(), -1);
-    EXPECT_EQ(doc->viewState.SelectedFace(), -1);
+    EXPECT_EQ(&View()->State(), &doc->Scene().State());
+    EXPECT_EQ(doc->Scene().State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(doc->Scene().State().SelectedId(), -1);
+    EXPECT_EQ(doc->Scene().State().SelectedFace(), -1);
     doc->DeselectAll();
     EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
     BuildRoom();
     doc->RebuildScene();
-    ASSERT_NE(doc->floorObject, nullptr);
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
-    EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
+    ASSERT_NE(doc->Scene().Floor(), nullptr);
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_EQ(View()->GetObjects(), doc->Scene().State().objects);
     doc->ClearProject();
-    EXPECT_TRUE(doc->viewState.objects.empty());
+    EXPECT_TRUE(doc->Scene().State().objects.empty());
 
     // Without a renderer the state is left as a new view starts, and the
     // document tells no one.
-    doc->viewState.sceneMode = TSceneMode::Perspective;
+    doc->Scene().State().sceneMode = TSceneMode::Perspective;
     doc->SetRenderer(nullptr);
-    EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
-    EXPECT_TRUE(doc->viewState.objects.empty());
+    EXPECT_EQ(doc->Scene().State().sceneMode, TSceneMode::Plan);
+    EXPECT_TRUE(doc->Scene().State().objects.empty());
     doc->DeselectAll();
     doc->RequestRepaint();
     EXPECT_EQ(recorder.calls.size(), 1u);
-    doc->viewState.RemoveObserver(&recorder);
+    doc->Scene().State().RemoveObserver(&recorder);
 }
 
 // The scene's meshes are the renderer's, and the document's walls, floor,
@@ -307,9 +307,9 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
     TElementEx* placed = Place(chair, 1000, 1000);
     doc->RebuildScene();
     TMyOpenGL* first = View();
-    ASSERT_NE(doc->floorObject, nullptr);
+    ASSERT_NE(doc->Scene().Floor(), nullptr);
     ASSERT_NE(placed->Object3D, nullptr);
-    const std::vector<TObject3D*> scene = doc->viewState.objects;
+    const std::vector<TObject3D*> scene = doc->Scene().State().objects;
     EXPECT_TRUE(doc->HoldsRendererScene());
 
     struct Case {
@@ -321,18 +321,18 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
         auto other = c.withReplacement ? std::make_unique<TMyOpenGL>(*surface, 64, 64) : nullptr;
         EXPECT_FALSE(doc->SetRenderer(std::move(other))) << c.what;
         EXPECT_EQ(View(), first) << c.what;
-        EXPECT_EQ(&View()->State(), &doc->viewState) << c.what;
-        EXPECT_EQ(doc->viewState.objects, scene) << c.what;
+        EXPECT_EQ(&View()->State(), &doc->Scene().State()) << c.what;
+        EXPECT_EQ(doc->Scene().State().objects, scene) << c.what;
         ASSERT_EQ(trace.size(), 1u) << c.what;
         EXPECT_NE(trace[0].find(std::string("not ") + c.what), std::string::npos) << trace[0];
     }
     // The meshes are still the scene's: the document works on them.
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
     EXPECT_TRUE(doc->InSceneList(placed->Object3D));
     EXPECT_TRUE(doc->InSceneList(doc->walls->Segments[0]->Object3D));
     doc->RebuildScene();
     View()->Render(true, false);
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
 
     // Cleared, the document lets the renderer go and takes another, which
     // the next room is built on.
@@ -342,8 +342,8 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
     EXPECT_NE(View(), nullptr);
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
-    EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_EQ(View()->GetObjects(), doc->Scene().State().objects);
     tessavo::document::SetTraceSink(nullptr);
 }
 
@@ -364,22 +364,22 @@ TEST_F(DocumentCore, ChangesAskTheHostForAFrameAndTheDocumentDrawsNone)
     BuildRoom();
     doc->RebuildScene();
     // Every frame the renderer draws clears the flag: it stays while none is drawn.
-    doc->litViewShown = true;
+    doc->Scene().SetLitViewShown(true);
     host.repaintRequests = 0;
     doc->SetBandsOnAllWalls(1000, 100, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(host.repaintRequests, 1);
-    EXPECT_TRUE(doc->litViewShown) << "the document drew a frame itself";
+    EXPECT_TRUE(doc->Scene().LitViewShown()) << "the document drew a frame itself";
     doc->SetViewMode(TSceneMode::Perspective);
     EXPECT_EQ(host.repaintRequests, 2);
-    EXPECT_TRUE(doc->litViewShown);
+    EXPECT_TRUE(doc->Scene().LitViewShown());
     // The host's frame is an ordinary one.
     View()->Render(true, false);
-    EXPECT_FALSE(doc->litViewShown);
+    EXPECT_FALSE(doc->Scene().LitViewShown());
     // Without a host nothing is asked and nothing drawn.
-    doc->litViewShown = true;
+    doc->Scene().SetLitViewShown(true);
     doc->SetHost(nullptr);
     doc->RequestRepaint();
-    EXPECT_TRUE(doc->litViewShown);
+    EXPECT_TRUE(doc->Scene().LitViewShown());
     doc->SetHost(&host);
     EXPECT_EQ(host.repaintRequests, 2);
 }

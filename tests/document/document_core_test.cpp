@@ -248,12 +248,12 @@ TEST(ElementList, ClearProjectFreesTheElementsAndTheirMeshes)
         e->Attachment = std::make_unique<DestroyCounter>(destroyed);
     }
     doc.GetWalls(nullptr);
-    doc.sceneBuilt = true;
+    doc.Scene().SetBuilt(true);
     doc.ClearProject();
     EXPECT_EQ(destroyed, 3);
     EXPECT_EQ(doc.elements->Count(), 0);
     EXPECT_EQ(doc.walls, nullptr);
-    EXPECT_FALSE(doc.sceneBuilt);
+    EXPECT_FALSE(doc.Scene().Built());
 }
 
 TEST(ElementList, DeselectAllWithoutAViewStillClearsAndTellsTheWindow)

@@ -98,7 +98,7 @@ TEST_F(PlacementGL, PickedPointsAgreeWithTheColourPickOfTheFrame)
         Punkt colour, mine;
         int face = -1, id = -1;
         ASSERT_TRUE(View()->FindObject(x, y, 0, &colour, &face, &id));
-        EXPECT_EQ(id, doc->floorObject->PickingBase);
+        EXPECT_EQ(id, doc->Scene().Floor()->PickingBase);
         ASSERT_TRUE(doc->PickFloorPoint(x, y, mine));
         EXPECT_LT(Length(mine - colour), 0.01);
         EXPECT_LT(Length(mine - p), 0.04);
@@ -143,7 +143,7 @@ TEST_F(PlacementGL, AnElementOnASurfaceStandsOnWhatIsUnderTheMouse)
     lamp = Placed(lampC, 600, 600);
     doc->RebuildScene();
     Frame();
-    ASSERT_GT(doc->floorObject->PickingBase, 750);
+    ASSERT_GT(doc->Scene().Floor()->PickingBase, 750);
     std::tie(x, y) = PixelOf(Scene(1200, 2200));
     ASSERT_TRUE(doc->MoveElementToScreenPoint(lamp, x, y, false, true));
     EXPECT_NEAR(lamp->Elevation, 0.0f, 1e-6);

@@ -151,7 +151,7 @@ protected:
         ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 0, Tile("Decor")), nullptr);
         ASSERT_NE(Insert(2, "SCIANA_PLYTKI", 0, 1, Tile("Decor")), nullptr);
         // A stone floor, as a texture dropped on it puts it.
-        doc->floorObject->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
+        doc->Scene().Floor()->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
                                            0.0f, static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
         doc->RebuildScene();
         ReflectionFactor = 0.92f;
@@ -179,7 +179,7 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->LastProjectLoad().Error);
     EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_TRUE(doc->Scene().Built());
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
 
     // What the room shows again: the zones' materials and tiles, the inserts,
@@ -192,7 +192,7 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_EQ(WallTile(0, "SCIANA_DECOR")->Tile, Tile("Sand"));
     EXPECT_EQ(Inserts()->Count(), 3);
-    EXPECT_EQ(doc->floorObject->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
     EXPECT_EQ(doc->elements->Count(), 3);
 
     const std::string second = Save();
@@ -222,10 +222,10 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
 TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
 {
     FurnishedRoom();
-    doc->sceneBuilt = false;  // a change since the last rebuild
+    doc->Scene().SetBuilt(false);  // a change since the last rebuild
     const std::filesystem::path file = pictures / "room.tvo";
     ASSERT_TRUE(doc->SaveProjectToFile(file));
-    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_TRUE(doc->Scene().Built());
     EXPECT_EQ(doc->thumbnail, nullptr);
     TMemoryStream s;
     ASSERT_TRUE(s.LoadFromFile(file));
@@ -292,10 +292,10 @@ TEST_F(ProjectFileGL, FloorTileAnglesGoWithTheirOwnPolygons)
     // The textured floor keeps the angle its entry gives.
     EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(0), 30.0f);
     EXPECT_EQ(doc->LastProjectLoad().FloorTilesDropped, 1);
-    const int sand = doc->floorObject->FindLayerByName("PODLOGA1");
+    const int sand = doc->Scene().Floor()->FindLayerByName("PODLOGA1");
     ASSERT_GE(sand, 0);
     const TTileAndTextureParameters* bound =
-        Bindings()->GetLayerTileAndTexture(doc->floorObject->Layer(sand), "PODLOGA1");
+        Bindings()->GetLayerTileAndTexture(doc->Scene().Floor()->Layer(sand), "PODLOGA1");
     ASSERT_TRUE(bound);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
 }

@@ -49,12 +49,12 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 {
     BuildRoom(true, true);
     doc->RebuildScene();
-    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_TRUE(doc->Scene().Built());
 
     const auto ceilings = Named(View(), "SUFIT");
     ASSERT_EQ(ceilings.size(), 1u);
     TObject3D* ceiling = ceilings[0];
-    EXPECT_EQ(ceiling, doc->ceilingObject);
+    EXPECT_EQ(ceiling, doc->Scene().Ceiling());
     ASSERT_EQ(ceiling->LayerCount(), 1);
     EXPECT_EQ(ceiling->Layer(0)->GetName(), "SIFIT0");
     EXPECT_FLOAT_EQ(ceiling->Layer(0)->Params.Color[0], 1.0f);
@@ -68,7 +68,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
     const auto floors = Named(View(), "PODLOGA");
     ASSERT_EQ(floors.size(), 1u);
     TObject3D* floor = floors[0];
-    EXPECT_EQ(floor, doc->floorObject);
+    EXPECT_EQ(floor, doc->Scene().Floor());
     ASSERT_EQ(floor->LayerCount(), 1);
     EXPECT_EQ(floor->Layer(0)->GetName(), "PODLOGA0");
     EXPECT_FLOAT_EQ(floor->Layer(0)->Params.Color[1], 200.0f / 255.0f);
@@ -110,8 +110,8 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     TestElement* bath = Catalogue("bath", SlabModel("WANNA", {"KORPUS"}, 1700, 700, 500));
     TElementEx* e = Place(bath, 1500, 1500);
     doc->RebuildScene();
-    TObject3D* floor = doc->floorObject;
-    TObject3D* ceiling = doc->ceilingObject;
+    TObject3D* floor = doc->Scene().Floor();
+    TObject3D* ceiling = doc->Scene().Ceiling();
     TObject3D* bathMesh = e->Object3D;
     const int bathId = bathMesh->PickingBase;
     std::vector<int> wallIds;
@@ -119,8 +119,8 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
         wallIds.push_back(s->Object3D->PickingBase);
 
     doc->RebuildScene();
-    EXPECT_EQ(doc->floorObject, floor);
-    EXPECT_EQ(doc->ceilingObject, ceiling);
+    EXPECT_EQ(doc->Scene().Floor(), floor);
+    EXPECT_EQ(doc->Scene().Ceiling(), ceiling);
     EXPECT_EQ(e->Object3D, bathMesh);
     EXPECT_EQ(e->Object3D->PickingBase, bathId);
     for (std::size_t i = 0; i < wallIds.size(); ++i)
@@ -151,12 +151,12 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
     doc->GetWalls(wider);
     doc->RebuildScene();
     EXPECT_NEAR(doc->FloorArea(), 15.0, 1e-4);
-    EXPECT_NEAR(MinX(doc->ceilingObject), -5002.0, 1e-6);
+    EXPECT_NEAR(MinX(doc->Scene().Ceiling()), -5002.0, 1e-6);
 
     // A new height moves the ceiling.
     doc->walls->DefaultHeight = 2800.0f;
     doc->RebuildScene();
-    EXPECT_FLOAT_EQ(doc->ceilingObject->Position.z, 2800.0f);
+    EXPECT_FLOAT_EQ(doc->Scene().Ceiling()->Position.z, 2800.0f);
 }
 
 TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
@@ -168,10 +168,10 @@ TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
         w->AddSegment(sq[i], sq[(i + 1) % 4], 1, 0, 2600, 2);
     ASSERT_EQ(w->GetFloorPolygonCount(), 2);
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
-    EXPECT_EQ(doc->floorObject->Layer(1)->GetName(), "PODLOGA1");
-    EXPECT_NEAR(doc->floorObject->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
-    EXPECT_NEAR(doc->floorObject->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(1)->GetName(), "PODLOGA1");
+    EXPECT_NEAR(doc->Scene().Floor()->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
+    EXPECT_NEAR(doc->Scene().Floor()->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
     EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
     // Divisions have no mesh of their own.
     for (TWallSegment* s : w->Segments)
@@ -208,9 +208,9 @@ TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
     EXPECT_NE(w->FindFloorPolygonAt(-c.x * 1000.0, c.y * 1000.0), -1) << c.x << ", " << c.y;
     // One of the floor's triangle centroids.
     bool found = false;
-    for (int f = 0; f < doc->floorObject->Layer(0)->FaceCount(); ++f) {
+    for (int f = 0; f < doc->Scene().Floor()->Layer(0)->FaceCount(); ++f) {
         Point3 a{}, b{}, d{};
-        doc->floorObject->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
+        doc->Scene().Floor()->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
         if (std::abs((a.x + b.x + d.x) / 3.0 * 0.001 - c.x) < 1e-6 &&
             std::abs((a.y + b.y + d.y) / 3.0 * 0.001 - c.y) < 1e-6)
             found = true;
@@ -330,14 +330,14 @@ TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
     doc->ClearProject();
     EXPECT_EQ(View()->GetSceneObjectCount(), 0);
     EXPECT_EQ(doc->FirstPickingBase(), -1);
-    EXPECT_EQ(doc->floorObject, nullptr);
-    EXPECT_EQ(doc->ceilingObject, nullptr);
+    EXPECT_EQ(doc->Scene().Floor(), nullptr);
+    EXPECT_EQ(doc->Scene().Ceiling(), nullptr);
     EXPECT_EQ(doc->elements->Count(), 0);
-    EXPECT_FALSE(doc->sceneBuilt);
+    EXPECT_FALSE(doc->Scene().Built());
 
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_EQ(doc->FirstPickingBase(), doc->ceilingObject->PickingBase);
+    EXPECT_EQ(doc->FirstPickingBase(), doc->Scene().Ceiling()->PickingBase);
     EXPECT_GT(doc->FirstPickingBase(), 250);
 }
 

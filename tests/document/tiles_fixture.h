@@ -99,7 +99,7 @@ protected:
     }
     void LayOnFloor(int layer, TTile* tile, float angle = 0.0f)
     {
-        doc->ApplyTileToObjectLayer(doc->floorObject, tile, angle, layer, false, nullptr, nullptr);
+        doc->ApplyTileToObjectLayer(doc->Scene().Floor(), tile, angle, layer, false, nullptr, nullptr);
     }
 
     // What a single tile dropped into a grid cell does: the insert of the

@@ -83,7 +83,7 @@ TEST_F(TileLaying, AFloorLayerTakesTheTileTheFloorGridAndTheAngle)
     ASSERT_NE(doc->gridCreator, nullptr);
     EXPECT_EQ(doc->gridCreator->GetTileWidth(), 200.0f);
     EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 0.0f);
-    EXPECT_GT(doc->floorObject->Layer(0)->Params.TextureId, 0);
+    EXPECT_GT(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0);
     EXPECT_EQ(doc->GetFloorLayerTile(1), nullptr);
     EXPECT_EQ(doc->GetFloorLayerTile(-1), nullptr);
 }
@@ -152,7 +152,7 @@ TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
     EXPECT_EQ(doc->GetFloorTileKind(), 2) << "no floor yet";
     Rooms(2);
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
     LayOnFloor(0, Tile("Sand"));
     EXPECT_EQ(doc->GetFloorTileKind(), 0) << "the second floor, untextured, decides";
 
@@ -161,7 +161,7 @@ TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
         int kind;
     } cases[] = {{"stoneM.jpg", 1}, {"parquetm.png", 1}, {"stoneP.jpg", 0}, {"stone.jpg", 0}};
     for (const Case& c : cases) {
-        Show(doc->floorObject, 1, TextureFile(c.file, qRgb(100, 100, 100)));
+        Show(doc->Scene().Floor(), 1, TextureFile(c.file, qRgb(100, 100, 100)));
         EXPECT_EQ(doc->GetFloorTileKind(), c.kind) << c.file;
     }
     LayOnFloor(1, Tile("White"));

@@ -97,7 +97,7 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     Rooms(3);
     doc->RebuildScene();
     ASSERT_EQ(doc->walls->GetFloorPolygonCount(), 3);
-    ASSERT_EQ(doc->floorObject->LayerCount(), 3);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 3);
     // Which floor polygon is which room: the x of its first point.
     auto roomOf = [&](int polygon) {
         return static_cast<int>(doc->walls->FloorPolygons[static_cast<std::size_t>(polygon)][0].x + 1000.0) / 5000;
@@ -114,8 +114,8 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     LayOnFloor(second, Tile("Sand"));
     TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
     doc->objectTextures->Add(stone, 0, "STONE");  // found by its file, not by a layer name
-    Show(doc->floorObject, third, stone);
-    const int stoneId = doc->floorObject->Layer(third)->Params.TextureId;
+    Show(doc->Scene().Floor(), third, stone);
+    const int stoneId = doc->Scene().Floor()->Layer(third)->Params.TextureId;
 
     // The first room loses a wall: its floor goes, the others are numbered anew.
     doc->DeleteWall(doc->walls->Segments[0]);
@@ -135,6 +135,6 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     TTileAndTextureParameters* bound = doc->GetFloorLayerTile(tiled);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
-    EXPECT_EQ(doc->floorObject->Layer(textured)->Params.TextureId, stoneId);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(textured)->Params.TextureId, stoneId);
     EXPECT_EQ(doc->GetFloorLayerTile(textured), nullptr);
 }

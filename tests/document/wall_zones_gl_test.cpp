@@ -208,7 +208,7 @@ TEST_F(WallZones, AFloorTextureWithAPolishNameIsFoundByItsFileName)
     doc->floorTextureTable = std::make_unique<TNumberedLines>(
         TNumberedLines{{"PODLOGA0", 30}, {"PODLOGA0", 600}, {"p\xb3ytka_szara", 600}});
     doc->RebuildScene();
-    const TObject3DLayer* floor = doc->floorObject->Layer(0);
+    const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
     EXPECT_EQ(floor->GetTextureFileName(), grey->TextureFilePath) << "not the plain grey grid";
     EXPECT_EQ(floor->TextureWidth, 600);
 }
@@ -225,7 +225,7 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
         TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 600}, {"parquet", 600}});
     doc->RebuildScene();
 
-    const TObject3DLayer* floor = doc->floorObject->Layer(0);
+    const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
     EXPECT_EQ(floor->GetTextureFileName(), small->TextureFilePath);
     EXPECT_EQ(floor->TextureWidth, 600) << "the record of the saved size";
     EXPECT_EQ(doc->floorTextureTable, nullptr);
@@ -233,14 +233,14 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     // A partition wall from wall 0 into the room: still one floor polygon,
     // but an outline with one more corner, tessellated again, with its
     // texture kept.
-    const int triangles = doc->floorObject->Layer(0)->FaceCount();
+    const int triangles = doc->Scene().Floor()->Layer(0)->FaceCount();
     ASSERT_NE(doc->AddWall(P(2000, 0), P(2000, 1000), true, 100.0, 2600.0, 0, false), nullptr);
     ASSERT_EQ(doc->walls->FloorPolygons[0].size(), 5u) << "the split wall gives the outline a corner";
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 1);
-    EXPECT_EQ(doc->floorObject->Layer(0)->FaceCount(), triangles + 1);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->FaceCount(), triangles + 1);
     EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
-    EXPECT_EQ(doc->floorObject->Layer(0)->GetTextureFileName(), small->TextureFilePath);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), small->TextureFilePath);
 
     // Without the file's word, the database's floor texture gives only a
     // light grey grid of its size.
@@ -248,7 +248,7 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     doc->objectTextures->Add(small, 0, "PODLOGA0");
     BuildRoom();
     doc->RebuildScene();
-    const TObject3DLayer* plain = doc->floorObject->Layer(0);
+    const TObject3DLayer* plain = doc->Scene().Floor()->Layer(0);
     EXPECT_EQ(plain->GetTextureFileName(), "");
     EXPECT_TRUE(HasColour(plain, 0xEEEEEE));
     EXPECT_EQ(plain->TextureWidth, 300);

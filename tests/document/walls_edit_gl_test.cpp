@@ -259,13 +259,13 @@ TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
     BuildRoom();
     doc->RebuildScene();
     EXPECT_EQ(doc->FindWallByObject3D(Mesh(2)), Wall(2));
-    EXPECT_EQ(doc->FindWallByObject3D(doc->floorObject), nullptr);
+    EXPECT_EQ(doc->FindWallByObject3D(doc->Scene().Floor()), nullptr);
     EXPECT_EQ(doc->FindWallByObject3D(nullptr), nullptr);
     View()->State().ClearSelection();
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
     View()->State().Select(Mesh(3));
     EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
-    View()->State().Select(doc->floorObject);
+    View()->State().Select(doc->Scene().Floor());
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
 }
 

@@ -79,7 +79,7 @@ TEST_F(PartitionGL, DividedWallAndFloorGiveZonesThatTilesFill)
     EXPECT_TRUE(doc->modified);
 
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
     LayOnFloor(0, Tile("White"));
     LayOnFloor(1, Tile("Blue"));
     ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
@@ -100,7 +100,7 @@ TEST_F(PartitionGL, PointsSnapToTheFloorTileGrid)
     BuildRoom();
     doc->RebuildScene();
     TopView();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 1);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
     LayOnFloor(0, Tile("White"));  // 200 x 200, the grid through plan (150, 150)
     NarzedziePartitionWalls tool(doc.get(), &toolHost);
 

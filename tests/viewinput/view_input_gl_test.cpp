@@ -227,7 +227,7 @@ TEST_F(InputGL, TheWalkCameraAsksForAFrameOnEveryMouseLookUnlessTheLightingViewI
     EXPECT_EQ(Presented(), frames) << "the host draws the frame, not the document";
     View()->Render(true, false);
     EXPECT_EQ(viewHost.hints.back(), TWalkCamera::kWalkHint);
-    doc->litViewShown = true;
+    doc->Scene().SetLitViewShown(true);
     walk.OnMouseLook(690, 380);
     EXPECT_EQ(host.repaintRequests, 1);
     View()->SetWalkCameraDriver(nullptr);
