@@ -60,11 +60,11 @@ void TTessavoMainForm1::CreateRulers() {
 void TTessavoMainForm1::UpdateRulers() {
     // Ranges stay at -1 without walls.
     float lowX = -1.0f, highX = -1.0f, lowY = -1.0f, highY = -1.0f;
-    const void* record = Document ? Document->viewRecord.get() : nullptr;
+    const void* record = Document ? Document->ViewRecord() : nullptr;
     const double scale = TWalls::GetPlanScale(record);
-    if (Document && Document->walls) {
-        Document->walls->GetPlanRangeX(record, lowX, highX);
-        Document->walls->GetPlanRangeY(record, lowY, highY);
+    if (Document && Document->Model().Walls()) {
+        Document->Model().Walls()->GetPlanRangeX(record, lowX, highX);
+        Document->Model().Walls()->GetPlanRangeY(record, lowY, highY);
     }
     HorizontalRuler->SetScale(scale);
     VerticalRuler->SetScale(scale);

@@ -46,7 +46,7 @@ CupboardsController::~CupboardsController()
         catalogueElements_.clear();
     }
     // Relations are kept between cupboards only.
-    document_.relatedElements.clear();
+    document_.Model().Relations().clear();
     for (TElement* e : cupboards_->Items()) {
         if (auto* p = dynamic_cast<TElementEx*>(e))
             p->Object3D = nullptr;
@@ -115,7 +115,7 @@ void CupboardsController::Clear()
     room_.reset();
     // The cupboards are the designer's: their meshes went with the scene.
     // Relations are kept between cupboards only: none is left.
-    document_.relatedElements.clear();
+    document_.Model().Relations().clear();
     std::vector<TElement*> gone = std::move(cupboards_->Items());
     cupboards_->Items().clear();
     for (TElement* e : gone) {
@@ -188,7 +188,7 @@ bool CupboardsController::IsHiddenFromIdImage(const TObject3D* object)
         return true;
     // While a type-5 part is dragged (dragged in from the catalogue, or the
     // selected part under the held left button), type-7 parts let it through.
-    TElementEx* dragged = document_.draggedElement.get();
+    TElementEx* dragged = document_.DraggedElement();
     if (!dragged && View && View->GetParameters() && View->GetParameters()->leftButtonDown)
         dragged = selected;
     return type == 7 && CupboardTypeOf(dragged) == 5;

@@ -82,10 +82,10 @@ RegionHolder RegionFor(TWalls* w, int kind)
 
 bool TObjectsManager::IsElementOutOfPlace(TElementEx* element)
 {
-    if (!element || !walls || !walls->FloorRegion)
+    if (!element || !project.Walls() || !project.Walls()->FloorRegion)
         return false;
     THitChecker floor;
-    floor.SetRegion(walls->FloorRegion.get());
+    floor.SetRegion(project.Walls()->FloorRegion.get());
     const bool inside = element->IsInsideRegionAt(floor, 0, 0);
     // A door or window standing wholly on the floor is out of place.
     return OrderKindOf(element) == 3 ? inside : !inside;
@@ -107,12 +107,12 @@ void TObjectsManager::AssignInWallElementsToWalls()
 
 void TObjectsManager::AssignElementToWalls(TElementEx* element)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return;
     TWallSegment* holder = FindWallHoldingElement(element);
     TElementEx* tested = draggedElement ? draggedElement.get() : element;
     TWallOpening* opening = ElementOpening(element);
-    for (TWallSegment* s : walls->Segments) {
+    for (TWallSegment* s : project.Walls()->Segments) {
         if (!s || !s->Openings)
             continue;
         THitChecker* region = s->GetRegion();
@@ -133,12 +133,12 @@ void TObjectsManager::AssignElementToWalls(TElementEx* element)
 
 void TObjectsManager::RemoveElementFromWalls(TElementEx* element)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return;
     auto* state = dynamic_cast<TDocumentElementState*>(element->Attachment.get());
     if (!state || !state->Opening)
         return;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Openings)
             while (s->Openings->Remove(state->Opening.get())) {
             }
@@ -177,7 +177,7 @@ bool TObjectsManager::CollidesWithOtherElements(TElementEx* element, int x, int 
 bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
 {
     TElementLista* list = GetCurrentElementList();
-    if (!element || !list || !walls || !walls->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
+    if (!element || !list || !project.Walls() || !project.Walls()->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
         Trunc(element->Elevation) > 0 || scene.State().InCupboardDesigner())
         return false;
     // The way into the room: of the element's two axes and their senses,
@@ -188,7 +188,7 @@ bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
     const double probe = std::max(50.0, static_cast<double>(element->SizeY)) + 150.0;
     const double* into = nullptr;
     for (const auto& d : axes)
-        if (walls->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
+        if (project.Walls()->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
             into = d;
             break;
         }
@@ -222,7 +222,7 @@ bool TObjectsManager::MoveElementAndCollideWithWalls(TElementEx* element, int x,
 {
     if (!element || scene.State().InCupboardDesigner())
         return false;
-    const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+    const RegionHolder region = RegionFor(project.Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
     const int startX = Trunc(x - element->X);
@@ -340,14 +340,14 @@ bool TObjectsManager::FindNoncollidingElementPositionWithWalls(TElementEx* eleme
         outX = Trunc(kCupboardLineX - depth / 2.0);
         return true;
     }
-    const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+    const RegionHolder region = RegionFor(project.Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
     const int dx = Trunc(x - element->X);
     const int dy = Trunc(y - element->Y);
     if (element->IsInsideRegionAt(region.holder, dx, dy))
         return true;
-    const int n = Trunc(planScale * kSearchRange);
+    const int n = Trunc(project.PlanScale() * kSearchRange);
     for (int s = 1; s < n; s += 4) {
         if (element->IsInsideRegionAt(region.holder, dx + s, dy)) {
             outX = x + s;
@@ -383,16 +383,16 @@ bool TObjectsManager::PlaceElementWithCollisions(TElementEx* element, int x, int
             ok = MoveElementAndCollideWithWalls(element, x, y, outX, outY);
         if (!ok) {
             if (IsInWallKind(OrderKindOf(element))) {
-                const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+                const RegionHolder region = RegionFor(project.Walls(), OrderKindOf(element));
                 if (region.ok && element->IsInsideRegionAt(region.holder, 0, 0)) {
                     outX = Trunc(element->X);
                     outY = Trunc(element->Y);
                     ok = true;
                 } else {
                     // Start the search somewhere around the target.
-                    const int range = Trunc(planScale * kRandomRange);
-                    const int offsetX = range > 0 ? Trunc(Random()() % range - planScale * 250.0) : 0;
-                    const int offsetY = range > 0 ? Trunc(Random()() % range - planScale * 250.0) : 0;
+                    const int range = Trunc(project.PlanScale() * kRandomRange);
+                    const int offsetX = range > 0 ? Trunc(Random()() % range - project.PlanScale() * 250.0) : 0;
+                    const int offsetY = range > 0 ? Trunc(Random()() % range - project.PlanScale() * 250.0) : 0;
                     ok = FindNoncollidingElementPositionWithWalls(element, x + offsetX, y + offsetY, outX, outY);
                 }
             } else {

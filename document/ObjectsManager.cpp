@@ -53,7 +53,6 @@ std::string Trimmed(const std::string& s)
 // ---- lifetime ----
 
 TObjectsManager::TObjectsManager()
-    : elements(std::make_unique<TElementLista>()), objectTextures(std::make_unique<TTeksturyObiektu>())
 {
     // Placed elements scale their footprints by the walls' plan scale and
     // test collisions by the cupboard designer's rules in its mode.
@@ -67,7 +66,7 @@ TObjectsManager::~TObjectsManager()
 {
     DeleteTemporaryElement();
     // Meshes in a scene go with it; the others are the elements' own.
-    for (TElement* e : elements->Items())
+    for (TElement* e : project.Elements()->Items())
         if (TElementEx* p = Placed(e))
             DestroyElementObject3D(p);
     if (scene.Renderer()) {
@@ -81,13 +80,7 @@ TObjectsManager::~TObjectsManager()
     cupboards.reset();
     viewRecord.reset();
     scene.SetRenderer(nullptr);
-    walls.reset();
-    for (TElement* e : elements->Items())
-        delete e;
-    elements->Items().clear();
-    elements.reset();
-    elementBase.reset();
-    currentColorScheme = nullptr;
+    project.Release();
     TElementEx::SetServices({});
 }
 
@@ -97,8 +90,8 @@ bool TObjectsManager::HoldsRendererScene() const
         return false;
     if (scene.Floor() || scene.Ceiling() || cupboards || !scene.State().objects.empty())
         return true;
-    if (walls)
-        for (const TWallSegment* s : walls->Segments)
+    if (project.Walls())
+        for (const TWallSegment* s : project.Walls()->Segments)
             if (s && (s->Object3D || s->Built3DObject))
                 return true;
     return false;
@@ -150,8 +143,8 @@ bool TObjectsManager::InCupboardMode() const
 
 void TObjectsManager::ClearProject()
 {
-    if (walls) {
-        for (TWallSegment* s : walls->Segments) {
+    if (project.Walls()) {
+        for (TWallSegment* s : project.Walls()->Segments) {
             if (!s || !s->Object3D)
                 continue;
             scene.Drop(s->Object3D);
@@ -161,7 +154,7 @@ void TObjectsManager::ClearProject()
     }
     // The elements are the document's: their meshes go first (from the scene
     // or, when they never reached it, here), then the elements themselves.
-    for (TElement* e : elements->Items()) {
+    for (TElement* e : project.Elements()->Items()) {
         if (TElementEx* p = Placed(e)) {
             DestroyElementObject3D(p);
             ForgetRelations(p);
@@ -173,16 +166,16 @@ void TObjectsManager::ClearProject()
     // them under a reused address.
     GetTileLayer3DList()->Clear();
     TTilesDBLoader::Instance()->GetLayerManager()->Clear();
-    walls.reset();
-    usedTiles.reset();
-    std::vector<TElement*> gone = std::move(elements->Items());
-    elements->Items().clear();
+    project.SetWalls(nullptr);
+    project.SetUsedTiles(nullptr);
+    std::vector<TElement*> gone = std::move(project.Elements()->Items());
+    project.Elements()->Items().clear();
     for (TElement* e : gone) {
         if (e)
             e->FreePictures(true);
         delete e;
     }
-    objectTextures->Clear();
+    project.ObjectTextures()->Clear();
     // The floor mirror's factor belongs to the project that goes.
     ResetReflectionFactor();
 }
@@ -190,26 +183,26 @@ void TObjectsManager::ClearProject()
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
 {
     if (replacement) {
-        if (replacement != walls.get()) {
-            walls.reset(replacement);
+        if (replacement != project.Walls()) {
+            project.SetWalls(std::unique_ptr<TWalls>(replacement));
             SetModified(true);
         }
-    } else if (!walls) {
-        walls = std::make_unique<TWalls>();
+    } else if (!project.Walls()) {
+        project.SetWalls(std::make_unique<TWalls>());
     }
-    return walls.get();
+    return project.Walls();
 }
 
 bool TObjectsManager::RecreateElementDatabase(TParametryBaz* catalogue)
 {
-    elementBase.reset();
-    elementBase = std::make_unique<TElemBase>(catalogue);
+    project.SetElementBase(nullptr);
+    project.SetElementBase(std::make_unique<TElemBase>(catalogue));
     return DownloadColorSchemesWithProgress();
 }
 
 void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
 {
-    elementBase = std::move(database);
+    project.SetElementBase(std::move(database));
 }
 
 // ---- catalogue queries ----
@@ -217,28 +210,28 @@ void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
 std::unique_ptr<TElementLista> TObjectsManager::FindElements(const std::string& producer,
                                                              const std::string& groupIds)
 {
-    if (!elementBase)
+    if (!project.ElementBase())
         return nullptr;
-    return elementBase->SelectElements(producer, groupIds);
+    return project.ElementBase()->SelectElements(producer, groupIds);
 }
 
 std::unique_ptr<TElementLista> TObjectsManager::FindElementsInPriceRange(const std::string& producer,
                                                                          const std::string& groupIds,
                                                                          float minPrice, float maxPrice)
 {
-    if (!elementBase)
+    if (!project.ElementBase())
         return nullptr;
-    return elementBase->SelectElementsInPriceRange(producer, groupIds, minPrice, maxPrice);
+    return project.ElementBase()->SelectElementsInPriceRange(producer, groupIds, minPrice, maxPrice);
 }
 
 TCategoryList* TObjectsManager::GetCategoryList(bool ordered)
 {
-    if (!elementBase)
+    if (!project.ElementBase())
         return nullptr;
     if (!categoryList)
         categoryList = std::make_unique<TCategoryList>();
     categoryList->clear();
-    for (const auto& [name, group] : elementBase->Groups)
+    for (const auto& [name, group] : project.ElementBase()->Groups)
         categoryList->emplace_back(name, group.get());
 
     // Position in the catalogue's order for the first entry of each name;
@@ -325,13 +318,13 @@ TElementLista* TObjectsManager::GetCurrentElementList()
 {
     if (InCupboardMode())
         return cupboards->Cupboards();
-    return elements.get();
+    return project.Elements();
 }
 
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
 {
     // A place the checks refuse takes the element away again: that is no change.
-    const bool wasModified = modified;
+    const bool wasModified = project.Modified();
     TElementEx* element = nullptr;
     const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
     if (fromDrag && catalogueElement && !(draggedElement && dropAccepted)) {
@@ -340,7 +333,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         DeleteTemporaryElement();
         return nullptr;
     }
-    if (catalogueElement && !InCupboardMode() && elements->Count() >= kMaxProjectElements) {
+    if (catalogueElement && !InCupboardMode() && project.Elements()->Count() >= kMaxProjectElements) {
         // A project file holds kMaxProjectElements; the room takes no more,
         // so that what is made can be saved and opened again.
         DeleteTemporaryElement();
@@ -370,18 +363,18 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
                 !CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y)))
                 AddCupboardCompanion(element);
         } else {
-            elements->Add(element);
+            project.Elements()->Add(element);
         }
     }
 
     std::vector<TElementEx*> ordered;
-    ordered.reserve(elements->Items().size());
-    for (TElement* e : elements->Items())
+    ordered.reserve(project.Elements()->Items().size());
+    for (TElement* e : project.Elements()->Items())
         if (TElementEx* p = e ? e->AsPlaced() : nullptr)
             ordered.push_back(p);
-    if (ordered.size() == elements->Items().size()) {
+    if (ordered.size() == project.Elements()->Items().size()) {
         SortElementsByDrawOrder(ordered);
-        std::copy(ordered.begin(), ordered.end(), elements->Items().begin());
+        std::copy(ordered.begin(), ordered.end(), project.Elements()->Items().begin());
     }
 
     DeleteTemporaryElement();
@@ -395,13 +388,13 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     // The duplicate check may have taken the new element away again.
     TElementLista* current = GetCurrentElementList();
     if (element && (!current || current->IndexOf(element) < 0)) {
-        modified = wasModified;
+        project.SetModified(wasModified);
         return nullptr;
     }
     if (element &&
         CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
-        modified = wasModified;
+        project.SetModified(wasModified);
         return nullptr;
     }
     return element;
@@ -421,7 +414,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
             // The whole group of parts connected to it goes with it. Only
             // parts still in the list are deleted: a part reached twice is
             // gone (and freed) after the first time.
-            const TRelatedElements neighbours = relatedElements[element];
+            const TRelatedElements neighbours = project.Relations()[element];
             for (TElementEx* n : neighbours) {
                 TElementLista* list = GetCurrentElementList();
                 if (n && n != element && list && list->IndexOf(n) >= 0)
@@ -472,8 +465,8 @@ void TObjectsManager::DestroyElementObject3D(TElementEx* element)
 
 void TObjectsManager::ForgetRelations(TElementEx* element)
 {
-    relatedElements.erase(element);
-    for (auto& [owner, set] : relatedElements)
+    project.Relations().erase(element);
+    for (auto& [owner, set] : project.Relations())
         set.erase(element);
 }
 
@@ -562,15 +555,14 @@ void TObjectsManager::SetSelected(TElementEx* element)
 
 void TObjectsManager::FitViewToWalls()
 {
-    if (!viewRecord || !walls)
+    if (!viewRecord || !project.Walls())
         return;
-    walls->UpdateRegions(viewRecord.get());
-    planScale = TWalls::GetPlanScale(viewRecord.get());
-    float low = 0.0f, high = 0.0f;
-    walls->GetPlanRangeX(viewRecord.get(), low, high);
-    planOffsetX = low;
-    walls->GetPlanRangeY(viewRecord.get(), low, high);
-    planOffsetY = low;
+    project.Walls()->UpdateRegions(viewRecord.get());
+    project.SetPlanScale(TWalls::GetPlanScale(viewRecord.get()));
+    float lowX = 0.0f, lowY = 0.0f, high = 0.0f;
+    project.Walls()->GetPlanRangeX(viewRecord.get(), lowX, high);
+    project.Walls()->GetPlanRangeY(viewRecord.get(), lowY, high);
+    project.SetPlanOffset(lowX, lowY);
 }
 
 void TObjectsManager::RequestRepaint()
@@ -587,15 +579,15 @@ bool TObjectsManager::InSceneList(const TObject3D* mesh) const
 
 Punkt TObjectsManager::PlanToWorldPoint(float px, float py)
 {
-    const double x = 0.001 * (-(static_cast<double>(px) - planOffsetX) / planScale - 150.0);
-    const double y = 0.001 * ((static_cast<double>(py) - planOffsetY) / planScale + 150.0);
+    const double x = 0.001 * (-(static_cast<double>(px) - project.PlanOffsetX()) / project.PlanScale() - 150.0);
+    const double y = 0.001 * ((static_cast<double>(py) - project.PlanOffsetY()) / project.PlanScale() + 150.0);
     return Punkt(x, y, 0.0);
 }
 
 void TObjectsManager::WorldToPlanPoint(const Punkt& p, float& px, float& py) const
 {
-    px = static_cast<float>(-(1000.0 * p.x + 150.0) * planScale + planOffsetX);
-    py = static_cast<float>((1000.0 * p.y - 150.0) * planScale + planOffsetY);
+    px = static_cast<float>(-(1000.0 * p.x + 150.0) * project.PlanScale() + project.PlanOffsetX());
+    py = static_cast<float>((1000.0 * p.y - 150.0) * project.PlanScale() + project.PlanOffsetY());
 }
 
 int TObjectsManager::FirstPickingBase() const

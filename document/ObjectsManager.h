@@ -59,6 +59,7 @@
 #include "document/ColorSchemeDownload.h"
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
+#include "document/DocumentModel.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/PlacementView.h"
@@ -104,9 +105,6 @@ struct TViewRecord {
 // The element categories: name and the database's group record (not owned).
 using TCategoryList = std::vector<std::pair<std::string, TTreeStruct*>>;
 
-// Lines with a number each, as the project reader hands the floor textures
-// over: (layer name, angle), (layer name, width), (texture name, height).
-using TNumberedLines = std::vector<std::pair<std::string, std::int32_t>>;
 
 // One row of the textures report.
 struct TTexturesReport {
@@ -184,7 +182,7 @@ public:
     bool RecreateElementDatabase(TParametryBaz* catalogue);
     // Takes an element database that is already read (tests, the start-up).
     void SetElementDatabase(std::unique_ptr<TElemBase> database);
-    TElemBase* GetElementDatabase() const { return elementBase.get(); }
+    TElemBase* GetElementDatabase() const { return project.ElementBase(); }
 
     // ======== catalogue queries (ObjectsManager.cpp) ========
     // Null without an element database or when nothing matches.
@@ -255,7 +253,6 @@ public:
     // inject matrices and viewports; null goes back to the renderer's).
     placement::TViewFrame CurrentViewFrame() const;
     void SetViewFrame(const placement::TViewFrame* frame);
-    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
 
     // ======== collisions and in-wall elements (Collisions.cpp) ========
     bool IsElementOutOfPlace(TElementEx* element);
@@ -382,7 +379,8 @@ public:
     // turned or flipped, walls added and deleted, bands, tiles, materials,
     // colour schemes, the room's walls); the commands that change an element
     // field directly mark it after. Only new, open and save clear it.
-    void SetModified(bool value) { modified = value; }
+    void SetModified(bool value) { project.SetModified(value); }
+    bool Modified() const { return project.Modified(); }
     void ApplyColorScheme(ColorScheme* scheme);
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);
@@ -419,7 +417,7 @@ public:
     // Why the last SaveProjectToFile refused a project its reader would
     // refuse, in the program's texts; empty when it did not (a write that
     // failed has no reason here).
-    const QString& LastSaveRefusal() const { return lastSaveRefusal; }
+    const QString& LastSaveRefusal() const { return project.LastSaveRefusal(); }
     // Reads saved bytes back as LoadProject would, changing nothing; the
     // reason they would not open (as LastSaveRefusal), or empty.
     QString SavedBytesRefusal(TStream& bytes);
@@ -433,12 +431,10 @@ public:
     // fit no wall, zone or cell) is counted in LastProjectLoad() and told to
     // the user through the host.
     int LoadProject(TStream* stream);
-    const TProjectLoadReport& LastProjectLoad() const { return lastProjectLoad; }
+    const TProjectLoadReport& LastProjectLoad() const { return project.LastProjectLoad(); }
     // The thumbnail of a project stream, a new picture owned by the caller;
     // null when there is none. The stream's position is kept.
     static std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
-    TProjectLoadReport lastProjectLoad;
-    QString lastSaveRefusal;
 
     // ======== report data (ReportData.cpp) ========
     // Refills the program-wide tile report (document/TileReport.h): one entry
@@ -492,34 +488,33 @@ public:
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
-    // ======== members (in the order the document has always had them) ========
-    std::unique_ptr<TElementLista> elements;         // placed elements; the document owns them
-    std::unique_ptr<TElemBase> elementBase;
-    std::unique_ptr<TWalls> walls;                   // made on the first GetWalls
-    std::unique_ptr<TElementEx> draggedElement;      // follows the mouse during a catalogue drag
-    float planOffsetX = 0.0f;
-    float planOffsetY = 0.0f;
-    float planScale = 1.0f;
-    RelatedElements relatedElements;
-    std::unique_ptr<TVirtualGridCreator> gridCreator;
-    bool modified = false;
-    std::int32_t defaultBottomBandHeight = 1200;
-    std::int32_t defaultDecorBandHeight = 100;
-    ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
+    // ======== the parts ========
+    // The project itself (document/DocumentModel.h).
+    TDocumentModel& Model() { return project; }
+    const TDocumentModel& Model() const { return project; }
+    // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
+    TElementEx* DraggedElement() const { return draggedElement.get(); }
+    // Whether placed elements are kept from walls and each other (the collision switch).
+    bool CollisionMode() const { return collisionMode; }
+    void SetCollisionMode(bool on) { collisionMode = on; }
+    // The record the walls' plan regions are computed into (CreateViewRecord); null before.
+    TViewRecord* ViewRecord() const { return viewRecord.get(); }
+    // The shop relations live with the report (reports/ShopRelations.h).
+
+private:
+    // ---- state ----
+    // The project: walls, elements, settings, the modified flag.
+    TDocumentModel project;
+    std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
     // The renderer, what it draws from and the floor's and ceiling's meshes.
     TDocumentScene scene;
-    std::vector<std::unique_ptr<ColorScheme>> colorSchemes;
+    std::vector<std::unique_ptr<ColorScheme>> colorSchemes;  // the catalogue's, downloaded
     bool collisionMode = true;
-    bool acceptDatabaseMismatch = false;
-    std::unique_ptr<TTeksturyObiektu> objectTextures;     // the floor's
-    std::unique_ptr<TNumberedLines> floorTextureTable;    // from a project file, used once
-    std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
-    TViewJpeg* thumbnail = nullptr;                  // set by the main window around a save
-    // The shop relations live with the report (reports/ShopRelations.h).
+    // The frame the pickers use instead of the renderer's (SetViewFrame).
+    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
 
-private:
     // Keeps the view's selection through a rebuild by what is selected: a
     // wall, an element, the floor or the ceiling (and its layer by name),
     // or another mesh of the scene. When it ends, the selection is carried

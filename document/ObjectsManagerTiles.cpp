@@ -121,21 +121,20 @@ bool TObjectsManager::SetTileGridSize(TTile* tile)
 {
     if (!tile)
         return false;
-    if (!gridCreator)
-        gridCreator = std::make_unique<TVirtualGridCreator>();
-    gridCreator->SetTileWidth(static_cast<float>(tile->width));
-    return gridCreator->SetTileHeight(static_cast<float>(tile->height));
+    TVirtualGridCreator& grid = project.TileGrid();
+    grid.SetTileWidth(static_cast<float>(tile->width));
+    return grid.SetTileHeight(static_cast<float>(tile->height));
 }
 
 bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
 {
-    if (!walls)
+    if (!project.Walls())
         return false;
     TTileLayer3DList* list = GetTileLayer3DList();
     TTileObject3DLayerManager* bindings = LayerRegister();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     bool attached = false;
-    for (TWallSegment* w : walls->Segments) {
+    for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall) || !w->Object3D)
             continue;
         TObject3D* mesh = w->Object3D;
@@ -202,9 +201,9 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
 
 void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
 {
-    if (!walls || walls->Segments.empty())
+    if (!project.Walls() || project.Walls()->Segments.empty())
         return;
-    for (TWallSegment* w : walls->Segments) {
+    for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall))
             continue;
         for (const char* key : kWallBandLayerNames)
@@ -215,13 +214,13 @@ void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
 void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                                         TObject3D* mesh)
 {
-    if (!wall || !grid || !mesh || zoneKey.empty() || !walls)
+    if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
         return;
     const int zoneIndex = mesh->FindLayerByName(zoneKey);
     if (zoneIndex < 0)
         return;
     TObject3DLayer* zone = mesh->Layer(zoneIndex);
-    const int position = walls->IndexOfSegment(wall);
+    const int position = project.Walls()->IndexOfSegment(wall);
     TTileLayer3DList* list = GetTileLayer3DList();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const TVirtualGridInsertAdapter cells(grid);

@@ -152,8 +152,8 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         w->AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
     CarryInsertsOver(w, keys);
     if (segment) {
-        float bottom = static_cast<float>(defaultBottomBandHeight);
-        float decor = static_cast<float>(defaultDecorBandHeight);
+        float bottom = static_cast<float>(project.DefaultBottomBandHeight());
+        float decor = static_cast<float>(project.DefaultDecorBandHeight());
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
@@ -165,37 +165,37 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
 
 void TObjectsManager::DeleteWall(TWallSegment* wall)
 {
-    if (!wall || !walls)
+    if (!wall || !project.Walls())
         return;
-    const int position = walls->IndexOfSegment(wall);
+    const int position = project.Walls()->IndexOfSegment(wall);
     if (position < 0)
         return;
     BuildWallTilesList(position, false);
     DropWallMesh(wall);
-    const GridKeys keys = RememberGridKeys(walls.get());
+    const GridKeys keys = RememberGridKeys(project.Walls());
     // What was laid on the wall goes with it: a later wall must not find it
     // under the same address.
     TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
     while (bindings->GetLayerTileAndTexture(wall, std::string()))
         bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, std::string());
-    for (TWallSegment* other : walls->Segments)
+    for (TWallSegment* other : project.Walls()->Segments)
         if (other && other->SplitParent == wall)
             other->SplitParent = nullptr;
-    if (walls->DeleteSegment(wall)) {
-        CarryInsertsOver(walls.get(), keys);
+    if (project.Walls()->DeleteSegment(wall)) {
+        CarryInsertsOver(project.Walls(), keys);
         delete wall;
         SetModified(true);
     }
     BuildFloorTilesList();
     if (viewRecord)
-        walls->UpdateRegions(viewRecord.get());
+        project.Walls()->UpdateRegions(viewRecord.get());
 }
 
 TWallSegment* TObjectsManager::GetSelectedWall()
 {
-    if (!scene.Renderer() || scene.State().SelectedId() == -1 || !walls)
+    if (!scene.Renderer() || scene.State().SelectedId() == -1 || !project.Walls())
         return nullptr;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Object3D && s->Object3D->PickingBase == scene.State().SelectedId())
             return s;
     return nullptr;
@@ -203,9 +203,9 @@ TWallSegment* TObjectsManager::GetSelectedWall()
 
 TWallSegment* TObjectsManager::FindWallByObject3D(TObject3D* mesh)
 {
-    if (!mesh || !walls)
+    if (!mesh || !project.Walls())
         return nullptr;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Object3D == mesh)
             return s;
     return nullptr;
@@ -213,12 +213,12 @@ TWallSegment* TObjectsManager::FindWallByObject3D(TObject3D* mesh)
 
 TWallSegment* TObjectsManager::FindWallHoldingElement(TElementEx* element)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return nullptr;
     auto* state = dynamic_cast<TDocumentElementState*>(element->Attachment.get());
     if (!state || !state->Opening)
         return nullptr;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Openings && s->Openings->IndexOf(state->Opening.get()) >= 0)
             return s;
     return nullptr;
@@ -282,7 +282,7 @@ void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, 
 void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                          float angle2)
 {
-    if (!scene.Renderer() || !walls)
+    if (!scene.Renderer() || !project.Walls())
         return;
     float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
     float decor = static_cast<float>(decorHeight);
@@ -305,19 +305,16 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
 
 void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 {
-    if (bottom != defaultBottomBandHeight || decor != defaultDecorBandHeight)
-        SetModified(true);
-    defaultBottomBandHeight = bottom;
-    defaultDecorBandHeight = decor;
+    project.SetDefaultBandHeights(bottom, decor);
 }
 
 // ---- colour schemes on the walls ----
 
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
-    if (scheme || currentColorScheme)
+    if (scheme || project.CurrentColorScheme())
         SetModified(true);
-    currentColorScheme = scheme;
+    project.SetCurrentColorScheme(scheme);
     ApplyCurrentColorScheme();
 }
 
@@ -325,7 +322,7 @@ void TObjectsManager::ApplyCurrentColorScheme()
 {
     if (!scene.Renderer())
         return;
-    if (ColorScheme* s = currentColorScheme) {
+    if (ColorScheme* s = project.CurrentColorScheme()) {
         SetBandsOnAllWalls(s->bottomBandHeight, s->decorBandHeight, 0.0f, 0.0f, 0.0f);
         SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
         // The three bands of the first face, found by their zone keys: a band
@@ -349,8 +346,8 @@ void TObjectsManager::ApplyCurrentColorScheme()
                     if (texture && layer >= 0)
                         ApplyTextureToWallZone(object, object->Layer(layer), texture->Id);
                 }
-            } else if (object->Name == view3d::kFloorName && !s->floorMaterial.empty() && objectTextures) {
-                TDaneTeksturyObiektu* record = objectTextures->FindBySyncCode(s->floorMaterial);
+            } else if (object->Name == view3d::kFloorName && !s->floorMaterial.empty() && project.ObjectTextures()) {
+                TDaneTeksturyObiektu* record = project.ObjectTextures()->FindBySyncCode(s->floorMaterial);
                 if (!record || !record->Texture)
                     continue;
                 const TTeksturaElementu* t = record->Texture;
@@ -370,7 +367,7 @@ void TObjectsManager::ApplyCurrentColorScheme()
 
 void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
 {
-    ColorScheme* s = currentColorScheme;
+    ColorScheme* s = project.CurrentColorScheme();
     if (!s || !wall)
         return;
     // Only this wall takes the scheme's bands (its tile angles stay); the

@@ -152,7 +152,7 @@ bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
     const Polprosta ray(n, f);
     const bool nearVertical = std::fabs(Dot(d, Punkt(0, 0, 1))) > kVerticalRay;
 
-    TWalls* w = walls.get();
+    TWalls* w = project.Walls();
     if (InCupboardMode())
         w = cupboards->Room();
     if (!w)
@@ -303,13 +303,13 @@ bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py
         element->SetAngle(270.0f);
         return true;
     }
-    if (!walls)
+    if (!project.Walls())
         return false;
     const Punkt p = PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
     double best = kNearestWallRange;
     double side = 0.0;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : walls->Segments) {
+    for (const TWallSegment* s : project.Walls()->Segments) {
         if (!s || s->GroupId != 0)
             continue;
         double w = 0.0;
@@ -340,11 +340,11 @@ bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py
 
 bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return false;
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : walls->Segments) {
+    for (const TWallSegment* s : project.Walls()->Segments) {
         if (!s)
             continue;
         double w = 0.0;

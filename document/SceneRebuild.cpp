@@ -118,7 +118,7 @@ TObjectsManager::SelectionKeeper::~SelectionKeeper()
     } else if (ceiling) {
         now = document.Scene().Ceiling();
     } else if (wall) {
-        const TWalls* w = document.walls.get();
+        const TWalls* w = document.project.Walls();
         if (w && std::find(w->Segments.begin(), w->Segments.end(), wall) != w->Segments.end())
             now = wall->Object3D;
     } else if (element) {
@@ -198,8 +198,8 @@ void TObjectsManager::RebuildScene()
         scene.ClearTextureFailures();
     scene.SetRebuilding(true);
 
-    if (elementBase)
-        elementBase->GetTexturesForFloor(objectTextures.get());
+    if (project.ElementBase())
+        project.ElementBase()->GetTexturesForFloor(project.ObjectTextures());
     profiler.Stop("BazaElementow->GetTexturesForFloor");
 
     const bool designer = scene.State().InCupboardDesigner();
@@ -220,8 +220,8 @@ void TObjectsManager::RebuildScene()
 
     scene.Renderer()->IndexObjectsByPosition();
     scene.SetBuilt(true);
-    if (usedTiles)
-        usedTiles->Clear();
+    if (project.UsedTiles())
+        project.UsedTiles()->Clear();
 
     scene.SetRebuilding(!outermost);
     if (outermost)
@@ -230,7 +230,7 @@ void TObjectsManager::RebuildScene()
 
 void TObjectsManager::RebuildFloorAndCeiling()
 {
-    TWalls* w = walls.get();
+    TWalls* w = project.Walls();
     const int n = w ? w->GetFloorPolygonCount() : 0;
     const float height = w ? w->DefaultHeight : 0.0f;
     // The floor polygons the meshes were last made from: a change of shape
@@ -275,7 +275,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
     if (scene.Floor()->LayerCount() != n || reshaped) {
         // Same polygons in a new shape: what lies on them is laid again from
         // the snapshot (a change of count comes with a wall edit, which took it).
-        if (scene.Floor()->LayerCount() == n && n > 0 && usedTiles)
+        if (scene.Floor()->LayerCount() == n && n > 0 && project.UsedTiles())
             BuildFloorTilesList();
         scene.Floor()->ClearLayers();
         scene.Floor()->Name = std::string(view3d::kFloorName);
@@ -304,9 +304,9 @@ void TObjectsManager::RebuildElementMeshes()
     if (!list)
         return;
     TTextureManager* textures = scene.Renderer()->GetTextureManager();
-    const float s = planScale;
-    const int ox = TruncToInt32(planOffsetX);
-    const int oy = TruncToInt32(planOffsetY);
+    const float s = project.PlanScale();
+    const int ox = TruncToInt32(project.PlanOffsetX());
+    const int oy = TruncToInt32(project.PlanOffsetY());
 
     // A copy: the pass adds and removes no element, but keeps to the list it started with.
     const std::vector<TElement*> items = list->Items();
@@ -345,7 +345,7 @@ void TObjectsManager::RebuildElementMeshes()
         TElement* catalogue = e->GetCatalogueElement();
         if (e->ColourSchemeId != -1 && catalogue && catalogue->GetColourSchemes() &&
             !catalogue->GetColourSchemes()->FindById(e->ColourSchemeId).IsEmpty())
-            TElement::ApplyColorScheme(catalogue, e->ColourSchemeId, elementBase.get(), textures);
+            TElement::ApplyColorScheme(catalogue, e->ColourSchemeId, project.ElementBase(), textures);
 
         auto* mesh = new TObject3D();
         mesh->Assign(model);
@@ -389,12 +389,12 @@ void TObjectsManager::RebuildElementMeshes()
 
 void TObjectsManager::CreateWalls3D()
 {
-    if (!walls || scene.State().InCupboardDesigner())
+    if (!project.Walls() || scene.State().InCupboardDesigner())
         return;
-    if (elementBase)
-        elementBase->GetTexturesForWalls(walls->WallTextures.get());
-    for (std::size_t i = 0; i < walls->Segments.size(); ++i)
-        RebuildWallObject3D(walls->Segments[i]);
+    if (project.ElementBase())
+        project.ElementBase()->GetTexturesForWalls(project.Walls()->WallTextures.get());
+    for (std::size_t i = 0; i < project.Walls()->Segments.size(); ++i)
+        RebuildWallObject3D(project.Walls()->Segments[i]);
     RelayInsertedWallTiles(true, nullptr);
 }
 
@@ -426,8 +426,8 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
             SyncElementOpening(dynamic_cast<TElementEx*>(e));
     SyncElementOpening(draggedElement.get());
 
-    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(planOffsetX)),
-                                          static_cast<float>(TruncToInt32(planOffsetY)), planScale,
+    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
+                                          static_cast<float>(TruncToInt32(project.PlanOffsetY())), project.PlanScale(),
                                           &wall->LowerBandHeight, &wall->DecorBandHeight);
     if (!mesh)
         return nullptr;
@@ -441,7 +441,7 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     const bool wasInRebuild = scene.InRebuild();
     scene.SetRebuilding(true);
     try {
-        ApplyWallZoneTextures(wall, walls ? walls->WallTextures.get() : nullptr);
+        ApplyWallZoneTextures(wall, project.Walls() ? project.Walls()->WallTextures.get() : nullptr);
     } catch (const std::exception& e) {
         // The mesh stays untextured where it stopped; the rebuild goes on.
         NoteTextureFailure(std::string("wall zones: ") + e.what());
@@ -471,9 +471,9 @@ double TObjectsManager::FloorArea()
     double area = 0.0;
     for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
         area += scene.Floor()->Layer(i)->GetSurfaceArea(1000000.0);
-        if (!walls)
+        if (!project.Walls())
             continue;
-        for (std::int32_t k : walls->GetInnerPolygons(i))
+        for (std::int32_t k : project.Walls()->GetInnerPolygons(i))
             if (k >= 0 && k < scene.Floor()->LayerCount())
                 area -= scene.Floor()->Layer(k)->GetSurfaceArea(1000000.0);
     }
@@ -483,9 +483,9 @@ double TObjectsManager::FloorArea()
 Punkt TObjectsManager::ComputeRoomCentre()
 {
     Punkt centre(0.0, 0.0, 0.0);
-    if (walls) {
+    if (project.Walls()) {
         Point3 m{}, M{};
-        walls->GetBoundingBox3D(m, M);
+        project.Walls()->GetBoundingBox3D(m, M);
         centre = Punkt(-(M.x - m.x) / 2.0 * 0.001, (M.y - m.y) / 2.0 * 0.001, (M.z - m.z) / 2.0 * 0.001);
     }
     if (!scene.Floor())
@@ -527,7 +527,7 @@ Punkt TObjectsManager::ComputeRoomCentre()
 
     // An L- or U-shaped room can have its centroid outside the floor: take the
     // floor triangle whose centroid lies nearest to it.
-    if (walls && walls->FindFloorPolygonAt(-cx, cy) == -1 && !triangles.empty()) {
+    if (project.Walls() && project.Walls()->FindFloorPolygonAt(-cx, cy) == -1 && !triangles.empty()) {
         double best = std::numeric_limits<double>::max();
         for (const Triangle& t : triangles) {
             const double d = std::hypot(t.gx - cx, t.gy - cy);

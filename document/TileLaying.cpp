@@ -103,8 +103,8 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         SetElementLayerTexture(element, name, record);
         if (isFloor) {
             SetTileGridSize(tile);
-            if (walls)
-                walls->SetFloorTileAngle(layerIndex, angle);
+            if (project.Walls())
+                project.Walls()->SetFloorTileAngle(layerIndex, angle);
         }
     }
     if (scene.Renderer())
@@ -117,7 +117,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
                                                     float groutWidth2, int groutColour0, int groutColour1,
                                                     int groutColour2)
 {
-    if (!scene.Renderer() || !walls)
+    if (!scene.Renderer() || !project.Walls())
         return;
     BuildWallTilesList(-1, true);
 

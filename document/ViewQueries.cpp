@@ -53,14 +53,13 @@ bool TObjectsManager::SceneHasLights()
 
 void TObjectsManager::UpdatePlanOffsets()
 {
-    TWalls* w = InCupboardMode() ? cupboards->Room() : walls.get();
+    TWalls* w = InCupboardMode() ? cupboards->Room() : project.Walls();
     if (!w)
         return;
-    float low = 0.0f, high = 0.0f;
-    w->GetPlanRangeX(viewRecord.get(), low, high);
-    planOffsetX = low;
-    w->GetPlanRangeY(viewRecord.get(), low, high);
-    planOffsetY = low;
+    float lowX = 0.0f, lowY = 0.0f, high = 0.0f;
+    w->GetPlanRangeX(viewRecord.get(), lowX, high);
+    w->GetPlanRangeY(viewRecord.get(), lowY, high);
+    project.SetPlanOffset(lowX, lowY);
 }
 
 namespace {
@@ -74,7 +73,7 @@ constexpr int kMaxNesting = 64;
 bool TObjectsManager::SearchFreeCameraPosition(float& x, float& y, int& steps, int depth)
 {
     std::uniform_int_distribution<int> step(0, 499);
-    TWalls* w = InCupboardMode() ? cupboards->Room() : walls.get();
+    TWalls* w = InCupboardMode() ? cupboards->Room() : project.Walls();
     if (w) {
         for (TWallSegment* s : w->Segments) {
             if (!s || !s->SplitFlag || !s->Object3D)

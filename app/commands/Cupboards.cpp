@@ -375,8 +375,8 @@ void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
         TMyOpenGL* view = document_.GetRenderer();
         TElement::ApplyColorScheme(cupboard, scheme.Id, database, view ? view->GetTextureManager() : nullptr);
         cupboard->ColourSchemeId = scheme.Id;
-        if (document_.draggedElement)
-            document_.draggedElement->ColourSchemeId = scheme.Id;
+        if (document_.DraggedElement())
+            document_.DraggedElement()->ColourSchemeId = scheme.Id;
     }
 }
 

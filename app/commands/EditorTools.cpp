@@ -292,7 +292,7 @@ void EditorTools::FlipSelectedCupboard()
 
 bool EditorTools::FormCloseQuery()
 {
-    if (!document_.modified)
+    if (!document_.Modified())
         return true;
     commands_.StopObjectThumbnailLoading();
     return commands_.AskGoodbye() == 0;

@@ -200,7 +200,7 @@ void ElementsCommands::onDeleteElementToolClick() {
             // another object after the rebuild).
             if (view) view->State().ClearSelection();
             // The halves of a wall it had cut become one wall again.
-            if (TWalls* walls = document_.walls.get()) {
+            if (TWalls* walls = document_.Model().Walls()) {
                 for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
                     document_.RebuildScene();
                     document_.DeleteWall(absorbed);

@@ -81,7 +81,7 @@ bool NewProjectCommand::Execute() {
     Trace("onNewProjectExecute");
     window_.HideElementPopups();
     TObjectsManager& document = document_;
-    if (document.modified && !tessavo::ui::QuestionBox(232, 233)) return false;
+    if (document.Modified() && !tessavo::ui::QuestionBox(232, 233)) return false;
     running_ = true;
 
     window_.EndEditorTool();

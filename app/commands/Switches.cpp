@@ -83,8 +83,8 @@ void DisplaySwitches::ReflectionDown1Execute() {
 // ---- collision control and dimension lines -------------------------------------------------
 
 void DisplaySwitches::onCameraAnimationClick() {
-    document_.collisionMode = !document_.collisionMode;
-    window_.ShowCollisionControl(document_.collisionMode);
+    document_.SetCollisionMode(!document_.CollisionMode());
+    window_.ShowCollisionControl(document_.CollisionMode());
 }
 
 void DisplaySwitches::ShowHideMeasuringLines() {

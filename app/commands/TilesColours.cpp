@@ -127,7 +127,7 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
             }
         } else {
             TDaneTeksturyObiektu* found = nullptr;
-            if (const TTeksturyObiektu* materials = document_.objectTextures.get()) {
+            if (const TTeksturyObiektu* materials = document_.Model().ObjectTextures()) {
                 for (const auto& e : materials->Entries()) {
                     if (e->Texture && CompareCp1250NoCase(e->Texture->Name, dragged.Name) == 0) {
                         found = e.get();

@@ -310,10 +310,10 @@ bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
 
 void TilesCommands::IgnoreProjectDBVersion1Execute() {
     const QString text = _TLUM.GetText(140) + QStringLiteral(" = ") +
-                         (document_.acceptDatabaseMismatch ? QStringLiteral("1") : QStringLiteral("0")) +
+                         (document_.Model().AcceptDatabaseMismatch() ? QStringLiteral("1") : QStringLiteral("0")) +
                          QStringLiteral("; ") + _TLUM.GetText(141);
     if (tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Question, text, 12) == tessavo::ui::MessageAnswer::Yes)
-        document_.acceptDatabaseMismatch = !document_.acceptDatabaseMismatch;
+        document_.Model().SetAcceptDatabaseMismatch(!document_.Model().AcceptDatabaseMismatch());
 }
 
 }  // namespace tessavo::app

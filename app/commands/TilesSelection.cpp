@@ -132,7 +132,7 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
         const bool floorPolygon = object->Name == view3d::kFloorName;
         const TWalls* walls = document_.GetWalls();
         window_.SetTileAngleButtons(floorPolygon && walls ? static_cast<int>(walls->GetFloorTileAngle(face)) : 0);
-        collect(document_.objectTextures.get(), [&] {
+        collect(document_.Model().ObjectTextures(), [&] {
             window_.SetTilesTabEnabled(true);
             window_.SetColoursTabText(kOtherFloors);
         });

@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
         }
         catalogue.push_back(std::make_unique<BenchElement>(name, std::move(model)));
         TElementEx* e = doc.AddElement(catalogue.back().get(), false, false);
-        e->X = static_cast<float>((x - 150.0) * doc.planScale + doc.planOffsetX);
-        e->Y = static_cast<float>((y - 150.0) * doc.planScale + doc.planOffsetY);
+        e->X = static_cast<float>((x - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetX());
+        e->Y = static_cast<float>((y - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetY());
         e->Elevation = z;
     };
     place(SampleModel(Bath(1700, 750), "bath_lina_170"), "bath", 900, 2620, 0.0f);

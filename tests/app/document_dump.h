@@ -37,7 +37,7 @@ inline std::string MeshName(TObjectsManager& doc, const TObject3D* mesh) {
     if (!mesh) return "none";
     if (mesh == doc.Scene().Floor()) return "floor";
     if (mesh == doc.Scene().Ceiling()) return "ceiling";
-    if (TWalls* walls = doc.walls.get())
+    if (TWalls* walls = doc.Model().Walls())
         for (int i = 0; i < walls->SegmentCount(); ++i)
             if (walls->Segments[static_cast<std::size_t>(i)]->Object3D == mesh) return "wall " + std::to_string(i);
     if (TElementLista* list = doc.GetCurrentElementList())
@@ -48,9 +48,9 @@ inline std::string MeshName(TObjectsManager& doc, const TObject3D* mesh) {
 }
 
 inline int ElementIndex(TObjectsManager& doc, const TElementEx* e) {
-    if (!e || !doc.elements) return -1;
-    for (int i = 0; i < doc.elements->Count(); ++i)
-        if (doc.elements->GetAt(static_cast<unsigned>(i)) == e) return i;
+    if (!e || !doc.Model().Elements()) return -1;
+    for (int i = 0; i < doc.Model().Elements()->Count(); ++i)
+        if (doc.Model().Elements()->GetAt(static_cast<unsigned>(i)) == e) return i;
     return -1;
 }
 
@@ -59,7 +59,7 @@ inline std::string Of(TTessavoMainForm1& window) {
     std::ostringstream out;
     for (const auto& [key, value] : contents::Of(doc)) out << key << " = " << value << "\n";
 
-    if (TWalls* walls = doc.walls.get()) {
+    if (TWalls* walls = doc.Model().Walls()) {
         out << "walls default height = " << Exact(walls->DefaultHeight) << "\n";
         for (int i = 0; i < walls->SegmentCount(); ++i) {
             const TWallSegment* s = walls->Segments[static_cast<std::size_t>(i)];
@@ -68,9 +68,9 @@ inline std::string Of(TTessavoMainForm1& window) {
                 << "," << Exact(s->DecorBandHeight) << " openings " << (s->Openings ? s->Openings->Count() : -1) << "\n";
         }
     }
-    if (doc.elements)
-        for (int i = 0; i < doc.elements->Count(); ++i) {
-            auto* e = dynamic_cast<TElementEx*>(doc.elements->GetAt(static_cast<unsigned>(i)));
+    if (doc.Model().Elements())
+        for (int i = 0; i < doc.Model().Elements()->Count(); ++i) {
+            auto* e = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(static_cast<unsigned>(i)));
             if (!e) continue;
             const TDocumentElementState& st = TObjectsManager::DocumentStateOf(e);
             out << "element " << i << " exact = " << Exact(e->X) << "," << Exact(e->Y) << " elevation "
@@ -89,14 +89,14 @@ inline std::string Of(TTessavoMainForm1& window) {
         << state.SelectedFace() << "\n";
     out << "selected element = " << ElementIndex(doc, doc.GetSelectedElement()) << "\n";
     out << "room centre = " << PointText(state.RoomCentre) << " floor area " << Exact(state.floorArea) << "\n";
-    out << "modified = " << doc.modified << " scene built " << doc.Scene().Built() << " lit view shown "
-        << doc.Scene().LitViewShown() << " collisions " << doc.collisionMode << " default bands "
-        << doc.defaultBottomBandHeight << "," << doc.defaultDecorBandHeight << "\n";
+    out << "modified = " << doc.Modified() << " scene built " << doc.Scene().Built() << " lit view shown "
+        << doc.Scene().LitViewShown() << " collisions " << doc.CollisionMode() << " default bands "
+        << doc.Model().DefaultBottomBandHeight() << "," << doc.Model().DefaultDecorBandHeight() << "\n";
     int scheme = -1;
     for (int i = 0; i < doc.ColorSchemeCount(); ++i)
-        if (doc.GetColorScheme(i) == doc.currentColorScheme) scheme = i;
+        if (doc.GetColorScheme(i) == doc.Model().CurrentColorScheme()) scheme = i;
     out << "colour scheme = " << scheme << " of " << doc.ColorSchemeCount() << "\n";
-    out << "plan = " << Exact(doc.planOffsetX) << "," << Exact(doc.planOffsetY) << " scale " << Exact(doc.planScale)
+    out << "plan = " << Exact(doc.Model().PlanOffsetX()) << "," << Exact(doc.Model().PlanOffsetY()) << " scale " << Exact(doc.Model().PlanScale())
         << "\n";
     if (view) {
         out << "view modes = isometric " << view->State().isometricView << " lit " << view->State().litView << " dimension lines "

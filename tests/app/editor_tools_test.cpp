@@ -187,8 +187,8 @@ TEST_F(EditorToolsTest, TheMouseReachesTheCurrentTool)
     tools->onDrawWallToolClick();
     Click(Scene(1000, 1000));
     Click(Scene(1000, 2000));
-    ASSERT_EQ(doc->walls->SegmentCount(), 5);
-    const TWallSegment* wall = doc->walls->Segments.back();
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
+    const TWallSegment* wall = doc->Model().Walls()->Segments.back();
     EXPECT_NEAR(wall->StartPoint.y, 1000.0, 10.0);
     EXPECT_NEAR(wall->EndPoint.y, 2000.0, 10.0);
     EXPECT_EQ(viewMouse.downs, 1);

@@ -145,7 +145,7 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     ASSERT_NE(bound, nullptr);
     ASSERT_NE(bound->TextureParameters, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
-    EXPECT_TRUE(hands->Doc().modified);
+    EXPECT_TRUE(hands->Doc().Modified());
 
     // OK built the wall's mesh again: the selection went with the band to
     // the new mesh, so the button stays and a click on it opens the window
@@ -207,7 +207,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     // The project's name edited in place: Delete takes a letter out of the
     // name, Esc leaves the box; the tile, the selection and the modified
     // flag stay as they were.
-    hands->Doc().modified = false;
+    hands->Doc().SetModified(false);
     QLabel* nameBox = window->ProjectsAndViews().ProjectNameBox();
     const QPoint name = Global(nameBox, nameBox->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
@@ -220,19 +220,19 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     }));
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), "itchen");
     EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
-    EXPECT_FALSE(hands->Doc().modified);
+    EXPECT_FALSE(hands->Doc().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
     EXPECT_EQ(view->State().SelectedId(), selectedId) << "Esc belonged to the name";
     EXPECT_EQ(view->State().SelectedFace(), selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
-    EXPECT_FALSE(hands->Doc().modified);
+    EXPECT_FALSE(hands->Doc().Modified());
 
     // Delete and Esc outside a text field still act on the view's selection.
     ASSERT_TRUE(selectInsert());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Delete); }));
     EXPECT_EQ(inserts->Count(), 0);
-    EXPECT_TRUE(hands->Doc().modified);
+    EXPECT_TRUE(hands->Doc().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_EQ(view->State().SelectedId(), -1);
 }
@@ -312,7 +312,7 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     if (QWidget* popup = window->IsometricPopup()) popup->hide();  // clear of the view
     TObjectsManager& document = hands->Doc();
-    const int walls = document.walls->SegmentCount();
+    const int walls = document.Model().Walls()->SegmentCount();
 
     tessavo::ui::PictureButton* button = window->Tools().DrawWallsButton();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(button, button->rect().center())); }));
@@ -337,8 +337,8 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
         x.MoveTo(OnView(*b), 8);
         x.Click(OnView(*b));
     }, 300));
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("hands_draw_walls"));
 
     // Esc through the X server ends the tool: its dialog goes, its button rests.
@@ -347,7 +347,7 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(button->isActive());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(OnView(*a)); }));
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1) << "a click of the view's own selects";
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1) << "a click of the view's own selects";
     EXPECT_TRUE(dialogs.messages().empty());
 }
 

@@ -96,7 +96,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          [&] {
              doc->CreateTemporaryElement(box);
              const QPoint p = FloorPoint();
-             doc->MoveElementToScreenPoint(doc->draggedElement.get(), p.x(), p.y(), false);
+             doc->MoveElementToScreenPoint(doc->DraggedElement(), p.x(), p.y(), false);
              doc->DeleteTemporaryElement();
          },
          false},
@@ -215,9 +215,9 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         SCOPED_TRACE(c.what);
         doc->SetModified(false);
         c.run();
-        EXPECT_EQ(doc->modified, c.changes) << c.what;
+        EXPECT_EQ(doc->Modified(), c.changes) << c.what;
     }
-    doc->currentColorScheme = nullptr;  // the scheme is this test's
+    doc->Model().SetCurrentColorScheme(nullptr);  // the scheme is this test's
 }
 
 TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {
@@ -226,13 +226,13 @@ TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {
     host.dragAccepted = false;
     doc->SetModified(false);
     EXPECT_EQ(doc->AddElement(box, true, true), nullptr);
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
     // Setting what is there already changes nothing.
     float bottom = Wall(0)->LowerBandHeight, decor = Wall(0)->DecorBandHeight;
     doc->SetWallBands(Wall(0), &bottom, &decor, static_cast<int>(Wall(0)->BandTileAngles[0]),
                       static_cast<int>(Wall(0)->BandTileAngles[1]), static_cast<int>(Wall(0)->BandTileAngles[2]));
-    doc->SetDefaultBandHeights(doc->defaultBottomBandHeight, doc->defaultDecorBandHeight);
-    EXPECT_FALSE(doc->modified);
+    doc->SetDefaultBandHeights(doc->Model().DefaultBottomBandHeight(), doc->Model().DefaultDecorBandHeight());
+    EXPECT_FALSE(doc->Modified());
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ protected:
         const double dx = (l.bx - l.ax) / l.Length(), dy = (l.by - l.ay) / l.Length();
         return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
     }
-    int Placed() const { return hands->Doc().elements->Count(); }
+    int Placed() const { return hands->Doc().Model().Elements()->Count(); }
     void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
 
     ScopedEnv data_;
@@ -248,7 +248,7 @@ TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
     ASSERT_TRUE(StartInRoom());
     // The view turned so that the room sits in a corner of it.
     Point3 low, high;
-    hands->Doc().walls->GetBoundingBox3D(low, high);
+    hands->Doc().Model().Walls()->GetBoundingBox3D(low, high);
     const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
     const Punkt aside = session::PlanToScene(cx + 2500, cy - 2500, 0.0);
     hands->Aim(session::PlanToScene(cx - 6000, cy - 6000, 5.0), aside, 45.0);

@@ -275,7 +275,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
     TObjectsManager& document = *window->Document;
-    const int walls = document.walls->SegmentCount();
+    const int walls = document.Model().Walls()->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.
     QTest::mouseClick(window->Tools().DrawWallsButton(), Qt::LeftButton);
@@ -313,8 +313,8 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
     QTest::mouseMove(view, b);
     QTest::mouseClick(view, Qt::LeftButton, {}, b);
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("draw_walls_tool"));
 
     // Esc ends the tool: the view's own mouse handling is back.
@@ -322,7 +322,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     EXPECT_EQ(window->CurrentTool(), 0);
     EXPECT_FALSE(window->Tools().NewWallDialog()->isVisible());
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }

@@ -54,7 +54,7 @@ protected:
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }
-    TWallSegment* Wall(int i) { return Doc().walls->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     static TTileObject3DLayerManager* Register() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
     // The camera in the room's middle, looking at the middle of wall 0 and a
@@ -146,7 +146,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     ASSERT_GE(wallRow, 0);
     TTile* wallTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(wallRow));
     const QImage before = Frame();
-    Doc().modified = false;
+    Doc().SetModified(false);
     DragTileTo(wallRow, *onBand);
 
     const TTileAndTextureParameters* bound = Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
@@ -156,7 +156,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_EQ(bound->TextureParameters->Angle, 0);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 2);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0xFFFFFF);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     EXPECT_EQ(window->Tiles().TileList()->selectedTag(), -1);
     const QImage after = Frame();
     const qreal dpr = window->View()->devicePixelRatioF();
@@ -183,10 +183,10 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     selectFloor();
     ASSERT_TRUE(window->Tiles().DiagonalButton()->isVisible());
     EXPECT_TRUE(window->Tiles().StraightButton()->isChecked());
-    Doc().modified = false;
+    Doc().SetModified(false);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     EXPECT_EQ(Doc().GetWalls()->GetFloorTileAngle(0), 45.0f);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     QTest::mouseClick(window->Tiles().StraightButton(), Qt::LeftButton);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     View()->State().ClearSelection();
@@ -212,12 +212,12 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     EXPECT_TRUE(window->Tiles().SingleTileButton()->isActive());
     const int other = RowOf([&](const TTile* t) { return t != zoneTile; });
     ASSERT_GE(other, 0);
-    Doc().modified = false;
+    Doc().SetModified(false);
     DragTileTo(other, *p);
     TTileLayer3DList* inserts = GetTileLayer3DList();
     ASSERT_EQ(inserts->Count(), 1);
     EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
 
     // Delete with it selected takes it out.
     TObject3D* mesh = Wall(0)->Object3D;
@@ -237,7 +237,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     const auto p = PointOn(Wall(0)->Object3D, "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
     DragTileTo(0, *p);
-    const int walls = Doc().walls->SegmentCount();
+    const int walls = Doc().Model().Walls()->SegmentCount();
     const float height = Wall(0)->Height;
 
     // The wall selected as a double click selects it: the layout button shows.
@@ -286,7 +286,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     Screenshot(*window, QStringLiteral("tiles_room_layout"));
 }
 

@@ -155,7 +155,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const std::set<std::pair<double, double>> expected = {{2000, 0}, {5000, 0}, {5000, 4000},
                                                               {0, 4000}, {0, 2000}, {2000, 2000}};
         EXPECT_EQ(corners, expected);
-        EXPECT_EQ(Doc().currentColorScheme, Doc().GetColorScheme(schemes / 2));
+        EXPECT_EQ(Doc().Model().CurrentColorScheme(), Doc().GetColorScheme(schemes / 2));
         EXPECT_EQ(window->FloorAreaText(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
         EXPECT_TRUE(Doc().Scene().Built());
         Shot(1, "room");
@@ -175,7 +175,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             if (hands->Line(i).Length() == 5000.0) backIndex = i;
         ASSERT_GE(backIndex, 0);
         back = hands->Line(backIndex);
-        const int before = Doc().walls->SegmentCount();
+        const int before = Doc().Model().Walls()->SegmentCount();
 
         QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);  // the top view
         ASSERT_TRUE(WaitForCamera());
@@ -193,7 +193,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         Shot(2, "divided_top");
         window->Tools().EndEditorTool();
         EXPECT_EQ(window->CurrentTool(), 0);
-        EXPECT_GT(Doc().walls->SegmentCount(), before);
+        EXPECT_GT(Doc().Model().Walls()->SegmentCount(), before);
         for (int i : hands->RoomWalls()) {
             const WallLine l = hands->Line(i);
             if (back.DistanceTo(l.ax, l.ay) < 1 && back.DistanceTo(l.bx, l.by) < 1) pieces.push_back(i);
@@ -233,7 +233,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // The colour scheme has no decor strip: the first wall's tile layout
         // window gives every wall one 10 cm high.
-        Doc().modified = false;
+        Doc().SetModified(false);
         {
             const int first = hands->RoomWalls()[0];
             hands->LookAtWall(hands->Line(first));
@@ -287,7 +287,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
                 }
             }
         }
-        EXPECT_TRUE(Doc().modified);
+        EXPECT_TRUE(Doc().Modified());
         EXPECT_NE(hands->BoundTile(pieces[0], "SCIANA_PLYTKI"), hands->BoundTile(pieces[1], "SCIANA_PLYTKI"));
 
         // The floor, seen in front of the first wall.
@@ -364,10 +364,10 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             const double x = l.MidX() + ux * p.along + l.nx * p.inside, y = l.MidY() + uy * p.along + l.ny * p.inside;
             const auto at = hands->PixelOf(PlanToScene(x, y));
             ASSERT_TRUE(at);
-            const int count = Doc().elements->Count();
+            const int count = Doc().Model().Elements()->Count();
             const QImage before = hands->Frame();
             ASSERT_TRUE(hands->DropElement(row, *at));
-            ASSERT_EQ(Doc().elements->Count(), count + 1);
+            ASSERT_EQ(Doc().Model().Elements()->Count(), count + 1);
             TElementEx* e = hands->PlacedNamed(p.name);
             ASSERT_NE(e, nullptr);
             const auto [ex, ey] = hands->PlanOf(e);
@@ -447,7 +447,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         dialogs->pickNextFile(folders / "bathroom");
         QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
         ASSERT_TRUE(fs::is_regular_file(folders / "bathroom.tvo"));
-        EXPECT_FALSE(Doc().modified);
+        EXPECT_FALSE(Doc().Modified());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
         EXPECT_TRUE(dialogs->messages().empty());
 
@@ -466,7 +466,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_TRUE(WaitForEditing(*window));
         ASSERT_TRUE(WaitForTileList());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
-        EXPECT_FALSE(Doc().modified);
+        EXPECT_FALSE(Doc().Modified());
         EXPECT_TRUE(dialogs->messages().empty()) << dialogs->messages().front().text.toStdString();
 
         const std::vector<std::string> after = session::Inventory(*hands);
@@ -595,7 +595,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_FALSE(designer.InDesigner());
         EXPECT_FALSE(Doc().InCupboardMode());
         ASSERT_TRUE(WaitForCamera());
-        EXPECT_EQ(Doc().elements->Count(), 5) << "the room's elements are back";
+        EXPECT_EQ(Doc().Model().Elements()->Count(), 5) << "the room's elements are back";
         Shot(8, "room_again");
         Dump(8);
         lap(8);

@@ -26,13 +26,13 @@ protected:
     THitChecker Floor()
     {
         THitChecker h;
-        h.SetRegion(doc->walls->FloorRegion.get());
+        h.SetRegion(doc->Model().Walls()->FloorRegion.get());
         return h;
     }
     THitChecker WallsRegion()
     {
         THitChecker h;
-        h.SetRegion(doc->walls->WallsRegion.get());
+        h.SetRegion(doc->Model().Walls()->WallsRegion.get());
         return h;
     }
     int PX(double wallX) const { return static_cast<int>(PlanX(wallX)); }

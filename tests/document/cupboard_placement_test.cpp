@@ -272,14 +272,14 @@ TEST_F(Cupboards, ASecondIdenticalCupboardIsRemovedAndNeverHandedBack)
     // A base cupboard in the designer, then the same one dropped on it.
     TElement* c = Catalogue("carcass", 600, 560, 800, 0, 0);
     doc->CreateTemporaryElement(c);
-    doc->draggedElement->X = 4790;
-    doc->draggedElement->Y = 1000;
+    doc->DraggedElement()->X = 4790;
+    doc->DraggedElement()->Y = 1000;
     TElementEx* first = doc->AddElement(c, true, true);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(designer->parts.Count(), 1);
     doc->CreateTemporaryElement(c);
-    doc->draggedElement->X = 4791;
-    doc->draggedElement->Y = 999;
+    doc->DraggedElement()->X = 4791;
+    doc->DraggedElement()->Y = 999;
     TElementEx* second = doc->AddElement(c, true, true);
     // The new one went, and is not handed back; the first one stays.
     EXPECT_EQ(designer->parts.Count(), 1);

@@ -121,7 +121,7 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
     doc->RebuildScene();
     TObject3D* mesh = door->Object3D;
     ASSERT_TRUE(InScene(View(), mesh));
-    TWallSegment* wall = doc->walls->Segments[0];
+    TWallSegment* wall = doc->Model().Walls()->Segments[0];
     EXPECT_EQ(doc->FindWallHoldingElement(door), wall);
     EXPECT_EQ(doc->FindElementByObject3D(mesh), door);
     doc->SetSelected(door);
@@ -131,10 +131,10 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
     EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
     EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(wall->Openings->Count(), 0);
-    EXPECT_EQ(doc->elements->Count(), 1);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 1);
     // The wall is whole again after the next rebuild.
     doc->RebuildScene();
-    EXPECT_LT(doc->walls->Segments[0]->Object3D->FindLayerByName("PODLOGA_FRAMUGA"), 0);
+    EXPECT_LT(doc->Model().Walls()->Segments[0]->Object3D->FindLayerByName("PODLOGA_FRAMUGA"), 0);
     EXPECT_EQ(doc->FindElementByObject3D(nullptr), nullptr);
 }
 
@@ -144,14 +144,14 @@ TEST_F(DocumentCore, ClearProjectWithAViewFreesMeshesThatNeverReachedTheScene)
     doc->RebuildScene();
     TestElement* c = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
     doc->CreateTemporaryElement(c);
-    doc->draggedElement->X = PlanX(2000);
-    doc->draggedElement->Y = PlanY(1000);
+    doc->DraggedElement()->X = PlanX(2000);
+    doc->DraggedElement()->Y = PlanY(1000);
     TElementEx* e = doc->AddElement(c, true, false);
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_FALSE(InScene(View(), e->Object3D));
     doc->ClearProject();  // ASan: no leak, nothing freed twice
     EXPECT_EQ(View()->GetSceneObjectCount(), 0);
-    EXPECT_EQ(doc->elements->Count(), 0);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 0);
 }
 
 TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
@@ -170,7 +170,7 @@ TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
     base->GetBaseData()->CupboardType = 0;
     TElementEx* a = doc->AddElement(base, false, false);
     EXPECT_EQ(designer->parts.IndexOf(a), 0);
-    EXPECT_EQ(doc->elements->Count(), 1) << "the room's elements stay as they were";
+    EXPECT_EQ(doc->Model().Elements()->Count(), 1) << "the room's elements stay as they were";
     a->X = 5000;
     a->Y = 1000;
     doc->RebuildScene();
@@ -208,7 +208,7 @@ TEST_F(DocumentCore, DeletingABaseCupboardTakesItsWholeGroup)
     EXPECT_TRUE(doc->DeleteElement(a));
     ASSERT_EQ(designer->parts.Count(), 1);
     EXPECT_EQ(designer->parts.GetAt(0), d);
-    EXPECT_TRUE(doc->relatedElements.empty());
+    EXPECT_TRUE(doc->Model().Relations().empty());
 }
 
 TEST_F(DocumentCore, AnAddedCupboardTheDuplicateCheckRemovesIsNotHandedOut)
@@ -224,8 +224,8 @@ TEST_F(DocumentCore, AnAddedCupboardTheDuplicateCheckRemovesIsNotHandedOut)
     first->Y = 1000;
     // The same cupboard dropped at the same place.
     doc->CreateTemporaryElement(base);
-    doc->draggedElement->X = 5000;
-    doc->draggedElement->Y = 1001;
+    doc->DraggedElement()->X = 5000;
+    doc->DraggedElement()->Y = 1001;
     TElementEx* second = doc->AddElement(base, true, true);
     EXPECT_EQ(second, nullptr);
     ASSERT_EQ(designer->parts.Count(), 1);
@@ -329,7 +329,7 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
     // The meshes are still the scene's: the document works on them.
     EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
     EXPECT_TRUE(doc->InSceneList(placed->Object3D));
-    EXPECT_TRUE(doc->InSceneList(doc->walls->Segments[0]->Object3D));
+    EXPECT_TRUE(doc->InSceneList(doc->Model().Walls()->Segments[0]->Object3D));
     doc->RebuildScene();
     View()->Render(true, false);
     EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));

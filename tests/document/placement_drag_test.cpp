@@ -38,7 +38,7 @@ protected:
     bool InsideFloor(TElementEx* e)
     {
         THitChecker floor;
-        floor.SetRegion(doc->walls->FloorRegion.get());
+        floor.SetRegion(doc->Model().Walls()->FloorRegion.get());
         return e->IsInsideRegionAt(floor, 0, 0);
     }
 };
@@ -119,7 +119,7 @@ TEST_F(Drag, ATurnThatWouldHitAnotherElementIsNotMade)
     EXPECT_EQ(e->Angle, 0.0f);
     EXPECT_FALSE(Overlap(e, other));
     // Without collision tests it turns.
-    doc->collisionMode = false;
+    doc->SetCollisionMode(false);
     ASSERT_TRUE(DragTo(e, 3700, 1500));
     EXPECT_EQ(e->Angle, 270.0f);
 }
@@ -157,7 +157,7 @@ TEST_F(Drag, ADoorSnapsIntoTheWallAndBecomesOneOfItsOpenings)
 {
     TElement* door = Catalogue("door", 900, 150, 2000, 3);
     doc->CreateTemporaryElement(door);
-    TElementEx* dragged = doc->draggedElement.get();
+    TElementEx* dragged = doc->DraggedElement();
     ASSERT_NE(dragged, nullptr);
     // Over the floor 30 cm in front of wall 1. Coming from nowhere, its
     // search starts somewhere within 25 cm of the mouse; the next move of the
@@ -181,7 +181,7 @@ TEST_F(Drag, ADoorSnapsIntoTheWallAndBecomesOneOfItsOpenings)
     host.dragAccepted = true;
     TElementEx* placed = doc->AddElement(door, true, true);
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
     EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(placed)), 0);
     EXPECT_EQ(Wall(1)->Openings->Count(), 1);
 
@@ -239,7 +239,7 @@ TEST_F(Drag, ASurfaceMountedElementTakesTheHeightOfThePointUnderIt)
 TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
 {
     doc->CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
-    TElementEx* t = doc->draggedElement.get();
+    TElementEx* t = doc->DraggedElement();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->X, 0.0f);
     EXPECT_EQ(t->Y, 0.0f);
@@ -248,5 +248,5 @@ TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
     ASSERT_TRUE(DragTo(t, 2000, 1500, true));
     EXPECT_NEAR(WallX(t->X), 2000.0, 10.0);
     doc->CreateTemporaryElement(nullptr);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
 }

@@ -50,8 +50,8 @@ protected:
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx)), static_cast<int>(std::lround(f.viewport[3] - wy))};
     }
-    double WallX(float planX) const { return (planX - doc->planOffsetX) / doc->planScale + 150.0; }
-    double WallY(float planY) const { return (planY - doc->planOffsetY) / doc->planScale + 150.0; }
+    double WallX(float planX) const { return (planX - doc->Model().PlanOffsetX()) / doc->Model().PlanScale() + 150.0; }
+    double WallY(float planY) const { return (planY - doc->Model().PlanOffsetY()) / doc->Model().PlanScale() + 150.0; }
     TElementEx* Placed(TElement* c, double wallX, double wallY)
     {
         TElementEx* e = Place(c, wallX, wallY);

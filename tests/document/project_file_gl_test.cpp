@@ -105,7 +105,7 @@ protected:
     // The wall zone record of a texture, as the walls keep it.
     TDaneTeksturyObiektu* WallRecord(const std::string& key, const TTeksturaElementu* texture) const
     {
-        return doc->walls->WallTextures->FindByLayerAndTextureId(key, texture->Id);
+        return doc->Model().Walls()->WallTextures->FindByLayerAndTextureId(key, texture->Id);
     }
 
     std::string Save()
@@ -129,10 +129,10 @@ protected:
     {
         BuildRoom();
         TElementEx* door = Place(doorElement, 1000.0, -75.0);
-        SetIntoWall(doc->walls->Segments[0], door);
+        SetIntoWall(doc->Model().Walls()->Segments[0], door);
         TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
         window->SetAngle(90.0f);
-        SetIntoWall(doc->walls->Segments[1], window);
+        SetIntoWall(doc->Model().Walls()->Segments[1], window);
         TElementEx* b = Place(basin, 2000.0, 2700.0, 0.0f);
         b->SetAngle(180.0f);
         b->ColourSchemeId = 42;
@@ -170,9 +170,9 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
 {
     FurnishedRoom();
     auto picture = View()->CaptureJpeg();
-    doc->thumbnail = picture.get();
+    doc->Model().SetThumbnail(picture.get());
     const std::string first = Save();
-    doc->thumbnail = nullptr;
+    doc->Model().SetThumbnail(nullptr);
     ASSERT_EQ(Inserts()->Count(), 3);
 
     ReflectionFactor = kDefaultReflectionFactor;
@@ -184,7 +184,7 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
 
     // What the room shows again: the zones' materials and tiles, the inserts,
     // the stone floor and the elements.
-    ASSERT_EQ(doc->walls->SegmentCount(), 4);
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 4);
     EXPECT_EQ(Wall(1)->TextureSlots[2], WallRecord("SCIANA_KOLOR", green));
     EXPECT_EQ(Wall(3)->TextureSlots[1], WallRecord("SCIANA_DECOR", brick));
     EXPECT_FLOAT_EQ(Wall(2)->LowerBandHeight, 900.0f);
@@ -193,7 +193,7 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     EXPECT_EQ(WallTile(0, "SCIANA_DECOR")->Tile, Tile("Sand"));
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
-    EXPECT_EQ(doc->elements->Count(), 3);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 3);
 
     const std::string second = Save();
     EXPECT_EQ(Comparable(second), Comparable(first));
@@ -205,10 +205,10 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
     FurnishedRoom();
     auto picture = View()->CaptureJpeg();
     ASSERT_FALSE(picture->Empty());
-    doc->thumbnail = picture.get();
+    doc->Model().SetThumbnail(picture.get());
     TMemoryStream s;
     ASSERT_TRUE(doc->SaveProject(&s));
-    doc->thumbnail = nullptr;
+    doc->Model().SetThumbnail(nullptr);
     const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), picture->Picture.size());
@@ -226,7 +226,7 @@ TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
     const std::filesystem::path file = pictures / "room.tvo";
     ASSERT_TRUE(doc->SaveProjectToFile(file));
     EXPECT_TRUE(doc->Scene().Built());
-    EXPECT_EQ(doc->thumbnail, nullptr);
+    EXPECT_EQ(doc->Model().Thumbnail(), nullptr);
     TMemoryStream s;
     ASSERT_TRUE(s.LoadFromFile(file));
     const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
@@ -287,10 +287,10 @@ TEST_F(ProjectFileGL, FloorTileAnglesGoWithTheirOwnPolygons)
                              TilesSection(FloorTiles({{"PODLOGA1", "Sand", {}, 45.0f},
                                                       {"PODLOGA7", "Sand", {}, 15.0f}}));
     ASSERT_EQ(Load(file), 0);
-    ASSERT_EQ(doc->walls->GetFloorPolygonCount(), 2);
-    EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(1), 45.0f);
+    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
+    EXPECT_FLOAT_EQ(doc->Model().Walls()->GetFloorTileAngle(1), 45.0f);
     // The textured floor keeps the angle its entry gives.
-    EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(0), 30.0f);
+    EXPECT_FLOAT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 30.0f);
     EXPECT_EQ(doc->LastProjectLoad().FloorTilesDropped, 1);
     const int sand = doc->Scene().Floor()->FindLayerByName("PODLOGA1");
     ASSERT_GE(sand, 0);
@@ -305,13 +305,13 @@ TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
     FurnishedRoom();
     const std::string good = Save();
     const std::vector<TObject3D*> scene = View()->GetObjects();
-    const TWalls* walls = doc->walls.get();
+    const TWalls* walls = doc->Model().Walls();
     // The elements' block is cut short: nothing of the room may change.
     const std::string cut = good.substr(0, good.find("FLOOR_TEXTURES") - 40);
     EXPECT_EQ(Load(cut), -1);
     EXPECT_EQ(doc->LastProjectLoad().Error, ProjectFileError::BadElements);
     EXPECT_EQ(View()->GetObjects(), scene);
-    EXPECT_EQ(doc->walls.get(), walls);
+    EXPECT_EQ(doc->Model().Walls(), walls);
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);

@@ -79,7 +79,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 
     const auto walls = Named(View(), "SCIANA");
     ASSERT_EQ(walls.size(), 4u);
-    for (TWallSegment* s : doc->walls->Segments) {
+    for (TWallSegment* s : doc->Model().Walls()->Segments) {
         ASSERT_NE(s->Object3D, nullptr);
         EXPECT_NE(std::find(walls.begin(), walls.end(), s->Object3D), walls.end());
         EXPECT_TRUE(HasLayer(s->Object3D, "SCIANA_PLYTKI"));
@@ -90,9 +90,9 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
         EXPECT_EQ(s->TextureSlots.size(), 18u);
     }
     // The door and the window cut openings with reveals into their walls.
-    EXPECT_TRUE(HasLayer(doc->walls->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
-    EXPECT_TRUE(HasLayer(doc->walls->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
-    EXPECT_FALSE(HasLayer(doc->walls->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
+    EXPECT_TRUE(HasLayer(doc->Model().Walls()->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
+    EXPECT_TRUE(HasLayer(doc->Model().Walls()->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
+    EXPECT_FALSE(HasLayer(doc->Model().Walls()->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
 
     ASSERT_NE(door->Object3D, nullptr);
     ASSERT_NE(window->Object3D, nullptr);
@@ -115,7 +115,7 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     TObject3D* bathMesh = e->Object3D;
     const int bathId = bathMesh->PickingBase;
     std::vector<int> wallIds;
-    for (TWallSegment* s : doc->walls->Segments)
+    for (TWallSegment* s : doc->Model().Walls()->Segments)
         wallIds.push_back(s->Object3D->PickingBase);
 
     doc->RebuildScene();
@@ -124,7 +124,7 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     EXPECT_EQ(e->Object3D, bathMesh);
     EXPECT_EQ(e->Object3D->PickingBase, bathId);
     for (std::size_t i = 0; i < wallIds.size(); ++i)
-        EXPECT_GT(doc->walls->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
+        EXPECT_GT(doc->Model().Walls()->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
     EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
 
     // A moved element gets a new mesh at its new place.
@@ -154,7 +154,7 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
     EXPECT_NEAR(MinX(doc->Scene().Ceiling()), -5002.0, 1e-6);
 
     // A new height moves the ceiling.
-    doc->walls->DefaultHeight = 2800.0f;
+    doc->Model().Walls()->DefaultHeight = 2800.0f;
     doc->RebuildScene();
     EXPECT_FLOAT_EQ(doc->Scene().Ceiling()->Position.z, 2800.0f);
 }
@@ -162,7 +162,7 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
 TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
 {
     BuildRoom();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     const Point3 sq[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
     for (int i = 0; i < 4; ++i)
         w->AddSegment(sq[i], sq[(i + 1) % 4], 1, 0, 2600, 2);
@@ -290,7 +290,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(QString::fromStdString(present.TextureFilePath)));
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     w->WallTextures->Add(&missing, 0, "SCIANA_PLYTKI");
     w->WallTextures->Add(&present, 0, "SCIANA_KOLOR");
     for (TWallSegment* s : w->Segments)
@@ -332,7 +332,7 @@ TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
     EXPECT_EQ(doc->FirstPickingBase(), -1);
     EXPECT_EQ(doc->Scene().Floor(), nullptr);
     EXPECT_EQ(doc->Scene().Ceiling(), nullptr);
-    EXPECT_EQ(doc->elements->Count(), 0);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 0);
     EXPECT_FALSE(doc->Scene().Built());
 
     BuildRoom();

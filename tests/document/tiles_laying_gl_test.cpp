@@ -80,9 +80,9 @@ TEST_F(TileLaying, AFloorLayerTakesTheTileTheFloorGridAndTheAngle)
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
     EXPECT_EQ(doc->GetFloorTileKind(), 1);
-    ASSERT_NE(doc->gridCreator, nullptr);
-    EXPECT_EQ(doc->gridCreator->GetTileWidth(), 200.0f);
-    EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 0.0f);
+    ASSERT_NE(doc->Model().TileGridIfMade(), nullptr);
+    EXPECT_EQ(doc->Model().TileGridIfMade()->GetTileWidth(), 200.0f);
+    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 0.0f);
     EXPECT_GT(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0);
     EXPECT_EQ(doc->GetFloorLayerTile(1), nullptr);
     EXPECT_EQ(doc->GetFloorLayerTile(-1), nullptr);

@@ -40,8 +40,8 @@ protected:
         insert = Insert(0, "SCIANA_PLYTKI", 1, 3, Tile("Decor"));
         ASSERT_NE(insert, nullptr);
         paint = TextureFile("paint.jpg", qRgb(90, 140, 90), "M-3", 3);
-        doc->walls->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
-        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->walls->WallTextures->GetAt(0), nullptr);
+        doc->Model().Walls()->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
+        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->Model().Walls()->WallTextures->GetAt(0), nullptr);
         float bottom = 900.0f, decor = 150.0f;
         doc->SetWallBands(Wall(3), &bottom, &decor, 90, 0, 90);
         doc->RebuildScene();
@@ -99,8 +99,8 @@ TEST_F(WallsEdit, AWallThatCutsAnotherLeavesItsTilesOnBothPiecesAndItsInsertsWhe
         doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(added, nullptr);
     doc->RebuildScene();
-    ASSERT_EQ(doc->walls->SegmentCount(), 6);
-    TWallSegment* piece = doc->walls->Segments[5];
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 6);
+    TWallSegment* piece = doc->Model().Walls()->Segments[5];
     ASSERT_EQ(Wall(0)->EndPoint.x, 2000.0);
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(piece, "SCIANA_PLYTKI")->Tile, Tile("White"))
@@ -121,7 +121,7 @@ TEST_F(WallsEdit, DeletingAWallKeepsTheOthersAndForgetsWhatLayOnIt)
 
     doc->DeleteWall(gone);
     doc->RebuildScene();
-    ASSERT_EQ(doc->walls->SegmentCount(), 3);
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 3);
     // Walls 2 and 3 are now 1 and 2, and keep what they had.
     ExpectRoomKept(1, 2);
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(gone, ""), nullptr);
@@ -130,7 +130,7 @@ TEST_F(WallsEdit, DeletingAWallKeepsTheOthersAndForgetsWhatLayOnIt)
     doc->DeleteWall(nullptr);
     TWallSegment stranger;
     doc->DeleteWall(&stranger);
-    EXPECT_EQ(doc->walls->SegmentCount(), 3);
+    EXPECT_EQ(doc->Model().Walls()->SegmentCount(), 3);
 }
 
 TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
@@ -147,13 +147,13 @@ TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = doc->walls->SegmentCount();
-        doc->usedTiles.reset();
+        const int before = doc->Model().Walls()->SegmentCount();
+        doc->Model().SetUsedTiles(nullptr);
         TWallSegment* w = doc->AddWall(doctest::P(1000, 1000), c.end, false, 100.0, 2600.0, 0, false);
         EXPECT_EQ(w != nullptr, c.added);
-        EXPECT_EQ(doc->walls->SegmentCount(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(doc->Model().Walls()->SegmentCount(), before + (c.added ? 1 : 0));
         // Either way the snapshot was taken (the meshes went into it).
-        EXPECT_NE(doc->usedTiles, nullptr);
+        EXPECT_NE(doc->Model().UsedTiles(), nullptr);
         EXPECT_EQ(Mesh(0), nullptr);
         doc->RebuildScene();
         EXPECT_NE(Mesh(0), nullptr);

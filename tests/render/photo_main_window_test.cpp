@@ -128,7 +128,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // A lamp 0.3 m below the ceiling in the middle of the room.
     LampElement lamp;
     ASSERT_TRUE(lamp.ok);
-    const TWallSegment* wall = document.walls->GetSegment(0u);
+    const TWallSegment* wall = document.Model().Walls()->GetSegment(0u);
     ASSERT_NE(wall, nullptr);
     const Punkt centre = document.ComputeRoomCentre();
     float px = 0, py = 0;

@@ -77,7 +77,7 @@ protected:
         mouse->OnMouseUp(At(p, MouseButton::Left));
         mouse->OnClick(At(p));
     }
-    double WallX(float planX) const { return (planX - doc->planOffsetX) / doc->planScale + 150.0; }
+    double WallX(float planX) const { return (planX - doc->Model().PlanOffsetX()) / doc->Model().PlanScale() + 150.0; }
     int Presented() const { return surface->presentCount(); }
 
     inputtest::RecordingViewHost viewHost;
@@ -194,7 +194,7 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     TElement* box = Catalogue("box", std::move(model));
     doc->CreateTemporaryElement(box);
     const auto over = PixelOf(Scene(3000, 700));
-    ASSERT_TRUE(doc->MoveElementToScreenPoint(doc->draggedElement.get(), over.first, over.second, false, true));
+    ASSERT_TRUE(doc->MoveElementToScreenPoint(doc->DraggedElement(), over.first, over.second, false, true));
 
     auto redAt = [&](std::pair<int, int> p) {
         const auto c = gl->pixel(p.first, 240 - p.second);
@@ -210,7 +210,7 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     EXPECT_TRUE(redAt(front));
     EXPECT_FALSE(redAt(PixelOf(Scene(1500, 2000, 300))));
     // Dropped (or at the plan's origin): not drawn.
-    doc->draggedElement->X = doc->draggedElement->Y = 0.0f;
+    doc->DraggedElement()->X = doc->DraggedElement()->Y = 0.0f;
     View()->Render(true, false);
     EXPECT_FALSE(redAt(front));
 }

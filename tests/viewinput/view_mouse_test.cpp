@@ -268,7 +268,7 @@ TEST_F(Mouse, TheReleaseDropsTheTemporaryElementAndTidiesTheDesignersCupboards)
 {
     doc->CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
     mouse->OnMouseUp(At(0, 0, MouseButton::Right));
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
     InDesigner();
     Part(0, 600, 560, 800, 4790, 1000, 0);
     Part(0, 600, 560, 800, 4790, 1001, 0);
