@@ -85,7 +85,7 @@ QImage CupboardsController::RenderPreview()
                     if (!object || object->Name == "SCIANA" || object->Name == "PODLOGA")
                         continue;
                     for (TObject3DLayer* layer : object->Layers)
-                        if (!document_.IsObjectFullyVisible(object, layer)) {
+                        if (!document_.Placement().IsLayerFullyVisible(object, layer)) {
                             allInside = false;
                             break;
                         }

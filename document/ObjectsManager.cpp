@@ -360,7 +360,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         if (InCupboardMode()) {
             cupboards->Cupboards()->Add(element);
             if (cupboards->AutoBacking() &&
-                !CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y)))
+                !placement.CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y)))
                 AddCupboardCompanion(element);
         } else {
             project.Elements()->Add(element);
@@ -392,7 +392,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         return nullptr;
     }
     if (element &&
-        CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
+        placement.CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
         project.SetModified(wasModified);
         return nullptr;

@@ -62,6 +62,7 @@
 #include "document/DocumentModel.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
+#include "document/Placement.h"
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
@@ -232,61 +233,24 @@ public:
     // Whether the mesh is in the view's own scene list (not the designer's).
     bool InSceneList(const TObject3D* mesh) const;
 
-    // ======== element picking and dragging (Placement.cpp) ========
-    // Window points are view pixels as the mouse reports them (y down).
-    bool PickFloorPoint(int x, int y, Punkt& out);
-    bool PickWallPoint(int x, int y, Punkt& out);
-    bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
-    bool IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer);
-    bool IsObjectPartlyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerPartlyVisible(object, layer); }
-    bool IsObjectFullyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerFullyVisible(object, layer); }
+    // ======== placement (document/Placement.h) ========
+    // Picking, dragging, snapping and collisions over the room and the scene.
+    TPlacement& Placement() { return placement; }
+    const TPlacement& Placement() const { return placement; }
+    // The element that follows a catalogue drag: made from the catalogue
+    // element, with its mesh, in no list (DeleteTemporaryElement ends it).
     void CreateTemporaryElement(TElement* catalogueElement);
-    // ctrlHeld: the user holds Ctrl, so the element is neither turned
-    // towards a wall nor snapped into one.
-    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
-    bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
-    bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
-    bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
-    void MoveElementTo(TElementEx* element, int x, int y);
-    // The frame the pickers and the visibility tests work with: the
-    // renderer's cameras as its frames use them, or the one set here (tests
-    // inject matrices and viewports; null goes back to the renderer's).
-    placement::TViewFrame CurrentViewFrame() const;
-    void SetViewFrame(const placement::TViewFrame* frame);
 
-    // ======== collisions and in-wall elements (Collisions.cpp) ========
-    bool IsElementOutOfPlace(TElementEx* element);
+    // ======== in-wall elements (Collisions.cpp) ========
+    // The elements set into walls (doors, windows): every wall they overlap
+    // lists their openings.
     void AssignInWallElementsToWalls();
     void AssignElementToWalls(TElementEx* element);
     void RemoveElementFromWalls(TElementEx* element);
-    bool CollidesWithOtherElements(TElementEx* element, int x, int y);
-    // An element set into a wall down to the floor (a door) at plan (x, y)
-    // whose way into the room is taken: another element stands on the floor
-    // in front of it, within its own width of the wall. Footprints alone
-    // miss this: the door's lies in the wall, the other's before it.
-    bool DoorwayBlocked(TElementEx* element, int x, int y);
-    bool MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
-                                    bool withWalls, bool withElements);
 
-    // ======== cupboard designer placement rules (CupboardPlacement.cpp) ========
-    bool OverlapsCupboardInHeight(TElementEx* element);
-    bool SnapToCupboardEdges(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool SnapCupboardElevation(TElementEx* element);
-    bool SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part);
-    bool SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part);
-    bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
+    // ======== cupboard designer (CupboardPlacement.cpp) ========
+    // Deletes a part that stands where another of its kind stands already.
     void RemoveDuplicateCupboards();
-    bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
-    // A dragged cupboard part (type codes 8 and 10 attached to a cupboard,
-    // 3, 5, 7 and 14 fitted into a base cupboard) put by the rules of the
-    // target it is over: picked is the scene point under the mouse (metres),
-    // mousePlanY the mouse point's plan y. False when the rules refuse it.
-    bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
-    // The designer's name for the same test.
-    bool OverlapsBaseCupboard(TElementEx* element, int x, int y) { return CupboardFrontsOverlap(element, x, y); }
 
     // ======== cupboard relations (CupboardRelations.cpp; the designer computes them) ========
     void ComputeCupboardRelations();
@@ -488,15 +452,17 @@ public:
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
+    // Where each element of the current list stands and how it is turned,
+    // sized and flipped, as bits: two equal states mean nothing of the
+    // list's elements changed (the element of a catalogue drag is in no list).
+    std::vector<std::uint32_t> PlacedElementsState();
+
     // ======== the parts ========
     // The project itself (document/DocumentModel.h).
     TDocumentModel& Model() { return project; }
     const TDocumentModel& Model() const { return project; }
     // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
     TElementEx* DraggedElement() const { return draggedElement.get(); }
-    // Whether placed elements are kept from walls and each other (the collision switch).
-    bool CollisionMode() const { return collisionMode; }
-    void SetCollisionMode(bool on) { collisionMode = on; }
     // The record the walls' plan regions are computed into (CreateViewRecord); null before.
     TViewRecord* ViewRecord() const { return viewRecord.get(); }
     // The shop relations live with the report (reports/ShopRelations.h).
@@ -511,9 +477,8 @@ private:
     // The renderer, what it draws from and the floor's and ceiling's meshes.
     TDocumentScene scene;
     std::vector<std::unique_ptr<ColorScheme>> colorSchemes;  // the catalogue's, downloaded
-    bool collisionMode = true;
-    // The frame the pickers use instead of the renderer's (SetViewFrame).
-    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
+    // Picking, dragging and collisions; after the parts it works on.
+    TPlacement placement{*this};
 
     // Keeps the view's selection through a rebuild by what is selected: a
     // wall, an element, the floor or the ceiling (and its layer by name),
@@ -549,12 +514,6 @@ private:
     bool SearchFreeCameraPosition(float& x, float& y, int& steps, int depth);
     // Takes a destroyed element out of every neighbour set.
     void ForgetRelations(TElementEx* element);
-    // Where each element of the current list stands and how it is turned,
-    // sized and flipped, as bits: two equal states mean nothing of the
-    // list's elements changed (the element of a catalogue drag is in no list).
-    std::vector<std::uint32_t> PlacedElementsState();
-    // MoveElementToScreenPoint without the modified mark.
-    bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
     // Records a texture that could not be applied during a rebuild.
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).

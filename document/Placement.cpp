@@ -97,16 +97,20 @@ bool IsCupboardPartCode(int code)
 
 // ---- the frame ----
 
-placement::TViewFrame TObjectsManager::CurrentViewFrame() const
+TPlacement::TPlacement(TObjectsManager& document) : doc(document) {}
+
+TPlacement::~TPlacement() = default;
+
+placement::TViewFrame TPlacement::CurrentViewFrame() const
 {
     if (viewFrameOverride)
         return *viewFrameOverride;
-    if (!scene.Renderer())
+    if (!doc.Scene().Renderer())
         return {};
-    return placement::FrameOf(*scene.Renderer());
+    return placement::FrameOf(*doc.Scene().Renderer());
 }
 
-void TObjectsManager::SetViewFrame(const placement::TViewFrame* frame)
+void TPlacement::SetViewFrame(const placement::TViewFrame* frame)
 {
     if (frame)
         viewFrameOverride = std::make_unique<placement::TViewFrame>(*frame);
@@ -131,7 +135,7 @@ const Plaszczyzna kFloorPlane(0.0, 0.0, 1.0, 0.0);
 
 }  // namespace
 
-bool TObjectsManager::PickFloorPoint(int x, int y, Punkt& out)
+bool TPlacement::PickFloorPoint(int x, int y, Punkt& out)
 {
     Punkt n, f;
     if (!MouseRay(CurrentViewFrame(), x, y, n, f))
@@ -143,7 +147,7 @@ bool TObjectsManager::PickFloorPoint(int x, int y, Punkt& out)
     return true;
 }
 
-bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
+bool TPlacement::PickWallPoint(int x, int y, Punkt& out)
 {
     Punkt n, f;
     if (!MouseRay(CurrentViewFrame(), x, y, n, f))
@@ -152,9 +156,9 @@ bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
     const Polprosta ray(n, f);
     const bool nearVertical = std::fabs(Dot(d, Punkt(0, 0, 1))) > kVerticalRay;
 
-    TWalls* w = project.Walls();
-    if (InCupboardMode())
-        w = cupboards->Room();
+    TWalls* w = doc.Model().Walls();
+    if (doc.InCupboardMode())
+        w = doc.GetCupboards()->Room();
     if (!w)
         return false;
 
@@ -179,7 +183,7 @@ bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
         if (!s)
             continue;
         const Plaszczyzna front = FrontPlane(*s);
-        const bool facing = scene.Renderer() && scene.Renderer()->IsWallFacingCamera(s->Built3DObject);
+        const bool facing = doc.Scene().Renderer() && doc.Scene().Renderer()->IsWallFacingCamera(s->Built3DObject);
         if (!nearVertical && facing) {
             tryFace(front, SideOne(*s), *s);
             if (s->SplitFlag)
@@ -244,7 +248,7 @@ void ForEachProjectedCorner(const placement::TViewFrame& frame, TObject3D& objec
 
 }  // namespace
 
-bool TObjectsManager::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer)
+bool TPlacement::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer)
 {
     if (!object || !layer)
         return false;
@@ -256,7 +260,7 @@ bool TObjectsManager::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* la
     return any;
 }
 
-bool TObjectsManager::IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer)
+bool TPlacement::IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer)
 {
     if (!object || !layer)
         return true;
@@ -285,7 +289,7 @@ void TObjectsManager::CreateTemporaryElement(TElement* catalogueElement)
 
 // ---- turning and snapping to walls ----
 
-bool TObjectsManager::SnapToWall(TElementEx* element, int px, Punkt& point, int py)
+bool TPlacement::SnapToWall(TElementEx* element, int px, Punkt& point, int py)
 {
     if (!element)
         return false;
@@ -295,21 +299,21 @@ bool TObjectsManager::SnapToWall(TElementEx* element, int px, Punkt& point, int 
     return TurnTowardsNearestWall(element, px, py);
 }
 
-bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py)
+bool TPlacement::TurnTowardsNearestWall(TElementEx* element, int px, int py)
 {
     if (!element)
         return false;
-    if (scene.State().InCupboardDesigner()) {
+    if (doc.Scene().State().InCupboardDesigner()) {
         element->SetAngle(270.0f);
         return true;
     }
-    if (!project.Walls())
+    if (!doc.Model().Walls())
         return false;
-    const Punkt p = PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
+    const Punkt p = doc.PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
     double best = kNearestWallRange;
     double side = 0.0;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : project.Walls()->Segments) {
+    for (const TWallSegment* s : doc.Model().Walls()->Segments) {
         if (!s || s->GroupId != 0)
             continue;
         double w = 0.0;
@@ -332,19 +336,19 @@ bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py
         if (angle > 360)
             angle -= 360;
     }
-    if (static_cast<float>(angle) == element->Angle || DocumentStateOf(element).ManuallyRotated)
+    if (static_cast<float>(angle) == element->Angle || doc.DocumentStateOf(element).ManuallyRotated)
         return false;
     element->SetAngle(static_cast<float>(angle));
     return true;
 }
 
-bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
+bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
 {
-    if (!element || !project.Walls())
+    if (!element || !doc.Model().Walls())
         return false;
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : project.Walls()->Segments) {
+    for (const TWallSegment* s : doc.Model().Walls()->Segments) {
         if (!s)
             continue;
         double w = 0.0;
@@ -375,7 +379,7 @@ bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& 
     return true;
 }
 
-void TObjectsManager::MoveElementTo(TElementEx* element, int x, int y)
+void TPlacement::MoveElementTo(TElementEx* element, int x, int y)
 {
     if (!element)
         return;
@@ -386,29 +390,29 @@ void TObjectsManager::MoveElementTo(TElementEx* element, int x, int y)
     element->Y = static_cast<float>(y);
     element->OffsetFootprintRegion(dx, dy);
     element->RebuildNeeded = 1;
-    SyncElementOpening(element);
+    doc.SyncElementOpening(element);
 }
 
 // ---- dragging ----
 
-bool TObjectsManager::MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
+bool TPlacement::MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
 {
     if (!element)
         return false;
     // The element that follows a catalogue drag is in no list: moving it
     // changes nothing of the project.
-    const std::vector<std::uint32_t> before = PlacedElementsState();
+    const std::vector<std::uint32_t> before = doc.PlacedElementsState();
     const bool result = PlaceElementAtScreenPoint(element, x, y, noSnap, ctrlHeld);
-    if (PlacedElementsState() != before)
-        SetModified(true);
+    if (doc.PlacedElementsState() != before)
+        doc.SetModified(true);
     return result;
 }
 
-bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
+bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
 {
     const float startAngle = element->Angle;
-    if (host)
-        host->SetStatusHint(kAlignHint);
+    if (doc.GetHost())
+        doc.GetHost()->SetStatusHint(kAlignHint);
 
     const TElementDaneBazowe* base = element->GetBaseData();
     const int kind = base ? base->OrderKind : 0;
@@ -418,13 +422,13 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     // 1. The scene point under the mouse.
     Punkt p;
     bool picked = false;
-    if (surfaceMounted && scene.Renderer()) {
+    if (surfaceMounted && doc.Scene().Renderer()) {
         // On whatever surface is under the mouse: the floor, a wall or another element.
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
         const int ownBase = element->Object3D ? element->Object3D->PickingBase : -1;
-        const bool found = scene.Renderer()->FindObject(x, y, ownBase, &q, &face, &id);
-        const bool onFloor = id < 0 || id == FirstPickingBase() || (scene.Floor() && id == scene.Floor()->PickingBase);
+        const bool found = doc.Scene().Renderer()->FindObject(x, y, ownBase, &q, &face, &id);
+        const bool onFloor = id < 0 || id == doc.FirstPickingBase() || (doc.Scene().Floor() && id == doc.Scene().Floor()->PickingBase);
         if (onFloor || !found || q.IsNaN()) {
             if (!PickFloorPoint(x, y, p))
                 return false;
@@ -452,18 +456,18 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     }
 
     float fx = 0.0f, fy = 0.0f;
-    WorldToPlanPoint(p, fx, fy);
+    doc.WorldToPlanPoint(p, fx, fy);
     int px = Trunc(fx), py = Trunc(fy);
     bool moved = false;
 
     if (IsInWallKind(kind))
-        RemoveElementFromWalls(element);
+        doc.RemoveElementFromWalls(element);
 
     // 2. Turned towards, or snapped into, the nearest wall unless Ctrl is held.
     Punkt snapped = p;
     if (!ctrlHeld && !noSnap && SnapToWall(element, px, snapped, py)) {
         const int keptX = px, keptY = py;
-        WorldToPlanPoint(snapped, fx, fy);
+        doc.WorldToPlanPoint(snapped, fx, fy);
         px = Trunc(fx);
         py = Trunc(fy);
         if (collisionMode && CollidesWithOtherElements(element, px, py)) {
@@ -477,11 +481,11 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     if (IsCupboardPartCode(code)) {
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
-        if (!scene.Renderer() || !scene.Renderer()->FindObject(x, y, 0, &q, &face, &id))
+        if (!doc.Scene().Renderer() || !doc.Scene().Renderer()->FindObject(x, y, 0, &q, &face, &id))
             return false;
         if (q.IsNaN())
             q = Punkt();
-        TElementEx* target = FindElementByObject3D(scene.Renderer()->FindObjectById(id));
+        TElementEx* target = doc.FindElementByObject3D(doc.Scene().Renderer()->FindObjectById(id));
         if (!target || target == element)
             return false;
         return PlaceCupboardPart(element, target, q, py);
@@ -499,11 +503,11 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
                 moved = true;
             }
         } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY))) {
-            RemoveElementFromWalls(element);
-            if (draggedElement)
-                RemoveElementFromWalls(draggedElement.get());
-            RebuildScene();
-            RequestRepaint();
+            doc.RemoveElementFromWalls(element);
+            if (doc.DraggedElement())
+                doc.RemoveElementFromWalls(doc.DraggedElement());
+            doc.RebuildScene();
+            doc.RequestRepaint();
             return false;
         } else {
             MoveElementTo(element, outX, outY);
@@ -513,7 +517,7 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
 
     // 5. Elements on a surface take its height.
     if (surfaceMounted && moved) {
-        if (!scene.State().InCupboardDesigner()) {
+        if (!doc.Scene().State().InCupboardDesigner()) {
             element->Elevation = static_cast<float>(1000.0 * p.z);
         } else {
             const float former = element->Elevation;
@@ -523,17 +527,17 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
             if (OverlapsCupboardInHeight(element))
                 element->Elevation = static_cast<float>(Trunc(former));
         }
-        if (cupboards)
+        if (doc.GetCupboards())
             SnapCupboardElevation(element);
     }
 
     if (moved) {
         if (IsInWallKind(kind)) {
-            AssignElementToWalls(element);
-            if (draggedElement) {
-                if (scene.Renderer())
-                    scene.Renderer()->InvalidateAllObjects();
-                RebuildScene();
+            doc.AssignElementToWalls(element);
+            if (doc.DraggedElement()) {
+                if (doc.Scene().Renderer())
+                    doc.Scene().Renderer()->InvalidateAllObjects();
+                doc.RebuildScene();
             }
         }
         return true;

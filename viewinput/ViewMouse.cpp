@@ -117,7 +117,7 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
             TElementEx* element = document.GetSelectedElement();
             if (element && (at.x != last.x || at.y != last.y)) {
                 const float x0 = element->X, y0 = element->Y, z0 = element->Elevation;
-                document.MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
+                document.Placement().MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
                 document.MoveRelatedElements(element, element->X - x0, element->Y - y0, element->Elevation - z0);
                 // Shadows and the mirror are off while dragging (frames stay
                 // quick); the user's choice comes back with the release.

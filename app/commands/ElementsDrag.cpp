@@ -76,7 +76,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
     if (!temporary) return false;
     bool accept = false;
     try {
-        accept = document_.MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
+        accept = document_.Placement().MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
         if (dragElement_) dragElement_->Accepted = accept ? 1 : 0;
         if (accept) {
             window_.HideDetailsCard();

@@ -132,7 +132,7 @@ void ElementsCommands::MoveSelectedElementVertically(int direction) {
             window_.SetStatusHint(259);
             break;
         }
-        if (document_.CollidesWithOtherElements(element, x, y)) {
+        if (document_.Placement().CollidesWithOtherElements(element, x, y)) {
             element->Elevation -= static_cast<float>(direction * step);
             if (!fine) {
                 fine = true;
@@ -173,7 +173,7 @@ void ElementsCommands::RotateSelectedElement(float step) {
         TDocumentElementState& state = TObjectsManager::DocumentStateOf(element);
         state.ManuallyRotated = 1;
         element->RebuildNeeded = 1;
-        state.OutOfPlace = document_.IsElementOutOfPlace(element) ? 1 : 0;
+        state.OutOfPlace = document_.Placement().IsElementOutOfPlace(element) ? 1 : 0;
         if (element->Angle != before) document_.SetModified(true);
     }
     if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();

@@ -83,8 +83,8 @@ void DisplaySwitches::ReflectionDown1Execute() {
 // ---- collision control and dimension lines -------------------------------------------------
 
 void DisplaySwitches::onCameraAnimationClick() {
-    document_.SetCollisionMode(!document_.CollisionMode());
-    window_.ShowCollisionControl(document_.CollisionMode());
+    document_.Placement().SetCollisionMode(!document_.Placement().CollisionMode());
+    window_.ShowCollisionControl(document_.Placement().CollisionMode());
 }
 
 void DisplaySwitches::ShowHideMeasuringLines() {

@@ -81,7 +81,7 @@ protected:
         element->GetModel();
         Doc().CreateTemporaryElement(element);
         const QPoint at = PixelOf(floor);
-        if (!Doc().MoveElementToScreenPoint(Doc().DraggedElement(), at.x(), at.y(), false)) return nullptr;
+        if (!Doc().Placement().MoveElementToScreenPoint(Doc().DraggedElement(), at.x(), at.y(), false)) return nullptr;
         TElementEx* placed = Doc().AddElement(element, true, true);
         Doc().ComputeCupboardRelations();
         Doc().RemoveUnattachedCupboard();

@@ -90,7 +90,7 @@ inline std::string Of(TTessavoMainForm1& window) {
     out << "selected element = " << ElementIndex(doc, doc.GetSelectedElement()) << "\n";
     out << "room centre = " << PointText(state.RoomCentre) << " floor area " << Exact(state.floorArea) << "\n";
     out << "modified = " << doc.Modified() << " scene built " << doc.Scene().Built() << " lit view shown "
-        << doc.Scene().LitViewShown() << " collisions " << doc.CollisionMode() << " default bands "
+        << doc.Scene().LitViewShown() << " collisions " << doc.Placement().CollisionMode() << " default bands "
         << doc.Model().DefaultBottomBandHeight() << "," << doc.Model().DefaultDecorBandHeight() << "\n";
     int scheme = -1;
     for (int i = 0; i < doc.ColorSchemeCount(); ++i)

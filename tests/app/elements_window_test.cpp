@@ -101,7 +101,7 @@ protected:
     }
     // The view pixel (logical) over a scene point.
     QPoint PixelOf(const Punkt& p) {
-        const placement::TViewFrame f = Doc().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx / f.pixelRatio)),

@@ -96,7 +96,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          [&] {
              doc->CreateTemporaryElement(box);
              const QPoint p = FloorPoint();
-             doc->MoveElementToScreenPoint(doc->DraggedElement(), p.x(), p.y(), false);
+             doc->Placement().MoveElementToScreenPoint(doc->DraggedElement(), p.x(), p.y(), false);
              doc->DeleteTemporaryElement();
          },
          false},
@@ -117,7 +117,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         {"the cabinet put at a view point",
          [&] {
              const QPoint p = FloorPoint();
-             doc->MoveElementToScreenPoint(cabinet, p.x(), p.y(), false);
+             doc->Placement().MoveElementToScreenPoint(cabinet, p.x(), p.y(), false);
          },
          true},
         {"the cabinet raised", [&] { SelectCabinet(); elements->SelectedUpExecute(); }, true},

@@ -299,7 +299,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         10000));
     window->RepaintView();
     auto pixelOf = [&](const Punkt& p) {
-        const placement::TViewFrame f = document.CurrentViewFrame();
+        const placement::TViewFrame f = document.Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),

@@ -437,10 +437,10 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
-    EXPECT_FALSE(Doc().CollisionMode());
+    EXPECT_FALSE(Doc().Placement().CollisionMode());
     EXPECT_EQ(window->ProjectsAndViews().CollisionButton()->iconName(), QStringLiteral("collision-off"));
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
-    EXPECT_TRUE(Doc().CollisionMode());
+    EXPECT_TRUE(Doc().Placement().CollisionMode());
 
     // The lighting tab on this machine: the photo renderer's answer decides.
     window->ProjectsAndViews().SetPhotoRenderSupported(false);

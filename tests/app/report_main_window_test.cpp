@@ -154,7 +154,7 @@ protected:
         const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;
         const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2, len = std::hypot(cx - mx, cy - my);
         const Punkt spot(-(mx + (cx - mx) / len * 400.0) / 1000.0, (my + (cy - my) / len * 400.0) / 1000.0, 0.0);
-        const placement::TViewFrame f = Doc().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(spot, f.modelview, f, wx, wy, wz)) return nullptr;
         const QPoint at(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -480,7 +480,7 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
         const placement::TViewFrame f = placement::FrameOf(*View());
         double wx = 0, wy = 0, wz = 0;
         ASSERT_TRUE(placement::Project(Punkt(0.3, y, 0.0), f.modelview, f, wx, wy, wz));
-        ASSERT_TRUE(Doc().MoveElementToScreenPoint(Doc().DraggedElement(), static_cast<int>(wx / f.pixelRatio),
+        ASSERT_TRUE(Doc().Placement().MoveElementToScreenPoint(Doc().DraggedElement(), static_cast<int>(wx / f.pixelRatio),
                                                    static_cast<int>((f.viewport[3] - wy) / f.pixelRatio), false));
         ASSERT_NE(Doc().AddElement(element, true, true), nullptr);
         Doc().ComputeCupboardRelations();

@@ -170,7 +170,7 @@ public:
     }
     // The view pixel (logical) over a scene point; nullopt behind the eye.
     std::optional<QPoint> PixelOf(const Punkt& p) const {
-        const placement::TViewFrame f = Doc().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(p, f.modelview, f, wx, wy, wz)) return std::nullopt;
         return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),

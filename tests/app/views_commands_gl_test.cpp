@@ -374,12 +374,12 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
 }
 
 TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
-    EXPECT_TRUE(doc->CollisionMode());
+    EXPECT_TRUE(doc->Placement().CollisionMode());
     switches->onCameraAnimationClick();
-    EXPECT_FALSE(doc->CollisionMode());
+    EXPECT_FALSE(doc->Placement().CollisionMode());
     EXPECT_EQ(window.collisionPicture, false);
     switches->onCameraAnimationClick();
-    EXPECT_TRUE(doc->CollisionMode());
+    EXPECT_TRUE(doc->Placement().CollisionMode());
     EXPECT_EQ(window.collisionPicture, true);
 
     EXPECT_FALSE(View()->State().measuringLinesShown);

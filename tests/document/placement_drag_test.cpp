@@ -33,7 +33,7 @@ protected:
     bool DragTo(TElementEx* e, double wallX, double wallY, bool ctrl = false)
     {
         const auto [x, y] = Pixel(wallX, wallY);
-        return doc->MoveElementToScreenPoint(e, x, y, false, ctrl);
+        return doc->Placement().MoveElementToScreenPoint(e, x, y, false, ctrl);
     }
     bool InsideFloor(TElementEx* e)
     {
@@ -89,7 +89,7 @@ TEST_F(Drag, NearAWallTheElementTurnsToFaceTheRoomAndStaysOnTheFloor)
         EXPECT_EQ(e->Angle, c.angle) << c.x << ", " << c.y;
         // Its footprint stays wholly on the floor, against the wall.
         EXPECT_TRUE(InsideFloor(e)) << c.x << ", " << c.y;
-        EXPECT_FALSE(doc->IsElementOutOfPlace(e));
+        EXPECT_FALSE(doc->Placement().IsElementOutOfPlace(e));
     }
     // Against wall 0 the 300 deep footprint ends at the wall's face.
     DragTo(e, 2000, 1500, true);
@@ -119,7 +119,7 @@ TEST_F(Drag, ATurnThatWouldHitAnotherElementIsNotMade)
     EXPECT_EQ(e->Angle, 0.0f);
     EXPECT_FALSE(Overlap(e, other));
     // Without collision tests it turns.
-    doc->SetCollisionMode(false);
+    doc->Placement().SetCollisionMode(false);
     ASSERT_TRUE(DragTo(e, 3700, 1500));
     EXPECT_EQ(e->Angle, 270.0f);
 }
@@ -203,8 +203,8 @@ TEST_F(Drag, ADoorFarFromEveryWallSlidesAlongItsOwn)
     ASSERT_EQ(Wall(0)->Openings->Count(), 1);
     // No wall plane is within 1 m of the middle of the room: nothing snaps.
     Punkt p = Scene(2000, 1500);
-    EXPECT_FALSE(doc->SnapIntoWallPlane(door, 0, p, 0));
-    EXPECT_TRUE(doc->SnapIntoWallPlane(door, 0, p = Scene(2000, 900), 0));
+    EXPECT_FALSE(doc->Placement().SnapIntoWallPlane(door, 0, p, 0));
+    EXPECT_TRUE(doc->Placement().SnapIntoWallPlane(door, 0, p = Scene(2000, 900), 0));
     // Dragged there, it follows the mouse along its wall as far as it can.
     ASSERT_TRUE(DragTo(door, 2000, 1500));
     EXPECT_EQ(door->Angle, 0.0f);
@@ -219,10 +219,10 @@ TEST_F(Drag, NothingUnderTheMouseChangesNothing)
     // Looking level: the top of the view shows no floor and no wall.
     LookAt(Punkt(-2.0, -3.0, 1.5), Punkt(-2.0, 10.0, 20.0));
     const float x = e->X, y = e->Y;
-    EXPECT_FALSE(doc->MoveElementToScreenPoint(e, 400, 10, false));
+    EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(e, 400, 10, false));
     EXPECT_EQ(e->X, x);
     EXPECT_EQ(e->Y, y);
-    EXPECT_FALSE(doc->MoveElementToScreenPoint(nullptr, 400, 300, false));
+    EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(nullptr, 400, 300, false));
 }
 
 TEST_F(Drag, ASurfaceMountedElementTakesTheHeightOfThePointUnderIt)

@@ -144,7 +144,7 @@ protected:
     // The view pixel (y down) where a scene point shows in the current frame.
     bool PixelOf(const Punkt& p, int& x, int& y)
     {
-        const placement::TViewFrame f = doc->CurrentViewFrame();
+        const placement::TViewFrame f = doc->Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(p, f.modelview, f, wx, wy, wz))
             return false;

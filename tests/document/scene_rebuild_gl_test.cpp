@@ -128,7 +128,7 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
 
     // A moved element gets a new mesh at its new place.
-    doc->MoveElementTo(e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
+    doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_GT(e->Object3D->PickingBase, bathId);
@@ -228,7 +228,7 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     const int blat = e->Object3D->FindLayerByName("BLAT");
     e->Object3D->SetLayerMaterial(Textures(), blat, "", "", 100, 100, true, 0.0f, 0x0000FF, 100.0f, false);
 
-    doc->MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
+    doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();
     const TObject3DLayer* l = e->Object3D->Layer(e->Object3D->FindLayerByName("BLAT"));
     EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);

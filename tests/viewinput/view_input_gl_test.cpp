@@ -58,7 +58,7 @@ protected:
     }
     std::pair<int, int> PixelOf(const Punkt& p)
     {
-        const placement::TViewFrame f = doc->CurrentViewFrame();
+        const placement::TViewFrame f = doc->Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx)), static_cast<int>(std::lround(f.viewport[3] - wy))};
@@ -194,7 +194,7 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     TElement* box = Catalogue("box", std::move(model));
     doc->CreateTemporaryElement(box);
     const auto over = PixelOf(Scene(3000, 700));
-    ASSERT_TRUE(doc->MoveElementToScreenPoint(doc->DraggedElement(), over.first, over.second, false, true));
+    ASSERT_TRUE(doc->Placement().MoveElementToScreenPoint(doc->DraggedElement(), over.first, over.second, false, true));
 
     auto redAt = [&](std::pair<int, int> p) {
         const auto c = gl->pixel(p.first, 240 - p.second);

@@ -221,7 +221,7 @@ TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
     EXPECT_EQ(Camera().direction, before.direction);
     // The same point again moves nothing; without a selection it is a plain frame.
     const float ex = e->X;
-    doc->MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
+    doc->Placement().MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
     mouse->OnMouseMove(At(x, y));
     EXPECT_EQ(e->X, ex + 300.0f);
     View()->State().ClearSelection();
