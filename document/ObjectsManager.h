@@ -309,6 +309,13 @@ public:
                            TObject3D* mesh);
     // Only a tile insert's layer is taken off the wall (and destroyed).
     void DeleteWallTileLayer(TWallSegment* wall, int layerIndex);
+    // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
+    // layer given, or every insert of the zone named (every insert when
+    // both are empty), out of the mesh and the inserts' register. A
+    // selection on the mesh keeps pointing at the layer it pointed at (or at
+    // the mesh, when its layer went). True when one went; nothing is marked
+    // or drawn.
+    bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     // Band heights and angles and the tiles' grout on every wall of the
     // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,

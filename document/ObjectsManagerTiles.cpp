@@ -18,12 +18,15 @@
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
+#include "platform/codepage/NoCase.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/VirtualGridInsertAdapter.h"
 #include "walls/Walls.h"
 
 namespace {
+
+constexpr std::string_view kTileInsertPrefix = "TILE_INSERT";
 
 TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
@@ -275,4 +278,38 @@ void TObjectsManager::DeleteWallTileLayer(TWallSegment* wall, int layerIndex)
     SetModified(true);
     if (scene.Renderer())
         scene.Renderer()->InvalidateObject(mesh);
+}
+
+bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName)
+{
+    if (!object)
+        return false;
+    TTileLayer3DList* list = GetTileLayer3DList();
+    TViewState& state = scene.State();
+    const bool objectSelected = state.SelectedObject() == object;
+    bool removed = false;
+    for (int i = object->LayerCount() - 1; i >= 0; --i) {
+        TObject3DLayer* candidate = object->Layer(i);
+        if ((layer && candidate != layer) || !view3d::StartsWith(candidate->GetName(), kTileInsertPrefix))
+            continue;
+        if (!zoneName.empty()) {
+            const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(candidate);
+            if (idData && tessavo::platform::CompareCp1250NoCase(idData->ZoneName, zoneName) != 0)
+                continue;
+        }
+        if (objectSelected) {
+            // The selection keeps pointing at the layer it pointed at.
+            const int face = state.SelectedFace();
+            if (face == i)
+                state.Select(object, -1);
+            else if (face > i)
+                state.Select(object, face - 1);
+        }
+        object->RemoveLayer(candidate, false);
+        list->RemoveObject3DLayer(candidate);
+        removed = true;
+        if (layer)
+            break;
+    }
+    return removed;
 }

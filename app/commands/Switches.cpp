@@ -68,7 +68,7 @@ void DisplaySwitches::ReflectionUp1Execute() {
     if (!view) return;
     if (ReflectionFactor < kMaxReflectionFactor) view->SetMirrorFloor(true);
     view->InvalidateAllObjects();
-    view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
@@ -77,7 +77,7 @@ void DisplaySwitches::ReflectionDown1Execute() {
     if (!view) return;
     if (ReflectionFactor == kMaxReflectionFactor) view->SetMirrorFloor(false);
     view->InvalidateAllObjects();
-    view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 // ---- collision control and dimension lines -------------------------------------------------
@@ -92,7 +92,7 @@ void DisplaySwitches::ShowHideMeasuringLines() {
     if (!view) return;
     view->State().measuringLinesShown = !view->State().measuringLinesShown;
     window_.ShowMeasuringLines(view->State().measuringLinesShown);
-    view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 // ---- the OpenGL information box ------------------------------------------------------------

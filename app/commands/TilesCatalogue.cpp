@@ -176,7 +176,7 @@ TTextureManager* TilesCommands::Textures() const {
 void TilesCommands::Redraw() {
     if (TMyOpenGL* view = View()) {
         view->InvalidateAllObjects();
-        view->Render(true, false);
+        document_.RequestRepaint();
     }
 }
 

@@ -121,7 +121,7 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
                 SetMaterial(object, textures, face, dragged, false);
                 // The paint replaces the zone's tiles, decorative ones included.
                 bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
-                RemoveTileInserts(object, nullptr, name);
+                document_.RemoveTileInserts(object, nullptr, name);
                 document_.SetWallZoneTexture(wall, name, found, nullptr);
                 document_.SetModified(true);
             }
@@ -180,7 +180,7 @@ void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
     view->InvalidateAllObjects();
     document_.RebuildScene();
     view->State().Select(object, face);
-    view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 }  // namespace tessavo::app

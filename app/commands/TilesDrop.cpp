@@ -97,7 +97,7 @@ void TilesCommands::TileDragDrop(int x, int y, bool shiftHeld) {
         bool onSurface = !IsSingleTileMode(shiftHeld);
         if (!onSurface && !InsertSingleTile(x, y)) {
             // On a decorative tile: it is replaced or taken out.
-            if (TMyOpenGL* view = View()) view->Render(true, false);
+            document_.RequestRepaint();
             onSurface = true;
         }
         if (onSurface) {
@@ -129,7 +129,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
 
         if (tile == GetTileOfLayer(object, nullptr, zone)) {
             // The zone's own tile dropped on a decorative tile takes it out.
-            RemoveTileInserts(object, insert, std::string());
+            document_.RemoveTileInserts(object, insert, std::string());
             document_.SetModified(true);
             Redraw();
             return;
@@ -182,7 +182,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
     if (layer) document_.GetLayerTileTexture(object, layer, &recorded, false, nullptr);
     if (layer && recorded && recorded->Tile &&
         (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height))
-        RemoveTileInserts(object, nullptr, layer->GetName());
+        document_.RemoveTileInserts(object, nullptr, layer->GetName());
     view->InvalidateAllObjects();
 
     // A floor zone keeps the angle its tiles were turned to.
@@ -249,36 +249,6 @@ void TilesCommands::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float
     document_.ApplyTileToObjectLayer(object, tile, angle, layerIndex, false, texture, BandTileAngles);
 }
 
-bool TilesCommands::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName) {
-    if (!object) return false;
-    TMyOpenGL* view = View();
-    TTileLayer3DList* list = GetTileLayer3DList();
-    const bool objectSelected = view && view->FindObjectById(view->State().SelectedId()) == object;
-    bool removed = false;
-    for (int i = object->LayerCount() - 1; i >= 0; --i) {
-        TObject3DLayer* candidate = object->Layer(i);
-        if (layer && candidate != layer) continue;
-        if (!view3d::StartsWith(candidate->GetName(), kInsertPrefix)) continue;
-        if (!zoneName.empty()) {
-            const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(candidate);
-            if (idData && tessavo::platform::CompareCp1250NoCase(idData->ZoneName, zoneName) != 0) continue;
-        }
-        if (objectSelected) {
-            // The selection keeps pointing at the layer it pointed at.
-            const int face = view->State().SelectedFace();
-            if (face == i)
-                view->State().Select(object, -1);
-            else if (face > i)
-                view->State().Select(object, face - 1);
-        }
-        object->RemoveLayer(candidate, false);
-        list->RemoveObject3DLayer(candidate);
-        removed = true;
-        if (layer) break;
-    }
-    return removed;
-}
-
 TTile* TilesCommands::GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName) {
     if (!object || (!layer && zoneName.empty())) return nullptr;
     const void* key = nullptr;
@@ -302,7 +272,7 @@ bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
     if (!view) return false;
     TObject3D* object = view->FindObjectById(view->State().SelectedId());
     TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
-    if (!layer || !RemoveTileInserts(object, layer, std::string())) return false;
+    if (!layer || !document_.RemoveTileInserts(object, layer, std::string())) return false;
     document_.SetModified(true);
     Redraw();
     return true;

@@ -163,7 +163,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
         relay(0, rebuilt);
         view->InvalidateAllObjects();
         document_.RebuildScene();
-        view->Render(true, false);
+        document_.RequestRepaint();
         relay(1, wall->Object3D);
         relay(2, wall->Object3D);
         for (const char* name : kWallBandLayerNames) wall->PlaceTileGrid(name);
@@ -179,7 +179,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
 
     view->InvalidateAllObjects();
     document_.RebuildScene();
-    view->Render(true, false);
+    document_.RequestRepaint();
     if (target->wall && s.ApplyToAllWalls)
         document_.ApplyTilePropertiesToAllWalls(s.BottomHeight, s.MiddleHeight, static_cast<float>(s.BottomAngle),
                                                 static_cast<float>(s.MiddleAngle), static_cast<float>(s.TopAngle),

@@ -18,7 +18,7 @@ ViewCommands::ViewCommands(TObjectsManager& document, TViewsWindow& window, TCam
 TMyOpenGL* ViewCommands::View() const { return document_.GetRenderer(); }
 
 void ViewCommands::Render() const {
-    if (TMyOpenGL* view = View()) view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 void ViewCommands::SettleCamera() {
