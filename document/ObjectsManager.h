@@ -268,6 +268,10 @@ public:
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
     void RebuildScene();
+    // One wall's mesh made again as RebuildScene makes it (what is laid on
+    // it taken first and laid again, its grids fitted to its tiles and its
+    // inserts put back); the rest of the scene stays as it is.
+    void RebuildWallScene(TWallSegment* wall);
     void CreateWalls3D();
     TObject3D* RebuildWallObject3D(TWallSegment* wall);
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,

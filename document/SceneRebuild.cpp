@@ -387,6 +387,34 @@ void TObjectsManager::RebuildElementMeshes()
     }
 }
 
+void TObjectsManager::RebuildWallScene(TWallSegment* wall)
+{
+    TWalls* w = project.Walls();
+    if (!scene.Renderer() || !w || !wall || scene.State().InCupboardDesigner() ||
+        std::find(w->Segments.begin(), w->Segments.end(), wall) == w->Segments.end()) {
+        RebuildScene();
+        return;
+    }
+    const SelectionKeeper keeper(*this);
+    const bool outermost = !scene.InRebuild();
+    if (outermost)
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
+
+    if (project.ElementBase())
+        project.ElementBase()->GetTexturesForWalls(w->WallTextures.get());
+    BuildWallTilesList(-1, true);
+    RebuildWallObject3D(wall);
+    RelayInsertedWallTiles(true, wall);
+    scene.Renderer()->IndexObjectsByPosition();
+    if (project.UsedTiles())
+        project.UsedTiles()->Clear();
+
+    scene.SetRebuilding(!outermost);
+    if (outermost)
+        ReportTextureFailures();
+}
+
 void TObjectsManager::CreateWalls3D()
 {
     if (!project.Walls() || scene.State().InCupboardDesigner())

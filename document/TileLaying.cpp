@@ -29,8 +29,16 @@ void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, flo
 {
     if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles) || !scene.Renderer())
         return;
-    scene.Renderer()->InvalidateAllObjects();
-    RebuildScene();
+    // Only what was laid on is made again: a wall's mesh with its grids and
+    // inserts; a floor zone or an element's layer was drawn anew as it was
+    // laid (LayTileOnLayer).
+    const bool isWall = object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName);
+    if (TWallSegment* wall = isWall && !skipOwnerLookup ? FindWallByObject3D(object) : nullptr) {
+        RebuildWallScene(wall);
+    } else if (isWall) {
+        scene.Renderer()->InvalidateAllObjects();
+        RebuildScene();
+    }
     RequestRepaint();
 }
 

@@ -167,3 +167,38 @@ TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
     LayOnFloor(1, Tile("White"));
     EXPECT_EQ(doc->GetFloorTileKind(), 1);
 }
+
+// A tile laid makes again only what it was laid on: the wall's own mesh (so
+// that its grids and inserts follow the tile), not the room's other walls;
+// on the floor, no wall at all. The picture is the one a whole rebuild
+// would draw.
+TEST_F(TileLaying, ATileLaidMakesAgainOnlyTheWallItWasLaidOn)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    // A mesh made again gets a picking base of its own (its address may be
+    // the old one's).
+    std::vector<int> before;
+    for (int i = 0; i < 4; ++i)
+        before.push_back(Mesh(i)->PickingBase);
+
+    Lay(1, "SCIANA_PLYTKI", Tile("Blue"));
+    EXPECT_NE(Mesh(1)->PickingBase, before[1]) << "the wall laid on is made again";
+    for (int i : {0, 2, 3})
+        EXPECT_EQ(Mesh(i)->PickingBase, before[static_cast<std::size_t>(i)]) << "wall " << i << " stays";
+    EXPECT_GT(Zone(1, "SCIANA_PLYTKI")->Params.TextureId, 0);
+    EXPECT_EQ(View()->FindObjectById(Mesh(1)->PickingBase), Mesh(1)) << "the new mesh is in the scene";
+    const QImage laid = View()->RenderToImage(false);
+
+    before[1] = Mesh(1)->PickingBase;
+    LayOnFloor(0, Tile("Sand"), 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Mesh(i)->PickingBase, before[static_cast<std::size_t>(i)]) << "a floor tile leaves wall " << i;
+
+    // What a whole rebuild would have shown.
+    const QImage floorLaid = View()->RenderToImage(false);
+    View()->InvalidateAllObjects();
+    doc->RebuildScene();
+    EXPECT_EQ(View()->RenderToImage(false), floorLaid);
+    EXPECT_NE(laid, floorLaid) << "the floor's tiles show";
+}
