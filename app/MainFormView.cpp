@@ -215,10 +215,6 @@ void TTessavoMainForm1::EnterEditingMode() {
     if (view) ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
     ViewPanel->raise();
     ViewPanel->update();
-    if (view) {
-        const QPoint origin = ViewPanel->mapToGlobal(QPoint(0, 0));
-        view->SetPanelOrigin(TPoint{origin.x(), origin.y()});
-    }
     // The surface panel follows what is selected in the view.
     if (TilesStarted()) TilesPanel->BindToView();
     toolsPanel_->BindViewMouse();

@@ -69,11 +69,6 @@ bool TDocumentScene::InSceneList(const TObject3D* mesh) const
     return InList(state.objects, mesh);
 }
 
-bool TDocumentScene::InCurrentList(const TObject3D* mesh) const
-{
-    return renderer && InList(renderer->GetObjects(), mesh);
-}
-
 int TDocumentScene::FirstPickingBase() const
 {
     if (!renderer)

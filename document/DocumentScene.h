@@ -53,8 +53,6 @@ public:
     void Drop(TObject3D* mesh);
     // Whether the mesh is in the view's own scene list (not the designer's).
     bool InSceneList(const TObject3D* mesh) const;
-    // Whether it is in the list the renderer draws now (the designer's in its mode).
-    bool InCurrentList(const TObject3D* mesh) const;
     // The lowest picking base of the current list (-1 when empty or without
     // a renderer): what the first mesh added since the last Clear got.
     int FirstPickingBase() const;

@@ -166,16 +166,7 @@ void TObjectsManager::ClearProject()
     // them under a reused address.
     GetTileLayer3DList()->Clear();
     TTilesDBLoader::Instance()->GetLayerManager()->Clear();
-    project.SetWalls(nullptr);
-    project.SetUsedTiles(nullptr);
-    std::vector<TElement*> gone = std::move(project.Elements()->Items());
-    project.Elements()->Items().clear();
-    for (TElement* e : gone) {
-        if (e)
-            e->FreePictures(true);
-        delete e;
-    }
-    project.ObjectTextures()->Clear();
+    project.ClearRoom();
     // The floor mirror's factor belongs to the project that goes.
     ResetReflectionFactor();
 }
@@ -383,7 +374,6 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     if (!withChecks)
         return element;
 
-    OnCupboardsChanged();
     RemoveDuplicateCupboards();
     // The duplicate check may have taken the new element away again.
     TElementLista* current = GetCurrentElementList();

@@ -194,9 +194,8 @@ public:
     // The categories, ordered by the active catalogue's category order first,
     // then by name. The list is rebuilt by every call (read it before the next).
     TCategoryList* GetCategoryList(bool ordered);
+    // Frees the pictures and models of catalogue elements the scene does not show.
     void ReleaseUnusedCatalogueModels();
-    // Marks (keeps the models of) the catalogue elements shown in the scene.
-    void MarkElementsInScene() { ReleaseUnusedCatalogueModels(); }
 
     // ======== element list and selection (ObjectsManager.cpp) ========
     TElementLista* GetCurrentElementList();
@@ -204,7 +203,6 @@ public:
     bool DeleteElement(TElementEx* element);
     TElementEx* FindElementByObject3D(TObject3D* object);
     void DeleteTemporaryElement();
-    void OnCupboardsChanged() {}
     void DeselectAll();
     void SetSelected(TElementEx* element);
     // Removes the element's mesh from the scene (which frees it) or, when the

@@ -214,9 +214,6 @@ public:
     void ToggleShadows() { state->shadowsOn = !state->shadowsOn; }
     // Drops the lists the floor's reflection was compiled into and draws a frame.
     void SetMirrorFloor(bool on);
-    // Where the view's panel sits on the screen (global pixels).
-    void SetPanelOrigin(TPoint origin) { panelOrigin = origin; }
-    TPoint PanelOrigin() const { return panelOrigin; }
     // The glow picture the cupboard designer's highlights are drawn with
     // (a texture id of the texture manager; 0 or less before it is loaded).
     int GlowTexture() const { return glowTexture; }
@@ -275,7 +272,6 @@ private:
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
-    TPoint panelOrigin{0, 0};
     std::unique_ptr<TTextureManager> textures;
     int floorBitmapTexture = -1;
     int glowTexture = -1;

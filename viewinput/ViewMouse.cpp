@@ -171,7 +171,6 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
     document.DeleteTemporaryElement();
     if (view->State().InCupboardDesigner()) {
         document.ComputeCupboardRelations();
-        document.OnCupboardsChanged();
         document.RemoveDuplicateCupboards();
         document.RemoveUnattachedCupboard();
     }

@@ -214,7 +214,7 @@ void ElementsCommands::onDeleteElementToolClick() {
             document_.RequestRepaint();
         }
     }
-    document_.MarkElementsInScene();
+    document_.ReleaseUnusedCatalogueModels();
     document_.DeleteTemporaryElement();
     window_.UpdateFloorAreaDisplay();
 }

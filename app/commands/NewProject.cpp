@@ -193,7 +193,7 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     TMyOpenGL* view = window_.Renderer();
     if (view) view->MakeCurrent();
     document.ClearProject();
-    document.MarkElementsInScene();
+    document.ReleaseUnusedCatalogueModels();
     if (view) view->InvalidateAllObjects();
 
     openProjectRequested_ = editor_->OpenProjectRequested();
