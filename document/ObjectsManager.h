@@ -1,22 +1,33 @@
 #pragma once
-// TObjectsManager: the project document. It owns the room's walls, the placed
-// elements, the element database, the renderer of the 3D view (and through it
-// the scene's meshes), the downloaded colour schemes, the used-tiles snapshot
-// and the project flags, and every command of the tools and the main window
-// goes through it. No widgets: the main window is reached through
-// TDocumentHost, the cupboard designer through TDocumentCupboardHooks.
+// TObjectsManager: the project document, which every command of the tools
+// and the main window goes through. It is made of three parts, each with its
+// state behind functions:
+//   Model()      the project: walls, elements, settings, the modified flag
+//                (document/DocumentModel.h; no GL, no widgets)
+//   Scene()      the renderer of the 3D view, the view state it draws from,
+//                the floor's and ceiling's meshes (document/DocumentScene.h)
+//   Placement()  picking, dragging, snapping and collisions
+//                (document/Placement.h)
+// and joins them: it builds the scene from the model, changes the room and
+// then the scene, reads and writes the project file, and holds the element
+// database's queries, the downloaded colour schemes and the cupboard
+// designer. No widgets: the main window is reached through TDocumentHost,
+// the cupboard designer through TDocumentCupboardHooks.
 //
 // One class, many files, one concern each:
 //   ObjectsManager.cpp            lifetime, clearing, catalogue queries, adding,
 //                                 deleting and selecting elements, plan/world
-//   SceneRebuild.cpp              scene rebuild, floor area, room centre
+//   SceneRebuild.cpp              scene rebuild, floor area, room centre, the
+//                                 selection kept through a rebuild
 //   WallZones.cpp                 wall zone keys and textures, floor textures
 //   ElementMaterials.cpp          element materials and meshes
 //   ViewQueries.cpp               queries for the views, free camera position
 //   CupboardRelations.cpp         relation operations (forward to the designer)
-//   Placement.cpp                 picking points, dragging, snapping to walls
-//   Collisions.cpp                collisions and in-wall elements
-//   CupboardPlacement.cpp         cupboard designer placement rules
+//   Placement.cpp                 the dragged element (and TPlacement's picking
+//                                 and dragging)
+//   Collisions.cpp                in-wall elements (and TPlacement's collisions)
+//   CupboardPlacement.cpp         duplicate cupboards (and TPlacement's rules
+//                                 of the designer)
 //   ObjectsManagerTiles.cpp       tile layers on walls, inserted tiles
 //   TileLaying.cpp                laying a tile on a layer, tile properties of all walls
 //   ObjectsManagerWalls.cpp       wall editing, band layout, view mode
@@ -31,11 +42,12 @@
 // at plan scale 1.0) stored as floats in the element; scene points (Punkt)
 // are metres with z up, and the plan x axis runs opposite to the scene's.
 //
-// Ownership: a mesh handed to the renderer (AddObject) belongs to the scene;
-// the document keeps plain pointers to it (walls, floor, ceiling, elements)
-// and removes it through the renderer. An element's mesh that has not reached
-// the scene yet belongs to the document, which frees it itself
-// (DestroyElementObject3D): every mesh has exactly one owner at any time.
+// Ownership: a mesh handed to the scene (TDocumentScene::Add) belongs to the
+// renderer; the document keeps plain pointers to it (walls, floor, ceiling,
+// elements) and takes it out through the scene (Drop). An element's mesh
+// that has not reached the scene yet belongs to the document, which frees it
+// itself (DestroyElementObject3D): every mesh has exactly one owner at any
+// time.
 //
 // Threads: GUI thread only; nothing here locks.
 //

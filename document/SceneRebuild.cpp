@@ -240,7 +240,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
     if (!scene.Ceiling()) {
         scene.SetCeiling(new TObject3D());
         scene.Ceiling()->Name = std::string(view3d::kCeilingName);
-        scene.Renderer()->AddObject(scene.Ceiling());
+        scene.Add(scene.Ceiling());
     }
     if (scene.Ceiling()->LayerCount() != n || reshaped) {
         scene.Ceiling()->ClearLayers();
@@ -270,7 +270,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
     if (!scene.Floor()) {
         scene.SetFloor(new TObject3D());
         scene.Floor()->Name = std::string(view3d::kFloorName);
-        scene.Renderer()->AddObject(scene.Floor());
+        scene.Add(scene.Floor());
     }
     if (scene.Floor()->LayerCount() != n || reshaped) {
         // Same polygons in a new shape: what lies on them is laid again from
@@ -380,7 +380,7 @@ void TObjectsManager::RebuildElementMeshes()
             }
         }
 
-        scene.Renderer()->AddObject(mesh);
+        scene.Add(mesh);
         e->RebuildNeeded = 0;
         e->Object3D = mesh;
         profiler.Stop("przebudowa i");
@@ -476,7 +476,7 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     }
     scene.SetRebuilding(wasInRebuild);
 
-    if (!scene.Renderer() || scene.Renderer()->AddObject(mesh) < 0) {
+    if (scene.Add(mesh) < 0) {
         // No scene takes it (the cupboard designer's scene has its own walls).
         wall->Object3D = nullptr;
         if (wall->Built3DObject == mesh)
