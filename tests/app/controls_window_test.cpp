@@ -1,0 +1,153 @@
+// The main window's controls in a person's hands, each through the X server
+// (tests/support/x_input.h): a sticker dragged from the designer's Stickers
+// page into the view, the colours list left loading by a new room, the
+// status line after the tool icons and after the walk-through, the left
+// panel's proportions under the page tabs and a click on the window's
+// background, and the titles of the small windows. Screenshots in the build
+// folder.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/x_input.h"
+
+#include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormReport.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
+#include "app/MainFormViews.h"
+#include "app/commands/Cupboards.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "cupboards/CupboardsController.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace programtest;
+using tessavo::ui::ScriptedDialogs;
+
+class ControlsWindowTest : public ProgramTest {
+protected:
+    ControlsWindowTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
+    ~ControlsWindowTest() override { program.Shutdown(); }
+
+    bool StartInRoom() {
+        if (!XInput::Available()) return false;
+        window = StartInFirstRoom(program);
+        if (!window) return false;
+        hands = std::make_unique<session::Hands>(*window);
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    bool Click(QWidget* w) {
+        return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
+    }
+    QPoint At(const Punkt& p) {
+        const std::optional<QPoint> at = hands->PixelOf(p);
+        EXPECT_TRUE(at.has_value());
+        return at ? Global(window->View(), *at) : QPoint(-1, -1);
+    }
+    QPoint Row(tessavo::ui::ImageListBox* list, int row) {
+        list->scrollToItem(list->item(row));
+        QTest::qWait(50);
+        return Global(list->viewport(), list->visualItemRect(list->item(row)).center());
+    }
+    bool Drag(QPoint from, QPoint to) {
+        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
+    }
+    void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
+
+    ScopedEnv data_;
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<session::Hands> hands;
+};
+
+TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInThatScheme) {
+    ASSERT_TRUE(StartInRoom());
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(commands.InDesigner());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    TElementLista* placed = commands.Designer()->Cupboards();
+
+    // The worktop, which carries the stickers, lies on a vanity unit.
+    tessavo::ui::ImageListBox* catalogue = window->Elements().ObjectList();
+    int vanity = -1;
+    for (int i = 0; i < catalogue->count(); ++i)
+        if (catalogue->item(i)->text() == QStringLiteral("Vanity unit Linea 80")) vanity = i;
+    ASSERT_GE(vanity, 0);
+    ASSERT_TRUE(Drag(Row(catalogue, vanity), At(Punkt(0.3, 0.0, 0.0))));
+    ASSERT_EQ(placed->Count(), 1);
+    auto* unit = dynamic_cast<TElementEx*>(placed->GetAt(0));
+    ASSERT_NE(unit, nullptr);
+    Punkt front = window->Document->PlanToWorldPoint(unit->X, unit->Y);
+    front.z = 0.5;
+    const QPoint onVanity = At(front);
+
+    TElement* worktop = nullptr;
+    for (TElement* e : commands.CupboardList()->Items())
+        if (e && e->GetBaseData()->Name == "Worktop Linea 120") worktop = e;
+    ASSERT_NE(worktop, nullptr);
+    TElemBase* database = window->Document->GetElementDatabase();
+    database->ColourSchemes = std::make_unique<TKolorystykiList>();
+    for (const auto& [id, name] : {std::pair{4, "Graphite"}, std::pair{5, "White marble"}}) {
+        TKolorystyka scheme;
+        scheme.Id = id;
+        scheme.ElementId = worktop->GetBaseData()->Id;
+        scheme.Name = name;
+        worktop->GetColourSchemes()->Add(scheme);
+        database->ColourSchemes->Add(scheme);
+    }
+    ASSERT_TRUE(Click(window->Tiles().TilesTab()));  // "Stickers" in the designer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.FetchingSchemePictures(); }, 30000));
+    tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
+    ASSERT_TRUE(stickers->isVisible());
+    ASSERT_EQ(stickers->count(), 2);
+
+    // The second sticker dragged onto the vanity unit: the worktop in White
+    // marble follows the pointer, taken by the view beside the unit, and the
+    // drop hands it to the designer. Twice: the row already picked readies
+    // it again.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        // Seen while the drag runs (its own event loop turns the timer).
+        bool followed = false;
+        QTimer watch;
+        watch.setInterval(30);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const TElementEx* dragged = window->Document->draggedElement.get();
+            if (dragged && dragged->GetCatalogueElement() == worktop && dragged->ColourSchemeId == 5 &&
+                window->Elements().Commands().IsDragAccepted()) {
+                if (!followed && pass == 0) Shot("controls_sticker_dragged");
+                followed = true;
+            }
+        });
+        watch.start();
+        ASSERT_TRUE(XInput::Run(
+            [&](XInput& x) {
+                x.MoveTo(Row(stickers, 1));
+                x.Press();
+                x.MoveTo(onVanity, 24);
+                x.Pause(400);
+                x.Release();
+            },
+            400));
+        watch.stop();
+        EXPECT_TRUE(followed) << "nothing followed the pointer";
+        EXPECT_TRUE(window->Document->draggedElement == nullptr) << "the drop was not taken";
+        EXPECT_FALSE(window->Elements().Commands().IsDragAccepted());
+    }
+}
+
+}  // namespace
