@@ -16,6 +16,7 @@
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/commands/Cupboards.h"
+#include "tools/forms/WallsEditor.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "cupboards/CupboardsController.h"
@@ -25,6 +26,9 @@
 #include "resources/Tlumaczenie.h"
 
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <X11/keysym.h>
 
@@ -148,6 +152,60 @@ TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInTha
         EXPECT_TRUE(window->Document->draggedElement == nullptr) << "the drop was not taken";
         EXPECT_FALSE(window->Elements().Commands().IsDragAccepted());
     }
+}
+
+// A catalogue server that answers every colour preview after 3 s: a band
+// double-clicked starts the colours list loading, and a new room made at
+// once stops that load. The list must not stay busy.
+TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    TempDir slowDir;
+    std::filesystem::create_directories(slowDir / "server");
+    LoopbackServer slow(
+        [](httplib::Server& server) {
+            server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+                if (request.path.find("/kolory/preview/") != std::string::npos)
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        },
+        slowDir / "server");
+    tessavo::sample::Options options;
+    options.host = slow.hostAndPort();
+    tessavo::sample::WriteSampleCatalogue(slowDir / "server", options);
+
+    ASSERT_FALSE(program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))}));
+    window = program.MainForm();
+    ASSERT_NE(window, nullptr);
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start->Image18, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEditing(*window));
+    hands = std::make_unique<session::Hands>(*window);
+    window->raise();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    const int segment = hands->RoomWalls().front();
+    hands->LookAtWall(hands->Line(segment));
+    const auto band = hands->PointOn(hands->Segment(segment)->Object3D, "SCIANA_KOLOR");
+    ASSERT_TRUE(band);
+    tessavo::ui::ImageListBox* colours = window->Tiles().ColourList();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), *band)); }, 400));
+    ASSERT_TRUE(window->TextureWorkerRunning());
+    EXPECT_FALSE(colours->isEnabled()) << "loading";
+
+    // A new room at once: the new-room button, then START DESIGNING.
+    ASSERT_TRUE(Click(window->ProjectsAndViews().NewRoomButton()));
+    start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(Click(start->Image18));
+    ASSERT_TRUE(WaitForEditing(*window));
+    Shot("controls_new_room_colours");
+    // Well before the stopped load could have fetched its previews.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled(); }, 1500)) << "the list stays loading";
+    EXPECT_FALSE(window->TextureWorkerRunning());
+    EXPECT_EQ(colours->count(), 0);
 }
 
 }  // namespace
