@@ -233,7 +233,13 @@ void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event) {
     // typed into before its release arrives somewhere else. The release may
     // pass here more than once (once for each parent it is offered to), so
     // the mark stays until the next press.
-    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = tessavo::app::TextFieldFocused();
+    if (event->key() == Qt::Key_Escape) {
+        escapeTypedInField_ = tessavo::app::TextFieldFocused();
+        // This Esc ends the walk-through (the walker sees the press); its
+        // release must not clear the selection and the status line after it.
+        const TMyOpenGL* view = GetRenderer();
+        escapeEndedWalk_ = view && view->GetParameters()->walkCamera.active;
+    }
     if (event->key() == Qt::Key_Delete) deleteTypedInField_ = tessavo::app::TextFieldFocused();
 }
 
@@ -243,6 +249,7 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldFocused();
         if (typedInField) return false;
+        if (escapeEndedWalk_) return true;
         if (TMyOpenGL* view = GetRenderer()) {
             view->State().ClearSelection();
             view->Render(true, false);

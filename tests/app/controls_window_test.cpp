@@ -16,6 +16,11 @@
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/commands/Cupboards.h"
+#include "app/forms/ConsoleForm.h"
+#include "app/forms/PriceEntryForm.h"
+#include "app/forms/ProjectsGalleryForm.h"
+#include "platform/ui/GradientTitleBar.h"
+#include "view3d/MyOpenGL.h"
 #include "tools/forms/WallsEditor.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -25,7 +30,10 @@
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <chrono>
 #include <thread>
@@ -206,6 +214,113 @@ TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled(); }, 1500)) << "the list stays loading";
     EXPECT_FALSE(window->TextureWorkerRunning());
     EXPECT_EQ(colours->count(), 0);
+}
+
+// The surface panel's share of the left column.
+double SurfaceShare(TTessavoMainForm1& w) {
+    return double(w.Tiles().SurfacePanel()->height()) / w.LeftPanel()->height();
+}
+
+TEST_F(ControlsWindowTest, TheStatusLineAndTheLeftPanelFollowThePointer) {
+    ASSERT_TRUE(StartInRoom());
+    // Somewhere on the window's background: the hint line's empty end.
+    const QPoint background = Global(window, {window->width() - 40, window->height() - 6});
+
+    // Leaving any of the tool icons clears the status line.
+    TMainFormViews& views = window->ProjectsAndViews();
+    for (QWidget* icon : std::initializer_list<QWidget*>{window->Tools().DrawWallsButton(), window->Tools().DivideButton(),
+                                                         window->Report().SaveViewButton(), views.CollisionButton()}) {
+        SCOPED_TRACE(icon->objectName().toStdString());
+        ASSERT_TRUE(icon->isVisible());
+        window->SetStatusHint(252);
+        ASSERT_TRUE(XInput::Run([&](XInput& x) {
+            x.MoveTo(Global(icon, icon->rect().center()), 4);
+            x.Pause(100);
+            x.MoveTo(background, 8);
+        }));
+        EXPECT_EQ(window->HintText().toStdString(), "");
+    }
+
+    // Each page tab enlarges the surface panel; a click on the background
+    // puts it back at rest.
+    const double rest = SurfaceShare(*window);
+    EXPECT_LT(rest, 0.56);
+    for (QWidget* tab : std::initializer_list<QWidget*>{window->Tiles().ColoursTab(), window->Tiles().TilesTab()}) {
+        SCOPED_TRACE(tab->objectName().toStdString());
+        ASSERT_TRUE(Click(tab));
+        EXPECT_NEAR(SurfaceShare(*window), 0.625, 0.03);
+        ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(background); }, 300));
+        EXPECT_NEAR(SurfaceShare(*window), rest, 0.01);
+    }
+}
+
+TEST_F(ControlsWindowTest, AWallsPaintsAreCaptionedWall) {
+    ASSERT_TRUE(StartInRoom());
+    QLabel* caption = window->Tiles().WallCaption();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), _TLUM.GetText(282));
+    const int segment = hands->RoomWalls().front();
+    hands->LookAtWall(hands->Line(segment));
+    TObject3D* floorMesh = window->Document->floorObject;
+    ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
+    const auto band = hands->PointOn(hands->Segment(segment)->Object3D, "SCIANA_KOLOR");
+    const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());
+    ASSERT_TRUE(band && floor);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), *band)); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TextureWorkerRunning(); }, 20000));
+    ASSERT_TRUE(window->Tiles().ColoursPage()->isVisible());
+    EXPECT_TRUE(caption->isVisible()) << "a wall's paints";
+    Shot("controls_wall_caption");
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), *floor)); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TextureWorkerRunning(); }, 20000));
+    EXPECT_FALSE(caption->isVisible()) << "the floor's materials";
+
+}
+
+TEST_F(ControlsWindowTest, EscEndsTheWalkThroughAndItsHintStays) {
+    ASSERT_TRUE(StartInRoom());
+    TMyOpenGL* view = window->GetRenderer();
+    ASSERT_TRUE(Click(window->ProjectsAndViews().WalkButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetParameters()->walkCamera.active; }, 10000));
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(327).toStdString());
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->GetParameters()->walkCamera.active; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(327).toStdString());
+    // The next Esc is the room's again: it clears the selection.
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 400));
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(252).toStdString());
+}
+
+// The small windows carry their titles in the program's own title bar, as
+// the other windows do, not only in a frame the window manager may not draw.
+TEST(SmallWindows, CarryTheirTitleInTheirOwnTitleBar) {
+    TForm1 price;
+    TProjectsGalleryForm1 gallery;
+    TBigPrevForm1 preview;
+    TKeyboardForm1 keyboard;
+    const std::pair<tessavo::ui::ToolDialog*, QString> windows[] = {
+        {&price, _TLUM.GetText(15)},
+        {&gallery, _TLUM.GetText(369)},
+        {&preview, _TLUM.GetText(113)},
+        {&keyboard, _TLUM.GetText(370)},
+    };
+    for (const auto& [dialog, title] : windows) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(dialog->titleBar()->isVisible());
+        EXPECT_EQ(dialog->titleBar()->title(), title);
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_EQ(dialog->windowTitle(), title);
+        EXPECT_TRUE(dialog->grab().save(QDir::current().absoluteFilePath(QStringLiteral("controls_title_%1.png").arg(dialog->objectName()))));
+        dialog->hide();
+    }
+    // What they show is the program's texts, not a fixed language.
+    EXPECT_EQ(gallery.Button1->text(), _TLUM.GetText(7));
+    EXPECT_EQ(keyboard.CancelButton1->text(), _TLUM.GetText(7));
+    EXPECT_EQ(keyboard.BackspaceButton1->toolTip(), _TLUM.GetText(371));
 }
 
 }  // namespace
