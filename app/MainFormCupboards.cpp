@@ -168,6 +168,10 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
                                                       w.Report().SaveViewButton(), views.CollisionButton(),
                                                       w.AreaTexts(), views.AnimationButtons()};
     if (designer) {
+        // The designer may show its design's name; the room's comes back
+        // when it is left.
+        if (!designerControls_)
+            roomName_ = views.ProjectName();
         w.Elements().ShowCategoryArea(false);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(318));
         views.LightingTab()->setVisible(false);
@@ -185,6 +189,7 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         if (designerControls_) {
             views.LightingTab()->setVisible(true);
             views.WalkButton()->setVisible(true);
+            views.ShowProjectName(roomName_);
         }
         autoBacking_->setVisible(false);
         w.Elements().FlipButton()->setVisible(false);

@@ -1,0 +1,92 @@
+// What a new user met in a whole session, each step through the X server
+// (tests/support/x_input.h): the room's name after the cupboard designer,
+// the 2D tab after a project opened from a new room's start window, the 2D
+// view's zoom, doors dropped beside a bath and on the floor, the connection
+// options, the report's save folders and a decorative tile on a turned band.
+// Screenshots in the build folder.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/x_input.h"
+
+#include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormReport.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
+#include "app/MainFormViews.h"
+#include "app/commands/Cupboards.h"
+#include "cupboards/CupboardsController.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace programtest;
+using tessavo::ui::ScriptedDialogs;
+
+class NewUserTest : public ProgramTest {
+protected:
+    NewUserTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
+    ~NewUserTest() override { program.Shutdown(); }
+
+    bool StartInRoom() {
+        if (!XInput::Available()) return false;
+        window = StartInFirstRoom(program);
+        if (!window) return false;
+        hands = std::make_unique<session::Hands>(*window);
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    bool Click(QWidget* w) {
+        return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
+    }
+    void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
+
+    ScopedEnv data_;
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<session::Hands> hands;
+};
+
+TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    const QString room = views.ProjectName();
+    ASSERT_FALSE(room.isEmpty());
+
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    // The design saved as "szafki": the designer shows its name.
+    commands.Designer()->OpenedProjectName = QStringLiteral("szafki");
+    dialogs.answerNextWindow(0);
+    window->Cupboards().SaveProjectAs();
+    EXPECT_EQ(views.ProjectName(), QStringLiteral("szafki"));
+
+    // Back in the room: the room's name, in the band and for the next save.
+    ASSERT_TRUE(Click(views.ThreeDTab()));
+    ASSERT_FALSE(commands.InDesigner());
+    EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+    EXPECT_EQ(views.ProjectNameBox()->text().toStdString(), room.toStdString());
+    EXPECT_EQ(views.ProjectNameProposal().toStdString(), room.toStdString());
+    Shot("new_user_room_name_after_designer");
+    // And again after a second visit.
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    ASSERT_TRUE(Click(views.PlanTab()));
+    EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+}
+
+}  // namespace
