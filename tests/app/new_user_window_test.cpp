@@ -20,6 +20,7 @@
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/forms/WallsEditor.h"
 #include "view3d/MyOpenGL.h"
 
 #include <QLabel>
@@ -87,6 +88,40 @@ TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
     ASSERT_TRUE(Click(views.PlanTab()));
     EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+}
+
+// From the 2D tab, a new room's start window loads a saved project: the view
+// shows it from the default camera, and the tabs and the band say so.
+TEST_F(NewUserTest, AProjectLoadedFromTheStartWindowShowsTheThreeDTab) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    ScriptedDialogs dialogs;
+    const std::filesystem::path file = folders / "data" / "pokój.tvo";
+    dialogs.pickNextFile(file);
+    ASSERT_TRUE(Click(views.SaveButton()));
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "load a project" : "start designing");
+        ASSERT_TRUE(Click(views.PlanTab()));
+        ASSERT_TRUE(views.PlanTab()->isChecked());
+        QTest::qWait(1200);  // the move to the top view
+        ASSERT_TRUE(Click(views.NewRoomButton()));
+        tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+        ASSERT_NE(start, nullptr);
+        if (load) dialogs.pickNextFile(file);
+        ASSERT_TRUE(Click(load ? start->SearchProject : start->Image18));
+        ASSERT_TRUE(WaitForEditing(*window));
+        QTest::qWait(300);
+        Shot(load ? "new_user_loaded_from_start_window" : "new_user_started_from_plan_tab");
+        EXPECT_TRUE(views.ThreeDTab()->isChecked());
+        EXPECT_FALSE(views.PlanTab()->isChecked());
+        EXPECT_TRUE(views.WalkButton()->isVisible()) << "the 3D band";
+        EXPECT_FALSE(window->IsometricPopup()->isVisible());
+        // A zoom step keeps the same view.
+        ASSERT_TRUE(Click(views.ZoomInButton()));
+        EXPECT_TRUE(views.ThreeDTab()->isChecked());
+    }
 }
 
 }  // namespace
