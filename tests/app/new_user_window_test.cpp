@@ -26,7 +26,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/ui/ValueControls.h"
+#include "view3d/Kamera.h"
+
 #include <X11/keysym.h>
+
+#include <cmath>
 
 namespace {
 
@@ -122,6 +127,50 @@ TEST_F(NewUserTest, AProjectLoadedFromTheStartWindowShowsTheThreeDTab) {
         ASSERT_TRUE(Click(views.ZoomInButton()));
         EXPECT_TRUE(views.ThreeDTab()->isChecked());
     }
+}
+
+// The 2D view zooms in as far as a metre of the room, no further: the wheel
+// turned on past it changes nothing, the zoom bar stays with the view and
+// the rulers stay; the way back out is as long as the way in.
+TEST_F(NewUserTest, ZoomingInTheTwoDViewStopsWhereTheRoomStillFillsIt) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    ASSERT_TRUE(Click(views.PlanTab()));
+    const Kamera& camera = window->GetRenderer()->GetCamera();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !camera.IsPerspective(); }, 5000));
+    QTest::qWait(1200);
+    if (QWidget* popup = window->IsometricPopup()) popup->hide();
+    const double start = camera.GetVisibleHalfHeight();
+    const double barStart = views.ZoomBar()->value();
+    const QPoint middle = Global(window->View(), window->View()->rect().center());
+    auto wheel = [&](int clicks) {
+        return XInput::Run([&](XInput& x) {
+            x.MoveTo(middle);
+            for (int i = 0; i < std::abs(clicks); ++i) {
+                x.Wheel(clicks > 0 ? 1 : -1);
+                x.Pause(20);
+            }
+        });
+    };
+    ASSERT_TRUE(wheel(40));
+    const double closest = camera.GetVisibleHalfHeight();
+    EXPECT_FALSE(camera.IsPerspective());
+    EXPECT_NEAR(closest, Kamera::kClosestPlanHalfHeight, 1e-9);
+    Shot("new_user_plan_zoomed_in");
+    const double barClosest = views.ZoomBar()->value();
+    EXPECT_LT(barClosest, barStart + 5.0 * 40) << "the bar went on past the view";
+    ASSERT_TRUE(wheel(5));
+    EXPECT_EQ(camera.GetVisibleHalfHeight(), closest) << "past the bound";
+    EXPECT_EQ(views.ZoomBar()->value(), barClosest) << "the bar moved without the view";
+    // Out again by as many wheel steps as the bar went in: the bar is back
+    // where it started, the view out by the same steps.
+    const int back = static_cast<int>(std::lround((barClosest - barStart) / 5.0));
+    ASSERT_GT(back, 0);
+    ASSERT_LT(back, 40);
+    ASSERT_TRUE(wheel(-back));
+    EXPECT_NEAR(views.ZoomBar()->value(), barStart, 2.5);
+    EXPECT_NEAR(camera.GetVisibleHalfHeight(), closest * std::pow(1.15, back), 1e-6);
+    EXPECT_GT(camera.GetVisibleHalfHeight(), start * 0.7);
 }
 
 }  // namespace
