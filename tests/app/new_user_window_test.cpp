@@ -24,6 +24,7 @@
 #include "view3d/MyOpenGL.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "platform/ui/ValueControls.h"
@@ -31,6 +32,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +58,53 @@ protected:
         return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
     }
     void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
+    // A click on a category's header; then its whole list.
+    bool ChooseCategory(const char* name) {
+        const auto& entries = hands->Elements().CategoryEntries();
+        int entry = -1;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name) entry = static_cast<int>(i);
+        if (entry < 0) return false;
+        QListWidget* categories = window->Elements().CategoryList();
+        categories->scrollToItem(categories->item(entry));
+        QWidget* row = categories->itemWidget(categories->item(entry));
+        QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
+        if (!header || !Click(header)) return false;
+        const int id = entries[static_cast<std::size_t>(entry)].id;
+        return QTest::qWaitFor([&] { return hands->Elements().ChosenCategory() == id; }, 5000) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return window->Elements().ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+                              window->Elements().ObjectList()->count() == window->Elements().ElementList->Count();
+                   },
+                   30000);
+    }
+    // Where the object list shows the entry of that name (scrolled to it).
+    QPoint Entry(const QString& name) {
+        tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name) {
+                list->scrollToItem(list->item(i));
+                QTest::qWait(50);
+                return Global(list->viewport(), list->visualItemRect(list->item(i)).center());
+            }
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return {-1, -1};
+    }
+    QPoint At(const Punkt& p) {
+        const std::optional<QPoint> at = hands->PixelOf(p);
+        EXPECT_TRUE(at.has_value());
+        return at ? Global(window->View(), *at) : QPoint(-1, -1);
+    }
+    bool Drag(QPoint from, QPoint to) {
+        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
+    }
+    // A scene point `along` mm along the wall from its middle, `in` mm into the room, at z metres.
+    static Punkt OnWall(const session::WallLine& l, double along, double in, double z) {
+        const double dx = (l.bx - l.ax) / l.Length(), dy = (l.by - l.ay) / l.Length();
+        return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
+    }
+    int Placed() const { return hands->Doc().elements->Count(); }
 
     ScopedEnv data_;
     TessavoProgram program;
@@ -171,6 +220,54 @@ TEST_F(NewUserTest, ZoomingInTheTwoDViewStopsWhereTheRoomStillFillsIt) {
     EXPECT_NEAR(views.ZoomBar()->value(), barStart, 2.5);
     EXPECT_NEAR(camera.GetVisibleHalfHeight(), closest * std::pow(1.15, back), 1e-6);
     EXPECT_GT(camera.GetVisibleHalfHeight(), start * 0.7);
+}
+
+// A door goes into the wall it is dropped on, beside a bath too; one that
+// cannot go there, or is dropped on the floor, is refused with the reason in
+// the hint line, and never lands in a wall the view does not draw.
+TEST_F(NewUserTest, ADoorBesideTheBathOrOnTheFloorIsPlacedOrRefusedWithAReason) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    ASSERT_TRUE(ChooseCategory("Doors"));
+    // Beside the bath, high and low, where the door's width reaches into
+    // the bath: refused, and the hint line says why.
+    for (const double z : {1.0, 0.3}) {
+        SCOPED_TRACE(z);
+        ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 550, 0, z))));
+        EXPECT_EQ(Placed(), 1);
+        EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(373).toStdString());
+    }
+    // The free stretch beyond: it goes into the wall.
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 1500, 0, 0.3))));
+    ASSERT_EQ(Placed(), 2);
+    TElementEx* door = hands->PlacedNamed("Door Porta 80");
+    ASSERT_NE(door, nullptr);
+    const auto [dx, dy] = hands->PlanOf(door);
+    EXPECT_LT(wall.DistanceTo(dx, dy), 160.0) << "in the wall";
+
+    // From the default camera, on the floor half a metre before a wall the
+    // view leaves out: refused, not put into that wall.
+    window->GetRenderer()->GetCamera() = Kamera();
+    window->RepaintView();
+    const std::vector<int> roomWalls = hands->RoomWalls();
+    auto hidden = std::find_if(roomWalls.begin(), roomWalls.end(), [&](int i) {
+        return !window->GetRenderer()->IsWallFacingCamera(hands->Segment(i)->Built3DObject);
+    });
+    ASSERT_NE(hidden, roomWalls.end());
+    const session::WallLine near = hands->Line(*hidden);
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 70")), At(OnWall(near, 0, 500, 0.0))));
+    EXPECT_EQ(Placed(), 2);
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(372).toStdString());
+    // The walls it crossed on its way keep no opening for it: only the door's.
+    int openings = 0;
+    for (int i : roomWalls) openings += hands->Segment(i)->Openings->Count();
+    EXPECT_EQ(openings, 1);
+    window->RepaintView();
+    Shot("new_user_doors");
 }
 
 }  // namespace
