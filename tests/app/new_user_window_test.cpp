@@ -22,7 +22,10 @@
 #include "resources/Tlumaczenie.h"
 #include "tools/forms/WallsEditor.h"
 #include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+#include "model3d/TileInserts.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -268,6 +271,37 @@ TEST_F(NewUserTest, ADoorBesideTheBathOrOnTheFloorIsPlacedOrRefusedWithAReason) 
     EXPECT_EQ(openings, 1);
     window->RepaintView();
     Shot("new_user_doors");
+}
+
+// Single tiles: a band whose tiles are turned by 45 degrees, and the floor,
+// do not take one, and the hint line says why; a straight band does.
+TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000));
+    const int segment = hands->RoomWalls().front();
+    TWallSegment* wall = hands->Segment(segment);
+    hands->LookAtWall(hands->Line(segment));
+    const auto points = hands->PointsOn(wall->Object3D, {"SCIANA_PLYTKI", "SCIANA_KOLOR"});
+    ASSERT_TRUE(points[0] && points[1]);
+    // The lower band tiled with its tiles turned by 45 degrees.
+    ASSERT_TRUE(hands->DropTile(0, *points[0]));
+    wall->BandTileAngles[TWallSegment::GetBandOfLayerName("SCIANA_PLYTKI")] = 45.0f;
+
+    ASSERT_TRUE(Click(window->Tiles().SingleTileButton()));
+    tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
+    const QPoint row = Global(tiles->viewport(), tiles->visualItemRect(tiles->item(1)).center());
+    const auto inserts = [&] { return GetTileLayer3DList()->Count(); };
+    const int before = inserts();
+    ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
+    EXPECT_EQ(inserts(), before);
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(375).toStdString());
+    Shot("new_user_single_tile_on_turned_band");
+    // The band laid straight again takes it, and the hint goes.
+    wall->BandTileAngles[TWallSegment::GetBandOfLayerName("SCIANA_PLYTKI")] = 0.0f;
+    ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
+    EXPECT_EQ(inserts(), before + 1);
+    EXPECT_NE(window->HintText().toStdString(), _TLUM.GetText(375).toStdString());
 }
 
 }  // namespace
