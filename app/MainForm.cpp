@@ -127,8 +127,7 @@ TTessavoMainForm1::~TTessavoMainForm1() {
 void TTessavoMainForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (QTimer* t : {&popupTimer, &RefreshTimer, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
-                      &ChangeLayerColorTimer, &Timer2, &workersStopping_}) {
+    for (QTimer* t : {&popupTimer, &RefreshTimer, &Timer3, &Timer4, &ShowPopupTimer, &workersStopping_}) {
         t->stop();
     }
     if (editingHookInstalled_) {
@@ -174,10 +173,6 @@ void TTessavoMainForm1::BindTimers() {
     Timer4.setInterval(10);
     connect(&Timer4, &QTimer::timeout, this, &TTessavoMainForm1::Timer4Timer);
     ShowPopupTimer.setInterval(800);
-    Timer1.setInterval(100);
-    ChangeLayerColorTimer.setInterval(100);
-    // Its tick does nothing: it is not started.
-    Timer2.setInterval(100);
 }
 
 void TTessavoMainForm1::popupTimerTimer() { popupTimer.stop(); }
@@ -201,9 +196,10 @@ void TTessavoMainForm1::Timer4Timer() {
 }
 
 bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && editingHookInstalled_) NoteKeyPress(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && editingHookInstalled_)
+        NoteKeyPress(static_cast<QKeyEvent*>(event), watched);
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
-        if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event))) return true;
+        if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event), watched)) return true;
     }
     const bool fileCommand = ViewsUi && (watched == ViewsUi->OpenButton() || watched == ViewsUi->NewRoomButton());
     if (watched == Image2 || fileCommand || (TilesPanel && watched == TilesPanel->ColourList())) {

@@ -132,8 +132,6 @@ public:
     QRadioButton* StraightButton() const;
     // 45 degrees.
     QRadioButton* DiagonalButton() const;
-    // 90 degrees.
-    QRadioButton* RightAngleButton() const;
     // The tile layout window of the selected surface, and its group in the
     // view band.
     tessavo::ui::PictureButton* LayoutButton() const;
@@ -147,7 +145,6 @@ public:
     // The page tabs.
     QPushButton* TilesTab() const;
     QPushButton* ColoursTab() const;
-    QPushButton* ColourPickerTab() const;
     // The pages.
     QWidget* TilesPage() const;
     QWidget* ColoursPage() const;

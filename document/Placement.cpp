@@ -43,9 +43,9 @@ constexpr double kOnFaceTolerance = 0.001;
 constexpr int kAlignHint = 253;
 // Why a door was not placed: no wall shown where it was dropped; another
 // element where it would stand; another element where it opens.
-constexpr int kDoorNeedsWallHint = 372;
-constexpr int kDoorMeetsElementHint = 373;
-constexpr int kDoorwayBlockedHint = 374;
+constexpr int kDoorNeedsWallHint = 373;
+constexpr int kDoorMeetsElementHint = 374;
+constexpr int kDoorwayBlockedHint = 375;
 
 Punkt WallPoint(const Point3& p, double z) { return Punkt(-p.x / 1000.0, p.y / 1000.0, z); }
 
@@ -233,10 +233,8 @@ void ForEachProjectedCorner(const placement::TViewFrame& frame, TObject3D& objec
 {
     const Macierz4x4 modelview = placement::ObjectPlacementMatrix(object) * frame.orbitView;
     const auto& vp = frame.viewport;
-    for (const auto& face : layer.Faces()) {
-        if (!face)
-            continue;
-        for (const Point3& c : face->Corners) {
+    for (const TFaceRef face : layer.Faces()) {
+        for (const Point3& c : face.Corners()) {
             double wx = 0, wy = 0, wz = 0;
             bool inside = placement::Project(Punkt(c.x * 0.001, c.y * 0.001, c.z * 0.001), modelview, frame, wx,
                                              wy, wz);

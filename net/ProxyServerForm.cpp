@@ -16,7 +16,7 @@
 #include "resources/Tlumaczenie.h"
 
 namespace {
-constexpr int kPortOutOfRangeText = 377;
+constexpr int kPortOutOfRangeText = 378;
 }  // namespace
 
 TProxyServerForm1::TProxyServerForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {

@@ -31,8 +31,8 @@ namespace {
 
 // Why a single tile is not taken: a band whose tiles are turned by 45
 // degrees has no grid of whole tiles; the floor takes whole surfaces only.
-constexpr int kSingleTileTurnedBandHint = 375;
-constexpr int kSingleTileFloorHint = 376;
+constexpr int kSingleTileTurnedBandHint = 376;
+constexpr int kSingleTileFloorHint = 377;
 constexpr int kSelectHint = 252;
 
 }  // namespace

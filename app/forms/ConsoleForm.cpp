@@ -16,8 +16,8 @@
 #include "resources/Tlumaczenie.h"
 
 namespace {
-constexpr int kKeyboardTitleText = 370;  // "Keyboard"
-constexpr int kBackspaceText = 371;      // "Backspace"
+constexpr int kKeyboardTitleText = 371;  // "Keyboard"
+constexpr int kBackspaceText = 372;      // "Backspace"
 }  // namespace
 
 TConsoleForm* ConsoleForm = nullptr;

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole + 1;
-constexpr int kGalleryTitleText = 369;  // "Projects gallery"
+constexpr int kGalleryTitleText = 370;  // "Projects gallery"
 
 // Draws an entry: the thumbnail at the left (read the first time it is
 // drawn), the caption beside it, a line along the top and the bottom.

@@ -301,9 +301,9 @@ TEST(SmallWindows, CarryTheirTitleInTheirOwnTitleBar) {
     TKeyboardForm1 keyboard;
     const std::pair<tessavo::ui::ToolDialog*, QString> windows[] = {
         {&price, _TLUM.GetText(15)},
-        {&gallery, _TLUM.GetText(369)},
+        {&gallery, _TLUM.GetText(370)},
         {&preview, _TLUM.GetText(113)},
-        {&keyboard, _TLUM.GetText(370)},
+        {&keyboard, _TLUM.GetText(371)},
     };
     for (const auto& [dialog, title] : windows) {
         SCOPED_TRACE(dialog->objectName().toStdString());
@@ -320,7 +320,7 @@ TEST(SmallWindows, CarryTheirTitleInTheirOwnTitleBar) {
     // What they show is the program's texts, not a fixed language.
     EXPECT_EQ(gallery.Button1->text(), _TLUM.GetText(7));
     EXPECT_EQ(keyboard.CancelButton1->text(), _TLUM.GetText(7));
-    EXPECT_EQ(keyboard.BackspaceButton1->toolTip(), _TLUM.GetText(371));
+    EXPECT_EQ(keyboard.BackspaceButton1->toolTip(), _TLUM.GetText(372));
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(NewUserTest, ADoorBesideTheBathOrOnTheFloorIsPlacedOrRefusedWithAReason) 
         SCOPED_TRACE(z);
         ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 550, 0, z))));
         EXPECT_EQ(Placed(), 1);
-        EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(373).toStdString());
+        EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(374).toStdString());
     }
     // The free stretch beyond: it goes into the wall.
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 1500, 0, 0.3))));
@@ -264,7 +264,7 @@ TEST_F(NewUserTest, ADoorBesideTheBathOrOnTheFloorIsPlacedOrRefusedWithAReason) 
     const session::WallLine near = hands->Line(*hidden);
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 70")), At(OnWall(near, 0, 500, 0.0))));
     EXPECT_EQ(Placed(), 2);
-    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(372).toStdString());
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(373).toStdString());
     // The walls it crossed on its way keep no opening for it: only the door's.
     int openings = 0;
     for (int i : roomWalls) openings += hands->Segment(i)->Openings->Count();
@@ -295,13 +295,13 @@ TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
     const int before = inserts();
     ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
     EXPECT_EQ(inserts(), before);
-    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(375).toStdString());
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(376).toStdString());
     Shot("new_user_single_tile_on_turned_band");
     // The band laid straight again takes it, and the hint goes.
     wall->BandTileAngles[TWallSegment::GetBandOfLayerName("SCIANA_PLYTKI")] = 0.0f;
     ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
     EXPECT_EQ(inserts(), before + 1);
-    EXPECT_NE(window->HintText().toStdString(), _TLUM.GetText(375).toStdString());
+    EXPECT_NE(window->HintText().toStdString(), _TLUM.GetText(376).toStdString());
 }
 
 }  // namespace

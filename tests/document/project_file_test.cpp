@@ -8,8 +8,11 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
+#include <clocale>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -640,6 +643,40 @@ TEST(ProjectFileThumbnail, BadTrailersGiveNoPicture)
     EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(nullptr), nullptr);
 }
 
+// The tag is compared without regard to ASCII case in every locale. The
+// program runs in the user's locale (Qt sets it from the environment), and in
+// a Turkish single-byte one the C library upper-cases "i" to a dotted capital
+// and a dotless "\xFD" to "I": a lower-case tag was lost and a foreign one found.
+TEST(ProjectFileThumbnail, TheTagReadsAlikeInATurkishLocale)
+{
+    tessavo::test::TempDir locales;
+    const std::string name = "tr_TR.ISO-8859-9";
+    const std::string make = "localedef -i tr_TR -f ISO-8859-9 '" + (locales / name).string() + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no Turkish locale can be made here (localedef and the tr_TR source are needed)";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    const std::string savedLocale = std::setlocale(LC_CTYPE, nullptr);
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_CTYPE, name.c_str()), nullptr);
+
+    const std::string project = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {});
+    const std::string good = project + Thumbnail(project, Jpeg(8, 8, qRgb(0, 0, 255)));
+    const std::size_t trailer = good.size() - 4;
+    auto tagged = [&](const std::string& tag) { return good.substr(0, trailer - 9) + tag + good.substr(trailer); };
+    TMemoryStream lower(tagged("thumbnail")), dotless(tagged("THUMBNA\xFDL"));
+    const bool lowerFound = TObjectsManager::ReadProjectThumbnail(&lower) != nullptr;
+    const bool dotlessFound = TObjectsManager::ReadProjectThumbnail(&dotless) != nullptr;
+
+    std::setlocale(LC_CTYPE, savedLocale.c_str());
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    EXPECT_TRUE(lowerFound);
+    EXPECT_FALSE(dotlessFound);
+}
+
 // ---- saving ----
 
 namespace {
@@ -686,14 +723,25 @@ TEST_F(ProjectFile, AStreamThatFillsUpFailsTheSave)
     EXPECT_FALSE(doc.SaveInsertedWallTiles(nullptr));
 }
 
+// The save goes through a temporary file of the program's own beside the
+// project; what a killed save left of those goes at the next save, and a
+// person's own hidden files beside the project stay, however private and
+// old and whatever six letters their names end in.
 TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
 {
     OpenSomething();
     tessavo::test::TempDir dir;
     const std::filesystem::path file = dir / "room.tvo";
     tessavo::test::writeFile(file, "the old project");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const char* name : {".room.tvo.backup", ".room.tvo.MINE60", ".room.tvo.tessavo-save.Ab12Cd"}) {
+        tessavo::test::writeFile(dir / name, "mine");
+        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::last_write_time(dir / name, old);
+    }
     ASSERT_TRUE(doc.SaveProjectToFile(file));
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{".room.tvo.MINE60", ".room.tvo.backup", "room.tvo"}));
+    EXPECT_EQ(tessavo::test::readFile(dir / ".room.tvo.backup"), "mine");
     TMemoryStream read;
     ASSERT_TRUE(read.LoadFromFile(file));
     TObjectsManager other;
@@ -815,6 +863,88 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
     ASSERT_TRUE(read.LoadFromFile(file));
     EXPECT_EQ(other.LoadProject(&read), kMaxProjectElements);
     EXPECT_EQ(other.walls->SegmentCount(), kMaxWallsBlockSegments);
+}
+
+// One limit for what opens, what the editor holds and what saves. The
+// largest rooms the reader takes (as many walls as a project holds, each a
+// record of its own or pieces of records that cut each other where they
+// meet) open, take one more change and save, and the save opens again; a
+// block whose records or cuts would make more walls is refused with its
+// reason in the program's texts, and the open project stays.
+TEST_F(ProjectFile, WhatOpensCanBeChangedAndSavedAgain)
+{
+    const int n = kMaxWallsBlockSegments;
+    // Short walls standing apart, none touching another.
+    const auto apart = [](int count) {
+        std::vector<Wall> walls;
+        for (int i = 0; i < count; ++i)
+            walls.emplace_back(200.0 * (i % 100), 1000.0 * (i / 100), 200.0 * (i % 100) + 100, 1000.0 * (i / 100) + 300);
+        return walls;
+    };
+    // `rows` long rows and as many posts whose both ends land inside two of
+    // them: 2 * rows records, cut into 4 * rows walls.
+    const auto grid = [](int rows) {
+        std::vector<Wall> walls;
+        for (int i = 0; i < rows; ++i)
+            walls.emplace_back(0, 100.0 * i, 100'000, 100.0 * i);
+        for (int j = 0; j < rows; ++j)
+            walls.emplace_back(150.0 + 180.0 * j, 100.0 * (j % (rows - 1)), 150.0 + 180.0 * j,
+                               100.0 * (j % (rows - 1) + 1));
+        for (Wall& w : walls)
+            w.split = 1;
+        return walls;
+    };
+    const auto file = [](const std::vector<Wall>& walls) {
+        return Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, walls) + Elements(105, {});
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        WallsBlockError refused;  // None: it opens with n walls
+    };
+    const Case cases[] = {
+        {"as many records as a project holds", file(apart(n)), WallsBlockError::None},
+        {"records cut into as many walls", file(grid(n / 4)), WallsBlockError::None},
+        {"one record more", file(apart(n + 1)), WallsBlockError::TooManyWalls},
+        {"records cut into more walls", file(grid(n / 4 + 1)), WallsBlockError::TooManyCuts},
+        {"as many records as a project holds, cut into twice as many walls", file(grid(n / 2)),
+         WallsBlockError::TooManyCuts},
+    };
+    tessavo::test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.ClearProject();
+        OpenSomething();
+        if (c.refused != WallsBlockError::None) {
+            EXPECT_EQ(Load(c.bytes), -1);
+            const TProjectLoadReport& r = doc.LastProjectLoad();
+            EXPECT_EQ(r.Error, ProjectFileError::BadWallsBlock);
+            EXPECT_EQ(r.WallsError, c.refused);
+            EXPECT_EQ(r.RefusalText(), _TLUM.GetText(kTextOpenedWallsPastLimit).arg(n));
+            EXPECT_TRUE(Snapshot() == before);
+            continue;
+        }
+        ASSERT_EQ(Load(c.bytes), 0) << doc.LastProjectLoad().Detail;
+        EXPECT_TRUE(doc.LastProjectLoad().RefusalText().isEmpty());
+        ASSERT_EQ(doc.walls->SegmentCount(), n);
+        // Full: a new wall is refused until one goes; then it is taken.
+        host.messages.clear();
+        const Point3 a = doctest::P(-5000, -5000), b = doctest::P(-4000, -5000);
+        EXPECT_EQ(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
+        EXPECT_EQ(host.messages.size(), 1u);
+        doc.DeleteWall(doc.walls->Segments[0]);
+        ASSERT_NE(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
+        ASSERT_EQ(doc.walls->SegmentCount(), n);
+
+        const std::filesystem::path saved = dir / "full.tvo";
+        ASSERT_TRUE(doc.SaveProjectToFile(saved)) << doc.LastSaveRefusal().toStdString();
+        TMemoryStream again;
+        ASSERT_TRUE(again.LoadFromFile(saved));
+        doc.ClearProject();
+        ASSERT_EQ(doc.LoadProject(&again), 0) << doc.LastProjectLoad().Detail;
+        EXPECT_EQ(doc.walls->SegmentCount(), n);
+        EXPECT_TRUE(SameXYZ(doc.walls->Segments.back()->StartPoint, a));
+    }
 }
 
 // Band heights from a colour scheme (any whole number the server sends) and

@@ -118,7 +118,7 @@ TEST_F(ProxyDialogTest, APortOutOfRangeIsRefusedOnOkWithAReason) {
     EXPECT_EQ(form.Edit2->text(), "70000");
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(ok); }, 300));
     ASSERT_FALSE(dialogs_.messages().empty());
-    EXPECT_EQ(dialogs_.messages().back().textNumber, 377);
+    EXPECT_EQ(dialogs_.messages().back().textNumber, 378);
     EXPECT_TRUE(form.isVisible()) << "the dialog stays for the port to be mended";
     EXPECT_EQ(tessavo::net::ReadProxySettings().port, 3128);
 
