@@ -41,6 +41,11 @@ constexpr double kSnapIntoWallRange = 1.0;
 constexpr double kOnFaceTolerance = 0.001;
 // Status text: "The object will automatically align to the wall. Use the CTRL key to avoid it."
 constexpr int kAlignHint = 253;
+// Why a door was not placed: no wall shown where it was dropped; another
+// element where it would stand; another element where it opens.
+constexpr int kDoorNeedsWallHint = 373;
+constexpr int kDoorMeetsElementHint = 374;
+constexpr int kDoorwayBlockedHint = 375;
 
 Punkt WallPoint(const Point3& p, double z) { return Punkt(-p.x / 1000.0, p.y / 1000.0, z); }
 
@@ -347,7 +352,7 @@ bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
     for (const TWallSegment* s : doc.Model().Walls()->Segments) {
-        if (!s)
+        if (!s || !WallShown(*s))
             continue;
         double w = 0.0;
         // Along the wall only: a point picked up on the wall's face lies
@@ -375,6 +380,36 @@ bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point
     }
     point = plane.FromPlaneCoordinates(q.x, q.y, 0.0);
     return true;
+}
+
+bool TPlacement::WallShown(const TWallSegment& s) const
+{
+    // The view leaves out the walls between the eye and the room.
+    const TMyOpenGL* view = doc.Scene().Renderer();
+    return !view || !s.Built3DObject || view->IsWallFacingCamera(s.Built3DObject);
+}
+
+bool TPlacement::InWallNotShown(int x, int y)
+{
+    const TWalls* walls = doc.Model().Walls();
+    if (!walls)
+        return false;
+    const Punkt p = doc.PlanToWorldPoint(static_cast<float>(x), static_cast<float>(y));
+    double best = kNearestWallRange;
+    const TWallSegment* nearest = nullptr;
+    for (const TWallSegment* s : walls->Segments) {
+        double w = 0.0;
+        if (!s || !ProjectionOnLine(FrontPlane(*s), Punkt(p.x, p.y, 0.0), WallPoint(s->StartPoint, 0.0),
+                                    WallPoint(s->EndPoint, 0.0), w))
+            continue;
+        // The middle of the wall's thickness, behind its face.
+        const double off = std::fabs(w + s->Thickness * 0.0005);
+        if (off < best) {
+            best = off;
+            nearest = s;
+        }
+    }
+    return nearest && !WallShown(*nearest);
 }
 
 void TPlacement::MoveElementTo(TElementEx* element, int x, int y)
@@ -411,6 +446,18 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
     const float startAngle = element->Angle;
     if (doc.GetHost())
         doc.GetHost()->SetStatusHint(kAlignHint);
+    // A door refused leaves no opening behind (the walls are drawn again
+    // without it) and says why in the hint line.
+    const auto refuse = [this, element](int hint) {
+        doc.RemoveElementFromWalls(element);
+        if (doc.DraggedElement())
+            doc.RemoveElementFromWalls(doc.DraggedElement());
+        doc.RebuildScene();
+        doc.RequestRepaint();
+        if (doc.GetHost())
+            doc.GetHost()->SetStatusHint(hint);
+        return false;
+    };
 
     const TElementDaneBazowe* base = element->GetBaseData();
     const int kind = base ? base->OrderKind : 0;
@@ -463,12 +510,17 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
 
     // 2. Turned towards, or snapped into, the nearest wall unless Ctrl is held.
     Punkt snapped = p;
+    bool intoWall = false;
     if (!ctrlHeld && !noSnap && SnapToWall(element, px, snapped, py)) {
+        intoWall = true;
         const int keptX = px, keptY = py;
         doc.WorldToPlanPoint(snapped, fx, fy);
         px = Trunc(fx);
         py = Trunc(fy);
         if (collisionMode && CollidesWithOtherElements(element, px, py)) {
+            // A door stands in the wall or nowhere: not beside it, turned back.
+            if (kind == 3)
+                return refuse(kDoorMeetsElementHint);
             element->SetAngle(startAngle);
             px = keptX;
             py = keptY;
@@ -489,6 +541,11 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
         return PlaceCupboardPart(element, target, q, py);
     }
 
+    // A new door from the catalogue goes into the wall the view shows where
+    // it is dropped, not into whichever wall a search finds.
+    if (kind == 3 && !ctrlHeld && !intoWall && element == doc.DraggedElement())
+        return refuse(kDoorNeedsWallHint);
+
     // 4. Anything else under the collision rules.
     if (!collisionMode && !IsInWallKind(kind)) {
         MoveElementTo(element, px, py);
@@ -496,17 +553,18 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
     } else {
         int outX = 0, outY = 0;
         if (!PlaceElementWithCollisions(element, px, py, outX, outY, true, true)) {
-            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true)) {
+            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true) &&
+                !(kind == 3 && InWallNotShown(outX, outY))) {
                 MoveElementTo(element, outX, outY);
                 moved = true;
+            } else if (kind == 3) {
+                return refuse(InWallNotShown(outX, outY) ? kDoorNeedsWallHint : kDoorMeetsElementHint);
             }
-        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY))) {
-            doc.RemoveElementFromWalls(element);
-            if (doc.DraggedElement())
-                doc.RemoveElementFromWalls(doc.DraggedElement());
-            doc.RebuildScene();
-            doc.RequestRepaint();
-            return false;
+        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY) ||
+                                 InWallNotShown(outX, outY))) {
+            return refuse(InWallNotShown(outX, outY)                   ? kDoorNeedsWallHint
+                          : CollidesWithOtherElements(element, px, py) ? kDoorMeetsElementHint
+                                                                       : kDoorwayBlockedHint);
         } else {
             MoveElementTo(element, outX, outY);
             moved = true;
