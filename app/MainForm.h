@@ -182,6 +182,8 @@ public:
     void EnterEditingMode();
     // The view's frame now (the document's repaint request).
     void RepaintView();
+    // Applies the window's pending layout changes now (see RepaintView).
+    void SettleLayouts();
     // The 3D view's renderer (the document's); null before the first activation.
     TMyOpenGL* GetRenderer() const;
     // Key releases anywhere in the program once editing runs: Esc and Delete.
@@ -363,6 +365,7 @@ public:
     QString FloorAreaCaption() const;
     QString OccupiedAreaCaption() const;
     QWidget* AreaTexts() const { return Rectangle3; }
+    QLabel* FloorAreaLabel() const { return SurfaceArea; }
     // True when the area texts sit on the hint line (a narrow screen).
     bool AreaTextsOnHintLine() const;
     tessavo::ui::PictureButton* CloseButton() const { return Image3; }

@@ -149,8 +149,22 @@ void TTessavoMainForm1::RequestRepaint() {
     view->Render(true, false);
 }
 
+void TTessavoMainForm1::SettleLayouts() {
+    // Qt posts a layout's new geometry for later: a panel shown or hidden, or
+    // a text that grew (the floor area from 0.00 to 20.25), takes its place
+    // only when the event loop comes to it. A frame drawn before then is shown
+    // with the old places (the view at its old size, a right-aligned figure
+    // cut to "0.25 m2") and drawn again once they change. Each pass applies
+    // the requests pending; a child's new size posts its parent's, so a few
+    // passes reach the window.
+    for (int pass = 0; pass < 8; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void TTessavoMainForm1::RepaintView() {
     if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible()) return;
+    // The frame is drawn once, at the view's final size, beside the texts as
+    // they will stay.
+    SettleLayouts();
     OnViewPanelPaint();
     // A frame drawn outside the panel's paint reaches the screen with the
     // panel's next paint: make sure there is one.

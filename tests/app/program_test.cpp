@@ -3,6 +3,7 @@
 // with its 3D view, and the exit; a second start that hands its project to
 // the first. Under xvfb-run.
 #include "tests/app/program_fixture.h"
+#include "tests/support/x_input.h"
 
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -37,10 +39,13 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -175,6 +180,58 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
     for (int y = 0; y < frame.height(); y += 4)
         for (int x = 0; x < frame.width(); x += 4) roomPixels += frame.pixelColor(x, y) != QColor(Qt::white);
     EXPECT_GT(roomPixels, 0);
+    program.Shutdown();
+}
+
+// START DESIGNING pressed as a person presses it: the room's first frame on
+// screen is its last. The view already has its final size (no second frame
+// larger and shifted once a panel beside it goes) and the floor area beside
+// it is whole (a right-aligned "20.25 m2" in the width of "0.00 m2" showed
+// as "0.25 m2" until the window's layout caught up).
+TEST_F(ProgramTest, StartDesigningDrawsTheRoomOnceInItsFinalPlaceWithItsFigures) {
+    ASSERT_TRUE(XInput::Available());
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    tessavo::tools::TWallsEditor1* start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_TRUE(waitForFirstFrame(*window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->NewProject().TileCatalogueLoading(); }, 20000));
+    ::ViewPanel* view = window->View();
+    const int framebuffersBefore = view->FramebuffersMade();
+
+    auto text = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+    struct Frame {
+        std::string view;
+        std::string renderer;
+        QString floorArea;
+        bool floorAreaWhole = false;
+    };
+    std::vector<Frame> frames;
+    QObject scope;
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, &scope, [&] {
+        if (!window->EditingActive) return;
+        const QLabel* area = window->FloorAreaLabel();
+        const TMyOpenGL* renderer = window->GetRenderer();
+        frames.push_back({text(view->size()), renderer ? text(QSize(renderer->GetWidth(), renderer->GetHeight())) : "none",
+                          area->text(),
+                          area->contentsRect().width() >= area->fontMetrics().horizontalAdvance(area->text())});
+    });
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(start->Image18, start->Image18->rect().center())); }));
+    ASSERT_TRUE(WaitForEditing(*window));
+    // Whatever else would come, comes within this.
+    QTest::qWait(1000);
+
+    ASSERT_FALSE(frames.empty());
+    const Frame& first = frames.front();
+    EXPECT_EQ(first.view, text(view->size()));
+    EXPECT_EQ(first.renderer, text(QSize(view->Surface().width(), view->Surface().height())));
+    EXPECT_EQ(first.floorArea, "20.25 m2");
+    EXPECT_TRUE(first.floorAreaWhole) << "the floor area was cut at the room's first frame";
+    const auto resized = std::count_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.view != first.view; });
+    EXPECT_EQ(resized, 0) << "of " << frames.size() << " frames after the room's first, at another size";
+    EXPECT_EQ(view->FramebuffersMade(), framebuffersBefore) << "the view's framebuffer was made again for the room";
+    EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
 
