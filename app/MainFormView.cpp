@@ -25,6 +25,7 @@
 #include <QLayout>
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 // ---- the panel and the rulers ------------------------------------------------------
@@ -110,7 +111,12 @@ void TTessavoMainForm1::BindViewPanel() {
         }
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
-        tessavo::platform::Trace("app", "first frame of the main window");
+        // With what the view's framebuffer holds, for the start-up benchmark's
+        // bare window of the same size.
+        const tessavo::gl::Surface& surface = ViewPanel->Surface();
+        tessavo::platform::Trace("app", "first frame of the main window; view " + std::to_string(surface.width()) +
+                                            " x " + std::to_string(surface.height()) + ", " +
+                                            std::to_string(surface.samples()) + " samples");
         emit firstFrameShown();
     });
 }
