@@ -58,10 +58,11 @@
 // ToolsPanelWindow.
 //
 // Start-up (app/Program.cpp) calls, in this order: the constructor,
-// SetCatalogueServer, LoadDatabaseListAtStartup; the latter starts the
-// new-project command, whose steps run on in the event loop (the room start
-// window shows the main window behind it at its first activation). Every call
-// is on the GUI thread.
+// SetCatalogueServer, LoadDatabaseListAtStartup; the latter fetches the
+// catalogue list on a worker and, once it is read, starts the new-project
+// command, whose steps run on in the event loop (the room start window shows
+// the main window behind it at its first activation). Every call is on the
+// GUI thread.
 
 #include "app/ViewDrops.h"
 #include "app/ViewInput.h"
@@ -95,6 +96,7 @@ class QRadioButton;
 class QSplitter;
 class QTreeWidget;
 class TElementLista;
+class TListaBaz;
 class TMainFormCupboards;
 class TMainFormReport;
 class TMainFormElements;
@@ -138,10 +140,13 @@ public:
 
     // ======== start-up and activation (MainFormStartup.cpp) ========
     void SetCatalogueServer(const tessavo::catalogue::CatalogueServerSettings& server) { server_ = server; }
-    // Loads the catalogue list and starts the new-project command. False when
-    // the program must end (ExitCode() says with what). The list's page is
-    // fetched on a worker; the GUI thread runs its events until it is read.
-    bool LoadDatabaseListAtStartup();
+    // Loads the catalogue list and then starts the new-project command. The
+    // list's page is fetched on a worker and the call returns at once; the
+    // start goes on in the event loop when the list is read, or the program
+    // ends (ExitCode() says with what) when there is none.
+    void LoadDatabaseListAtStartup();
+    // Whether start-up is still waiting for the catalogue list.
+    bool CatalogueListLoading() const;
     // Every activation; the first one also brings the 3D view up. False when
     // the program must end.
     bool FormActivate();
@@ -491,6 +496,8 @@ private:
     std::unique_ptr<tessavo::app::ToolsPanel> toolsPanel_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
+    std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
+    void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.
     struct TileCatalogueProgress {
         bool quiet = false;

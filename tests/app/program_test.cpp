@@ -43,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,12 +63,29 @@ bool waitForFirstFrame(TTessavoMainForm1& window) {
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
+// Runs `then` each time `widget` is shown, at that moment, for as long as it lives.
+class WhenShown : public QObject {
+public:
+    WhenShown(QWidget* widget, std::function<void()> then) : then_(std::move(then)) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) then_();
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     SampleServer& sample = SampleServer::Get();
     ScriptedDialogs dialogs;
     TessavoProgram program;
     const std::optional<int> code = program.Start({sample.ServerArgument()});
     ASSERT_FALSE(code.has_value()) << "ended with " << *code;
+    ASSERT_NE(program.MainForm(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.MainForm()->CatalogueListLoading(); }, 20000));
     EXPECT_TRUE(dialogs.messages().empty());
 
     // The catalogue list came from the server; its default catalogue is on.
@@ -241,18 +259,29 @@ TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreRea
     ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
     TTessavoMainForm1* window = program.MainForm();
     ASSERT_NE(window, nullptr);
-
-    // Before the event loop runs: the main window is up with its view's
-    // context, the element database is being read under the wait window, and
-    // the wait window holds the input; no start window yet.
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->View()->ContextCreated());
-    EXPECT_TRUE(window->NewProject().Running());
-    const tessavo::tools::TWallsEditor1* early = window->RoomStartWindow();
-    EXPECT_TRUE(early == nullptr || !early->isVisible());
     ASSERT_NE(FormStatus, nullptr);
+
+    // As the wait window comes up once the catalogue list is read: the main
+    // window is up with its view's context, the element database is being
+    // read under the wait window, and the wait window holds the input; no
+    // start window yet.
+    struct Seen {
+        bool taken = false, windowUp = false, context = false, running = false, startWindow = false, modal = false;
+    } seen;
+    WhenShown atWaitWindow(FormStatus, [&] {
+        if (seen.taken) return;
+        const tessavo::tools::TWallsEditor1* early = window->RoomStartWindow();
+        seen = {true, window->isVisible(), window->View()->ContextCreated(), window->NewProject().Running(),
+                early != nullptr && early->isVisible(), false};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.taken; }, 20000));
+    seen.modal = QApplication::activeModalWidget() == FormStatus;
+    EXPECT_TRUE(seen.windowUp);
+    EXPECT_TRUE(seen.context);
+    EXPECT_TRUE(seen.running);
+    EXPECT_FALSE(seen.startWindow);
     EXPECT_TRUE(FormStatus->isVisible());
-    EXPECT_TRUE(QApplication::activeModalWidget() == FormStatus);
+    EXPECT_TRUE(seen.modal);
     ASSERT_TRUE(waitForFirstFrame(*window));
 
     // The start window takes over, and the tile catalogue is read while it is
@@ -401,8 +430,9 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
     TessavoProgram program;
     const int port = tessavo::test::unusedLoopbackPort();
     const std::optional<int> code = program.Start({QStringLiteral("--server=http://127.0.0.1:%1").arg(port)});
-    ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0);
+    ASSERT_FALSE(code.has_value()) << "the list is fetched after Start() has returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.MainForm()->ExitCode().has_value(); }, 20000));
+    EXPECT_EQ(*program.MainForm()->ExitCode(), 0);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].textNumber, 96);
     EXPECT_EQ(dialogs.messages()[0].captionNumber, 12);
@@ -455,6 +485,14 @@ TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOn
     const std::optional<int> code =
         program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))});
     ASSERT_FALSE(code.has_value()) << "ended with " << *code;
+    // Start() does not wait for the page: it returns with the page still
+    // held, and the start goes on from the event loop once it comes.
+    EXPECT_EQ(ticksWhileServing.load(), -1);
+    EXPECT_EQ(CatalogueList, nullptr);
+    ASSERT_NE(program.MainForm(), nullptr);
+    EXPECT_TRUE(program.MainForm()->CatalogueListLoading());
+    EXPECT_FALSE(program.MainForm()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.MainForm()->CatalogueListLoading(); }, 40000));
     tick.stop();
     // The GUI thread ran its events while the page was on its way (a frozen
     // one runs none; a loaded machine runs fewer than the 25 due) ...
