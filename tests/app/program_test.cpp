@@ -169,6 +169,10 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
         EXPECT_LE(f.depthBufferSize(), 0) << w->objectName().toStdString();
         EXPECT_LE(f.stencilBufferSize(), 0) << w->objectName().toStdString();
     }
+    // The start window holds no GL widget (its carousel draws off screen), so
+    // Qt does not compose the full-screen window through GL at every frame.
+    EXPECT_EQ(start->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::OpenGLSurface) << "the main window's view";
     ::ViewPanel* view = window->View();
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     ASSERT_NE(start->Carousel, nullptr);
