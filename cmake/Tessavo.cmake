@@ -26,6 +26,39 @@ function(tessavo_qt_tools target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${moc} AUTORCC ${rcc})
 endfunction()
 
+# With TESSAVO_PCH: two targets that precompile the headers nearly every file
+# includes, one with the libraries' compile options and one with the tests'
+# (a test adds -fPIC, as Qt's own targets do, so that all tests share one
+# kind of code); every library and every test reuses its kind's. A file then
+# sees those headers whether it includes them or not: the build without it
+# (the default preset) checks the includes.
+# Qt's headers make "slots", "signals" and "emit" words of their own: a
+# library that uses one of them as a name (model3d's hash table has slots)
+# takes the standard headers alone.
+set(TESSAVO_PCH_STD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
+  <thread> <unordered_map> <utility> <vector>)
+set(TESSAVO_PCH_HEADERS ${TESSAVO_PCH_STD_HEADERS} <QtCore> <QtGui> <QtWidgets>)
+set(TESSAVO_PCH_WITHOUT_QT tessavo_model3d)
+function(tessavo_precompiled_header_donors)
+  set(dummy ${PROJECT_BINARY_DIR}/tessavo_pch_donor.cpp)
+  file(WRITE ${dummy} "// only the precompiled headers are made from this target\n")
+  add_library(tessavo_pch_libraries STATIC ${dummy})
+  target_link_libraries(tessavo_pch_libraries PRIVATE Qt6::Widgets)
+  target_precompile_headers(tessavo_pch_libraries PRIVATE ${TESSAVO_PCH_HEADERS})
+  add_library(tessavo_pch_libraries_std STATIC ${dummy})
+  target_precompile_headers(tessavo_pch_libraries_std PRIVATE ${TESSAVO_PCH_STD_HEADERS})
+  if(BUILD_TESTING OR TESSAVO_BENCH)
+    find_package(GTest REQUIRED)
+    file(WRITE ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp "int main() { return 0; }\n")
+    add_executable(tessavo_pch_tests ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp)
+    target_compile_options(tessavo_pch_tests PRIVATE -fPIC)
+    target_link_libraries(tessavo_pch_tests PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+    target_precompile_headers(tessavo_pch_tests PRIVATE ${TESSAVO_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endfunction()
+
 # tessavo_library(<name> [DEPS <targets>...])
 # A static library from every .cpp/.h below the calling folder (recursively),
 # named tessavo_<name>. Headers are included from the project root:
@@ -57,6 +90,11 @@ function(tessavo_library name)
   endif()
   set_property(GLOBAL APPEND PROPERTY TESSAVO_LIBRARIES tessavo_${name})
   tessavo_qt_tools(tessavo_${name})
+  if(TESSAVO_PCH AND tessavo_${name} IN_LIST TESSAVO_PCH_WITHOUT_QT)
+    target_precompile_headers(tessavo_${name} REUSE_FROM tessavo_pch_libraries_std)
+  elseif(TESSAVO_PCH)
+    target_precompile_headers(tessavo_${name} REUSE_FROM tessavo_pch_libraries)
+  endif()
 endfunction()
 
 # tessavo_test(<name> LABEL unit|gl|net|gui SOURCES <files>... LIBS <targets>...
@@ -96,6 +134,10 @@ function(tessavo_test name)
   add_executable(${name} ${T_SOURCES})
   tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessavo_test_support GTest::gtest GTest::gmock)
+  if(TESSAVO_PCH)
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM tessavo_pch_tests)
+  endif()
   if(T_MAIN STREQUAL "gtest")
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   elseif(T_MAIN STREQUAL "qcore")
