@@ -198,9 +198,10 @@ void TTessavoMainForm1::Timer4Timer() {
 }
 
 bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && editingHookInstalled_) NoteKeyPress(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && editingHookInstalled_)
+        NoteKeyPress(static_cast<QKeyEvent*>(event), watched);
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
-        if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event))) return true;
+        if (ApplicationEvents2Message(static_cast<QKeyEvent*>(event), watched)) return true;
     }
     const bool fileCommand = ViewsUi && (watched == ViewsUi->OpenButton() || watched == ViewsUi->NewRoomButton());
     if (watched == Image2 || fileCommand || (TilesPanel && watched == TilesPanel->ColourList())) {

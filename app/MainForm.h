@@ -192,10 +192,11 @@ public:
     // The 3D view's renderer (the document's); null before the first activation.
     TMyOpenGL* GetRenderer() const;
     // Key releases anywhere in the program once editing runs: Esc and Delete.
-    // True when the key was handled. A key pressed while a text field had the
-    // focus is the field's and passes (NoteKeyPress records the presses).
-    bool ApplicationEvents2Message(QKeyEvent* event);
-    void NoteKeyPress(QKeyEvent* event);
+    // True when the key was handled. A key pressed where it went to a text
+    // field is the field's and passes (NoteKeyPress records the presses);
+    // receiver is the object the event is on its way to.
+    bool ApplicationEvents2Message(QKeyEvent* event, const QObject* receiver);
+    void NoteKeyPress(QKeyEvent* event, const QObject* receiver);
 
     // ======== editing tools and keys (MainFormToolsPanel.*, MainFormTools.*) ========
     // The tools panel: the editing tools, their buttons and dialogs, the

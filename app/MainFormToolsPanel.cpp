@@ -20,16 +20,30 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace tessavo::app {
 
-bool TextFieldFocused() {
-    QWidget* focused = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused) ||
-           qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
+bool TextFieldGetsKeys(const QObject* receiver) {
+    const QObject* target = receiver;
+    if (const auto* window = qobject_cast<const QWindow*>(receiver)) {
+        target = window->focusObject();
+    } else if (const auto* widget = qobject_cast<const QWidget*>(receiver)) {
+        if (const QWidget* focused = widget->window()->focusWidget()) target = focused;
+    }
+    return qobject_cast<const QLineEdit*>(target) || qobject_cast<const QAbstractSpinBox*>(target) ||
+           qobject_cast<const QTextEdit*>(target) || qobject_cast<const QPlainTextEdit*>(target);
 }
 
 ToolsPanel::ToolsPanel(ToolsPanelWindow& window) : window_(window) {}
+
+// The key table's keys come from the active window (the main window, the
+// view inside it, an element's pop-up); with none active, only the main
+// window under the pointer gets keys.
+bool ToolsPanel::TextFieldHasFocus() const {
+    QWidget* active = QApplication::activeWindow();
+    return TextFieldGetsKeys(active ? active : window_.DialogParent());
+}
 
 ToolsPanel::~ToolsPanel() { ReleaseTools(); }
 

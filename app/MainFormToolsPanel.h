@@ -55,9 +55,14 @@ namespace tessavo::app {
 
 class ViewMouseTool;
 
-// True when a text field (a line edit, a number box, a text box) has the
-// keyboard focus: the keys it uses itself are its own then.
-bool TextFieldFocused();
+// True when the keys sent to `receiver` (a widget, or a window of the
+// program) go to a text field (a line edit, a number box, a text box): the
+// keys it uses itself are its own then. A window's keys go to its own focus
+// widget whether or not the window is active (an X server without a window
+// manager sends them to the window under the pointer), so that widget
+// decides, not the application's focus widget, which is none while no
+// window of the program is active.
+bool TextFieldGetsKeys(const QObject* receiver);
 
 // What the tools panel needs of the main window: the view it works on, and
 // the commands of the window's other parts, which it hands to the tools.
@@ -141,7 +146,7 @@ public:
     void ShowToolDialog(int tool) override;
     void HideToolDialog(int tool) override;
     void DivideDialogSelectionChanged() override;
-    bool TextFieldHasFocus() const override { return TextFieldFocused(); }
+    bool TextFieldHasFocus() const override;
 
 private:
     QWidget* ToolDialog(int tool) const;

@@ -248,20 +248,23 @@ void TTessavoMainForm1::EnterEditingMode() {
     }
 }
 
-void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event) {
+void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event, const QObject* receiver) {
     // The press decides whose key it is: Esc may close the field it was
     // typed into before its release arrives somewhere else. The release may
     // pass here more than once (once for each parent it is offered to), so
-    // the mark stays until the next press.
-    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = tessavo::app::TextFieldFocused();
-    if (event->key() == Qt::Key_Delete) deleteTypedInField_ = tessavo::app::TextFieldFocused();
+    // the mark stays until the next press. Where the key goes is asked of
+    // the window it was sent to: with no window of the program active (no
+    // window manager, or the focus in another program) the application has
+    // no focus widget, yet the window under the pointer gets the keys.
+    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
+    if (event->key() == Qt::Key_Delete) deleteTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
 }
 
-bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
+bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event, const QObject* receiver) {
     // A held key repeats its press, not its release: it acts once, when let go.
     if (event->isAutoRepeat()) return false;
     if (event->key() == Qt::Key_Escape) {
-        const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldFocused();
+        const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldGetsKeys(receiver);
         if (typedInField) return false;
         if (TMyOpenGL* view = GetRenderer()) {
             view->State().ClearSelection();
@@ -271,7 +274,7 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event) {
         return true;
     }
     if (event->key() == Qt::Key_Delete) {
-        const bool typedInField = deleteTypedInField_ || tessavo::app::TextFieldFocused();
+        const bool typedInField = deleteTypedInField_ || tessavo::app::TextFieldGetsKeys(receiver);
         if (typedInField) return false;
         QAction* deleteTile = TilesPanel->DeleteDecorativeTileAction();
         if (deleteTile->isEnabled()) deleteTile->trigger();

@@ -540,6 +540,9 @@ bool FlatTextParser::Parse(TextFeed* feed) {
     Pending pending = Pending::None;
     size_t pendingValue = 0;  // index into values_
     size_t pieceStart = 0;
+    // Between a "<" and the ">" that closes it. Only there is a ">" markup: a
+    // ">" anywhere else is text, part of a value or of what lies between tags.
+    bool inTag = false;
 
     // Removes tabs and line breaks from a chunk in place; returns its new span.
     // Most values hold none and are left untouched.
@@ -573,6 +576,7 @@ bool FlatTextParser::Parse(TextFeed* feed) {
         if (base[i] == '<') {
             // The chunk before a tag: the value of a pending date or cell (an
             // empty chunk gives an empty value); any other chunk is dropped.
+            // A "<" inside a tag that never closed starts the tag again.
             if (pending == Pending::Date) {
                 const Span s = clean(pieceStart, i);
                 date_.assign(base + s.offset, s.length);
@@ -580,53 +584,63 @@ bool FlatTextParser::Parse(TextFeed* feed) {
                 values_[pendingValue] = clean(pieceStart, i);
             }
             pending = Pending::None;
-        } else if (i > pieceStart) {
-            const Tag tag = classifyTag(base + pieceStart, i - pieceStart);
-            switch (tag.kind) {
-                case TagKind::Other:
-                    break;
-                case TagKind::Date:
-                    pending = Pending::Date;
-                    break;
-                case TagKind::Table: {
-                    Table t;
-                    t.name = Span{static_cast<uint32_t>(pieceStart + tag.nameBegin),
-                                  static_cast<uint32_t>(tag.nameLength)};
-                    t.hasName = tag.nameLength > 0;
-                    tables_.push_back(std::move(t));
-                    break;
-                }
-                case TagKind::Row:
-                    if (!tables_.empty()) {
-                        Record r;
-                        r.valueBegin = static_cast<uint32_t>(values_.size());
-                        tables_.back().records.push_back(r);
+            inTag = true;
+        } else if (!inTag) {
+            // A ">" in a value ("a>TR>b") or in stray text: neither ends the
+            // value nor opens anything.
+            ++i;
+            continue;
+        } else {
+            inTag = false;
+            if (i > pieceStart) {
+                const Tag tag = classifyTag(base + pieceStart, i - pieceStart);
+                switch (tag.kind) {
+                    case TagKind::Other:
+                        break;
+                    case TagKind::Date:
+                        pending = Pending::Date;
+                        break;
+                    case TagKind::Table: {
+                        Table t;
+                        t.name = Span{static_cast<uint32_t>(pieceStart + tag.nameBegin),
+                                      static_cast<uint32_t>(tag.nameLength)};
+                        t.hasName = tag.nameLength > 0;
+                        tables_.push_back(std::move(t));
+                        break;
                     }
-                    break;
-                case TagKind::Cell:
-                    // Cells before the first row of a table have nothing to belong to.
-                    if (tag.nameLength > 0 && !tables_.empty() && !tables_.back().records.empty()) {
-                        Table& t = tables_.back();
-                        Record& r = t.records.back();
-                        if (t.records.size() == 1) {
-                            if (t.nameCount == 0) t.nameBegin = static_cast<uint32_t>(names_.size());
-                            names_.push_back(Span{static_cast<uint32_t>(pieceStart + tag.nameBegin),
-                                                  static_cast<uint32_t>(tag.nameLength)});
-                            ++t.nameCount;
+                    case TagKind::Row:
+                        if (!tables_.empty()) {
+                            Record r;
+                            r.valueBegin = static_cast<uint32_t>(values_.size());
+                            tables_.back().records.push_back(r);
                         }
-                        pendingValue = values_.size();
-                        values_.push_back(Span{static_cast<uint32_t>(pieceStart), 0});
-                        ++r.valueCount;
-                        pending = Pending::Value;
-                    }
-                    break;
+                        break;
+                    case TagKind::Cell:
+                        // Cells before the first row of a table have nothing to belong to.
+                        if (tag.nameLength > 0 && !tables_.empty() && !tables_.back().records.empty()) {
+                            Table& t = tables_.back();
+                            Record& r = t.records.back();
+                            if (t.records.size() == 1) {
+                                if (t.nameCount == 0) t.nameBegin = static_cast<uint32_t>(names_.size());
+                                names_.push_back(Span{static_cast<uint32_t>(pieceStart + tag.nameBegin),
+                                                      static_cast<uint32_t>(tag.nameLength)});
+                                ++t.nameCount;
+                            }
+                            pendingValue = values_.size();
+                            values_.push_back(Span{static_cast<uint32_t>(pieceStart), 0});
+                            ++r.valueCount;
+                            pending = Pending::Value;
+                        }
+                        break;
+                }
             }
         }
         pieceStart = ++i;
     }
     // A value or date that the end of the text cuts off is not taken: the cell
-    // reads as missing and the date stays empty. No tag follows a pending cell,
-    // so its value is the last one, in the last row of the last table.
+    // reads as missing and the date stays empty. A tag needs a "<", which ends
+    // the pending value, so no tag follows a pending cell: its value is the
+    // last one, in the last row of the last table.
     if (pending == Pending::Value) {
         values_.pop_back();
         --tables_.back().records.back().valueCount;
@@ -735,6 +749,14 @@ std::string_view FlatTextParser::TableCell(int table, int record, int column) co
     const Record& r = t.records[static_cast<size_t>(record)];
     if (column < 0 || static_cast<uint32_t>(column) >= r.valueCount) return {};
     return View(values_[r.valueBegin + static_cast<uint32_t>(column)]);
+}
+
+int FlatTextParser::TableRecordCells(int table, int record) const {
+    if (table < 0 || table >= TableCount()) return 0;
+    const Table& t = tables_[static_cast<size_t>(table)];
+    if (record < 0 || static_cast<size_t>(record) >= t.records.size()) return 0;
+    return static_cast<int>(std::min<uint32_t>(t.records[static_cast<size_t>(record)].valueCount,
+                                               std::numeric_limits<int>::max()));
 }
 
 std::string_view FlatTextParser::ColumnName(int index) const {

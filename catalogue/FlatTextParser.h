@@ -12,16 +12,19 @@
 //   </TABLE>
 //   </DATABASE>
 //
-// A tag's kind is decided by the words DATE, TABLE, TR and TD (first match in
-// that order, case-sensitive) in the tag text outside its quoted name; a tag with
-// a "/" outside the quotes is a closing tag. The quoted text (between the first
-// and the last double quote) is the table or column name, so names may contain
-// the kind words, "/" and "|" freely. A cell's value is the text between its tag
-// and the next tag with tabs, CR and LF removed; a cell directly followed by the
-// next tag has an empty value. The columns of a table are the cell names of its
-// first row; the cells of every row are matched to them by position. The text
-// ends before its last byte, and a value or date still open there is dropped
-// (a cut text does not pass off its cut value as whole).
+// A tag is the text from a "<" to the next ">"; a ">" outside a tag is text
+// like any other (a value may hold "a>TR>b"), and a "<" inside a tag that is
+// not closed yet starts the tag anew. A tag's kind is decided by the words
+// DATE, TABLE, TR and TD (first match in that order, case-sensitive) in the tag
+// text outside its quoted name; a tag with a "/" outside the quotes is a
+// closing tag. The quoted text (between the first and the last double quote) is
+// the table or column name, so names may contain the kind words, "/" and "|"
+// freely. A cell's value is the text between its tag and the "<" of the next
+// tag with tabs, CR and LF removed; a cell directly followed by the next tag
+// has an empty value. The columns of a table are the cell names of its first
+// row; the cells of every row are matched to them by position. The text ends
+// before its last byte, and a value or date still open there is dropped (a cut
+// text does not pass off its cut value as whole).
 //
 // The reader keeps the loaded text and refers to cells by offsets into it, so
 // parsing allocates per table and per row array, never per cell.
@@ -110,6 +113,8 @@ public:
     int TableColumnIndex(int table, std::string_view name) const;
     // Empty for a record or column outside the table.
     std::string_view TableCell(int table, int record, int column) const;
+    // The named cells a record holds (0 for a record outside the table).
+    int TableRecordCells(int table, int record) const;
 
 protected:
     struct Span {

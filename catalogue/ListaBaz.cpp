@@ -135,7 +135,9 @@ void TListaBaz::Replace(std::vector<std::unique_ptr<TParametryBaz>> catalogues, 
     // As if added one by one: the first becomes active with its database,
     // then the default one becomes the active one.
     if (TParametryBaz* first = Item(0)) first->Activate();
-    if (TParametryBaz* preferred = Item(defaultActive - 1)) SetActive(preferred);
+    // Any number may come from the page: one outside 1 to the count keeps the first.
+    if (defaultActive >= 1 && defaultActive <= Count())
+        if (TParametryBaz* preferred = Item(defaultActive - 1)) SetActive(preferred);
 }
 
 // --- configuration ---

@@ -216,6 +216,14 @@ int ProjectFileResult(ProjectFileError error)
     }
 }
 
+QString TProjectLoadReport::RefusalText() const
+{
+    if (Error == ProjectFileError::BadWallsBlock &&
+        (WallsError == WallsBlockError::TooManyWalls || WallsError == WallsBlockError::TooManyCuts))
+        return _TLUM.GetText(kTextOpenedWallsPastLimit).arg(kMaxWallsBlockSegments);
+    return {};
+}
+
 bool TProjectLoadReport::LostSomething() const
 {
     return ElementsNotInCatalogue + ElementsWithBadValues + FloorTilesDropped + WallTilesDropped +
@@ -461,8 +469,7 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
         return {};
     QString reason;
     const int wallCount = walls ? walls->SegmentCount() : 0;
-    if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::BadCount &&
-        wallCount > kMaxWallsBlockSegments) {
+    if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::TooManyWalls) {
         reason = _TLUM.GetText(kTextSavedWallsPastLimit).arg(wallCount).arg(kMaxWallsBlockSegments);
     } else if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::BadBandHeights) {
         reason = _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0);
@@ -510,8 +517,11 @@ int TObjectsManager::LoadProject(TStream* stream)
         WallsBlockError wallsError = WallsBlockError::None;
         if (const ProjectFileError e =
                 ReadProjectBody(*stream, header.Version, &wallsHost, tilesLoaded, body, &wallsError);
-            e != ProjectFileError::None)
+            e != ProjectFileError::None) {
+            if (e == ProjectFileError::BadWallsBlock)
+                report.WallsError = wallsError;
             return fail(e, e == ProjectFileError::BadWallsBlock ? WallsBlockErrorText(wallsError) : "");
+        }
     } catch (const EStreamError& e) {
         return fail(ProjectFileError::Truncated, e.what());
     }

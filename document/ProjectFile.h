@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "catalogue/ElementRecord.h"
 
 class TStream;
@@ -122,6 +124,8 @@ inline constexpr int kTextSavedWallsPastLimit = 365;     // %1 walls, %2 the lim
 inline constexpr int kTextSavedElementsPastLimit = 366;  // %1 elements, %2 the limit
 inline constexpr int kTextSavedBandHeights = 367;        // %1 the highest band in metres
 inline constexpr int kTextSavedDoesNotRead = 368;        // %1 the reader's own reason
+// A file refused because its room has more walls than a project holds.
+inline constexpr int kTextOpenedWallsPastLimit = 369;     // %1 the limit
 
 // ---- the parts of a file, as read ----
 
@@ -196,6 +200,7 @@ ProjectFileError ReadProjectBody(TStream& stream, std::uint32_t version, TWallsB
 struct TProjectLoadReport {
     ProjectFileError Error = ProjectFileError::None;
     std::string Detail;           // a further reason (the walls block's, the element records')
+    WallsBlockError WallsError{};  // why the walls block did not read (None when it did)
     std::int32_t StoredElements = 0;
     std::int32_t PlacedElements = 0;
     std::int32_t ElementsNotInCatalogue = 0;
@@ -206,6 +211,10 @@ struct TProjectLoadReport {
     std::int32_t FloorTilesNotLaid = 0;      // kept, yet not on the floor after the rebuild
     std::int32_t WallTilesNotLaid = 0;
     std::int32_t InsertedTilesNotLaid = 0;
+
+    // The reason, in the program's texts, to tell a person why the file did
+    // not open, where it is more than "the file is corrupted"; empty otherwise.
+    QString RefusalText() const;
 
     bool LostSomething() const;
     // One English sentence per loss, for the message to the user; empty when

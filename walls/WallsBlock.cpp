@@ -80,8 +80,11 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
     BlockReader in(s);
     constexpr auto shortRecord = WallsBlockError::Truncated;
     std::int32_t count = 0;
-    if (!in.Count(count, kMaxWallsBlockSegments, kSmallestRecord, shortRecord, WallsBlockError::BadCount))
+    if (!in.Count(count, std::numeric_limits<std::int32_t>::max(), kSmallestRecord, shortRecord,
+                  WallsBlockError::BadCount))
         return in.Error();
+    if (count > kMaxWallsBlockSegments)
+        return WallsBlockError::TooManyWalls;
 
     // Once a wall with the split flag is in, every wall so far meets the
     // others only at ends: the next split looks at the new walls alone.
@@ -112,7 +115,7 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
         bool tooManyCuts = false;
         TWallSegment* segment =
             walls.AddSegment(start, end, split, thickness, height, static_cast<std::uint16_t>(group), junctionFree,
-                             static_cast<std::size_t>(kMaxWallsBlockSplitSegments), &tooManyCuts, false,
+                             static_cast<std::size_t>(kMaxWallsBlockSegments), &tooManyCuts, false,
                              &corners);
         if (tooManyCuts)
             return WallsBlockError::TooManyCuts;
@@ -247,7 +250,8 @@ const char* WallsBlockErrorText(WallsBlockError error)
     case WallsBlockError::BadText: return "a text of the walls block is too long";
     case WallsBlockError::BadBandHeights: return "a wall's band heights are not usable";
     case WallsBlockError::BadBandAngles: return "a wall's tile angles are not usable";
-    case WallsBlockError::TooManyCuts: return "the walls cut where they meet make too many walls";
+    case WallsBlockError::TooManyWalls: return "the block holds more walls than a project may";
+    case WallsBlockError::TooManyCuts: return "the walls cut where they meet make more walls than a project may";
     }
     return "unknown walls block error";
 }

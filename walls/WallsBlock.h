@@ -45,28 +45,30 @@ enum class WallsBlockError {
     None,
     NullStream,
     Truncated,           // the block ends inside a segment's fixed fields
-    BadCount,            // negative, above the limit, or more than the bytes can hold
+    BadCount,            // negative, or more than the bytes can hold
+    TooManyWalls,        // more records than kMaxWallsBlockSegments
     BadSegment,          // a coordinate, thickness or height that is not finite or too large
     BadTextureSection,   // the texture section's length is negative or runs past the end
     BadTextureEntry,     // an entry does not fit its section, or too many entries
     BadText,             // a string longer than the bytes there are or than the limit
     BadBandHeights,      // band heights not finite or too large
     BadBandAngles,       // band tile angles not finite or beyond a full turn
-    TooManyCuts,         // cutting the walls where they meet makes more than kMaxWallsBlockSplitSegments
+    TooManyCuts,         // cutting the walls where they meet makes more than kMaxWallsBlockSegments
 };
 const char* WallsBlockErrorText(WallsBlockError error);
 
 // Limits of the reader: far beyond what a room has. Walls added with
 // splitting on cost a scan of every pair of walls per cut, so the number of
-// segments stays where even a hostile block reads in seconds; wall editing
-// adds no wall past it, so that every room made can be opened again.
+// segments stays where even a hostile block reads in seconds.
+//
+// One limit holds for the records of a block and for the walls they make:
+// walls cut where another ends on them make more walls than the block has
+// records (a block this program wrote is cut already and makes none), and a
+// block whose cuts would make more than kMaxWallsBlockSegments walls is
+// refused. So every room that opens holds no more walls than the editor
+// lets a room have (it adds no wall past the limit) and than a save writes:
+// what opens can be changed and saved, and the save opens again.
 inline constexpr std::int32_t kMaxWallsBlockSegments = 500;
-// Walls cut where another ends on them make more segments than the block
-// has records: a block this program wrote is cut already (it makes none),
-// and one where every end of every wall cuts a wall makes twice its records.
-// A block whose cuts would go beyond that is refused. Each cut costs a
-// corner pass over all walls, so this also keeps a read short.
-inline constexpr std::int32_t kMaxWallsBlockSplitSegments = 2 * kMaxWallsBlockSegments;
 inline constexpr std::int32_t kMaxWallsBlockTextureEntries = 256;
 inline constexpr std::uint32_t kMaxWallsBlockText = 1'024;
 

@@ -149,9 +149,11 @@ ProjectCommands::ProjectCommands(TObjectsManager& document, TProjectsWindow& win
     : document_(document), window_(window) {}
 
 int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, bool keepAccepting) {
+    loadRefusal_.clear();
     if (!HasProjectExtension(file)) return -1;
     bytes.SetPosition(0);
     int result = document_.LoadProject(&bytes);
+    loadRefusal_ = document_.LastProjectLoad().RefusalText();
     if (result != -4) return result;
     const QString question = _TLUM.GetText(24) + QStringLiteral("\r\n") + _TLUM.GetText(138) +
                              QStringLiteral("\r\n\r\n") + _TLUM.GetText(21);
@@ -163,6 +165,7 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
     // The first read stopped where it found the database: read it all again.
     bytes.SetPosition(0);
     result = document_.LoadProject(&bytes);
+    loadRefusal_ = document_.LastProjectLoad().RefusalText();
     if (!keepAccepting) document_.acceptDatabaseMismatch = false;
     return result;
 }
@@ -180,6 +183,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
 
     int result = -1;
     bool startupFailed = false;
+    loadRefusal_.clear();
     if (std::optional<QString> startup = window_.TakeStartupProject()) {
         window_.ShowWaitWindow(160);
         const fs::path file = QFile::encodeName(*startup).toStdString();
@@ -223,7 +227,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
     if (result == -3) {
         ShowLoadError(_TLUM.GetText(23), 22);
     } else if (result < 0 && result != -4 && result != -5) {
-        ShowLoadError(_TLUM.GetText(25), 22);
+        ShowLoadError(loadRefusal_.isEmpty() ? _TLUM.GetText(25) : loadRefusal_, 22);
     }
     Finish(result, result >= 0, startupFailed);
     return result;

@@ -120,6 +120,9 @@ private:
 
     TObjectsManager& document_;
     TProjectsWindow& window_;
+    // Why the last read of LoadProjectAsking refused its file, where the
+    // document says more than "the file is corrupted"; empty otherwise.
+    QString loadRefusal_;
 };
 
 }  // namespace tessavo::app

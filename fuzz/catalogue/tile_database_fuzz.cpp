@@ -1,15 +1,19 @@
 // The online tile catalogue: its "TILESDB" section (first input byte below
 // 64) or its tag-format database interpreted into producers, collections and
 // tiles. Any input loads or is refused; the local folder and every tile's
-// picture stay below their folders, and the tree stays within its limits.
+// picture stay below their folders, the tree stays within its limits, and
+// the database's row and cell counts fit its text
+// (fuzz/support/flat_text_checks.h).
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesManager.h"
+#include "fuzz/support/flat_text_checks.h"
 #include "fuzz/support/fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -44,7 +48,11 @@ void Database(const std::uint8_t* data, std::size_t size) {
     m.baseFolder = root / "";
     m.databaseFileName = "tiles.db";
     m.picturesFolder = root / "TILESPICT" / "";
-    if (!m.LoadDatabase()) return;
+    const bool loaded = m.LoadDatabase();
+    if (const FlatTextParser* db = m.Database(); db && db->Loaded())
+        tessavo::fuzz::CheckFlatTextCounts(*db, std::string_view(reinterpret_cast<const char*>(data), size),
+                                           FlatTextParser::MaxTextBytes);
+    if (!loaded) return;
     int nodes = 0;
     std::function<void(const TTileTreeNode*, int)> walk = [&](const TTileTreeNode* n, int depth) {
         if (++nodes > 1'000'000 || depth > TTilesManager_DatabaseVersion1::kMaxNestingDepth + 2) __builtin_trap();

@@ -3,12 +3,14 @@
 // are the rest of the input cut at NUL bytes, one data packet per dataset in
 // loading order. Whatever loads is read into a database and looked up: every
 // element's cache paths stay in the catalogue's folder (a real one), and every
-// element and texture read is found by its id.
+// element and texture read is found by its id. A tag-format database's row
+// and cell counts fit its text (fuzz/support/flat_text_checks.h).
 #include "catalogue/CatalogueDatasets.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ObjectTextures.h"
+#include "fuzz/support/flat_text_checks.h"
 #include "fuzz/support/fuzz_files.h"
 
 #include <cstddef>
@@ -64,10 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     db.DataFolder = folder;
     if ((data[0] & 1) == 0) {
+        constexpr std::size_t kMaxText = 1 << 22;
         FlatTextParser parser;
-        parser.SetMaxTextBytes(1 << 22);
+        parser.SetMaxTextBytes(kMaxText);
         if (!parser.LoadDatabaseBytes(std::string(rest)))
             return 0;
+        tessavo::fuzz::CheckFlatTextCounts(parser, rest, kMaxText);
         db.ReadGroups(parser);
         db.ReadElements(parser);
         db.ReadTextures(parser);

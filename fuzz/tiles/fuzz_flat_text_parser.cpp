@@ -2,8 +2,10 @@
 // cleanly. On what loaded, a text sort leaves the rows in byte order and a
 // numeric sort in number order; every row the search walks to holds the key;
 // and in a column without letters, where the sort and the search order alike,
-// the walk from the first row of a run gives the whole run.
+// the walk from the first row of a run gives the whole run. The tables' row
+// and cell counts fit the text (fuzz/support/flat_text_checks.h).
 #include "catalogue/FlatTextParser.h"
+#include "fuzz/support/flat_text_checks.h"
 #include "platform/codepage/NoCase.h"
 
 #include <cstddef>
@@ -49,9 +51,12 @@ void CheckSearch(FlatTextParserCustom1& p, const std::string& column, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    constexpr size_t kMaxText = 1 << 24;
     FlatTextParserCustom1 p;
-    p.SetMaxTextBytes(1 << 24);
-    if (!p.LoadDatabaseBytes(std::string(reinterpret_cast<const char*>(data), size))) return 0;
+    p.SetMaxTextBytes(kMaxText);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (!p.LoadDatabaseBytes(std::string(input))) return 0;
+    tessavo::fuzz::CheckFlatTextCounts(p, input, kMaxText);
     for (int t = 0; t < p.TableCount() && t < 8; ++t) {
         const std::string name(p.TableName(t));
         if (!p.SelectTable(name)) __builtin_trap();

@@ -7,17 +7,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/support/fuzz_files.h"
 #include "geometry/GlobalClasses/FileLoader.h"
 
 namespace {
 
+// In the run's private folder, which goes when the run ends.
 const std::filesystem::path& InputFile() {
-    static const std::filesystem::path file = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessavo-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern) / "input";
-    }();
+    static const std::filesystem::path file = tessavo::fuzz::Folder() / "input";
     return file;
 }
 

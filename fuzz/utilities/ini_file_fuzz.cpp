@@ -14,9 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)ini.ReadInteger(section, key, 0);
         }
     }
-    // Parsing the written text gives the same sections and values.
+    // Parsing the written text gives the same sections, keys and values.
     auto again = tessavo::platform::IniFile::FromText(ini.Text());
     if (again.ReadSections() != ini.ReadSections()) __builtin_trap();
+    for (const std::string& section : ini.ReadSections()) {
+        const auto keys = ini.ReadSection(section);
+        if (again.ReadSection(section) != keys) __builtin_trap();
+        for (const std::string& key : keys)
+            if (again.ReadString(section, key, "\x01none") != ini.ReadString(section, key, "\x01none"))
+                __builtin_trap();
+    }
     if (ini.WriteString("Fuzz", "Key", "value") && ini.ReadString("fuzz", "key") != "value") __builtin_trap();
     return 0;
 }

@@ -1,8 +1,9 @@
 // Walls block reader on arbitrary bytes. The first byte picks the file
 // version (101 to 105), the rest is the block. A block that fails must leave
 // the walls and the stream position as they were; one that reads must give
-// only segments the walls accept, and write out (in the current version) into
-// a block that reads again into as many segments.
+// only segments the walls accept, no more than a project holds, and write out
+// (in the current version) into a block that reads again into as many
+// segments.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
 
-    // Splits made while reading can take the walls past the reader's limit.
+    // Cut where they meet or not, what reads is within the limit a save writes.
     if (walls.SegmentCount() > kMaxWallsBlockSegments)
-        return 0;
+        __builtin_trap();
     // Written as the program writes it, in the current version.
     TMemoryStream out;
     if (!walls.SaveToStream(&out, 105, &host))

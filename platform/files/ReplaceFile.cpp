@@ -17,11 +17,28 @@ namespace fs = std::filesystem;
 
 namespace tessavo::platform {
 
+namespace {
+
+// ".<name>.tessavo-<tag>.": all of a temporary file's name but its random end.
+std::string TemporaryPrefix(const std::string& name, std::string_view tag) {
+    std::string prefix = "." + name + ".";
+    prefix.append(kTemporaryMark).append(tag.empty() ? kSaveTemporaryTag : tag).append(".");
+    return prefix;
+}
+
+bool IsRandomPart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The six random letters or digits mkstemp puts at the end.
+bool EndsInRandomPart(const std::string& name, std::size_t prefixSize) {
+    return name.size() == prefixSize + 6 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefixSize), name.end(), IsRandomPart);
+}
+
+}  // namespace
+
 TempFileBeside::TempFileBeside(const fs::path& target, std::string_view tag) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string name = "." + target.filename().string() + ".";
-    if (!tag.empty()) name.append(tag).append(".");
-    std::string pattern = (folder / (name + "XXXXXX")).string();
+    std::string pattern = (folder / (TemporaryPrefix(target.filename().string(), tag) + "XXXXXX")).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return;
     path_ = pattern;
@@ -120,20 +137,15 @@ bool ReplaceFilesWith(const std::vector<FileReplacement>& files, std::size_t* fa
 }
 
 int RemoveStaleTemporariesOf(const fs::path& target, std::chrono::seconds minAge) {
-    const std::string prefix = "." + target.filename().string() + ".";
-    if (prefix.size() <= 2) return 0;
+    if (target.filename().empty()) return 0;
+    const std::string prefix = TemporaryPrefix(target.filename().string(), kSaveTemporaryTag);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const auto isRandomPart = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    };
     const std::time_t now = std::time(nullptr);
     int removed = 0;
     std::error_code ec;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), isRandomPart))
-            continue;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !EndsInRandomPart(name, prefix.size())) continue;
         const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
@@ -152,16 +164,13 @@ int RemoveStaleTemporariesOf(const fs::path& target, std::chrono::seconds minAge
 
 namespace {
 
-// ".<something>.<tag>.XXXXXX"
+// ".<something>.tessavo-<tag>.XXXXXX"
 bool IsTaggedTemporaryName(const std::string& name, std::string_view tag) {
-    const std::string middle = "." + std::string(tag) + ".";
+    std::string middle = ".";
+    middle.append(kTemporaryMark).append(tag).append(".");
     if (name.size() < 1 + 1 + middle.size() + 6 || name[0] != '.') return false;
-    if (name.compare(name.size() - 6 - middle.size(), middle.size(), middle) != 0) return false;
-    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
+    const std::size_t at = name.size() - 6 - middle.size();
+    return name.compare(at, middle.size(), middle) == 0 && EndsInRandomPart(name, at + middle.size());
 }
 
 }  // namespace

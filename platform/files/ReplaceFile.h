@@ -15,11 +15,21 @@
 
 namespace tessavo::platform {
 
-// A temporary file ".<name>.XXXXXX" in the target's folder (with a tag:
-// ".<name>.<tag>.XXXXXX"; mode 0600 until SetMode), removed when the object
-// goes unless it was renamed over a file. Its name never equals the target's.
-// The file is locked (flock) while it is open, so that a sweep of leftovers
-// can tell a file being written from one a killed process left.
+// The mark of the program's own temporary files: every one is named
+// ".<name>.tessavo-<tag>.XXXXXX" beside its target <name> (the tag says
+// whose it is: "save" for a save, "download" for a download; six random
+// letters or digits at the end). The cleanups below remove only names of
+// this form, so that a person's own ".room.tvo.backup" or ".room.tvo.MINE60"
+// is never taken for a leftover.
+inline constexpr std::string_view kTemporaryMark = "tessavo-";
+// The tag of an untagged TempFileBeside: a save's temporary file.
+inline constexpr std::string_view kSaveTemporaryTag = "save";
+
+// A temporary file ".<name>.tessavo-<tag>.XXXXXX" in the target's folder
+// (the tag "save" when none is given; mode 0600 until SetMode), removed when
+// the object goes unless it was renamed over a file. Its name never equals
+// the target's. The file is locked (flock) while it is open, so that a sweep
+// of leftovers can tell a file being written from one a killed process left.
 class TempFileBeside {
 public:
     explicit TempFileBeside(const std::filesystem::path& target, std::string_view tag = {});
@@ -71,17 +81,19 @@ bool ReplaceFilesWith(const std::vector<FileReplacement>& files, std::size_t* fa
 // Temporaries older than this are taken for leftovers when nothing holds them.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
 
-// Removes the untagged temporaries ".<name>.XXXXXX" beside target that a
-// killed save left: regular files of this user with mode 0600 (a save makes
-// its file readable by others only just before the rename), not locked by a
-// live TempFileBeside and not changed for minAge. The number removed.
+// Removes the save temporaries ".<name>.tessavo-save.XXXXXX" beside target
+// that a killed save left: regular files of this user with mode 0600 (a
+// save makes its file readable by others only just before the rename), not
+// locked by a live TempFileBeside and not changed for minAge. No other name
+// is touched. The number removed.
 int RemoveStaleTemporariesOf(const std::filesystem::path& target, std::chrono::seconds minAge = kStaleTemporaryAge);
 
 // True for a regular file that holds at least one byte and can be opened.
 bool FileExistsNotEmpty(const std::filesystem::path& file);
 
-// Removes, in folder and below, the temporary files made with `tag` (a
-// process that was killed leaves them behind) that nobody changed for minAge,
+// Removes, in folder and below, the temporary files made with `tag`
+// (".<name>.tessavo-<tag>.XXXXXX"; a process that was killed leaves them
+// behind) that nobody changed for minAge,
 // so that a file another running copy is still writing stays. Stops early when
 // *stop becomes true. The number of files removed.
 int SweepTemporaryFiles(const std::filesystem::path& folder, std::string_view tag, std::chrono::seconds minAge,

@@ -27,6 +27,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,6 +199,33 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     EXPECT_EQ(view->State().selectedFace, selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
     EXPECT_FALSE(hands->Doc().modified);
+
+    // The same with no window of the program active: the X focus follows
+    // the pointer (as without a window manager, or once another program
+    // took the focus and gave it back to the pointer), and the keys reach
+    // the window under it, whose focus the name box still is.
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
+    QLineEdit* editor = window->ProjectsAndViews().ProjectNameEditor();
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.FocusFollowsPointer(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isActiveWindow(); }, 5000));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(window->focusWidget(), editor);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Type("Bath");  // over the whole name, which the box selects when it opens
+        x.Key(XK_Home);
+        x.Key(XK_Delete);
+    }));
+    EXPECT_EQ(editor->text(), "ath") << "the keys reached the name box";
+    EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
+    EXPECT_FALSE(hands->Doc().modified);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(view->State().selectedId, selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->State().selectedFace, selectedFace);
+    EXPECT_EQ(inserts->Count(), 1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
     // Delete and Esc outside a text field still act on the view's selection.
     ASSERT_TRUE(selectInsert());

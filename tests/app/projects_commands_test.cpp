@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 #include "walls/WallSegment.h"
 #include "walls/Walls.h"
+#include "walls/WallsBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,19 @@ protected:
 TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing) {
     const QString corrupted = _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(25);
     const QString newer = _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(23);
+    const QString tooManyWalls =
+        _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(369).arg(kMaxWallsBlockSegments);
+    // Walls standing apart, or crossing each other's ends where they meet.
+    std::vector<Wall> apart, crossing;
+    for (int i = 0; i <= kMaxWallsBlockSegments; ++i)
+        apart.emplace_back(200.0 * (i % 100), 1000.0 * (i / 100), 200.0 * (i % 100) + 100, 1000.0 * (i / 100) + 300);
+    for (int i = 0; i < 32; ++i) {
+        crossing.emplace_back(10.0 * i, 0, 10.0 * i + 150'000, 0);  // each starts inside all before it: 528 walls
+        crossing.back().split = 1;
+    }
+    const auto withWalls = [](const std::vector<Wall>& walls) {
+        return Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, walls) + Elements(105, {});
+    };
     struct Case {
         const char* what;
         std::optional<std::string> name;  // nothing: the dialog is cancelled
@@ -126,6 +140,8 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
         std::optional<QString> text;  // the error shown, if any
     };
     const std::vector<Case> cases = {
+        {"more walls than a project holds", "walls.tvo", withWalls(apart), -1, tooManyWalls},
+        {"walls that cut into more than a project holds", "cuts.tvo", withWalls(crossing), -1, tooManyWalls},
         {"empty file", "empty.tvo", "", -1, corrupted},
         {"not a .tvo name", "room.dat", ValidFile(), -1, corrupted},
         {"cut inside the header", "cut.tvo", ValidFile().substr(0, 40), -1, corrupted},
@@ -167,7 +183,7 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
         EXPECT_FALSE(doc.acceptDatabaseMismatch);
         EXPECT_EQ(window.newProjects, 0);
     }
-    EXPECT_EQ(window.popupsHidden, 8);
+    EXPECT_EQ(window.popupsHidden, static_cast<int>(cases.size()));
 }
 
 // Opening runs on the GUI thread: a huge file must be refused by its header

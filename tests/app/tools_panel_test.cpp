@@ -204,7 +204,8 @@ TEST_F(ToolsPanelTest, ATextFieldWithTheFocusKeepsItsOwnKeys)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
-    EXPECT_TRUE(tessavo::app::TextFieldFocused());
+    EXPECT_TRUE(tessavo::app::TextFieldGetsKeys(&top));
+    EXPECT_TRUE(tessavo::app::TextFieldGetsKeys(frame));  // any widget of the window
     EXPECT_TRUE(panel->TextFieldHasFocus());
 
     panel->FormKeyDown(Key(37));  // the cursor's key
@@ -213,8 +214,23 @@ TEST_F(ToolsPanelTest, ATextFieldWithTheFocusKeepsItsOwnKeys)
     panel->FormKeyDown(Key(80, true));  // not a field's key
     EXPECT_EQ(window.Take(), (Calls{"print", "repaint"}));
 
+    // Another window active (an element's pop-up): what still reaches this
+    // window (the pointer over it, no window manager) goes to the field,
+    // while the key table's keys are the active window's.
+    QWidget other;
+    other.setGeometry(700, 30, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(top.isActiveWindow());
+    EXPECT_TRUE(tessavo::app::TextFieldGetsKeys(&top));
+    EXPECT_TRUE(tessavo::app::TextFieldGetsKeys(top.windowHandle()));
+    EXPECT_FALSE(tessavo::app::TextFieldGetsKeys(&other));
+    EXPECT_FALSE(panel->TextFieldHasFocus());
+    other.hide();
+
     field->clearFocus();
-    EXPECT_FALSE(tessavo::app::TextFieldFocused());
+    EXPECT_FALSE(tessavo::app::TextFieldGetsKeys(&top));
 }
 
 TEST_F(ToolsPanelTest, TheCloseQueryAsksTheWindowOnlyForAModifiedProject)

@@ -63,6 +63,7 @@ struct Wall {
     float lower = 1200.0f, decor = 100.0f;
     float angles[3] = {0.0f, 0.0f, 0.0f};
     float thickness = 150.0f, height = 2600.0f;
+    std::uint8_t split = 0;  // cut the walls this one's ends land on, and be cut where theirs land
 };
 
 inline std::string WallRecord(int version, const Wall& w)
@@ -70,7 +71,7 @@ inline std::string WallRecord(int version, const Wall& w)
     std::string entries;
     for (const TextureEntry& t : w.textures)
         entries += Str(t.zone) + I32(t.id) + (version >= 104 ? Str(t.code) : "");
-    return F64(w.x0) + F64(w.y0) + F64(0) + F64(w.x1) + F64(w.y1) + F64(0) + U8(0) + F32(w.thickness) +
+    return F64(w.x0) + F64(w.y0) + F64(0) + F64(w.x1) + F64(w.y1) + F64(0) + U8(w.split) + F32(w.thickness) +
            F32(w.height) + (version >= 102 ? I16(w.group) : "") + Str("SEGMENT_TEXTURES") +
            I32(static_cast<std::int32_t>(entries.size())) + entries + Str("SEGMENT_DIVIDE") + F32(w.lower) +
            F32(w.decor) + Str("SEGMENT_ANGLE") + F32(w.angles[0]) + F32(w.angles[1]) + F32(w.angles[2]);

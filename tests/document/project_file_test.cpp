@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -686,14 +687,25 @@ TEST_F(ProjectFile, AStreamThatFillsUpFailsTheSave)
     EXPECT_FALSE(doc.SaveInsertedWallTiles(nullptr));
 }
 
+// The save goes through a temporary file of the program's own beside the
+// project; what a killed save left of those goes at the next save, and a
+// person's own hidden files beside the project stay, however private and
+// old and whatever six letters their names end in.
 TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
 {
     OpenSomething();
     tessavo::test::TempDir dir;
     const std::filesystem::path file = dir / "room.tvo";
     tessavo::test::writeFile(file, "the old project");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const char* name : {".room.tvo.backup", ".room.tvo.MINE60", ".room.tvo.tessavo-save.Ab12Cd"}) {
+        tessavo::test::writeFile(dir / name, "mine");
+        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::last_write_time(dir / name, old);
+    }
     ASSERT_TRUE(doc.SaveProjectToFile(file));
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{".room.tvo.MINE60", ".room.tvo.backup", "room.tvo"}));
+    EXPECT_EQ(tessavo::test::readFile(dir / ".room.tvo.backup"), "mine");
     TMemoryStream read;
     ASSERT_TRUE(read.LoadFromFile(file));
     TObjectsManager other;
@@ -815,6 +827,88 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
     ASSERT_TRUE(read.LoadFromFile(file));
     EXPECT_EQ(other.LoadProject(&read), kMaxProjectElements);
     EXPECT_EQ(other.walls->SegmentCount(), kMaxWallsBlockSegments);
+}
+
+// One limit for what opens, what the editor holds and what saves. The
+// largest rooms the reader takes (as many walls as a project holds, each a
+// record of its own or pieces of records that cut each other where they
+// meet) open, take one more change and save, and the save opens again; a
+// block whose records or cuts would make more walls is refused with its
+// reason in the program's texts, and the open project stays.
+TEST_F(ProjectFile, WhatOpensCanBeChangedAndSavedAgain)
+{
+    const int n = kMaxWallsBlockSegments;
+    // Short walls standing apart, none touching another.
+    const auto apart = [](int count) {
+        std::vector<Wall> walls;
+        for (int i = 0; i < count; ++i)
+            walls.emplace_back(200.0 * (i % 100), 1000.0 * (i / 100), 200.0 * (i % 100) + 100, 1000.0 * (i / 100) + 300);
+        return walls;
+    };
+    // `rows` long rows and as many posts whose both ends land inside two of
+    // them: 2 * rows records, cut into 4 * rows walls.
+    const auto grid = [](int rows) {
+        std::vector<Wall> walls;
+        for (int i = 0; i < rows; ++i)
+            walls.emplace_back(0, 100.0 * i, 100'000, 100.0 * i);
+        for (int j = 0; j < rows; ++j)
+            walls.emplace_back(150.0 + 180.0 * j, 100.0 * (j % (rows - 1)), 150.0 + 180.0 * j,
+                               100.0 * (j % (rows - 1) + 1));
+        for (Wall& w : walls)
+            w.split = 1;
+        return walls;
+    };
+    const auto file = [](const std::vector<Wall>& walls) {
+        return Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, walls) + Elements(105, {});
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        WallsBlockError refused;  // None: it opens with n walls
+    };
+    const Case cases[] = {
+        {"as many records as a project holds", file(apart(n)), WallsBlockError::None},
+        {"records cut into as many walls", file(grid(n / 4)), WallsBlockError::None},
+        {"one record more", file(apart(n + 1)), WallsBlockError::TooManyWalls},
+        {"records cut into more walls", file(grid(n / 4 + 1)), WallsBlockError::TooManyCuts},
+        {"as many records as a project holds, cut into twice as many walls", file(grid(n / 2)),
+         WallsBlockError::TooManyCuts},
+    };
+    tessavo::test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.ClearProject();
+        OpenSomething();
+        if (c.refused != WallsBlockError::None) {
+            EXPECT_EQ(Load(c.bytes), -1);
+            const TProjectLoadReport& r = doc.LastProjectLoad();
+            EXPECT_EQ(r.Error, ProjectFileError::BadWallsBlock);
+            EXPECT_EQ(r.WallsError, c.refused);
+            EXPECT_EQ(r.RefusalText(), _TLUM.GetText(kTextOpenedWallsPastLimit).arg(n));
+            EXPECT_TRUE(Snapshot() == before);
+            continue;
+        }
+        ASSERT_EQ(Load(c.bytes), 0) << doc.LastProjectLoad().Detail;
+        EXPECT_TRUE(doc.LastProjectLoad().RefusalText().isEmpty());
+        ASSERT_EQ(doc.walls->SegmentCount(), n);
+        // Full: a new wall is refused until one goes; then it is taken.
+        host.messages.clear();
+        const Point3 a = doctest::P(-5000, -5000), b = doctest::P(-4000, -5000);
+        EXPECT_EQ(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
+        EXPECT_EQ(host.messages.size(), 1u);
+        doc.DeleteWall(doc.walls->Segments[0]);
+        ASSERT_NE(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
+        ASSERT_EQ(doc.walls->SegmentCount(), n);
+
+        const std::filesystem::path saved = dir / "full.tvo";
+        ASSERT_TRUE(doc.SaveProjectToFile(saved)) << doc.LastSaveRefusal().toStdString();
+        TMemoryStream again;
+        ASSERT_TRUE(again.LoadFromFile(saved));
+        doc.ClearProject();
+        ASSERT_EQ(doc.LoadProject(&again), 0) << doc.LastProjectLoad().Detail;
+        EXPECT_EQ(doc.walls->SegmentCount(), n);
+        EXPECT_TRUE(SameXYZ(doc.walls->Segments.back()->StartPoint, a));
+    }
 }
 
 // Band heights from a colour scheme (any whole number the server sends) and

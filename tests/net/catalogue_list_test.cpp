@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "catalogue/CatalogueServer.h"
 #include "catalogue/FlatTextParser.h"
@@ -175,10 +177,19 @@ TEST_F(CatalogueListTest, CountRules) {
         EXPECT_THROW(ReadCatalogueConfiguration(list2_, IniFile::FromText(page)), CatalogueConfigurationError);
         ASSERT_EQ(list2_.Count(), 1);  // bad input changes nothing
     }
-    // A default outside the list keeps the first catalogue active.
-    ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=7\n[DB1]\nNAME=A\nHOST=a\n"
-                                                         "LOCALDIR=a\n[DB2]\nNAME=B\nHOST=b\nLOCALDIR=b\n"));
-    EXPECT_EQ(list2_.GetActive(), list2_.Item(0));
+    // A default outside the list keeps the first catalogue active, at both
+    // ends of the integers too.
+    const std::pair<const char*, int> defaults[] = {
+        {"7", 0}, {"3", 0}, {"2", 1}, {"1", 0}, {"0", 0}, {"-1", 0}, {"-2147483648", 0}, {"2147483647", 0}, {"x", 0},
+    };
+    for (const auto& [value, active] : defaults) {
+        SCOPED_TRACE(value);
+        ReadCatalogueConfiguration(list2_, IniFile::FromText(std::string("[MAIN]\nCOUNT=2\nDEFAULTACTIVE=") + value +
+                                                             "\n[DB1]\nNAME=A\nHOST=a\n"
+                                                             "LOCALDIR=a\n[DB2]\nNAME=B\nHOST=b\nLOCALDIR=b\n"));
+        ASSERT_EQ(list2_.Count(), 2);
+        EXPECT_EQ(list2_.GetActive(), list2_.Item(active));
+    }
     // An empty base folder gives a relative catalogue folder.
     ReadCatalogueConfiguration(list2_, IniFile::FromText("[MAIN]\nCOUNT=1\n[DB1]\nNAME=A\nHOST=a\nLOCALDIR=cat1 \n"));
     EXPECT_EQ(list2_.Item(0)->LocalDir, "cat1/");

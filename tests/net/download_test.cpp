@@ -322,12 +322,13 @@ TEST_F(DownloadTest, LeftoversOfKilledDownloadsAreSwept) {
         bool aged;
         bool swept;
     } cases[] = {
-        {"3d/.model.dwx.download.Ab12Cd", true, true},
-        {".tiles.db.download.x9Y8z7", true, true},
-        {".tiles.db.download.x9Y8z8", false, false},  // another copy may be writing it
-        {".settings.ini.Q1w2E3", true, false},         // not a download's
+        {"3d/.model.dwx.tessavo-download.Ab12Cd", true, true},
+        {".tiles.db.tessavo-download.x9Y8z7", true, true},
+        {".tiles.db.tessavo-download.x9Y8z8", false, false},  // another copy may be writing it
+        {".settings.ini.tessavo-save.Q1w2E3", true, false},    // not a download's
+        {".tiles.db.download.x9Y8z9", true, false},            // without the program's mark
         {"model.dwx", true, false},
-        {".x.download.ab", true, false},
+        {".x.tessavo-download.ab", true, false},
     };
     for (const Case& c : cases) {
         writeFile(folder / c.name, "x");

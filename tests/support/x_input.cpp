@@ -192,6 +192,11 @@ void XInput::Type(const QString& text) {
   }
 }
 
+void XInput::FocusFollowsPointer() {
+  XSetInputFocus(Dpy(display_), PointerRoot, RevertToPointerRoot, CurrentTime);
+  Sync();
+}
+
 void XInput::Pause(int ms) { SleepMs(ms); }
 
 QPoint Global(const QWidget* widget, QPoint local) { return widget->mapToGlobal(local); }

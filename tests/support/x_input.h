@@ -52,6 +52,11 @@ class XInput {
   void KeyUp(unsigned long keysym);
   // Types printable ASCII text key by key (Shift where the character needs it).
   void Type(const QString& text);
+  // Hands the keyboard focus to whatever window the pointer is over, as an
+  // X server without a window manager has it: the window that had the focus
+  // loses it (the program then has no active window), and typed keys go to
+  // the window under the pointer.
+  void FocusFollowsPointer();
   // Lets time pass between steps (the event loop keeps running meanwhile).
   void Pause(int ms);
 

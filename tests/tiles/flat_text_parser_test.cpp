@@ -388,6 +388,43 @@ TEST(FlatTextParser, TheEndOfTheTextCompletesNothing) {
     }
 }
 
+// Only a "<" starts a tag and only a "<" ends a value: a ">" in a value (a
+// server's "a>TR>b", or a text that ends inside a value holding "TABLE>" or
+// "TR>") opens no table or row, and the value the end cuts off is dropped
+// from its own row.
+TEST(FlatTextParser, AGreaterThanSignOutsideATagIsText) {
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::string head = "<DATABASE>\n<TABLE name=\"t\">\n<TR><TD name=\"A\">a1</TD><TD name=\"B\">b1</TD></TR>\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int tables;
+        Rows rows;  // of table "t"
+    };
+    const Case cases[] = {
+        {"the end inside a value after pieces ending in \">\" and no \"<\" at all",
+         "DATABASETABLE>TR>TD\"N\">TABLE>D", 0, {}},
+        {"the end inside a value holding TABLE>", head + "<TR><TD name=\"A\">x TABLE>y", 1, {{"a1", "b1"}, {"", ""}}},
+        {"the end inside a value holding TR>", head + "<TR><TD name=\"A\">a2</TD><TD name=\"B\">x TR>y", 1,
+         {{"a1", "b1"}, {"a2", ""}}},
+        {"a whole value holding a>TR>b",
+         head + "<TR><TD name=\"A\">a>TR>b</TD><TD name=\"B\">>TD name=\"C\">c</TD></TR>\n</TABLE>\n</DATABASE>\n", 1,
+         {{"a1", "b1"}, {"a>TR>b", ">TD name=\"C\">c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlatTextParser p;
+        ASSERT_TRUE(loadText(p, c.text));
+        ASSERT_EQ(p.TableCount(), c.tables);
+        for (int t = 0; t < p.TableCount(); ++t)
+            for (int r = 0; r < p.TableRecordCount(t); ++r)
+                EXPECT_LE(p.TableRecordCells(t, r), 2) << "table " << t << ", record " << r;
+        if (c.tables == 0) continue;
+        ASSERT_TRUE(p.SelectTable("t"));
+        EXPECT_EQ(cells(p), c.rows);
+    }
+}
+
 TEST(FlatTextParser, ItemsOutsideTheirParentsAreIgnored) {
     const std::string text =
         "<DATABASE><TR><TD name=\"X\">orphan</TD></TR>"

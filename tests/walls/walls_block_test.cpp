@@ -400,7 +400,8 @@ TEST(WallsBlock, DamagedBlocksFailWithTheirErrorAndChangeNothing)
         {"count cut", B("\x01\x00"), E::Truncated},
         {"negative count", I32(-1) + rec, E::BadCount},
         {"count beyond the bytes", I32(3) + rec, E::BadCount},
-        {"count beyond the limit", I32(kMaxWallsBlockSegments + 1) + std::string(200000, '\0'), E::BadCount},
+        {"count beyond the limit", I32(kMaxWallsBlockSegments + 1) + std::string(200000, '\0'), E::TooManyWalls},
+        {"huge count beyond the bytes", I32(0x7FFFFFFF) + rec, E::BadCount},
         {"second record cut", I32(2) + rec + rec.substr(0, 50), E::Truncated},
         {"record cut", I32(1) + rec.substr(0, 40), E::BadCount},
         {"NaN start", I32(1) + Line(nan, 0, 3000, 0) + rec.substr(48), E::BadSegment},
@@ -522,8 +523,9 @@ ReadResult ReadBlock(const std::string& block)
 
 // Opening a project runs on the GUI thread: whatever a block the reader
 // takes asks of the split where walls meet, the walls it makes stay within
-// the limit, or the block is refused. (How long such blocks take is the
-// project benchmark's business, not a test's: sanitizer builds are slow.)
+// the one limit a project has, or the block is refused. (How long such
+// blocks take is the project benchmark's business, not a test's: sanitizer
+// builds are slow.)
 TEST(WallsBlock, BlocksThatAskForManyCutsStayWithinTheLimitOrAreRefused)
 {
     const int n = kMaxWallsBlockSegments;
@@ -535,27 +537,31 @@ TEST(WallsBlock, BlocksThatAskForManyCutsStayWithinTheLimitOrAreRefused)
         int segments;  // when it reads
     };
     std::vector<Case> cases;
-    {
-        // A grid: long rows, then posts whose both ends land inside two rows.
-        std::string b = I32(n);
-        for (int i = 0; i < n / 2; ++i)
+    // A grid: `rows` long rows, then as many posts whose both ends land inside
+    // two rows, each cutting both: 2 * rows records make 4 * rows walls.
+    const auto grid = [](int rows) {
+        std::string b = I32(2 * rows);
+        for (int i = 0; i < rows; ++i)
             b += SplitRecord(0, 100.0 * i, 100'000, 100.0 * i);
-        for (int j = 0; j < n / 2; ++j)
-            b += SplitRecord(150.0 + 180.0 * j, 100.0 * (j % (n / 2 - 1)), 150.0 + 180.0 * j,
-                             100.0 * (j % (n / 2 - 1) + 1));
-        cases.push_back({"every end cuts another wall", b, true, 2 * n});
-    }
+        for (int j = 0; j < rows; ++j)
+            b += SplitRecord(150.0 + 180.0 * j, 100.0 * (j % (rows - 1)), 150.0 + 180.0 * j,
+                             100.0 * (j % (rows - 1) + 1));
+        return b;
+    };
+    cases.push_back({"every end cuts another wall, up to the limit", grid(n / 4), true, n});
+    cases.push_back({"every end cuts another wall, past the limit", grid(n / 4 + 1), false, 0});
+    cases.push_back({"as many records as the limit, every end cutting", grid(n / 2), false, 0});
     // Walls on one line, each starting inside all before it: every new start
     // cuts every wall it lies in, so the pieces grow with the square of a
-    // small block's records (40 make 820 walls, 50 would make 1,275).
+    // small block's records (31 make 496 walls, 32 would make 528).
     const auto overlapping = [](int count) {
         std::string b = I32(count);
         for (int i = 0; i < count; ++i)
             b += SplitRecord(10.0 * i, 0, 10.0 * i + 150'000, 0);
         return b;
     };
-    cases.push_back({"40 overlapping walls", overlapping(40), true, 40 * 41 / 2});
-    cases.push_back({"50 overlapping walls", overlapping(50), false, 0});
+    cases.push_back({"31 overlapping walls", overlapping(31), true, 31 * 32 / 2});
+    cases.push_back({"32 overlapping walls", overlapping(32), false, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ReadResult t = ReadBlock(c.block);
@@ -564,7 +570,7 @@ TEST(WallsBlock, BlocksThatAskForManyCutsStayWithinTheLimitOrAreRefused)
             if (c.segments >= 0) {
                 EXPECT_EQ(t.segments, c.segments);
             }
-            EXPECT_LE(t.segments, kMaxWallsBlockSplitSegments);
+            EXPECT_LE(t.segments, kMaxWallsBlockSegments);
         } else {
             EXPECT_EQ(t.error, E::TooManyCuts);
             EXPECT_EQ(t.segments, 0);  // the walls stay as they were

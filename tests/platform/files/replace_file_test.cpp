@@ -103,8 +103,9 @@ TEST(ReplaceFile, TheTemporaryFileAndItsSteps) {
         TempFileBeside temp(dir / "t.txt", "download");
         ASSERT_TRUE(temp.ok());
         const std::string name = temp.path().filename().string();
-        EXPECT_EQ(name.rfind(".t.txt.download.", 0), 0u) << name;  // beside it, tagged, never its name
-        EXPECT_EQ(name.size(), std::string(".t.txt.download.").size() + 6);
+        // Beside it, with the program's mark and its tag, never its name.
+        EXPECT_EQ(name.rfind(".t.txt.tessavo-download.", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string(".t.txt.tessavo-download.").size() + 6);
         struct stat st {};
         ASSERT_EQ(::stat(temp.path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);  // private until told otherwise
@@ -124,6 +125,7 @@ TEST(ReplaceFile, TheTemporaryFileAndItsSteps) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"t.txt"});
     {
         TempFileBeside abandoned(dir / "t.txt");
+        EXPECT_EQ(abandoned.path().filename().string().rfind(".t.txt.tessavo-save.", 0), 0u);
         ASSERT_TRUE(abandoned.Write("never used", 10));
     }  // going away without a rename removes it
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"t.txt"});
@@ -153,24 +155,26 @@ TEST(ReplaceFile, SweepingTakesOnlyOldTaggedFiles) {
     fs::create_directories(dir / "sub" / "deeper");
     const auto old = fs::file_time_type::clock::now() - 2h;
     const std::pair<const char*, bool> cases[] = {
-        {"sub/deeper/.a.dwx.download.AbC123", true},
-        {".b.db.download.000000", true},
-        {".c.db.unpack.000000", false},    // another tag
-        {".d.db.download.00000", false},   // not the temporary file's form
-        {"e.db.download.000000", false},   // no leading dot
-        {".f.ini.QwErTy", false},          // an untagged temporary file
+        {"sub/deeper/.a.dwx.tessavo-download.AbC123", true},
+        {".b.db.tessavo-download.000000", true},
+        {".c.db.tessavo-unpack.000000", false},   // another tag
+        {".d.db.tessavo-download.00000", false},  // not the temporary file's form
+        {"e.db.tessavo-download.000000", false},  // no leading dot
+        {".f.ini.tessavo-save.QwErTy", false},    // a save's temporary file
+        {".g.db.download.000000", false},         // without the program's mark: a person's
+        {".h.jpg.download", false},
     };
     for (const auto& [name, swept] : cases) {
         writeFile(dir / name, "x");
         fs::last_write_time(dir / name, old);
     }
-    writeFile(dir / ".young.download.zzzzzz", "x");  // another copy may be writing it
+    writeFile(dir / ".young.tessavo-download.zzzzzz", "x");  // another copy may be writing it
     EXPECT_EQ(SweepTemporaryFiles(dir.path(), "download", 1h), 2);
     for (const auto& [name, swept] : cases) EXPECT_EQ(fs::exists(dir / name), !swept) << name;
-    EXPECT_TRUE(fs::exists(dir / ".young.download.zzzzzz"));
+    EXPECT_TRUE(fs::exists(dir / ".young.tessavo-download.zzzzzz"));
     std::atomic<bool> stop{true};
-    writeFile(dir / ".g.download.123456", "x");
-    fs::last_write_time(dir / ".g.download.123456", old);
+    writeFile(dir / ".g.tessavo-download.123456", "x");
+    fs::last_write_time(dir / ".g.tessavo-download.123456", old);
     EXPECT_EQ(SweepTemporaryFiles(dir.path(), "download", 1h, &stop), 0);  // stopped before it began
 }
 
@@ -238,21 +242,26 @@ TEST(ReplaceFile, TheNextSaveRemovesWhatKilledSavesLeft) {
 
     // What must stay: a save still being written (by this process, through
     // another descriptor), a fresh leftover another copy may be about to
-    // rename, a person's own file of the same form, other targets' files.
+    // rename, a person's own hidden files (private and old, their names of
+    // six letters or digits after the target's, as a save's were before
+    // they carried the program's mark), other tags' and targets' files.
     TempFileBeside writing(target);
     ASSERT_TRUE(writing.ok());
     fs::last_write_time(writing.path(), old);
+    const char* const young = ".room.tvo.tessavo-save.Young1";  // changed just now (its time is not set back)
     const std::pair<const char*, mode_t> kept[] = {
-        {".room.tvo.backup", 0644},   // not private: not a temporary file
-        {".room.tvo.Young1", 0600},   // changed just now (its time is not set back)
-        {".room.tvo.12345", 0600},    // not the form
-        {".room.tvo.draft.AbC123", 0600},
-        {".other.tvo.AbC123", 0600},
+        {".room.tvo.backup", 0600},
+        {".room.tvo.MINE60", 0600},
+        {young, 0600},
+        {".room.tvo.tessavo-save.Open12", 0644},  // not private: not a leftover
+        {".room.tvo.tessavo-save.12345", 0600},   // not the form
+        {".room.tvo.tessavo-download.AbC123", 0600},
+        {".other.tvo.tessavo-save.AbC123", 0600},
     };
     for (const auto& [name, mode] : kept) {
         writeFile(dir / name, "x");
         fs::permissions(dir / name, static_cast<fs::perms>(mode));
-        if (std::string(name) != ".room.tvo.Young1") fs::last_write_time(dir / name, old);
+        if (std::string(name) != young) fs::last_write_time(dir / name, old);
     }
 
     ASSERT_TRUE(ReplaceFileWith(target, "new", 0644));
