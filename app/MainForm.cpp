@@ -123,8 +123,7 @@ TTessavoMainForm1::~TTessavoMainForm1() {
 void TTessavoMainForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (QTimer* t : {&popupTimer, &RefreshTimer, &Timer3, &Timer4, &ShowPopupTimer, &Timer1,
-                      &ChangeLayerColorTimer, &Timer2, &workersStopping_}) {
+    for (QTimer* t : {&popupTimer, &RefreshTimer, &Timer3, &Timer4, &ShowPopupTimer, &workersStopping_}) {
         t->stop();
     }
     if (editingHookInstalled_) {
@@ -171,10 +170,6 @@ void TTessavoMainForm1::BindTimers() {
     Timer4.setInterval(10);
     connect(&Timer4, &QTimer::timeout, this, &TTessavoMainForm1::Timer4Timer);
     ShowPopupTimer.setInterval(800);
-    Timer1.setInterval(100);
-    ChangeLayerColorTimer.setInterval(100);
-    // Its tick does nothing: it is not started.
-    Timer2.setInterval(100);
 }
 
 void TTessavoMainForm1::popupTimerTimer() { popupTimer.stop(); }

@@ -375,7 +375,6 @@ public:
     // True when the area texts sit on the hint line (a narrow screen).
     bool AreaTextsOnHintLine() const;
     tessavo::ui::PictureButton* CloseButton() const { return Image3; }
-    tessavo::ui::PictureButton* MinimiseButton() const { return Image7; }
     // The pop-up view-rotation window (made with its command; null until then).
     QWidget* IsometricPopup() const { return IsometricProjectionForm; }
     void SetIsometricPopup(QWidget* popup) { IsometricProjectionForm = popup; }
@@ -450,9 +449,6 @@ private:
     QTimer Timer3;
     QTimer Timer4;
     QTimer ShowPopupTimer;
-    QTimer Timer1;
-    QTimer ChangeLayerColorTimer;
-    QTimer Timer2;
 
     // The pop-up view-rotation window (made with its command; null until then).
     QPointer<QWidget> IsometricProjectionForm;

@@ -80,11 +80,6 @@ TMainFormCupboards::~TMainFormCupboards()
             designer->SetHost(nullptr);
 }
 
-TOpenProjectForm* TMainFormCupboards::OpenProjectForm() const
-{
-    return openProjectForm_.data();
-}
-
 QCheckBox* TMainFormCupboards::AutoBacking() const
 {
     return autoBacking_.data();

@@ -48,7 +48,6 @@ public:
     void Bind();
 
     tessavo::app::CupboardCommands& Commands() { return *commands_; }
-    TOpenProjectForm* OpenProjectForm() const;
     QCheckBox* AutoBacking() const;
 
     // The user's own objects (the special category of the object catalogue):

@@ -776,4 +776,3 @@ tessavo::ui::PictureButton* TMainFormElements::RaiseButton() const { return Imag
 tessavo::ui::PictureButton* TMainFormElements::LowerButton() const { return Image4; }
 tessavo::ui::PictureButton* TMainFormElements::DeleteButton() const { return Image17; }
 tessavo::ui::PictureButton* TMainFormElements::FlipButton() const { return Image36; }
-QWidget* TMainFormElements::CommandGroup() const { return ElementCommands; }

@@ -80,7 +80,6 @@ public:
 
     tessavo::app::ElementsCommands& Commands() { return *commands_; }
     TpopupForm* PopupForm() const { return popupForm_.get(); }
-    TpopupForm2* PopupForm2() const { return popupForm2_.get(); }
 
     // The raise, lower and delete buttons: live (their pictures, hover and
     // the two actions) or at rest.
@@ -117,7 +116,6 @@ public:
     tessavo::ui::PictureButton* DeleteButton() const;
     // Flips the selected cupboard (the designer's; hidden outside it).
     tessavo::ui::PictureButton* FlipButton() const;
-    QWidget* CommandGroup() const;
 
     // ---- TElementsWindow ----
     void CategoryListChanged() override;

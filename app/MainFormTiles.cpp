@@ -676,15 +676,12 @@ tessavo::ui::PictureButton* TilesPanel::WholeSurfaceButton() const { return Sing
 tessavo::ui::PictureButton* TilesPanel::SingleTileButton() const { return TilesB2; }
 QRadioButton* TilesPanel::StraightButton() const { return RadioButton1; }
 QRadioButton* TilesPanel::DiagonalButton() const { return RadioButton2; }
-QRadioButton* TilesPanel::RightAngleButton() const { return RadioButton3; }
 tessavo::ui::PictureButton* TilesPanel::LayoutButton() const { return WallPropertiesButton; }
 QWidget* TilesPanel::LayoutButtonGroup() const { return Layout16; }
 QAction* TilesPanel::LayoutAction() const { return KafleProperties1; }
 QWidget* TilesPanel::SurfacePanel() const { return TilesAndColorsBackground; }
 tessavo::ui::ImageListBox* TilesPanel::ColourList() const { return ColorsAndTexturesListBox; }
 QPushButton* TilesPanel::TilesTab() const { return Text8; }
-QPushButton* TilesPanel::ColoursTab() const { return Text9; }
-QPushButton* TilesPanel::ColourPickerTab() const { return Text20; }
 QWidget* TilesPanel::TilesPage() const { return Layout1; }
 QWidget* TilesPanel::ColoursPage() const { return Layout4; }
 QWidget* TilesPanel::ColourSchemesPage() const { return Layout22; }

@@ -132,8 +132,6 @@ public:
     QRadioButton* StraightButton() const;
     // 45 degrees.
     QRadioButton* DiagonalButton() const;
-    // 90 degrees.
-    QRadioButton* RightAngleButton() const;
     // The tile layout window of the selected surface, and its group in the
     // view band.
     tessavo::ui::PictureButton* LayoutButton() const;
@@ -146,8 +144,6 @@ public:
     tessavo::ui::ImageListBox* ColourList() const;
     // The page tabs.
     QPushButton* TilesTab() const;
-    QPushButton* ColoursTab() const;
-    QPushButton* ColourPickerTab() const;
     // The pages.
     QWidget* TilesPage() const;
     QWidget* ColoursPage() const;

@@ -134,7 +134,6 @@ public:
     view3d::input::TDraggedElementOverlay* DraggedElementOverlay() const { return draggedElementOverlay_.get(); }
 
     // ---- controls (for the window and for input in tests) ----
-    QWidget* ToolButtons() const { return ToolButtonsGroup; }
     tessavo::ui::PictureButton* ZoomAreaButton() const { return ZoomAreaTool; }
     tessavo::ui::PictureButton* DrawWallsButton() const { return Image13; }
     tessavo::ui::PictureButton* DivideButton() const { return Image14; }

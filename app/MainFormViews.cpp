@@ -616,8 +616,6 @@ tessavo::ui::TrackBar* TMainFormViews::ZoomBar() const { return ZoomBar_; }
 QWidget* TMainFormViews::AnimationButtons() const { return Layout13; }
 tessavo::ui::PictureButton* TMainFormViews::PersonButton() const { return Image19; }
 tessavo::ui::PictureButton* TMainFormViews::OrbitButton() const { return Image25; }
-tessavo::ui::PictureButton* TMainFormViews::OrbitZoomButton() const { return Image24; }
-tessavo::ui::PictureButton* TMainFormViews::ShowAllButton() const { return Image27; }
 tessavo::ui::PictureButton* TMainFormViews::WalkButton() const { return Image33; }
 tessavo::ui::TrackBar* TMainFormViews::FieldOfViewBar() const { return TrackBar2; }
 QLabel* TMainFormViews::FieldOfViewText() const { return Text19; }

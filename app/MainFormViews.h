@@ -159,8 +159,6 @@ public:
     QWidget* AnimationButtons() const;
     tessavo::ui::PictureButton* PersonButton() const;
     tessavo::ui::PictureButton* OrbitButton() const;
-    tessavo::ui::PictureButton* OrbitZoomButton() const;
-    tessavo::ui::PictureButton* ShowAllButton() const;
     tessavo::ui::PictureButton* WalkButton() const;
     tessavo::ui::TrackBar* FieldOfViewBar() const;
     QLabel* FieldOfViewText() const;

@@ -13,6 +13,8 @@
 #include "net/DataModuleHTTP.h"
 #include "net/NetModule.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/http/WebScheme.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Style.h"
@@ -28,10 +30,6 @@
 #include <xmmintrin.h>
 #endif
 
-namespace {
-void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-}  // namespace
-
 // ---- options -------------------------------------------------------------------
 
 bool ParseServerAddress(const QString& text, tessavo::catalogue::CatalogueServerSettings& server, QString* error) {
@@ -42,7 +40,7 @@ bool ParseServerAddress(const QString& text, tessavo::catalogue::CatalogueServer
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid()) return fail(QStringLiteral("not an address: %1").arg(text));
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    if (!tessavo::platform::IsWebScheme(scheme.toStdString())) {
         return fail(QStringLiteral("the catalogue server must be an http or https address: %1").arg(text));
     }
     if (url.host().isEmpty()) return fail(QStringLiteral("no host in %1").arg(text));
@@ -96,7 +94,7 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments) {
 }
 
 bool RunsAsCopy(const QString& commandText) {
-    return TrimBlanksAndControls(commandText).compare(QLatin1String("createdCopy"), Qt::CaseInsensitive) == 0;
+    return tessavo::platform::EqualsAsciiNoCase(TrimBlanksAndControls(commandText), u"createdCopy");
 }
 
 void PrepareApplication() {
@@ -134,7 +132,7 @@ bool TessavoProgram::createForms() {
     std::string why;  // 5: the catalogue datasets
     dataModule3_ = CreateDataModule3(&why);
     if (!dataModule3_) {
-        Trace("catalogue datasets: " + why);
+        tessavo::platform::Trace("app", "catalogue datasets: " + why);
         tessavo::ui::ShowMessageCaptioned(tessavo::ui::MessageStyle::Error,
                                           tessavo::Cp1250ToQString(kDatasetEngineMissingMessage), QString());
         return false;
@@ -164,7 +162,7 @@ bool HandedOverToRunningCopy(const QStringList& arguments) {
     const ProgramOptions options = ParseProgramOptions(arguments);
     if (options.help || !options.error.isEmpty() || RunsAsCopy(options.commandText)) return false;
     if (HandOverToRunningCopy(handOverLines(options.commandText)) != HandOver::Delivered) return false;
-    Trace("handed over to the running copy");
+    tessavo::platform::Trace("app", "handed over to the running copy");
     return true;
 }
 
@@ -173,10 +171,11 @@ bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
     // Hand the project (if any) to a copy that already runs.
     switch (HandOverToRunningCopy(handOverLines(options.commandText))) {
         case HandOver::NoRunningCopy:
-            if (!dde_->Listen()) Trace("open-project service not running; this copy starts alone");
+            if (!dde_->Listen())
+                tessavo::platform::Trace("app", "open-project service not running; this copy starts alone");
             return true;
         case HandOver::Delivered:
-            Trace("handed over to the running copy");
+            tessavo::platform::Trace("app", "handed over to the running copy");
             return false;
         case HandOver::NoAnswer:
             tessavo::ui::InformationBox(262, 12);
@@ -187,11 +186,11 @@ bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
 
 std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     started_ = true;
-    Trace("OutputDebugString1: begin");
+    tessavo::platform::Trace("app", "OutputDebugString1: begin");
     MaskFloatingPointExceptions();
-    Trace("OutputDebugString2: Application->Initialize()");
-    Trace("OutputDebugString3: przed instalacja [Install::install()]");
-    Trace("OutputDebugString4: po instalacji");
+    tessavo::platform::Trace("app", "OutputDebugString2: Application->Initialize()");
+    tessavo::platform::Trace("app", "OutputDebugString3: przed instalacja [Install::install()]");
+    tessavo::platform::Trace("app", "OutputDebugString4: po instalacji");
     QCoreApplication::setApplicationName(QStringLiteral("tessavo2012"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSAVO_VERSION));
     QGuiApplication::setApplicationDisplayName(_TLUM.GetText(251));
@@ -212,13 +211,13 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     server_ = options.server ? *options.server : tessavo::catalogue::ReadCatalogueServerSettings();
 
     if (!createForms()) return 0;
-    Trace("OutputDebugString4.9,8: InformationPopupForm");
-    Trace("OutputDebugString5: po tworzeniu form");
+    tessavo::platform::Trace("app", "OutputDebugString4.9,8: InformationPopupForm");
+    tessavo::platform::Trace("app", "OutputDebugString5: po tworzeniu form");
 
     if (!instanceGuard(options)) return 0;
 
     MaskFloatingPointExceptions();
-    Trace("OutputDebugString7: tworzony NetModule");
+    tessavo::platform::Trace("app", "OutputDebugString7: tworzony NetModule");
     netModule_ = std::make_unique<TNetModule>();
     NetModule = netModule_.get();
     tessavo::net::ConnectCatalogueDownloads(*NetModule);

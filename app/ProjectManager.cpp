@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/codepage/NoCase.h"
+
 namespace {
 
 std::unique_ptr<ProjectManager>& instance() {
@@ -17,7 +19,7 @@ bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 // separators that name no address.
 QString linkAddress(const QString& piece) {
     const QString trimmed = TrimBlanksAndControls(piece);
-    if (trimmed.size() < 5 || trimmed.left(5).compare(QLatin1String("qiv3d"), Qt::CaseInsensitive) != 0) {
+    if (trimmed.size() < 5 || !tessavo::platform::EqualsAsciiNoCase(QStringView(trimmed).left(5), u"qiv3d")) {
         return {};
     }
     QString rest = piece.mid(5, trimmed.size());
@@ -85,7 +87,7 @@ bool IsAcceptableProjectPath(const QString& path) {
     const QFileInfo info(path);
     // isFile follows a link: a link named "*.tvo" could point anywhere.
     return info.isAbsolute() && !info.isSymLink() && info.isFile() &&
-           info.suffix().compare(QLatin1String("tvo"), Qt::CaseInsensitive) == 0;
+           tessavo::platform::EqualsAsciiNoCase(info.suffix(), u"tvo");
 }
 
 void ProjectManager::ParseCommandLine(const QString& commandText) {

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueServer.h"
 
 #include "platform/codepage/NoCase.h"
+#include "platform/http/WebScheme.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/UserFolders.h"
 
@@ -36,7 +37,7 @@ CatalogueServerSettings ReadCatalogueServerSettings(const std::filesystem::path&
     tessavo::platform::IniFile ini(settingsFile);
     const std::string scheme =
         tessavo::platform::LowerAscii(Trim(ini.ReadString(kServerSection, "Scheme", s.scheme)));
-    if (scheme == "http" || scheme == "https") s.scheme = scheme;
+    if (tessavo::platform::IsWebScheme(scheme)) s.scheme = scheme;
     const std::string host = Trim(ini.ReadString(kServerSection, "Host", s.host));
     if (PlainHost(host)) s.host = host;
     const int port = ini.ReadInteger(kServerSection, "Port", s.port);

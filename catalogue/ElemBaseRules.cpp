@@ -1,6 +1,7 @@
 #include "catalogue/ElemBaseRules.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "resources/Tlumaczenie.h"
 
 #include <cerrno>
@@ -158,10 +159,7 @@ void ApplyBelowFloor(float& height, uint8_t& belowFloor)
 
 int CategoryTextFor(std::string_view name)
 {
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = tessavo::platform::UpperAscii(name);
     // "PłYTK", "PLYTK", "PŁYTK"; "SCIAN", "ŚCIAN" (Windows-1250 bytes).
     for (const char* tile : {"P\xB3YTK", "PLYTK", "P\xA3YTK"})
         if (upper.find(tile) != std::string::npos)

@@ -112,10 +112,8 @@ ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& 
         return ElementRecordError::None;
     r.HasColoursSection = true;
     int32_t length = 0;
-    if (!in.Int32(length, ElementRecordError::BadSectionLength))
+    if (!in.SectionLength(length, ElementRecordError::BadSectionLength))
         return in.Error();
-    if (length < 0 || length > stream.Remaining())
-        return ElementRecordError::BadSectionLength;
     if (length == 0)
         return ElementRecordError::None;
 
@@ -193,9 +191,10 @@ ElementRecordError ReadElementRecord(TStream& stream, int version, TElementRecor
 ElementRecordError ReadElementRecords(TStream& stream, int version, std::vector<TElementRecord>& out)
 {
     const int64_t start = stream.GetPosition();
-    if (stream.Remaining() < 4)
-        return ElementRecordError::Truncated;
-    const int32_t count = ReadInt32(stream);
+    TCheckedReader<ElementRecordError> in(stream);
+    int32_t count = 0;
+    if (!in.Int32(count, ElementRecordError::Truncated))
+        return in.Error();
     if (count < 0) {
         stream.SetPosition(start);
         return ElementRecordError::BadCount;

@@ -1,6 +1,5 @@
 #include "catalogue/TilesDBLoader.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -19,7 +18,7 @@ std::unique_ptr<TTilesDBLoader>& instanceSlot() {
 }
 
 void defaultFatal(const std::string& why) {
-    std::fprintf(stderr, "tile catalogue: %s\n", why.c_str());
+    tessavo::platform::Trace("tiles", "tile catalogue: " + why);
     tessavo::ui::InformationBox(96, tessavo::ui::kDefaultCaption);
     std::exit(EXIT_FAILURE);
 }

@@ -13,6 +13,7 @@
 #include "catalogue/ListaBaz.h"
 #include "geometry/GlobalClasses/UtilFunctions.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "platform/ini/IniFile.h"
 #include "resources/Tlumaczenie.h"
 
@@ -477,8 +478,7 @@ bool TTilesManagerCustom2::LoadDatabase() {
         std::vector<std::filesystem::path> found;
         for (std::filesystem::directory_iterator it(baseFolder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string ext = it->path().extension().string();
-            if (ext.size() == 3 && ext[0] == '.' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 'b' &&
-                it->is_regular_file(ec))
+            if (tessavo::platform::EqualsAsciiNoCase(ext, ".db") && it->is_regular_file(ec))
                 found.push_back(it->path());
         }
         if (!found.empty()) {

@@ -206,26 +206,3 @@ function(tessavo_add_subfolders)
     endif()
   endforeach()
 endfunction()
-
-# Writes every library of the program with its folder and what it links,
-# publicly and in all, as written (generator expressions unevaluated), for
-# the layer test: one line a library,
-#   <target>|<folder relative to the source>|<LINK_LIBRARIES>|<INTERFACE_LINK_LIBRARIES>
-function(tessavo_write_link_graph file)
-  get_property(libs GLOBAL PROPERTY TESSAVO_LIBRARIES)
-  set(text "")
-  foreach(lib IN LISTS libs)
-    get_target_property(dir ${lib} SOURCE_DIR)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-    get_target_property(all ${lib} LINK_LIBRARIES)
-    get_target_property(public ${lib} INTERFACE_LINK_LIBRARIES)
-    if(NOT all)
-      set(all "")
-    endif()
-    if(NOT public)
-      set(public "")
-    endif()
-    string(APPEND text "${lib}|${rel}|${all}|${public}\n")
-  endforeach()
-  file(WRITE ${file} "${text}")
-endfunction()

@@ -81,10 +81,9 @@ CupboardFileError DecodeCupboardProject(std::string_view bytes, CupboardProject&
     constexpr auto truncated = CupboardFileError::Truncated;
     CupboardProject p;
     std::string magic;
-    if (s.Remaining() < 4)
-        return truncated;
-    if (!in.Text(magic, kHeaderText, CupboardFileError::BadMagic) ||
-        !tessavo::platform::EqualsAsciiNoCase(magic, kCupboardProjectMagic))
+    if (!in.Text(magic, kHeaderText, truncated, CupboardFileError::BadMagic, CupboardFileError::BadMagic))
+        return in.Error();
+    if (!tessavo::platform::EqualsAsciiNoCase(magic, kCupboardProjectMagic))
         return CupboardFileError::BadMagic;
     if (!in.Text(p.copyright, kHeaderText, truncated) || !in.Double(p.savedAt, truncated) ||
         !in.UInt32(p.version, truncated))

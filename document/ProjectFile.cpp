@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -24,6 +23,7 @@
 #include "document/ObjectsManager.h"
 #include "document/UsedTiles.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
@@ -154,11 +154,9 @@ private:
 int FloorPolygonOfLayer(const std::string& name, int fallback)
 {
     constexpr std::string_view prefix = "PODLOGA";
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 6)
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 6 ||
+        !tessavo::platform::StartsWithAsciiNoCase(name, prefix))
         return fallback;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != prefix[i])
-            return fallback;
     int n = 0;
     for (std::size_t i = prefix.size(); i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9')
@@ -731,9 +729,7 @@ std::unique_ptr<QImage> TObjectsManager::ReadProjectThumbnail(TStream* stream)
             stream->SetPosition(size - kProjectThumbnailTrailer);
             char tag[9] = {};
             stream->ReadBuffer(tag, 9);
-            bool isTag = true;
-            for (int i = 0; i < 9; ++i)
-                isTag = isTag && std::toupper(static_cast<unsigned char>(tag[i])) == kProjectThumbnailTag[i];
+            const bool isTag = tessavo::platform::EqualsAsciiNoCase(std::string_view(tag, 9), kProjectThumbnailTag);
             const std::int64_t offset = isTag ? ReadInt32(*stream) : -1;
             const std::int64_t end = size - kProjectThumbnailTrailer;
             if (offset >= 0 && offset < end && end - offset <= kMaxProjectThumbnailBytes) {

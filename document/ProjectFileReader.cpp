@@ -130,10 +130,11 @@ ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out)
     stream.SetPosition(0);
     Reader in(stream);
     TProjectFileHeader h;
-    if (stream.Remaining() < 4)
-        return ProjectFileError::NoData;
     std::string magic;
-    if (!in.Text(magic, ProjectFileError::WrongMagic) || !tessavo::platform::EqualsAsciiNoCase(magic, kProjectMagic))
+    if (!in.TCheckedReader::Text(magic, kMaxProjectText, ProjectFileError::NoData, ProjectFileError::WrongMagic,
+                                 ProjectFileError::WrongMagic))
+        return in.Error();
+    if (!tessavo::platform::EqualsAsciiNoCase(magic, kProjectMagic))
         return ProjectFileError::WrongMagic;
     std::string maker;
     if (!in.Text(maker, ProjectFileError::BadText) || !in.Skip(8, ProjectFileError::Truncated) ||
@@ -148,8 +149,8 @@ ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out)
     // A header that ends inside the plan values keeps their defaults; the
     // missing walls tag then ends the read.
     for (float* v : {&h.PlanScale, &h.PlanOffsetX, &h.PlanOffsetY})
-        if (stream.Remaining() >= 4)
-            *v = ReadFloat(stream);
+        if (!in.Float(*v, ProjectFileError::Truncated))
+            break;
     out = h;
     return ProjectFileError::None;
 }
@@ -201,10 +202,8 @@ ProjectFileError ReadProjectBody(TStream& stream, std::uint32_t version, TWallsB
     }
     if (in.Tag(kProjectTilesTag)) {
         std::int32_t length = 0;
-        if (!in.Int32(length, ProjectFileError::BadTilesSection))
+        if (!in.SectionLength(length, ProjectFileError::BadTilesSection))
             return in.Error();
-        if (length < 0 || length > stream.Remaining())
-            return ProjectFileError::BadTilesSection;
         body.HasTilesSection = true;
         if (readTiles && length > 0) {
             // The parts are read from the section alone, so none can run past it.

@@ -43,15 +43,6 @@ namespace {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-// The string hash the synchronisation codes were compared by.
-std::uint32_t SdbmHash(const std::string& s)
-{
-    std::uint32_t h = 0;
-    for (unsigned char b : s)
-        h = b + (h << 6) + (h << 16) - h;
-    return h;
-}
-
 }  // namespace
 
 std::vector<std::string> TObjectsManager::WallZoneKeys() const
@@ -256,15 +247,9 @@ TTeksturaElementu* TObjectsManager::FindWallTextureByName(const std::string& cod
         return nullptr;
     if (walls->WallTextures->Count() == 0 && elementBase)
         elementBase->GetTexturesForWalls(walls->WallTextures.get());
-    const std::uint32_t wanted = SdbmHash(code);
-    for (const auto& r : walls->WallTextures->Entries()) {
-        if (!r->Texture || r->Texture->SyncCode.empty())
-            continue;
-        // The hash only rules out quickly; two codes with one hash are still
-        // two codes.
-        if (SdbmHash(r->Texture->SyncCode) == wanted && r->Texture->SyncCode == code)
+    for (const auto& r : walls->WallTextures->Entries())
+        if (r->Texture && r->Texture->SyncCode == code)
             return r->Texture;
-    }
     return nullptr;
 }
 

@@ -16,7 +16,12 @@
 namespace {
 
 // Little-endian reader over the bytes of a model file. Every read checks the
-// bytes left; a failed read leaves the position where it was.
+// bytes left; a failed read leaves the position where it was. Models are
+// decoded from one buffer in memory, not from a TStream as the other formats
+// are (CheckedReader.h): the mesh loops check a whole block of indices or
+// vertices once and then decode it in place (the Unchecked reads and Here()),
+// which a stream, with a virtual read and a copy per value, cannot do at the
+// speed model loading needs. So this second checked reader stays, for spans.
 class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> data)
@@ -118,7 +123,6 @@ public:
         return v;
     }
     std::int16_t UncheckedI16() { return static_cast<std::int16_t>(UncheckedU16()); }
-    std::uint8_t UncheckedU8() { return *p++; }
 
 private:
     const std::uint8_t* p;

@@ -11,6 +11,7 @@
 
 #include "geometry/Macierz.h"
 #include "model3d/ScratchMemory.h"
+#include "platform/hash/Fnv.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ int TruncToInt(double v)
     if (v <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(v);
-}
-
-// Spreads the bits of three 64-bit words over a table index.
-std::uint64_t MixBits(std::uint64_t a, std::uint64_t b, std::uint64_t c)
-{
-    auto mix = [](std::uint64_t h) {
-        h ^= h >> 32;
-        h *= 0xd6e8feb86659fd93ULL;
-        h ^= h >> 32;
-        return h;
-    };
-    return mix(mix(mix(a) ^ b) ^ c);
 }
 
 // Slots for an open-addressing table of up to keys keys: a power of two,
@@ -70,8 +59,9 @@ public:
     // A hash of the point. Adding 0 turns -0 into 0, so equal points hash alike.
     static std::uint64_t Hash(double x, double y, double z)
     {
-        return MixBits(std::bit_cast<std::uint64_t>(x + 0.0), std::bit_cast<std::uint64_t>(y + 0.0),
-                       std::bit_cast<std::uint64_t>(z + 0.0));
+        return tessavo::platform::SpreadWords(std::bit_cast<std::uint64_t>(x + 0.0),
+                                              std::bit_cast<std::uint64_t>(y + 0.0),
+                                              std::bit_cast<std::uint64_t>(z + 0.0));
     }
 
     // Starts fetching the slot where a search for this hash begins.
@@ -209,7 +199,7 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
             const std::size_t n = std::min(kBatch, m - first);
             for (std::size_t i = 0; i < n; ++i) {
                 const std::array<std::uint64_t, 3> key = bits(*normals[first + i]);
-                h[i] = MixBits(key[0], key[1], key[2]);
+                h[i] = tessavo::platform::SpreadWords(key[0], key[1], key[2]);
                 __builtin_prefetch(&slots[h[i] & (slotCount - 1)]);
                 if (first + i + 2 * kBatch < m)
                     __builtin_prefetch(normals[first + i + 2 * kBatch]);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/codepage/NoCase.h"
+#include "platform/http/WebScheme.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/UserFolders.h"
 
@@ -37,7 +38,7 @@ std::string NormaliseShopAddress(const std::string& text) {
         address = "http://" + address;
     } else {
         const std::string name = tessavo::platform::LowerAscii(address.substr(0, scheme));
-        if (name != "http" && name != "https") return {};
+        if (!tessavo::platform::IsWebScheme(name)) return {};
         address = name + address.substr(scheme);
     }
     while (address.size() > 8 && address.back() == '/') address.pop_back();
@@ -85,7 +86,7 @@ std::string OriginOfUrl(const std::string& url) {
         scheme = tessavo::platform::LowerAscii(url.substr(0, mark));
         rest = url.substr(mark + 3);
     }
-    if (scheme != "http" && scheme != "https") return {};
+    if (!tessavo::platform::IsWebScheme(scheme)) return {};
     std::string authority = rest.substr(0, rest.find_first_of("/?#"));
     const auto at = authority.rfind('@');
     if (at != std::string::npos) authority = authority.substr(at + 1);

@@ -5,6 +5,7 @@
 
 #include "geometry/GlobalClasses/Base64.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/http/WebScheme.h"
 #include "reports/ReportTrace.h"
 
 namespace tessavo::reports {
@@ -121,7 +122,7 @@ ShopStep ShopExport::SendProjectToShopCart(const std::string& xml, bool isCart) 
     step.cartPage = QUrl(QString::fromStdString(settings_.shopAddress + "/cart.php?load=" + Base64EncodeString(id)),
                          QUrl::StrictMode);
     if (!step.cartPage.isValid() ||
-        (step.cartPage.scheme() != QLatin1String("http") && step.cartPage.scheme() != QLatin1String("https"))) {
+        !tessavo::platform::IsWebScheme(step.cartPage.scheme().toStdString())) {
         step.cartPage.clear();
         step.error = QStringLiteral("The cart page's address is not usable.");
         return step;

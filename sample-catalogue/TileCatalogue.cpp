@@ -5,6 +5,7 @@
 
 #include "catalogue/TilePicture.h"
 #include "catalogue/testing/FlatTextWriter.h"
+#include "platform/codepage/NoCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,13 +147,11 @@ struct TileRow {
     PatternSpec pattern;
 };
 
-// Lower case for ASCII letters only: the C library's tolower follows the
-// process locale, and UTF-8 bytes must pass unchanged.
+// Lower case for ASCII letters only (UTF-8 bytes pass unchanged), blanks as "_".
 std::string AsciiFileName(const std::string& utf8)
 {
-    std::string file;
-    for (char ch : utf8)
-        file += ch == ' ' ? '_' : (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    std::string file = tessavo::platform::LowerAscii(utf8);
+    std::replace(file.begin(), file.end(), ' ', '_');
     return file;
 }
 

@@ -42,10 +42,8 @@ WallsBlockError ReadTextureSection(TStream& s, BlockReader& in, int version, TWa
                                    std::unique_ptr<TLoadedTextureList>& out)
 {
     std::int32_t length = 0;
-    if (!in.Int32(length, WallsBlockError::BadTextureSection))
+    if (!in.SectionLength(length, WallsBlockError::BadTextureSection))
         return in.Error();
-    if (length < 0 || length > s.Remaining())
-        return WallsBlockError::BadTextureSection;
     if (length == 0)
         return WallsBlockError::None;
     // The entries are read from the section alone, so none can run past it.

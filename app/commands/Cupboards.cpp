@@ -21,6 +21,8 @@
 #include "cupboards/ProjectsFolder.h"
 #include "document/ObjectsManager.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
+#include "platform/http/WebScheme.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
 #include "view3d/Kamera.h"
@@ -74,9 +76,9 @@ bool IsCatalogueServerAddress(const std::string& address, const std::string& cat
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     const QUrl server(QString::fromStdString(JoinAddress(catalogueHost, "/")), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || !server.isValid() || (scheme != "http" && scheme != "https"))
+    if (!url.isValid() || !server.isValid() || !tessavo::platform::IsWebScheme(scheme.toStdString()))
         return false;
-    return url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
+    return tessavo::platform::EqualsAsciiNoCase(url.host(), server.host()) &&
            url.port(scheme == "https" ? 443 : 80) == server.port(server.scheme() == "https" ? 443 : 80);
 }
 

@@ -2,6 +2,7 @@
 
 #include "net/NetModule.h"
 #include "net/ProxySettings.h"
+#include "platform/http/WebScheme.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/UserFolders.h"
 #include "platform/ui/MessageBox.h"
@@ -32,7 +33,7 @@ QUrl OpenableAddress(const QString& address) {
     QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) return {};
     const QString scheme = url.scheme().toLower();
-    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()) return url;
+    if (tessavo::platform::IsWebScheme(scheme.toStdString()) && !url.host().isEmpty()) return url;
     if (scheme == QLatin1String("file") && url.isLocalFile()) return url;
     return {};
 }

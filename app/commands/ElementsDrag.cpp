@@ -17,10 +17,6 @@
 
 namespace tessavo::app {
 
-namespace {
-void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-}  // namespace
-
 TDragElement::~TDragElement() {
     if (OnBeforeDestruction) OnBeforeDestruction();
 }
@@ -35,7 +31,7 @@ bool InCupboardView(TObjectsManager& document) {
 }  // namespace
 
 void ElementsCommands::onObjectStartDrag(int tag) {
-    Trace("onObjectStartDrag !!!!");
+    tessavo::platform::Trace("app", "onObjectStartDrag !!!!");
     if (window_.ElementPopupVisible()) window_.HideElementPopup();
     document_.DeselectAll();
     const bool cupboards = InCupboardView(document_);
@@ -84,7 +80,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
         }
         document_.RequestRepaint();
     } catch (const std::exception& e) {
-        Trace(std::string("element drag-over: ") + e.what());
+        tessavo::platform::Trace("app", std::string("element drag-over: ") + e.what());
         accept = false;
         if (dragElement_) dragElement_->Accepted = 0;
     }
@@ -100,7 +96,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
 void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
     TElementEx* temporary = document_.draggedElement.get();
     if (!temporary) {
-        Trace("obj->DraggingElement == null");
+        tessavo::platform::Trace("app", "obj->DraggingElement == null");
         return;
     }
     document_.RemoveElementFromWalls(temporary);

@@ -11,6 +11,7 @@
 #include "catalogue/ElementEx.h"
 #include "document/ObjectsManager.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/http/WebScheme.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
 #include "view3d/MyOpenGL.h"
@@ -19,10 +20,6 @@
 #include <cmath>
 
 namespace tessavo::app {
-
-namespace {
-void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-}  // namespace
 
 namespace {
 
@@ -74,9 +71,7 @@ QUrl ShopPageAddress(const TElementShopData& shop) {
     const QString text = Cp1250ToQString(shop[5]).trimmed();
     if (text.isEmpty()) return {};
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty())
+    if (!url.isValid() || !tessavo::platform::IsWebScheme(url.scheme().toStdString()) || url.host().isEmpty())
         return {};
     return url;
 }
@@ -235,7 +230,7 @@ void ElementsCommands::HrefLinkClick() {
     if (!base || base->ShopData[0] == "-1") return;
     const QUrl address = ShopPageAddress(base->ShopData);
     if (address.isEmpty()) {
-        Trace("shop page refused: not an http or https address");
+        tessavo::platform::Trace("app", "shop page refused: not an http or https address");
         return;
     }
     window_.OpenUrl(address);

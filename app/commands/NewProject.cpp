@@ -12,10 +12,6 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
-namespace {
-void Trace(const std::string& line) { tessavo::platform::Trace("app", line); }
-}  // namespace
-
 namespace tessavo::app {
 
 // ---- the document's colour schemes -----------------------------------------------
@@ -75,10 +71,10 @@ NewProjectCommand::~NewProjectCommand() {
 bool NewProjectCommand::Execute() {
     if (running_) {
         // The run under way opens a project handed over meanwhile.
-        Trace("onNewProjectExecute: a new project is being made already");
+        tessavo::platform::Trace("app", "onNewProjectExecute: a new project is being made already");
         return false;
     }
-    Trace("onNewProjectExecute");
+    tessavo::platform::Trace("app", "onNewProjectExecute");
     window_.HideElementPopups();
     TObjectsManager& document = document_;
     if (document.modified && !tessavo::ui::QuestionBox(232, 233)) return false;
@@ -100,7 +96,7 @@ bool NewProjectCommand::Execute() {
 }
 
 void NewProjectCommand::ActivateCatalogue() {
-    Trace("databaseSelected ");
+    tessavo::platform::Trace("app", "databaseSelected ");
     catalogueActivated_ = true;
     TParametryBaz* catalogue = editor_->Catalogue();
     if (!catalogue) {
@@ -130,7 +126,8 @@ void NewProjectCommand::ActivateCatalogue() {
 void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database) {
     if (terminateRequested_->load() || !database) {
         // Nothing to work with, not even an earlier copy.
-        Trace(std::string("element database: ") + (database ? database->ErrorText() : "not read"));
+        tessavo::platform::Trace("app", std::string("element database: ") +
+                                            (database ? database->ErrorText() : "not read"));
         window_.HideWaitWindow();
         window_.HoldInputBehindWaitWindow(false);
         tessavo::ui::InformationBox(96, 12);
@@ -202,7 +199,7 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     if (build && result == StartWindowResult::Load && !editor_->RoomProblem().empty()) {
         // The start window refuses such walls on Start; loading a project
         // does not need them, and they never reach the document.
-        Trace("new project: the room's walls would cross; loading onto an empty room");
+        tessavo::platform::Trace("app", "new project: the room's walls would cross; loading onto an empty room");
         build = false;
     }
     if (build) {
@@ -250,7 +247,7 @@ void NewProjectCommand::EnterEditing() {
     if (editor_) {
         editor_->ApplyChosenColorScheme(schemes_.get());
         const ColorScheme* scheme = document.GetColorScheme(editor_->ChosenColorScheme());
-        Trace("new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
+        tessavo::platform::Trace("app", "new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
     }
     DropStartWindow();
     // The room the start window built (its walls, scheme and bands) is where
@@ -283,7 +280,7 @@ void NewProjectCommand::EnterEditing() {
     // composition, and the ones before this showed the same picture.
     window_.RepaintView();
     running_ = false;
-    Trace("new project: editing");
+    tessavo::platform::Trace("app", "new project: editing");
     window_.NewProjectDone();
 }
 

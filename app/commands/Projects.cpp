@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 #include "net/NetModule.h"
+#include "platform/codepage/NoCase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,7 +123,7 @@ fs::path ProjectsFolder() {
 }
 
 bool HasProjectExtension(const fs::path& file) {
-    return QString::fromStdString(file.extension().string()).compare(QLatin1String(".tvo"), Qt::CaseInsensitive) == 0;
+    return tessavo::platform::EqualsAsciiNoCase(file.extension().string(), ".tvo");
 }
 
 fs::path WithProjectExtension(const fs::path& file) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/GlobalClasses/CheckedReader.h"
 #include "geometry/GlobalClasses/StringStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 64; ++i) {
         const std::int64_t before = stream.GetPosition();
         std::string s;
-        if (!TryReadAnsiString(stream, s)) {
+        if (ReadCheckedText(stream, s, kNoTextLimit) != TCheckedText::Read) {
             if (stream.GetPosition() != before) __builtin_trap();
             try {
                 (void)ReadInt32(stream);

@@ -151,6 +151,19 @@ public:
         return true;
     }
 
+    // The byte count of a section that follows it: not negative and within
+    // the bytes there are. The position is after the count either way.
+    bool SectionLength(std::int32_t& v, E whenBad)
+    {
+        std::int32_t n = 0;
+        if (!Int32(n, whenBad))
+            return false;
+        if (n < 0 || n > s_.Remaining())
+            return Fail(whenBad);
+        v = n;
+        return true;
+    }
+
     // Records a failure found by the caller; always false.
     bool Fail(E e)
     {
@@ -158,7 +171,6 @@ public:
         return false;
     }
     E Error() const { return error_; }
-    TStream& Stream() { return s_; }
 
 private:
     TStream& s_;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/codepage/NoCase.h"
+
 namespace {
 
 // Letter order: Ą Ć Ę Ł Ń Ó Ś Ź Ż ą ć ę ł ń ó ś ź ż.
@@ -50,10 +52,12 @@ std::optional<unsigned> PolishConversionMode(std::string_view name) {
 
 std::string UpperCaseWithPolishLetters(std::string_view s) {
     std::string out(s);
+    // Not FoldCp1250: this upper-casing covers the nine Polish letters only,
+    // and leaves the code page's other letters with diacritics as they are.
     for (char& c : out) {
         const auto b = static_cast<std::uint8_t>(c);
         if (b >= 'a' && b <= 'z') {
-            c = static_cast<char>(b - 'a' + 'A');
+            c = static_cast<char>(tessavo::platform::FoldAscii(b));
             continue;
         }
         // The nine lower-case letters at positions 9..17 of the letter table.

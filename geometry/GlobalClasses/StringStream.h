@@ -13,9 +13,6 @@ void WriteAnsiString(std::string_view s, TStream& stream);
 
 // Reads the count, then the bytes. A count larger than the bytes left in the
 // stream is a damaged file: EStreamError is thrown and the position is put
-// back where it was, so nothing is allocated for a bogus count.
+// back where it was, so nothing is allocated for a bogus count. Readers that
+// report a failure instead read through CheckedReader.h.
 std::string ReadAnsiString(TStream& stream);
-
-// As ReadAnsiString, without the exception: false (out and position
-// unchanged) when the count or the bytes are not all there.
-bool TryReadAnsiString(TStream& stream, std::string& out);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <QStringView>
+
 namespace tessavo::platform {
 
 namespace {
@@ -76,6 +78,17 @@ std::string LowerAscii(std::string_view text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+bool EqualsAsciiNoCase(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        if (x > 0x7F || y > 0x7F) return false;
+        if (FoldAscii(static_cast<unsigned char>(x)) != FoldAscii(static_cast<unsigned char>(y))) return false;
+    }
+    return true;
 }
 
 int CompareCp1250NoCase(std::string_view a, std::string_view b) {

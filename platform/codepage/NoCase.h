@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+// Declared only: a Qt header here would bring Qt's keyword macros ("slots",
+// "emit") into every reader that compares names.
+class QStringView;
+
 namespace tessavo::platform {
 
 constexpr unsigned char FoldAscii(unsigned char c) {
@@ -28,6 +32,9 @@ bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix);
 bool ContainsAsciiNoCase(std::string_view text, std::string_view part);
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
+// The ASCII folding for Qt's texts (file names, command words, hosts): a..z
+// as A..Z, every other character as it is, whatever Qt's own folding says.
+bool EqualsAsciiNoCase(QStringView a, QStringView b);
 
 int CompareCp1250NoCase(std::string_view a, std::string_view b);
 bool EqualsCp1250NoCase(std::string_view a, std::string_view b);

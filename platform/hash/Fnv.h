@@ -39,4 +39,12 @@ constexpr std::uint64_t FnvSpread(std::uint64_t hash) {
     return hash;
 }
 
+// Three whole words for a table (the bit patterns of a point's coordinates,
+// say), each spread over the hash before the next comes in. FnvStep suits
+// bytes: a word whose low bits are all zero, as a round double's are, would
+// leave the low bits of the hash alike and crowd a table indexed by them.
+constexpr std::uint64_t SpreadWords(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    return FnvSpread(FnvSpread(FnvSpread(a) ^ b) ^ c);
+}
+
 }  // namespace tessavo::platform

@@ -3,11 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <mutex>
 #include <ostream>
+
+#include "platform/codepage/NoCase.h"
 
 namespace tessavo::platform {
 
@@ -32,8 +33,7 @@ struct TransferContext {
 size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
     auto* ctx = static_cast<TransferContext*>(user);
     const size_t n = size * count;
-    std::string line(data, n);
-    for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string line = tessavo::platform::LowerAscii(std::string_view(data, n));
     if (line.rfind("http/", 0) == 0) ctx->chunked = false;
     if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos) ctx->chunked = true;
     return n;

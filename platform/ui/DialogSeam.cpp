@@ -9,6 +9,9 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
+
+#include "platform/trace/Trace.h"
 
 namespace tessavo::ui {
 
@@ -41,8 +44,9 @@ const char* styleName(MessageStyle style) {
     return "message";
 }
 
-// No screen and no script: take the default button and leave a trace of the
-// text, so that a run without a display still says what went wrong.
+// No screen and no script: take the default button. A message's text goes
+// to stderr whether tracing is on or not: it stands in for the box nobody can
+// see, so that a run without a display still says what went wrong.
 class HeadlessBackend final : public DialogBackend {
 public:
     MessageAnswer showMessage(const MessageRequest& request) override {
@@ -55,8 +59,8 @@ public:
         return std::nullopt;
     }
     std::optional<int> answerWindow(const ModalWindowRequest& request) override {
-        std::fprintf(stderr, "[window] %s: default answer %d\n",
-                     request.window.toLocal8Bit().constData(), request.defaultAnswer);
+        tessavo::platform::Trace("ui", request.window.toStdString() + ": default answer " +
+                                           std::to_string(request.defaultAnswer));
         return request.defaultAnswer;
     }
 };

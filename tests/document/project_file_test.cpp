@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -639,6 +641,40 @@ TEST(ProjectFileThumbnail, BadTrailersGiveNoPicture)
         EXPECT_EQ(s.GetPosition(), 3);
     }
     EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(nullptr), nullptr);
+}
+
+// The tag is compared without regard to ASCII case in every locale. The
+// program runs in the user's locale (Qt sets it from the environment), and in
+// a Turkish single-byte one the C library upper-cases "i" to a dotted capital
+// and a dotless "\xFD" to "I": a lower-case tag was lost and a foreign one found.
+TEST(ProjectFileThumbnail, TheTagReadsAlikeInATurkishLocale)
+{
+    tessavo::test::TempDir locales;
+    const std::string name = "tr_TR.ISO-8859-9";
+    const std::string make = "localedef -i tr_TR -f ISO-8859-9 '" + (locales / name).string() + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no Turkish locale can be made here (localedef and the tr_TR source are needed)";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    const std::string savedLocale = std::setlocale(LC_CTYPE, nullptr);
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_CTYPE, name.c_str()), nullptr);
+
+    const std::string project = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {});
+    const std::string good = project + Thumbnail(project, Jpeg(8, 8, qRgb(0, 0, 255)));
+    const std::size_t trailer = good.size() - 4;
+    auto tagged = [&](const std::string& tag) { return good.substr(0, trailer - 9) + tag + good.substr(trailer); };
+    TMemoryStream lower(tagged("thumbnail")), dotless(tagged("THUMBNA\xFDL"));
+    const bool lowerFound = TObjectsManager::ReadProjectThumbnail(&lower) != nullptr;
+    const bool dotlessFound = TObjectsManager::ReadProjectThumbnail(&dotless) != nullptr;
+
+    std::setlocale(LC_CTYPE, savedLocale.c_str());
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    EXPECT_TRUE(lowerFound);
+    EXPECT_FALSE(dotlessFound);
 }
 
 // ---- saving ----

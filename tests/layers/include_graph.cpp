@@ -1,12 +1,10 @@
 #include "tests/layers/include_graph.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
-#include <regex>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -124,6 +122,226 @@ std::string Forbidden(const std::string& from, const std::string& to) {
     return from + " (a lower line) may not include " + to;
 }
 
+const std::vector<std::string>& WidgetModules() {
+    static const std::vector<std::string> modules = {"QtWidgets", "QtOpenGLWidgets", "QtPrintSupport",
+                                                     "QtSvgWidgets"};
+    return modules;
+}
+
+// Whether a file outside the tree is a header of one of Qt's widget modules
+// (it lies in the module's include folder, whatever name it was included by).
+bool IsWidgetHeader(const fs::path& file) {
+    for (const fs::path& part : file.parent_path())
+        if (std::find(WidgetModules().begin(), WidgetModules().end(), part.string()) != WidgetModules().end())
+            return true;
+    return false;
+}
+
+// The compile definitions a link to a widget module brings along.
+bool IsWidgetDefine(const std::string& define) {
+    return define == "QT_WIDGETS_LIB" || define == "QT_OPENGLWIDGETS_LIB" || define == "QT_PRINTSUPPORT_LIB" ||
+           define == "QT_SVGWIDGETS_LIB";
+}
+
+// Libraries that may link a widget module: those whose folder holds windows
+// (net has its two dialogs among its other files).
+bool LibraryMayUseWidgets(const std::string& node) {
+    return node == "app" || node == "platform/ui" || node == "net" || IsFormsNode(node);
+}
+
+// Where a path lies: relative to the build folder when inside it (generated
+// files mirror the folders of their CMakeLists.txt), else relative to the
+// source root; empty when outside both.
+std::string TreePath(const fs::path& file, const fs::path& sourceDir, const fs::path& buildDir) {
+    auto inside = [](const fs::path& f, const fs::path& dir) -> std::optional<std::string> {
+        const fs::path rel = f.lexically_relative(dir);
+        const std::string s = rel.generic_string();
+        if (rel.empty() || s == ".." || s.rfind("../", 0) == 0) return std::nullopt;
+        return s;
+    };
+    if (auto r = inside(file, buildDir)) return *r;
+    if (auto r = inside(file, sourceDir)) return *r;
+    return {};
+}
+
+bool IsProgramPath(const std::string& rel) {
+    const std::string top = rel.substr(0, rel.find('/'));
+    return rel.find('/') != std::string::npos && !top.empty() && top[0] != '.' && top != "CMakeFiles" &&
+           !NotTheProgram().count(top);
+}
+
+// ---- build.ninja ----
+
+struct Statement {
+    std::string rule;
+    std::vector<std::string> outputs, inputs, orderOnly;
+    std::map<std::string, std::string> vars;
+};
+
+// The words of a build line: "$ ", "$:" and "$$" stand for themselves; an
+// unescaped ":" ends the outputs and is a word of its own.
+std::vector<std::string> NinjaWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool any = false;
+    auto flush = [&] {
+        if (any) words.push_back(word);
+        word.clear();
+        any = false;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '$' && i + 1 < line.size()) {
+            word += line[++i];
+            any = true;
+        } else if (c == ' ') {
+            flush();
+        } else if (c == ':') {
+            flush();
+            words.emplace_back(":");
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    flush();
+    return words;
+}
+
+std::vector<std::string> Blanks(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream s(text);
+    std::string w;
+    while (s >> w) words.push_back(w);
+    return words;
+}
+
+bool ReadNinjaFile(const fs::path& file, std::vector<Statement>& out) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::string line, pending;
+    Statement* current = nullptr;
+    while (std::getline(in, line)) {
+        // A "$" at the end of a line continues it on the next.
+        if (!line.empty() && line.back() == '$' && (line.size() < 2 || line[line.size() - 2] != '$')) {
+            pending += line.substr(0, line.size() - 1);
+            continue;
+        }
+        line = pending + line;
+        pending.clear();
+        if (line.rfind("build ", 0) == 0) {
+            const std::vector<std::string> words = NinjaWords(line.substr(6));
+            Statement st;
+            std::size_t i = 0;
+            for (; i < words.size() && words[i] != ":"; ++i)
+                if (words[i] != "|") st.outputs.push_back(words[i]);
+            if (++i < words.size()) st.rule = words[i++];
+            int part = 0;  // 0 explicit, 1 implicit, 2 order-only
+            for (; i < words.size(); ++i) {
+                if (words[i] == "|") part = 1;
+                else if (words[i] == "||") part = 2;
+                else if (part == 0) st.inputs.push_back(words[i]);
+                else if (part == 2) st.orderOnly.push_back(words[i]);
+            }
+            out.push_back(std::move(st));
+            current = &out.back();
+        } else if (current && line.rfind("  ", 0) == 0) {
+            const auto eq = line.find(" = ");
+            if (eq != std::string::npos) {
+                std::string name = line.substr(0, eq);
+                name.erase(0, name.find_first_not_of(' '));
+                current->vars[name] = line.substr(eq + 3);
+            }
+        } else {
+            current = nullptr;
+        }
+    }
+    return true;
+}
+
+// The compiler of a compile rule: the word before "$DEFINES".
+std::string CompilerOfRule(const std::map<std::string, std::string>& rules, const std::string& rule) {
+    auto it = rules.find(rule);
+    if (it == rules.end()) return {};
+    const std::vector<std::string> words = Blanks(it->second);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (words[i] == "$DEFINES") return words[i - 1];
+    return {};
+}
+
+bool IsLibraryFile(const std::string& word) {
+    const std::string name = fs::path(word).filename().string();
+    return name.size() > 2 && (name.compare(name.size() - 2, 2, ".a") == 0 || name.find(".so") != std::string::npos);
+}
+
+bool IsInside(const fs::path& file, const fs::path& dir) {
+    const std::string rel = file.lexically_relative(dir).generic_string();
+    return !rel.empty() && rel != "." && rel != ".." && rel.rfind("../", 0) != 0;
+}
+
+std::string RunCommand(const std::string& command, bool& ok) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ok = false;
+        return text;
+    }
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ok = pclose(pipe) == 0;
+    return text;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// What the compiler reads for one header compiled on its own, with the
+// compile flags of a source (a make rule on stdout: "-M").
+bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, const fs::path& header,
+                     std::vector<fs::path>& reads, std::string& error) {
+    if (build.compiler.empty()) {
+        error = "the build's compiler is not known";
+        return false;
+    }
+    std::string command = "cd " + Quoted(build.buildDir.string()) + " && " + Quoted(build.compiler);
+    command += like.flags;  // shell words, as ninja hands them on
+    command += " -x c++ -M " + Quoted(header.string()) + " 2>/dev/null";
+    bool ok = false;
+    std::string text = RunCommand(command, ok);
+    if (!ok) {
+        error = "the compiler failed";
+        return false;
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        joined += text[i];
+    }
+    const auto colon = joined.find(": ");
+    for (const std::string& w : Blanks(colon == std::string::npos ? std::string() : joined.substr(colon + 2)))
+        reads.push_back((build.buildDir / w).lexically_normal());
+    return true;
+}
+
+}  // namespace
+
+std::string Describe(const IncludeProblem& p) {
+    if (p.include.empty()) return p.file + ": " + p.why;
+    if (p.file.size() >= 14 && p.file.compare(p.file.size() - 14, 14, "CMakeLists.txt") == 0)
+        return p.file + ": links " + p.include + ": " + p.why;
+    return p.file + ": reads \"" + p.include + "\": " + p.why;
+}
+
+std::string ForbiddenRead(const std::string& fromFile, const std::string& toFile) {
+    return Forbidden(NodeOf(fromFile), NodeOf(toFile));
+}
+
 // Where Qt's widgets may be used: the composition root, every forms/ folder,
 // the reusable widgets, and net's two dialogs (its *Form files).
 bool MayUseWidgets(const std::string& relFile) {
@@ -136,171 +354,197 @@ bool MayUseWidgets(const std::string& relFile) {
     return false;
 }
 
-const std::vector<std::string>& WidgetModules() {
-    static const std::vector<std::string> modules = {"QtWidgets", "QtOpenGLWidgets", "QtPrintSupport",
-                                                     "QtSvgWidgets"};
-    return modules;
-}
-
-bool IsWidgetModuleTarget(const std::string& lib) {
-    for (const std::string& m : WidgetModules())
-        if (lib == "Qt6::" + m.substr(2)) return true;
-    return false;
-}
-
-// Whether a "<...>" include is a header of one of Qt's widget modules.
-bool IsWidgetHeader(const std::string& inc, const fs::path& qtInclude) {
-    const auto slash = inc.find('/');
-    if (slash != std::string::npos) {
-        const std::string module = inc.substr(0, slash);
-        return std::find(WidgetModules().begin(), WidgetModules().end(), module) != WidgetModules().end();
+bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGraph& out, std::string& error) {
+    out = BuildGraph{};
+    out.buildDir = fs::absolute(buildDir).lexically_normal();
+    std::vector<Statement> statements;
+    if (!ReadNinjaFile(out.buildDir / "build.ninja", statements)) {
+        error = "cannot read " + (out.buildDir / "build.ninja").string() + " (a Ninja build is needed)";
+        return false;
     }
-    if (std::find(WidgetModules().begin(), WidgetModules().end(), inc) != WidgetModules().end()) return true;
-    if (qtInclude.empty() || inc.empty() || inc[0] != 'Q') return false;
-    std::error_code ec;
-    for (const std::string& m : WidgetModules())
-        if (fs::exists(qtInclude / m / inc, ec)) return true;
-    return false;
-}
-
-bool IsSource(const fs::path& p) {
-    const std::string ext = p.extension().string();
-    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc" || ext == ".inl";
-}
-
-// A path relative to the root, lexically normal, or empty when it leaves the root.
-std::string InsideRoot(const fs::path& relative) {
-    const fs::path n = relative.lexically_normal();
-    if (n.empty() || n.is_absolute()) return {};
-    const std::string s = n.generic_string();
-    if (s == ".." || s.rfind("../", 0) == 0) return {};
-    return s;
-}
-
-struct IncludeOf {
-    std::string written;   // as written
-    bool angled = false;   // <...>
-    std::string resolved;  // the program's file it names (relative to the root), empty: none
-};
-
-}  // namespace
-
-std::string Describe(const IncludeProblem& p) {
-    const std::string cmake = "CMakeLists.txt";
-    if (p.file.size() >= cmake.size() && p.file.compare(p.file.size() - cmake.size(), cmake.size(), cmake) == 0)
-        return p.file + ": links " + p.include + ": " + p.why;
-    return p.file + ": #include \"" + p.include + "\": " + p.why;
-}
-
-std::vector<IncludeProblem> CheckIncludeGraph(const fs::path& root, const fs::path& qtInclude) {
-    std::vector<IncludeProblem> problems;
-    std::set<std::string> roots;  // the top folders of the repository
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root, ec))
-        if (e.is_directory(ec)) roots.insert(e.path().filename().string());
-    auto isProgramTop = [&](const std::string& top) {
-        return !top.empty() && top[0] != '.' && roots.count(top) && !NotTheProgram().count(top) &&
-               top.rfind("build", 0) != 0;
-    };
-
-    // Every source file of the program and its includes, resolved.
-    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-    std::map<std::string, std::vector<IncludeOf>> files;
-    for (const std::string& top : roots) {
-        if (!isProgramTop(top)) continue;
-        for (auto it = fs::recursive_directory_iterator(root / top, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (!it->is_regular_file(ec) || !IsSource(it->path())) continue;
-            const std::string rel = fs::relative(it->path(), root, ec).generic_string();
-            const fs::path dir = fs::path(rel).parent_path();
-            auto& includes = files[rel];
-            std::ifstream in(it->path());
-            std::string line;
-            while (std::getline(in, line)) {
-                std::smatch m;
-                if (!std::regex_search(line, m, includeLine)) continue;
-                IncludeOf inc{m[2].str(), m[1].str() == "<", {}};
-                const std::string& w = inc.written;
-                const std::string first = w.substr(0, w.find('/'));
-                if (!inc.angled && (w.rfind("./", 0) == 0 || w.rfind("../", 0) == 0)) {
-                    // Relative to the including file, wherever it leads.
-                    inc.resolved = InsideRoot(dir / w);
-                } else if (!inc.angled && fs::exists(root / dir / w, ec)) {
-                    inc.resolved = InsideRoot(dir / w);  // a file beside it, or below
-                } else if (w.find('/') != std::string::npos && roots.count(first) &&
-                           (!inc.angled || fs::exists(root / w, ec))) {
-                    inc.resolved = InsideRoot(w);
-                }
-                includes.push_back(std::move(inc));
-            }
+    auto absolute = [&](const std::string& p) { return (out.buildDir / p).lexically_normal(); };
+    // The compile rules name the compiler (after a launcher such as ccache).
+    std::map<std::string, std::string> rules;  // rule -> command
+    {
+        std::ifstream in(out.buildDir / "CMakeFiles" / "rules.ninja");
+        std::string line, rule;
+        while (std::getline(in, line)) {
+            if (line.rfind("rule ", 0) == 0) rule = line.substr(5);
+            else if (line.rfind("  command = ", 0) == 0 && !rule.empty()) rules[rule] = line.substr(12);
         }
     }
-
-    // The table's edges.
-    std::map<std::string, std::set<std::string>> bottomEdges;
-    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> edgeExample;
-    for (const auto& [rel, includes] : files) {
-        const std::string from = NodeOf(rel);
-        if (!KnownNode(from)) {
-            problems.push_back({rel, includes.empty() ? std::string() : includes.front().written,
-                                "\"" + from + "\" is not a folder of the layer table"});
+    auto targetOf = [&](const Statement& st) -> BuildGraph::Target* {
+        auto dir = st.vars.find("OBJECT_DIR");
+        if (dir == st.vars.end()) return nullptr;
+        const fs::path objectDir(dir->second);  // <folder>/CMakeFiles/<target>.dir
+        const std::string name = objectDir.stem().string();
+        BuildGraph::Target& t = out.targets[name];
+        t.name = name;
+        t.binaryDir = absolute(objectDir.parent_path().parent_path().string());
+        return &t;
+    };
+    std::map<std::string, std::size_t> unitOf;  // object as ninja names it -> unit
+    for (const Statement& st : statements) {
+        const bool compile = st.rule.find("_COMPILER__") != std::string::npos;
+        const bool archive = st.rule.find("_STATIC_LIBRARY_LINKER__") != std::string::npos;
+        const bool program = st.rule.find("_EXECUTABLE_LINKER__") != std::string::npos;
+        if (!compile && !archive && !program) continue;
+        BuildGraph::Target* t = targetOf(st);
+        if (!t || st.outputs.empty()) continue;
+        if (compile) {
+            if (st.inputs.empty()) continue;
+            BuildGraph::Unit u;
+            u.object = st.outputs.front();
+            u.source = absolute(st.inputs.front());
+            u.target = t->name;
+            for (const char* var : {"DEFINES", "INCLUDES", "FLAGS"})
+                if (auto v = st.vars.find(var); v != st.vars.end()) u.flags += " " + v->second;
+            if (out.compiler.empty()) out.compiler = CompilerOfRule(rules, st.rule);
+            unitOf[st.outputs.front()] = out.units.size();
+            out.units.push_back(std::move(u));
+            if (auto inc = st.vars.find("INCLUDES"); inc != st.vars.end())
+                for (const std::string& w : Blanks(inc->second))
+                    if (w != "-isystem" && w != "-iquote")
+                        t->includeDirs.insert(absolute(w.rfind("-I", 0) == 0 ? w.substr(2) : w));
+            if (auto def = st.vars.find("DEFINES"); def != st.vars.end())
+                for (const std::string& w : Blanks(def->second))
+                    if (w.rfind("-D", 0) == 0) t->defines.insert(w.substr(2, w.find('=') - 2));
             continue;
         }
-        for (const IncludeOf& inc : includes) {
-            if (inc.resolved.empty()) continue;  // a system or generated header
-            const std::string to = NodeOf(inc.resolved);
-            if (to.empty() || !isProgramTop(inc.resolved.substr(0, inc.resolved.find('/')))) {
-                if (!to.empty()) problems.push_back({rel, inc.written, "\"" + to + "\" is not a folder of the layer table"});
-                continue;
-            }
-            if (std::string why = Forbidden(from, to); !why.empty()) {
-                problems.push_back({rel, inc.written, why});
-                continue;
-            }
-            if (from != to && LineOf(from) == 0 && LineOf(to) == 0) {
-                bottomEdges[from].insert(to);
-                edgeExample.emplace(std::make_pair(from, to), std::make_pair(rel, inc.written));
-            }
+        t->file = absolute(st.outputs.front());
+        // An archive's order-only inputs are every library CMake links it
+        // with, all the way down; a program's link line names them all.
+        if (archive) {
+            for (const std::string& w : st.orderOnly)
+                if (IsLibraryFile(w)) t->links.insert(absolute(w));
+        } else if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end()) {
+            for (const std::string& w : Blanks(libs->second))
+                if (w[0] != '-' && IsLibraryFile(w)) t->links.insert(absolute(w));
         }
     }
 
-    // Qt's widgets: which of the program's files reach a widget header,
-    // directly or through the program's own headers.
-    std::map<std::string, std::string> widgetVia;  // file -> the widget header it reaches, "" none
-    std::set<std::string> visiting;
-    std::function<std::string(const std::string&)> reachesWidgets = [&](const std::string& rel) -> std::string {
-        if (auto it = widgetVia.find(rel); it != widgetVia.end()) return it->second;
-        if (!visiting.insert(rel).second) return {};
-        std::string found;
-        if (auto f = files.find(rel); f != files.end()) {
-            for (const IncludeOf& inc : f->second) {
-                if (inc.angled && inc.resolved.empty() && IsWidgetHeader(inc.written, qtInclude)) {
-                    found = "<" + inc.written + ">";
-                } else if (!inc.resolved.empty()) {
-                    const std::string via = reachesWidgets(inc.resolved);
-                    if (!via.empty()) found = via;
-                }
-                if (!found.empty()) break;
-            }
+    // What each object read, as the compiler reported it.
+    const std::string command = Quoted(ninja) + " -C " + Quoted(out.buildDir.string()) + " -t deps 2>&1";
+    bool ok = false;
+    const std::string text = RunCommand(command, ok);
+    if (!ok) {
+        error = "\"" + command + "\" failed: " + text.substr(0, 400);
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    BuildGraph::Unit* current = nullptr;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        if (line[0] != ' ') {
+            current = nullptr;
+            const auto mark = line.find(": #deps ");
+            if (mark == std::string::npos) continue;
+            auto it = unitOf.find(line.substr(0, mark));
+            if (it == unitOf.end()) continue;
+            current = &out.units[it->second];
+            current->recorded = true;
+            current->reads.clear();
+            continue;
         }
-        visiting.erase(rel);
-        widgetVia[rel] = found;
-        return found;
+        if (!current) continue;
+        const std::string file = line.substr(line.find_first_not_of(' '));
+        current->reads.push_back(absolute(file));
+    }
+    return true;
+}
+
+std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& sourceDirIn) {
+    std::vector<IncludeProblem> problems;
+    const fs::path sourceDir = fs::absolute(sourceDirIn).lexically_normal();
+    const fs::path& buildDir = build.buildDir;
+    auto treePath = [&](const fs::path& f) { return TreePath(f, sourceDir, buildDir); };
+    auto targetNode = [&](const BuildGraph::Target& t) -> std::string {
+        const std::string rel = treePath(t.binaryDir / "x");
+        return IsProgramPath(rel) ? NodeOf(rel) : std::string();
     };
-    for (const auto& [rel, includes] : files) {
-        if (MayUseWidgets(rel)) continue;
-        for (const IncludeOf& inc : includes) {
-            std::string via;
-            if (inc.angled && inc.resolved.empty()) {
-                if (IsWidgetHeader(inc.written, qtInclude)) via = "<" + inc.written + ">";
-            } else if (!inc.resolved.empty()) {
-                via = reachesWidgets(inc.resolved);
+
+    // What each of the program's translation units read.
+    std::map<std::string, std::set<std::string>> bottomEdges;
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> edgeExample;
+    std::map<std::string, std::set<std::string>> readersOf;  // file of the tree -> folders whose sources read it
+    auto judge = [&](const std::string& rel, const std::string& from, bool mayUseWidgets,
+                     const std::vector<fs::path>& reads) {
+        std::set<std::string> judged;  // one finding per folder read
+        bool widgetsFound = false;
+        for (const fs::path& read : reads) {
+            const std::string to = treePath(read);
+            if (to.empty()) {
+                if (!widgetsFound && !mayUseWidgets && IsWidgetHeader(read)) {
+                    widgetsFound = true;
+                    problems.push_back({rel, read.string(),
+                                        from + " may not use Qt's widgets; only app/, the forms/ folders, net's "
+                                               "dialogs and platform/ui may"});
+                }
+                continue;
             }
-            if (via.empty()) continue;
-            problems.push_back({rel, inc.written,
-                                NodeOf(rel) + " may not use Qt's widgets (reaches " + via +
-                                    "); only app/, the forms/ folders, net's dialogs and platform/ui may"});
+            readersOf[to].insert(from);
+            if (to == rel) continue;
+            const std::string node = to.find('/') == std::string::npos ? to : NodeOf(to);
+            if (!judged.insert(node).second) continue;
+            if (std::string why = Forbidden(from, node); !why.empty()) {
+                problems.push_back({rel, to, why});
+                continue;
+            }
+            if (from != node && LineOf(from) == 0 && LineOf(node) == 0) {
+                bottomEdges[from].insert(node);
+                edgeExample.emplace(std::make_pair(from, node), std::make_pair(rel, to));
+            }
         }
+    };
+    std::map<std::string, const BuildGraph::Unit*> unitOfNode;  // a source of each folder, for its flags
+    for (const BuildGraph::Unit& u : build.units) {
+        const std::string rel = treePath(u.source);
+        if (!IsProgramPath(rel)) continue;
+        const std::string from = NodeOf(rel);
+        if (!KnownNode(from)) {
+            problems.push_back({rel, {}, "\"" + from + "\" is not a folder of the layer table"});
+            continue;
+        }
+        if (!u.recorded) {
+            problems.push_back({rel, {}, "the build holds no record of what it read (" + u.object.string() +
+                                             "): build every target before this test"});
+            continue;
+        }
+        // Generated sources (moc's) belong to their library as a whole: net's
+        // moc file holds its dialogs' code too.
+        const bool generated = IsInside(u.source, buildDir);
+        if (!generated) unitOfNode.emplace(from, &u);
+        judge(rel, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(rel), u.reads);
+    }
+
+    // A header that no source of its own folder reads would be judged only
+    // with the folders that read it: it is read here on its own, with the
+    // flags of a source of its folder, and judged as its folder's.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(sourceDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path& file = it->path();
+        const std::string rel = file.lexically_relative(sourceDir).generic_string();
+        if (it->is_directory(ec)) {
+            if (!IsProgramPath(rel + "/x") || IsInside(file, buildDir) || file == buildDir)
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = file.extension().string();
+        if (ext != ".h" && ext != ".hpp" && ext != ".inl") continue;
+        const std::string node = NodeOf(rel);
+        if (!KnownNode(node) || readersOf[rel].count(node)) continue;
+        auto like = unitOfNode.find(node);
+        if (like == unitOfNode.end()) continue;  // no library of the build compiles the folder
+        std::string error;
+        std::vector<fs::path> reads;
+        if (!ReadHeaderAlone(build, *like->second, file, reads, error)) {
+            problems.push_back({rel, {}, "cannot be read on its own with the flags of " +
+                                             treePath(like->second->source) + ": " + error});
+            continue;
+        }
+        judge(rel, node, MayUseWidgets(rel), reads);
     }
 
     // A cycle among the bottom line's folders.
@@ -325,89 +569,43 @@ std::vector<IncludeProblem> CheckIncludeGraph(const fs::path& root, const fs::pa
     };
     for (const auto& [node, _] : bottomEdges)
         if (state[node] == 0 && visit(node)) break;
-    return problems;
-}
 
-std::vector<IncludeProblem> CheckLinkGraph(const fs::path& linkGraphFile) {
-    std::vector<IncludeProblem> problems;
-    std::ifstream in(linkGraphFile);
-    if (!in) {
-        problems.push_back({linkGraphFile.string(), {}, "the link graph cannot be read"});
-        return problems;
-    }
-    struct Library {
-        std::string folder;
-        std::vector<std::string> all, linkOnly, publicDeps;
-    };
-    auto split = [](const std::string& list) {
-        std::vector<std::string> items;
-        std::stringstream s(list);
-        std::string item;
-        while (std::getline(s, item, ';'))
-            if (!item.empty()) items.push_back(item);
-        return items;
-    };
-    std::map<std::string, Library> libs;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> parts;
-        std::stringstream s(line);
-        std::string part;
-        while (std::getline(s, part, '|')) parts.push_back(part);
-        if (parts.size() < 2) continue;
-        parts.resize(4);
-        Library lib;
-        lib.folder = parts[1];
-        for (std::string dep : split(parts[2])) lib.all.push_back(dep);
-        // Private dependencies of a static library appear in its interface as
-        // $<LINK_ONLY:...>: needed to link, not passed on to compile against.
-        static const std::regex linkOnly(R"(^\$<LINK_ONLY:(.*)>$)");
-        for (const std::string& dep : split(parts[3])) {
-            std::smatch m;
-            if (std::regex_match(dep, m, linkOnly)) lib.linkOnly.push_back(m[1].str());
-            else lib.publicDeps.push_back(dep);
+    // What each of the program's targets links and compiles against.
+    std::map<fs::path, const BuildGraph::Target*> byFile;
+    for (const auto& [name, t] : build.targets)
+        if (!t.file.empty()) byFile[t.file] = &t;
+    for (const auto& [name, t] : build.targets) {
+        const std::string from = targetNode(t);
+        if (from.empty()) continue;
+        const std::string where = treePath(t.binaryDir / "CMakeLists.txt");
+        for (const fs::path& lib : t.links) {
+            auto it = byFile.find(lib);
+            if (it == byFile.end()) continue;  // not one of the build's own
+            const std::string rel = treePath(it->second->binaryDir / "x");
+            const std::string to = IsProgramPath(rel) ? NodeOf(rel) : rel.substr(0, rel.find('/'));
+            if (std::string why = Forbidden(from, to); !why.empty())
+                problems.push_back({where, it->first.filename().string(), why});
         }
-        libs[parts[0]] = std::move(lib);
-    }
-    auto nodeOf = [](const Library& lib) { return NodeOf(lib.folder + "/x"); };
-    auto isWidgetFolder = [&](const Library& lib) { return MayUseWidgets(lib.folder + "/x.cpp"); };
-
-    // Every edge to another of the program's libraries against the table.
-    for (const auto& [name, lib] : libs) {
-        const std::string from = nodeOf(lib);
-        for (const std::string& dep : lib.all) {
-            auto it = libs.find(dep);
-            if (it == libs.end()) continue;
-            if (std::string why = Forbidden(from, nodeOf(it->second)); !why.empty())
-                problems.push_back({lib.folder + "/CMakeLists.txt", dep, why});
+        if (!LibraryMayUseWidgets(from)) {
+            std::string widgets;
+            for (const std::string& d : t.defines)
+                if (IsWidgetDefine(d)) widgets = d;
+            for (const fs::path& dir : t.includeDirs)
+                if (widgets.empty() && IsWidgetHeader(dir / "x")) widgets = dir.string();
+            if (!widgets.empty())
+                problems.push_back({where, {},
+                                    name + " compiles against Qt's widgets (" + widgets +
+                                        "): it links a widget module, or a library that passes one on; only "
+                                        "app/, the forms/ folders, net and platform/ui may"});
         }
-    }
-    // Which libraries pass a widget module on to those that link them.
-    std::map<std::string, std::string> passes;  // library -> the module it passes on, "" none
-    std::set<std::string> visiting;
-    std::function<std::string(const std::string&)> passesWidgets = [&](const std::string& name) -> std::string {
-        if (auto it = passes.find(name); it != passes.end()) return it->second;
-        if (!visiting.insert(name).second) return {};
-        std::string found;
-        for (const std::string& dep : libs.at(name).publicDeps) {
-            if (IsWidgetModuleTarget(dep)) found = dep;
-            else if (libs.count(dep)) {
-                const std::string via = passesWidgets(dep);
-                if (!via.empty()) found = dep + " -> " + via;
-            }
-            if (!found.empty()) break;
+        for (const fs::path& dir : t.includeDirs) {
+            const std::string rel = treePath(dir / "x");
+            if (rel.empty() || rel == "x" || dir.lexically_relative(buildDir).generic_string().rfind("../", 0) != 0)
+                continue;  // outside the tree, the root itself, or generated
+            problems.push_back({where, {},
+                                name + " has an include folder inside the tree (" + rel.substr(0, rel.size() - 2) +
+                                    "): headers are named from the root, so their folder shows"});
         }
-        visiting.erase(name);
-        passes[name] = found;
-        return found;
-    };
-    for (const auto& [name, lib] : libs) {
-        if (isWidgetFolder(lib)) continue;
-        const std::string via = passesWidgets(name);
-        if (!via.empty())
-            problems.push_back({lib.folder + "/CMakeLists.txt", name,
-                                "passes Qt's widgets on to every library that links it (" + name + " -> " + via +
-                                    "); link them PRIVATE there"});
     }
     return problems;
 }

@@ -1,36 +1,73 @@
 #pragma once
-// The program's folders against one table of allowed edges: the includes of
-// every source file (with "./" and "../" resolved against the including
-// file), which files may see Qt's widget modules, and the libraries' CMake
-// link graph.
+// The program's folders against one table of allowed edges, judged by what
+// the build really did rather than by what the sources seem to say:
+//   - which files each translation unit read, from the compiler's own
+//     dependency records (ninja's deps log, filled from the compiler's
+//     depfiles), so an include named through a macro, through an include
+//     folder or through "../" counts as the file it opened;
+//   - which libraries each target links, and with which include folders and
+//     Qt modules it compiles, from the generated build.ninja, so a link
+//     inside a generator expression counts as what CMake made of it.
+// Tests, fuzz targets and benchmarks are not the program and are not judged.
+// A header is judged as part of its own folder: through the sources of its
+// folder that read it, or on its own when none does.
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tessavo::test {
 
-// One finding: "file: #include "x" (from A to B) ..." in plain words.
+// One finding in plain words.
 struct IncludeProblem {
-    std::string file;     // relative to the root (the CMake folder for a link)
-    std::string include;  // as written (the linked library for a link)
+    std::string file;     // the source file, or the target's folder for a link
+    std::string include;  // the file it read, or the library it links
     std::string why;
 };
 
-// Every "#include" of the program's sources below root (tests, fuzz targets,
-// benchmarks and build folders are not the program) checked against the
-// table; a cycle among the bottom line's folders; a header of Qt's widget
-// modules reached, directly or through the program's own headers, from a
-// file that may not use widgets. qtInclude is Qt's include root (the folder
-// holding QtWidgets/); empty: only "<QtWidgets/...>"-style includes count.
-std::vector<IncludeProblem> CheckIncludeGraph(const std::filesystem::path& root,
-                                              const std::filesystem::path& qtInclude = {});
-
-// The link graph written at configure time (one line a library:
-// target|folder|LINK_LIBRARIES|INTERFACE_LINK_LIBRARIES) against the same
-// table; a library of a folder that may not use widgets must not pass a
-// widget module on to the libraries that link it.
-std::vector<IncludeProblem> CheckLinkGraph(const std::filesystem::path& linkGraphFile);
-
 std::string Describe(const IncludeProblem& p);
+
+// What a Ninja build of CMake's tells: paths are absolute and lexically
+// normal.
+struct BuildGraph {
+    struct Unit {
+        std::filesystem::path object;  // relative to the build folder, as ninja names it
+        std::filesystem::path source;
+        std::string target;
+        bool recorded = false;  // the deps log holds what it read
+        std::vector<std::filesystem::path> reads;
+        std::string flags;  // its defines, include folders and other flags, as shell words
+    };
+    struct Target {
+        std::string name;
+        std::filesystem::path binaryDir;  // the folder of its CMakeLists.txt, in the build
+        std::filesystem::path file;       // the library or program it makes
+        std::set<std::filesystem::path> links;        // libraries it links, directly or not
+        std::set<std::filesystem::path> includeDirs;  // of its compile lines
+        std::set<std::string> defines;                // of its compile lines
+    };
+    std::filesystem::path buildDir;
+    std::string compiler;  // of the compile rules
+    std::vector<Unit> units;
+    std::map<std::string, Target> targets;
+};
+
+// Reads build.ninja of buildDir and asks `ninja -t deps` for what each object
+// read. False with the reason in error when either cannot be read.
+bool ReadBuildGraph(const std::filesystem::path& buildDir, const std::string& ninja, BuildGraph& out,
+                    std::string& error);
+
+// Every finding of the build against the table. sourceDir is the root the
+// program's folders are named from. A header that no source of its own
+// folder reads is read here on its own, through the build's compiler with
+// the flags of a source of its folder, and judged as its folder's.
+std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const std::filesystem::path& sourceDir);
+
+// The table alone, for two files named from the root ("tools/Zoom.cpp",
+// "app/MainForm.h"): why the first may not read the second, empty when it may.
+std::string ForbiddenRead(const std::string& fromFile, const std::string& toFile);
+// Whether a file (named from the root) may use Qt's widget modules.
+bool MayUseWidgets(const std::string& file);
 
 }  // namespace tessavo::test

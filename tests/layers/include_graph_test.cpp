@@ -1,46 +1,58 @@
-// The program's folders include one another only downwards.
+// The program's folders read and link one another only downwards, judged by
+// what the compiler read and what CMake generated: the build of this very
+// test, and small projects with one wrong include or link each, configured
+// and built for real.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/layers/include_graph.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
-using tessavo::test::CheckIncludeGraph;
-using tessavo::test::CheckLinkGraph;
+using tessavo::test::BuildGraph;
+using tessavo::test::CheckBuild;
 using tessavo::test::Describe;
+using tessavo::test::IncludeProblem;
 
 namespace {
 
-TEST(IncludeGraph, TheRepositoryKeepsItsLayers) {
+std::string Findings(const std::vector<IncludeProblem>& problems) {
+    std::string text;
+    for (const IncludeProblem& p : problems) text += "\n  " + Describe(p);
+    return text;
+}
+
+TEST(Layers, TheProgramKeepsItsLayers) {
     const char* source = std::getenv("TESSAVO_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(fs::is_directory(fs::path(TESSAVO_QT_INCLUDE_ROOT) / "QtWidgets")) << TESSAVO_QT_INCLUDE_ROOT;
-    const auto problems = CheckIncludeGraph(source, TESSAVO_QT_INCLUDE_ROOT);
-    for (const auto& p : problems) ADD_FAILURE() << Describe(p);
-    EXPECT_TRUE(problems.empty());
+    BuildGraph build;
+    std::string error;
+    ASSERT_TRUE(tessavo::test::ReadBuildGraph(TESSAVO_BUILD_DIR, TESSAVO_NINJA, build, error)) << error;
+    // Not judged by nothing: the program's libraries and their objects are there.
+    std::size_t units = 0;
+    for (const BuildGraph::Unit& u : build.units)
+        if (u.recorded && u.source.generic_string().find("/document/") != std::string::npos) ++units;
+    EXPECT_GT(units, 20u);
+    ASSERT_TRUE(build.targets.count("tessavo_app"));
+    EXPECT_GT(build.targets.at("tessavo_app").links.size(), 10u);
+    const auto problems = CheckBuild(build, source);
+    EXPECT_TRUE(problems.empty()) << Findings(problems);
 }
 
-TEST(IncludeGraph, TheLibrariesLinkAlongTheLayers) {
-    const auto problems = CheckLinkGraph(TESSAVO_LINK_GRAPH_FILE);
-    for (const auto& p : problems) ADD_FAILURE() << Describe(p);
-    EXPECT_TRUE(problems.empty());
-}
-
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
-
-TEST(IncludeGraph, EdgesAgainstTheTable) {
+// The table, file to file.
+TEST(Layers, TheTable) {
     struct Case {
-        const char* file;
-        const char* include;
-        const char* problem;           // a part of the finding; null: allowed
-        const char* target = nullptr;  // where the included file lies, if not at its name
-        const char* targetText = "// target\n";
+        const char* from;
+        const char* to;
+        const char* problem;  // a part of the finding; null: allowed
     } cases[] = {
         {"catalogue/Element.cpp", "model3d/Object3D.h", nullptr},
         {"net/NetModule.cpp", "catalogue/ListaBaz.h", nullptr},
@@ -61,28 +73,12 @@ TEST(IncludeGraph, EdgesAgainstTheTable) {
         {"app/Main.cpp", "sample-catalogue/SampleCatalogue.h", "may not include"},
         {"walls/Walls.cpp", "tests/support/temp_dir.h", "not a folder of the layer table"},
         {"shop/Cart.cpp", "catalogue/Element.h", "not a folder of the layer table"},
-        // Paths relative to the including file are resolved first.
-        {"view3d/Renderer.cpp", "../document/ObjectsManager.h", "lower line", "document/ObjectsManager.h"},
-        {"tools/Zoom.cpp", "../document/ObjectsManager.h", nullptr, "document/ObjectsManager.h"},
-        {"tools/Zoom.cpp", "forms/Divide.h", "lower line", "tools/forms/Divide.h"},
-        {"tools/Zoom.cpp", "./../tools/forms/Divide.h", "lower line", "tools/forms/Divide.h"},
         // A forms/ folder is a layer of its own above its folder.
         {"tools/Zoom.cpp", "tools/forms/Divide.h", "lower line"},
         {"reports/Report.cpp", "reports/forms/Summary.h", "lower line"},
         {"tools/forms/Divide.cpp", "tools/Zoom.h", nullptr},
         {"app/MainForm.cpp", "app/forms/StartForm.h", nullptr},
         {"tools/Zoom.cpp", "app/MainForm.h", "lower line"},
-        // Qt's widgets only where windows are made.
-        {"document/Manager.cpp", "QWidget", "may not use Qt's widgets"},
-        {"document/Manager.cpp", "QtWidgets/QDialog", "may not use Qt's widgets"},
-        {"geometry/Punkt.cpp", "platform/ui/PictureButton.h", "may not use Qt's widgets", nullptr,
-         "#include <QAbstractButton>\n"},
-        {"walls/Walls.cpp", "platform/ui/Seam.h", "may not use Qt's widgets", nullptr, "#include \"platform/ui/Spin.h\"\n"},
-        {"catalogue/Tiles.cpp", "platform/ui/MessageBox.h", nullptr, nullptr, "#include <QString>\n"},
-        {"net/ProxyServerForm.cpp", "QDialog", nullptr},
-        {"net/NetModule.cpp", "QDialog", "may not use Qt's widgets"},
-        {"tools/forms/Divide.cpp", "QDialog", nullptr},
-        {"platform/ui/PictureButton.cpp", "QAbstractButton", nullptr},
         // The photo engine needs only geometry and the platform.
         {"render/Photo.cpp", "geometry/Punkt.h", nullptr},
         {"render/Photo.cpp", "model3d/Object3D.h", "may not include"},
@@ -93,70 +89,195 @@ TEST(IncludeGraph, EdgesAgainstTheTable) {
         {"tools/Zoom.cpp", "viewinput/Mouse.h", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " -> " + c.include);
-        tessavo::test::TempDir dir;
-        const bool angled = std::string(c.include).find('.') == std::string::npos;
-        const std::string line = angled ? std::string("#include <") + c.include + ">"
-                                        : std::string("#include \"") + c.include + "\"";
-        Write(dir / c.file, line + "\n#include <vector>\n#include \"Beside.h\"\n");
-        if (!angled) Write(dir / (c.target ? c.target : c.include), c.targetText);
-        if (std::string(c.targetText).find("platform/ui/Spin.h") != std::string::npos)
-            Write(dir / "platform/ui/Spin.h", "#include <QSpinBox>\n");
-        const auto problems = CheckIncludeGraph(dir.path(), TESSAVO_QT_INCLUDE_ROOT);
-        if (!c.problem) {
-            for (const auto& p : problems) ADD_FAILURE() << Describe(p);
-            continue;
-        }
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_EQ(problems[0].file, c.file);
-        EXPECT_EQ(problems[0].include, c.include);
-        EXPECT_NE(problems[0].why.find(c.problem), std::string::npos) << problems[0].why;
+        const std::string why = tessavo::test::ForbiddenRead(c.from, c.to);
+        if (!c.problem) EXPECT_EQ(why, "") << c.from << " -> " << c.to;
+        else EXPECT_NE(why.find(c.problem), std::string::npos) << c.from << " -> " << c.to << ": " << why;
     }
+    // Qt's widgets only where windows are made.
+    for (const char* file : {"app/MainForm.cpp", "app/commands/Tiles.cpp", "tools/forms/Divide.cpp",
+                             "platform/ui/PictureButton.cpp", "net/ProxyServerForm.cpp"})
+        EXPECT_TRUE(tessavo::test::MayUseWidgets(file)) << file;
+    for (const char* file : {"document/Manager.cpp", "net/NetModule.cpp", "geometry/Punkt.cpp", "tools/Zoom.cpp",
+                             "platform/codepage/CodePage.cpp"})
+        EXPECT_FALSE(tessavo::test::MayUseWidgets(file)) << file;
 }
 
-TEST(IncludeGraph, ACycleAtTheBottomIsNamed) {
+// ---- planted wrong includes and links, built for real ----
+
+struct File {
+    std::string path;
+    std::string text;
+};
+
+// A project of static libraries, one for each folder that has a .cpp, made
+// by the folder's own CMakeLists.txt and naming its headers from the root as
+// the program's do ("lib_tools_forms" for tools/forms/), with extra CMake
+// lines at the top after them.
+struct Project {
+    std::vector<File> files;
+    std::string cmake = {};
+    bool qt = false;
+};
+
+std::string LibraryOf(const std::string& folder) {
+    std::string name = "lib_" + folder;
+    for (char& c : name)
+        if (c == '/' || c == '-') c = '_';
+    return name;
+}
+
+// Configures and builds the project with this build's compiler and ninja;
+// the findings, or a failure when it does not build.
+std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& failure) {
     tessavo::test::TempDir dir;
-    Write(dir / "platform/ui/MessageBox.cpp", "#include \"resources/Texts.h\"\n");
-    Write(dir / "resources/Texts.h", "#include \"platform/codepage/Table.h\"\n");
-    Write(dir / "platform/codepage/Table.h", "#  include \"platform/ui/MessageBox.h\"\n");
-    Write(dir / "platform/ui/MessageBox.h", "\n");
-    const auto problems = CheckIncludeGraph(dir.path());
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].why.find("cycle"), std::string::npos) << Describe(problems[0]);
-    EXPECT_NE(problems[0].why.find("platform/ui -> resources"), std::string::npos) << Describe(problems[0]);
+    const fs::path src = dir / "src", bin = dir / "build";
+    std::map<std::string, std::vector<std::string>> libraries;
+    for (const File& f : project.files) {
+        fs::create_directories((src / f.path).parent_path());
+        std::ofstream(src / f.path) << f.text;
+        if (fs::path(f.path).extension() == ".cpp")
+            libraries[fs::path(f.path).parent_path().generic_string()].push_back(f.path);
+    }
+    std::string cmake = "cmake_minimum_required(VERSION 3.25)\nproject(planted CXX)\n";
+    if (project.qt) cmake += "find_package(Qt6 REQUIRED COMPONENTS Widgets)\n";
+    for (const auto& [folder, sources] : libraries) {
+        std::string lib = "add_library(" + LibraryOf(folder) + " STATIC";
+        for (const std::string& s : sources) lib += " " + fs::path(s).filename().string();
+        lib += ")\ntarget_include_directories(" + LibraryOf(folder) + " PUBLIC ${PROJECT_SOURCE_DIR})\n";
+        std::ofstream(src / folder / "CMakeLists.txt") << lib;
+        cmake += "add_subdirectory(" + folder + ")\n";
+    }
+    std::ofstream(src / "CMakeLists.txt") << cmake << project.cmake;
+    const std::string log = (dir / "log").string();
+    const std::string configure = "'" TESSAVO_CMAKE "' -S '" + src.string() + "' -B '" + bin.string() +
+                                  "' -G Ninja -DCMAKE_MAKE_PROGRAM='" TESSAVO_NINJA "' -DCMAKE_CXX_COMPILER='" +
+                                  TESSAVO_CXX_COMPILER "' -DQt6_DIR='" TESSAVO_QT6_DIR "' >'" + log + "' 2>&1";
+    const std::string make = "'" TESSAVO_NINJA "' -C '" + bin.string() + "' >>'" + log + "' 2>&1";
+    if (std::system(configure.c_str()) != 0 || std::system(make.c_str()) != 0) {
+        std::ifstream in(log);
+        failure = std::string(std::istreambuf_iterator<char>(in), {});
+        return {};
+    }
+    BuildGraph build;
+    if (!tessavo::test::ReadBuildGraph(bin, TESSAVO_NINJA, build, failure)) return {};
+    return CheckBuild(build, src);
 }
 
-TEST(IncludeGraph, LinksAgainstTheTable) {
-    struct Case {
-        const char* graph;
-        const char* problem;  // a part of the only finding; null: none
+// Each wrong include or link of its kind is found: the five the layer test
+// has caught since it resolved paths and knew Qt's modules, and four that
+// pass a reading of the sources' text and still compile.
+TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
+    const std::string kLower = "(a lower line) may not include";
+    const std::string kWidgets = "may not use Qt's widgets";
+    struct Planted {
+        const char* what;
+        Project project;
+        std::vector<std::pair<std::string, std::string>> findings;  // file, a part of why
     } cases[] = {
-        {"tessavo_document|document|tessavo_view3d|tessavo_view3d\ntessavo_view3d|view3d||\n", nullptr},
-        {"tessavo_view3d|view3d|tessavo_document|tessavo_document\ntessavo_document|document||\n", "lower line"},
-        {"tessavo_tools|tools|tessavo_tools_forms|tessavo_tools_forms\ntessavo_tools_forms|tools/forms||\n",
-         "lower line"},
-        // A widget module passed on through a public link reaches every library above.
-        {"tessavo_catalogue|catalogue|tessavo_platform_ui|tessavo_platform_ui\n"
-         "tessavo_platform_ui|platform/ui|Qt6::Widgets|Qt6::Widgets\n",
-         "tessavo_catalogue -> tessavo_platform_ui -> Qt6::Widgets"},
-        {"tessavo_catalogue|catalogue|tessavo_platform_ui|$<LINK_ONLY:tessavo_platform_ui>\n"
-         "tessavo_platform_ui|platform/ui|Qt6::Widgets|Qt6::Widgets\n",
-         nullptr},
-        {"tessavo_net|net|Qt6::Widgets;Qt6::Gui|Qt6::Widgets;Qt6::Gui\n", "passes Qt's widgets"},
-        {"tessavo_net|net|Qt6::Widgets;Qt6::Gui|$<LINK_ONLY:Qt6::Widgets>;Qt6::Gui\n", nullptr},
-        {"tessavo_tools_forms|tools/forms|Qt6::Widgets|Qt6::Widgets\n", nullptr},
+        {"tools includes the window",
+         {{{"tools/Zoom.cpp", "#include \"app/MainForm.h\"\n"}, {"app/MainForm.h", "\n"}}},
+         {{"tools/Zoom.cpp", kLower}}},
+        {"a path up and over into the document",
+         {{{"view3d/Renderer.cpp", "#include \"../document/ObjectsManager.h\"\n"},
+           {"document/ObjectsManager.h", "\n"}}},
+         {{"view3d/Renderer.cpp", kLower}}},
+        {"<QWidget> in the document",
+         {{{"document/Manager.cpp", "#include <QWidget>\n"}},
+          "target_link_libraries(lib_document PRIVATE Qt6::Widgets)\n",
+          true},
+         {{"document/Manager.cpp", kWidgets}, {"document/CMakeLists.txt", "compiles against Qt's widgets"}}},
+        {"tools includes its own forms",
+         {{{"tools/Zoom.cpp", "#include \"tools/forms/Divide.h\"\n"}, {"tools/forms/Divide.h", "\n"}}},
+         {{"tools/Zoom.cpp", kLower}}},
+        {"geometry reaches a widget through platform/ui",
+         {{{"geometry/Punkt.cpp", "#include \"platform/ui/PictureButton.h\"\n"},
+           {"platform/ui/PictureButton.h", "#include <QAbstractButton>\n"},
+           {"platform/ui/PictureButton.cpp", "#include \"platform/ui/PictureButton.h\"\n"}},
+          "target_link_libraries(lib_platform_ui PUBLIC Qt6::Widgets)\n"
+          "target_link_libraries(lib_geometry PUBLIC lib_platform_ui)\n",
+          true},
+         {{"geometry/Punkt.cpp", kWidgets}, {"geometry/CMakeLists.txt", "compiles against Qt's widgets"}}},
+        {"an upward link inside a generator expression",
+         {{{"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+           {"document/Manager.cpp", "int Manage() { return 0; }\n"}},
+          "target_link_libraries(lib_view3d PRIVATE $<$<NOT:$<BOOL:OFF>>:lib_document>)\n"},
+         {{"view3d/CMakeLists.txt", kLower}}},
+        {"<qwidget.h> with a private link to the widgets in the document",
+         {{{"document/Manager.cpp", "#include <qwidget.h>\n"}},
+          "target_link_libraries(lib_document PRIVATE Qt6::Widgets)\n",
+          true},
+         {{"document/Manager.cpp", kWidgets}, {"document/CMakeLists.txt", "compiles against Qt's widgets"}}},
+        {"an include named through a macro",
+         {{{"view3d/Renderer.cpp", "#define DOCUMENT_HEADER \"document/ObjectsManager.h\"\n#include DOCUMENT_HEADER\n"},
+           {"document/ObjectsManager.h", "\n"}}},
+         {{"view3d/Renderer.cpp", kLower}}},
+        {"an include folder into the document and a bare name",
+         {{{"view3d/Renderer.cpp", "#include \"ObjectsManager.h\"\n"}, {"document/ObjectsManager.h", "\n"}},
+          "target_include_directories(lib_view3d PRIVATE ${PROJECT_SOURCE_DIR}/document)\n"},
+         {{"view3d/Renderer.cpp", kLower}, {"view3d/CMakeLists.txt", "include folder inside the tree (document)"}}},
+        {"a header of a lower folder that includes upwards, read only from above",
+         {{{"view3d/Camera.h", "#include \"document/ObjectsManager.h\"\n"},
+           {"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+           {"document/ObjectsManager.h", "\n"},
+           {"tools/Zoom.cpp", "#include \"view3d/Camera.h\"\n"}}},
+         {{"view3d/Camera.h", kLower}}},
+        {"a cycle at the bottom line",
+         {{{"platform/ui/MessageBox.cpp", "#include \"resources/Texts.h\"\n"},
+           {"resources/Texts.h", "#include \"platform/codepage/Table.h\"\n"},
+           {"resources/Texts.cpp", "#include \"resources/Texts.h\"\n"},
+           {"platform/codepage/Table.h", "#include \"platform/ui/MessageBox.h\"\n"},
+           {"platform/ui/MessageBox.h", "\n"}}},
+         {{"", "closes the cycle platform/ui -> resources -> platform/ui"}}},
+        // What the program does, the right way round: nothing to find.
+        {"a clean project",
+         {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},
+           {"tools/Zoom.h", "#include \"document/Manager.h\"\n"},
+           {"tools/Zoom.cpp", "#include \"tools/Zoom.h\"\n#include \"viewinput/Mouse.h\"\n"},
+           {"tools/forms/Divide.cpp", "#include <QDialog>\n#include \"tools/Zoom.h\"\n"},
+           {"viewinput/Mouse.h", "#include \"document/Manager.h\"\n"},
+           {"document/Manager.h", "#include \"view3d/Renderer.h\"\n"},
+           {"document/Manager.cpp", "#include \"document/Manager.h\"\n#include <QImage>\n"},
+           {"view3d/Renderer.h", "#include \"platform/gl/Surface.h\"\n"},
+           {"view3d/Renderer.cpp", "#include \"view3d/Renderer.h\"\n"},
+           {"platform/gl/Surface.h", "\n"},
+           {"net/ProxyServerForm.h", "\n"},
+           {"net/ProxyServerForm.cpp", "#include \"net/ProxyServerForm.h\"\n#include <QDialog>\n"},
+           {"net/NetModule.cpp", "#include \"net/ProxyServerForm.h\"\n"}},
+          "target_link_libraries(lib_tools_forms PRIVATE lib_tools Qt6::Widgets)\n"
+          "target_link_libraries(lib_tools PUBLIC lib_document)\n"
+          "target_link_libraries(lib_document PUBLIC lib_view3d Qt6::Gui)\n"
+          "target_link_libraries(lib_net PRIVATE Qt6::Widgets)\n"
+          "target_link_libraries(lib_app PRIVATE lib_tools_forms lib_net Qt6::Widgets)\n",
+          true},
+         {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.graph);
-        tessavo::test::TempDir dir;
-        Write(dir / "link_graph.txt", c.graph);
-        const auto problems = CheckLinkGraph(dir / "link_graph.txt");
-        if (!c.problem) {
-            for (const auto& p : problems) ADD_FAILURE() << Describe(p);
-            continue;
+    // Four projects at a time: each is a configure and a small build.
+    struct Result {
+        std::string failure;
+        std::vector<IncludeProblem> problems;
+    };
+    std::vector<std::future<Result>> results;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (i >= 4) results[i - 4].wait();
+        results.push_back(std::async(std::launch::async, [&project = cases[i].project] {
+            Result r;
+            r.problems = BuildAndCheck(project, r.failure);
+            return r;
+        }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Planted& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const Result result = results[i].get();
+        const std::vector<IncludeProblem>& problems = result.problems;
+        ASSERT_EQ(result.failure, "");
+        EXPECT_EQ(problems.size(), c.findings.size()) << Findings(problems);
+        for (const auto& [file, why] : c.findings) {
+            bool found = false;
+            for (const IncludeProblem& p : problems)
+                found = found || ((file.empty() || p.file == file) && p.why.find(why) != std::string::npos);
+            EXPECT_TRUE(found) << file << ": " << why << " among:" << Findings(problems);
         }
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_NE(problems[0].why.find(c.problem), std::string::npos) << problems[0].why;
     }
 }
 

@@ -192,6 +192,36 @@ TEST(CheckedReader, CountsAgainstLimitAndBytes)
     EXPECT_EQ(cut.GetPosition(), 0);
 }
 
+// A section's byte count: negative, cut short or beyond the bytes that follow
+// is bad; a good one leaves the position at the section's first byte.
+TEST(CheckedReader, SectionLengthsWithinTheBytes)
+{
+    struct Case {
+        const char* what;
+        std::string count;
+        int bytesAfter;
+        bool ok;
+    } cases[] = {
+        {"empty section", Le32(0), 0, true},
+        {"all the bytes there are", Le32(5), 5, true},
+        {"one more than there are", Le32(6), 5, false},
+        {"negative", Le32(0xFFFFFFFFu), 100, false},
+        {"count cut short", Bytes({4, 0}), 0, false},
+    };
+    for (const Case& c : cases) {
+        TMemoryStream s("ab" + c.count + std::string(static_cast<std::size_t>(c.bytesAfter), 'x'));
+        s.SetPosition(2);
+        TCheckedReader<Err> in(s);
+        std::int32_t v = -7;
+        EXPECT_EQ(in.SectionLength(v, Err::Bad), c.ok) << c.what;
+        EXPECT_EQ(v, c.ok ? static_cast<std::int32_t>(c.bytesAfter) : -7) << c.what;
+        EXPECT_EQ(in.Error(), c.ok ? Err::None : Err::Bad) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(s.GetPosition(), 6) << c.what;
+        }
+    }
+}
+
 // Optional parts begin with a tag: one is read only when it is there, in any
 // case of its ASCII letters, and anything else leaves the position alone,
 // however long a string the bytes announce.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "geometry/GlobalClasses/CheckedReader.h"
 #include "geometry/GlobalClasses/StringStream.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,7 +55,7 @@ TEST(AnsiString, CountBeyondTheDataFailsAndKeepsThePosition) {
         TMemoryStream s("XY" + c.bytes);
         s.SetPosition(2);
         std::string out = "untouched";
-        EXPECT_FALSE(TryReadAnsiString(s, out)) << c.what;
+        EXPECT_NE(ReadCheckedText(s, out, kNoTextLimit), TCheckedText::Read) << c.what;
         EXPECT_EQ(out, "untouched") << c.what;
         EXPECT_EQ(s.GetPosition(), 2) << c.what;
         EXPECT_THROW(ReadAnsiString(s), EStreamError) << c.what;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/codepage/NoCase.h"
+
 namespace tessavo::tools {
 
 namespace {
@@ -58,22 +60,22 @@ TexturesManager::~TexturesManager()
 GLuint TexturesManager::LoadTexture(const QString& name)
 {
     for (const auto& [listed, texture] : list_)
-        if (listed.compare(name, Qt::CaseInsensitive) == 0)
+        if (tessavo::platform::EqualsAsciiNoCase(listed, name))
             return texture;
 
     QImage picture;
     if (!name.isEmpty() && QFileInfo(name).isFile()) {
-        const QString extension = QFileInfo(name).suffix().toUpper();
-        if (extension == QLatin1String("PNG")) {
+        const QString extension = QFileInfo(name).suffix();
+        if (tessavo::platform::EqualsAsciiNoCase(extension, u"PNG")) {
             QImage png(name, "PNG");
             if (!png.isNull()) {
                 const GLuint texture = TextureFromPng(png);
                 list_.emplace_back(name, texture);
                 return texture;
             }
-        } else if (extension == QLatin1String("BMP")) {
+        } else if (tessavo::platform::EqualsAsciiNoCase(extension, u"BMP")) {
             picture = QImage(name, "BMP");
-        } else if (extension == QLatin1String("JPG")) {
+        } else if (tessavo::platform::EqualsAsciiNoCase(extension, u"JPG")) {
             // A JPEG is copied into an opaque picture first.
             picture = QImage(name, "JPG").convertToFormat(QImage::Format_RGB888);
         }

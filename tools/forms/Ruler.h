@@ -51,8 +51,6 @@ public:
     std::int32_t RangeStart() const { return rangeStart_; }
     std::int32_t RangeEnd() const { return rangeEnd_; }
     QPoint HairLine() const { return hairLine_; }
-    // The picture of the last paint.
-    const QImage& Bitmap() const { return bitmap_; }
 
     // The ruler's numbers: Liberation Sans from its file, 8 points.
     static QFont RulerFont();

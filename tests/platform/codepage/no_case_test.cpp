@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QChar>
+#include <QString>
 
 #include <string>
 
@@ -43,6 +44,33 @@ TEST(NoCase, AsciiComparisons) {
     EXPECT_FALSE(ContainsAsciiNoCase("Lus", "LUST"));
     EXPECT_EQ(UpperAscii("dąb.jpg"), "DąB.JPG");
     EXPECT_EQ(LowerAscii("KOLORY/Ł.PNG"), "kolory/Ł.png");
+}
+
+// Qt's texts fold the same way: only a..z, never the letters Qt's own
+// case-insensitive compare would also take (Polish letters, the Kelvin sign
+// as "k", the long s as "s").
+TEST(NoCase, AsciiComparisonsOfQtTexts) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        bool equal;
+    } cases[] = {
+        {u"createdCopy", u"CREATEDCOPY", true},
+        {u"Tvo", u"tVO", true},
+        {u"", u"", true},
+        {u"tvo", u"tv", false},
+        {u"\u0141azienka.png", u"\u0142azienka.png", false},  // Ł, ł
+        {u"\u212Aolor", u"kolor", false},                      // Kelvin sign
+        {u"\u017Fcheme", u"scheme", false},                    // long s
+        {u"a\u0100", u"A\u0100", true},
+        {u"[", u"{", false},                                      // 5B and 7B differ by 0x20 too
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf16(c.a), b = QString::fromUtf16(c.b);
+        const std::string what = a.toStdString() + " / " + b.toStdString();
+        EXPECT_EQ(EqualsAsciiNoCase(QStringView(a), QStringView(b)), c.equal) << what;
+        EXPECT_EQ(EqualsAsciiNoCase(QStringView(b), QStringView(a)), c.equal) << what;
+    }
 }
 
 TEST(NoCase, Cp1250FoldMatchesUnicodeUpperCaseForEveryByte) {

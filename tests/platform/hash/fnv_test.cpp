@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,26 @@ TEST(Fnv, TheSpreadMovesHighBitsDown) {
     const std::uint64_t a = 0x0000000100000000ull, b = 0x0000000200000000ull;
     EXPECT_NE(FnvSpread(a) & 0xFF, FnvSpread(b) & 0xFF);
     EXPECT_EQ(FnvSpread(0), 0u);
+}
+
+// Points of a grid of round millimetre values (doubles whose low 40 bits are
+// all zero) spread over a table indexed by the low bits, as the mesh's point
+// and normal tables index it.
+TEST(Fnv, WordsOfRoundDoublesSpreadOverATable) {
+    constexpr std::size_t kSlots = 1 << 14;
+    std::vector<int> load(kSlots, 0);
+    int points = 0;
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y)
+            for (int z = 0; z < 4; ++z, ++points)
+                ++load[SpreadWords(std::bit_cast<std::uint64_t>(x * 10.0), std::bit_cast<std::uint64_t>(y * 25.0),
+                                   std::bit_cast<std::uint64_t>(z * 100.0 - 150.0)) &
+                       (kSlots - 1)];
+    // 16384 points in 16384 slots: a fair spread fills about 63 % of them
+    // and piles no more than a few on one.
+    const auto used = std::count_if(load.begin(), load.end(), [](int n) { return n > 0; });
+    EXPECT_GT(used, points * 6 / 10);
+    EXPECT_LE(*std::max_element(load.begin(), load.end()), 10);
 }
 
 }  // namespace
