@@ -52,8 +52,8 @@ QImage CupboardsController::RenderPreview()
         for (const TObject3DLayer* layer : object->Layers) {
             if (!layer)
                 continue;
-            for (const auto& face : layer->Faces()) {
-                for (const Point3& c : face->Corners) {
+            for (const TFaceRef face : layer->Faces()) {
+                for (const Point3& c : face.Corners()) {
                     float p[3] = {static_cast<float>(c.x) * 0.001f, static_cast<float>(c.y) * 0.001f,
                                   static_cast<float>(c.z) * 0.001f};
                     TransformPointByMatrix(placement.m, p);

@@ -79,17 +79,18 @@ std::unique_ptr<KlasaDwx> CupboardsController::BuildDwxModel(std::vector<LayerCo
                 continue;
             std::vector<CfaceF> faces;
             faces.reserve(layer->Faces().size());
-            for (const auto& face : layer->Faces()) {
+            for (const TFaceRef face : layer->Faces()) {
                 CfaceF f;
                 for (int i = 0; i < 4; ++i) {
                     // Millimetres of the mesh to metres, placed, and back.
-                    float x = static_cast<float>(face->Corners[i].x) * 0.001f;
-                    float y = static_cast<float>(face->Corners[i].y) * 0.001f;
-                    float z = static_cast<float>(face->Corners[i].z) * 0.001f;
+                    const Point3 c = face.Corner(i);
+                    float x = static_cast<float>(c.x) * 0.001f;
+                    float y = static_cast<float>(c.y) * 0.001f;
+                    float z = static_cast<float>(c.z) * 0.001f;
                     TransformPointByMatrix(placement.m, x, y, z);
                     f.Corners[i] = CpunktF{x * 1000.0f, y * 1000.0f, z * 1000.0f};
                 }
-                f.EdgeFlags = static_cast<std::uint8_t>(face->EdgeMask);
+                f.EdgeFlags = static_cast<std::uint8_t>(face.EdgeMask());
                 model->TransformQuad(f);
                 faces.push_back(f);
             }

@@ -228,10 +228,8 @@ void ForEachProjectedCorner(const placement::TViewFrame& frame, TObject3D& objec
 {
     const Macierz4x4 modelview = placement::ObjectPlacementMatrix(object) * frame.orbitView;
     const auto& vp = frame.viewport;
-    for (const auto& face : layer.Faces()) {
-        if (!face)
-            continue;
-        for (const Point3& c : face->Corners) {
+    for (const TFaceRef face : layer.Faces()) {
+        for (const Point3& c : face.Corners()) {
             double wx = 0, wy = 0, wz = 0;
             bool inside = placement::Project(Punkt(c.x * 0.001, c.y * 0.001, c.z * 0.001), modelview, frame, wx,
                                              wy, wz);

@@ -265,7 +265,6 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
 
     if (out.build)
         out.layers.reserve(static_cast<std::size_t>(meshCount));
-    std::vector<double> vertices;
     std::vector<std::uint8_t> used;  // first pass: the vertices some face refers to
     int faceNumber = 0;
     for (std::int32_t k = 0; k < meshCount; ++k) {
@@ -292,9 +291,9 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
             return DwxError::Truncated;
         if (!in.HasItems(vertexCount, 6))
             return DwxError::Truncated;
-        vertices.resize(static_cast<std::size_t>(vertexCount) * 3);
-        for (double& v : vertices)
-            v = static_cast<double>(in.UncheckedI16()) / s;
+        // Three 16-bit values a vertex, read where they lie once the faces are known.
+        const std::span<const std::uint8_t> vertexBytes(in.Here(), static_cast<std::size_t>(vertexCount) * 6);
+        in.Skip(vertexBytes.size());
 
         std::uint32_t faceCount;
         if (!(layout203 ? in.U24(faceCount) : in.U16(faceCount)))
@@ -317,38 +316,59 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
                         return DwxError::BadIndex;
                     used[i] = 1;
                 }
+            // A coordinate grows with its 16-bit value (the scale is
+            // positive), so the extent over the used vertices is that of
+            // their smallest and largest values.
+            std::int32_t lo[3] = {INT16_MAX, INT16_MAX, INT16_MAX};
+            std::int32_t hi[3] = {INT16_MIN, INT16_MIN, INT16_MIN};
+            bool any = false;
+            ByteReader v(vertexBytes);
             for (std::uint32_t i = 0; i < vertexCount; ++i) {
+                const std::int32_t xyz[3] = {v.UncheckedI16(), v.UncheckedI16(), v.UncheckedI16()};
                 if (!used[i])
                     continue;
-                const double* v = &vertices[static_cast<std::size_t>(i) * 3];
+                any = true;
                 for (int a = 0; a < 3; ++a) {
-                    const float value = static_cast<float>(v[a]);
-                    if (value > out.max[a]) out.max[a] = value;
-                    if (value < out.min[a]) out.min[a] = value;
+                    lo[a] = std::min(lo[a], xyz[a]);
+                    hi[a] = std::max(hi[a], xyz[a]);
                 }
+            }
+            for (int a = 0; any && a < 3; ++a) {
+                const float low = static_cast<float>(static_cast<double>(lo[a]) / s);
+                const float high = static_cast<float>(static_cast<double>(hi[a]) / s);
+                if (high > out.max[a]) out.max[a] = high;
+                if (low < out.min[a]) out.min[a] = low;
             }
             continue;
         }
-        // The faces are made in place, in one block for the mesh.
-        layer->ReserveFaces(faceCount);
+        // The mesh's points are the layer's, moved to the origin; each face
+        // refers to four of them, the edges its flag byte leaves undrawn
+        // cleared.
+        TFaceStore& store = layer->FaceStorage();
+        store.Reserve(faceCount, vertexCount);
         const double* m = out.shift;
+        const std::size_t firstPoint = store.PointCount();
+        ByteReader v(vertexBytes);
+        for (std::uint32_t i = 0; i < vertexCount; ++i) {
+            const double x = static_cast<double>(v.UncheckedI16()) / s;
+            const double y = static_cast<double>(v.UncheckedI16()) / s;
+            const double z = static_cast<double>(v.UncheckedI16()) / s;
+            store.AddPoint(Punkt{x - m[0], y - m[1], z - m[2]});
+        }
         for (std::uint32_t f = 0; f < faceCount; ++f) {
-            TFace3D* face = layer->AppendNewFace();
-            for (int j = 0; j < 4; ++j) {
+            TFaceStore::CornerPoints c;
+            for (std::size_t j = 0; j < 4; ++j) {
                 const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
                 if (i >= vertexCount)  // checked by the first pass already
                     return DwxError::BadIndex;
-                const double* v = &vertices[static_cast<std::size_t>(i) * 3];
-                Point3& c = face->Corners[j];
-                c.x = v[0] - m[0];
-                c.y = v[1] - m[1];
-                c.z = v[2] - m[2];
+                c[j] = static_cast<std::uint32_t>(firstPoint + i);
             }
-            face->ComputeNormal();
-            face->SourceFaceNumber = faceNumber++;
+            // Flag bit k set: the edge from corner k is not drawn.
+            TFaceStore::EdgeFlags e = {1, 1, 1, 1};
             if (hasFlags)
-                face->SetEdgeMask(flags[f]);
-            face->UpdateEdgeMask();  // as a face added to a layer: the mask from the flags
+                for (std::size_t k = 0; k < 4; ++k)
+                    e[k] = (flags[f] >> k) & 1 ? 0 : 1;
+            store.AppendOnPoints(c, e, faceNumber++);
         }
         out.layers.push_back(std::move(layer));
     }

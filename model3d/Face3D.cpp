@@ -5,11 +5,6 @@
 
 namespace {
 
-bool SamePosition(const Point3& a, const Point3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // Heron's formula with the roundings the stored areas were made with: sides and
 // half perimeter in single precision, the product in double.
 float TriangleArea(double sideA, double sideB, double sideC)
@@ -27,6 +22,30 @@ float TriangleArea(double sideA, double sideB, double sideC)
 
 }  // namespace
 
+void ThreeDistinctCornersOf(const Point3 (&corners)[4], Point3& a, Point3& b, Point3& c)
+{
+    const Point3 *pa, *pb, *pc;
+    ThreeDistinctCornersOf(corners[0], corners[1], corners[2], corners[3], pa, pb, pc);
+    a = *pa;
+    b = *pb;
+    c = *pc;
+}
+
+double AreaOf(const Point3 (&corners)[4])
+{
+    if (HasCoincidentEdgeOf(corners)) {
+        Point3 a, b, c;
+        ThreeDistinctCornersOf(corners, a, b, c);
+        return TriangleArea(Distance3D(a, b), Distance3D(b, c), Distance3D(c, a));
+    }
+    const Point3* k = corners;
+    const float first = TriangleArea(Distance3D(k[1], k[0]), Distance3D(k[3], k[1]),
+                                     Distance3D(k[3], k[0]));
+    const float second = TriangleArea(Distance3D(k[2], k[1]), Distance3D(k[3], k[1]),
+                                      Distance3D(k[3], k[2]));
+    return static_cast<double>(first) + static_cast<double>(second);
+}
+
 TFace3D::TFace3D()
 {
     for (Point3& c : Corners)
@@ -35,68 +54,19 @@ TFace3D::TFace3D()
 
 void TFace3D::ComputeNormal()
 {
-    Point3 a, b, c;
-    GetThreeDistinctCorners(a, b, c);
-    const Punkt u{b.x - a.x, b.y - a.y, b.z - a.z};
-    const Punkt v{c.x - a.x, c.y - a.y, c.z - a.z};
-    Normal = Cross(u, v);
-    const float len = static_cast<float>(
-        std::sqrt(Normal.x * Normal.x + Normal.y * Normal.y + Normal.z * Normal.z));
-    if (len != 0.0f) {
-        Normal.x /= len;
-        Normal.y /= len;
-        Normal.z /= len;
-    }
+    Normal = FaceNormalOf(Corners);
     for (Punkt& n : VertexNormals)
         n = Normal;
 }
 
-bool TFace3D::HasCoincidentEdge() const
-{
-    // The distance is positive exactly when its square is: a sum of squares is
-    // never negative, and its root is positive whenever it is.
-    for (int i = 0; i < 4; ++i) {
-        const Point3& a = Corners[i];
-        const Point3& b = Corners[(i + 1) % 4];
-        const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-        if (!(dx * dx + dy * dy + dz * dz > 0.0))  // NaN counts as coincident
-            return true;
-    }
-    return false;
-}
+bool TFace3D::HasCoincidentEdge() const { return HasCoincidentEdgeOf(Corners); }
 
 void TFace3D::GetThreeDistinctCorners(Point3& a, Point3& b, Point3& c) const
 {
-    if (!HasCoincidentEdge()) {
-        a = Corners[0];
-        b = Corners[1];
-        c = Corners[2];
-        return;
-    }
-    a = Corners[0];
-    if (!SamePosition(Corners[1], Corners[0])) {
-        b = Corners[1];
-        c = SamePosition(Corners[2], Corners[1]) ? Corners[3] : Corners[2];
-    } else {
-        b = Corners[2];
-        c = Corners[3];
-    }
+    ThreeDistinctCornersOf(Corners, a, b, c);
 }
 
-double TFace3D::GetArea() const
-{
-    if (HasCoincidentEdge()) {
-        Point3 a, b, c;
-        GetThreeDistinctCorners(a, b, c);
-        return TriangleArea(Distance3D(a, b), Distance3D(b, c), Distance3D(c, a));
-    }
-    const Point3* k = Corners;
-    const float first = TriangleArea(Distance3D(k[1], k[0]), Distance3D(k[3], k[1]),
-                                     Distance3D(k[3], k[0]));
-    const float second = TriangleArea(Distance3D(k[2], k[1]), Distance3D(k[3], k[1]),
-                                      Distance3D(k[3], k[2]));
-    return static_cast<double>(first) + static_cast<double>(second);
-}
+double TFace3D::GetArea() const { return AreaOf(Corners); }
 
 void TFace3D::ReverseVertexOrder()
 {

@@ -1,7 +1,8 @@
 #include "model3d/FaceStore.h"
 
 #include <algorithm>
-#include <new>
+#include <bit>
+#include <stdexcept>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -9,100 +10,281 @@
 
 namespace {
 
-// Blocks of at least this size start on a 2 MB boundary and are offered to the
-// kernel for huge pages: a large model then costs a few hundred page faults
-// instead of hundreds of thousands.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kLargeBlockBytes = 2 * kHugePage;
-// The first block of a store that grows face by face.
-constexpr std::size_t kFirstBlockFaces = 4;
-
-std::align_val_t BlockAlignment(std::size_t bytes)
+template <typename T, typename A>
+std::size_t Held(const std::vector<T, A>& v)
 {
-    return std::align_val_t{bytes >= kLargeBlockBytes ? kHugePage : alignof(TFace3D)};
+    return v.capacity() * sizeof(T);
 }
+
+template <typename T, typename A>
+void Free(std::vector<T, A>& v)
+{
+    std::vector<T, A>().swap(v);
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeColumnBytes = 2 * kHugePage;
+
+std::align_val_t ColumnAlignment(std::size_t bytes)
+{
+    return std::align_val_t{bytes >= kLargeColumnBytes ? kHugePage : __STDCPP_DEFAULT_NEW_ALIGNMENT__};
+}
+
+// Values kept apart unless their bits are equal: a stored value comes back
+// exactly as it was given (-0 stays -0).
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(const Punkt& a, const Punkt& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
 }  // namespace
 
-TFaceStore::~TFaceStore() { Clear(); }
-
-void TFaceStore::AddBlock(std::size_t capacity)
+void* facestore::Allocate(std::size_t bytes)
 {
-    const std::size_t bytes = capacity * sizeof(TFace3D);
-    void* p = ::operator new(bytes, BlockAlignment(bytes));
+    void* p = ::operator new(bytes, ColumnAlignment(bytes));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kLargeBlockBytes)
-        (void)madvise(p, bytes, MADV_HUGEPAGE);  // only advice: refused, the block works as it is
+    if (bytes >= kLargeColumnBytes)
+        (void)madvise(p, bytes, MADV_HUGEPAGE);  // only advice: refused, the column works as it is
 #endif
-    Block b;
-    b.data = static_cast<TFace3D*>(p);
-    b.capacity = capacity;
-    try {
-        blocks.push_back(b);
-    } catch (...) {
-        ::operator delete(p, BlockAlignment(bytes));
-        throw;
+    return p;
+}
+
+void facestore::Free(void* p, std::size_t bytes) noexcept { ::operator delete(p, ColumnAlignment(bytes)); }
+
+void TFaceStore::Clear()
+{
+    Free(points);
+    Free(corners);
+    Free(edges);
+    Free(normals);
+    Free(sourceNumbers);
+    Free(texCoords);
+    Free(vertexNormalRefs);
+    Free(vertexNormals);
+    Free(nameRefs);
+    Free(names);
+}
+
+void TFaceStore::Reserve(std::size_t faces, std::size_t newPoints)
+{
+    points.reserve(points.size() + newPoints);
+    const std::size_t n = corners.size() + faces;
+    corners.reserve(n);
+    edges.reserve(n);
+    normals.reserve(n);
+    // The optional columns grow with the faces once they are there.
+    if (!sourceNumbers.empty())
+        sourceNumbers.reserve(n);
+    if (!texCoords.empty())
+        texCoords.reserve(n);
+    if (!vertexNormalRefs.empty())
+        vertexNormalRefs.reserve(n);
+    if (!nameRefs.empty())
+        nameRefs.reserve(n);
+}
+
+void TFaceStore::TooManyPoints() { throw std::length_error("too many points in a layer"); }
+
+void TFaceStore::ExtendOptionalColumns()
+{
+    const std::size_t n = corners.size();
+    if (!texCoords.empty())
+        texCoords.resize(n);
+    if (!vertexNormalRefs.empty())
+        vertexNormalRefs.resize(n, {kFaceNormal, kFaceNormal, kFaceNormal, kFaceNormal});
+    if (!nameRefs.empty())
+        nameRefs.resize(n, 0);
+}
+
+void TFaceStore::AppendCorners(const Point3 (&c)[4], const Punkt& normal)
+{
+    CornerPoints ref;
+    EdgeFlags e;
+    for (std::size_t j = 0; j < 4; ++j) {
+        ref[j] = AddPoint(Punkt{c[j].x, c[j].y, c[j].z});
+        e[j] = c[j].edge;
     }
+    PushFace(ref, e, normal, -1);
 }
 
-void TFaceStore::Reserve(std::size_t n)
+void TFaceStore::Append(const TFace3D& face, bool withName)
 {
-    if (n == 0)
-        return;
-    if (!blocks.empty() && blocks.back().capacity - blocks.back().used >= n)
-        return;
-    // Whatever room the last block had left stays unused: untouched memory.
-    AddBlock(n);
+    AppendCorners(face.Corners, face.Normal);
+    SetOptionalValues(corners.size() - 1, face, withName);
 }
 
-TFace3D* TFaceStore::Make()
+void TFaceStore::Replace(std::size_t f, const TFace3D& face, bool withName)
 {
-    if (blocks.empty() || blocks.back().used == blocks.back().capacity)
-        AddBlock(std::max(kFirstBlockFaces, made));  // the store doubles
-    Block& b = blocks.back();
-    TFace3D* f = ::new (static_cast<void*>(b.data + b.used)) TFace3D;
-    ++b.used;
-    ++made;
-    return f;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Point3& c = face.Corners[k];
+        corners[f][k] = AddPoint(Punkt{c.x, c.y, c.z});
+        edges[f][k] = c.edge;
+    }
+    normals[f] = face.Normal;
+    SetOptionalValues(f, face, withName);
 }
 
-void TFaceStore::Adopt(TFace3D* face)
+void TFaceStore::SetOptionalValues(std::size_t f, const TFace3D& face, bool withName)
 {
-    if (face)
-        adopted.emplace_back(face);
-}
-
-std::unique_ptr<TFace3D> TFaceStore::ReleaseAdopted(TFace3D* face)
-{
-    for (auto it = adopted.rbegin(); it != adopted.rend(); ++it)
-        if (it->get() == face) {
-            std::unique_ptr<TFace3D> out = std::move(*it);
-            adopted.erase(std::next(it).base());
-            return out;
+    SetSourceFaceNumber(f, face.SourceFaceNumber);
+    bool anyTexCoord = false;
+    for (const TTexCoord& t : face.TexCoords)
+        anyTexCoord = anyTexCoord || !SameBits(t.u, 0.0) || !SameBits(t.v, 0.0);
+    if (anyTexCoord || !texCoords.empty())
+        SetTexCoords(f, {face.TexCoords[0], face.TexCoords[1], face.TexCoords[2], face.TexCoords[3]});
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Punkt& n = face.VertexNormals[k];
+        if (SameBits(n, face.Normal)) {
+            if (!vertexNormalRefs.empty())
+                vertexNormalRefs[f][k] = kFaceNormal;
+            continue;
         }
-    return nullptr;
+        if (vertexNormals.size() >= kFaceNormal)
+            throw std::length_error("too many normals in a layer");
+        if (vertexNormalRefs.empty())
+            vertexNormalRefs.assign(corners.size(), {kFaceNormal, kFaceNormal, kFaceNormal, kFaceNormal});
+        vertexNormalRefs[f][k] = static_cast<std::uint32_t>(vertexNormals.size());
+        vertexNormals.push_back(n);
+    }
+    const std::string none;
+    const std::string& name = withName ? face.Name : none;
+    if (!name.empty() && nameRefs.empty())
+        nameRefs.assign(corners.size(), 0);
+    if (!nameRefs.empty())
+        nameRefs[f] = name.empty() ? 0 : NameRef(name);
 }
 
-void TFaceStore::Clear(bool keepAdopted)
+void TFaceStore::CopyFrom(const TFaceStore& other)
 {
-    for (Block& b : blocks) {
-        std::destroy_n(b.data, b.used);
-        ::operator delete(static_cast<void*>(b.data), BlockAlignment(b.capacity * sizeof(TFace3D)));
+    Clear();
+    points = other.points;
+    corners = other.corners;
+    edges = other.edges;
+    normals = other.normals;
+    sourceNumbers = other.sourceNumbers;
+    texCoords = other.texCoords;
+    vertexNormalRefs = other.vertexNormalRefs;
+    vertexNormals = other.vertexNormals;
+}
+
+void TFaceStore::SetSourceFaceNumber(std::size_t f, int number)
+{
+    if (sourceNumbers.empty()) {
+        if (number == -1)
+            return;
+        sourceNumbers.reserve(corners.capacity());
+        sourceNumbers.assign(corners.size(), -1);
     }
-    blocks.clear();
-    blocks.shrink_to_fit();
-    made = 0;
-    if (keepAdopted)
-        for (auto& f : adopted)
-            (void)f.release();
-    adopted.clear();
-    adopted.shrink_to_fit();
+    sourceNumbers[f] = number;
+}
+
+int TFaceStore::EdgeMask(std::size_t f) const
+{
+    const EdgeFlags& e = edges[f];
+    return (e[0] == 0 ? 1 : 0) | (e[1] == 0 ? 2 : 0) | (e[2] == 0 ? 4 : 0) | (e[3] == 0 ? 8 : 0);
+}
+
+const std::string& TFaceStore::Name(std::size_t f) const
+{
+    static const std::string none;
+    if (nameRefs.empty() || nameRefs[f] == 0)
+        return none;
+    return names[nameRefs[f] - 1];
+}
+
+std::uint32_t TFaceStore::NameRef(const std::string& name)
+{
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+        return static_cast<std::uint32_t>(it - names.begin()) + 1;
+    names.push_back(name);
+    return static_cast<std::uint32_t>(names.size());
+}
+
+TFace3D TFaceStore::Copy(std::size_t f, bool withName) const
+{
+    TFace3D face;
+    for (int k = 0; k < 4; ++k) {
+        face.Corners[k] = Corner(f, k);
+        face.TexCoords[k] = TexCoord(f, k);
+        face.VertexNormals[k] = VertexNormal(f, k);
+    }
+    face.Normal = normals[f];
+    face.SourceFaceNumber = SourceFaceNumber(f);
+    face.EdgeMask = EdgeMask(f);
+    if (withName)
+        face.Name = Name(f);
+    return face;
 }
 
 std::size_t TFaceStore::BytesHeld() const
 {
-    std::size_t bytes = blocks.capacity() * sizeof(Block) + adopted.capacity() * sizeof(adopted[0]);
-    for (const Block& b : blocks)
-        bytes += b.capacity * sizeof(TFace3D);
-    return bytes + adopted.size() * sizeof(TFace3D);
+    std::size_t bytes = Held(points) + Held(corners) + Held(edges) + Held(normals) + Held(sourceNumbers) +
+                        Held(texCoords) + Held(vertexNormalRefs) + Held(vertexNormals) + Held(nameRefs) +
+                        Held(names);
+    for (const std::string& n : names)
+        bytes += n.capacity() + 1 > sizeof(std::string) ? n.capacity() + 1 : 0;
+    return bytes;
+}
+
+void TFaceStore::ComputeFlatNormals()
+{
+    const Punkt* p = points.data();
+    for (std::size_t f = 0; f < corners.size(); ++f) {
+        const CornerPoints& c = corners[f];
+        normals[f] = FaceNormalOf(p[c[0]], p[c[1]], p[c[2]], p[c[3]]);
+    }
+    Free(vertexNormalRefs);
+    Free(vertexNormals);
+}
+
+void TFaceStore::SetTexCoords(std::size_t f, const TexCoords& t)
+{
+    if (texCoords.empty()) {
+        texCoords.reserve(corners.capacity());
+        texCoords.resize(corners.size());
+    }
+    texCoords[f] = t;
+}
+
+void TFaceStore::SetVertexNormals(facestore::Column<CornerPoints> refs, facestore::Column<Punkt> values)
+{
+    vertexNormalRefs = std::move(refs);
+    vertexNormals = std::move(values);
+}
+
+void TFaceStore::Erase(std::size_t f)
+{
+    auto erase = [f](auto& column) {
+        if (!column.empty())
+            column.erase(column.begin() + static_cast<std::ptrdiff_t>(f));
+    };
+    erase(corners);
+    erase(edges);
+    erase(normals);
+    erase(sourceNumbers);
+    erase(texCoords);
+    erase(vertexNormalRefs);
+    erase(nameRefs);
+    if (corners.empty())
+        Clear();  // a store emptied face by face starts again from nothing
+}
+
+void TFaceRef::GetThreeDistinctCorners(Point3& a, Point3& b, Point3& c) const
+{
+    Point3 k[4];
+    s->Corners(i, k);
+    ThreeDistinctCornersOf(k, a, b, c);
+}
+
+bool TFaceRef::HasCoincidentEdge() const
+{
+    Point3 k[4];
+    s->Corners(i, k);
+    return HasCoincidentEdgeOf(k);
+}
+
+double TFaceRef::GetArea() const
+{
+    Point3 k[4];
+    s->Corners(i, k);
+    return AreaOf(k);
 }

@@ -1,47 +1,276 @@
 #pragma once
-// TFaceStore: where a layer's faces live. Faces the layer makes itself are
-// built in place in blocks (a block per reservation, so a mesh read from a
-// file is one allocation, not one per face); faces handed over on the heap are
-// kept as they are. No face ever moves: a face's address stays valid until
-// the store lets it go.
+// TFaceStore: the faces of a mesh layer, kept column by column. A face holds
+// the numbers of its four corner points, its corners' edge flags and its
+// normal; the points are the layer's, shared by the corners that lie on them
+// (a mesh read from a model file keeps the file's points, each corner refers
+// to one). What most faces do without takes no room until a face has it:
+// source face numbers, texture coordinates, vertex normals that differ from
+// the face normal (a value the corners at a point share kept once), names
+// (each distinct name kept once).
+//
+// TFaceRef is one face of a store as its users read it, with accessors named
+// as the fields of a face on its own (TFace3D); TFaceRange the faces in order.
 
+#include <array>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "geometry/Punkt.h"
 #include "model3d/Face3D.h"
+
+namespace facestore {
+
+// Memory for the columns. A column of a few megabytes or more starts on a
+// 2 MB boundary and is offered to the kernel for huge pages: a large model
+// read into fresh memory then costs a few hundred page faults instead of tens
+// of thousands (about a third of its load).
+void* Allocate(std::size_t bytes);
+void Free(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <typename U>
+    Allocator(const Allocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / 2 / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { Free(p, n * sizeof(T)); }
+    template <typename U>
+    friend bool operator==(const Allocator&, const Allocator<U>&) noexcept
+    {
+        return true;
+    }
+};
+
+// A column of the store: one value per face (or per point).
+template <typename T>
+using Column = std::vector<T, Allocator<T>>;
+
+}  // namespace facestore
 
 class TFaceStore {
 public:
-    TFaceStore() = default;
-    ~TFaceStore();
-    TFaceStore(const TFaceStore&) = delete;
-    TFaceStore& operator=(const TFaceStore&) = delete;
+    using CornerPoints = std::array<std::uint32_t, 4>;
+    using EdgeFlags = std::array<std::uint8_t, 4>;
+    using TexCoords = std::array<TTexCoord, 4>;
+    // A corner's vertex normal reference when it is the face normal.
+    static constexpr std::uint32_t kFaceNormal = 0xFFFFFFFFu;
 
-    // Room for n more faces made by Make without another allocation.
-    void Reserve(std::size_t n);
-    // A default-constructed face in the store's own blocks.
-    TFace3D* Make();
-    // Takes over a face made with new.
-    void Adopt(TFace3D* face);
-    // The face back as its owner's, when it was adopted; null for a face made
-    // in place (it stays, unused, until the store is cleared).
-    std::unique_ptr<TFace3D> ReleaseAdopted(TFace3D* face);
-    // Every face destroyed and every block freed. With keepAdopted the adopted
-    // faces are let go without deleting (whoever handed them over still holds them).
-    void Clear(bool keepAdopted = false);
-    // Bytes the store holds: the blocks (made or not) and the adopted faces.
+    std::size_t Size() const { return corners.size(); }
+    // Every face and point gone, the memory freed.
+    void Clear();
+    // Room for faces and points still to come.
+    void Reserve(std::size_t faces, std::size_t newPoints);
+
+    // ---- adding faces
+
+    // A point for the corners of faces still to come; its number.
+    std::uint32_t AddPoint(const Punkt& p)
+    {
+        if (points.size() >= kFaceNormal)
+            TooManyPoints();
+        points.push_back(p);
+        return static_cast<std::uint32_t>(points.size() - 1);
+    }
+    // A face over points already added (numbers below PointCount()), its
+    // corners' edge flags and source face number; its normal worked out from
+    // the corners.
+    void AppendOnPoints(const CornerPoints& c, const EdgeFlags& e, int sourceNumber = -1)
+    {
+        PushFace(c, e, FaceNormalOf(points[c[0]], points[c[1]], points[c[2]], points[c[3]]), sourceNumber);
+    }
+    // A face of four new points: corners with their edge flags, and its normal.
+    void AppendCorners(const Point3 (&c)[4], const Punkt& normal);
+    // A copy of a face on its own, with its name or without.
+    void Append(const TFace3D& face, bool withName);
+    // Face f made a copy of the face on its own (four new points; the old
+    // ones stay), with its name or without.
+    void Replace(std::size_t f, const TFace3D& face, bool withName);
+    // The faces of another store, points shared as they are there; the
+    // names left behind.
+    void CopyFrom(const TFaceStore& other);
+    void SetSourceFaceNumber(std::size_t f, int number);
+
+    // ---- reading
+
+    std::size_t PointCount() const { return points.size(); }
+    const facestore::Column<Punkt>& Points() const { return points; }
+    const Punkt& PointOf(std::size_t f, int k) const { return points[corners[f][static_cast<std::size_t>(k)]]; }
+    // Values, not places: a face changes through the store or the layer only.
+    const Point3 Corner(std::size_t f, int k) const
+    {
+        const Punkt& p = PointOf(f, k);
+        return Point3{p.x, p.y, p.z, edges[f][static_cast<std::size_t>(k)]};
+    }
+    void Corners(std::size_t f, Point3 (&out)[4]) const
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = Corner(f, k);
+    }
+    const CornerPoints& CornerPointsOf(std::size_t f) const { return corners[f]; }
+    const Punkt& Normal(std::size_t f) const { return normals[f]; }
+    const Punkt& VertexNormal(std::size_t f, int k) const
+    {
+        if (vertexNormalRefs.empty())
+            return normals[f];
+        const std::uint32_t r = vertexNormalRefs[f][static_cast<std::size_t>(k)];
+        return r == kFaceNormal ? normals[f] : vertexNormals[r];
+    }
+    bool HasVertexNormals() const { return !vertexNormalRefs.empty(); }
+    const TTexCoord TexCoord(std::size_t f, int k) const
+    {
+        return texCoords.empty() ? TTexCoord{} : texCoords[f][static_cast<std::size_t>(k)];
+    }
+    bool HasTexCoords() const { return !texCoords.empty(); }
+    // Bit k set when corner k's edge flag is 0.
+    int EdgeMask(std::size_t f) const;
+    int SourceFaceNumber(std::size_t f) const { return sourceNumbers.empty() ? -1 : sourceNumbers[f]; }
+    const std::string& Name(std::size_t f) const;
+    // The face as a face on its own.
+    TFace3D Copy(std::size_t f, bool withName) const;
+    // Bytes held: every column's room and the names.
     std::size_t BytesHeld() const;
 
-private:
-    struct Block {
-        TFace3D* data = nullptr;
-        std::size_t used = 0;
-        std::size_t capacity = 0;
-    };
-    void AddBlock(std::size_t capacity);
+    // ---- editing
 
-    std::vector<Block> blocks;  // Make fills the last one
-    std::vector<std::unique_ptr<TFace3D>> adopted;
-    std::size_t made = 0;  // faces made in place, all blocks together
+    // Every point, moved by the function (a point is moved once however many
+    // corners lie on it).
+    template <typename Move>
+    void MovePoints(Move move)
+    {
+        for (Punkt& p : points)
+            move(p);
+    }
+    // Face normals worked out from the corners again, each corner's vertex
+    // normal the face normal.
+    void ComputeFlatNormals();
+    // The texture coordinates of a face; the first face given any makes room
+    // for every face's (zero until set).
+    void SetTexCoords(std::size_t f, const TexCoords& t);
+    // Vertex normals from outside: one reference per corner (kFaceNormal or a
+    // number in the values), and the distinct values.
+    void SetVertexNormals(facestore::Column<CornerPoints> refs, facestore::Column<Punkt> values);
+    // The face taken out; the faces after it move up by one. Its points stay.
+    void Erase(std::size_t f);
+
+private:
+    [[noreturn]] static void TooManyPoints();
+    void PushFace(const CornerPoints& c, const EdgeFlags& e, const Punkt& normal, int sourceNumber)
+    {
+        corners.push_back(c);
+        edges.push_back(e);
+        normals.push_back(normal);
+        // The optional columns keep step with the faces once they exist.
+        if (!sourceNumbers.empty())
+            sourceNumbers.push_back(sourceNumber);
+        else if (sourceNumber != -1)
+            SetSourceFaceNumber(corners.size() - 1, sourceNumber);
+        if (!texCoords.empty() || !vertexNormalRefs.empty() || !nameRefs.empty())
+            ExtendOptionalColumns();
+    }
+    void ExtendOptionalColumns();
+    // Face f's optional values from the face on its own.
+    void SetOptionalValues(std::size_t f, const TFace3D& face, bool withName);
+    std::uint32_t NameRef(const std::string& name);
+
+    facestore::Column<Punkt> points;
+    facestore::Column<CornerPoints> corners;
+    facestore::Column<EdgeFlags> edges;
+    facestore::Column<Punkt> normals;
+    facestore::Column<std::int32_t> sourceNumbers;     // empty: every face -1
+    facestore::Column<TexCoords> texCoords;            // empty: every face's all zero
+    facestore::Column<CornerPoints> vertexNormalRefs;  // empty: every corner the face normal
+    facestore::Column<Punkt> vertexNormals;
+    facestore::Column<std::uint32_t> nameRefs;         // empty: no face named; 0 none, n names[n - 1]
+    std::vector<std::string> names;
+};
+
+// One face of a store. Valid while the store keeps its faces as they are: a
+// face added or taken out may move the columns.
+class TFaceRef {
+public:
+    TFaceRef(const TFaceStore& store, std::size_t index) : s(&store), i(index) {}
+
+    // Values, not places: a face changes through its layer (ReplaceFace).
+    const Point3 Corner(int k) const { return s->Corner(i, k); }
+    const std::array<Point3, 4> Corners() const
+    {
+        return {s->Corner(i, 0), s->Corner(i, 1), s->Corner(i, 2), s->Corner(i, 3)};
+    }
+    const Punkt& Normal() const { return s->Normal(i); }
+    const Punkt& VertexNormal(int k) const { return s->VertexNormal(i, k); }
+    const TTexCoord TexCoord(int k) const { return s->TexCoord(i, k); }
+    int EdgeMask() const { return s->EdgeMask(i); }
+    int SourceFaceNumber() const { return s->SourceFaceNumber(i); }
+    const std::string& Name() const { return s->Name(i); }
+    std::size_t Index() const { return i; }
+
+    // As the face on its own works them out (TFace3D).
+    void GetThreeDistinctCorners(Point3& a, Point3& b, Point3& c) const;
+    bool HasCoincidentEdge() const;
+    double GetArea() const;
+    // The face on its own, name included.
+    TFace3D Copy() const { return s->Copy(i, true); }
+
+    // So that code written for face pointers reads the same.
+    const TFaceRef* operator->() const { return this; }
+
+private:
+    const TFaceStore* s;
+    std::size_t i;
+};
+
+// The faces of a store in order.
+class TFaceRange {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TFaceRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TFaceRef;
+
+        iterator() = default;
+        iterator(const TFaceStore* s, std::size_t i) : s(s), i(i) {}
+        TFaceRef operator*() const { return TFaceRef(*s, i); }
+        iterator& operator++()
+        {
+            ++i;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            ++i;
+            return old;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.i == b.i; }
+
+    private:
+        const TFaceStore* s = nullptr;
+        std::size_t i = 0;
+    };
+
+    explicit TFaceRange(const TFaceStore& store) : s(&store) {}
+    iterator begin() const { return iterator(s, 0); }
+    iterator end() const { return iterator(s, s->Size()); }
+    std::size_t size() const { return s->Size(); }
+    bool empty() const { return s->Size() == 0; }
+    TFaceRef operator[](std::size_t i) const { return TFaceRef(*s, i); }
+    TFaceRef front() const { return TFaceRef(*s, 0); }
+
+private:
+    const TFaceStore* s;
 };

@@ -66,14 +66,12 @@ void TObject3D::CopyLayersFrom(const TObject3D* source)
         return;
     for (const TObject3DLayer* from : source->Layers) {
         TObject3DLayer* to = AddNewLayer();
-        to->Reset(false);
+        to->Reset();
         to->Params = from->Params;
         // The faces carry the texture coordinates of that mapping's size.
         to->TextureWidth = from->TextureWidth;
         to->TextureHeight = from->TextureHeight;
-        to->ReserveFaces(from->Faces().size());
-        for (const auto& f : from->Faces())
-            to->AddFace(f, false);
+        to->CopyFacesFrom(*from);
         to->Params.Index = static_cast<int>(Layers.size()) - 1;
     }
     MeasureExtent();
@@ -189,8 +187,8 @@ Point3 TObject3D::MeasureExtent()
     float maxX = -100000.0f, maxY = -100000.0f, maxZ = -100000.0f;
     float minX = 100000.0f, minY = 100000.0f, minZ = 100000.0f;
     for (const TObject3DLayer* layer : Layers)
-        for (const auto& f : layer->Faces())
-            for (const Point3& c : f->Corners) {
+        for (const TFaceRef f : layer->Faces())
+            for (const Point3& c : f.Corners()) {
                 const float x = static_cast<float>(c.x);
                 const float y = static_cast<float>(c.y);
                 const float z = static_cast<float>(c.z);
@@ -210,12 +208,7 @@ void TObject3D::MoveToOrigin()
 {
     const Point3 m = MeasureExtent();
     for (TObject3DLayer* layer : Layers)
-        for (const auto& f : layer->Faces())
-            for (Point3& c : f->Corners) {
-                c.x -= m.x;
-                c.y -= m.y;
-                c.z -= m.z;
-            }
+        layer->ShiftCorners(Punkt{m.x, m.y, m.z});
     const std::size_t groups = std::min(GroupNames.size(), CircleGroups.size());
     for (std::size_t i = 0; i < groups; ++i)
         for (CCircle& circle : CircleGroups[i]) {

@@ -36,11 +36,18 @@ std::size_t TableSlots(std::size_t keys)
 
 constexpr std::uint32_t kNoCorner = 0xFFFFFFFFu;
 
-// The points of a layer's corners, each numbered when first met, in an
-// open-addressing table. The table starts with room for a point per face (a
-// closed mesh of quads has about as many points as faces, one of triangles
-// half as many) and doubles when two thirds full. Points are equal when their
-// coordinates compare equal (0 and -0 alike; NaN is never looked up).
+bool SameBits(const Punkt& a, const Punkt& b)
+{
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
+           std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
+}
+
+// The positions of a layer's points, each numbered when first met, in an
+// open-addressing table. The table starts with room for a position per face
+// (a closed mesh of quads has about as many points as faces, one of triangles
+// half as many) and doubles when two thirds full. Positions are equal when
+// their coordinates compare equal (0 and -0 alike; NaN is never looked up).
 class PointGroups {
 public:
     struct Group {
@@ -49,10 +56,10 @@ public:
         std::uint32_t last;
     };
 
-    PointGroups(std::size_t faces, std::size_t corners)
+    PointGroups(std::size_t faces, std::size_t points)
         : slotCount(TableSlots(faces)),
           slots(std::make_unique<ScratchArray<std::uint64_t>>(slotCount, true)),
-          groups(corners, false)
+          groups(points, false)
     {
     }
 
@@ -67,9 +74,9 @@ public:
     // Starts fetching the slot where a search for this hash begins.
     void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&(*slots)[hash & (slotCount - 1)]); }
 
-    // The group of the point (of that hash); a new one holding only this
-    // corner when the point is new.
-    Group& Find(const Point3& p, std::uint64_t hash, std::uint32_t corner)
+    // The number of the point's group (of that hash); a new group, with no
+    // corners yet, when the point is new.
+    std::uint32_t Find(const Punkt& p, std::uint64_t hash)
     {
         if (size + 1 > slotCount / 3 * 2)
             Grow();
@@ -83,15 +90,27 @@ public:
             const std::uint64_t e = table[i];
             if (e == 0) {
                 table[i] = tag | (std::uint64_t{size} + 1);
-                groups[size] = {p.x, p.y, p.z, corner, corner};
-                return groups[size++];
+                groups[size] = {p.x, p.y, p.z, kNoCorner, kNoCorner};
+                return size++;
             }
             if ((e & kTagBits) == tag) {
-                Group& g = groups[static_cast<std::uint32_t>(e) - 1];
+                const std::uint32_t n = static_cast<std::uint32_t>(e) - 1;
+                const Group& g = groups[n];
                 if (g.x == p.x && g.y == p.y && g.z == p.z)
-                    return g;
+                    return n;
             }
         }
+    }
+
+    // The corner at the end of the group's chain (next holds the chain).
+    void Chain(std::uint32_t group, std::uint32_t corner, ScratchArray<std::uint32_t>& next)
+    {
+        Group& g = groups[group];
+        if (g.first == kNoCorner)
+            g.first = corner;
+        else
+            next[g.last] = corner;
+        g.last = corner;
     }
 
     std::size_t Size() const { return size; }
@@ -121,7 +140,7 @@ private:
 
     std::size_t slotCount;
     std::unique_ptr<ScratchArray<std::uint64_t>> slots;
-    ScratchArray<Group> groups;  // room for every corner's own point
+    ScratchArray<Group> groups;  // room for every point's own position
     std::uint32_t size = 0;
 };
 
@@ -286,7 +305,7 @@ void AverageSharedCorner(Punkt* const* normals, std::size_t m, float threshold)
 
 TObject3DLayer::TObject3DLayer()
 {
-    Reset(false);
+    Reset();
     Params.TextureManager = nullptr;
     Params.Visible = true;
     Params.SmoothingThreshold = 0.9f;
@@ -296,9 +315,9 @@ TObject3DLayer::TObject3DLayer()
     PhotoRenderValue = 0.0f;
 }
 
-TObject3DLayer::~TObject3DLayer() { Reset(false); }
+TObject3DLayer::~TObject3DLayer() = default;
 
-void TObject3DLayer::Reset(bool keepFaces)
+void TObject3DLayer::Reset()
 {
     Params.Name.clear();
     Params.Index = 0;
@@ -311,57 +330,34 @@ void TObject3DLayer::Reset(bool keepFaces)
     Params.TextureName1.clear();
     Params.TextureName2.clear();
     Params.ModelTextureName.clear();
-    ClearFaces(keepFaces);
+    ClearFaces();
     TextureWidth = -1;
     TextureHeight = -1;
     SurfaceLength = 0.0f;
 }
 
-void TObject3DLayer::ClearFaces(bool keepFaces)
+void TObject3DLayer::ClearFaces() { store.Clear(); }
+
+TFaceRef TObject3DLayer::AppendNewFace()
 {
-    faces.clear();
-    faces.shrink_to_fit();
-    store.Clear(keepFaces);
-}
-
-namespace {
-
-// Room for one more face in the list, grown geometrically: taken before the
-// face is made or adopted, so a failure leaves no face outside the list.
-void GrowListForOne(std::vector<TFace3D*>& faces)
-{
-    if (faces.size() == faces.capacity())
-        faces.reserve(std::max<std::size_t>(8, faces.size() * 2));
-}
-
-}  // namespace
-
-TFace3D* TObject3DLayer::AppendNewFace()
-{
-    GrowListForOne(faces);
-    TFace3D* face = store.Make();
-    faces.push_back(face);
-    return face;
+    const Point3 origin{0.0, 0.0, 0.0, 1};
+    const Point3 corners[4] = {origin, origin, origin, origin};
+    store.AppendCorners(corners, Punkt{});
+    return Face(FaceCount() - 1);
 }
 
 void TObject3DLayer::ReserveFaces(std::size_t n)
 {
-    if (n <= faces.size())
+    if (n <= store.Size())
         return;
-    faces.reserve(n);
-    store.Reserve(n - faces.size());
+    store.Reserve(n - store.Size(), 4 * (n - store.Size()));
 }
 
 void TObject3DLayer::AddQuad(const Point3& c0, const Point3& c1, const Point3& c2,
                              const Point3& c3)
 {
-    TFace3D* face = AppendNewFace();
-    face->Corners[0] = c0;
-    face->Corners[1] = c1;
-    face->Corners[2] = c2;
-    face->Corners[3] = c3;
-    face->UpdateEdgeMask();
-    face->ComputeNormal();
+    const Point3 corners[4] = {c0, c1, c2, c3};
+    store.AppendCorners(corners, FaceNormalOf(corners));
 }
 
 void TObject3DLayer::AddFace(TFace3D* face, bool takeOwnership)
@@ -369,114 +365,175 @@ void TObject3DLayer::AddFace(TFace3D* face, bool takeOwnership)
     if (!face)
         return;
     face->UpdateEdgeMask();
-    if (takeOwnership) {
-        GrowListForOne(faces);
-        store.Adopt(face);
-        faces.push_back(face);
-    } else {
-        AppendNewFace()->CopyGeometryFrom(*face);
-    }
+    store.Append(*face, takeOwnership);
+    if (takeOwnership)
+        delete face;
+}
+
+void TObject3DLayer::ReplaceFace(int i, const TFace3D& face)
+{
+    if (i >= 0 && i < FaceCount())
+        store.Replace(static_cast<std::size_t>(i), face, true);
 }
 
 std::unique_ptr<TFace3D> TObject3DLayer::RemoveFace(int i)
 {
     if (i < 0 || i >= FaceCount())
         return nullptr;
-    auto it = faces.begin() + i;
-    TFace3D* face = *it;
-    std::unique_ptr<TFace3D> out = store.ReleaseAdopted(face);
-    if (!out)
-        out = std::make_unique<TFace3D>(std::move(*face));
-    faces.erase(it);
-    if (faces.empty())
-        store.Clear();  // nothing left in the blocks but copies already handed out
+    auto out = std::make_unique<TFace3D>(store.Copy(static_cast<std::size_t>(i), true));
+    store.Erase(static_cast<std::size_t>(i));
     return out;
 }
 
-std::size_t TObject3DLayer::FaceBytes() const
+std::size_t TObject3DLayer::FaceBytes() const { return store.BytesHeld(); }
+
+void TObject3DLayer::CopyFacesFrom(const TObject3DLayer& other)
 {
-    return store.BytesHeld() + faces.capacity() * sizeof(TFace3D*);
+    if (&other != this)
+        store.CopyFrom(other.store);
 }
 
-void TObject3DLayer::ComputeFlatNormals()
+void TObject3DLayer::ShiftCorners(const Punkt& by)
 {
-    for (auto& f : faces)
-        f->ComputeNormal();
+    store.MovePoints([&by](Punkt& p) {
+        p.x -= by.x;
+        p.y -= by.y;
+        p.z -= by.z;
+    });
 }
+
+void TObject3DLayer::ComputeFlatNormals() { store.ComputeFlatNormals(); }
 
 void TObject3DLayer::ComputeSmoothNormals()
 {
     // Corner c is corner c % 4 of face c / 4.
-    const std::size_t cornerCount = faces.size() * 4;
-    if (cornerCount / 4 != faces.size() || cornerCount >= kNoCorner)
+    const std::size_t faceCount = store.Size();
+    const std::size_t cornerCount = faceCount * 4;
+    if (cornerCount / 4 != faceCount || cornerCount >= kNoCorner)
         throw std::length_error("too many faces in a layer to smooth");
+    store.ComputeFlatNormals();
+    if (faceCount == 0)
+        return;
 
-    // One pass over the faces: the flat normals, and every corner into the
-    // group of its point. A point's group is numbered when it is first met, and
-    // its corners are chained in corner order (face order, then corner order).
-    // The faces go in batches: the table slots of a batch's corners are
-    // fetched before the first is looked up, so the waits for memory overlap.
-    PointGroups groups(faces.size(), cornerCount);
-    ScratchArray<std::uint32_t> next(cornerCount, false);
-    constexpr std::size_t kBatch = 16;
-    std::uint64_t hashes[2][kBatch * 4];
-    auto fetch = [&](std::size_t first, std::uint64_t* h) {
-        const std::size_t n = std::min(kBatch, faces.size() - first);
-        for (std::size_t i = 0; i < n; ++i) {
-            TFace3D& face = *faces[first + i];
-            face.ComputeNormal();
-            for (std::size_t k = 0; k < 4; ++k) {
-                h[i * 4 + k] = PointGroups::Hash(face.Corners[k].x, face.Corners[k].y, face.Corners[k].z);
-                groups.Prefetch(h[i * 4 + k]);
+    // Every point into the group of its position, once however many corners
+    // lie on it; the points go in batches, the table slots of a batch fetched
+    // before the first is looked up, so the waits for memory overlap. Then
+    // every corner into its point's group, chained in corner order (face
+    // order, then corner order).
+    const std::size_t pointCount = store.PointCount();
+    constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+    ScratchArray<std::uint32_t> groupOfPoint(pointCount, false);
+    PointGroups groups(faceCount, pointCount);
+    {
+        // The points the faces use, marked; a point no face uses (one left by
+        // a face taken out) joins nothing.
+        for (std::size_t p = 0; p < pointCount; ++p)
+            groupOfPoint[p] = kNoGroup;
+        for (std::size_t f = 0; f < faceCount; ++f)
+            for (const std::uint32_t p : store.CornerPointsOf(f))
+                groupOfPoint[p] = 0;
+        const auto& points = store.Points();
+        constexpr std::size_t kBatch = 64;
+        std::uint64_t hashes[2][kBatch];
+        auto fetch = [&](std::size_t first, std::uint64_t* h) {
+            const std::size_t n = std::min(kBatch, pointCount - first);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Punkt& p = points[first + i];
+                h[i] = PointGroups::Hash(p.x, p.y, p.z);
+                groups.Prefetch(h[i]);
             }
-        }
-    };
-    if (!faces.empty())
+        };
         fetch(0, hashes[0]);
-    for (std::size_t first = 0, b = 0; first < faces.size(); first += kBatch, b ^= 1) {
-        const std::size_t n = std::min(kBatch, faces.size() - first);
-        if (first + kBatch < faces.size())
-            fetch(first + kBatch, hashes[b ^ 1]);
-        for (std::size_t i = 0; i < n * 4; ++i) {
-            const Point3& p = faces[first + i / 4]->Corners[i % 4];
-            // A NaN corner equals nothing, not even itself: it joins no group.
-            if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-                continue;
-            const auto c = static_cast<std::uint32_t>(first * 4 + i);
-            next[c] = kNoCorner;
-            PointGroups::Group& g = groups.Find(p, hashes[b][i], c);
-            if (g.last != c) {
-                next[g.last] = c;
-                g.last = c;
+        for (std::size_t first = 0, b = 0; first < pointCount; first += kBatch, b ^= 1) {
+            const std::size_t n = std::min(kBatch, pointCount - first);
+            if (first + kBatch < pointCount)
+                fetch(first + kBatch, hashes[b ^ 1]);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t pi = first + i;
+                const Punkt& p = points[pi];
+                // A NaN point equals nothing, not even itself: it joins no group.
+                if (groupOfPoint[pi] == kNoGroup || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+                    groupOfPoint[pi] = kNoGroup;
+                    continue;
+                }
+                groupOfPoint[pi] = groups.Find(p, hashes[b][i]);
             }
         }
     }
     groups.ReleaseTable();
+    ScratchArray<std::uint32_t> next(cornerCount, false);
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const TFaceStore::CornerPoints& cp = store.CornerPointsOf(f);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t g = groupOfPoint[cp[k]];
+            if (g == kNoGroup)
+                continue;
+            const auto c = static_cast<std::uint32_t>(f * 4 + k);
+            next[c] = kNoCorner;
+            groups.Chain(g, c, next);
+        }
+    }
 
     // The groups in the order they were found: the chains run through nearby
-    // faces, so the normals are read and written close to where the last
-    // group left them.
+    // faces, so the normals are read close to where the last group left them.
+    // Each corner ends with a reference to its normal; a normal equal to one
+    // of the sixteen members before it at the point is not kept again.
     const float t = Params.SmoothingThreshold;
-    ScratchArray<Punkt*> members(cornerCount, false);  // touched only as far as the largest group
+    facestore::Column<TFaceStore::CornerPoints> refs(
+        faceCount, {TFaceStore::kFaceNormal, TFaceStore::kFaceNormal, TFaceStore::kFaceNormal,
+                    TFaceStore::kFaceNormal});
+    facestore::Column<Punkt> values;
+    // Touched only as far as the largest group.
+    ScratchArray<std::uint32_t> memberCorner(cornerCount, false);
+    ScratchArray<Punkt> memberValue(cornerCount, false);
+    ScratchArray<Punkt*> members(cornerCount, false);
+    ScratchArray<std::uint32_t> memberRef(cornerCount, false);
     for (std::size_t i = 0; i < groups.Size(); ++i) {
         const PointGroups::Group& g = groups[i];
         if (g.first == g.last)
             continue;  // a corner alone keeps its face normal
         std::size_t m = 0;
-        for (std::uint32_t c = g.first; c != kNoCorner; c = next[c])
-            members[m++] = &faces[c / 4]->VertexNormals[c % 4];
+        for (std::uint32_t c = g.first; c != kNoCorner; c = next[c]) {
+            memberCorner[m] = c;
+            memberValue[m] = store.Normal(c / 4);
+            members[m] = &memberValue[m];
+            ++m;
+        }
         AverageSharedCorner(&members[0], m, t);
+        for (std::size_t j = 0; j < m; ++j) {
+            // The same value as a member before it: the same reference. The
+            // averaging leaves runs of equal values, so the member just
+            // before is tried first.
+            std::uint32_t ref = TFaceStore::kFaceNormal;
+            if (j > 0 && SameBits(memberValue[j], memberValue[j - 1])) {
+                ref = memberRef[j - 1];
+            } else {
+                const std::size_t from = j > 16 ? j - 16 : 0;
+                for (std::size_t e = from; e < j; ++e)
+                    if (SameBits(memberValue[e], memberValue[j])) {
+                        ref = memberRef[e];
+                        break;
+                    }
+            }
+            if (ref == TFaceStore::kFaceNormal) {
+                if (values.size() >= TFaceStore::kFaceNormal)
+                    throw std::length_error("too many normals in a layer");
+                ref = static_cast<std::uint32_t>(values.size());
+                values.push_back(memberValue[j]);
+            }
+            memberRef[j] = ref;
+            refs[memberCorner[j] / 4][memberCorner[j] % 4] = ref;
+        }
     }
+    values.shrink_to_fit();
+    store.SetVertexNormals(std::move(refs), std::move(values));
 }
 
 void TObject3DLayer::MirrorX(float mirrorX, float /*unused*/)
 {
     const double a = mirrorX;
-    for (auto& f : faces) {
-        for (Point3& c : f->Corners)
-            c.x = c.x + (a - c.x) * 2.0;
-        f->ComputeNormal();
-    }
+    store.MovePoints([a](Punkt& c) { c.x = c.x + (a - c.x) * 2.0; });
+    store.ComputeFlatNormals();
 }
 
 void TObject3DLayer::ApplyRotation(float ax, float ay, float az, const double centre[3])
@@ -486,27 +543,25 @@ void TObject3DLayer::ApplyRotation(float ax, float ay, float az, const double ce
     MatrixFromRotationAngles(m, &x, &y, &z, &centre[0], &centre[1], &centre[2]);
     CopyMatrix(RotationMatrix, m);
     InvertMatrixByBlocks(InverseRotationMatrix, m);
-    for (auto& f : faces)
-        for (Point3& c : f->Corners) {
-            float p[3] = {static_cast<float>(c.x), static_cast<float>(c.y),
-                          static_cast<float>(c.z)};
-            TransformPointByMatrix(m, p);
-            c.x = p[0];
-            c.y = p[1];
-            c.z = p[2];
-        }
+    store.MovePoints([&m](Punkt& c) {
+        float p[3] = {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
+        TransformPointByMatrix(m, p);
+        c.x = p[0];
+        c.y = p[1];
+        c.z = p[2];
+    });
 }
 
 bool TObject3DLayer::GetFacePlanePoints(int faceNumber, Point3& a, Point3& b, Point3& c) const
 {
     if (faceNumber < 0 || faceNumber >= FaceCount())
         return false;
-    const TFace3D& f = *faces[static_cast<std::size_t>(faceNumber)];
-    Point3 p[3] = {f.Corners[0], f.Corners[1], f.Corners[2]};
+    const auto f = static_cast<std::size_t>(faceNumber);
+    Point3 p[3] = {store.Corner(f, 0), store.Corner(f, 1), store.Corner(f, 2)};
     for (int j = 0; j < 3; ++j) {
         const Point3& next = p[(j + 1) % 3];
         if (next.x == p[j].x && next.y == p[j].y && next.z == p[j].z) {
-            p[j] = f.Corners[3];
+            p[j] = store.Corner(f, 3);
             break;
         }
     }
@@ -520,8 +575,9 @@ TLayerBounds TObject3DLayer::GetBounds(bool throughMatrix, int& zExtent, int& zM
 {
     float maxX = -100000.0f, maxY = -100000.0f, maxZ = -100000.0f;
     float minX = 100000.0f, minY = 100000.0f, minZ = 100000.0f;
-    for (const auto& f : faces)
-        for (const Point3& c : f->Corners) {
+    for (std::size_t f = 0; f < store.Size(); ++f)
+        for (int k = 0; k < 4; ++k) {
+            const Punkt& c = store.PointOf(f, k);
             float p[3] = {static_cast<float>(c.x), static_cast<float>(c.y),
                           static_cast<float>(c.z)};
             if (throughMatrix)
@@ -547,8 +603,8 @@ double TObject3DLayer::GetSurfaceArea(double divisor) const
 {
     const double d = divisor == 0.0 ? 1.0 : divisor;
     double sum = 0.0;
-    for (const auto& f : faces)
-        sum += f->GetArea() / d;
+    for (const TFaceRef f : Faces())
+        sum += f.GetArea() / d;
     return sum;
 }
 

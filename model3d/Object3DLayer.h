@@ -50,12 +50,10 @@ public:
     TObject3DLayer(const TObject3DLayer&) = delete;
     TObject3DLayer& operator=(const TObject3DLayer&) = delete;
 
-    // Parameters and mapping fields back to their defaults; faces deleted unless kept.
-    void Reset(bool keepFaces);
-    // Faces deleted unless kept; list emptied. Kept are only the faces handed
-    // over with AddFace(face, true): their owner holds them again. Faces the
-    // layer made itself (AddQuad, copies, models read from files) always go.
-    void ClearFaces(bool keepFaces);
+    // Parameters and mapping fields back to their defaults; faces deleted.
+    void Reset();
+    // Every face deleted, their memory freed.
+    void ClearFaces();
 
     TLayerParameters GetParameters() const { return Params; }
     void SetName(const std::string& name) { Params.Name = name; }
@@ -63,27 +61,39 @@ public:
 
     // A new face with these corners (coordinates and edge flags), edge mask and normal.
     void AddQuad(const Point3& c0, const Point3& c1, const Point3& c2, const Point3& c3);
-    // Appends the face itself (takeOwnership) or a copy without its name. The
-    // given face's edge mask is refreshed from its corner flags. Null adds nothing.
+    // Appends a copy of the face: its corners, edge flags, normals, texture
+    // coordinates and source face number, and with takeOwnership its name too;
+    // a face handed over (takeOwnership) is deleted once copied. The given
+    // face's edge mask is refreshed from its corner flags first. Null adds nothing.
     void AddFace(TFace3D* face, bool takeOwnership);
 
-    // A default face appended to the list, made in the layer's own storage;
-    // the caller fills it (corners, normal, edge mask).
-    TFace3D* AppendNewFace();
+    // A default face appended (corners at the origin with their edges drawn,
+    // no normal): what a face costs the layer's storage.
+    TFaceRef AppendNewFace();
 
-    int FaceCount() const { return static_cast<int>(faces.size()); }
-    TFace3D* Face(int i) const { return faces[static_cast<std::size_t>(i)]; }
-    // The faces in drawing order. A face's address stays valid while it is in
-    // the layer, whatever is added.
-    const std::vector<TFace3D*>& Faces() const { return faces; }
-    // Room for n faces in all: the faces still to come are made in one block.
+    int FaceCount() const { return static_cast<int>(store.Size()); }
+    // A face of the layer, read through accessors named as the face's fields
+    // (Corner(k), Normal(), VertexNormal(k), TexCoord(k), EdgeMask(), ...).
+    // Valid until a face is added or taken out.
+    TFaceRef Face(int i) const { return TFaceRef(store, static_cast<std::size_t>(i)); }
+    // The faces in drawing order.
+    TFaceRange Faces() const { return TFaceRange(store); }
+    // Room for n faces in all, made by AddQuad or AddFace, without growing again.
     void ReserveFaces(std::size_t n);
-    // Takes the face out of the layer; the caller owns it afterwards. A face
-    // handed over with AddFace(face, true) comes back itself; any other comes
-    // back as a copy on the heap.
+    // Face i made a copy of the face on its own, name included (what editing
+    // a face of the layer comes to). Nothing for a number outside the layer.
+    void ReplaceFace(int i, const TFace3D& face);
+    // Takes the face out of the layer, as a face on its own (name included).
     std::unique_ptr<TFace3D> RemoveFace(int i);
-    // Bytes the faces take: their storage and the list.
+    // Bytes the faces take.
     std::size_t FaceBytes() const;
+    // The faces of the other layer instead of this one's: corners, edge flags,
+    // normals, texture coordinates, source face numbers; not their names.
+    void CopyFacesFrom(const TObject3DLayer& other);
+    // Every corner moved back by the offset (millimetres): corner - by.
+    void ShiftCorners(const Punkt& by);
+    // The storage itself, for the model readers that build a layer's faces.
+    TFaceStore& FaceStorage() { return store; }
 
     void ComputeFlatNormals();
     // Averages vertex normals of exactly coincident corners whose face normals
@@ -137,7 +147,6 @@ public:
     float SurfaceLength = 0.0f;  // true length of the wall side; 0 when unset
 
 private:
-    std::vector<TFace3D*> faces;  // owned by store
     TFaceStore store;
 };
 

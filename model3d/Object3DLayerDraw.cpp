@@ -36,19 +36,21 @@ bool HasPngTexture(const TObject3DLayer& layer)
         std::filesystem::path(layer.GetTextureFileName()).extension().string(), ".png");
 }
 
-void Corner(const TFace3D& f, int k, bool png, bool back)
+void Corner(const TFaceStore& s, std::size_t f, int k, bool png, bool back)
 {
-    const Punkt& n = f.VertexNormals[k];
+    const Punkt& n = s.VertexNormal(f, k);
     if (back)
         glNormal3d(-n.x, -n.y, -n.z);
     else
         glNormal3d(n.x, n.y, n.z);
     static constexpr double kPngCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    if (png)
+    if (png) {
         glTexCoord2d(kPngCoords[k][0], kPngCoords[k][1]);
-    else
-        glTexCoord2d(f.TexCoords[k].u, f.TexCoords[k].v);
-    const Point3& c = f.Corners[k];
+    } else {
+        const TTexCoord t = s.TexCoord(f, k);
+        glTexCoord2d(t.u, t.v);
+    }
+    const Punkt& c = s.PointOf(f, k);
     glVertex3d(c.x * kMetresPerMillimetre, c.y * kMetresPerMillimetre,
                c.z * kMetresPerMillimetre);
 }
@@ -160,23 +162,22 @@ void TObject3DLayer::DrawFaces(bool oneSided, int firstName, bool perFaceColours
     const bool named = firstName > 0;
     if (!named)
         glBegin(GL_QUADS);
-    int f = 0;
-    for (const auto& face : faces) {
+    const std::size_t count = store.Size();
+    for (std::size_t f = 0; f < count; ++f) {
         if (named) {
             // Names count in GLuint, as the name stack does.
             glLoadName(static_cast<GLuint>(firstName) + static_cast<GLuint>(f));
             glBegin(GL_QUADS);
         }
         if (perFaceColours)
-            SetColour(FacePickingColour(f));
+            SetColour(FacePickingColour(static_cast<int>(f)));
         for (int k = 0; k < 4; ++k)
-            Corner(*face, k, png, false);
+            Corner(store, f, k, png, false);
         if (!oneSided)
             for (int k = 3; k >= 0; --k)
-                Corner(*face, k, png, true);
+                Corner(store, f, k, png, true);
         if (named)
             glEnd();
-        ++f;
     }
     if (!named)
         glEnd();

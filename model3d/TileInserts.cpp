@@ -132,7 +132,7 @@ bool TTileLayer3DList::BuildInsertFaces(TObject3DLayer* layer, TTileInsertCell* 
 {
     if (!layer)
         return false;
-    layer->ClearFaces(false);
+    layer->ClearFaces();
     if (!cell)
         return false;
 

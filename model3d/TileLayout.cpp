@@ -102,29 +102,33 @@ void TObject3DLayer::MapTextureStretched(int width, int height, float angle)
 {
     TextureWidth = width;
     TextureHeight = height;
-    if (faces.empty())
+    if (store.Size() == 0)
         return;
-    const TFace3D& first = *faces.front();
-    const Point3 normal{first.Normal.x, first.Normal.y, first.Normal.z, 0};
+    const Punkt& firstNormal = store.Normal(0);
+    const Point3 normal{firstNormal.x, firstNormal.y, firstNormal.z, 0};
     // The grid runs along the face's second edge. A face whose second edge
     // runs straight up (a single tile inserted into a wall starts at its
     // bottom corner) is read from its last corner on, so that it runs along
     // the wall; up for both axes would smear the picture along one row.
-    const Point3* c = first.Corners;
+    Point3 c[4];
+    store.Corners(0, c);
     const double runX = c[2].x - c[1].x, runY = c[2].y - c[1].y, runZ = c[2].z - c[1].z;
     const bool runsUp = std::fabs(runZ) >= 1.0 && std::hypot(runX, runY) < 1e-6 * std::fabs(runZ);
     const Macierz4x4 m = runsUp ? BuildTileGridMatrix(c[3], c[0], c[1], width, height, normal, angle)
                                 : BuildTileGridMatrix(c[0], c[1], c[2], width, height, normal, angle);
     const Macierz4x4 mi = m.Inverted();
     const double* e = mi.m;
-    for (auto& f : faces)
+    for (std::size_t f = 0; f < store.Size(); ++f) {
+        TFaceStore::TexCoords t;
         for (int k = 0; k < 4; ++k) {
-            const Point3& p = f->Corners[k];
+            const Punkt& p = store.PointOf(f, k);
             const double X = p.x * e[0] + p.y * e[4] + p.z * e[8] + e[12];
             const double Y = p.x * e[1] + p.y * e[5] + p.z * e[9] + e[13];
             const double W = p.x * e[3] + p.y * e[7] + p.z * e[11] + e[15];
-            f->TexCoords[k] = {X / W, Y / W};
+            t[static_cast<std::size_t>(k)] = {X / W, Y / W};
         }
+        store.SetTexCoords(f, t);
+    }
 }
 
 void TObject3DLayer::MapTextureTileGrid(int width, int height)
@@ -143,16 +147,19 @@ void TObject3DLayer::MapTextureTileGrid(int width, int height)
     if (!wallLayer) {
         // Tiles aligned with the model's origin along the axis the face looks along.
         const double w = width, h = height;
-        for (auto& f : faces) {
-            const Axis axis = DominantByMagnitude(f->Normal);
+        for (std::size_t f = 0; f < store.Size(); ++f) {
+            const Axis axis = DominantByMagnitude(store.Normal(f));
+            TFaceStore::TexCoords t;
             for (int k = 0; k < 4; ++k) {
-                const Point3& p = f->Corners[k];
+                const Punkt& p = store.PointOf(f, k);
+                TTexCoord& tk = t[static_cast<std::size_t>(k)];
                 switch (axis) {
-                case AxisX: f->TexCoords[k] = {p.y / w, p.z / h}; break;
-                case AxisY: f->TexCoords[k] = {p.x / w, p.z / h}; break;
-                case AxisZ: f->TexCoords[k] = {p.x / w, p.y / h}; break;
+                case AxisX: tk = {p.y / w, p.z / h}; break;
+                case AxisY: tk = {p.x / w, p.z / h}; break;
+                case AxisZ: tk = {p.x / w, p.y / h}; break;
                 }
             }
+            store.SetTexCoords(f, t);
         }
         return;
     }
@@ -161,19 +168,22 @@ void TObject3DLayer::MapTextureTileGrid(int width, int height)
     // for the rest of the layer.
     bool reversed = false;
     float uOverride = 0.0f;
-    for (auto& f : faces) {
-        const Axis axis = DominantByAngle(f->Normal);
+    for (std::size_t f = 0; f < store.Size(); ++f) {
+        const Axis axis = DominantByAngle(store.Normal(f));
         float W = width == 0 ? 1.0f : static_cast<float>(width);
         float H = height == 0 ? 1.0f : static_cast<float>(height);
-        if (f->Corners[0].x - f->Corners[1].x >= 1.0 || f->Corners[0].y - f->Corners[1].y >= 1.0)
+        const Punkt& c0 = store.PointOf(f, 0);
+        const Punkt& c1 = store.PointOf(f, 1);
+        if (c0.x - c1.x >= 1.0 || c0.y - c1.y >= 1.0)
             reversed = true;
         float repeat = SX != 0.0f ? SX / W : SY / W;
         if (SurfaceLength > 0.0f) {
             uOverride = W / SurfaceLength;
             repeat = SurfaceLength / W;
         }
+        TFaceStore::TexCoords t;
         for (int k = 0; k < 4; ++k) {
-            const Point3& p = f->Corners[k];
+            const Punkt& p = store.PointOf(f, k);
             const float dx = static_cast<float>(p.x - rect.Left);
             const float dy = static_cast<float>(p.y - rect.Top);
             const float dz = static_cast<float>(p.z - zMin);
@@ -211,9 +221,10 @@ void TObject3DLayer::MapTextureTileGrid(int width, int height)
                 u = su == 0.0f ? 0.0f : fu / su;
             }
             v = sv == 0.0f ? 0.0f : fv / sv;
-            f->TexCoords[k] = {u, v};
+            t[static_cast<std::size_t>(k)] = {u, v};
         }
         if (axis == AxisZ)
-            std::swap(f->TexCoords[1], f->TexCoords[3]);
+            std::swap(t[1], t[3]);
+        store.SetTexCoords(f, t);
     }
 }

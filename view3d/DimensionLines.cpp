@@ -116,8 +116,8 @@ bool ComputeWallDimensions(const TObject3D& wall, const TWalls& walls, TWallDime
         }
         for (const auto& face : layer->Faces())
             for (int i = 0; i < 4; ++i) {
-                const Point3& c = face->Corners[i];
-                const Point3& next = face->Corners[(i + 1) % 4];
+                const Point3 c = face->Corner(i);
+                const Point3 next = face->Corner((i + 1) % 4);
                 if (c.x == next.x && c.y == next.y)
                     positions->insert(RoundedX(*inverse, Punkt(c.x, c.y, c.z)));
             }

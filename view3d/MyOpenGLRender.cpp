@@ -84,17 +84,19 @@ std::uint64_t DrawSignature(const TObject3D& o)
         if (p.TextureManager)
             s.Add(layer->GetTextureFileName());
         s.Add(static_cast<std::uint64_t>(layer->Faces().size()));
-        for (const auto& face : layer->Faces()) {
-            const TFace3D& f = *face;
+        for (const TFaceRef f : layer->Faces()) {
             for (int k = 0; k < 4; ++k) {
-                s.Add(f.Corners[k].x);
-                s.Add(f.Corners[k].y);
-                s.Add(f.Corners[k].z);
-                s.Add(f.VertexNormals[k].x);
-                s.Add(f.VertexNormals[k].y);
-                s.Add(f.VertexNormals[k].z);
-                s.Add(f.TexCoords[k].u);
-                s.Add(f.TexCoords[k].v);
+                const Point3 c = f.Corner(k);
+                const Punkt& n = f.VertexNormal(k);
+                const TTexCoord t = f.TexCoord(k);
+                s.Add(c.x);
+                s.Add(c.y);
+                s.Add(c.z);
+                s.Add(n.x);
+                s.Add(n.y);
+                s.Add(n.z);
+                s.Add(t.u);
+                s.Add(t.v);
             }
         }
     }
@@ -558,13 +560,13 @@ bool TMyOpenGL::IsWallFacingCamera(const TObject3D* wall) const
         return true;
     if (wall->Layers.empty() || !wall->Layers.front() || wall->Layers.front()->FaceCount() == 0)
         return false;
-    const TFace3D* face = wall->Layers.front()->Face(0);
-    const Punkt n = face->Normal;
+    const TFaceRef face = wall->Layers.front()->Face(0);
+    const Punkt n = face.Normal();
     const Kamera& cam = parameters->camera;
     if (isometricView)
         return Dot(n, -cam.direction) > 0.001;
     if (cam.IsPerspective()) {
-        for (const Point3& c : face->Corners) {
+        for (const Point3& c : face.Corners()) {
             const Punkt corner(c.x * 0.001, c.y * 0.001, c.z * 0.001);
             // The eye in front of the face's plane by about 0.15 m.
             if (Dot(n, corner - cam.eye + n * 0.15) < 0.001)

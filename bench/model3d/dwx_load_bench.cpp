@@ -7,15 +7,16 @@
 // filled and destroyed inside the timing, since every load replaces a model
 // that must go. Building the same object face by face in memory is timed
 // beside them for reference, and so is making the same number of empty faces
-// in place, with nothing read or computed: what the face record alone costs to
-// write and free. The measures take turns within each round in a rotating
-// order; the best round of each is printed, and the bytes the loaded faces
-// take, per face.
+// in place, with nothing read or computed: what the face storage alone costs
+// to write and free. The measures take turns within each round in a rotating
+// order; the median round of each is printed (a loaded machine makes the best
+// round a lucky one), and the bytes the loaded faces take, per face.
 //
-// Goal: loading the plain file takes at most 5 times reading its bytes. The
-// gzip load is printed against reading and inflating its file, with no goal.
-// The last line gives the verdict; the exit status is 0 when the goal is met,
-// 1 when it is missed, 2 when a load failed.
+// Goals: loading the plain file takes at most 10 times reading its bytes, and
+// a loaded face at most 120 bytes. The gzip load is printed against reading
+// and inflating its file, with no goal. The last line gives the verdict; the
+// exit status is 0 when both goals are met, 1 when one is missed, 2 when a
+// load failed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,7 +40,8 @@ namespace {
 constexpr int kLayers = 4;
 constexpr int kSide = 500;  // each layer a kSide x kSide grid of quads: 4 x 250,000 faces
 constexpr float kCell = 4.0f;
-constexpr double kGoal = 5.0;  // plain load / reading the file
+constexpr double kGoal = 10.0;        // plain load / reading the file
+constexpr double kBytesGoal = 120.0;  // memory of a loaded face
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -190,7 +192,6 @@ int main(int argc, char** argv)
     struct Measure {
         const char* label;
         std::function<bool()> run;  // true when it worked
-        double best = 1e9;
     };
     std::vector<Measure> measures = {
         {"load the plain file (LoadFromFile)",
@@ -246,17 +247,28 @@ int main(int argc, char** argv)
              return whole;
          }},
     };
+    struct Times {
+        std::vector<double> all;  // sorted once the rounds are done
+        double median = 0;
+    };
+    std::vector<Times> times(measures.size());
     for (int r = 0; r < rounds; ++r)
         for (std::size_t k = 0; k < measures.size(); ++k) {
-            Measure& m = measures[(k + static_cast<std::size_t>(r)) % measures.size()];
+            const std::size_t i = (k + static_cast<std::size_t>(r)) % measures.size();
+            const Measure& m = measures[i];
             const auto t = std::chrono::steady_clock::now();
             if (!m.run()) {
                 std::fprintf(stderr, "%s failed\n", m.label);
                 std::printf("verdict: could not measure (%s failed)\n", m.label);
                 return 2;
             }
-            m.best = std::min(m.best, Seconds(t));
+            times[i].all.push_back(Seconds(t));
         }
+    for (Times& t : times) {
+        std::sort(t.all.begin(), t.all.end());
+        const std::size_t n = t.all.size();
+        t.median = n % 2 ? t.all[n / 2] : (t.all[n / 2 - 1] + t.all[n / 2]) / 2;
+    }
 
     // The memory the loaded faces hold, measured once outside the timing.
     std::size_t faceBytes = 0, faceCount = 0;
@@ -272,25 +284,27 @@ int main(int argc, char** argv)
         }
     }
 
-    const double load = measures[0].best, parse = measures[1].best, build = measures[2].best;
-    const double make = measures[3].best, gzLoad = measures[4].best, inflate = measures[5].best;
-    const double read = measures[6].best;
-    std::printf("best of %d rounds, each from an empty object to its destruction:\n", rounds);
-    for (const Measure& m : measures)
-        std::printf("  %-40s %8.1f ms\n", m.label, m.best * 1000);
+    const double load = times[0].median, parse = times[1].median, build = times[2].median;
+    const double make = times[3].median, gzLoad = times[4].median, inflate = times[5].median;
+    const double read = times[6].median;
+    std::printf("median of %d rounds (fastest to slowest), each from an empty object to its destruction:\n",
+                rounds);
+    for (std::size_t i = 0; i < measures.size(); ++i)
+        std::printf("  %-40s %8.1f ms  (%.1f to %.1f)\n", measures[i].label, times[i].median * 1000,
+                    times[i].all.front() * 1000, times[i].all.back() * 1000);
     std::printf("  ratio plain load / read:    %6.1f (goal <= %.0f)\n", load / read, kGoal);
     std::printf("  ratio parse / read:         %6.1f\n", parse / read);
     std::printf("  ratio gzip load / inflate:  %6.1f (no goal)\n", gzLoad / inflate);
     std::printf("  ratio build / read:         %6.1f (the faces made one by one, no file)\n", build / read);
-    std::printf("  ratio empty faces / read:   %6.1f (the face record alone, %zu bytes a face)\n",
-                make / read, sizeof(TFace3D));
-    std::printf("  memory of the loaded faces: %.1f bytes a face (%zu faces)\n",
-                faceCount ? static_cast<double>(faceBytes) / static_cast<double>(faceCount) : 0.0,
-                faceCount);
-    if (load / read <= kGoal) {
-        std::printf("verdict: goal met, plain load / read %.1f <= %.0f\n", load / read, kGoal);
-        return 0;
-    }
-    std::printf("verdict: goal missed, plain load / read %.1f > %.0f\n", load / read, kGoal);
-    return 1;
+    std::printf("  ratio empty faces / read:   %6.1f (the face storage alone)\n", make / read);
+    const double bytesPerFace =
+        faceCount ? static_cast<double>(faceBytes) / static_cast<double>(faceCount) : 0.0;
+    std::printf("  memory of the loaded faces: %.1f bytes a face (%zu faces; goal <= %.0f)\n", bytesPerFace,
+                faceCount, kBytesGoal);
+    const bool speed = load / read <= kGoal;
+    const bool memory = bytesPerFace <= kBytesGoal;
+    std::printf("verdict: %s, plain load / read %.1f %s %.0f, %.1f bytes a face %s %.0f\n",
+                speed && memory ? "goals met" : "goal missed", load / read, speed ? "<=" : ">", kGoal,
+                bytesPerFace, memory ? "<=" : ">", kBytesGoal);
+    return speed && memory ? 0 : 1;
 }

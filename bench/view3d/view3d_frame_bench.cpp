@@ -86,12 +86,17 @@ void CutIntoTiles(TObject3DLayer* layer, double w, double h)
         };
         for (int i = 0; i < nu; ++i)
             for (int j = 0; j < nv; ++j) {
-                layer->AddQuad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
-                TFace3D* tile = layer->Face(layer->FaceCount() - 1);
-                tile->TexCoords[0] = {0, 0};
-                tile->TexCoords[1] = {1, 0};
-                tile->TexCoords[2] = {1, 1};
-                tile->TexCoords[3] = {0, 1};
+                TFace3D tile;
+                tile.Corners[0] = at(i, j);
+                tile.Corners[1] = at(i + 1, j);
+                tile.Corners[2] = at(i + 1, j + 1);
+                tile.Corners[3] = at(i, j + 1);
+                tile.ComputeNormal();
+                tile.TexCoords[0] = {0, 0};
+                tile.TexCoords[1] = {1, 0};
+                tile.TexCoords[2] = {1, 1};
+                tile.TexCoords[3] = {0, 1};
+                layer->AddFace(&tile, false);
             }
     }
 }
@@ -130,16 +135,17 @@ std::vector<Vertex> SceneTriangles(const std::vector<TObject3D*>& objects)
     std::vector<Vertex> out;
     for (const TObject3D* o : objects)
         for (const TObject3DLayer* l : o->Layers)
-            for (const auto& f : l->Faces()) {
+            for (const TFaceRef f : l->Faces()) {
                 auto vertex = [&](int k, bool back) {
-                    const Point3& c = f->Corners[k];
-                    const Punkt& n = f->VertexNormals[k];
+                    const Point3 c = f.Corner(k);
+                    const Punkt& n = f.VertexNormal(k);
+                    const TTexCoord t = f.TexCoord(k);
                     const double s = back ? -1.0 : 1.0;
                     return Vertex{{static_cast<float>(c.x * 0.001), static_cast<float>(c.y * 0.001),
                                    static_cast<float>(c.z * 0.001)},
                                   {static_cast<float>(s * n.x), static_cast<float>(s * n.y),
                                    static_cast<float>(s * n.z)},
-                                  {static_cast<float>(f->TexCoords[k].u), static_cast<float>(f->TexCoords[k].v)}};
+                                  {static_cast<float>(t.u), static_cast<float>(t.v)}};
                 };
                 for (const bool back : {false, true}) {
                     const int order[4] = {back ? 3 : 0, back ? 2 : 1, back ? 1 : 2, back ? 0 : 3};

@@ -17,13 +17,13 @@ void RoundTrip(const TObject3D& o)
         const TObject3DLayer* l = o.Layer(li);
         k.Definition.MeshNames.push_back(l->GetName());
         std::vector<CfaceF> faces;
-        for (const auto& f : l->Faces()) {
+        for (const TFaceRef f : l->Faces()) {
             CfaceF q;
-            for (int c = 0; c < 4; ++c)
-                q.Corners[c] = {static_cast<float>(f->Corners[c].x),
-                                static_cast<float>(f->Corners[c].y),
-                                static_cast<float>(f->Corners[c].z)};
-            q.EdgeFlags = static_cast<std::uint8_t>(f->EdgeMask);
+            for (int c = 0; c < 4; ++c) {
+                const Point3 p = f.Corner(c);
+                q.Corners[c] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+            }
+            q.EdgeFlags = static_cast<std::uint8_t>(f.EdgeMask());
             faces.push_back(q);
         }
         k.Definition.vcF.push_back(std::move(faces));

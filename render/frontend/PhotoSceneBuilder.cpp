@@ -66,11 +66,10 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
 
     const NormalTransform turnNormal(world);
     s.faces.reserve(layer.Faces().size());
-    for (const auto& face : layer.Faces()) {
-        if (!face) continue;
+    for (const TFaceRef face : layer.Faces()) {
         MFace f;
         for (int i = 0; i < 4; ++i) {
-            const Point3& c = face->Corners[i];
+            const Point3 c = face.Corner(i);
             float p[3] = {static_cast<float>(c.x * 0.001), static_cast<float>(c.y * 0.001),
                           static_cast<float>(c.z * 0.001)};
             TransformPointByMatrix(world, p);
@@ -81,9 +80,10 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
             s.maxY = std::max(s.maxY, static_cast<double>(p[1]));
             s.minZ = std::min(s.minZ, static_cast<double>(p[2]));
             s.maxZ = std::max(s.maxZ, static_cast<double>(p[2]));
-            f.texCoords[i][0] = static_cast<float>(face->TexCoords[i].u);
-            f.texCoords[i][1] = static_cast<float>(face->TexCoords[i].v);
-            f.normals[i] = turnNormal(face->VertexNormals[i]);
+            const TTexCoord t = face.TexCoord(i);
+            f.texCoords[i][0] = static_cast<float>(t.u);
+            f.texCoords[i][1] = static_cast<float>(t.v);
+            f.normals[i] = turnNormal(face.VertexNormal(i));
         }
         s.faces.push_back(f);
     }

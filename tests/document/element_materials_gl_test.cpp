@@ -34,9 +34,9 @@ DwxError WriteModel(const TObject3D& model, const std::string& path)
         for (const auto& f : l->Faces()) {
             CfaceF q;
             for (int c = 0; c < 4; ++c)
-                q.Corners[c] = {static_cast<float>(f->Corners[c].x), static_cast<float>(f->Corners[c].y),
-                                static_cast<float>(f->Corners[c].z)};
-            q.EdgeFlags = static_cast<std::uint8_t>(f->EdgeMask);
+                q.Corners[c] = {static_cast<float>(f->Corner(c).x), static_cast<float>(f->Corner(c).y),
+                                static_cast<float>(f->Corner(c).z)};
+            q.EdgeFlags = static_cast<std::uint8_t>(f->EdgeMask());
             k.TransformQuad(q);
             faces.push_back(q);
         }

@@ -36,7 +36,7 @@ double MinX(const TObject3D* o)
     double m = 1e300;
     for (const TObject3DLayer* l : o->Layers)
         for (int f = 0; f < l->FaceCount(); ++f)
-            for (const Point3& c : l->Face(f)->Corners)
+            for (const Point3& c : l->Face(f)->Corners())
                 m = std::min(m, c.x);
     return m;
 }
@@ -63,7 +63,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
     // Mirrored about x = -1 mm: the room's plan x 0..4000 lies at -4002..-2.
     EXPECT_NEAR(MinX(ceiling), -4002.0, 1e-6);
     for (int f = 0; f < ceiling->Layer(0)->FaceCount(); ++f)
-        EXPECT_LT(ceiling->Layer(0)->Face(f)->Normal.z, 0.0) << "faces down";
+        EXPECT_LT(ceiling->Layer(0)->Face(f)->Normal().z, 0.0) << "faces down";
 
     const auto floors = Named(View(), "PODLOGA");
     ASSERT_EQ(floors.size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
     EXPECT_FLOAT_EQ(floor->Position.z, -3.0f);
     EXPECT_NEAR(MinX(floor), -4000.0, 1e-6);
     for (int f = 0; f < floor->Layer(0)->FaceCount(); ++f)
-        EXPECT_GT(floor->Layer(0)->Face(f)->Normal.z, 0.0) << "faces up";
+        EXPECT_GT(floor->Layer(0)->Face(f)->Normal().z, 0.0) << "faces up";
 
     const auto walls = Named(View(), "SCIANA");
     ASSERT_EQ(walls.size(), 4u);

@@ -19,7 +19,7 @@ Box BoxOf(const TObject3DLayer* layer)
 {
     Box b;
     for (int f = 0; f < layer->FaceCount(); ++f)
-        for (const Point3& c : layer->Face(f)->Corners) {
+        for (const Point3& c : layer->Face(f)->Corners()) {
             b.minX = std::min(b.minX, c.x);
             b.maxX = std::max(b.maxX, c.x);
             b.minZ = std::min(b.minZ, c.z);

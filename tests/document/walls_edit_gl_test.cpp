@@ -14,7 +14,7 @@ double MinX(const TObject3DLayer* layer)
 {
     double m = std::numeric_limits<double>::max();
     for (int f = 0; f < layer->FaceCount(); ++f)
-        for (const Point3& c : layer->Face(f)->Corners)
+        for (const Point3& c : layer->Face(f)->Corners())
             m = std::min(m, c.x);
     return m;
 }

@@ -323,7 +323,7 @@ TEST_F(DrawingGL, TwoSidedFacesShowTheirBackWithNegatedNormals)
     TObject3DLayer* l = ColouredLayer(o, 1, 1, 1);
     // Corners clockwise seen from the viewer: the face looks away (-z).
     l->AddQuad({0, 0, 0, 1}, {0, 1000, 0, 1}, {1000, 1000, 0, 1}, {1000, 0, 0, 1});
-    ASSERT_LT(l->Face(0)->Normal.z, 0);
+    ASSERT_LT(l->Face(0)->Normal().z, 0);
 
     o.Draw(true, false, false, false, -1);
     EXPECT_TRUE(Is(At(32, 32), 0, 0, 0, 0));  // one side: culled
@@ -363,8 +363,10 @@ TEST_F(DrawingGL, PngTexturesIgnoreTheFacesTextureCoordinates)
 
     TObject3D o;
     TObject3DLayer* l = Quad(ColouredLayer(o, 0.2f, 0.2f, 0.2f), 0, 0, 1000, 1000);
-    for (TTexCoord& t : l->Face(0)->TexCoords)
+    TFace3D quad = l->Face(0).Copy();
+    for (TTexCoord& t : quad.TexCoords)
         t = {0.25, 0.25};  // one texel everywhere, unless overridden
+    l->ReplaceFace(0, quad);
     l->Params.TextureManager = &manager;
 
     l->Params.TextureId = png;

@@ -59,12 +59,12 @@ struct Span {
 Span FaceSpan(const TObject3DLayer* l)
 {
     EXPECT_EQ(l->FaceCount(), 1);
-    const TFace3D& f = *l->Face(0);
-    EXPECT_EQ(f.Corners[0].x, f.Corners[3].x);
-    EXPECT_EQ(f.Corners[1].x, f.Corners[2].x);
-    EXPECT_EQ(f.Corners[0].z, f.Corners[1].z);
-    EXPECT_EQ(f.Corners[2].z, f.Corners[3].z);
-    return {f.Corners[0].x, f.Corners[1].x, f.Corners[0].z, f.Corners[2].z};
+    const TFaceRef f = l->Face(0);
+    EXPECT_EQ(f.Corner(0).x, f.Corner(3).x);
+    EXPECT_EQ(f.Corner(1).x, f.Corner(2).x);
+    EXPECT_EQ(f.Corner(0).z, f.Corner(1).z);
+    EXPECT_EQ(f.Corner(2).z, f.Corner(3).z);
+    return {f.Corner(0).x, f.Corner(1).x, f.Corner(0).z, f.Corner(2).z};
 }
 
 TEST(TileInserts, CentredInTheCell)
@@ -98,7 +98,7 @@ TEST(TileInserts, CentredInTheCell)
         EXPECT_NEAR(s.z1, c.expected.z1, 1e-9) << c.what;
         EXPECT_NEAR(s.z2, c.expected.z2, 1e-9) << c.what;
         // The face looks out of the wall (-y for corners running along +x, up).
-        EXPECT_NEAR(l->Face(0)->Normal.y, -1.0, 1e-6) << c.what;
+        EXPECT_NEAR(l->Face(0)->Normal().y, -1.0, 1e-6) << c.what;
         EXPECT_TRUE(l->Shared) << c.what;
         EXPECT_EQ(l->Tile, nullptr);
     }
@@ -187,17 +187,17 @@ TEST(TileInserts, WholeGridCoversEveryCellFromBothSides)
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->FaceCount(), 24);
     for (int i = 0; i < 24; i += 2) {
-        const TFace3D& front = *l->Face(i);
-        const TFace3D& back = *l->Face(i + 1);
-        EXPECT_NEAR(front.Normal.y, 1.0, 1e-6) << i;
-        EXPECT_NEAR(back.Normal.y, -1.0, 1e-6) << i;
-        EXPECT_EQ(front.Corners[0].z, back.Corners[3].z);
+        const TFaceRef front = l->Face(i);
+        const TFaceRef back = l->Face(i + 1);
+        EXPECT_NEAR(front.Normal().y, 1.0, 1e-6) << i;
+        EXPECT_NEAR(back.Normal().y, -1.0, 1e-6) << i;
+        EXPECT_EQ(front.Corner(0).z, back.Corner(3).z);
     }
     // Cell (1, 2) is the 7th cell in row-major order: faces 12 and 13.
-    EXPECT_EQ(l->Face(12)->Corners[0].x, 600);
-    EXPECT_EQ(l->Face(12)->Corners[1].x, 900);
-    EXPECT_EQ(l->Face(12)->Corners[0].z, 400);  // first face starts at the top
-    EXPECT_EQ(l->Face(13)->Corners[0].z, 200);
+    EXPECT_EQ(l->Face(12)->Corner(0).x, 600);
+    EXPECT_EQ(l->Face(12)->Corner(1).x, 900);
+    EXPECT_EQ(l->Face(12)->Corner(0).z, 400);  // first face starts at the top
+    EXPECT_EQ(l->Face(13)->Corner(0).z, 200);
 }
 
 TEST(TileInserts, NamesAreUniqueDecimalTicks)

@@ -53,13 +53,13 @@ TEST(WallInserts, InsertSitsOnItsCellInFrontOfTheWall)
                                                "SCIANA_PLYTKI");
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->FaceCount(), 1);
-    const TFace3D& f = *l->Face(0);
+    const TFaceRef f = l->Face(0);
     // Cell (2, 1): x 300..600, z 400..600; a 100 mm tile centred across it.
-    EXPECT_NEAR(f.Corners[0].x, 400, 1e-3);
-    EXPECT_NEAR(f.Corners[1].x, 500, 1e-3);
-    EXPECT_NEAR(f.Corners[0].z, 400, 1e-3);
-    EXPECT_NEAR(f.Corners[2].z, 600, 1e-3);
-    EXPECT_GT(f.Corners[0].y, 0.0);  // on the room side, in front of the face
+    EXPECT_NEAR(f.Corner(0).x, 400, 1e-3);
+    EXPECT_NEAR(f.Corner(1).x, 500, 1e-3);
+    EXPECT_NEAR(f.Corner(0).z, 400, 1e-3);
+    EXPECT_NEAR(f.Corner(2).z, 600, 1e-3);
+    EXPECT_GT(f.Corner(0).y, 0.0);  // on the room side, in front of the face
 
     // A short-lived adapter of the same creator finds the same insert.
     TVirtualGridInsertAdapter again(w.Grid());

@@ -74,21 +74,21 @@ void ExpectTwoMeshModel(const TObject3D& o, std::uint8_t version)
     EXPECT_EQ(a.Params.ModelTextureName, "dab.jpg");
     ASSERT_EQ(a.FaceCount(), 1);
     // Moved to the origin: the minimum corner (30, 0, 50) becomes (0, 0, 0).
-    const TFace3D& fa = *a.Face(0);
-    EXPECT_EQ(fa.Corners[0], (Point3{0, 0, 0, fa.Corners[0].edge}));
-    EXPECT_EQ(fa.Corners[2], (Point3{100, 200, 0, fa.Corners[2].edge}));
-    EXPECT_EQ(fa.SourceFaceNumber, 0);
-    EXPECT_NEAR(fa.Normal.z, 1.0, 1e-12);
-    EXPECT_EQ(fa.EdgeMask, version == 200 ? 0 : 5);  // version 200 has no flags: all edges drawn
+    const TFaceRef fa = a.Face(0);
+    EXPECT_EQ(fa.Corner(0), (Point3{0, 0, 0, fa.Corner(0).edge}));
+    EXPECT_EQ(fa.Corner(2), (Point3{100, 200, 0, fa.Corner(2).edge}));
+    EXPECT_EQ(fa.SourceFaceNumber(), 0);
+    EXPECT_NEAR(fa.Normal().z, 1.0, 1e-12);
+    EXPECT_EQ(fa.EdgeMask(), version == 200 ? 0 : 5);  // version 200 has no flags: all edges drawn
 
     const TObject3DLayer& b = *o.Layer(1);
     EXPECT_EQ(b.GetName(), std::string(32, 'N'));
     EXPECT_EQ(b.Params.Color[0], 1.0f);
     ASSERT_EQ(b.FaceCount(), 1);
-    EXPECT_EQ(b.Face(0)->SourceFaceNumber, 1);  // counts on across meshes
-    EXPECT_EQ(b.Face(0)->Corners[3].z, b.Face(0)->Corners[2].z);
-    EXPECT_EQ(b.Face(0)->Corners[3].x, b.Face(0)->Corners[2].x);
-    EXPECT_EQ(b.Face(0)->EdgeMask, version == 200 ? 0 : 8);  // high bits of the byte unused
+    EXPECT_EQ(b.Face(0)->SourceFaceNumber(), 1);  // counts on across meshes
+    EXPECT_EQ(b.Face(0)->Corner(3).z, b.Face(0)->Corner(2).z);
+    EXPECT_EQ(b.Face(0)->Corner(3).x, b.Face(0)->Corner(2).x);
+    EXPECT_EQ(b.Face(0)->EdgeMask(), version == 200 ? 0 : 8);  // high bits of the byte unused
     EXPECT_EQ(o.NativeSize, (TFloat3{100, 200, 100}));
     EXPECT_EQ(o.TargetSize, o.NativeSize);
     EXPECT_EQ(o.Position, TFloat3{});
@@ -137,6 +137,9 @@ TEST(DwxRead, SameAsMovingTheRawMeshToTheOrigin)
         mesh.vertices.push_back(static_cast<std::int16_t>(1234 - 61 * (i % 7)));
         mesh.vertices.push_back(static_cast<std::int16_t>(17 * (i % 5) - 900));
     }
+    // Two vertices no face uses, beyond the others on every side: the
+    // extent is that of the corners.
+    mesh.vertices.insert(mesh.vertices.end(), {-32000, -32000, -32000, 32000, 32000, 32000});
     for (std::uint32_t f = 0; f + 3 < 40; f += 2) {
         mesh.faces.insert(mesh.faces.end(), {f, f + 1, f + 3, f + 2});
         mesh.flags.push_back(static_cast<std::uint8_t>(f % 16));
@@ -174,17 +177,29 @@ TEST(DwxRead, SameAsMovingTheRawMeshToTheOrigin)
     for (int li = 0; li < read.LayerCount(); ++li) {
         ASSERT_EQ(read.Layer(li)->FaceCount(), expected.Layer(li)->FaceCount());
         for (int f = 0; f < read.Layer(li)->FaceCount(); ++f) {
-            const TFace3D& a = *read.Layer(li)->Face(f);
-            const TFace3D& b = *expected.Layer(li)->Face(f);
+            const TFaceRef a = read.Layer(li)->Face(f);
+            const TFaceRef b = expected.Layer(li)->Face(f);
             for (int j = 0; j < 4; ++j) {
-                EXPECT_EQ(a.Corners[j], b.Corners[j]);
-                EXPECT_EQ(a.VertexNormals[j], b.VertexNormals[j]);
+                EXPECT_EQ(a.Corner(j), b.Corner(j));
+                EXPECT_EQ(a.VertexNormal(j), b.VertexNormal(j));
             }
-            EXPECT_EQ(a.Normal, b.Normal);
-            EXPECT_EQ(a.EdgeMask, b.EdgeMask);
-            EXPECT_EQ(a.SourceFaceNumber, b.SourceFaceNumber);
+            EXPECT_EQ(a.Normal(), b.Normal());
+            EXPECT_EQ(a.EdgeMask(), b.EdgeMask());
+            EXPECT_EQ(a.SourceFaceNumber(), b.SourceFaceNumber());
         }
     }
+
+    // Neighbouring faces share the file's points (face 0's corner 3 is face
+    // 1's corner 0); editing one face leaves the other where it was.
+    TObject3DLayer* l = read.Layer(0);
+    const Point3 shared = l->Face(1)->Corner(0);
+    const Point3 corner3 = l->Face(0)->Corner(3);
+    ASSERT_TRUE(corner3.x == shared.x && corner3.y == shared.y && corner3.z == shared.z);
+    TFace3D edited = l->Face(0).Copy();
+    edited.Corners[3].x += 50;
+    l->ReplaceFace(0, edited);
+    EXPECT_EQ(l->Face(0)->Corner(3).x, shared.x + 50);
+    EXPECT_EQ(l->Face(1)->Corner(0), shared);
 }
 
 TEST(DwxRead, MagicVersionAndSmallestFiles)
@@ -260,8 +275,8 @@ TEST(DwxRead, Version203CountsBeyondSixteenBits)
     TObject3D o;
     ASSERT_TRUE(o.ParseDwx(WriteTestDwx(m))) << DwxErrorText(o.LastDwxError());
     ASSERT_EQ(o.Layer(0)->FaceCount(), 2);
-    EXPECT_EQ(o.Layer(0)->Face(0)->Corners[0].x, 999);
-    EXPECT_EQ(o.Layer(0)->Face(0)->Corners[0].y, 69);
+    EXPECT_EQ(o.Layer(0)->Face(0)->Corner(0).x, 999);
+    EXPECT_EQ(o.Layer(0)->Face(0)->Corner(0).y, 69);
 }
 
 TEST(DwxRead, GzipFiles)
@@ -653,9 +668,9 @@ TEST(KlasaDwx, RoundTripThroughTheReader)
         for (const auto& f : l->Faces()) {
             CfaceF q;
             for (int c = 0; c < 4; ++c)
-                q.Corners[c] = {static_cast<float>(f->Corners[c].x), static_cast<float>(f->Corners[c].y),
-                                static_cast<float>(f->Corners[c].z)};
-            q.EdgeFlags = static_cast<std::uint8_t>(f->EdgeMask);
+                q.Corners[c] = {static_cast<float>(f->Corner(c).x), static_cast<float>(f->Corner(c).y),
+                                static_cast<float>(f->Corner(c).z)};
+            q.EdgeFlags = static_cast<std::uint8_t>(f->EdgeMask());
             k.TransformQuad(q);
             faces.push_back(q);
         }
@@ -690,12 +705,12 @@ TEST(KlasaDwx, RoundTripThroughTheReader)
         EXPECT_EQ(b.Params.ModelTextureName, li == 1 ? "dab_naturalny.jpg" : "");
         ASSERT_EQ(b.FaceCount(), a.FaceCount());
         for (int f = 0; f < a.FaceCount(); ++f) {
-            EXPECT_EQ(b.Face(f)->EdgeMask, a.Face(f)->EdgeMask);
+            EXPECT_EQ(b.Face(f)->EdgeMask(), a.Face(f)->EdgeMask());
             for (int corner = 0; corner < 4; ++corner) {
                 // The source model's minimum corner is the origin already.
-                EXPECT_NEAR(b.Face(f)->Corners[corner].x, a.Face(f)->Corners[corner].x, step);
-                EXPECT_NEAR(b.Face(f)->Corners[corner].y, a.Face(f)->Corners[corner].y, step);
-                EXPECT_NEAR(b.Face(f)->Corners[corner].z, a.Face(f)->Corners[corner].z, step);
+                EXPECT_NEAR(b.Face(f)->Corner(corner).x, a.Face(f)->Corner(corner).x, step);
+                EXPECT_NEAR(b.Face(f)->Corner(corner).y, a.Face(f)->Corner(corner).y, step);
+                EXPECT_NEAR(b.Face(f)->Corner(corner).z, a.Face(f)->Corner(corner).z, step);
             }
         }
     }

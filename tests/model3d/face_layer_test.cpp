@@ -176,7 +176,7 @@ TEST(Object3DLayer, ParametersAreCopiesAndResetKeepsSomeFlags)
     layer.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
     layer.TextureWidth = 300;
     layer.SurfaceLength = 10;
-    layer.Reset(false);
+    layer.Reset();
     EXPECT_EQ(layer.FaceCount(), 0);
     EXPECT_TRUE(layer.GetName().empty());
     EXPECT_EQ(layer.Params.Color[0], 0.0f);
@@ -191,86 +191,122 @@ TEST(Object3DLayer, AddQuadAndAddFace)
     TObject3DLayer layer;
     layer.AddQuad(P(0, 0, 0, 1), P(1, 0, 0, 0), P(1, 1, 0, 1), P(0, 1, 0, 0));
     ASSERT_EQ(layer.FaceCount(), 1);
-    EXPECT_EQ(layer.Face(0)->EdgeMask, 10);
-    ExpectPunkt(layer.Face(0)->Normal, 0, 0, 1);
+    EXPECT_EQ(layer.Face(0)->EdgeMask(), 10);
+    EXPECT_EQ(layer.Face(0)->Corner(1), P(1, 0, 0, 0));
+    ExpectPunkt(layer.Face(0)->Normal(), 0, 0, 1);
+    EXPECT_EQ(layer.Face(0)->SourceFaceNumber(), -1);
 
     layer.AddFace(nullptr, true);
     layer.AddFace(nullptr, false);
     EXPECT_EQ(layer.FaceCount(), 1);
 
+    // A copy: everything but the name, the caller's face refreshed.
     TFace3D mine = MakeFace(P(0, 0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
+    mine.ComputeNormal();
     mine.Name = "MINE";
+    mine.SourceFaceNumber = 17;
+    mine.TexCoords[2] = {0.5, -0.0};
+    mine.VertexNormals[3] = {0, 1, 0};
     layer.AddFace(&mine, false);
     ASSERT_EQ(layer.FaceCount(), 2);
-    EXPECT_NE(layer.Face(1), &mine);
-    EXPECT_TRUE(layer.Face(1)->Name.empty());
     EXPECT_EQ(mine.EdgeMask, 1);  // the caller's face got its mask refreshed
-    EXPECT_EQ(layer.Face(1)->EdgeMask, 1);
+    const TFaceRef copy = layer.Face(1);
+    EXPECT_TRUE(copy.Name().empty());
+    EXPECT_EQ(copy.EdgeMask(), 1);
+    EXPECT_EQ(copy.SourceFaceNumber(), 17);
+    EXPECT_EQ(copy.TexCoord(2), (TTexCoord{0.5, -0.0}));
+    EXPECT_TRUE(std::signbit(copy.TexCoord(2).v));  // values come back as given
+    EXPECT_EQ(copy.TexCoord(0), TTexCoord{});
+    EXPECT_EQ(copy.VertexNormal(3), (Punkt{0, 1, 0}));
+    EXPECT_EQ(copy.VertexNormal(2), copy.Normal());
+    // The faces before it read as they did: no texture coordinates, their own normals.
+    EXPECT_EQ(layer.Face(0)->TexCoord(2), TTexCoord{});
+    EXPECT_EQ(layer.Face(0)->SourceFaceNumber(), -1);
+    EXPECT_EQ(layer.Face(0)->VertexNormal(3), layer.Face(0)->Normal());
 
+    // A face handed over: its name comes along, the face itself is gone.
     auto* owned = new TFace3D(mine);
     layer.AddFace(owned, true);
-    EXPECT_EQ(layer.Face(2), owned);
+    ASSERT_EQ(layer.FaceCount(), 3);
+    EXPECT_EQ(layer.Face(2)->Name(), "MINE");
+    EXPECT_EQ(layer.Face(2)->Corner(0), P(0, 0, 0, 0));
 }
 
-TEST(Object3DLayer, FacesKeepTheirAddressesOrderAndOwners)
+TEST(Object3DLayer, FacesKeepTheirOrderAndComeBackWhole)
 {
     TObject3DLayer layer;
     layer.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
-    TFace3D* first = layer.Face(0);
     auto* handed = new TFace3D(MakeFace(P(0, 0, 5), P(2, 0, 5), P(2, 2, 5), P(0, 2, 5)));
+    handed->ComputeNormal();
     handed->Name = "HANDED";
+    handed->TexCoords[1] = {3, 4};
     layer.AddFace(handed, true);
-    // Faces made one by one (the storage grows in several blocks), then a
-    // reserved block filled in place.
+    // Faces made one by one (the storage grows several times), then a
+    // reserved run of default faces.
     for (int i = 0; i < 300; ++i)
         layer.AddQuad(P(i, 0, 1), P(i + 1, 0, 1), P(i + 1, 1, 1), P(i, 1, 1));
     layer.ReserveFaces(static_cast<std::size_t>(layer.FaceCount()) + 1000);
     for (int i = 0; i < 1000; ++i)
-        layer.AppendNewFace()->SourceFaceNumber = i;
+        layer.AppendNewFace();
     ASSERT_EQ(layer.FaceCount(), 1302);
     ASSERT_EQ(layer.Faces().size(), 1302u);
 
-    EXPECT_EQ(layer.Face(0), first);
-    EXPECT_EQ(first->Corners[1].x, 1.0);
-    EXPECT_EQ(layer.Faces()[1], handed);
-    EXPECT_EQ(handed->Name, "HANDED");
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(layer.Face(2 + i)->Corners[0].x, i) << "face " << 2 + i;
-    for (int i = 0; i < 1000; ++i) {
-        const TFace3D* f = layer.Face(302 + i);
-        ASSERT_EQ(f->SourceFaceNumber, i);
-        ASSERT_EQ(f->Corners[0].edge, 1);  // a default face
-        ASSERT_TRUE(f->Name.empty());
+    EXPECT_EQ(layer.Face(0)->Corner(1).x, 1.0);
+    EXPECT_EQ(layer.Faces()[1].Name(), "HANDED");
+    int i = 0;
+    for (const TFaceRef f : layer.Faces()) {
+        if (i >= 2 && i < 302) {
+            ASSERT_EQ(f.Corner(0).x, i - 2) << "face " << i;
+        }
+        if (i >= 302) {
+            ASSERT_EQ(f.Corner(0), P(0, 0, 0));  // a default face
+            ASSERT_TRUE(f.Name().empty());
+            ASSERT_EQ(f.TexCoord(1), TTexCoord{});
+        }
+        ++i;
     }
-    // The faces and their list take about the record's size each.
-    EXPECT_LE(layer.FaceBytes(), 1302 * (sizeof(TFace3D) + sizeof(TFace3D*)) + 400 * sizeof(TFace3D));
+    EXPECT_EQ(i, 1302);
+    // Less than faces on their own would take, growth room and all.
+    EXPECT_LT(layer.FaceBytes(), 1302 * sizeof(TFace3D));
 
-    // A face handed over comes back itself; one the layer made, as a copy.
+    // A face comes back whole, name included; the ones after it move up.
     std::unique_ptr<TFace3D> back = layer.RemoveFace(1);
-    EXPECT_EQ(back.get(), handed);
-    std::unique_ptr<TFace3D> copy = layer.RemoveFace(0);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->Corners[1].x, 1.0);
-    EXPECT_EQ(copy->EdgeMask, 0);
-    ExpectPunkt(copy->Normal, 0, 0, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name, "HANDED");
+    EXPECT_EQ(back->Corners[2], P(2, 2, 5));
+    EXPECT_EQ(back->TexCoords[1], (TTexCoord{3, 4}));
+    ExpectPunkt(back->Normal, 0, 0, 1);
+    std::unique_ptr<TFace3D> first = layer.RemoveFace(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Corners[1].x, 1.0);
+    EXPECT_EQ(first->EdgeMask, 0);
+    EXPECT_TRUE(first->Name.empty());
     EXPECT_EQ(layer.FaceCount(), 1300);
-    EXPECT_EQ(layer.Face(0)->Corners[0].z, 1.0);
+    EXPECT_EQ(layer.Face(0)->Corner(0).z, 1.0);
     EXPECT_EQ(layer.RemoveFace(1300), nullptr);
 
-    // Clearing while keeping gives the handed-over faces back to their owner.
-    auto* kept = new TFace3D;
-    layer.AddFace(kept, true);
-    layer.ClearFaces(true);
+    // A face edited in place: the others keep their corners, even where
+    // they shared its points.
+    TFace3D edited = layer.Face(5).Copy();
+    edited.Corners[0].x = -7;
+    edited.Name = "EDITED";
+    layer.ReplaceFace(5, edited);
+    EXPECT_EQ(layer.Face(5)->Corner(0).x, -7);
+    EXPECT_EQ(layer.Face(5)->Name(), "EDITED");
+    EXPECT_EQ(layer.Face(4)->Corner(1).x, 5);
+    EXPECT_TRUE(layer.Face(4)->Name().empty());
+
+    layer.ClearFaces();
     EXPECT_EQ(layer.FaceCount(), 0);
-    kept->Name = "STILL MINE";
-    delete kept;
+    EXPECT_EQ(layer.FaceBytes(), 0u);
 
     // A layer emptied face by face starts again from nothing.
     layer.AddQuad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0));
     EXPECT_NE(layer.RemoveFace(0), nullptr);
+    EXPECT_EQ(layer.FaceBytes(), 0u);
     layer.AddQuad(P(0, 0, 7), P(1, 0, 7), P(1, 1, 7), P(0, 1, 7));
     ASSERT_EQ(layer.FaceCount(), 1);
-    EXPECT_EQ(layer.Face(0)->Corners[0].z, 7.0);
+    EXPECT_EQ(layer.Face(0)->Corner(0).z, 7.0);
 }
 
 TEST(Object3DLayer, SmoothNormalsAverageOnlyNearlyParallelFaces)
@@ -288,19 +324,19 @@ TEST(Object3DLayer, SmoothNormalsAverageOnlyNearlyParallelFaces)
     };
     {
         auto layer = build(90);  // dot 0 < 0.9: nothing averaged
-        ExpectPunkt(layer->Face(0)->VertexNormals[1], 0, 0, 1);
-        ExpectPunkt(layer->Face(1)->VertexNormals[0], -1, 0, 0, 1e-9);
+        ExpectPunkt(layer->Face(0)->VertexNormal(1), 0, 0, 1);
+        ExpectPunkt(layer->Face(1)->VertexNormal(0), -1, 0, 0, 1e-9);
     }
     {
         auto layer = build(20);  // dot about 0.94: one shared normal at each shared corner
-        const Punkt a = layer->Face(0)->Normal;
-        const Punkt b = layer->Face(1)->Normal;
+        const Punkt a = layer->Face(0)->Normal();
+        const Punkt b = layer->Face(1)->Normal();
         const Punkt expected = Normalized(a * 2.0 + b);
         for (auto [f, k] : {std::pair{0, 1}, {0, 2}, {1, 0}, {1, 3}})
-            ExpectPunkt(layer->Face(f)->VertexNormals[k], expected.x, expected.y, expected.z, 1e-6);
+            ExpectPunkt(layer->Face(f)->VertexNormal(k), expected.x, expected.y, expected.z, 1e-6);
         // Unshared corners keep their face normal; face normals are untouched.
-        ExpectPunkt(layer->Face(0)->VertexNormals[0], a.x, a.y, a.z);
-        ExpectPunkt(layer->Face(1)->Normal, b.x, b.y, b.z);
+        ExpectPunkt(layer->Face(0)->VertexNormal(0), a.x, a.y, a.z);
+        ExpectPunkt(layer->Face(1)->Normal(), b.x, b.y, b.z);
     }
     {
         // Corners 1e-7 apart are different points.
@@ -310,19 +346,23 @@ TEST(Object3DLayer, SmoothNormalsAverageOnlyNearlyParallelFaces)
         layer.AddQuad(P(1e-7, 0, 0), P(std::cos(r), 0, std::sin(r)), P(std::cos(r), 1, std::sin(r)),
                       P(1e-7, 1, 0));
         layer.ComputeSmoothNormals();
-        ExpectPunkt(layer.Face(0)->VertexNormals[1], 0, 0, 1);
+        ExpectPunkt(layer.Face(0)->VertexNormal(1), 0, 0, 1);
     }
 }
 
 // The averaging as a plain loop over every pair of corners at a point, to
 // check the layer's own way of doing it against.
-void ReferenceSmoothNormals(TObject3DLayer& layer)
+std::vector<TFace3D> ReferenceSmoothNormals(const TObject3DLayer& layer)
 {
-    layer.ComputeFlatNormals();
+    std::vector<TFace3D> faces;
+    for (const TFaceRef f : layer.Faces()) {
+        faces.push_back(f.Copy());
+        faces.back().ComputeNormal();
+    }
     std::vector<std::pair<Point3, Punkt*>> corners;
-    for (int f = 0; f < layer.FaceCount(); ++f)
+    for (TFace3D& f : faces)
         for (int k = 0; k < 4; ++k)
-            corners.emplace_back(layer.Face(f)->Corners[k], &layer.Face(f)->VertexNormals[k]);
+            corners.emplace_back(f.Corners[k], &f.VertexNormals[k]);
     std::vector<std::vector<Punkt*>> groups;
     std::vector<bool> taken(corners.size());
     for (std::size_t a = 0; a < corners.size(); ++a) {
@@ -363,6 +403,7 @@ void ReferenceSmoothNormals(TObject3DLayer& layer)
                 *n = s;
         }
     }
+    return faces;
 }
 
 // Faces fanned around one apex, tilted by random amounts, some repeated
@@ -390,18 +431,17 @@ TEST(Object3DLayer, SmoothNormalsAgreeWithThePairwiseAveraging)
     std::mt19937 random(4711);
     for (float threshold : {0.9f, 0.99f, 0.0f, -2.0f, 1.0f}) {
         for (int faces : {3, 12, 40, 150}) {
-            TObject3DLayer fast, slow;
-            std::mt19937 copy = random;
+            TObject3DLayer fast;
             AddFan(fast, random, faces, 0.8);
-            AddFan(slow, copy, faces, 0.8);
-            fast.Params.SmoothingThreshold = slow.Params.SmoothingThreshold = threshold;
+            fast.Params.SmoothingThreshold = threshold;
             fast.ComputeSmoothNormals();
-            ReferenceSmoothNormals(slow);
-            ASSERT_EQ(fast.FaceCount(), slow.FaceCount());
+            const std::vector<TFace3D> slow = ReferenceSmoothNormals(fast);
+            ASSERT_EQ(static_cast<std::size_t>(fast.FaceCount()), slow.size());
             for (int f = 0; f < fast.FaceCount(); ++f)
-                for (int k = 0; k < 4; ++k)
-                    ExpectPunkt(fast.Face(f)->VertexNormals[k], slow.Face(f)->VertexNormals[k].x,
-                                slow.Face(f)->VertexNormals[k].y, slow.Face(f)->VertexNormals[k].z, 1e-9);
+                for (int k = 0; k < 4; ++k) {
+                    const Punkt& b = slow[static_cast<std::size_t>(f)].VertexNormals[k];
+                    ExpectPunkt(fast.Face(f)->VertexNormal(k), b.x, b.y, b.z, 1e-9);
+                }
         }
     }
 }
@@ -484,18 +524,17 @@ TEST(Object3DLayer, SmoothNormalsOfOddShapesAgreeWithThePairwiseAveraging)
     for (const auto& shape : shapes) {
         for (float threshold : {0.9f, 0.0f, 1.0f, -2.0f}) {
             SCOPED_TRACE(std::string(shape.what) + ", threshold " + std::to_string(threshold));
-            TObject3DLayer fast, slow;
+            TObject3DLayer fast;
             shape.build(fast);
-            shape.build(slow);
-            fast.Params.SmoothingThreshold = slow.Params.SmoothingThreshold = threshold;
+            fast.Params.SmoothingThreshold = threshold;
             fast.ComputeSmoothNormals();
-            ReferenceSmoothNormals(slow);
-            ASSERT_EQ(fast.FaceCount(), slow.FaceCount());
+            const std::vector<TFace3D> slow = ReferenceSmoothNormals(fast);
+            ASSERT_EQ(static_cast<std::size_t>(fast.FaceCount()), slow.size());
             int wrong = 0;
             for (int f = 0; f < fast.FaceCount(); ++f)
                 for (int k = 0; k < 4; ++k) {
-                    const Punkt& a = fast.Face(f)->VertexNormals[k];
-                    const Punkt& b = slow.Face(f)->VertexNormals[k];
+                    const Punkt& a = fast.Face(f)->VertexNormal(k);
+                    const Punkt& b = slow[static_cast<std::size_t>(f)].VertexNormals[k];
                     if (!(same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z)) && wrong++ < 3)
                         ADD_FAILURE() << "face " << f << " corner " << k << ": " << a.x << " " << a.y << " "
                                       << a.z << " instead of " << b.x << " " << b.y << " " << b.z;
@@ -518,7 +557,7 @@ TEST(Object3DLayer, SmoothNormalsOfAPointSharedByManyFaces)
     }
     layer.ComputeSmoothNormals();
     for (int f = 0; f < faces; ++f) {
-        const Punkt& n = layer.Face(f)->VertexNormals[0];
+        const Punkt& n = layer.Face(f)->VertexNormal(0);
         EXPECT_NEAR(Length(n), 1.0, 1e-6);
         EXPECT_GT(n.z, 0.99);
     }
@@ -565,8 +604,8 @@ TEST(Object3DLayer, BoundsAreaPlanePointsMirror)
     TObject3DLayer m;
     m.AddQuad(P(300, 0, 0), P(400, 0, 0), P(400, 100, 0), P(300, 100, 0));
     m.MirrorX(0);
-    EXPECT_EQ(m.Face(0)->Corners[0].x, -300);
-    ExpectPunkt(m.Face(0)->Normal, 0, 0, -1);  // winding reversed by the mirror
+    EXPECT_EQ(m.Face(0)->Corner(0).x, -300);
+    ExpectPunkt(m.Face(0)->Normal(), 0, 0, -1);  // winding reversed by the mirror
 }
 
 TEST(Object3DLayer, RotationIsBakedAndKeptForBounds)
@@ -576,8 +615,8 @@ TEST(Object3DLayer, RotationIsBakedAndKeptForBounds)
     const double centre[3] = {500, 250, 0};
     layer.ApplyRotation(0, 0, 90, centre);
     // (1000, 0) turned 90 degrees about (500, 250) lands at (750, 750).
-    EXPECT_NEAR(layer.Face(0)->Corners[1].x, 750, 1e-3);
-    EXPECT_NEAR(layer.Face(0)->Corners[1].y, 750, 1e-3);
+    EXPECT_NEAR(layer.Face(0)->Corner(1).x, 750, 1e-3);
+    EXPECT_NEAR(layer.Face(0)->Corner(1).y, 750, 1e-3);
     // Through the stored matrix the bounds are those of the twice-turned corners.
     int zext, zmin;
     const TLayerBounds flat = layer.GetBounds(false, zext, zmin);

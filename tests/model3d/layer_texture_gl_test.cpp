@@ -50,8 +50,8 @@ TEST_F(LayerTextureTest, ColourTransparencyAndMapping)
         EXPECT_EQ(p.TextureManager, &manager);
     }
     // Tile grid on a floor layer: (600, 900) lies 2 x 3 tiles from the origin.
-    EXPECT_NEAR(o.Layer(1)->Face(0)->TexCoords[2].u, 2, 1e-9);
-    EXPECT_NEAR(o.Layer(1)->Face(0)->TexCoords[2].v, 3, 1e-9);
+    EXPECT_NEAR(o.Layer(1)->Face(0)->TexCoord(2).u, 2, 1e-9);
+    EXPECT_NEAR(o.Layer(1)->Face(0)->TexCoord(2).v, 3, 1e-9);
     EXPECT_EQ(o.Layer(1)->TextureWidth, 300);
     EXPECT_EQ(o.Layer(0)->GetParameters().TextureId, 0);  // the other layer untouched
 
@@ -81,11 +81,11 @@ TEST_F(LayerTextureTest, PictureTextureAndItsFileName)
     EXPECT_EQ(o.Layer(0)->GetTextureFileName(), manager.GetTextureName(o.Layer(0)->Params.TextureId));
     EXPECT_FALSE(o.Layer(0)->GetTextureFileName().empty());
     // Stretched: a floor face gets the plan-wide grid whose origin is (-150, 150).
-    const TFace3D& f = *o.Layer(0)->Face(0);
-    EXPECT_NEAR(f.TexCoords[0].u, 150.0 / 600, 1e-9);
-    EXPECT_NEAR(f.TexCoords[0].v, -150.0 / 900, 1e-9);
-    EXPECT_NEAR(f.TexCoords[2].u, 750.0 / 600, 1e-9);
-    EXPECT_NEAR(f.TexCoords[2].v, 750.0 / 900, 1e-9);
+    const TFaceRef f = o.Layer(0)->Face(0);
+    EXPECT_NEAR(f.TexCoord(0).u, 150.0 / 600, 1e-9);
+    EXPECT_NEAR(f.TexCoord(0).v, -150.0 / 900, 1e-9);
+    EXPECT_NEAR(f.TexCoord(2).u, 750.0 / 600, 1e-9);
+    EXPECT_NEAR(f.TexCoord(2).v, 750.0 / 900, 1e-9);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST(Object3D, ExtentAndMoveToOrigin)
     o.MoveToOrigin();
     EXPECT_EQ(o.NativeSize, (TFloat3{300, 400, 30}));
     EXPECT_EQ(o.TargetSize, o.NativeSize);
-    EXPECT_EQ(o.Layer(0)->Face(0)->Corners[0], P(0, 0, 0));
-    EXPECT_EQ(o.Layer(1)->Face(0)->Corners[2], P(200, 100, 30));
+    EXPECT_EQ(o.Layer(0)->Face(0)->Corner(0), P(0, 0, 0));
+    EXPECT_EQ(o.Layer(1)->Face(0)->Corner(2), P(200, 100, 30));
     EXPECT_EQ(o.CircleGroups[0][0].Centre[0], 50);
     EXPECT_EQ(o.CircleGroups[0][0].Centre[2], 10);
 }
@@ -129,7 +129,9 @@ TEST(Object3D, AssignIsADeepCopy)
     l->Params.Transparency = 40;
     l->Params.TextureName1 = "dab.jpg";
     AddFlatQuad(l, 0, 0, 1000, 500, 0);
-    l->Face(0)->Name = "FACE";
+    TFace3D named = l->Face(0).Copy();
+    named.Name = "FACE";
+    l->ReplaceFace(0, named);
     src.MeasureExtent();
     src.SetSize(2000, 1000, 0);  // target differs from native
     src.GroupNames = {"G"};
@@ -141,12 +143,15 @@ TEST(Object3D, AssignIsADeepCopy)
     copy.Assign(&src);
     ASSERT_EQ(copy.LayerCount(), 1);
     EXPECT_NE(copy.Layer(0), l);
-    EXPECT_NE(copy.Layer(0)->Face(0), l->Face(0));
     EXPECT_EQ(copy.Layer(0)->GetName(), "FRONT");
     EXPECT_EQ(copy.Layer(0)->Params.Transparency, 40);
     EXPECT_EQ(copy.Layer(0)->Params.TextureName1, "dab.jpg");
-    EXPECT_EQ(copy.Layer(0)->Face(0)->Corners[2], P(1000, 500, 0));
-    EXPECT_TRUE(copy.Layer(0)->Face(0)->Name.empty());
+    EXPECT_EQ(copy.Layer(0)->Face(0)->Corner(2), P(1000, 500, 0));
+    EXPECT_TRUE(copy.Layer(0)->Face(0)->Name().empty());
+    // The copy's faces are its own: the source's edited afterwards stay apart.
+    named.Corners[2].x = 7;
+    l->ReplaceFace(0, named);
+    EXPECT_EQ(copy.Layer(0)->Face(0)->Corner(2), P(1000, 500, 0));
     EXPECT_EQ(copy.TargetSize, (TFloat3{1000, 500, 0}));  // the measured extent wins
     EXPECT_EQ(copy.Name, "szafka.dwx");
     EXPECT_TRUE(copy.ModelName.empty());
@@ -165,7 +170,7 @@ TEST(Object3D, MirrorAndRotation)
     o.GroupNames = {"G"};
     o.CircleGroups = {{CCircle{{5, 1, 2}, 3, {0, 0, 1}}}};
     o.MirrorX(0);
-    EXPECT_EQ(o.Layer(0)->Face(0)->Corners[0].x, -10);
+    EXPECT_EQ(o.Layer(0)->Face(0)->Corner(0).x, -10);
     EXPECT_EQ(o.CircleGroups[0][0].Centre[0], -5);
     EXPECT_EQ(o.CircleGroups[0][0].Direction[2], 1);
 
@@ -178,8 +183,8 @@ TEST(Object3D, MirrorAndRotation)
     r.SetRotation(0, 0, 180);
     r.ApplyRotation();
     EXPECT_EQ(r.Rotation, TFloat3{});
-    EXPECT_NEAR(r.Layer(0)->Face(0)->Corners[0].x, 1000, 1e-3);
-    EXPECT_NEAR(r.Layer(0)->Face(0)->Corners[0].y, 500, 1e-3);
+    EXPECT_NEAR(r.Layer(0)->Face(0)->Corner(0).x, 1000, 1e-3);
+    EXPECT_NEAR(r.Layer(0)->Face(0)->Corner(0).y, 500, 1e-3);
     EXPECT_NEAR(r.CircleGroups[0][0].Centre[0], 900, 1e-3);
     EXPECT_NEAR(r.CircleGroups[0][0].Centre[1], 450, 1e-3);
     // The direction stays a unit vector, turned with the object.
@@ -195,10 +200,10 @@ TEST(Object3D, SmoothNormalsFlag)
     l->AddQuad(P(0, 0, 0), P(1, 0, 0.2), P(1, 1, 0.2), P(0, 1, 0));
     o.SetSmoothNormals(true);
     EXPECT_TRUE(o.Smooth);
-    EXPECT_NE(l->Face(0)->VertexNormals[1], l->Face(0)->Normal);
+    EXPECT_NE(l->Face(0)->VertexNormal(1), l->Face(0)->Normal());
     o.SetSmoothNormals(false);
     EXPECT_FALSE(o.Smooth);
-    EXPECT_EQ(l->Face(0)->VertexNormals[1], l->Face(0)->Normal);
+    EXPECT_EQ(l->Face(0)->VertexNormal(1), l->Face(0)->Normal());
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ TEST(Tessellation, EdgeFlagsMarkTheOutline)
     for (const auto& f : layer.Faces()) {
         int expected = 0;
         for (int k = 0; k < 4; ++k)
-            if (f->Corners[k].edge == 0)
+            if (f->Corner(k).edge == 0)
                 expected |= 1 << k;
-        EXPECT_EQ(f->EdgeMask, expected);
-        EXPECT_NE(f->EdgeMask, 0);
+        EXPECT_EQ(f->EdgeMask(), expected);
+        EXPECT_NE(f->EdgeMask(), 0);
     }
 }
 

@@ -17,10 +17,10 @@ void ExpectNear(const Punkt& p, double x, double y, double z, double tol = 1e-9)
     EXPECT_NEAR(p.z, z, tol);
 }
 
-void ExpectTex(const TFace3D& f, int k, double u, double v, double tol = 1e-5)
+void ExpectTex(const TFaceRef& f, int k, double u, double v, double tol = 1e-5)
 {
-    EXPECT_NEAR(f.TexCoords[k].u, u, tol) << "corner " << k;
-    EXPECT_NEAR(f.TexCoords[k].v, v, tol) << "corner " << k;
+    EXPECT_NEAR(f.TexCoord(k).u, u, tol) << "corner " << k;
+    EXPECT_NEAR(f.TexCoord(k).v, v, tol) << "corner " << k;
 }
 
 TEST(TileGridMatrix, WallFloorAndShortBaseline)
@@ -66,12 +66,12 @@ TEST(MapTextureStretched, CornersOfAWallLayer)
     wall.AddQuad(P(0, 0, 2400), P(0, 0, 0), P(1200, 0, 0), P(1200, 0, 2400));
     wall.AddQuad(P(1200, 0, 2400), P(1200, 0, 0), P(1500, 0, 0), P(1500, 0, 2400));
     wall.MapTextureStretched(300, 600, 0);
-    const TFace3D& f = *wall.Face(0);
+    const TFaceRef f = wall.Face(0);
     ExpectTex(f, 0, 0, 4);
     ExpectTex(f, 1, 0, 0);
     ExpectTex(f, 2, 4, 0);
     ExpectTex(f, 3, 4, 4);
-    ExpectTex(*wall.Face(1), 2, 5, 0);  // the second face continues the first one's grid
+    ExpectTex(wall.Face(1), 2, 5, 0);  // the second face continues the first one's grid
 }
 
 TEST(MapTextureTileGrid, FloorLayerIsAlignedWithTheOrigin)
@@ -80,17 +80,17 @@ TEST(MapTextureTileGrid, FloorLayerIsAlignedWithTheOrigin)
     floor.SetName("PODLOGA_1");
     floor.AddQuad(P(0, 0, 0), P(600, 0, 0), P(600, 900, 0), P(0, 900, 0));
     floor.MapTextureTileGrid(300, 300);
-    ExpectTex(*floor.Face(0), 2, 2, 3);
-    ExpectTex(*floor.Face(0), 0, 0, 0);
+    ExpectTex(floor.Face(0), 2, 2, 3);
+    ExpectTex(floor.Face(0), 0, 0, 0);
     EXPECT_EQ(floor.TextureWidth, 300);
 
     // Equal |x| and |z| with y 0: the tie goes to z, so u follows x and v follows y.
     TObject3DLayer slope;
     slope.SetName("DACH");
     slope.AddQuad(P(0, 0, 0), P(0, 600, 0), P(300, 600, 300), P(300, 0, 300));
-    ASSERT_NEAR(std::fabs(slope.Face(0)->Normal.x), std::fabs(slope.Face(0)->Normal.z), 1e-12);
+    ASSERT_NEAR(std::fabs(slope.Face(0)->Normal().x), std::fabs(slope.Face(0)->Normal().z), 1e-12);
     slope.MapTextureTileGrid(300, 300);
-    ExpectTex(*slope.Face(0), 2, 1, 2);
+    ExpectTex(slope.Face(0), 2, 1, 2);
 }
 
 TEST(MapTextureTileGrid, WallLayers)
@@ -103,11 +103,11 @@ TEST(MapTextureTileGrid, WallLayers)
         TObject3DLayer l;
         l.SetName("SCIANA_PLYTKI");
         wallFace(l, 0, 1000);
-        ASSERT_NEAR(l.Face(0)->Normal.y, -1, 1e-12);
+        ASSERT_NEAR(l.Face(0)->Normal().y, -1, 1e-12);
         l.MapTextureTileGrid(250, 500);
-        ExpectTex(*l.Face(0), 0, 0, 0);
-        ExpectTex(*l.Face(0), 1, 4, 0);
-        ExpectTex(*l.Face(0), 2, 4, 5);
+        ExpectTex(l.Face(0), 0, 0, 0);
+        ExpectTex(l.Face(0), 1, 4, 0);
+        ExpectTex(l.Face(0), 2, 4, 5);
     }
     {
         // Runs in -x: u counts down from the repeat value at the left bound.
@@ -115,8 +115,8 @@ TEST(MapTextureTileGrid, WallLayers)
         l.SetName("SCIANA_PLYTKI");
         wallFace(l, 1000, 0);
         l.MapTextureTileGrid(250, 500);
-        ExpectTex(*l.Face(0), 0, 0, 0);  // x = 1000: 4 - 4
-        ExpectTex(*l.Face(0), 1, 4, 0);  // x = 0: the repeat value
+        ExpectTex(l.Face(0), 0, 0, 0);  // x = 1000: 4 - 4
+        ExpectTex(l.Face(0), 1, 4, 0);  // x = 0: the repeat value
     }
     {
         // A known side length sets how many tiles span the layer.
@@ -125,15 +125,15 @@ TEST(MapTextureTileGrid, WallLayers)
         wallFace(l, 0, 2000);
         l.SurfaceLength = 3000;
         l.MapTextureTileGrid(250, 500);
-        ExpectTex(*l.Face(0), 0, 0, 0);
-        ExpectTex(*l.Face(0), 1, 12, 0);
+        ExpectTex(l.Face(0), 0, 0, 0);
+        ExpectTex(l.Face(0), 1, 12, 0);
         TObject3DLayer r;
         r.SetName("TILE_INSERT_1");
         wallFace(r, 2000, 0);
         r.SurfaceLength = 3000;
         r.MapTextureTileGrid(250, 500);
-        ExpectTex(*r.Face(0), 0, 0, 0);
-        ExpectTex(*r.Face(0), 1, 12, 0);
+        ExpectTex(r.Face(0), 0, 0, 0);
+        ExpectTex(r.Face(0), 1, 12, 0);
     }
     {
         // Width 0 stretches one texture over the layer's extent.
@@ -141,8 +141,8 @@ TEST(MapTextureTileGrid, WallLayers)
         l.SetName("SCIANA_KOLOR");
         wallFace(l, 0, 1000);
         l.MapTextureTileGrid(0, 500);
-        ExpectTex(*l.Face(0), 0, 0, 0);
-        ExpectTex(*l.Face(0), 1, 1, 0);
+        ExpectTex(l.Face(0), 0, 0, 0);
+        ExpectTex(l.Face(0), 1, 1, 0);
     }
     {
         // A face of a wall layer lying flat swaps the coordinates of corners 1 and 3.
@@ -150,8 +150,8 @@ TEST(MapTextureTileGrid, WallLayers)
         l.SetName("SCIANA_GORA");
         l.AddQuad(P(0, 0, 100), P(1000, 0, 100), P(1000, 200, 100), P(0, 200, 100));
         l.MapTextureTileGrid(250, 100);
-        ExpectTex(*l.Face(0), 1, 0, 2);
-        ExpectTex(*l.Face(0), 3, 4, 0);
+        ExpectTex(l.Face(0), 1, 0, 2);
+        ExpectTex(l.Face(0), 3, 4, 0);
     }
 }
 

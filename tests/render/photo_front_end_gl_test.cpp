@@ -341,7 +341,7 @@ protected:
         double x = 0, y = 0, z = 0;
         int n = 0;
         for (const auto& face : layer.Faces())
-            for (const Point3& c : face->Corners) {
+            for (const Point3& c : face->Corners()) {
                 x += c.x;
                 y += c.y;
                 z += c.z;
@@ -395,12 +395,12 @@ TEST_F(PhotoTilesGL, AnInsertedTileShowsItsPicture) {
     // Its picture is laid once over it, upright, for the view and the photo
     // alike (its face starts at the bottom corner, the zone's at the top).
     ASSERT_EQ(insert->FaceCount(), 1);
-    const TFace3D& face = *insert->Face(0);
+    const TFaceRef face = insert->Face(0);
     for (int k = 0; k < 4; ++k) {
         const int next = (k + 1) % 4;
-        const double du = face.TexCoords[next].u - face.TexCoords[k].u;
-        const double dv = face.TexCoords[next].v - face.TexCoords[k].v;
-        const double dz = (face.Corners[next].z - face.Corners[k].z) / 100.0;  // a 100 mm tile
+        const double du = face.TexCoord(next).u - face.TexCoord(k).u;
+        const double dv = face.TexCoord(next).v - face.TexCoord(k).v;
+        const double dz = (face.Corner(next).z - face.Corner(k).z) / 100.0;  // a 100 mm tile
         EXPECT_NEAR(std::abs(du) + std::abs(dv), 1.0, 1e-3) << "edge " << k;
         EXPECT_NEAR(dv, dz, 1e-3) << "edge " << k << ": up the wall is up the picture";
     }

@@ -141,7 +141,9 @@ TEST(PhotoSceneObject, FacesArePlacedInTheWorldWithTheirNormalsTurned) {
     };
     for (const Case& c : cases) {
         Mesh mesh("WANNA", "WANNA");
-        mesh.layer->Faces()[0]->TexCoords[2] = {0.25, 0.75};
+        TFace3D face = mesh.layer->Face(0).Copy();
+        face.TexCoords[2] = {0.25, 0.75};
+        mesh.layer->ReplaceFace(0, face);
         const ObiektSceny o = MakeSceneObject(mesh.object, *mesh.layer, c.world, 1);
         ASSERT_EQ(o.faces.size(), 1u) << c.what;
         const MFace& f = o.faces[0];

@@ -281,7 +281,7 @@ std::vector<Point3> Corners(const TObject3D& model, const std::vector<std::strin
         if (!layers.empty() && std::find(layers.begin(), layers.end(), layer->GetName()) == layers.end())
             continue;
         for (const auto& face : layer->Faces())
-            for (const Point3& c : face->Corners)
+            for (const Point3& c : face->Corners())
                 out.push_back(c);
     }
     return out;
@@ -390,7 +390,7 @@ TEST_F(SampleGenerator, FittingsSitWhereTheyBelong)
             if (model.Layer(i)->GetName() == "SZYBA")
                 for (const auto& face : model.Layer(i)->Faces()) {
                     double x0 = 1e9, x1 = -1e9;
-                    for (const Point3& c : face->Corners)
+                    for (const Point3& c : face->Corners())
                         x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
                     if (x1 - x0 > 50)
                         panes.push_back({x0, x1});
@@ -412,7 +412,7 @@ TEST_F(SampleGenerator, FittingsSitWhereTheyBelong)
         if (cabin.Layer(i)->GetName() == "SZYBA")
             for (const auto& face : cabin.Layer(i)->Faces()) {
                 double x0 = 1e9, x1 = -1e9, y1 = -1e9;
-                for (const Point3& c : face->Corners)
+                for (const Point3& c : face->Corners())
                     x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
                 if (y1 < 40)
                     front.push_back({x0, x1});

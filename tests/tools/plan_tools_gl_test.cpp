@@ -137,7 +137,7 @@ TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
         const TObject3D* mesh = doc->walls->Segments[wall]->Object3D;
         const TObject3DLayer* layer = mesh->Layer(mesh->FindLayerByName("SCIANA_GORA"));
         Punkt sum(0, 0, 0);
-        for (const Point3& c : layer->Face(0)->Corners)
+        for (const Point3& c : layer->Face(0)->Corners())
             sum = sum + Punkt(c.x, c.y, c.z) * 0.00025;  // mm to m, over four corners
         const auto [x, y] = ViewPixel(sum);
         return FramePixel(x, y);

@@ -238,8 +238,9 @@ TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
 
     // The floor shrunk to a quarter at one side (mesh x -4..-3 m): the
     // middle is background, one edge of the view still red.
-    TFace3D* face = layer->Face(0);
-    face->Corners[1].x = face->Corners[2].x = -3000;
+    TFace3D face = layer->Face(0).Copy();
+    face.Corners[1].x = face.Corners[2].x = -3000;
+    layer->ReplaceFace(0, face);
     auto red = [](Rgba p) { return p.r > p.g + 60; };
     for (int i = 0; i < 3; ++i) {
         view->Render(false, false);
@@ -309,7 +310,7 @@ TEST_F(Renderer, WallsFacingTheCamera)
     // A wall in the plane y = 3, its face towards -y (into a room below it).
     TObject3D* wall = Wall(Textures(), -4000, 0, 3000, 2600, 0.5f, 0.5f, 0.5f);
     view->AddObject(wall);
-    ASSERT_NEAR(wall->Layers[0]->Face(0)->Normal.y, -1.0, 1e-9);
+    ASSERT_NEAR(wall->Layers[0]->Face(0)->Normal().y, -1.0, 1e-9);
     struct Case {
         const char* what;
         Punkt eye;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -56,32 +57,43 @@ TObject3DLayer* Layer(const TObject3D& o, const std::string& name)
     return i < 0 ? nullptr : o.Layer(i);
 }
 
-double MinZ(const TFace3D& f)
+// The corners of a face of a layer or of one on its own.
+std::array<Point3, 4> CornersOf(const TFaceRef& f) { return f.Corners(); }
+std::array<Point3, 4> CornersOf(const TFace3D* f) { return {f->Corners[0], f->Corners[1], f->Corners[2], f->Corners[3]}; }
+
+template <typename Face>
+double MinZ(const Face& f)
 {
-    double z = f.Corners[0].z;
-    for (const Point3& c : f.Corners)
+    double z = CornersOf(f)[0].z;
+    for (const Point3& c : CornersOf(f))
         z = std::min(z, c.z);
     return z;
 }
-double MaxZ(const TFace3D& f)
+template <typename Face>
+double MaxZ(const Face& f)
 {
-    double z = f.Corners[0].z;
-    for (const Point3& c : f.Corners)
+    double z = CornersOf(f)[0].z;
+    for (const Point3& c : CornersOf(f))
         z = std::max(z, c.z);
     return z;
 }
-bool AllX(const TFace3D& f, double x)
+template <typename Face>
+bool AllX(const Face& f, double x)
 {
-    return std::all_of(std::begin(f.Corners), std::end(f.Corners), [&](const Point3& c) { return c.x == x; });
+    const auto c = CornersOf(f);
+    return std::all_of(c.begin(), c.end(), [&](const Point3& p) { return p.x == x; });
 }
-bool AllXNear(const TFace3D& f, double x)
+template <typename Face>
+bool AllXNear(const Face& f, double x)
 {
-    return std::all_of(std::begin(f.Corners), std::end(f.Corners),
-                       [&](const Point3& c) { return std::fabs(c.x - x) < 1e-6; });
+    const auto c = CornersOf(f);
+    return std::all_of(c.begin(), c.end(), [&](const Point3& p) { return std::fabs(p.x - x) < 1e-6; });
 }
-bool AllY(const TFace3D& f, double y)
+template <typename Face>
+bool AllY(const Face& f, double y)
 {
-    return std::all_of(std::begin(f.Corners), std::end(f.Corners), [&](const Point3& c) { return c.y == y; });
+    const auto c = CornersOf(f);
+    return std::all_of(c.begin(), c.end(), [&](const Point3& p) { return p.y == y; });
 }
 
 // ---- strips and reveals ----
@@ -144,12 +156,12 @@ TEST_P(OpeningRevealCases, IntervalsAndReveals)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(rf[static_cast<std::size_t>(i)]->Name, names[i]) << c.what << " face " << i;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(MinZ(*rf[static_cast<std::size_t>(i)]), c.jamb[i][0]) << c.what << " piece " << i;
-        EXPECT_EQ(MaxZ(*rf[static_cast<std::size_t>(i)]), c.jamb[i][1]) << c.what << " piece " << i;
-        EXPECT_TRUE(AllXNear(*rf[static_cast<std::size_t>(i)], 1550)) << c.what;
+        EXPECT_EQ(MinZ(rf[static_cast<std::size_t>(i)]), c.jamb[i][0]) << c.what << " piece " << i;
+        EXPECT_EQ(MaxZ(rf[static_cast<std::size_t>(i)]), c.jamb[i][1]) << c.what << " piece " << i;
+        EXPECT_TRUE(AllXNear(rf[static_cast<std::size_t>(i)], 1550)) << c.what;
     }
-    EXPECT_EQ(MaxZ(*rf[6]), c.elevation);
-    EXPECT_EQ(MinZ(*rf[7]), c.elevation + c.height);
+    EXPECT_EQ(MaxZ(rf[6]), c.elevation);
+    EXPECT_EQ(MinZ(rf[7]), c.elevation + c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,9 +276,9 @@ TEST(WallMesh, OneSidedWallLayersAndFaceOrder)
     for (int i = 0; i < 3; ++i) {
         const TObject3DLayer* l = o->Layer(i);
         ASSERT_EQ(l->FaceCount(), 1) << i;
-        EXPECT_EQ(MinZ(*l->Face(0)), zones[i][0]);
-        EXPECT_EQ(MaxZ(*l->Face(0)), zones[i][1]);
-        EXPECT_TRUE(AllY(*l->Face(0), 0.0));
+        EXPECT_EQ(MinZ(l->Face(0)), zones[i][0]);
+        EXPECT_EQ(MaxZ(l->Face(0)), zones[i][1]);
+        EXPECT_TRUE(AllY(l->Face(0), 0.0));
         EXPECT_FLOAT_EQ(l->SurfaceLength, 4000.0f);
         EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);
     }
@@ -274,17 +286,17 @@ TEST(WallMesh, OneSidedWallLayersAndFaceOrder)
     ASSERT_EQ(back->FaceCount(), 6);
     EXPECT_FLOAT_EQ(back->SurfaceLength, 0.0f);
     // back of the lower band, start end, end end, bottom, back of decor, back of upper
-    EXPECT_TRUE(AllY(*back->Face(0), -100.0));
-    EXPECT_EQ(MaxZ(*back->Face(0)), 1200.0);
-    EXPECT_TRUE(AllX(*back->Face(1), 0.0));
-    EXPECT_EQ(MaxZ(*back->Face(1)), 2600.0);
-    EXPECT_TRUE(AllX(*back->Face(2), 4000.0));
-    EXPECT_EQ(MaxZ(*back->Face(3)), 0.0);
-    EXPECT_EQ(MinZ(*back->Face(4)), 1200.0);
-    EXPECT_EQ(MinZ(*back->Face(5)), 1300.0);
+    EXPECT_TRUE(AllY(back->Face(0), -100.0));
+    EXPECT_EQ(MaxZ(back->Face(0)), 1200.0);
+    EXPECT_TRUE(AllX(back->Face(1), 0.0));
+    EXPECT_EQ(MaxZ(back->Face(1)), 2600.0);
+    EXPECT_TRUE(AllX(back->Face(2), 4000.0));
+    EXPECT_EQ(MaxZ(back->Face(3)), 0.0);
+    EXPECT_EQ(MinZ(back->Face(4)), 1200.0);
+    EXPECT_EQ(MinZ(back->Face(5)), 1300.0);
     const TObject3DLayer* top = Layer(*o, "SCIANA_GORA");
     ASSERT_EQ(top->FaceCount(), 1);
-    EXPECT_EQ(MinZ(*top->Face(0)), 2600.0);
+    EXPECT_EQ(MinZ(top->Face(0)), 2600.0);
     EXPECT_FLOAT_EQ(top->Params.Color[0], 0.25f);
     EXPECT_FLOAT_EQ(top->Params.Color[3], 0.0f);
 }
@@ -301,19 +313,19 @@ TEST(WallMesh, DoubleSidedWallHasFourteenLayers)
                                         "_SCIANA_TYL", "SCIANA_GORA"}));
     for (const char* n : {"SCIANA2_PLYTKI", "SCIANA2_DECOR", "SCIANA2_KOLOR"}) {
         ASSERT_EQ(Layer(*o, n)->FaceCount(), 1) << n;
-        EXPECT_TRUE(AllY(*Layer(*o, n)->Face(0), -100.0)) << n;
+        EXPECT_TRUE(AllY(Layer(*o, n)->Face(0), -100.0)) << n;
         EXPECT_FLOAT_EQ(Layer(*o, n)->SurfaceLength, 4000.0f) << n;
     }
     for (const char* n : {"SCIANA3_PLYTKI", "SCIANA3_DECOR", "SCIANA3_KOLOR"}) {
         ASSERT_EQ(Layer(*o, n)->FaceCount(), 1) << n;
-        EXPECT_TRUE(AllX(*Layer(*o, n)->Face(0), 0.0)) << n;
+        EXPECT_TRUE(AllX(Layer(*o, n)->Face(0), 0.0)) << n;
         EXPECT_FLOAT_EQ(Layer(*o, n)->SurfaceLength, 0.0f) << n;
     }
-    EXPECT_EQ(MaxZ(*Layer(*o, "SCIANA3_DECOR")->Face(0)), 1300.0);
-    EXPECT_EQ(MinZ(*Layer(*o, "SCIANA4_KOLOR")->Face(0)), 1300.0);
-    EXPECT_TRUE(AllX(*Layer(*o, "SCIANA4_KOLOR")->Face(0), 4000.0));
+    EXPECT_EQ(MaxZ(Layer(*o, "SCIANA3_DECOR")->Face(0)), 1300.0);
+    EXPECT_EQ(MinZ(Layer(*o, "SCIANA4_KOLOR")->Face(0)), 1300.0);
+    EXPECT_TRUE(AllX(Layer(*o, "SCIANA4_KOLOR")->Face(0), 4000.0));
     ASSERT_EQ(Layer(*o, "_SCIANA_TYL")->FaceCount(), 1);   // only the bottom
-    EXPECT_EQ(MaxZ(*Layer(*o, "_SCIANA_TYL")->Face(0)), 0.0);
+    EXPECT_EQ(MaxZ(Layer(*o, "_SCIANA_TYL")->Face(0)), 0.0);
 }
 
 TEST(WallMesh, LowerBandAboveTheWallHeight)
@@ -323,7 +335,7 @@ TEST(WallMesh, LowerBandAboveTheWallHeight)
     auto o = f.Build();
     EXPECT_EQ(LayerNames(*o), (std::vector<std::string>{"SCIANA_PLYTKI", "_SCIANA_TYL", "SCIANA_GORA"}));
     ASSERT_EQ(o->Layer(0)->FaceCount(), 1);
-    EXPECT_EQ(MaxZ(*o->Layer(0)->Face(0)), 2600.0);
+    EXPECT_EQ(MaxZ(o->Layer(0)->Face(0)), 2600.0);
 }
 
 TEST(WallMesh, NegativeLowerBandStaysAboveTheFloor)
@@ -335,8 +347,8 @@ TEST(WallMesh, NegativeLowerBandStaysAboveTheFloor)
                                                         "SCIANA_GORA"}));
     for (int i = 0; i < o->LayerCount(); ++i)
         for (int k = 0; k < o->Layer(i)->FaceCount(); ++k)
-            EXPECT_GE(MinZ(*o->Layer(i)->Face(k)), 0.0) << o->Layer(i)->GetName();
-    EXPECT_EQ(MaxZ(*Layer(*o, "SCIANA_DECOR")->Face(0)), 95.0);
+            EXPECT_GE(MinZ(o->Layer(i)->Face(k)), 0.0) << o->Layer(i)->GetName();
+    EXPECT_EQ(MaxZ(Layer(*o, "SCIANA_DECOR")->Face(0)), 95.0);
 }
 
 TEST(WallMesh, HeightZeroGivesTwoEmptyLayers)
@@ -358,9 +370,9 @@ TEST(WallMesh, WallWithoutLowerBandIsStillClosed)
     EXPECT_EQ(Layer(*o, "SCIANA_GORA")->FaceCount(), 1);
     const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
     ASSERT_EQ(back->FaceCount(), 5);   // back of decor, both ends, bottom, back of upper
-    EXPECT_TRUE(AllX(*back->Face(1), 0.0));
-    EXPECT_EQ(MaxZ(*back->Face(1)), 2600.0);
-    EXPECT_TRUE(AllX(*back->Face(2), 4000.0));
+    EXPECT_TRUE(AllX(back->Face(1), 0.0));
+    EXPECT_EQ(MaxZ(back->Face(1)), 2600.0);
+    EXPECT_TRUE(AllX(back->Face(2), 4000.0));
 }
 
 TEST(WallMesh, WindowAddsRevealLayersAndNoEndFacesAtItsJambs)
@@ -380,9 +392,9 @@ TEST(WallMesh, WindowAddsRevealLayersAndNoEndFacesAtItsJambs)
     EXPECT_EQ(back->FaceCount(), 13);
     int ends = 0;
     for (int i = 0; i < back->FaceCount(); ++i) {
-        EXPECT_FALSE(AllXNear(*back->Face(i), 1550.0));
-        EXPECT_FALSE(AllXNear(*back->Face(i), 2450.0));
-        ends += AllX(*back->Face(i), 0.0) || AllX(*back->Face(i), 4000.0);
+        EXPECT_FALSE(AllXNear(back->Face(i), 1550.0));
+        EXPECT_FALSE(AllXNear(back->Face(i), 2450.0));
+        ends += AllX(back->Face(i), 0.0) || AllX(back->Face(i), 4000.0);
     }
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(Layer(*o, "SCIANA_GORA")->FaceCount(), 3);
@@ -424,7 +436,7 @@ TEST(WallMesh, RevealPiecesWithoutAreaAreLeftOutAndKeepTheEnds)
         const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
         int startEnds = 0, endEnds = 0;
         for (int i = 0; i < back->FaceCount(); ++i) {
-            const TFace3D& face = *back->Face(i);
+            const TFaceRef face = back->Face(i);
             startEnds += AllX(face, 0.0) && MaxZ(face) == 2600.0;
             endEnds += AllX(face, 4000.0) && MaxZ(face) == 2600.0;
         }
@@ -440,9 +452,9 @@ TEST(WallMesh, DoubleSidedWallWithWindowInTheLowerBand)
     auto o = f.Build();
     const TObject3DLayer* l = Layer(*o, "SCIANA2_PLYTKI");
     ASSERT_EQ(l->FaceCount(), 4);   // before, below, above, after
-    EXPECT_EQ(MaxZ(*l->Face(1)), 200.0);
-    EXPECT_EQ(MinZ(*l->Face(2)), 800.0);
-    EXPECT_EQ(MaxZ(*l->Face(2)), 1200.0);
+    EXPECT_EQ(MaxZ(l->Face(1)), 200.0);
+    EXPECT_EQ(MinZ(l->Face(2)), 800.0);
+    EXPECT_EQ(MaxZ(l->Face(2)), 1200.0);
 }
 
 TEST(WallMesh, DoorFlushWithTheWallStartDropsTheStartEnd)
@@ -455,7 +467,7 @@ TEST(WallMesh, DoorFlushWithTheWallStartDropsTheStartEnd)
     auto o = f.Build();
     const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
     for (int i = 0; i < back->FaceCount(); ++i)
-        EXPECT_FALSE(AllX(*back->Face(i), 0.0) && MaxZ(*back->Face(i)) > 0.0) << i;
+        EXPECT_FALSE(AllX(back->Face(i), 0.0) && MaxZ(back->Face(i)) > 0.0) << i;
 }
 
 TEST(WallMesh, OpeningUpToTheWallTopKeepsTheOtherTops)
@@ -466,7 +478,7 @@ TEST(WallMesh, OpeningUpToTheWallTopKeepsTheOtherTops)
     const TObject3DLayer* top = Layer(*o, "SCIANA_GORA");
     ASSERT_EQ(top->FaceCount(), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(MinZ(*top->Face(i)), 2600.0);
+        EXPECT_EQ(MinZ(top->Face(i)), 2600.0);
 }
 
 TEST(WallMesh, WindowInTheUpperPartKeepsTheTopOverIt)
@@ -477,7 +489,7 @@ TEST(WallMesh, WindowInTheUpperPartKeepsTheTopOverIt)
     const TObject3DLayer* top = Layer(*o, "SCIANA_GORA");
     ASSERT_EQ(top->FaceCount(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(MinZ(*top->Face(i)), 2600.0);
+        EXPECT_EQ(MinZ(top->Face(i)), 2600.0);
 }
 
 // ---- tile faces ----
@@ -602,7 +614,7 @@ TEST(TileFaces, OpeningsDropCutOrLeaveTiles)
         EXPECT_GT(w, 0.0);
         EXPECT_GT(h, 0.0);
         area += w * h;
-        EXPECT_TRUE(AllY(*p, 2.0));
+        EXPECT_TRUE(AllY(p, 2.0));
     }
     EXPECT_NEAR(area, 300.0 * 200.0 - 150.0 * 100.0, 1e-6);
     EXPECT_NEAR(pieces[0]->Corners[1].x, 1550.0, 1e-6);
