@@ -82,6 +82,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -462,9 +463,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A click on the window's own background (no control took it).
+    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The icons whose hint leaves the status line with the pointer.
+    std::vector<QWidget*> ToolIcons() const;
 
 private:
     void BuildLayout();
@@ -520,6 +525,7 @@ private:
     bool editingHookInstalled_ = false;
     // Esc and Delete pressed while a text field had the focus, not yet released.
     bool escapeTypedInField_ = false;
+    bool escapeEndedWalk_ = false;  // the last Esc was pressed during the walk-through
     bool deleteTypedInField_ = false;
     int viewSamples_ = 4;
 };

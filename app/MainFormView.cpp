@@ -256,7 +256,13 @@ void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event, const QObject* receiver) 
     // the window it was sent to: with no window of the program active (no
     // window manager, or the focus in another program) the application has
     // no focus widget, yet the window under the pointer gets the keys.
-    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
+    if (event->key() == Qt::Key_Escape) {
+        escapeTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
+        // This Esc ends the walk-through (the walker sees the press); its
+        // release must not clear the selection and the status line after it.
+        const TMyOpenGL* view = GetRenderer();
+        escapeEndedWalk_ = view && view->GetParameters()->walkCamera.active;
+    }
     if (event->key() == Qt::Key_Delete) deleteTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
 }
 
@@ -266,6 +272,7 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event, const QObjec
     if (event->key() == Qt::Key_Escape) {
         const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldGetsKeys(receiver);
         if (typedInField) return false;
+        if (escapeEndedWalk_) return true;
         if (TMyOpenGL* view = GetRenderer()) {
             view->State().ClearSelection();
             view->Render(true, false);

@@ -244,6 +244,11 @@ public:
     bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
     bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
     bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
+    // Whether the view draws the wall (it leaves out those between the eye
+    // and the room); every wall counts as drawn without a renderer.
+    bool WallShown(const TWallSegment& s) const;
+    // Whether the plan point lies in a wall the view leaves out.
+    bool InWallNotShown(int x, int y);
     void MoveElementTo(TElementEx* element, int x, int y);
     // The frame the pickers and the visibility tests work with: the
     // renderer's cameras as its frames use them, or the one set here (tests

@@ -41,6 +41,11 @@ constexpr double kSnapIntoWallRange = 1.0;
 constexpr double kOnFaceTolerance = 0.001;
 // Status text: "The object will automatically align to the wall. Use the CTRL key to avoid it."
 constexpr int kAlignHint = 253;
+// Why a door was not placed: no wall shown where it was dropped; another
+// element where it would stand; another element where it opens.
+constexpr int kDoorNeedsWallHint = 373;
+constexpr int kDoorMeetsElementHint = 374;
+constexpr int kDoorwayBlockedHint = 375;
 
 Punkt WallPoint(const Point3& p, double z) { return Punkt(-p.x / 1000.0, p.y / 1000.0, z); }
 
@@ -343,7 +348,7 @@ bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& 
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
     for (const TWallSegment* s : walls->Segments) {
-        if (!s)
+        if (!s || !WallShown(*s))
             continue;
         double w = 0.0;
         // Along the wall only: a point picked up on the wall's face lies
@@ -371,6 +376,34 @@ bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& 
     }
     point = plane.FromPlaneCoordinates(q.x, q.y, 0.0);
     return true;
+}
+
+bool TObjectsManager::WallShown(const TWallSegment& s) const
+{
+    // The view leaves out the walls between the eye and the room.
+    return !openGL || !s.Built3DObject || openGL->IsWallFacingCamera(s.Built3DObject);
+}
+
+bool TObjectsManager::InWallNotShown(int x, int y)
+{
+    if (!walls)
+        return false;
+    const Punkt p = PlanToWorldPoint(static_cast<float>(x), static_cast<float>(y));
+    double best = kNearestWallRange;
+    const TWallSegment* nearest = nullptr;
+    for (const TWallSegment* s : walls->Segments) {
+        double w = 0.0;
+        if (!s || !ProjectionOnLine(FrontPlane(*s), Punkt(p.x, p.y, 0.0), WallPoint(s->StartPoint, 0.0),
+                                    WallPoint(s->EndPoint, 0.0), w))
+            continue;
+        // The middle of the wall's thickness, behind its face.
+        const double off = std::fabs(w + s->Thickness * 0.0005);
+        if (off < best) {
+            best = off;
+            nearest = s;
+        }
+    }
+    return nearest && !WallShown(*nearest);
 }
 
 void TObjectsManager::MoveElementTo(TElementEx* element, int x, int y)
@@ -407,6 +440,18 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     const float startAngle = element->Angle;
     if (host)
         host->SetStatusHint(kAlignHint);
+    // A door refused leaves no opening behind (the walls are drawn again
+    // without it) and says why in the hint line.
+    const auto refuse = [this, element](int hint) {
+        RemoveElementFromWalls(element);
+        if (draggedElement)
+            RemoveElementFromWalls(draggedElement.get());
+        RebuildScene();
+        RequestRepaint();
+        if (host)
+            host->SetStatusHint(hint);
+        return false;
+    };
 
     const TElementDaneBazowe* base = element->GetBaseData();
     const int kind = base ? base->OrderKind : 0;
@@ -459,12 +504,17 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
 
     // 2. Turned towards, or snapped into, the nearest wall unless Ctrl is held.
     Punkt snapped = p;
+    bool intoWall = false;
     if (!ctrlHeld && !noSnap && SnapToWall(element, px, snapped, py)) {
+        intoWall = true;
         const int keptX = px, keptY = py;
         WorldToPlanPoint(snapped, fx, fy);
         px = Trunc(fx);
         py = Trunc(fy);
         if (collisionMode && CollidesWithOtherElements(element, px, py)) {
+            // A door stands in the wall or nowhere: not beside it, turned back.
+            if (kind == 3)
+                return refuse(kDoorMeetsElementHint);
             element->SetAngle(startAngle);
             px = keptX;
             py = keptY;
@@ -485,6 +535,11 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
         return PlaceCupboardPart(element, target, q, py);
     }
 
+    // A new door from the catalogue goes into the wall the view shows where
+    // it is dropped, not into whichever wall a search finds.
+    if (kind == 3 && !ctrlHeld && !intoWall && element == draggedElement.get())
+        return refuse(kDoorNeedsWallHint);
+
     // 4. Anything else under the collision rules.
     if (!collisionMode && !IsInWallKind(kind)) {
         MoveElementTo(element, px, py);
@@ -492,17 +547,18 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     } else {
         int outX = 0, outY = 0;
         if (!PlaceElementWithCollisions(element, px, py, outX, outY, true, true)) {
-            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true)) {
+            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true) &&
+                !(kind == 3 && InWallNotShown(outX, outY))) {
                 MoveElementTo(element, outX, outY);
                 moved = true;
+            } else if (kind == 3) {
+                return refuse(InWallNotShown(outX, outY) ? kDoorNeedsWallHint : kDoorMeetsElementHint);
             }
-        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY))) {
-            RemoveElementFromWalls(element);
-            if (draggedElement)
-                RemoveElementFromWalls(draggedElement.get());
-            RebuildScene();
-            RequestRepaint();
-            return false;
+        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY) ||
+                                 InWallNotShown(outX, outY))) {
+            return refuse(InWallNotShown(outX, outY)                   ? kDoorNeedsWallHint
+                          : CollidesWithOtherElements(element, px, py) ? kDoorMeetsElementHint
+                                                                       : kDoorwayBlockedHint);
         } else {
             MoveElementTo(element, outX, outY);
             moved = true;

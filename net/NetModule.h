@@ -195,6 +195,10 @@ private:
     std::atomic<int> tickMs_{100};
     std::atomic<int> stalledTicks_{30};
     std::function<bool()> proxyDialog_;
+    // The proxy dialog was offered for a failed connection and no download
+    // has worked since: the downloads that fail after it (a whole start-up's
+    // worth) do not offer it again.
+    std::atomic<bool> proxyDialogOffered_{false};
     std::mutex proxyDialogMutex_;
     std::unique_ptr<QTimer> timer_;
     std::chrono::steady_clock::time_point lastTick_{};

@@ -206,6 +206,7 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
         walls_->SetHeightOfAll(static_cast<float>(editor_->RoomHeightCm() * 10.0));
         document.GetWalls(walls_.release());
         if (view) view->GetCamera() = Kamera();
+        window_.ShowThreeDView();
         document.FitViewToWalls();
     } else {
         walls_.reset();

@@ -202,6 +202,8 @@ public:
     virtual void SetTilesTabEnabled(bool enabled) = 0;
     // The colours tab shown with a text of the translation table.
     virtual void SetColoursTabText(int textNumber) = 0;
+    // The colours page captioned as a wall's (the selection is a wall zone).
+    virtual void ShowWallCaption(bool /*shown*/) {}
     virtual void ShowColoursPage() = 0;
     virtual void EnlargeSurfacePanel() = 0;
     virtual void HideElementPopups() = 0;
@@ -352,6 +354,7 @@ private:
     std::map<TColourEntry*, TDaneTeksturyObiektu*> colourEntryOwners_;
     std::vector<TDaneTeksturyObiektu*> hiddenEntries_;
     bool coloursBusy_ = false;
+    bool refusalShown_ = false;  // the hint line says why a tile drag was refused
     std::unique_ptr<LayoutTarget> layout_;
 };
 

@@ -29,6 +29,16 @@ namespace tessavo::app {
 
 namespace {
 
+// Why a single tile is not taken: a band whose tiles are turned by 45
+// degrees has no grid of whole tiles; the floor takes whole surfaces only.
+constexpr int kSingleTileTurnedBandHint = 376;
+constexpr int kSingleTileFloorHint = 377;
+constexpr int kSelectHint = 252;
+
+}  // namespace
+
+namespace {
+
 constexpr std::string_view kInsertPrefix = "TILE_INSERT";
 
 int IndexOfLayer(const TObject3D* object, const TObject3DLayer* layer) {
@@ -69,6 +79,7 @@ bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
     if (!view || !view->PickByColour(x, y, &id, &face)) return false;
     TObject3D* object = view->FindObjectById(id);
     bool accept = false;
+    int refusal = 0;  // the hint that says why a single tile is not taken
     if (IsWall(object)) {
         accept = true;
         if (single) {
@@ -79,10 +90,19 @@ bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
             if (wall && TWallSegment::GetBandOfLayerName(name) >= 0) {
                 const float angle = BandAngleOf(wall, name);
                 accept = angle == 0.0f || angle == 90.0f;
+                if (!accept) refusal = kSingleTileTurnedBandHint;
             }
         }
     } else if (IsFloor(object)) {
         accept = !single;
+        if (!accept) refusal = kSingleTileFloorHint;
+    }
+    if (refusal != 0) {
+        window_.SetStatusHint(refusal);
+        refusalShown_ = true;
+    } else if (refusalShown_) {
+        window_.SetStatusHint(kSelectHint);
+        refusalShown_ = false;
     }
     if (accept) window_.HideElementPopups();
     return accept;

@@ -79,6 +79,7 @@ void TilesCommands::ResetPanel() {
     window_.ShowTileAngleButtons(false);
     window_.DisableSelectionCommands();
     window_.SetTileSettingsCommand(false);
+    window_.ShowWallCaption(false);
 }
 
 void TilesCommands::OnSceneSelectionChanged(int id, int face) {
@@ -118,6 +119,7 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
 
     if (object->Name == view3d::kWallName && !IsFrameFloor(name)) {
         window_.SetColourPickerTabVisible(false);
+        window_.ShowWallCaption(true);
         if (layer && StartsWithInsert(name)) window_.SetDecorativeTileIcons();
         TWalls* walls = document_.GetWalls();
         // The tiles tab stays at hand (an element's selection may have

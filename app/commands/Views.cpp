@@ -95,8 +95,13 @@ void ViewCommands::ZoomBarChange(float value) {
         if (TMyOpenGL* view = View()) {
             SettleCamera();
             const float step = std::trunc(value - LastZoomBarValue);
-            view->GetCamera().Zoom(step, false);
+            const float applied = view->GetCamera().Zoom(step, false);
             Render();
+            // The top view stopped at its closest: the bar goes back to where the view is.
+            if (applied != step && !view->GetCamera().IsPerspective()) {
+                value -= step - applied;
+                if (TZoomBarMirror* bar = Kamera::GetZoomBarMirror()) bar->MoveZoomBarBy(applied - step);
+            }
         }
         LastZoomBarValue = std::clamp(value, kZoomBarLow, kZoomBarHigh);
     }

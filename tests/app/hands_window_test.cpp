@@ -279,7 +279,11 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
         const double half = camera.GetVisibleHalfHeight();
         ASSERT_TRUE(XInput::Run(way.drag)) << way.what;
         EXPECT_FALSE(camera.IsPerspective()) << way.what;
-        EXPECT_LT(camera.GetVisibleHalfHeight(), half) << way.what;
+        // In, or at the closest the top view comes.
+        if (half > Kamera::kClosestPlanHalfHeight) {
+            EXPECT_LT(camera.GetVisibleHalfHeight(), half) << way.what;
+        }
+        EXPECT_GE(camera.GetVisibleHalfHeight(), Kamera::kClosestPlanHalfHeight) << way.what;
         EXPECT_GT(camera.GetVisibleHalfHeight(), 0.0) << way.what;
     }
 
@@ -297,9 +301,11 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
         x.Drag(Global(bar, handle), Global(bar, {bar->width() + 20, handle.y()}), 2);
     }));
-    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(camera.IsPerspective()) << "the zoom bar";
     EXPECT_LT(camera.GetVisibleHalfHeight(), half);
+    // Stopped at the closest view, and the handle with it, short of the end.
+    EXPECT_NEAR(camera.GetVisibleHalfHeight(), Kamera::kClosestPlanHalfHeight, 1e-9);
+    EXPECT_LT(bar->value(), bar->maximum());
     Screenshot(*window, QStringLiteral("hands_top_view_zoomed"));
 }
 

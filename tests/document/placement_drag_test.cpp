@@ -250,3 +250,30 @@ TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
     doc->CreateTemporaryElement(nullptr);
     EXPECT_EQ(doc->draggedElement, nullptr);
 }
+
+// A new door refused says why in the hint line: dropped where no wall is
+// near, and dropped into a wall where a basin stands in front of it, in the
+// way of the door's leaf. Nothing of it stays in the walls.
+TEST_F(Drag, ARefusedNewDoorSaysWhy)
+{
+    // Half a metre in front of wall 1 (its face at 4000), clear of the wall.
+    Place(Catalogue("basin", 400, 400, 800), 3500, 1500);
+    TElement* door = Catalogue("door", 900, 150, 2000, 3);
+    doc->CreateTemporaryElement(door);
+    TElementEx* dragged = doc->draggedElement.get();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_FALSE(DragTo(dragged, 2000, 1500));  // the middle of the room
+    ASSERT_FALSE(host.hints.empty());
+    EXPECT_EQ(host.hints.back(), 373);
+
+    EXPECT_FALSE(DragTo(dragged, 3700, 1500));
+    EXPECT_EQ(host.hints.back(), 375);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Wall(i)->Openings->Count(), 0) << i;
+    // Further along the same wall it goes in (as a door coming from nowhere,
+    // at the second move of the mouse there).
+    DragTo(dragged, 3700, 2400);
+    EXPECT_TRUE(DragTo(dragged, 3700, 2400));
+    EXPECT_EQ(host.hints.back(), 253);
+    EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(dragged)), 0);
+}
