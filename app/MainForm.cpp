@@ -83,6 +83,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     // 11-12: no threads yet; their hold and the hidden list are ready.
     downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this);
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
+    catalogueListTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
     // 13: the left panel's width, the hidden controls.
     Image2->setVisible(false);
@@ -143,6 +144,7 @@ void TTessavoMainForm1::FormDestroy() {
     }
     ElementsUi->ElementList.reset();
     tileCatalogueTask_.reset();
+    catalogueListTask_.reset();
     // 4: the command and the tools with their dialogs, then the document
     // with its renderer, whose GL names go while the panel's context is
     // still there. The walk camera and the drag overlay the renderer held go

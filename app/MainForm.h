@@ -58,10 +58,11 @@
 // ToolsPanelWindow.
 //
 // Start-up (app/Program.cpp) calls, in this order: the constructor,
-// SetCatalogueServer, LoadDatabaseListAtStartup; the latter starts the
-// new-project command, whose steps run on in the event loop (the room start
-// window shows the main window behind it at its first activation). Every call
-// is on the GUI thread.
+// SetCatalogueServer, LoadDatabaseListAtStartup; the latter fetches the
+// catalogue list on a worker and, once it is read, starts the new-project
+// command, whose steps run on in the event loop (the room start window shows
+// the main window behind it at its first activation). Every call is on the
+// GUI thread.
 
 #include "app/ViewDrops.h"
 #include "app/ViewInput.h"
@@ -96,6 +97,7 @@ class QRadioButton;
 class QSplitter;
 class QTreeWidget;
 class TElementLista;
+class TListaBaz;
 class TMainFormCupboards;
 class TMainFormReport;
 class TMainFormElements;
@@ -139,10 +141,13 @@ public:
 
     // ======== start-up and activation (MainFormStartup.cpp) ========
     void SetCatalogueServer(const tessavo::catalogue::CatalogueServerSettings& server) { server_ = server; }
-    // Loads the catalogue list and starts the new-project command. False when
-    // the program must end (ExitCode() says with what). The list's page is
-    // fetched on a worker; the GUI thread runs its events until it is read.
-    bool LoadDatabaseListAtStartup();
+    // Loads the catalogue list and then starts the new-project command. The
+    // list's page is fetched on a worker and the call returns at once; the
+    // start goes on in the event loop when the list is read, or the program
+    // ends (ExitCode() says with what) when there is none.
+    void LoadDatabaseListAtStartup();
+    // Whether start-up is still waiting for the catalogue list.
+    bool CatalogueListLoading() const;
     // Every activation; the first one also brings the 3D view up. False when
     // the program must end.
     bool FormActivate();
@@ -183,6 +188,8 @@ public:
     void EnterEditingMode();
     // The view's frame now (the document's repaint request).
     void RepaintView();
+    // Applies the window's pending layout changes now (see RepaintView).
+    void SettleLayouts();
     // The 3D view's renderer (the document's); null before the first activation.
     TMyOpenGL* GetRenderer() const;
     // Key releases anywhere in the program once editing runs: Esc and Delete.
@@ -365,6 +372,7 @@ public:
     QString FloorAreaCaption() const;
     QString OccupiedAreaCaption() const;
     QWidget* AreaTexts() const { return Rectangle3; }
+    QLabel* FloorAreaLabel() const { return SurfaceArea; }
     // True when the area texts sit on the hint line (a narrow screen).
     bool AreaTextsOnHintLine() const;
     tessavo::ui::PictureButton* CloseButton() const { return Image3; }
@@ -490,6 +498,8 @@ private:
     std::unique_ptr<tessavo::app::ToolsPanel> toolsPanel_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
+    std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
+    void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.
     struct TileCatalogueProgress {
         bool quiet = false;

@@ -25,6 +25,7 @@
 #include <QLayout>
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 // ---- the panel and the rulers ------------------------------------------------------
@@ -110,7 +111,12 @@ void TTessavoMainForm1::BindViewPanel() {
         }
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
-        tessavo::platform::Trace("app", "first frame of the main window");
+        // With what the view's framebuffer holds, for the start-up benchmark's
+        // bare window of the same size.
+        const tessavo::gl::Surface& surface = ViewPanel->Surface();
+        tessavo::platform::Trace("app", "first frame of the main window; view " + std::to_string(surface.width()) +
+                                            " x " + std::to_string(surface.height()) + ", " +
+                                            std::to_string(surface.samples()) + " samples");
         emit firstFrameShown();
     });
 }
@@ -149,8 +155,22 @@ void TTessavoMainForm1::RequestRepaint() {
     view->Render(true, false);
 }
 
+void TTessavoMainForm1::SettleLayouts() {
+    // Qt posts a layout's new geometry for later: a panel shown or hidden, or
+    // a text that grew (the floor area from 0.00 to 20.25), takes its place
+    // only when the event loop comes to it. A frame drawn before then is shown
+    // with the old places (the view at its old size, a right-aligned figure
+    // cut to "0.25 m2") and drawn again once they change. Each pass applies
+    // the requests pending; a child's new size posts its parent's, so a few
+    // passes reach the window.
+    for (int pass = 0; pass < 8; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void TTessavoMainForm1::RepaintView() {
     if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible()) return;
+    // The frame is drawn once, at the view's final size, beside the texts as
+    // they will stay.
+    SettleLayouts();
     OnViewPanelPaint();
     // A frame drawn outside the panel's paint reaches the screen with the
     // panel's next paint: make sure there is one.
