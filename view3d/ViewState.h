@@ -1,7 +1,7 @@
 #pragma once
 // TViewState: what the 3D view shows, how, and what is selected in it.
 //
-// The project document owns one (TObjectsManager::viewState) and hands it to
+// The project document's scene owns one (TDocumentScene::State) and hands it to
 // the renderer, which draws from it: the scene mode, the selected object and
 // face, the scene list and the room figures the view shows. A renderer that
 // has not been handed one (the view's own tests) uses one of its own.
