@@ -76,7 +76,7 @@ void TMainFormCupboards::Bind()
     // A second drag of the row already picked (the first drop used the
     // cupboard up) readies it again.
     connect(stickers, &tessavo::ui::ImageListBox::dragStarting, this, [this](int schemeId) {
-        if (!window_.Document->draggedElement)
+        if (!window_.Document->DraggedElement())
             commands_->OnCupboardColorSchemeChange(schemeId);
     });
     connect(stickers, &tessavo::ui::ImageListBox::dragEnded, this,

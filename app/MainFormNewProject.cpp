@@ -115,7 +115,7 @@ void TTessavoMainForm1::NewProjectHost::ShowThreeDView() {
     TMainFormViews& views = w.ProjectsAndViews();
     views.ShowViewBand(true);
     views.HideIsometricPopup();
-    if (w.Document && !w.Document->viewState.InCupboardDesigner())
+    if (w.Document && !w.Document->Scene().State().InCupboardDesigner())
         w.Document->SetViewMode(TSceneMode::Perspective);
 }
 

@@ -67,7 +67,7 @@ TilesPanel::TilesPanel(TTessavoMainForm1& window, ViewDrops& drops, QTimer& spin
 }
 
 TilesPanel::~TilesPanel() {
-    if (window_.Document) window_.Document->viewState.RemoveObserver(this);
+    if (window_.Document) window_.Document->Scene().State().RemoveObserver(this);
     drops_.Unregister(kTileMime);
     drops_.Unregister(kTextureMime);
     commands_.reset();
@@ -517,7 +517,7 @@ void TilesPanel::BindViewDrops() {
 
 void TilesPanel::BindToView() {
     if (!window_.GetRenderer()) return;
-    window_.Document->viewState.AddObserver(this);
+    window_.Document->Scene().State().AddObserver(this);
 }
 
 void TilesPanel::OnSceneSelectionChanged(int id, int face) { commands_->OnSceneSelectionChanged(id, face); }

@@ -61,11 +61,11 @@ void TTessavoMainForm1::CreateRulers() {
 void TTessavoMainForm1::UpdateRulers() {
     // Ranges stay at -1 without walls.
     float lowX = -1.0f, highX = -1.0f, lowY = -1.0f, highY = -1.0f;
-    const void* record = Document ? Document->viewRecord.get() : nullptr;
+    const void* record = Document ? Document->ViewRecord() : nullptr;
     const double scale = TWalls::GetPlanScale(record);
-    if (Document && Document->walls) {
-        Document->walls->GetPlanRangeX(record, lowX, highX);
-        Document->walls->GetPlanRangeY(record, lowY, highY);
+    if (Document && Document->Model().Walls()) {
+        Document->Model().Walls()->GetPlanRangeX(record, lowX, highX);
+        Document->Model().Walls()->GetPlanRangeY(record, lowY, highY);
     }
     HorizontalRuler->SetScale(scale);
     VerticalRuler->SetScale(scale);
@@ -186,8 +186,8 @@ bool TTessavoMainForm1::CreateRenderer() {
     if (!Document || !ViewPanel || !ViewPanel->ContextCreated()) return false;
     tessavo::gl::Surface& surface = ViewPanel->Surface();
     auto renderer = std::make_unique<TMyOpenGL>(surface, surface.width(), surface.height());
-    if (!renderer->contextReady) {
-        tessavo::platform::Trace("app", "3D view: " + renderer->contextError);
+    if (!renderer->ContextReady()) {
+        tessavo::platform::Trace("app", "3D view: " + renderer->ContextError());
         return false;
     }
     renderer->SetHost(this);
@@ -235,10 +235,6 @@ void TTessavoMainForm1::EnterEditingMode() {
     if (view) ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
     ViewPanel->raise();
     ViewPanel->update();
-    if (view) {
-        const QPoint origin = ViewPanel->mapToGlobal(QPoint(0, 0));
-        view->panelOrigin = TPoint{origin.x(), origin.y()};
-    }
     // The surface panel follows what is selected in the view.
     if (TilesStarted()) TilesPanel->BindToView();
     toolsPanel_->BindViewMouse();
@@ -274,9 +270,8 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event, const QObjec
         if (typedInField) return false;
         if (escapeEndedWalk_) return true;
         if (TMyOpenGL* view = GetRenderer()) {
-            view->State().ClearSelection();
+            view->State().Deselect();
             view->Render(true, false);
-            view->State().NotifySelection(-1, -1);
         }
         return true;
     }

@@ -39,7 +39,6 @@ public:
     void SetDistance(double d) { distance = d; }
     double GetFieldOfView() const { return fieldOfView; }
     void SetFieldOfView(double f) { fieldOfView = f; }
-    float GetZoomValue() const { return zoomValue; }
     double GetNearPlane() const { return kNearPlane; }
     double GetFarPlane() const { return kFarPlane; }
     Punkt GetTarget() const { return eye + direction * distance; }

@@ -162,12 +162,12 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
         MessageAnswer::Yes) {
         return -4;
     }
-    document_.acceptDatabaseMismatch = true;
+    document_.Model().SetAcceptDatabaseMismatch(true);
     // The first read stopped where it found the database: read it all again.
     bytes.SetPosition(0);
     result = document_.LoadProject(&bytes);
     loadRefusal_ = document_.LastProjectLoad().RefusalText();
-    if (!keepAccepting) document_.acceptDatabaseMismatch = false;
+    if (!keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
     return result;
 }
 
@@ -177,7 +177,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
         if (tessavo::ui::QuestionBox(232, 233) && OpenCupboardProject) OpenCupboardProject();
         return kKept;
     }
-    if (document_.modified) {
+    if (document_.Modified()) {
         window_.HidePopupForm();
         if (!tessavo::ui::QuestionBox(232, 233)) return kKept;
     }

@@ -275,7 +275,6 @@ public:
     // layerIndex < 0: the view's selected layer.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 TTileTexture* texture);
-    bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     TTile* GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     // Delete with a decorative tile selected.
     bool SelectedTile3DLayerDelete1Execute();

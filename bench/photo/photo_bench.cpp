@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
     doc.SetHost(&host);
     {
         auto view = std::make_unique<TMyOpenGL>(surface, width, height);
-        if (!view->contextReady) {
-            std::fprintf(stderr, "no GL context: %s\n", view->contextError.c_str());
+        if (!view->ContextReady()) {
+            std::fprintf(stderr, "no GL context: %s\n", view->ContextError().c_str());
             std::printf("verdict: could not measure (no GL context)\n");
             return 2;
         }
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
         }
         catalogue.push_back(std::make_unique<BenchElement>(name, std::move(model)));
         TElementEx* e = doc.AddElement(catalogue.back().get(), false, false);
-        e->X = static_cast<float>((x - 150.0) * doc.planScale + doc.planOffsetX);
-        e->Y = static_cast<float>((y - 150.0) * doc.planScale + doc.planOffsetY);
+        e->X = static_cast<float>((x - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetX());
+        e->Y = static_cast<float>((y - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetY());
         e->Elevation = z;
     };
     place(SampleModel(Bath(1700, 750), "bath_lina_170"), "bath", 900, 2620, 0.0f);

@@ -138,8 +138,8 @@ double Open(const std::filesystem::path& file, int elements)
     TMemoryStream in(std::string(std::istreambuf_iterator<char>(bytes), {}));
     const int result = doc.LoadProject(&in);
     const double seconds = Seconds(t);
-    if (result != elements || doc.elements->Count() != elements) {
-        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.elements->Count(), elements);
+    if (result != elements || doc.Model().Elements()->Count() != elements) {
+        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.Model().Elements()->Count(), elements);
         return -1;
     }
     return seconds;

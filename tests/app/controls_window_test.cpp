@@ -138,7 +138,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInTha
         QTimer watch;
         watch.setInterval(30);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const TElementEx* dragged = window->Document->draggedElement.get();
+            const TElementEx* dragged = window->Document->DraggedElement();
             if (dragged && dragged->GetCatalogueElement() == worktop && dragged->ColourSchemeId == 5 &&
                 window->Elements().Commands().IsDragAccepted()) {
                 if (!followed && pass == 0) Shot("controls_sticker_dragged");
@@ -157,7 +157,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInTha
             400));
         watch.stop();
         EXPECT_TRUE(followed) << "nothing followed the pointer";
-        EXPECT_TRUE(window->Document->draggedElement == nullptr) << "the drop was not taken";
+        EXPECT_TRUE(window->Document->DraggedElement() == nullptr) << "the drop was not taken";
         EXPECT_FALSE(window->Elements().Commands().IsDragAccepted());
     }
 }
@@ -261,7 +261,7 @@ TEST_F(ControlsWindowTest, AWallsPaintsAreCaptionedWall) {
     EXPECT_EQ(caption->text(), _TLUM.GetText(282));
     const int segment = hands->RoomWalls().front();
     hands->LookAtWall(hands->Line(segment));
-    TObject3D* floorMesh = window->Document->floorObject;
+    TObject3D* floorMesh = window->Document->Scene().Floor();
     ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
     const auto band = hands->PointOn(hands->Segment(segment)->Object3D, "SCIANA_KOLOR");
     const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());

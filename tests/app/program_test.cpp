@@ -365,7 +365,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
     TObjectsManager& document = *window->Document;
-    const int walls = document.walls->SegmentCount();
+    const int walls = document.Model().Walls()->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.
     QTest::mouseClick(window->Tools().DrawWallsButton(), Qt::LeftButton);
@@ -389,7 +389,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         10000));
     window->RepaintView();
     auto pixelOf = [&](const Punkt& p) {
-        const placement::TViewFrame f = document.CurrentViewFrame();
+        const placement::TViewFrame f = document.Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -403,8 +403,8 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
     QTest::mouseMove(view, b);
     QTest::mouseClick(view, Qt::LeftButton, {}, b);
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("draw_walls_tool"));
 
     // Esc ends the tool: the view's own mouse handling is back.
@@ -412,7 +412,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     EXPECT_EQ(window->CurrentTool(), 0);
     EXPECT_FALSE(window->Tools().NewWallDialog()->isVisible());
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
