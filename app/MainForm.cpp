@@ -31,7 +31,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 TTessavoMainForm1* TessavoMainForm1 = nullptr;
 
@@ -76,11 +80,13 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
                                                       TilesPanel->ColourList()}) {
         w->installEventFilter(this);  // the pointer over them holds the element pop-up open
     }
+    for (QWidget* w : ToolIcons()) w->installEventFilter(this);  // leaving one clears the status line
     // 10: the first hint.
     SetStatusHint(252);
     // 11-12: no threads yet; their hold and the hidden list are ready.
     downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this);
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
+    catalogueListTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
     // 13: the left panel's width, the hidden controls.
     Image2->setVisible(false);
@@ -142,6 +148,7 @@ void TTessavoMainForm1::FormDestroy() {
     }
     ElementsUi->ElementList.reset();
     tileCatalogueTask_.reset();
+    catalogueListTask_.reset();
     // 4: the command and the tools with their dialogs, then the document
     // with its renderer, whose GL names go while the panel's context is
     // still there. The walk camera and the drag overlay the renderer held go
@@ -205,7 +212,31 @@ bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Enter) popupTimer.stop();
         if (event->type() == QEvent::Leave) popupTimer.start();
     }
+    if (event->type() == QEvent::Leave && watched->isWidgetType()) {
+        const std::vector<QWidget*> icons = ToolIcons();
+        if (std::find(icons.begin(), icons.end(), static_cast<QWidget*>(watched)) != icons.end()) SetStatusHint(-1);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QWidget*> TTessavoMainForm1::ToolIcons() const {
+    // Draw walls, divide, save the view, collision control (the element
+    // commands' icons are the elements panel's).
+    std::vector<QWidget*> icons{Image16};
+    if (toolsPanel_) {
+        icons.push_back(toolsPanel_->DrawWallsButton());
+        icons.push_back(toolsPanel_->DivideButton());
+    }
+    if (ReportUi) icons.push_back(ReportUi->SaveViewButton());
+    std::erase(icons, nullptr);
+    return icons;
+}
+
+void TTessavoMainForm1::mousePressEvent(QMouseEvent* event) {
+    // The window's background (its bands, the gaps between panels): the
+    // left panel goes back to rest. The view takes its own clicks.
+    if (!IsMouseOverView()) ResetLeftPanelLayout();
+    QWidget::mousePressEvent(event);
 }
 
 // ---- status line and areas ------------------------------------

@@ -58,10 +58,11 @@
 // ToolsPanelWindow.
 //
 // Start-up (app/Program.cpp) calls, in this order: the constructor,
-// SetCatalogueServer, LoadDatabaseListAtStartup; the latter starts the
-// new-project command, whose steps run on in the event loop (the room start
-// window shows the main window behind it at its first activation). Every call
-// is on the GUI thread.
+// SetCatalogueServer, LoadDatabaseListAtStartup; the latter fetches the
+// catalogue list on a worker and, once it is read, starts the new-project
+// command, whose steps run on in the event loop (the room start window shows
+// the main window behind it at its first activation). Every call is on the
+// GUI thread.
 
 #include "app/ViewDrops.h"
 #include "app/ViewInput.h"
@@ -81,6 +82,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -95,6 +97,7 @@ class QRadioButton;
 class QSplitter;
 class QTreeWidget;
 class TElementLista;
+class TListaBaz;
 class TMainFormCupboards;
 class TMainFormReport;
 class TMainFormElements;
@@ -138,10 +141,13 @@ public:
 
     // ======== start-up and activation (MainFormStartup.cpp) ========
     void SetCatalogueServer(const tessavo::catalogue::CatalogueServerSettings& server) { server_ = server; }
-    // Loads the catalogue list and starts the new-project command. False when
-    // the program must end (ExitCode() says with what). The list's page is
-    // fetched on a worker; the GUI thread runs its events until it is read.
-    bool LoadDatabaseListAtStartup();
+    // Loads the catalogue list and then starts the new-project command. The
+    // list's page is fetched on a worker and the call returns at once; the
+    // start goes on in the event loop when the list is read, or the program
+    // ends (ExitCode() says with what) when there is none.
+    void LoadDatabaseListAtStartup();
+    // Whether start-up is still waiting for the catalogue list.
+    bool CatalogueListLoading() const;
     // Every activation; the first one also brings the 3D view up. False when
     // the program must end.
     bool FormActivate();
@@ -182,6 +188,8 @@ public:
     void EnterEditingMode();
     // The view's frame now (the document's repaint request).
     void RepaintView();
+    // Applies the window's pending layout changes now (see RepaintView).
+    void SettleLayouts();
     // The 3D view's renderer (the document's); null before the first activation.
     TMyOpenGL* GetRenderer() const;
     // Key releases anywhere in the program once editing runs: Esc and Delete.
@@ -364,6 +372,7 @@ public:
     QString FloorAreaCaption() const;
     QString OccupiedAreaCaption() const;
     QWidget* AreaTexts() const { return Rectangle3; }
+    QLabel* FloorAreaLabel() const { return SurfaceArea; }
     // True when the area texts sit on the hint line (a narrow screen).
     bool AreaTextsOnHintLine() const;
     tessavo::ui::PictureButton* CloseButton() const { return Image3; }
@@ -454,9 +463,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A click on the window's own background (no control took it).
+    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The icons whose hint leaves the status line with the pointer.
+    std::vector<QWidget*> ToolIcons() const;
 
 private:
     void BuildLayout();
@@ -491,6 +504,8 @@ private:
     // batch (MainFormView.cpp).
     void OnCatalogueFilesArrived();
     int fetchedListener_ = 0;
+    std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
+    void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.
     struct TileCatalogueProgress {
         bool quiet = false;
@@ -516,6 +531,7 @@ private:
     bool editingHookInstalled_ = false;
     // Esc and Delete pressed while a text field had the focus, not yet released.
     bool escapeTypedInField_ = false;
+    bool escapeEndedWalk_ = false;  // the last Esc was pressed during the walk-through
     bool deleteTypedInField_ = false;
     int viewSamples_ = 4;
 };

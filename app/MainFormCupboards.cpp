@@ -65,10 +65,22 @@ void TMainFormCupboards::Bind()
     connect(window.Elements().FlipButton(), &QAbstractButton::clicked, this,
             [this] { commands_->FlipSelectedCupboard(); });
     connect(&designerTimer_, &QTimer::timeout, this, [this] { commands_->Timer3Timer(); });
-    connect(window.Tiles().ColourSchemeList(), &QListWidget::currentRowChanged, this, [this](int row) {
+    // Picking a sticker readies its cupboard in that colour scheme, and the
+    // row's drag carries it into the view, where the element drop places it.
+    tessavo::ui::ImageListBox* stickers = window.Tiles().ColourSchemeList();
+    stickers->setDragMimeType(TMainFormElements::ElementDragType());
+    connect(stickers, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             commands_->OnCupboardColorSchemeChange(window_.Tiles().ColourSchemeList()->tagAt(row));
     });
+    // A second drag of the row already picked (the first drop used the
+    // cupboard up) readies it again.
+    connect(stickers, &tessavo::ui::ImageListBox::dragStarting, this, [this](int schemeId) {
+        if (!window_.Document->DraggedElement())
+            commands_->OnCupboardColorSchemeChange(schemeId);
+    });
+    connect(stickers, &tessavo::ui::ImageListBox::dragEnded, this,
+            [this] { window_.Elements().Commands().OnViewPanelDragLeave(); });
 }
 
 TMainFormCupboards::~TMainFormCupboards()
@@ -151,6 +163,10 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
                                                       w.Report().SaveViewButton(), views.CollisionButton(),
                                                       w.AreaTexts(), views.AnimationButtons()};
     if (designer) {
+        // The designer may show its design's name; the room's comes back
+        // when it is left.
+        if (!designerControls_)
+            roomName_ = views.ProjectName();
         w.Elements().ShowCategoryArea(false);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(318));
         views.LightingTab()->setVisible(false);
@@ -168,6 +184,7 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         if (designerControls_) {
             views.LightingTab()->setVisible(true);
             views.WalkButton()->setVisible(true);
+            views.ShowProjectName(roomName_);
         }
         autoBacking_->setVisible(false);
         w.Elements().FlipButton()->setVisible(false);

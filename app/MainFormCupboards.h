@@ -106,4 +106,5 @@ private:
     QPointer<TOpenProjectForm> openProjectForm_;
     QPointer<QCheckBox> autoBacking_;
     bool designerControls_ = false;
+    QString roomName_;  // the room's name while the designer shows its design's
 };

@@ -179,6 +179,8 @@ CategoryEntry* EntryAt(QListWidget* list, int row) {
 
 }  // namespace
 
+QString TMainFormElements::ElementDragType() { return QString::fromStdString(kElementMime); }
+
 TMainFormElements::TMainFormElements(TTessavoMainForm1& window, ViewDrops& drops, QTimer& popupTimer,
                                      QTimer& showPopupTimer)
     : window_(window), drops_(drops), popupTimer_(popupTimer), showPopupTimer_(showPopupTimer) {}

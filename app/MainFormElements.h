@@ -74,6 +74,9 @@ public:
     // download workers exist, after both builders ran.
     void Start();
     bool Started() const { return commands_ != nullptr; }
+    // What a list whose rows are dragged into the room as elements carries:
+    // the view hands such a drop to the element being dragged.
+    static QString ElementDragType();
 
     // The elements of the chosen object category; CategoryElements points
     // at it while it is listed.

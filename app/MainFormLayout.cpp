@@ -171,6 +171,10 @@ void TTessavoMainForm1::BuildLayout() {
         w->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
         new QHBoxLayout(w);
         w->layout()->setContentsMargins(0, 0, 0, 0);
+        // Editing mode hides the rulers, and nothing shows them again: hidden
+        // from the start, the view has its final size from its first frame,
+        // and the room is not drawn again 20 pixels larger once they go.
+        w->setVisible(false);
     }
     GfxParentPanel1 = new QWidget(SceneContainer);
     GfxParentPanel1->setObjectName(QStringLiteral("GfxParentPanel1"));

@@ -8,6 +8,7 @@
 #include "app/MainFormTiles.h"
 
 #include "app/forms/FormStatus.h"
+#include "document/ObjectsManager.h"
 
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/ValueControls.h"
@@ -108,6 +109,14 @@ void TTessavoMainForm1::NewProjectHost::OpenProject() {
     const bool startup = views.StartupProjectPending();
     w.onOpenProjectLabelClick();
     if (startup) views.TakeStartupProject();  // taken, whether or not it opened
+}
+
+void TTessavoMainForm1::NewProjectHost::ShowThreeDView() {
+    TMainFormViews& views = w.ProjectsAndViews();
+    views.ShowViewBand(true);
+    views.HideIsometricPopup();
+    if (w.Document && !w.Document->Scene().State().InCupboardDesigner())
+        w.Document->SetViewMode(TSceneMode::Perspective);
 }
 
 void TTessavoMainForm1::NewProjectHost::ClearRoomLists() {

@@ -28,6 +28,7 @@ public:
         w.LoadTileCatalogue(std::move(done), quiet);
     }
     void ShowTileCatalogueProgress() override { w.ShowTileCatalogueProgress(); }
+    void ShowThreeDView() override;
     void EnterEditingMode() override { w.EnterEditingMode(); }
     void RepaintView() override { w.RepaintView(); }
     void UpdateFloorAreaDisplay() override { w.UpdateFloorAreaDisplay(); }

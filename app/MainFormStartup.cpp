@@ -18,7 +18,6 @@
 #include "view3d/PhotoHook.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -27,66 +26,47 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-struct CatalogueListRead {
-    bool loaded = false;
-    std::string problem;  // why the page that came is no usable configuration
-};
-
-// Fetches and reads the catalogue configuration page into `list` on a worker
-// and returns once it is read. The GUI thread runs its events meanwhile, so a
-// slow or silent server never freezes the start: a second start handing its
-// project over is answered, and the proxy settings a failed connection offers
-// can be shown.
-CatalogueListRead ReadCatalogueList(TListaBaz& list, const tessavo::catalogue::CatalogueServerSettings& server) {
-    CatalogueListRead read;
-    bool done = false;
-    QEventLoop wait;
-    auto task = std::make_unique<tessavo::app::BackgroundTask>();
-    task->Start(
-        [&read, &list, root = server.ServerRoot(), page = server.configPage] {
+void TTessavoMainForm1::LoadDatabaseListAtStartup() {
+    if (!catalogueListPending_ || CatalogueList) {
+        catalogueListPending_ = false;
+        newProject_->Execute();
+        return;
+    }
+    catalogueListPending_ = false;
+    // The configuration page is fetched and read on a worker; the start goes
+    // on from CatalogueListRead when it is there. Meanwhile the GUI thread
+    // runs its own events: a second start handing its project over is
+    // answered, and the proxy settings a failed connection offers can show.
+    // No window is up yet. A window closed first ends the fetch with it.
+    struct Read {
+        std::unique_ptr<TListaBaz> list = std::make_unique<TListaBaz>();
+        bool loaded = false;
+        std::string problem;  // why the page that came is no usable configuration
+    };
+    auto read = std::make_shared<Read>();
+    catalogueListTask_->Start(
+        [read, root = server_.ServerRoot(), page = server_.configPage] {
             try {
-                read.loaded = LoadCatalogueConfiguration(&list, root,
-                                                         tessavo::catalogue::CatalogueServerSettings::kConfigPath, page);
+                read->loaded = LoadCatalogueConfiguration(read->list.get(), root,
+                                                          tessavo::catalogue::CatalogueServerSettings::kConfigPath, page);
             } catch (const CatalogueConfigurationError& e) {
-                read.problem = e.what();
+                read->problem = e.what();
             }
         },
-        [&] {
-            done = true;
-            wait.quit();
-        });
-    if (!done) wait.exec();
-    if (!done) {
-        // The event loop was told to end meanwhile: the fetch is ended and
-        // waited for; no list then.
-        task.reset();
-        tessavo::platform::Trace("app", "catalogue list: start-up ended before the list was read");
-        read.loaded = false;
-    }
-    return read;
+        [this, read] { CatalogueListRead(std::move(read->list), read->loaded, read->problem); });
 }
 
-}  // namespace
+bool TTessavoMainForm1::CatalogueListLoading() const { return catalogueListTask_ && catalogueListTask_->Running(); }
 
-bool TTessavoMainForm1::LoadDatabaseListAtStartup() {
-    if (catalogueListPending_) {
-        catalogueListPending_ = false;
-        if (!CatalogueList) {
-            auto list = std::make_unique<TListaBaz>();
-            const CatalogueListRead read = ReadCatalogueList(*list, server_);
-            CatalogueList = list.release();
-            if (!read.problem.empty()) tessavo::platform::Trace("app", "catalogue list: " + read.problem);
-            if (!read.loaded || CatalogueList->Count() == 0) {
-                tessavo::ui::InformationBox(96, 12);
-                EndProgram(0);
-                return false;
-            }
-        }
+void TTessavoMainForm1::CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem) {
+    if (!CatalogueList) CatalogueList = list.release();
+    if (!problem.empty()) tessavo::platform::Trace("app", "catalogue list: " + problem);
+    if (!loaded || CatalogueList->Count() == 0) {
+        tessavo::ui::InformationBox(96, 12);
+        EndProgram(0);
+        return;
     }
     newProject_->Execute();
-    return !exitCode_;
 }
 
 void TTessavoMainForm1::onNewProjectExecute() {

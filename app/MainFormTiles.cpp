@@ -67,7 +67,7 @@ TilesPanel::TilesPanel(TTessavoMainForm1& window, ViewDrops& drops, QTimer& spin
 }
 
 TilesPanel::~TilesPanel() {
-    if (window_.Document) window_.Document->viewState.RemoveObserver(this);
+    if (window_.Document) window_.Document->Scene().State().RemoveObserver(this);
     drops_.Unregister(kTileMime);
     drops_.Unregister(kTextureMime);
     commands_.reset();
@@ -199,6 +199,12 @@ QWidget* TilesPanel::BuildColoursPage(QWidget* parent) {
     Layout4->setObjectName(QStringLiteral("Layout4"));
     auto* colours = new QVBoxLayout(Layout4);
     colours->setContentsMargins(0, 0, 0, 0);
+    // Over a wall's paints: what they are for.
+    Text5 = new QLabel(Layout4);
+    Text5->setObjectName(QStringLiteral("Text5"));
+    Text5->setProperty("role", QStringLiteral("muted"));
+    Text5->setVisible(false);
+    colours->addWidget(Text5);
     ColorsAndTexturesListBox = new tessavo::ui::ImageListBox(Layout4);
     ColorsAndTexturesListBox->setObjectName(QStringLiteral("ColorsAndTexturesListBox"));
     ColorsAndTexturesListBox->setColumns(3);
@@ -287,6 +293,7 @@ void TilesPanel::ApplyTexts() {
     SingleTileImage->setText(_TLUM.GetText(321));  // Text16
     TilesB2->setText(_TLUM.GetText(322));          // Text18
     Text17->setText(_TLUM.GetText(296));
+    Text5->setText(_TLUM.GetText(282));
     Text8->setText(_TLUM.GetText(283));
     Text9->setText(_TLUM.GetText(319));
     QString colour = _TLUM.GetText(196);
@@ -360,6 +367,7 @@ void TilesPanel::Wire() {
 // ---- the pages -------------------------------------------------------------------------
 
 void TilesPanel::onTilesTabClick() {
+    EnlargeSurfacePanel();
     Layout4->setVisible(false);
     Layout22->setVisible(false);
     ColorPickerPanel->setVisible(false);
@@ -370,6 +378,7 @@ void TilesPanel::onTilesTabClick() {
 }
 
 void TilesPanel::onTabColorsClick() {
+    EnlargeSurfacePanel();
     Layout1->setVisible(false);
     Layout22->setVisible(false);
     ColorPickerPanel->setVisible(false);
@@ -380,6 +389,7 @@ void TilesPanel::onTabColorsClick() {
 }
 
 void TilesPanel::onSelectRGBColor() {
+    EnlargeSurfacePanel();
     Layout1->setVisible(false);
     Layout22->setVisible(false);
     Layout4->setVisible(false);
@@ -390,6 +400,7 @@ void TilesPanel::onSelectRGBColor() {
 }
 
 void TilesPanel::ShowColourSchemesPage() {
+    EnlargeSurfacePanel();
     Layout1->setVisible(false);
     Layout4->setVisible(false);
     Layout22->setVisible(true);
@@ -506,7 +517,7 @@ void TilesPanel::BindViewDrops() {
 
 void TilesPanel::BindToView() {
     if (!window_.GetRenderer()) return;
-    window_.Document->viewState.AddObserver(this);
+    window_.Document->Scene().State().AddObserver(this);
 }
 
 void TilesPanel::OnSceneSelectionChanged(int id, int face) { commands_->OnSceneSelectionChanged(id, face); }
@@ -602,6 +613,8 @@ void TilesPanel::SetColoursTabText(int textNumber) {
     Text9->setText(_TLUM.GetText(textNumber));
 }
 
+void TilesPanel::ShowWallCaption(bool shown) { Text5->setVisible(shown); }
+
 void TilesPanel::ShowColoursPage() { onTabColorsClick(); }
 
 void TilesPanel::EnlargeSurfacePanel() {
@@ -682,11 +695,13 @@ QAction* TilesPanel::LayoutAction() const { return KafleProperties1; }
 QWidget* TilesPanel::SurfacePanel() const { return TilesAndColorsBackground; }
 tessavo::ui::ImageListBox* TilesPanel::ColourList() const { return ColorsAndTexturesListBox; }
 QPushButton* TilesPanel::TilesTab() const { return Text8; }
+QPushButton* TilesPanel::ColoursTab() const { return Text9; }
 QWidget* TilesPanel::TilesPage() const { return Layout1; }
 QWidget* TilesPanel::ColoursPage() const { return Layout4; }
 QWidget* TilesPanel::ColourSchemesPage() const { return Layout22; }
 QWidget* TilesPanel::ColourPickerPage() const { return ColorPickerPanel; }
 tessavo::ui::ImageListBox* TilesPanel::ColourSchemeList() const { return KolorystykiListBox1; }
+QLabel* TilesPanel::WallCaption() const { return Text5; }
 QAction* TilesPanel::DeleteDecorativeTileAction() const { return SelectedTile3DLayerDelete1; }
 
 }  // namespace tessavo::app

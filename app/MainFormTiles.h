@@ -144,6 +144,7 @@ public:
     tessavo::ui::ImageListBox* ColourList() const;
     // The page tabs.
     QPushButton* TilesTab() const;
+    QPushButton* ColoursTab() const;
     // The pages.
     QWidget* TilesPage() const;
     QWidget* ColoursPage() const;
@@ -151,6 +152,8 @@ public:
     QWidget* ColourPickerPage() const;
     // The colour schemes (the designer's stickers).
     tessavo::ui::ImageListBox* ColourSchemeList() const;
+    // The colours page's caption over a wall's paints ("Wall").
+    QLabel* WallCaption() const;
     // The Delete key's command on a decorative tile.
     QAction* DeleteDecorativeTileAction() const;
 
@@ -171,6 +174,7 @@ public:
     void SetColourPickerTabVisible(bool visible) override;
     void SetTilesTabEnabled(bool enabled) override;
     void SetColoursTabText(int textNumber) override;
+    void ShowWallCaption(bool shown) override;
     void ShowColoursPage() override;
     void EnlargeSurfacePanel() override;
     void HideElementPopups() override;
@@ -221,6 +225,7 @@ private:
     QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
     QWidget* Layout4 = nullptr;     // colours page
+    QLabel* Text5 = nullptr;        // its caption over a wall's paints
     tessavo::ui::ImageListBox* ColorsAndTexturesListBox = nullptr;
     tessavo::ui::BusySpinner* AniIndicator1 = nullptr;
     QWidget* Layout22 = nullptr;    // colour schemes page

@@ -27,6 +27,7 @@
 #include <QLayout>
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 // ---- the panel and the rulers ------------------------------------------------------
@@ -62,11 +63,11 @@ void TTessavoMainForm1::CreateRulers() {
 void TTessavoMainForm1::UpdateRulers() {
     // Ranges stay at -1 without walls.
     float lowX = -1.0f, highX = -1.0f, lowY = -1.0f, highY = -1.0f;
-    const void* record = Document ? Document->viewRecord.get() : nullptr;
+    const void* record = Document ? Document->ViewRecord() : nullptr;
     const double scale = TWalls::GetPlanScale(record);
-    if (Document && Document->walls) {
-        Document->walls->GetPlanRangeX(record, lowX, highX);
-        Document->walls->GetPlanRangeY(record, lowY, highY);
+    if (Document && Document->Model().Walls()) {
+        Document->Model().Walls()->GetPlanRangeX(record, lowX, highX);
+        Document->Model().Walls()->GetPlanRangeY(record, lowY, highY);
     }
     HorizontalRuler->SetScale(scale);
     VerticalRuler->SetScale(scale);
@@ -112,7 +113,12 @@ void TTessavoMainForm1::BindViewPanel() {
         }
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
-        tessavo::platform::Trace("app", "first frame of the main window");
+        // With what the view's framebuffer holds, for the start-up benchmark's
+        // bare window of the same size.
+        const tessavo::gl::Surface& surface = ViewPanel->Surface();
+        tessavo::platform::Trace("app", "first frame of the main window; view " + std::to_string(surface.width()) +
+                                            " x " + std::to_string(surface.height()) + ", " +
+                                            std::to_string(surface.samples()) + " samples");
         emit firstFrameShown();
     });
 }
@@ -151,8 +157,22 @@ void TTessavoMainForm1::RequestRepaint() {
     view->Render(true, false);
 }
 
+void TTessavoMainForm1::SettleLayouts() {
+    // Qt posts a layout's new geometry for later: a panel shown or hidden, or
+    // a text that grew (the floor area from 0.00 to 20.25), takes its place
+    // only when the event loop comes to it. A frame drawn before then is shown
+    // with the old places (the view at its old size, a right-aligned figure
+    // cut to "0.25 m2") and drawn again once they change. Each pass applies
+    // the requests pending; a child's new size posts its parent's, so a few
+    // passes reach the window.
+    for (int pass = 0; pass < 8; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void TTessavoMainForm1::RepaintView() {
     if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible()) return;
+    // The frame is drawn once, at the view's final size, beside the texts as
+    // they will stay.
+    SettleLayouts();
     OnViewPanelPaint();
     // A frame drawn outside the panel's paint reaches the screen with the
     // panel's next paint: make sure there is one.
@@ -170,7 +190,7 @@ void TTessavoMainForm1::OnCatalogueFilesArrived() {
         Document->RebuildScene();
         // A frame now would end the lighting view's photo: what came shows
         // in the next ordinary frame.
-        if (!Document->litViewShown) RequestRepaint();
+        if (!Document->Scene().LitViewShown()) RequestRepaint();
     }
     ElementsUi->OnCatalogueFilesArrived();
 }
@@ -184,8 +204,8 @@ bool TTessavoMainForm1::CreateRenderer() {
     if (!Document || !ViewPanel || !ViewPanel->ContextCreated()) return false;
     tessavo::gl::Surface& surface = ViewPanel->Surface();
     auto renderer = std::make_unique<TMyOpenGL>(surface, surface.width(), surface.height());
-    if (!renderer->contextReady) {
-        tessavo::platform::Trace("app", "3D view: " + renderer->contextError);
+    if (!renderer->ContextReady()) {
+        tessavo::platform::Trace("app", "3D view: " + renderer->ContextError());
         return false;
     }
     renderer->SetHost(this);
@@ -233,10 +253,6 @@ void TTessavoMainForm1::EnterEditingMode() {
     if (view) ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
     ViewPanel->raise();
     ViewPanel->update();
-    if (view) {
-        const QPoint origin = ViewPanel->mapToGlobal(QPoint(0, 0));
-        view->panelOrigin = TPoint{origin.x(), origin.y()};
-    }
     // The surface panel follows what is selected in the view.
     if (TilesStarted()) TilesPanel->BindToView();
     toolsPanel_->BindViewMouse();
@@ -254,7 +270,13 @@ void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event, const QObject* receiver) 
     // the window it was sent to: with no window of the program active (no
     // window manager, or the focus in another program) the application has
     // no focus widget, yet the window under the pointer gets the keys.
-    if (event->key() == Qt::Key_Escape) escapeTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
+    if (event->key() == Qt::Key_Escape) {
+        escapeTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
+        // This Esc ends the walk-through (the walker sees the press); its
+        // release must not clear the selection and the status line after it.
+        const TMyOpenGL* view = GetRenderer();
+        escapeEndedWalk_ = view && view->GetParameters()->walkCamera.active;
+    }
     if (event->key() == Qt::Key_Delete) deleteTypedInField_ = tessavo::app::TextFieldGetsKeys(receiver);
 }
 
@@ -264,10 +286,10 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event, const QObjec
     if (event->key() == Qt::Key_Escape) {
         const bool typedInField = escapeTypedInField_ || tessavo::app::TextFieldGetsKeys(receiver);
         if (typedInField) return false;
+        if (escapeEndedWalk_) return true;
         if (TMyOpenGL* view = GetRenderer()) {
-            view->State().ClearSelection();
+            view->State().Deselect();
             view->Render(true, false);
-            view->State().NotifySelection(-1, -1);
         }
         return true;
     }

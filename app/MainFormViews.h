@@ -159,6 +159,8 @@ public:
     QPushButton* LightingTab() const;
     // The view band.
     tessavo::ui::TrackBar* ZoomBar() const;
+    tessavo::ui::PictureButton* ZoomInButton() const { return ZoomInTool; }
+    tessavo::ui::PictureButton* ZoomOutButton() const { return ZoomOutTool; }
     QWidget* AnimationButtons() const;
     tessavo::ui::PictureButton* PersonButton() const;
     tessavo::ui::PictureButton* OrbitButton() const;

@@ -248,7 +248,8 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     }
 
     mainForm_->SetCatalogueServer(server_);
-    if (!mainForm_->LoadDatabaseListAtStartup()) return mainForm_->ExitCode().value_or(0);
+    // The start goes on in the event loop once the catalogue list is read.
+    mainForm_->LoadDatabaseListAtStartup();
     return std::nullopt;
 }
 

@@ -26,6 +26,44 @@ function(tessavo_qt_tools target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${moc} AUTORCC ${rcc})
 endfunction()
 
+# With TESSAVO_PCH: targets that precompile the headers nearly every file
+# includes, with the libraries' compile options and with the tests' (a test
+# adds -fPIC, as Qt's own targets do, so that all tests share one kind of
+# code); every library and every test reuses one. A file then reads those
+# headers whether it includes them or not, so each library takes only what
+# its folder may read anyway (the layer test judges what every object read):
+# the widgets only in app/, platform/ui and the forms/ folders, Qt's GUI
+# module elsewhere, and the standard headers alone where a source uses one of
+# the words Qt's headers make their own ("slots", "signals", "emit":
+# model3d's hash table has slots). The build without it (the default preset)
+# checks the includes of every file.
+set(TESSAVO_PCH_STD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
+  <thread> <unordered_map> <utility> <vector>)
+set(TESSAVO_PCH_WITHOUT_QT tessavo_model3d)
+function(tessavo_precompiled_header_donors)
+  set(dummy ${PROJECT_BINARY_DIR}/tessavo_pch_donor.cpp)
+  file(WRITE ${dummy} "// only the precompiled headers are made from this target\n")
+  add_library(tessavo_pch_libraries_std STATIC ${dummy})
+  target_precompile_headers(tessavo_pch_libraries_std PRIVATE ${TESSAVO_PCH_STD_HEADERS})
+  add_library(tessavo_pch_libraries_gui STATIC ${dummy})
+  target_link_libraries(tessavo_pch_libraries_gui PRIVATE Qt6::Gui)
+  target_precompile_headers(tessavo_pch_libraries_gui PRIVATE ${TESSAVO_PCH_STD_HEADERS} <QtCore> <QtGui>)
+  add_library(tessavo_pch_libraries_widgets STATIC ${dummy})
+  target_link_libraries(tessavo_pch_libraries_widgets PRIVATE Qt6::Widgets)
+  target_precompile_headers(tessavo_pch_libraries_widgets PRIVATE ${TESSAVO_PCH_STD_HEADERS} <QtCore> <QtGui> <QtWidgets>)
+  if(BUILD_TESTING OR TESSAVO_BENCH)
+    find_package(GTest REQUIRED)
+    file(WRITE ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp "int main() { return 0; }\n")
+    add_executable(tessavo_pch_tests ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp)
+    target_compile_options(tessavo_pch_tests PRIVATE -fPIC)
+    target_link_libraries(tessavo_pch_tests PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+    target_precompile_headers(tessavo_pch_tests PRIVATE ${TESSAVO_PCH_STD_HEADERS} <QtCore> <QtGui> <QtWidgets>
+                              <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endfunction()
+
 # tessavo_library(<name> [DEPS <targets>...])
 # A static library from every .cpp/.h below the calling folder (recursively),
 # named tessavo_<name>. Headers are included from the project root:
@@ -57,6 +95,16 @@ function(tessavo_library name)
   endif()
   set_property(GLOBAL APPEND PROPERTY TESSAVO_LIBRARIES tessavo_${name})
   tessavo_qt_tools(tessavo_${name})
+  if(TESSAVO_PCH)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(tessavo_${name} IN_LIST TESSAVO_PCH_WITHOUT_QT)
+      target_precompile_headers(tessavo_${name} REUSE_FROM tessavo_pch_libraries_std)
+    elseif(folder STREQUAL "app" OR folder STREQUAL "platform/ui" OR folder MATCHES "/forms$")
+      target_precompile_headers(tessavo_${name} REUSE_FROM tessavo_pch_libraries_widgets)
+    else()
+      target_precompile_headers(tessavo_${name} REUSE_FROM tessavo_pch_libraries_gui)
+    endif()
+  endif()
 endfunction()
 
 # tessavo_test(<name> LABEL unit|gl|net|gui SOURCES <files>... LIBS <targets>...
@@ -96,6 +144,10 @@ function(tessavo_test name)
   add_executable(${name} ${T_SOURCES})
   tessavo_qt_tools(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessavo_test_support GTest::gtest GTest::gmock)
+  if(TESSAVO_PCH)
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM tessavo_pch_tests)
+  endif()
   if(T_MAIN STREQUAL "gtest")
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   elseif(T_MAIN STREQUAL "qcore")

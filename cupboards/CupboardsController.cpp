@@ -18,7 +18,6 @@ using namespace tessavo::cupboards;
 
 namespace {
 
-constexpr int kPickingStep = 250;  // picking ids the view hands out per object
 
 }  // namespace
 
@@ -32,9 +31,11 @@ CupboardsController::~CupboardsController()
 {
     room_.reset();
     // The view must not draw or pick what goes now.
-    if (View && View->cupboardController == this)
-        View->cupboardController = nullptr;
+    if (View && View->GetCupboardHooks() == this)
+        View->SetCupboardHooks(nullptr);
     for (TObject3D* o : sceneObjects_) {
+        if (View)
+            View->State().ForgetObject(o);
         if (o)
             o->Clear();
         delete o;
@@ -45,7 +46,7 @@ CupboardsController::~CupboardsController()
         catalogueElements_.clear();
     }
     // Relations are kept between cupboards only.
-    document_.relatedElements.clear();
+    document_.Model().Relations().clear();
     for (TElement* e : cupboards_->Items()) {
         if (auto* p = dynamic_cast<TElementEx*>(e))
             p->Object3D = nullptr;
@@ -56,7 +57,7 @@ CupboardsController::~CupboardsController()
 
 bool CupboardsController::ViewShowsDesign() const
 {
-    return View && View->State().InCupboardDesigner() && View->cupboardController == this;
+    return View && View->State().InCupboardDesigner() && View->GetCupboardHooks() == this;
 }
 
 void CupboardsController::BuildDefaultRoom()
@@ -76,8 +77,7 @@ void CupboardsController::BuildDefaultRoom()
     object->SetColor(245.0f, 250.0f, 255.0f);
     if (View) {
         // Picked like any scene object (the selection refuses it by its name).
-        object->PickingBase = View->nextPickingId;
-        View->nextPickingId += kPickingStep;
+        object->PickingBase = View->ReservePickingBase();
     }
     wall->Object3D = object;
     sceneObjects_.push_back(object);
@@ -91,6 +91,8 @@ void CupboardsController::DestroySceneObjects()
         if (View)
             View->InvalidateAllObjects();
         for (TObject3D* o : sceneObjects_) {
+            if (View)
+                View->State().ForgetObject(o);
             if (o)
                 o->Clear();
             delete o;
@@ -98,7 +100,7 @@ void CupboardsController::DestroySceneObjects()
         sceneObjects_.clear();
     }
     if (View)
-        View->State().selectedId = -1;
+        View->State().ClearSelection();
 }
 
 void CupboardsController::Clear()
@@ -113,7 +115,7 @@ void CupboardsController::Clear()
     room_.reset();
     // The cupboards are the designer's: their meshes went with the scene.
     // Relations are kept between cupboards only: none is left.
-    document_.relatedElements.clear();
+    document_.Model().Relations().clear();
     std::vector<TElement*> gone = std::move(cupboards_->Items());
     cupboards_->Items().clear();
     for (TElement* e : gone) {
@@ -186,7 +188,7 @@ bool CupboardsController::IsHiddenFromIdImage(const TObject3D* object)
         return true;
     // While a type-5 part is dragged (dragged in from the catalogue, or the
     // selected part under the held left button), type-7 parts let it through.
-    TElementEx* dragged = document_.draggedElement.get();
+    TElementEx* dragged = document_.DraggedElement();
     if (!dragged && View && View->GetParameters() && View->GetParameters()->leftButtonDown)
         dragged = selected;
     return type == 7 && CupboardTypeOf(dragged) == 5;

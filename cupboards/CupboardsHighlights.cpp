@@ -49,8 +49,8 @@ void CupboardsController::DrawFrameHighlights(TMyOpenGL& view)
             glDepthMask(GL_FALSE);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             glEnable(GL_BLEND);
-            if (view.glowTexture > 0 && view.GetTextureManager())
-                view.GetTextureManager()->Bind(view.glowTexture);
+            if (view.GlowTexture() > 0 && view.GetTextureManager())
+                view.GetTextureManager()->Bind(view.GlowTexture());
             begun = true;
         }
         const Macierz4x4 placement = placement::ObjectPlacementMatrix(*e->Object3D);

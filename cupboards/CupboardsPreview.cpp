@@ -38,7 +38,7 @@ Kamera PreviewCamera(const float centre[3], float d)
 
 QImage CupboardsController::RenderPreview()
 {
-    if (!ViewShowsDesign() || !View->contextReady)
+    if (!ViewShowsDesign() || !View->ContextReady())
         return {};
     document_.DeselectAll();
 
@@ -85,7 +85,7 @@ QImage CupboardsController::RenderPreview()
                     if (!object || object->Name == "SCIANA" || object->Name == "PODLOGA")
                         continue;
                     for (TObject3DLayer* layer : object->Layers)
-                        if (!document_.IsObjectFullyVisible(object, layer)) {
+                        if (!document_.Placement().IsLayerFullyVisible(object, layer)) {
                             allInside = false;
                             break;
                         }

@@ -41,8 +41,8 @@ void CupboardsController::MoveRelated(TObjectsManager& document, TElementEx* ele
 {
     if (!element)
         return;
-    const auto it = document.relatedElements.find(element);
-    const TRelatedElements neighbours = it != document.relatedElements.end() ? it->second : TRelatedElements{};
+    const auto it = document.Model().Relations().find(element);
+    const TRelatedElements neighbours = it != document.Model().Relations().end() ? it->second : TRelatedElements{};
     for (TElementEx* r : neighbours) {
         if (!r)
             continue;
@@ -93,8 +93,8 @@ void CupboardsController::Flip(TObjectsManager& document, TElementEx* element, b
         TObjectsManager::DocumentStateOf(element).Flipped = out.flipped ? 1 : 0;
     }
 
-    const auto it = document.relatedElements.find(element);
-    const TRelatedElements neighbours = it != document.relatedElements.end() ? it->second : TRelatedElements{};
+    const auto it = document.Model().Relations().find(element);
+    const TRelatedElements neighbours = it != document.Model().Relations().end() ? it->second : TRelatedElements{};
     for (TElementEx* r : neighbours)
         if (r && r != element)
             Flip(document, r, true);

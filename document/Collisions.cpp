@@ -80,12 +80,12 @@ RegionHolder RegionFor(TWalls* w, int kind)
 
 }  // namespace
 
-bool TObjectsManager::IsElementOutOfPlace(TElementEx* element)
+bool TPlacement::IsElementOutOfPlace(TElementEx* element)
 {
-    if (!element || !walls || !walls->FloorRegion)
+    if (!element || !doc.Model().Walls() || !doc.Model().Walls()->FloorRegion)
         return false;
     THitChecker floor;
-    floor.SetRegion(walls->FloorRegion.get());
+    floor.SetRegion(doc.Model().Walls()->FloorRegion.get());
     const bool inside = element->IsInsideRegionAt(floor, 0, 0);
     // A door or window standing wholly on the floor is out of place.
     return OrderKindOf(element) == 3 ? inside : !inside;
@@ -107,12 +107,12 @@ void TObjectsManager::AssignInWallElementsToWalls()
 
 void TObjectsManager::AssignElementToWalls(TElementEx* element)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return;
     TWallSegment* holder = FindWallHoldingElement(element);
     TElementEx* tested = draggedElement ? draggedElement.get() : element;
     TWallOpening* opening = ElementOpening(element);
-    for (TWallSegment* s : walls->Segments) {
+    for (TWallSegment* s : project.Walls()->Segments) {
         if (!s || !s->Openings)
             continue;
         THitChecker* region = s->GetRegion();
@@ -133,12 +133,12 @@ void TObjectsManager::AssignElementToWalls(TElementEx* element)
 
 void TObjectsManager::RemoveElementFromWalls(TElementEx* element)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return;
     auto* state = dynamic_cast<TDocumentElementState*>(element->Attachment.get());
     if (!state || !state->Opening)
         return;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Openings)
             while (s->Openings->Remove(state->Opening.get())) {
             }
@@ -146,9 +146,9 @@ void TObjectsManager::RemoveElementFromWalls(TElementEx* element)
 
 // ---- elements against each other ----
 
-bool TObjectsManager::CollidesWithOtherElements(TElementEx* element, int x, int y)
+bool TPlacement::CollidesWithOtherElements(TElementEx* element, int x, int y)
 {
-    TElementLista* list = GetCurrentElementList();
+    TElementLista* list = doc.GetCurrentElementList();
     if (!element || !list)
         return false;
     const int dx = Trunc(x - element->X);
@@ -174,11 +174,11 @@ bool TObjectsManager::CollidesWithOtherElements(TElementEx* element, int x, int 
     return false;
 }
 
-bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
+bool TPlacement::DoorwayBlocked(TElementEx* element, int x, int y)
 {
-    TElementLista* list = GetCurrentElementList();
-    if (!element || !list || !walls || !walls->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
-        Trunc(element->Elevation) > 0 || viewState.InCupboardDesigner())
+    TElementLista* list = doc.GetCurrentElementList();
+    if (!element || !list || !doc.Model().Walls() || !doc.Model().Walls()->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
+        Trunc(element->Elevation) > 0 || doc.Scene().State().InCupboardDesigner())
         return false;
     // The way into the room: of the element's two axes and their senses,
     // the one that leads from the wall onto the floor.
@@ -188,7 +188,7 @@ bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
     const double probe = std::max(50.0, static_cast<double>(element->SizeY)) + 150.0;
     const double* into = nullptr;
     for (const auto& d : axes)
-        if (walls->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
+        if (doc.Model().Walls()->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
             into = d;
             break;
         }
@@ -218,11 +218,11 @@ bool TObjectsManager::DoorwayBlocked(TElementEx* element, int x, int y)
 
 // ---- stepping back until the move fits ----
 
-bool TObjectsManager::MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY)
+bool TPlacement::MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY)
 {
-    if (!element || viewState.InCupboardDesigner())
+    if (!element || doc.Scene().State().InCupboardDesigner())
         return false;
-    const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+    const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
     const int startX = Trunc(x - element->X);
@@ -271,12 +271,12 @@ bool TObjectsManager::MoveElementAndCollideWithWalls(TElementEx* element, int x,
     return true;
 }
 
-bool TObjectsManager::MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX,
+bool TPlacement::MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX,
                                                              int& outY)
 {
     if (!element)
         return false;
-    TElementLista* list = GetCurrentElementList();
+    TElementLista* list = doc.GetCurrentElementList();
     const int startX = Trunc(x - element->X);
     const int startY = Trunc(y - element->Y);
     int dx = startX, dy = startY;
@@ -326,28 +326,28 @@ bool TObjectsManager::MoveElementAndCollideWithOtherElements(TElementEx* element
 
 // ---- a free position near the target ----
 
-bool TObjectsManager::FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX,
+bool TPlacement::FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX,
                                                                int& outY)
 {
     outX = x;
     outY = y;
     if (!element)
         return false;
-    if (viewState.InCupboardDesigner()) {
+    if (doc.Scene().State().InCupboardDesigner()) {
         // The designer stands every part against its wall line.
         TObject3D* model = element->GetModel();
         const double depth = model ? model->NativeSize.y : 0.0;
         outX = Trunc(kCupboardLineX - depth / 2.0);
         return true;
     }
-    const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+    const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
     const int dx = Trunc(x - element->X);
     const int dy = Trunc(y - element->Y);
     if (element->IsInsideRegionAt(region.holder, dx, dy))
         return true;
-    const int n = Trunc(planScale * kSearchRange);
+    const int n = Trunc(doc.Model().PlanScale() * kSearchRange);
     for (int s = 1; s < n; s += 4) {
         if (element->IsInsideRegionAt(region.holder, dx + s, dy)) {
             outX = x + s;
@@ -371,7 +371,7 @@ bool TObjectsManager::FindNoncollidingElementPositionWithWalls(TElementEx* eleme
     return false;
 }
 
-bool TObjectsManager::PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
+bool TPlacement::PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
                                                  bool withWalls, bool withElements)
 {
     if (!element)
@@ -383,16 +383,16 @@ bool TObjectsManager::PlaceElementWithCollisions(TElementEx* element, int x, int
             ok = MoveElementAndCollideWithWalls(element, x, y, outX, outY);
         if (!ok) {
             if (IsInWallKind(OrderKindOf(element))) {
-                const RegionHolder region = RegionFor(walls.get(), OrderKindOf(element));
+                const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
                 if (region.ok && element->IsInsideRegionAt(region.holder, 0, 0)) {
                     outX = Trunc(element->X);
                     outY = Trunc(element->Y);
                     ok = true;
                 } else {
                     // Start the search somewhere around the target.
-                    const int range = Trunc(planScale * kRandomRange);
-                    const int offsetX = range > 0 ? Trunc(Random()() % range - planScale * 250.0) : 0;
-                    const int offsetY = range > 0 ? Trunc(Random()() % range - planScale * 250.0) : 0;
+                    const int range = Trunc(doc.Model().PlanScale() * kRandomRange);
+                    const int offsetX = range > 0 ? Trunc(doc.Random()() % range - doc.Model().PlanScale() * 250.0) : 0;
+                    const int offsetY = range > 0 ? Trunc(doc.Random()() % range - doc.Model().PlanScale() * 250.0) : 0;
                     ok = FindNoncollidingElementPositionWithWalls(element, x + offsetX, y + offsetY, outX, outY);
                 }
             } else {
@@ -403,7 +403,7 @@ bool TObjectsManager::PlaceElementWithCollisions(TElementEx* element, int x, int
     if (!withElements || !ok)
         return ok;
     const int cx = outX, cy = outY;
-    if (viewState.InCupboardDesigner()) {
+    if (doc.Scene().State().InCupboardDesigner()) {
         SnapToCupboardEdges(element, cx, cy, outX, outY);
         if (CollidesWithOtherElements(element, cx, cy))
             ok = MoveElementAndCollideWithOtherElements(element, cx, cy, outX, outY);

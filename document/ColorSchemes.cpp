@@ -14,7 +14,7 @@ using tessavo::document::ColorSchemeSource;
 
 bool TObjectsManager::DownloadColorSchemesWithProgress()
 {
-    const ColorSchemeSource source = tessavo::document::ColorSchemeSourceOf(elementBase.get());
+    const ColorSchemeSource source = tessavo::document::ColorSchemeSourceOf(project.ElementBase());
     if (source.Empty())
         return false;
     if (!schemeLoader)
@@ -51,7 +51,7 @@ void TObjectsManager::FinishColorSchemeLoad(std::unique_ptr<ColorSchemeLoad> loa
     }
     if (!load)
         return;
-    if (!(load->source == tessavo::document::ColorSchemeSourceOf(elementBase.get()))) {
+    if (!(load->source == tessavo::document::ColorSchemeSourceOf(project.ElementBase()))) {
         // The catalogue changed while this load ran: its schemes belong to
         // the other one. Load the current catalogue's instead.
         tessavo::document::Trace("colour schemes: catalogue changed during the load; loading again");
@@ -59,7 +59,7 @@ void TObjectsManager::FinishColorSchemeLoad(std::unique_ptr<ColorSchemeLoad> loa
         return;
     }
     // The schemes of another catalogue go, and with them the scheme applied last.
-    currentColorScheme = nullptr;
+    project.SetCurrentColorScheme(nullptr);
     colorSchemes = std::move(load->schemes);
     schemeSource = load->source;
     tessavo::document::Trace("colour schemes: " + std::to_string(colorSchemes.size()) + " loaded" +

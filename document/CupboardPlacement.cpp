@@ -70,7 +70,7 @@ double NearestSlot(double reference, int first, int count, Slot slot)
 
 // ---- heights ----
 
-bool TObjectsManager::OverlapsCupboardInHeight(TElementEx* element)
+bool TPlacement::OverlapsCupboardInHeight(TElementEx* element)
 {
     if (!element)
         return false;
@@ -78,7 +78,7 @@ bool TObjectsManager::OverlapsCupboardInHeight(TElementEx* element)
     const double hi = element->Elevation + element->SizeZ;
     if (!CollidesWithOtherElements(element, Trunc(element->X), Trunc(element->Y)))
         return false;
-    TElementLista* list = GetCurrentElementList();
+    TElementLista* list = doc.GetCurrentElementList();
     if (!list)
         return false;
     for (TElement* e : list->Items()) {
@@ -92,9 +92,9 @@ bool TObjectsManager::OverlapsCupboardInHeight(TElementEx* element)
     return false;
 }
 
-bool TObjectsManager::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
+bool TPlacement::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
+    if (!doc.Scene().State().InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const int count = part->SizeZ > 0.0f ? Trunc(baseCupboard->SizeZ / part->SizeZ) : 0;
     const double gap = count == 4 ? 13.0 : 6.0;
@@ -108,9 +108,9 @@ bool TObjectsManager::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* p
     return true;
 }
 
-bool TObjectsManager::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
+bool TPlacement::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
+    if (!doc.Scene().State().InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const double reference = part->Elevation + part->SizeZ / 2.0;
     // Low drawers take the slots of a 163 high one.
@@ -127,9 +127,9 @@ bool TObjectsManager::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* p
     return true;
 }
 
-bool TObjectsManager::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
+bool TPlacement::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!viewState.InCupboardDesigner() || !baseCupboard || !part)
+    if (!doc.Scene().State().InCupboardDesigner() || !baseCupboard || !part)
         return true;
     if (!(baseCupboard->SizeZ > 180.0f))
         part->X += 10.0f;
@@ -142,11 +142,11 @@ bool TObjectsManager::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* p
     return true;
 }
 
-bool TObjectsManager::SnapCupboardElevation(TElementEx* element)
+bool TPlacement::SnapCupboardElevation(TElementEx* element)
 {
-    if (!viewState.InCupboardDesigner() || !element)
+    if (!doc.Scene().State().InCupboardDesigner() || !element)
         return true;
-    TElementLista* list = GetCurrentElementList();
+    TElementLista* list = doc.GetCurrentElementList();
     if (!list)
         return true;
     const int code = CodeOf(element);
@@ -222,11 +222,11 @@ bool TObjectsManager::SnapCupboardElevation(TElementEx* element)
 
 // ---- lining up along the wall line ----
 
-bool TObjectsManager::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y, int& /*outX*/, int& outY)
+bool TPlacement::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y, int& /*outX*/, int& outY)
 {
-    if (!viewState.InCupboardDesigner() || !element)
+    if (!doc.Scene().State().InCupboardDesigner() || !element)
         return true;
-    TElementLista* list = GetCurrentElementList();
+    TElementLista* list = doc.GetCurrentElementList();
     if (!list)
         return true;
     const int code = CodeOf(element);
@@ -263,7 +263,7 @@ bool TObjectsManager::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y,
 
 void TObjectsManager::RemoveDuplicateCupboards()
 {
-    if (!viewState.InCupboardDesigner())
+    if (!scene.State().InCupboardDesigner())
         return;
     TElementLista* list = GetCurrentElementList();
     if (!list)
@@ -283,7 +283,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
             if (std::abs(Trunc(p->X - q->X)) < 2 && std::abs(Trunc(p->Y - q->Y)) < 2 &&
                 std::abs(Trunc(p->Elevation - q->Elevation)) < 2) {
                 DeleteElement(q);
-                viewState.selectedId = -1;
+                scene.State().ClearSelection();
                 break;
             }
         }
@@ -292,12 +292,12 @@ void TObjectsManager::RemoveDuplicateCupboards()
     RequestRepaint();
 }
 
-bool TObjectsManager::CupboardFrontsOverlap(TElementEx* element, int x, int y)
+bool TPlacement::CupboardFrontsOverlap(TElementEx* element, int x, int y)
 {
     (void)x;
-    if (!viewState.InCupboardDesigner() || !element || CodeOf(element) != 0)
+    if (!doc.Scene().State().InCupboardDesigner() || !element || CodeOf(element) != 0)
         return false;
-    TElementLista* list = GetCurrentElementList();
+    TElementLista* list = doc.GetCurrentElementList();
     if (!list)
         return false;
     const double a = element->SizeX / 2.0;
@@ -319,7 +319,7 @@ bool TObjectsManager::CupboardFrontsOverlap(TElementEx* element, int x, int y)
 
 // ---- dragging a part onto a cupboard ----
 
-bool TObjectsManager::PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY)
+bool TPlacement::PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY)
 {
     if (!part || !target || part == target)
         return false;
@@ -332,7 +332,7 @@ bool TObjectsManager::PlaceCupboardPart(TElementEx* part, TElementEx* target, co
             const double thw = target->SizeX / 2.0;
             // The side of the cupboard the mouse is over.
             float qx = 0.0f, qy = 0.0f;
-            WorldToPlanPoint(picked, qx, qy);
+            doc.WorldToPlanPoint(picked, qx, qy);
             const int side = qy > target->Y ? 1 : -1;
             part->Y = static_cast<float>(Trunc(side * thw + target->Y + side * hw));
             part->X = target->X;
@@ -370,7 +370,7 @@ bool TObjectsManager::PlaceCupboardPart(TElementEx* part, TElementEx* target, co
 
     if (!CodeIn(code, {3, 5, 7, 14}) || targetCode != 0)
         return false;
-    double offset = DocumentStateOf(target).Flipped ? -90.0 : 0.0;
+    double offset = doc.DocumentStateOf(target).Flipped ? -90.0 : 0.0;
     if (target->SizeY < 200.0f)
         offset = -188.0;
     part->X = static_cast<float>(kCupboardLineX + part->SizeY / 2.0 - target->SizeY + offset);

@@ -10,13 +10,13 @@
 void TObjectsManager::ComputeCupboardRelations()
 {
     if (InCupboardMode())
-        cupboards->ComputeRelations(*this, relatedElements);
+        cupboards->ComputeRelations(*this, project.Relations());
 }
 
 bool TObjectsManager::AreElementsRelated(TElementEx* a, TElementEx* b)
 {
-    const auto it = relatedElements.find(a);
-    return it != relatedElements.end() && it->second.count(b) > 0;
+    const auto it = project.Relations().find(a);
+    return it != project.Relations().end() && it->second.count(b) > 0;
 }
 
 void TObjectsManager::AddCupboardCompanion(TElementEx* baseCupboard)

@@ -61,7 +61,7 @@ void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* re
                                           const std::map<std::string, sColor>* colours,
                                           std::int32_t cupboardType)
 {
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const bool grid = TileGridFor(model);
     for (int i = 0; i < model->LayerCount(); ++i) {
         TObject3DLayer* layer = model->Layer(i);
@@ -154,7 +154,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
     if (!list)
         return;
     SetModified(true);
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const std::vector<TElement*> items = list->Items();
     for (TElement* item : items) {
         auto* q = dynamic_cast<TElementEx*>(item);
@@ -198,7 +198,7 @@ void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* sou
     // The source's textures go onto the shared model before this element's
     // copy is taken, so that the new element shows them as later copies do.
     if (element->ColourSchemeId == -1) {
-        TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+        TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
         TTeksturyObiektu* records = element->GetObjectTextures();
         const bool grid = TileGridFor(model);
         for (const auto& [layerName, file] : saved) {

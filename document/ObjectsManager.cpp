@@ -48,23 +48,17 @@ std::string Trimmed(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
-bool InList(const std::vector<TObject3D*>& list, const TObject3D* o)
-{
-    return std::find(list.begin(), list.end(), o) != list.end();
-}
-
 }  // namespace
 
 // ---- lifetime ----
 
 TObjectsManager::TObjectsManager()
-    : elements(std::make_unique<TElementLista>()), objectTextures(std::make_unique<TTeksturyObiektu>())
 {
     // Placed elements scale their footprints by the walls' plan scale and
     // test collisions by the cupboard designer's rules in its mode.
     TElementEx::SetServices(TPlacedElementServices{
         [this] { return static_cast<double>(GetWallsScale()); },
-        [this] { return viewState.InCupboardDesigner(); },
+        [this] { return scene.State().InCupboardDesigner(); },
     });
 }
 
@@ -72,40 +66,32 @@ TObjectsManager::~TObjectsManager()
 {
     DeleteTemporaryElement();
     // Meshes in a scene go with it; the others are the elements' own.
-    for (TElement* e : elements->Items())
+    for (TElement* e : project.Elements()->Items())
         if (TElementEx* p = Placed(e))
             DestroyElementObject3D(p);
-    if (openGL) {
-        openGL->SetDocument(nullptr);
-        openGL->SetCupboardHooks(nullptr);
-        if (viewState.InCupboardDesigner())
-            viewState.sceneMode = TSceneMode::Plan;
+    if (scene.Renderer()) {
+        scene.Renderer()->SetDocument(nullptr);
+        scene.Renderer()->SetCupboardHooks(nullptr);
+        if (scene.State().InCupboardDesigner())
+            scene.State().sceneMode = TSceneMode::Plan;
     }
     // The designer frees its own parts and scene; it goes before the renderer
     // it was given.
     cupboards.reset();
     viewRecord.reset();
-    openGL.reset();
-    floorObject = nullptr;
-    ceilingObject = nullptr;
-    walls.reset();
-    for (TElement* e : elements->Items())
-        delete e;
-    elements->Items().clear();
-    elements.reset();
-    elementBase.reset();
-    currentColorScheme = nullptr;
+    scene.SetRenderer(nullptr);
+    project.Release();
     TElementEx::SetServices({});
 }
 
 bool TObjectsManager::HoldsRendererScene() const
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return false;
-    if (floorObject || ceilingObject || cupboards || !viewState.objects.empty())
+    if (scene.Floor() || scene.Ceiling() || cupboards || !scene.State().objects.empty())
         return true;
-    if (walls)
-        for (const TWallSegment* s : walls->Segments)
+    if (project.Walls())
+        for (const TWallSegment* s : project.Walls()->Segments)
             if (s && (s->Object3D || s->Built3DObject))
                 return true;
     return false;
@@ -118,21 +104,13 @@ bool TObjectsManager::SetRenderer(std::unique_ptr<TMyOpenGL> renderer)
                                           : "renderer not dropped: a scene is built on it");
         return false;
     }
-    if (openGL) {
-        openGL->SetDocument(nullptr);
-        // Its meshes go with it (they are in the view state's scene list).
-        openGL.reset();
-    }
-    // A view shows nothing before it is given something; without a view the
-    // state stays so (the document writes mode and scene only with one).
-    viewState.ResetScene();
-    openGL = std::move(renderer);
-    if (openGL) {
-        // What the renderer showed so far moves into the document's state.
-        openGL->SetViewState(&viewState);
-        openGL->SetDocument(this);
+    if (scene.Renderer())
+        scene.Renderer()->SetDocument(nullptr);
+    scene.SetRenderer(std::move(renderer));
+    if (scene.Renderer()) {
+        scene.Renderer()->SetDocument(this);
         if (cupboards)
-            openGL->SetCupboardHooks(cupboards->ViewHooks());
+            scene.Renderer()->SetCupboardHooks(cupboards->ViewHooks());
     }
     return true;
 }
@@ -150,63 +128,45 @@ void TObjectsManager::SetCupboardsFactory(CupboardsFactory factory)
 
 TDocumentCupboardHooks* TObjectsManager::EnsureCupboards()
 {
-    if (!cupboards && openGL && cupboardsFactory()) {
-        cupboards = cupboardsFactory()(*this, *openGL);
+    if (!cupboards && scene.Renderer() && cupboardsFactory()) {
+        cupboards = cupboardsFactory()(*this, *scene.Renderer());
         if (cupboards)
-            openGL->SetCupboardHooks(cupboards->ViewHooks());
+            scene.Renderer()->SetCupboardHooks(cupboards->ViewHooks());
     }
     return cupboards.get();
 }
 
 bool TObjectsManager::InCupboardMode() const
 {
-    return viewState.InCupboardDesigner() && cupboards;
+    return scene.State().InCupboardDesigner() && cupboards;
 }
 
 void TObjectsManager::ClearProject()
 {
-    if (walls) {
-        for (TWallSegment* s : walls->Segments) {
+    if (project.Walls()) {
+        for (TWallSegment* s : project.Walls()->Segments) {
             if (!s || !s->Object3D)
                 continue;
-            if (!openGL || !openGL->DeleteObject(s->Object3D))
-                if (!openGL || !InList(viewState.objects, s->Object3D))
-                    delete s->Object3D;
+            scene.Drop(s->Object3D);
             s->Object3D = nullptr;
             s->Built3DObject = nullptr;
         }
     }
     // The elements are the document's: their meshes go first (from the scene
     // or, when they never reached it, here), then the elements themselves.
-    for (TElement* e : elements->Items()) {
+    for (TElement* e : project.Elements()->Items()) {
         if (TElementEx* p = Placed(e)) {
             DestroyElementObject3D(p);
             ForgetRelations(p);
         }
     }
-    if (openGL) {
-        openGL->ClearScene();
-        floorObject = nullptr;
-        ceilingObject = nullptr;
-        viewState.selectedId = -1;
-    }
-    tessellatedPolygons.clear();
+    scene.Clear();
     // The laid tiles and the inserts are recorded under the walls, their
     // grids and the floor layers, which go now: a later room must not find
     // them under a reused address.
     GetTileLayer3DList()->Clear();
     TTilesDBLoader::Instance()->GetLayerManager()->Clear();
-    walls.reset();
-    usedTiles.reset();
-    std::vector<TElement*> gone = std::move(elements->Items());
-    elements->Items().clear();
-    for (TElement* e : gone) {
-        if (e)
-            e->FreePictures(true);
-        delete e;
-    }
-    objectTextures->Clear();
-    sceneBuilt = false;
+    project.ClearRoom();
     // The floor mirror's factor belongs to the project that goes.
     ResetReflectionFactor();
 }
@@ -214,26 +174,26 @@ void TObjectsManager::ClearProject()
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
 {
     if (replacement) {
-        if (replacement != walls.get()) {
-            walls.reset(replacement);
+        if (replacement != project.Walls()) {
+            project.SetWalls(std::unique_ptr<TWalls>(replacement));
             SetModified(true);
         }
-    } else if (!walls) {
-        walls = std::make_unique<TWalls>();
+    } else if (!project.Walls()) {
+        project.SetWalls(std::make_unique<TWalls>());
     }
-    return walls.get();
+    return project.Walls();
 }
 
 bool TObjectsManager::RecreateElementDatabase(TParametryBaz* catalogue)
 {
-    elementBase.reset();
-    elementBase = std::make_unique<TElemBase>(catalogue);
+    project.SetElementBase(nullptr);
+    project.SetElementBase(std::make_unique<TElemBase>(catalogue));
     return DownloadColorSchemesWithProgress();
 }
 
 void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
 {
-    elementBase = std::move(database);
+    project.SetElementBase(std::move(database));
 }
 
 // ---- catalogue queries ----
@@ -241,28 +201,28 @@ void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
 std::unique_ptr<TElementLista> TObjectsManager::FindElements(const std::string& producer,
                                                              const std::string& groupIds)
 {
-    if (!elementBase)
+    if (!project.ElementBase())
         return nullptr;
-    return elementBase->SelectElements(producer, groupIds);
+    return project.ElementBase()->SelectElements(producer, groupIds);
 }
 
 std::unique_ptr<TElementLista> TObjectsManager::FindElementsInPriceRange(const std::string& producer,
                                                                          const std::string& groupIds,
                                                                          float minPrice, float maxPrice)
 {
-    if (!elementBase)
+    if (!project.ElementBase())
         return nullptr;
-    return elementBase->SelectElementsInPriceRange(producer, groupIds, minPrice, maxPrice);
+    return project.ElementBase()->SelectElementsInPriceRange(producer, groupIds, minPrice, maxPrice);
 }
 
 TCategoryList* TObjectsManager::GetCategoryList(bool ordered)
 {
-    if (!elementBase)
+    if (!project.ElementBase())
         return nullptr;
     if (!categoryList)
         categoryList = std::make_unique<TCategoryList>();
     categoryList->clear();
-    for (const auto& [name, group] : elementBase->Groups)
+    for (const auto& [name, group] : project.ElementBase()->Groups)
         categoryList->emplace_back(name, group.get());
 
     // Position in the catalogue's order for the first entry of each name;
@@ -304,14 +264,14 @@ void TObjectsManager::ReleaseUnusedCatalogueModels()
     std::unique_ptr<TElementLista> all = FindElements("*", "*");
     if (!all)
         return;
-    const std::vector<TObject3D*>* scene = openGL ? &openGL->GetObjects() : nullptr;
+    const std::vector<TObject3D*>* shown = scene.Renderer() ? &scene.Renderer()->GetObjects() : nullptr;
     for (TElement* e : all->Items()) {
         if (!e || !e->HasModel())
             continue;
         bool inUse = false;
-        if (scene) {
+        if (shown) {
             const TObject3D* model = e->GetModel();
-            for (const TObject3D* o : *scene)
+            for (const TObject3D* o : *shown)
                 if (o && model && tessavo::platform::EqualsAsciiNoCase(o->Name, model->Name)) {
                     inUse = true;
                     break;
@@ -349,13 +309,13 @@ TElementLista* TObjectsManager::GetCurrentElementList()
 {
     if (InCupboardMode())
         return cupboards->Cupboards();
-    return elements.get();
+    return project.Elements();
 }
 
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
 {
     // A place the checks refuse takes the element away again: that is no change.
-    const bool wasModified = modified;
+    const bool wasModified = project.Modified();
     TElementEx* element = nullptr;
     const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
     if (fromDrag && catalogueElement && !(draggedElement && dropAccepted)) {
@@ -364,7 +324,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         DeleteTemporaryElement();
         return nullptr;
     }
-    if (catalogueElement && !InCupboardMode() && elements->Count() >= kMaxProjectElements) {
+    if (catalogueElement && !InCupboardMode() && project.Elements()->Count() >= kMaxProjectElements) {
         // A project file holds kMaxProjectElements; the room takes no more,
         // so that what is made can be saved and opened again.
         DeleteTemporaryElement();
@@ -391,21 +351,21 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         if (InCupboardMode()) {
             cupboards->Cupboards()->Add(element);
             if (cupboards->AutoBacking() &&
-                !CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y)))
+                !placement.CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y)))
                 AddCupboardCompanion(element);
         } else {
-            elements->Add(element);
+            project.Elements()->Add(element);
         }
     }
 
     std::vector<TElementEx*> ordered;
-    ordered.reserve(elements->Items().size());
-    for (TElement* e : elements->Items())
+    ordered.reserve(project.Elements()->Items().size());
+    for (TElement* e : project.Elements()->Items())
         if (TElementEx* p = e ? e->AsPlaced() : nullptr)
             ordered.push_back(p);
-    if (ordered.size() == elements->Items().size()) {
+    if (ordered.size() == project.Elements()->Items().size()) {
         SortElementsByDrawOrder(ordered);
-        std::copy(ordered.begin(), ordered.end(), elements->Items().begin());
+        std::copy(ordered.begin(), ordered.end(), project.Elements()->Items().begin());
     }
 
     DeleteTemporaryElement();
@@ -414,20 +374,17 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     if (!withChecks)
         return element;
 
-    OnCupboardsChanged();
     RemoveDuplicateCupboards();
     // The duplicate check may have taken the new element away again.
     TElementLista* current = GetCurrentElementList();
     if (element && (!current || current->IndexOf(element) < 0)) {
-        modified = wasModified;
+        project.SetModified(wasModified);
         return nullptr;
     }
     if (element &&
-        CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
+        placement.CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
-        if (openGL)
-            viewState.selectedId = -1;
-        modified = wasModified;
+        project.SetModified(wasModified);
         return nullptr;
     }
     return element;
@@ -437,8 +394,6 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
 {
     if (!element)
         return false;
-    if (element->Selected && openGL)
-        viewState.selectedId = -1;
     DestroyElementObject3D(element);
     RemoveElementFromWalls(element);
 
@@ -449,7 +404,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
             // The whole group of parts connected to it goes with it. Only
             // parts still in the list are deleted: a part reached twice is
             // gone (and freed) after the first time.
-            const TRelatedElements neighbours = relatedElements[element];
+            const TRelatedElements neighbours = project.Relations()[element];
             for (TElementEx* n : neighbours) {
                 TElementLista* list = GetCurrentElementList();
                 if (n && n != element && list && list->IndexOf(n) >= 0)
@@ -460,10 +415,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         delete element;
         SetModified(true);
     }
-    if (openGL) {
-        viewState.selectedId = -1;
-        viewState.selectedFace = -1;
-    }
+    scene.State().ClearSelection();
     ComputeCupboardRelations();
     return wasListed;
 }
@@ -498,23 +450,13 @@ void TObjectsManager::DestroyElementObject3D(TElementEx* element)
         return;
     TObject3D* mesh = element->Object3D;
     element->Object3D = nullptr;
-    if (openGL) {
-        if (openGL->DeleteObject(mesh))
-            return;
-        // In the scene of the other mode: that scene still owns it.
-        if (InList(viewState.objects, mesh))
-            return;
-        if (cupboards && cupboards->ViewHooks() && InList(cupboards->ViewHooks()->SceneObjects(), mesh))
-            return;
-    }
-    mesh->Clear();
-    delete mesh;
+    scene.Drop(mesh);
 }
 
 void TObjectsManager::ForgetRelations(TElementEx* element)
 {
-    relatedElements.erase(element);
-    for (auto& [owner, set] : relatedElements)
+    project.Relations().erase(element);
+    for (auto& [owner, set] : project.Relations())
         set.erase(element);
 }
 
@@ -582,10 +524,9 @@ void TObjectsManager::DeselectAll()
         for (TElement* e : list->Items())
             if (TElementEx* p = Placed(e))
                 p->Selected = 0;
-    if (openGL) {
-        viewState.selectedId = -1;
-        viewState.NotifySelection(-1, -1);
-    }
+    // Without a view there is no scene to select in, and no one to tell.
+    if (scene.Renderer())
+        scene.State().Deselect();
     if (host) {
         host->SetStatusHint(252);
         host->DisableSelectionCommands();
@@ -597,61 +538,51 @@ void TObjectsManager::SetSelected(TElementEx* element)
     if (!element)
         return;
     element->Selected = 1;
-    if (openGL) {
-        viewState.selectedId = element->Object3D ? element->Object3D->PickingBase : -1;
-        viewState.selectedFace = -1;
-    }
+    scene.State().Select(element->Object3D, -1);
 }
 
 // ---- view and coordinates ----
 
 void TObjectsManager::FitViewToWalls()
 {
-    if (!viewRecord || !walls)
+    if (!viewRecord || !project.Walls())
         return;
-    walls->UpdateRegions(viewRecord.get());
-    planScale = TWalls::GetPlanScale(viewRecord.get());
-    float low = 0.0f, high = 0.0f;
-    walls->GetPlanRangeX(viewRecord.get(), low, high);
-    planOffsetX = low;
-    walls->GetPlanRangeY(viewRecord.get(), low, high);
-    planOffsetY = low;
+    project.Walls()->UpdateRegions(viewRecord.get());
+    project.SetPlanScale(TWalls::GetPlanScale(viewRecord.get()));
+    float lowX = 0.0f, lowY = 0.0f, high = 0.0f;
+    project.Walls()->GetPlanRangeX(viewRecord.get(), lowX, high);
+    project.Walls()->GetPlanRangeY(viewRecord.get(), lowY, high);
+    project.SetPlanOffset(lowX, lowY);
 }
 
 void TObjectsManager::RequestRepaint()
 {
     // The host paints the view when it next can; requests before that are one frame.
-    if (openGL && host)
+    if (scene.Renderer() && host)
         host->RequestRepaint();
 }
 
 bool TObjectsManager::InSceneList(const TObject3D* mesh) const
 {
-    return std::find(viewState.objects.begin(), viewState.objects.end(), mesh) != viewState.objects.end();
+    return scene.InSceneList(mesh);
 }
 
 Punkt TObjectsManager::PlanToWorldPoint(float px, float py)
 {
-    const double x = 0.001 * (-(static_cast<double>(px) - planOffsetX) / planScale - 150.0);
-    const double y = 0.001 * ((static_cast<double>(py) - planOffsetY) / planScale + 150.0);
+    const double x = 0.001 * (-(static_cast<double>(px) - project.PlanOffsetX()) / project.PlanScale() - 150.0);
+    const double y = 0.001 * ((static_cast<double>(py) - project.PlanOffsetY()) / project.PlanScale() + 150.0);
     return Punkt(x, y, 0.0);
 }
 
 void TObjectsManager::WorldToPlanPoint(const Punkt& p, float& px, float& py) const
 {
-    px = static_cast<float>(-(1000.0 * p.x + 150.0) * planScale + planOffsetX);
-    py = static_cast<float>((1000.0 * p.y - 150.0) * planScale + planOffsetY);
+    px = static_cast<float>(-(1000.0 * p.x + 150.0) * project.PlanScale() + project.PlanOffsetX());
+    py = static_cast<float>((1000.0 * p.y - 150.0) * project.PlanScale() + project.PlanOffsetY());
 }
 
 int TObjectsManager::FirstPickingBase() const
 {
-    if (!openGL)
-        return -1;
-    int lowest = -1;
-    for (const TObject3D* o : openGL->GetObjects())
-        if (o && (lowest < 0 || o->PickingBase < lowest))
-            lowest = o->PickingBase;
-    return lowest;
+    return scene.FirstPickingBase();
 }
 
 // ---- footprints for the view's overlays ----

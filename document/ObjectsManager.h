@@ -1,22 +1,33 @@
 #pragma once
-// TObjectsManager: the project document. It owns the room's walls, the placed
-// elements, the element database, the renderer of the 3D view (and through it
-// the scene's meshes), the downloaded colour schemes, the used-tiles snapshot
-// and the project flags, and every command of the tools and the main window
-// goes through it. No widgets: the main window is reached through
-// TDocumentHost, the cupboard designer through TDocumentCupboardHooks.
+// TObjectsManager: the project document, which every command of the tools
+// and the main window goes through. It is made of three parts, each with its
+// state behind functions:
+//   Model()      the project: walls, elements, settings, the modified flag
+//                (document/DocumentModel.h; no GL, no widgets)
+//   Scene()      the renderer of the 3D view, the view state it draws from,
+//                the floor's and ceiling's meshes (document/DocumentScene.h)
+//   Placement()  picking, dragging, snapping and collisions
+//                (document/Placement.h)
+// and joins them: it builds the scene from the model, changes the room and
+// then the scene, reads and writes the project file, and holds the element
+// database's queries, the downloaded colour schemes and the cupboard
+// designer. No widgets: the main window is reached through TDocumentHost,
+// the cupboard designer through TDocumentCupboardHooks.
 //
 // One class, many files, one concern each:
 //   ObjectsManager.cpp            lifetime, clearing, catalogue queries, adding,
 //                                 deleting and selecting elements, plan/world
-//   SceneRebuild.cpp              scene rebuild, floor area, room centre
+//   SceneRebuild.cpp              scene rebuild, floor area, room centre, the
+//                                 selection kept through a rebuild
 //   WallZones.cpp                 wall zone keys and textures, floor textures
 //   ElementMaterials.cpp          element materials and meshes
 //   ViewQueries.cpp               queries for the views, free camera position
 //   CupboardRelations.cpp         relation operations (forward to the designer)
-//   Placement.cpp                 picking points, dragging, snapping to walls
-//   Collisions.cpp                collisions and in-wall elements
-//   CupboardPlacement.cpp         cupboard designer placement rules
+//   Placement.cpp                 the dragged element (and TPlacement's picking
+//                                 and dragging)
+//   Collisions.cpp                in-wall elements (and TPlacement's collisions)
+//   CupboardPlacement.cpp         duplicate cupboards (and TPlacement's rules
+//                                 of the designer)
 //   ObjectsManagerTiles.cpp       tile layers on walls, inserted tiles
 //   TileLaying.cpp                laying a tile on a layer, tile properties of all walls
 //   ObjectsManagerWalls.cpp       wall editing, band layout, view mode
@@ -31,11 +42,12 @@
 // at plan scale 1.0) stored as floats in the element; scene points (Punkt)
 // are metres with z up, and the plan x axis runs opposite to the scene's.
 //
-// Ownership: a mesh handed to the renderer (AddObject) belongs to the scene;
-// the document keeps plain pointers to it (walls, floor, ceiling, elements)
-// and removes it through the renderer. An element's mesh that has not reached
-// the scene yet belongs to the document, which frees it itself
-// (DestroyElementObject3D): every mesh has exactly one owner at any time.
+// Ownership: a mesh handed to the scene (TDocumentScene::Add) belongs to the
+// renderer; the document keeps plain pointers to it (walls, floor, ceiling,
+// elements) and takes it out through the scene (Drop). An element's mesh
+// that has not reached the scene yet belongs to the document, which frees it
+// itself (DestroyElementObject3D): every mesh has exactly one owner at any
+// time.
 //
 // Threads: GUI thread only; nothing here locks.
 //
@@ -59,7 +71,10 @@
 #include "document/ColorSchemeDownload.h"
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
+#include "document/DocumentModel.h"
+#include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
+#include "document/Placement.h"
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
@@ -103,9 +118,6 @@ struct TViewRecord {
 // The element categories: name and the database's group record (not owned).
 using TCategoryList = std::vector<std::pair<std::string, TTreeStruct*>>;
 
-// Lines with a number each, as the project reader hands the floor textures
-// over: (layer name, angle), (layer name, width), (texture name, height).
-using TNumberedLines = std::vector<std::pair<std::string, std::int32_t>>;
 
 // One row of the textures report.
 struct TTexturesReport {
@@ -156,7 +168,11 @@ public:
     // True while the document holds meshes of its renderer's scene or the
     // cupboard designer made on it.
     bool HoldsRendererScene() const;
-    TMyOpenGL* GetRenderer() const { return openGL.get(); }
+    TMyOpenGL* GetRenderer() const { return scene.Renderer(); }
+    // What the document shows in the 3D view: the renderer, the view state,
+    // the floor's and ceiling's meshes (document/DocumentScene.h).
+    TDocumentScene& Scene() { return scene; }
+    const TDocumentScene& Scene() const { return scene; }
     void SetHost(TDocumentHost* host) { this->host = host; }
     TDocumentHost* GetHost() const { return host; }
     // Made by the main window when the 3D view is first set up.
@@ -179,7 +195,7 @@ public:
     bool RecreateElementDatabase(TParametryBaz* catalogue);
     // Takes an element database that is already read (tests, the start-up).
     void SetElementDatabase(std::unique_ptr<TElemBase> database);
-    TElemBase* GetElementDatabase() const { return elementBase.get(); }
+    TElemBase* GetElementDatabase() const { return project.ElementBase(); }
 
     // ======== catalogue queries (ObjectsManager.cpp) ========
     // Null without an element database or when nothing matches.
@@ -190,9 +206,8 @@ public:
     // The categories, ordered by the active catalogue's category order first,
     // then by name. The list is rebuilt by every call (read it before the next).
     TCategoryList* GetCategoryList(bool ordered);
+    // Frees the pictures and models of catalogue elements the scene does not show.
     void ReleaseUnusedCatalogueModels();
-    // Marks (keeps the models of) the catalogue elements shown in the scene.
-    void MarkElementsInScene() { ReleaseUnusedCatalogueModels(); }
 
     // ======== element list and selection (ObjectsManager.cpp) ========
     TElementLista* GetCurrentElementList();
@@ -200,7 +215,6 @@ public:
     bool DeleteElement(TElementEx* element);
     TElementEx* FindElementByObject3D(TObject3D* object);
     void DeleteTemporaryElement();
-    void OnCupboardsChanged() {}
     void DeselectAll();
     void SetSelected(TElementEx* element);
     // Removes the element's mesh from the scene (which frees it) or, when the
@@ -229,62 +243,24 @@ public:
     // Whether the mesh is in the view's own scene list (not the designer's).
     bool InSceneList(const TObject3D* mesh) const;
 
-    // ======== element picking and dragging (Placement.cpp) ========
-    // Window points are view pixels as the mouse reports them (y down).
-    bool PickFloorPoint(int x, int y, Punkt& out);
-    bool PickWallPoint(int x, int y, Punkt& out);
-    bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
-    bool IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer);
-    bool IsObjectPartlyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerPartlyVisible(object, layer); }
-    bool IsObjectFullyVisible(TObject3D* object, TObject3DLayer* layer) { return IsLayerFullyVisible(object, layer); }
+    // ======== placement (document/Placement.h) ========
+    // Picking, dragging, snapping and collisions over the room and the scene.
+    TPlacement& Placement() { return placement; }
+    const TPlacement& Placement() const { return placement; }
+    // The element that follows a catalogue drag: made from the catalogue
+    // element, with its mesh, in no list (DeleteTemporaryElement ends it).
     void CreateTemporaryElement(TElement* catalogueElement);
-    // ctrlHeld: the user holds Ctrl, so the element is neither turned
-    // towards a wall nor snapped into one.
-    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
-    bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
-    bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
-    bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
-    void MoveElementTo(TElementEx* element, int x, int y);
-    // The frame the pickers and the visibility tests work with: the
-    // renderer's cameras as its frames use them, or the one set here (tests
-    // inject matrices and viewports; null goes back to the renderer's).
-    placement::TViewFrame CurrentViewFrame() const;
-    void SetViewFrame(const placement::TViewFrame* frame);
-    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
 
-    // ======== collisions and in-wall elements (Collisions.cpp) ========
-    bool IsElementOutOfPlace(TElementEx* element);
+    // ======== in-wall elements (Collisions.cpp) ========
+    // The elements set into walls (doors, windows): every wall they overlap
+    // lists their openings.
     void AssignInWallElementsToWalls();
     void AssignElementToWalls(TElementEx* element);
     void RemoveElementFromWalls(TElementEx* element);
-    bool CollidesWithOtherElements(TElementEx* element, int x, int y);
-    // An element set into a wall down to the floor (a door) at plan (x, y)
-    // whose way into the room is taken: another element stands on the floor
-    // in front of it, within its own width of the wall. Footprints alone
-    // miss this: the door's lies in the wall, the other's before it.
-    bool DoorwayBlocked(TElementEx* element, int x, int y);
-    bool MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
-                                    bool withWalls, bool withElements);
 
-    // ======== cupboard designer placement rules (CupboardPlacement.cpp) ========
-    bool OverlapsCupboardInHeight(TElementEx* element);
-    bool SnapToCupboardEdges(TElementEx* element, int x, int y, int& outX, int& outY);
-    bool SnapCupboardElevation(TElementEx* element);
-    bool SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part);
-    bool SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part);
-    bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
+    // ======== cupboard designer (CupboardPlacement.cpp) ========
+    // Deletes a part that stands where another of its kind stands already.
     void RemoveDuplicateCupboards();
-    bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
-    // A dragged cupboard part (type codes 8 and 10 attached to a cupboard,
-    // 3, 5, 7 and 14 fitted into a base cupboard) put by the rules of the
-    // target it is over: picked is the scene point under the mouse (metres),
-    // mousePlanY the mouse point's plan y. False when the rules refuse it.
-    bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
-    // The designer's name for the same test.
-    bool OverlapsBaseCupboard(TElementEx* element, int x, int y) { return CupboardFrontsOverlap(element, x, y); }
 
     // ======== cupboard relations (CupboardRelations.cpp; the designer computes them) ========
     void ComputeCupboardRelations();
@@ -302,6 +278,10 @@ public:
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
     void RebuildScene();
+    // One wall's mesh made again as RebuildScene makes it (what is laid on
+    // it taken first and laid again, its grids fitted to its tiles and its
+    // inserts put back); the rest of the scene stays as it is.
+    void RebuildWallScene(TWallSegment* wall);
     void CreateWalls3D();
     TObject3D* RebuildWallObject3D(TWallSegment* wall);
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,
@@ -311,7 +291,7 @@ public:
     // The centre and the floor area into the renderer (the new-project command).
     void ComputeRoomCentreAndFloorArea();
     // Texture failures of the last rebuild (empty when all went well).
-    const std::vector<std::string>& TextureFailures() const { return textureFailures; }
+    const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
 
     // ======== wall zones (WallZones.cpp) ========
     void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
@@ -343,6 +323,13 @@ public:
                            TObject3D* mesh);
     // Only a tile insert's layer is taken off the wall (and destroyed).
     void DeleteWallTileLayer(TWallSegment* wall, int layerIndex);
+    // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
+    // layer given, or every insert of the zone named (every insert when
+    // both are empty), out of the mesh and the inserts' register. A
+    // selection on the mesh keeps pointing at the layer it pointed at (or at
+    // the mesh, when its layer went). True when one went; nothing is marked
+    // or drawn.
+    bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     // Band heights and angles and the tiles' grout on every wall of the
     // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
@@ -377,7 +364,8 @@ public:
     // turned or flipped, walls added and deleted, bands, tiles, materials,
     // colour schemes, the room's walls); the commands that change an element
     // field directly mark it after. Only new, open and save clear it.
-    void SetModified(bool value) { modified = value; }
+    void SetModified(bool value) { project.SetModified(value); }
+    bool Modified() const { return project.Modified(); }
     void ApplyColorScheme(ColorScheme* scheme);
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);
@@ -414,7 +402,7 @@ public:
     // Why the last SaveProjectToFile refused a project its reader would
     // refuse, in the program's texts; empty when it did not (a write that
     // failed has no reason here).
-    const QString& LastSaveRefusal() const { return lastSaveRefusal; }
+    const QString& LastSaveRefusal() const { return project.LastSaveRefusal(); }
     // Reads saved bytes back as LoadProject would, changing nothing; the
     // reason they would not open (as LastSaveRefusal), or empty.
     QString SavedBytesRefusal(TStream& bytes);
@@ -437,12 +425,10 @@ public:
     TProjectReadContext ProjectReadContext() const;
     static TProjectFileRead ParseProject(TStream& stream, const TProjectReadContext& context);
     int ApplyProject(TProjectFileRead read);
-    const TProjectLoadReport& LastProjectLoad() const { return lastProjectLoad; }
+    const TProjectLoadReport& LastProjectLoad() const { return project.LastProjectLoad(); }
     // The thumbnail of a project stream, a new picture owned by the caller;
     // null when there is none. The stream's position is kept.
     static std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
-    TProjectLoadReport lastProjectLoad;
-    QString lastSaveRefusal;
 
     // ======== report data (ReportData.cpp) ========
     // Refills the program-wide tile report (document/TileReport.h): one entry
@@ -492,45 +478,63 @@ public:
     void SeedRandom(std::uint32_t seed) { random.seed(seed); }
 
     // ======== what the 3D view asks (TViewDocument) ========
-    void ClearLitViewShown() override { litViewShown = false; }
+    void ClearLitViewShown() override { scene.SetLitViewShown(false); }
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
-    // ======== members (in the order the document has always had them) ========
-    std::unique_ptr<TElementLista> elements;         // placed elements; the document owns them
-    std::unique_ptr<TElemBase> elementBase;
-    std::unique_ptr<TWalls> walls;                   // made on the first GetWalls
-    std::unique_ptr<TElementEx> draggedElement;      // follows the mouse during a catalogue drag
-    float planOffsetX = 0.0f;
-    float planOffsetY = 0.0f;
-    float planScale = 1.0f;
-    RelatedElements relatedElements;
-    TObject3D* floorObject = nullptr;                // in the renderer's scene
-    TObject3D* ceilingObject = nullptr;              // in the renderer's scene
-    std::unique_ptr<TVirtualGridCreator> gridCreator;
-    bool sceneBuilt = false;
-    bool modified = false;
-    std::int32_t defaultBottomBandHeight = 1200;
-    std::int32_t defaultDecorBandHeight = 100;
-    ColorScheme* currentColorScheme = nullptr;       // one of colorSchemes
-    std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
-    std::unique_ptr<TViewRecord> viewRecord;
-    // What the view shows (scene mode, selection, scene list, room figures):
-    // the document's, drawn by the renderer it is handed to. Declared before
-    // the renderer, which reads it until it goes.
-    TViewState viewState;
-    std::unique_ptr<TMyOpenGL> openGL;
-    bool litViewShown = false;
-    std::vector<std::unique_ptr<ColorScheme>> colorSchemes;
-    bool collisionMode = true;
-    bool acceptDatabaseMismatch = false;
-    std::unique_ptr<TTeksturyObiektu> objectTextures;     // the floor's
-    std::unique_ptr<TNumberedLines> floorTextureTable;    // from a project file, used once
-    std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
-    TViewJpeg* thumbnail = nullptr;                  // set by the main window around a save
+    // Where each element of the current list stands and how it is turned,
+    // sized and flipped, as bits: two equal states mean nothing of the
+    // list's elements changed (the element of a catalogue drag is in no list).
+    std::vector<std::uint32_t> PlacedElementsState();
+
+    // ======== the parts ========
+    // The project itself (document/DocumentModel.h).
+    TDocumentModel& Model() { return project; }
+    const TDocumentModel& Model() const { return project; }
+    // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
+    TElementEx* DraggedElement() const { return draggedElement.get(); }
+    // The record the walls' plan regions are computed into (CreateViewRecord); null before.
+    TViewRecord* ViewRecord() const { return viewRecord.get(); }
     // The shop relations live with the report (reports/ShopRelations.h).
 
 private:
+    // ---- state ----
+    // The project: walls, elements, settings, the modified flag.
+    TDocumentModel project;
+    std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
+    std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
+    std::unique_ptr<TViewRecord> viewRecord;
+    // The renderer, what it draws from and the floor's and ceiling's meshes.
+    TDocumentScene scene;
+    std::vector<std::unique_ptr<ColorScheme>> colorSchemes;  // the catalogue's, downloaded
+    // Picking, dragging and collisions; after the parts it works on.
+    TPlacement placement{*this};
+
+    // Keeps the view's selection through a rebuild by what is selected: a
+    // wall, an element, the floor or the ceiling (and its layer by name),
+    // or another mesh of the scene. When it ends, the selection is carried
+    // to the mesh that now stands for the same thing, or cleared when the
+    // thing or its layer is gone; the observers hear of it only when it
+    // changed (TViewState::Hold). Keepers nest.
+    class SelectionKeeper {
+    public:
+        explicit SelectionKeeper(TObjectsManager& document);
+        ~SelectionKeeper();
+        SelectionKeeper(const SelectionKeeper&) = delete;
+        SelectionKeeper& operator=(const SelectionKeeper&) = delete;
+
+    private:
+        TObjectsManager& document;
+        TViewState::Hold hold;
+        TObject3D* mesh = nullptr;       // what was selected
+        TWallSegment* wall = nullptr;    // whose mesh it was, if a wall's
+        TElementEx* element = nullptr;   // or an element's
+        bool floor = false;
+        bool ceiling = false;
+        int face = -1;
+        std::string layerName;           // the selected layer's
+    };
+
     // Textures, plain colours and glass on every layer of a model (the
     // element-material rules; the saved textures and colours may be null).
     void ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* records,
@@ -540,12 +544,6 @@ private:
     bool SearchFreeCameraPosition(float& x, float& y, int& steps, int depth);
     // Takes a destroyed element out of every neighbour set.
     void ForgetRelations(TElementEx* element);
-    // Where each element of the current list stands and how it is turned,
-    // sized and flipped, as bits: two equal states mean nothing of the
-    // list's elements changed (the element of a catalogue drag is in no list).
-    std::vector<std::uint32_t> PlacedElementsState();
-    // MoveElementToScreenPoint without the modified mark.
-    bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
     // Records a texture that could not be applied during a rebuild.
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).
@@ -556,10 +554,6 @@ private:
 
     TDocumentHost* host = nullptr;
     std::mt19937 random{0x7E55A70u};
-    std::vector<std::string> textureFailures;
-    bool inRebuild = false;
-    // What the floor and ceiling were last tessellated from.
-    std::vector<std::vector<Point3>> tessellatedPolygons;
     std::unique_ptr<TCategoryList> categoryList;
 
     // ---- tiles, wall editing, colour schemes ----

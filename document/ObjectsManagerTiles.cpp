@@ -18,12 +18,15 @@
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
+#include "platform/codepage/NoCase.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/VirtualGridInsertAdapter.h"
 #include "walls/Walls.h"
 
 namespace {
+
+constexpr std::string_view kTileInsertPrefix = "TILE_INSERT";
 
 TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
@@ -84,23 +87,23 @@ TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D* mesh, TObject3DLay
         *record = found;
     if (!found || !wantTexture || !tile)
         return nullptr;
-    return TextureForKey(tile, openGL ? openGL->GetTextureManager() : nullptr, found);
+    return TextureForKey(tile, scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr, found);
 }
 
 TTileAndTextureParameters* TObjectsManager::GetFloorLayerTile(int index)
 {
-    if (!floorObject || index < 0 || index >= floorObject->LayerCount())
+    if (!scene.Floor() || index < 0 || index >= scene.Floor()->LayerCount())
         return nullptr;
-    TObject3DLayer* layer = floorObject->Layer(index);
+    TObject3DLayer* layer = scene.Floor()->Layer(index);
     return LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName());
 }
 
 int TObjectsManager::GetFloorTileKind()
 {
-    if (!floorObject)
+    if (!scene.Floor())
         return 2;
     int kind = 2;
-    for (TObject3DLayer* layer : floorObject->Layers) {
+    for (TObject3DLayer* layer : scene.Floor()->Layers) {
         if (LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName())) {
             kind = 1;
             continue;
@@ -121,21 +124,20 @@ bool TObjectsManager::SetTileGridSize(TTile* tile)
 {
     if (!tile)
         return false;
-    if (!gridCreator)
-        gridCreator = std::make_unique<TVirtualGridCreator>();
-    gridCreator->SetTileWidth(static_cast<float>(tile->width));
-    return gridCreator->SetTileHeight(static_cast<float>(tile->height));
+    TVirtualGridCreator& grid = project.TileGrid();
+    grid.SetTileWidth(static_cast<float>(tile->width));
+    return grid.SetTileHeight(static_cast<float>(tile->height));
 }
 
 bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
 {
-    if (!walls)
+    if (!project.Walls())
         return false;
     TTileLayer3DList* list = GetTileLayer3DList();
     TTileObject3DLayerManager* bindings = LayerRegister();
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     bool attached = false;
-    for (TWallSegment* w : walls->Segments) {
+    for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall) || !w->Object3D)
             continue;
         TObject3D* mesh = w->Object3D;
@@ -194,17 +196,17 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                 insert = next;
             }
         }
-        if (openGL)
-            openGL->InvalidateObject(mesh);
+        if (scene.Renderer())
+            scene.Renderer()->InvalidateObject(mesh);
     }
     return attached;
 }
 
 void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
 {
-    if (!walls || walls->Segments.empty())
+    if (!project.Walls() || project.Walls()->Segments.empty())
         return;
-    for (TWallSegment* w : walls->Segments) {
+    for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall))
             continue;
         for (const char* key : kWallBandLayerNames)
@@ -215,15 +217,15 @@ void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
 void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                                         TObject3D* mesh)
 {
-    if (!wall || !grid || !mesh || zoneKey.empty() || !walls)
+    if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
         return;
     const int zoneIndex = mesh->FindLayerByName(zoneKey);
     if (zoneIndex < 0)
         return;
     TObject3DLayer* zone = mesh->Layer(zoneIndex);
-    const int position = walls->IndexOfSegment(wall);
+    const int position = project.Walls()->IndexOfSegment(wall);
     TTileLayer3DList* list = GetTileLayer3DList();
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const TVirtualGridInsertAdapter cells(grid);
     TTile* tile = nullptr;
     for (TLoadedTileTextureListItem* item = FindNextListedInsert(nullptr, position, zoneKey, &tile); item;
@@ -274,6 +276,40 @@ void TObjectsManager::DeleteWallTileLayer(TWallSegment* wall, int layerIndex)
     mesh->RemoveLayer(layer, false);
     list->RemoveObject3DLayer(layer);
     SetModified(true);
-    if (openGL)
-        openGL->InvalidateObject(mesh);
+    if (scene.Renderer())
+        scene.Renderer()->InvalidateObject(mesh);
+}
+
+bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName)
+{
+    if (!object)
+        return false;
+    TTileLayer3DList* list = GetTileLayer3DList();
+    TViewState& state = scene.State();
+    const bool objectSelected = state.SelectedObject() == object;
+    bool removed = false;
+    for (int i = object->LayerCount() - 1; i >= 0; --i) {
+        TObject3DLayer* candidate = object->Layer(i);
+        if ((layer && candidate != layer) || !view3d::StartsWith(candidate->GetName(), kTileInsertPrefix))
+            continue;
+        if (!zoneName.empty()) {
+            const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(candidate);
+            if (idData && tessavo::platform::CompareCp1250NoCase(idData->ZoneName, zoneName) != 0)
+                continue;
+        }
+        if (objectSelected) {
+            // The selection keeps pointing at the layer it pointed at.
+            const int face = state.SelectedFace();
+            if (face == i)
+                state.Select(object, -1);
+            else if (face > i)
+                state.Select(object, face - 1);
+        }
+        object->RemoveLayer(candidate, false);
+        list->RemoveObject3DLayer(candidate);
+        removed = true;
+        if (layer)
+            break;
+    }
+    return removed;
 }

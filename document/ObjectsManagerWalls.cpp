@@ -123,12 +123,14 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
     wall->Object3D = nullptr;
     if (wall->Built3DObject == mesh)
         wall->Built3DObject = nullptr;
-    if (openGL && openGL->DeleteObject(mesh))
+    if (scene.Renderer() && scene.Renderer()->DeleteObject(mesh))
         return;
     // Not in the current scene list: free it unless the room's list (kept
     // while the cupboard designer shows its own) still holds it.
-    if (!openGL || !InSceneList(mesh))
+    if (!scene.Renderer() || !InSceneList(mesh)) {
+        scene.State().ForgetObject(mesh);
         delete mesh;
+    }
 }
 
 TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -150,8 +152,8 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         w->AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
     CarryInsertsOver(w, keys);
     if (segment) {
-        float bottom = static_cast<float>(defaultBottomBandHeight);
-        float decor = static_cast<float>(defaultDecorBandHeight);
+        float bottom = static_cast<float>(project.DefaultBottomBandHeight());
+        float decor = static_cast<float>(project.DefaultDecorBandHeight());
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
@@ -163,47 +165,47 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
 
 void TObjectsManager::DeleteWall(TWallSegment* wall)
 {
-    if (!wall || !walls)
+    if (!wall || !project.Walls())
         return;
-    const int position = walls->IndexOfSegment(wall);
+    const int position = project.Walls()->IndexOfSegment(wall);
     if (position < 0)
         return;
     BuildWallTilesList(position, false);
     DropWallMesh(wall);
-    const GridKeys keys = RememberGridKeys(walls.get());
+    const GridKeys keys = RememberGridKeys(project.Walls());
     // What was laid on the wall goes with it: a later wall must not find it
     // under the same address.
     TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
     while (bindings->GetLayerTileAndTexture(wall, std::string()))
         bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, std::string());
-    for (TWallSegment* other : walls->Segments)
+    for (TWallSegment* other : project.Walls()->Segments)
         if (other && other->SplitParent == wall)
             other->SplitParent = nullptr;
-    if (walls->DeleteSegment(wall)) {
-        CarryInsertsOver(walls.get(), keys);
+    if (project.Walls()->DeleteSegment(wall)) {
+        CarryInsertsOver(project.Walls(), keys);
         delete wall;
         SetModified(true);
     }
     BuildFloorTilesList();
     if (viewRecord)
-        walls->UpdateRegions(viewRecord.get());
+        project.Walls()->UpdateRegions(viewRecord.get());
 }
 
 TWallSegment* TObjectsManager::GetSelectedWall()
 {
-    if (!openGL || viewState.selectedId == -1 || !walls)
+    if (!scene.Renderer() || scene.State().SelectedId() == -1 || !project.Walls())
         return nullptr;
-    for (TWallSegment* s : walls->Segments)
-        if (s && s->Object3D && s->Object3D->PickingBase == viewState.selectedId)
+    for (TWallSegment* s : project.Walls()->Segments)
+        if (s && s->Object3D && s->Object3D->PickingBase == scene.State().SelectedId())
             return s;
     return nullptr;
 }
 
 TWallSegment* TObjectsManager::FindWallByObject3D(TObject3D* mesh)
 {
-    if (!mesh || !walls)
+    if (!mesh || !project.Walls())
         return nullptr;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Object3D == mesh)
             return s;
     return nullptr;
@@ -211,12 +213,12 @@ TWallSegment* TObjectsManager::FindWallByObject3D(TObject3D* mesh)
 
 TWallSegment* TObjectsManager::FindWallHoldingElement(TElementEx* element)
 {
-    if (!element || !walls)
+    if (!element || !project.Walls())
         return nullptr;
     auto* state = dynamic_cast<TDocumentElementState*>(element->Attachment.get());
     if (!state || !state->Opening)
         return nullptr;
-    for (TWallSegment* s : walls->Segments)
+    for (TWallSegment* s : project.Walls()->Segments)
         if (s && s->Openings && s->Openings->IndexOf(state->Opening.get()) >= 0)
             return s;
     return nullptr;
@@ -280,14 +282,14 @@ void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, 
 void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                          float angle2)
 {
-    if (!openGL || !walls)
+    if (!scene.Renderer() || !project.Walls())
         return;
     float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
     float decor = static_cast<float>(decorHeight);
     // The walls that show in the scene, each once; the rebuild below makes
     // every wall mesh again, so no wall is rebuilt on its own first.
     std::vector<TWallSegment*> changed;
-    for (TObject3D* object : openGL->GetObjects()) {
+    for (TObject3D* object : scene.Renderer()->GetObjects()) {
         if (!IsWallMesh(object))
             continue;
         TWallSegment* wall = FindWallByObject3D(object);
@@ -296,34 +298,31 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
     }
     for (TWallSegment* wall : changed)
         SetWallBands(wall, &bottom, &decor, TruncToInt32(angle0), TruncToInt32(angle1), TruncToInt32(angle2));
-    openGL->InvalidateAllObjects();
+    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }
 
 void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 {
-    if (bottom != defaultBottomBandHeight || decor != defaultDecorBandHeight)
-        SetModified(true);
-    defaultBottomBandHeight = bottom;
-    defaultDecorBandHeight = decor;
+    project.SetDefaultBandHeights(bottom, decor);
 }
 
 // ---- colour schemes on the walls ----
 
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
-    if (scheme || currentColorScheme)
+    if (scheme || project.CurrentColorScheme())
         SetModified(true);
-    currentColorScheme = scheme;
+    project.SetCurrentColorScheme(scheme);
     ApplyCurrentColorScheme();
 }
 
 void TObjectsManager::ApplyCurrentColorScheme()
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return;
-    if (ColorScheme* s = currentColorScheme) {
+    if (ColorScheme* s = project.CurrentColorScheme()) {
         SetBandsOnAllWalls(s->bottomBandHeight, s->decorBandHeight, 0.0f, 0.0f, 0.0f);
         SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
         // The three bands of the first face, found by their zone keys: a band
@@ -333,9 +332,9 @@ void TObjectsManager::ApplyCurrentColorScheme()
             {"SCIANA_DECOR", &s->decorMaterial},
             {"SCIANA_KOLOR", &s->topMaterial},
         };
-        TTextureManager* textures = openGL->GetTextureManager();
-        for (int i = 0; i < openGL->GetSceneObjectCount(); ++i) {
-            TObject3D* object = openGL->GetObject(i);
+        TTextureManager* textures = scene.Renderer()->GetTextureManager();
+        for (int i = 0; i < scene.Renderer()->GetSceneObjectCount(); ++i) {
+            TObject3D* object = scene.Renderer()->GetObject(i);
             if (!object)
                 continue;
             if (object->Name == view3d::kWallName) {
@@ -347,8 +346,8 @@ void TObjectsManager::ApplyCurrentColorScheme()
                     if (texture && layer >= 0)
                         ApplyTextureToWallZone(object, object->Layer(layer), texture->Id);
                 }
-            } else if (object->Name == view3d::kFloorName && !s->floorMaterial.empty() && objectTextures) {
-                TDaneTeksturyObiektu* record = objectTextures->FindBySyncCode(s->floorMaterial);
+            } else if (object->Name == view3d::kFloorName && !s->floorMaterial.empty() && project.ObjectTextures()) {
+                TDaneTeksturyObiektu* record = project.ObjectTextures()->FindBySyncCode(s->floorMaterial);
                 if (!record || !record->Texture)
                     continue;
                 const TTeksturaElementu* t = record->Texture;
@@ -361,14 +360,14 @@ void TObjectsManager::ApplyCurrentColorScheme()
             }
         }
     }
-    openGL->InvalidateAllObjects();
+    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }
 
 void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
 {
-    ColorScheme* s = currentColorScheme;
+    ColorScheme* s = project.CurrentColorScheme();
     if (!s || !wall)
         return;
     // Only this wall takes the scheme's bands (its tile angles stay); the
@@ -380,7 +379,7 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
     SetDefaultBandHeights(s->bottomBandHeight, s->decorBandHeight);
     // The materials go onto the zones of the wall's mesh, from which every
     // rebuild carries them over; a new wall gets its mesh now.
-    if (!wall->Object3D && openGL)
+    if (!wall->Object3D && scene.Renderer())
         RebuildWallObject3D(wall);
     TObject3D* mesh = wall->Object3D;
     if (!mesh || mesh->Name != view3d::kWallName)
@@ -403,16 +402,16 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
 
 void TObjectsManager::SetViewMode(TSceneMode mode)
 {
-    if (openGL) {
+    if (scene.Renderer()) {
         if (mode == TSceneMode::CupboardDesigner)
             EnsureCupboards();
-        viewState.sceneMode = mode;
+        scene.State().sceneMode = mode;
         // The scene is rebuilt in the plan space of the room now shown: the
         // designer's room and the tiled room have offsets of their own, and
         // walls built with the other's would lose their openings and their
         // tile layout until the next rebuild.
         UpdatePlanOffsets();
-        openGL->InvalidateAllObjects();
+        scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
         RequestRepaint();
     }

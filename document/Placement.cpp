@@ -41,6 +41,11 @@ constexpr double kSnapIntoWallRange = 1.0;
 constexpr double kOnFaceTolerance = 0.001;
 // Status text: "The object will automatically align to the wall. Use the CTRL key to avoid it."
 constexpr int kAlignHint = 253;
+// Why a door was not placed: no wall shown where it was dropped; another
+// element where it would stand; another element where it opens.
+constexpr int kDoorNeedsWallHint = 373;
+constexpr int kDoorMeetsElementHint = 374;
+constexpr int kDoorwayBlockedHint = 375;
 
 Punkt WallPoint(const Point3& p, double z) { return Punkt(-p.x / 1000.0, p.y / 1000.0, z); }
 
@@ -97,16 +102,20 @@ bool IsCupboardPartCode(int code)
 
 // ---- the frame ----
 
-placement::TViewFrame TObjectsManager::CurrentViewFrame() const
+TPlacement::TPlacement(TObjectsManager& document) : doc(document) {}
+
+TPlacement::~TPlacement() = default;
+
+placement::TViewFrame TPlacement::CurrentViewFrame() const
 {
     if (viewFrameOverride)
         return *viewFrameOverride;
-    if (!openGL)
+    if (!doc.Scene().Renderer())
         return {};
-    return placement::FrameOf(*openGL);
+    return placement::FrameOf(*doc.Scene().Renderer());
 }
 
-void TObjectsManager::SetViewFrame(const placement::TViewFrame* frame)
+void TPlacement::SetViewFrame(const placement::TViewFrame* frame)
 {
     if (frame)
         viewFrameOverride = std::make_unique<placement::TViewFrame>(*frame);
@@ -131,7 +140,7 @@ const Plaszczyzna kFloorPlane(0.0, 0.0, 1.0, 0.0);
 
 }  // namespace
 
-bool TObjectsManager::PickFloorPoint(int x, int y, Punkt& out)
+bool TPlacement::PickFloorPoint(int x, int y, Punkt& out)
 {
     Punkt n, f;
     if (!MouseRay(CurrentViewFrame(), x, y, n, f))
@@ -143,7 +152,7 @@ bool TObjectsManager::PickFloorPoint(int x, int y, Punkt& out)
     return true;
 }
 
-bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
+bool TPlacement::PickWallPoint(int x, int y, Punkt& out)
 {
     Punkt n, f;
     if (!MouseRay(CurrentViewFrame(), x, y, n, f))
@@ -152,9 +161,9 @@ bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
     const Polprosta ray(n, f);
     const bool nearVertical = std::fabs(Dot(d, Punkt(0, 0, 1))) > kVerticalRay;
 
-    TWalls* w = walls.get();
-    if (InCupboardMode())
-        w = cupboards->Room();
+    TWalls* w = doc.Model().Walls();
+    if (doc.InCupboardMode())
+        w = doc.GetCupboards()->Room();
     if (!w)
         return false;
 
@@ -179,7 +188,7 @@ bool TObjectsManager::PickWallPoint(int x, int y, Punkt& out)
         if (!s)
             continue;
         const Plaszczyzna front = FrontPlane(*s);
-        const bool facing = openGL && openGL->IsWallFacingCamera(s->Built3DObject);
+        const bool facing = doc.Scene().Renderer() && doc.Scene().Renderer()->IsWallFacingCamera(s->Built3DObject);
         if (!nearVertical && facing) {
             tryFace(front, SideOne(*s), *s);
             if (s->SplitFlag)
@@ -242,7 +251,7 @@ void ForEachProjectedCorner(const placement::TViewFrame& frame, TObject3D& objec
 
 }  // namespace
 
-bool TObjectsManager::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer)
+bool TPlacement::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer)
 {
     if (!object || !layer)
         return false;
@@ -254,7 +263,7 @@ bool TObjectsManager::IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* la
     return any;
 }
 
-bool TObjectsManager::IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer)
+bool TPlacement::IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer)
 {
     if (!object || !layer)
         return true;
@@ -283,7 +292,7 @@ void TObjectsManager::CreateTemporaryElement(TElement* catalogueElement)
 
 // ---- turning and snapping to walls ----
 
-bool TObjectsManager::SnapToWall(TElementEx* element, int px, Punkt& point, int py)
+bool TPlacement::SnapToWall(TElementEx* element, int px, Punkt& point, int py)
 {
     if (!element)
         return false;
@@ -293,21 +302,21 @@ bool TObjectsManager::SnapToWall(TElementEx* element, int px, Punkt& point, int 
     return TurnTowardsNearestWall(element, px, py);
 }
 
-bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py)
+bool TPlacement::TurnTowardsNearestWall(TElementEx* element, int px, int py)
 {
     if (!element)
         return false;
-    if (viewState.InCupboardDesigner()) {
+    if (doc.Scene().State().InCupboardDesigner()) {
         element->SetAngle(270.0f);
         return true;
     }
-    if (!walls)
+    if (!doc.Model().Walls())
         return false;
-    const Punkt p = PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
+    const Punkt p = doc.PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
     double best = kNearestWallRange;
     double side = 0.0;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : walls->Segments) {
+    for (const TWallSegment* s : doc.Model().Walls()->Segments) {
         if (!s || s->GroupId != 0)
             continue;
         double w = 0.0;
@@ -330,20 +339,20 @@ bool TObjectsManager::TurnTowardsNearestWall(TElementEx* element, int px, int py
         if (angle > 360)
             angle -= 360;
     }
-    if (static_cast<float>(angle) == element->Angle || DocumentStateOf(element).ManuallyRotated)
+    if (static_cast<float>(angle) == element->Angle || doc.DocumentStateOf(element).ManuallyRotated)
         return false;
     element->SetAngle(static_cast<float>(angle));
     return true;
 }
 
-bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
+bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
 {
-    if (!element || !walls)
+    if (!element || !doc.Model().Walls())
         return false;
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : walls->Segments) {
-        if (!s)
+    for (const TWallSegment* s : doc.Model().Walls()->Segments) {
+        if (!s || !WallShown(*s))
             continue;
         double w = 0.0;
         // Along the wall only: a point picked up on the wall's face lies
@@ -373,7 +382,37 @@ bool TObjectsManager::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& 
     return true;
 }
 
-void TObjectsManager::MoveElementTo(TElementEx* element, int x, int y)
+bool TPlacement::WallShown(const TWallSegment& s) const
+{
+    // The view leaves out the walls between the eye and the room.
+    const TMyOpenGL* view = doc.Scene().Renderer();
+    return !view || !s.Built3DObject || view->IsWallFacingCamera(s.Built3DObject);
+}
+
+bool TPlacement::InWallNotShown(int x, int y)
+{
+    const TWalls* walls = doc.Model().Walls();
+    if (!walls)
+        return false;
+    const Punkt p = doc.PlanToWorldPoint(static_cast<float>(x), static_cast<float>(y));
+    double best = kNearestWallRange;
+    const TWallSegment* nearest = nullptr;
+    for (const TWallSegment* s : walls->Segments) {
+        double w = 0.0;
+        if (!s || !ProjectionOnLine(FrontPlane(*s), Punkt(p.x, p.y, 0.0), WallPoint(s->StartPoint, 0.0),
+                                    WallPoint(s->EndPoint, 0.0), w))
+            continue;
+        // The middle of the wall's thickness, behind its face.
+        const double off = std::fabs(w + s->Thickness * 0.0005);
+        if (off < best) {
+            best = off;
+            nearest = s;
+        }
+    }
+    return nearest && !WallShown(*nearest);
+}
+
+void TPlacement::MoveElementTo(TElementEx* element, int x, int y)
 {
     if (!element)
         return;
@@ -384,29 +423,41 @@ void TObjectsManager::MoveElementTo(TElementEx* element, int x, int y)
     element->Y = static_cast<float>(y);
     element->OffsetFootprintRegion(dx, dy);
     element->RebuildNeeded = 1;
-    SyncElementOpening(element);
+    doc.SyncElementOpening(element);
 }
 
 // ---- dragging ----
 
-bool TObjectsManager::MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
+bool TPlacement::MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
 {
     if (!element)
         return false;
     // The element that follows a catalogue drag is in no list: moving it
     // changes nothing of the project.
-    const std::vector<std::uint32_t> before = PlacedElementsState();
+    const std::vector<std::uint32_t> before = doc.PlacedElementsState();
     const bool result = PlaceElementAtScreenPoint(element, x, y, noSnap, ctrlHeld);
-    if (PlacedElementsState() != before)
-        SetModified(true);
+    if (doc.PlacedElementsState() != before)
+        doc.SetModified(true);
     return result;
 }
 
-bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
+bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld)
 {
     const float startAngle = element->Angle;
-    if (host)
-        host->SetStatusHint(kAlignHint);
+    if (doc.GetHost())
+        doc.GetHost()->SetStatusHint(kAlignHint);
+    // A door refused leaves no opening behind (the walls are drawn again
+    // without it) and says why in the hint line.
+    const auto refuse = [this, element](int hint) {
+        doc.RemoveElementFromWalls(element);
+        if (doc.DraggedElement())
+            doc.RemoveElementFromWalls(doc.DraggedElement());
+        doc.RebuildScene();
+        doc.RequestRepaint();
+        if (doc.GetHost())
+            doc.GetHost()->SetStatusHint(hint);
+        return false;
+    };
 
     const TElementDaneBazowe* base = element->GetBaseData();
     const int kind = base ? base->OrderKind : 0;
@@ -416,13 +467,13 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     // 1. The scene point under the mouse.
     Punkt p;
     bool picked = false;
-    if (surfaceMounted && openGL) {
+    if (surfaceMounted && doc.Scene().Renderer()) {
         // On whatever surface is under the mouse: the floor, a wall or another element.
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
         const int ownBase = element->Object3D ? element->Object3D->PickingBase : -1;
-        const bool found = openGL->FindObject(x, y, ownBase, &q, &face, &id);
-        const bool onFloor = id < 0 || id == FirstPickingBase() || (floorObject && id == floorObject->PickingBase);
+        const bool found = doc.Scene().Renderer()->FindObject(x, y, ownBase, &q, &face, &id);
+        const bool onFloor = id < 0 || id == doc.FirstPickingBase() || (doc.Scene().Floor() && id == doc.Scene().Floor()->PickingBase);
         if (onFloor || !found || q.IsNaN()) {
             if (!PickFloorPoint(x, y, p))
                 return false;
@@ -450,21 +501,26 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     }
 
     float fx = 0.0f, fy = 0.0f;
-    WorldToPlanPoint(p, fx, fy);
+    doc.WorldToPlanPoint(p, fx, fy);
     int px = Trunc(fx), py = Trunc(fy);
     bool moved = false;
 
     if (IsInWallKind(kind))
-        RemoveElementFromWalls(element);
+        doc.RemoveElementFromWalls(element);
 
     // 2. Turned towards, or snapped into, the nearest wall unless Ctrl is held.
     Punkt snapped = p;
+    bool intoWall = false;
     if (!ctrlHeld && !noSnap && SnapToWall(element, px, snapped, py)) {
+        intoWall = true;
         const int keptX = px, keptY = py;
-        WorldToPlanPoint(snapped, fx, fy);
+        doc.WorldToPlanPoint(snapped, fx, fy);
         px = Trunc(fx);
         py = Trunc(fy);
         if (collisionMode && CollidesWithOtherElements(element, px, py)) {
+            // A door stands in the wall or nowhere: not beside it, turned back.
+            if (kind == 3)
+                return refuse(kDoorMeetsElementHint);
             element->SetAngle(startAngle);
             px = keptX;
             py = keptY;
@@ -475,15 +531,20 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     if (IsCupboardPartCode(code)) {
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
-        if (!openGL || !openGL->FindObject(x, y, 0, &q, &face, &id))
+        if (!doc.Scene().Renderer() || !doc.Scene().Renderer()->FindObject(x, y, 0, &q, &face, &id))
             return false;
         if (q.IsNaN())
             q = Punkt();
-        TElementEx* target = FindElementByObject3D(openGL->FindObjectById(id));
+        TElementEx* target = doc.FindElementByObject3D(doc.Scene().Renderer()->FindObjectById(id));
         if (!target || target == element)
             return false;
         return PlaceCupboardPart(element, target, q, py);
     }
+
+    // A new door from the catalogue goes into the wall the view shows where
+    // it is dropped, not into whichever wall a search finds.
+    if (kind == 3 && !ctrlHeld && !intoWall && element == doc.DraggedElement())
+        return refuse(kDoorNeedsWallHint);
 
     // 4. Anything else under the collision rules.
     if (!collisionMode && !IsInWallKind(kind)) {
@@ -492,17 +553,18 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
     } else {
         int outX = 0, outY = 0;
         if (!PlaceElementWithCollisions(element, px, py, outX, outY, true, true)) {
-            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true)) {
+            if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true) &&
+                !(kind == 3 && InWallNotShown(outX, outY))) {
                 MoveElementTo(element, outX, outY);
                 moved = true;
+            } else if (kind == 3) {
+                return refuse(InWallNotShown(outX, outY) ? kDoorNeedsWallHint : kDoorMeetsElementHint);
             }
-        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY))) {
-            RemoveElementFromWalls(element);
-            if (draggedElement)
-                RemoveElementFromWalls(draggedElement.get());
-            RebuildScene();
-            RequestRepaint();
-            return false;
+        } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY) ||
+                                 InWallNotShown(outX, outY))) {
+            return refuse(InWallNotShown(outX, outY)                   ? kDoorNeedsWallHint
+                          : CollidesWithOtherElements(element, px, py) ? kDoorMeetsElementHint
+                                                                       : kDoorwayBlockedHint);
         } else {
             MoveElementTo(element, outX, outY);
             moved = true;
@@ -511,7 +573,7 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
 
     // 5. Elements on a surface take its height.
     if (surfaceMounted && moved) {
-        if (!viewState.InCupboardDesigner()) {
+        if (!doc.Scene().State().InCupboardDesigner()) {
             element->Elevation = static_cast<float>(1000.0 * p.z);
         } else {
             const float former = element->Elevation;
@@ -521,17 +583,17 @@ bool TObjectsManager::PlaceElementAtScreenPoint(TElementEx* element, int x, int 
             if (OverlapsCupboardInHeight(element))
                 element->Elevation = static_cast<float>(Trunc(former));
         }
-        if (cupboards)
+        if (doc.GetCupboards())
             SnapCupboardElevation(element);
     }
 
     if (moved) {
         if (IsInWallKind(kind)) {
-            AssignElementToWalls(element);
-            if (draggedElement) {
-                if (openGL)
-                    openGL->InvalidateAllObjects();
-                RebuildScene();
+            doc.AssignElementToWalls(element);
+            if (doc.DraggedElement()) {
+                if (doc.Scene().Renderer())
+                    doc.Scene().Renderer()->InvalidateAllObjects();
+                doc.RebuildScene();
             }
         }
         return true;

@@ -269,14 +269,14 @@ bool TObjectsManager::SaveProject(TStream* stream)
         WriteAnsiString(kProjectMakerLine, s);
         WriteDouble(s, SavedAtNow());
         WriteUInt32(s, kProjectVersion);
-        WriteInt32(s, elementBase ? static_cast<std::int32_t>(elementBase->GetDatabaseId()) : 0);
-        WriteFloat(s, planScale);
-        WriteFloat(s, planOffsetX);
-        WriteFloat(s, planOffsetY);
+        WriteInt32(s, project.ElementBase() ? static_cast<std::int32_t>(project.ElementBase()->GetDatabaseId()) : 0);
+        WriteFloat(s, project.PlanScale());
+        WriteFloat(s, project.PlanOffsetX());
+        WriteFloat(s, project.PlanOffsetY());
 
         WriteAnsiString(kProjectWallsTag, s);
-        if (walls) {
-            if (!walls->SaveToStream(&s, static_cast<int>(kProjectVersion), this))
+        if (project.Walls()) {
+            if (!project.Walls()->SaveToStream(&s, static_cast<int>(kProjectVersion), this))
                 return false;
         } else {
             WriteInt32(s, 0);
@@ -284,7 +284,7 @@ bool TObjectsManager::SaveProject(TStream* stream)
 
         WriteAnsiString(kProjectElementsTag, s);
         std::vector<TElementEx*> placed;
-        for (TElement* e : elements->Items())
+        for (TElement* e : project.Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e))
                 placed.push_back(p);
         if (!WriteElementRecords(placed, &s))
@@ -294,14 +294,14 @@ bool TObjectsManager::SaveProject(TStream* stream)
         {
             Patch count(s);
             std::int64_t n = 0;
-            for (int i = 0; floorObject && i < floorObject->LayerCount(); ++i) {
-                const TObject3DLayer* layer = floorObject->Layer(i);
+            for (int i = 0; scene.Floor() && i < scene.Floor()->LayerCount(); ++i) {
+                const TObject3DLayer* layer = scene.Floor()->Layer(i);
                 const std::string file = layer->GetTextureFileName();
                 if (file.empty())
                     continue;
                 WriteAnsiString(layer->GetName(), s);
                 WriteAnsiString(FileStem(file), s);
-                WriteInt32(s, TruncatedInt(walls ? walls->GetFloorTileAngle(i) : 0.0f));
+                WriteInt32(s, TruncatedInt(project.Walls() ? project.Walls()->GetFloorTileAngle(i) : 0.0f));
                 WriteInt32(s, layer->TextureWidth);
                 WriteInt32(s, layer->TextureHeight);
                 ++n;
@@ -321,8 +321,8 @@ bool TObjectsManager::SaveProject(TStream* stream)
                 {
                     Patch count(s);
                     std::int64_t n = 0;
-                    for (int i = 0; floorObject && i < floorObject->LayerCount(); ++i) {
-                        TObject3DLayer* layer = floorObject->Layer(i);
+                    for (int i = 0; scene.Floor() && i < scene.Floor()->LayerCount(); ++i) {
+                        TObject3DLayer* layer = scene.Floor()->Layer(i);
                         const TTileAndTextureParameters* bound =
                             bindings->GetLayerTileAndTexture(layer, layer->GetName());
                         if (!bound || !bound->Tile)
@@ -330,7 +330,7 @@ bool TObjectsManager::SaveProject(TStream* stream)
                         WriteAnsiString(layer->GetName(), s);
                         WriteAnsiString(bound->Tile->name, s);
                         WriteKey(s, *bound);
-                        WriteFloat(s, walls ? walls->GetFloorTileAngle(i) : 0.0f);
+                        WriteFloat(s, project.Walls() ? project.Walls()->GetFloorTileAngle(i) : 0.0f);
                         ++n;
                     }
                     count.Set(n);
@@ -339,8 +339,8 @@ bool TObjectsManager::SaveProject(TStream* stream)
                 {
                     Patch count(s);
                     std::int64_t n = 0;
-                    for (int i = 0; walls && i < walls->SegmentCount(); ++i) {
-                        const TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+                    for (int i = 0; project.Walls() && i < project.Walls()->SegmentCount(); ++i) {
+                        const TWallSegment* wall = project.Walls()->Segments[static_cast<std::size_t>(i)];
                         if (!bindings->GetLayerTileAndTexture(wall, std::string()))
                             continue;
                         WriteInt32(s, i);
@@ -364,8 +364,8 @@ bool TObjectsManager::SaveProject(TStream* stream)
             length.Set(length.BytesSince());
         }
 
-        if (thumbnail) {
-            const QByteArray jpeg = thumbnail->SaveToBytes();
+        if (project.Thumbnail()) {
+            const QByteArray jpeg = project.Thumbnail()->SaveToBytes();
             // An empty picture has no bytes to find; the file then has no thumbnail.
             if (!jpeg.isEmpty()) {
                 WriteAnsiString(kProjectThumbnailTag, s);
@@ -394,8 +394,8 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
         Patch count(s);
         std::int64_t n = 0;
         TTileLayer3DList* inserts = GetTileLayer3DList();
-        for (int i = 0; walls && i < walls->SegmentCount(); ++i) {
-            const TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+        for (int i = 0; project.Walls() && i < project.Walls()->SegmentCount(); ++i) {
+            const TWallSegment* wall = project.Walls()->Segments[static_cast<std::size_t>(i)];
             if (!wall || !wall->Object3D)
                 continue;
             for (const char* zone : kTiledZones) {
@@ -425,27 +425,27 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
 
 bool TObjectsManager::SaveProjectToFile(const std::filesystem::path& file)
 {
-    if (!sceneBuilt && openGL) {
+    if (!scene.Built() && scene.Renderer()) {
         RebuildScene();
-        openGL->InvalidateAllObjects();
+        scene.Renderer()->InvalidateAllObjects();
     }
     // The gallery shows the room as the view shows it now.
-    TViewJpeg* given = thumbnail;
+    TViewJpeg* given = project.Thumbnail();
     std::unique_ptr<TViewJpeg> picture;
-    if (!thumbnail && openGL) {
-        picture = openGL->CaptureJpeg();
-        thumbnail = picture.get();
+    if (!project.Thumbnail() && scene.Renderer()) {
+        picture = scene.Renderer()->CaptureJpeg();
+        project.SetThumbnail(picture.get());
     }
     TMemoryStream bytes;
     const bool written = SaveProject(&bytes);
-    thumbnail = given;
-    lastSaveRefusal.clear();
+    project.SetThumbnail(given);
+    project.LastSaveRefusal().clear();
     if (!written)
         return false;
     // What the reader would refuse is not written: the old file stays, and
     // the person learns what to change.
-    lastSaveRefusal = SavedBytesRefusal(bytes);
-    if (!lastSaveRefusal.isEmpty()) {
+    project.LastSaveRefusal() = SavedBytesRefusal(bytes);
+    if (!project.LastSaveRefusal().isEmpty()) {
         tessavo::document::Trace("project not saved: it would not open again");
         return false;
     }
@@ -462,7 +462,7 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
     try {
         error = ReadProjectHeader(bytes, header);
         if (error == ProjectFileError::None) {
-            ReadingWallsHost wallsHost(elementBase.get());
+            ReadingWallsHost wallsHost(project.ElementBase());
             error = ReadProjectBody(bytes, header.Version, &wallsHost, TileCatalogueLoaded(), body, &wallsError);
         }
     } catch (const EStreamError&) {
@@ -472,13 +472,13 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
     if (error == ProjectFileError::None)
         return {};
     QString reason;
-    const int wallCount = walls ? walls->SegmentCount() : 0;
+    const int wallCount = project.Walls() ? project.Walls()->SegmentCount() : 0;
     if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::TooManyWalls) {
         reason = _TLUM.GetText(kTextSavedWallsPastLimit).arg(wallCount).arg(kMaxWallsBlockSegments);
     } else if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::BadBandHeights) {
         reason = _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0);
-    } else if (error == ProjectFileError::BadElements && elements->Count() > kMaxProjectElements) {
-        reason = _TLUM.GetText(kTextSavedElementsPastLimit).arg(elements->Count()).arg(kMaxProjectElements);
+    } else if (error == ProjectFileError::BadElements && project.Elements()->Count() > kMaxProjectElements) {
+        reason = _TLUM.GetText(kTextSavedElementsPastLimit).arg(project.Elements()->Count()).arg(kMaxProjectElements);
     } else {
         std::string why = ProjectFileErrorText(error);
         if (error == ProjectFileError::BadWallsBlock)
@@ -493,8 +493,8 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
 TProjectReadContext TObjectsManager::ProjectReadContext() const
 {
     TProjectReadContext context;
-    context.Database = elementBase.get();
-    context.AcceptDatabaseMismatch = acceptDatabaseMismatch;
+    context.Database = project.ElementBase();
+    context.AcceptDatabaseMismatch = project.AcceptDatabaseMismatch();
     context.ReadTiles = TileCatalogueLoaded();
     return context;
 }
@@ -556,8 +556,8 @@ int TObjectsManager::LoadProject(TStream* stream)
 
 int TObjectsManager::ApplyProject(TProjectFileRead read)
 {
-    lastProjectLoad = TProjectLoadReport();
-    TProjectLoadReport& report = lastProjectLoad;
+    project.LastProjectLoad() = TProjectLoadReport();
+    TProjectLoadReport& report = project.LastProjectLoad();
     if (read.Error != ProjectFileError::None) {
         report.Error = read.Error;
         report.WallsError = read.WallsError;
@@ -595,8 +595,8 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
         }
         TElementRecord r = std::move(body.Elements[i]);  // read once: its strings and maps move
         // From the file's plan frame into the document's.
-        r.X = (r.X - header.PlanOffsetX) / header.PlanScale * planScale + planOffsetX;
-        r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * planScale + planOffsetY;
+        r.X = (r.X - header.PlanOffsetX) / header.PlanScale * project.PlanScale() + project.PlanOffsetX();
+        r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * project.PlanScale() + project.PlanOffsetY();
         bool usable = std::isfinite(r.Angle);
         for (float v : {r.X, r.Y, r.Elevation})
             usable = usable && UsableElementValue(v);
@@ -610,7 +610,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
         ApplyElementRecord(*e, r, ElementRecordReader::Project);
         // Kept, so that saving the project again keeps the element's scheme.
         e->ColourSchemeId = r.ColourSchemeId;
-        elements->Add(e);
+        project.Elements()->Add(e);
         ++report.PlacedElements;
         const TElementDaneBazowe* base = e->GetBaseData();
         if (base && (base->OrderKind == 3 || base->OrderKind == 4))
@@ -619,13 +619,13 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
     DeleteTemporaryElement();
     lap("old project cleared, elements placed");
 
-    floorTextureTable.reset();
+    project.SetFloorTextureTable(nullptr);
     if (body.FloorTextures && !body.FloorTextures->empty()) {
-        floorTextureTable = std::make_unique<TNumberedLines>();
+        project.SetFloorTextureTable(std::make_unique<TNumberedLines>());
         for (const TProjectFloorTexture& t : *body.FloorTextures) {
-            floorTextureTable->emplace_back(t.LayerName, t.Angle);
-            floorTextureTable->emplace_back(t.LayerName, t.Width);
-            floorTextureTable->emplace_back(t.TextureName, t.Height);
+            project.FloorTextureTable()->emplace_back(t.LayerName, t.Angle);
+            project.FloorTextureTable()->emplace_back(t.LayerName, t.Width);
+            project.FloorTextureTable()->emplace_back(t.TextureName, t.Height);
             // The polygon keeps its angle, so that the next save writes it again.
             const int polygon = FloorPolygonOfLayer(t.LayerName, -1);
             if (polygon >= 0 && polygon < w->GetFloorPolygonCount() && t.Angle >= -360 && t.Angle <= 360)
@@ -647,8 +647,8 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
     };
     std::vector<Kept> keptFloor, keptWalls, keptInserts;
     if (body.HasTilesSection && tilesLoaded) {
-        if (!usedTiles)
-            usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+        if (!project.UsedTiles())
+            project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
         TTilesDBLoader* loader = TTilesDBLoader::Instance();
         auto tileKnown = [loader](const std::string& name) { return loader->FindTile(name, "", "") != nullptr; };
         for (std::size_t k = 0; k < body.FloorTiles.size(); ++k) {
@@ -659,7 +659,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
                 ++report.FloorTilesDropped;
                 continue;
             }
-            TLoadedTileTextureListItem* item = usedTiles->Append();
+            TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
             item->kind = 1;
             item->layerName = t.LayerName;
             item->tileName = t.TileName;
@@ -676,7 +676,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
                 ++report.WallTilesDropped;
                 continue;
             }
-            TLoadedTileTextureListItem* item = usedTiles->Append();
+            TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
             item->kind = 2;
             item->wallIndex = t.WallIndex;
             item->layerName = kWallZoneKeys[zone];
@@ -692,7 +692,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
                 ++report.InsertedTilesDropped;
                 continue;
             }
-            TLoadedTileTextureListItem* item = usedTiles->Append();
+            TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
             item->kind = 3;
             item->wallIndex = t.WallIndex;
             item->layerName = kWallZoneKeys[WallZoneIndex(t.ZoneKey)];
@@ -705,34 +705,34 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
 
     if (!body.Elements.empty()) {
         std::vector<TElementEx*> ordered;
-        for (TElement* e : elements->Items())
+        for (TElement* e : project.Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e))
                 ordered.push_back(p);
-        if (ordered.size() == elements->Items().size()) {
+        if (ordered.size() == project.Elements()->Items().size()) {
             SortElementsByDrawOrder(ordered);
-            std::copy(ordered.begin(), ordered.end(), elements->Items().begin());
+            std::copy(ordered.begin(), ordered.end(), project.Elements()->Items().begin());
         }
     }
 
     lap("tiles listed, elements put in draw order");
-    sceneBuilt = false;
-    if (openGL) {
-        openGL->InvalidateAllObjects();
+    scene.SetBuilt(false);
+    if (scene.Renderer()) {
+        scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
         lap("scene rebuilt");
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
         TTileObject3DLayerManager* bindings = LayerRegister();
         for (const Kept& k : keptFloor) {
-            const int layer = floorObject ? floorObject->FindLayerByName(k.layer) : -1;
+            const int layer = scene.Floor() ? scene.Floor()->FindLayerByName(k.layer) : -1;
             const TTileAndTextureParameters* bound =
-                layer >= 0 ? bindings->GetLayerTileAndTexture(floorObject->Layer(layer), k.layer) : nullptr;
+                layer >= 0 ? bindings->GetLayerTileAndTexture(scene.Floor()->Layer(layer), k.layer) : nullptr;
             if (!bound || !bound->Tile)
                 ++report.FloorTilesNotLaid;
         }
         // The walls as the rebuild left them.
         auto wallAt = [this](int i) {
-            return walls && i >= 0 && i < walls->SegmentCount() ? walls->GetSegment(static_cast<unsigned>(i)) : nullptr;
+            return project.Walls() && i >= 0 && i < project.Walls()->SegmentCount() ? project.Walls()->GetSegment(static_cast<unsigned>(i)) : nullptr;
         };
         for (const Kept& k : keptWalls) {
             const TWallSegment* wall = wallAt(k.wall);

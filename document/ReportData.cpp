@@ -88,20 +88,20 @@ void TObjectsManager::MakeTilesReport()
     report->Clear();
     TTileObject3DLayerManager* bindings = LayerRegister();
 
-    if (floorObject) {
-        for (int i = 0; i < floorObject->LayerCount(); ++i) {
-            TObject3DLayer* layer = floorObject->Layer(i);
+    if (scene.Floor()) {
+        for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+            TObject3DLayer* layer = scene.Floor()->Layer(i);
             const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(layer, layer->GetName());
             if (!bound || !bound->Tile)
                 continue;
-            const double area = FloorLayerArea(floorObject, walls.get(), i);
+            const double area = FloorLayerArea(scene.Floor(), project.Walls(), i);
             if (area > 0.001)
                 report->Add(bound->Tile, area, PiecesForArea(area, bound->Tile));
         }
     }
 
     TTileLayer3DList* inserts = GetTileLayer3DList();
-    for (TWallSegment* wall : walls ? walls->Segments : std::vector<TWallSegment*>{}) {
+    for (TWallSegment* wall : project.Walls() ? project.Walls()->Segments : std::vector<TWallSegment*>{}) {
         if (!wall || !wall->Object3D || !bindings->GetLayerTileAndTexture(wall, std::string()))
             continue;
         TObject3D* mesh = wall->Object3D;
@@ -159,17 +159,17 @@ std::vector<TTexturesReport> TObjectsManager::MakeTexturesReport()
         return r;
     };
 
-    if (floorObject) {
-        for (int i = 0; i < floorObject->LayerCount(); ++i) {
-            TObject3DLayer* layer = floorObject->Layer(i);
+    if (scene.Floor()) {
+        for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+            TObject3DLayer* layer = scene.Floor()->Layer(i);
             if (layer->GetTextureFileName().empty())
                 continue;
-            const double area = FloorLayerArea(floorObject, walls.get(), i);
+            const double area = FloorLayerArea(scene.Floor(), project.Walls(), i);
             if (area > 0.01)
-                rows.push_back(row(layer, floorObject->Name, 0, area));
+                rows.push_back(row(layer, scene.Floor()->Name, 0, area));
         }
     }
-    for (TWallSegment* wall : walls ? walls->Segments : std::vector<TWallSegment*>{}) {
+    for (TWallSegment* wall : project.Walls() ? project.Walls()->Segments : std::vector<TWallSegment*>{}) {
         if (!wall || !wall->Object3D)
             continue;
         TObject3D* mesh = wall->Object3D;
@@ -208,9 +208,9 @@ TDaneTeksturyObiektu* TObjectsManager::FindSurfaceTextureByFileName(const std::s
 {
     const TTeksturyObiektu* collection = nullptr;
     if (tessavo::platform::EqualsAsciiNoCase(objectName, view3d::kWallName))
-        collection = walls ? walls->WallTextures.get() : nullptr;
+        collection = project.Walls() ? project.Walls()->WallTextures.get() : nullptr;
     else if (tessavo::platform::EqualsAsciiNoCase(objectName, view3d::kFloorName))
-        collection = objectTextures.get();
+        collection = project.ObjectTextures();
     if (!collection)
         return nullptr;
     for (const auto& entry : collection->Entries())
@@ -222,8 +222,8 @@ TDaneTeksturyObiektu* TObjectsManager::FindSurfaceTextureByFileName(const std::s
 double TObjectsManager::GetFreeFloorArea(bool subtract)
 {
     double area = FloorArea();
-    if (subtract && elements) {
-        for (TElement* e : elements->Items()) {
+    if (subtract && project.Elements()) {
+        for (TElement* e : project.Elements()->Items()) {
             auto* placed = dynamic_cast<TElementEx*>(e);
             if (!placed)
                 continue;

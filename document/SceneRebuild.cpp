@@ -86,17 +86,74 @@ bool TileGridFor(const TObject3D* model)
 
 }  // namespace
 
+// ---- the selection through a rebuild ----
+
+TObjectsManager::SelectionKeeper::SelectionKeeper(TObjectsManager& document)
+    : document(document), hold(document.Scene().State())
+{
+    TViewState& state = document.Scene().State();
+    mesh = state.SelectedObject();
+    if (!mesh)
+        return;
+    face = state.SelectedFace();
+    if (face >= 0 && face < mesh->LayerCount())
+        layerName = mesh->Layer(face)->GetName();
+    floor = mesh == document.Scene().Floor();
+    ceiling = mesh == document.Scene().Ceiling();
+    if (!floor && !ceiling) {
+        wall = document.FindWallByObject3D(mesh);
+        if (!wall)
+            element = document.FindElementByObject3D(mesh);
+    }
+}
+
+TObjectsManager::SelectionKeeper::~SelectionKeeper()
+{
+    if (!mesh)
+        return;
+    TViewState& state = document.Scene().State();
+    TObject3D* now = nullptr;
+    if (floor) {
+        now = document.Scene().Floor();
+    } else if (ceiling) {
+        now = document.Scene().Ceiling();
+    } else if (wall) {
+        const TWalls* w = document.project.Walls();
+        if (w && std::find(w->Segments.begin(), w->Segments.end(), wall) != w->Segments.end())
+            now = wall->Object3D;
+    } else if (element) {
+        const TElementLista* list = document.GetCurrentElementList();
+        if (list && list->IndexOf(element) >= 0)
+            now = element->Object3D;
+    } else if (state.SelectedObject() == mesh) {
+        now = mesh;  // a mesh of no wall or element that is still there
+    }
+    if (now && !document.InSceneList(now) &&
+        !(document.scene.Renderer() && std::find(document.scene.Renderer()->GetObjects().begin(), document.scene.Renderer()->GetObjects().end(),
+                                       now) != document.scene.Renderer()->GetObjects().end()))
+        now = nullptr;  // not drawn, so not selectable
+    int nowFace = -1;
+    if (now && face >= 0) {
+        nowFace = layerName.empty() ? -1 : now->FindLayerByName(layerName);
+        if (nowFace < 0)
+            now = nullptr;  // the layer is gone
+    }
+    if (now)
+        state.Carry(now, nowFace);
+    else
+        state.ClearSelection();
+}
+
 // ---- texture failures ----
 
 void TObjectsManager::NoteTextureFailure(const std::string& what)
 {
-    // One entry per texture, however many surfaces wanted it.
-    if (std::find(textureFailures.begin(), textureFailures.end(), what) == textureFailures.end())
-        textureFailures.push_back(what);
+    scene.NoteTextureFailure(what);
 }
 
 void TObjectsManager::ReportTextureFailures()
 {
+    const std::vector<std::string>& textureFailures = scene.TextureFailures();
     if (textureFailures.empty())
         return;
     std::string line = std::to_string(textureFailures.size()) +
@@ -130,33 +187,32 @@ int TObjectsManager::GetTextureByName(TTextureManager* manager, const std::strin
 
 void TObjectsManager::RebuildScene()
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return;
+    const SelectionKeeper keeper(*this);
     // The scene list is put in drawing order once, when the rebuild ends.
     struct Batch {
         TMyOpenGL* view;
         explicit Batch(TMyOpenGL* v) : view(v) { view->BeginObjectBatch(); }
         ~Batch() { view->EndObjectBatch(); }
-    } batch(openGL.get());
+    } batch(scene.Renderer());
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.
-    const bool outermost = !inRebuild;
+    const bool outermost = !scene.InRebuild();
     if (outermost)
-        textureFailures.clear();
-    inRebuild = true;
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
 
-    if (elementBase)
-        elementBase->GetTexturesForFloor(objectTextures.get());
+    if (project.ElementBase())
+        project.ElementBase()->GetTexturesForFloor(project.ObjectTextures());
     profiler.Stop("BazaElementow->GetTexturesForFloor");
 
-    const bool designer = viewState.InCupboardDesigner();
+    const bool designer = scene.State().InCupboardDesigner();
     if (!designer) {
         BuildWallTilesList(-1, true);
         GetWalls(nullptr);
     }
-    TElementEx* oldSelected = GetSelectedElement();
-
     if (!designer)
         RebuildFloorAndCeiling();
 
@@ -168,39 +224,35 @@ void TObjectsManager::RebuildScene()
     CreateWalls3D();
     profiler.Stop("CreateWalls3D");
 
-    profiler.Start();
-    SetSelected(oldSelected);
-    profiler.Stop("SetSelected(oldSelectedElement)");
+    scene.Renderer()->IndexObjectsByPosition();
+    scene.SetBuilt(true);
+    if (project.UsedTiles())
+        project.UsedTiles()->Clear();
 
-    openGL->IndexObjectsByPosition();
-    sceneBuilt = true;
-    if (usedTiles)
-        usedTiles->Clear();
-
-    inRebuild = !outermost;
+    scene.SetRebuilding(!outermost);
     if (outermost)
         ReportTextureFailures();
 }
 
 void TObjectsManager::RebuildFloorAndCeiling()
 {
-    TWalls* w = walls.get();
+    TWalls* w = project.Walls();
     const int n = w ? w->GetFloorPolygonCount() : 0;
     const float height = w ? w->DefaultHeight : 0.0f;
     // The floor polygons the meshes were last made from: a change of shape
     // tessellates again as a change of count does.
-    const bool reshaped = w && !SamePolygons(w->FloorPolygons, tessellatedPolygons);
+    const bool reshaped = w && !SamePolygons(w->FloorPolygons, scene.TessellatedFrom());
 
-    if (!ceilingObject) {
-        ceilingObject = new TObject3D();
-        ceilingObject->Name = std::string(view3d::kCeilingName);
-        openGL->AddObject(ceilingObject);
+    if (!scene.Ceiling()) {
+        scene.SetCeiling(new TObject3D());
+        scene.Ceiling()->Name = std::string(view3d::kCeilingName);
+        scene.Add(scene.Ceiling());
     }
-    if (ceilingObject->LayerCount() != n || reshaped) {
-        ceilingObject->ClearLayers();
-        ceilingObject->Name = std::string(view3d::kCeilingName);
+    if (scene.Ceiling()->LayerCount() != n || reshaped) {
+        scene.Ceiling()->ClearLayers();
+        scene.Ceiling()->Name = std::string(view3d::kCeilingName);
         for (int i = 0; i < n; ++i) {
-            TObject3DLayer* layer = ceilingObject->AddNewLayer();
+            TObject3DLayer* layer = scene.Ceiling()->AddNewLayer();
             layer->SetName("SIFIT" + std::to_string(i));
             SetLayerColour(layer, 255, 255, 255);
             int count = 0;
@@ -210,31 +262,31 @@ void TObjectsManager::RebuildFloorAndCeiling()
                 layer->AddFace(&f, false);
             }
         }
-        ceilingObject->MirrorX(-1.0f);
-        ceilingObject->SetSmoothNormals(false);
-        ceilingObject->DrawFlag = false;
-        ceilingObject->SetPosition(0.0f, 0.0f, height);
-        openGL->InvalidateObject(ceilingObject);
-    } else if (ceilingObject->Position.z != height) {
+        scene.Ceiling()->MirrorX(-1.0f);
+        scene.Ceiling()->SetSmoothNormals(false);
+        scene.Ceiling()->DrawFlag = false;
+        scene.Ceiling()->SetPosition(0.0f, 0.0f, height);
+        scene.Renderer()->InvalidateObject(scene.Ceiling());
+    } else if (scene.Ceiling()->Position.z != height) {
         // The room's height changed: the ceiling goes with it.
-        ceilingObject->SetPosition(0.0f, 0.0f, height);
-        openGL->InvalidateObject(ceilingObject);
+        scene.Ceiling()->SetPosition(0.0f, 0.0f, height);
+        scene.Renderer()->InvalidateObject(scene.Ceiling());
     }
 
-    if (!floorObject) {
-        floorObject = new TObject3D();
-        floorObject->Name = std::string(view3d::kFloorName);
-        openGL->AddObject(floorObject);
+    if (!scene.Floor()) {
+        scene.SetFloor(new TObject3D());
+        scene.Floor()->Name = std::string(view3d::kFloorName);
+        scene.Add(scene.Floor());
     }
-    if (floorObject->LayerCount() != n || reshaped) {
+    if (scene.Floor()->LayerCount() != n || reshaped) {
         // Same polygons in a new shape: what lies on them is laid again from
         // the snapshot (a change of count comes with a wall edit, which took it).
-        if (floorObject->LayerCount() == n && n > 0 && usedTiles)
+        if (scene.Floor()->LayerCount() == n && n > 0 && project.UsedTiles())
             BuildFloorTilesList();
-        floorObject->ClearLayers();
-        floorObject->Name = std::string(view3d::kFloorName);
+        scene.Floor()->ClearLayers();
+        scene.Floor()->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {
-            TObject3DLayer* layer = floorObject->AddNewLayer();
+            TObject3DLayer* layer = scene.Floor()->AddNewLayer();
             layer->SetName("PODLOGA" + std::to_string(i));
             SetLayerColour(layer, 200, 200, 200);
             int count = 0;
@@ -242,17 +294,14 @@ void TObjectsManager::RebuildFloorAndCeiling()
             for (TFace3D& f : triangles)
                 layer->AddFace(&f, false);
         }
-        floorObject->MirrorX(0.0f);
-        floorObject->SetPosition(0.0f, 0.0f, -3.0f);
-        floorObject->SetSmoothNormals(false);
-        floorObject->DrawFlag = false;
+        scene.Floor()->MirrorX(0.0f);
+        scene.Floor()->SetPosition(0.0f, 0.0f, -3.0f);
+        scene.Floor()->SetSmoothNormals(false);
+        scene.Floor()->DrawFlag = false;
         ApplyFloorTextures();
-        openGL->InvalidateObject(floorObject);
+        scene.Renderer()->InvalidateObject(scene.Floor());
     }
-    if (w)
-        tessellatedPolygons = w->FloorPolygons;
-    else
-        tessellatedPolygons.clear();
+    scene.SetTessellatedFrom(w ? w->FloorPolygons : std::vector<std::vector<Point3>>());
 }
 
 void TObjectsManager::RebuildElementMeshes()
@@ -260,10 +309,10 @@ void TObjectsManager::RebuildElementMeshes()
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return;
-    TTextureManager* textures = openGL->GetTextureManager();
-    const float s = planScale;
-    const int ox = TruncToInt32(planOffsetX);
-    const int oy = TruncToInt32(planOffsetY);
+    TTextureManager* textures = scene.Renderer()->GetTextureManager();
+    const float s = project.PlanScale();
+    const int ox = TruncToInt32(project.PlanOffsetX());
+    const int oy = TruncToInt32(project.PlanOffsetY());
 
     // A copy: the pass adds and removes no element, but keeps to the list it started with.
     const std::vector<TElement*> items = list->Items();
@@ -302,7 +351,7 @@ void TObjectsManager::RebuildElementMeshes()
         TElement* catalogue = e->GetCatalogueElement();
         if (e->ColourSchemeId != -1 && catalogue && catalogue->GetColourSchemes() &&
             !catalogue->GetColourSchemes()->FindById(e->ColourSchemeId).IsEmpty())
-            TElement::ApplyColorScheme(catalogue, e->ColourSchemeId, elementBase.get(), textures);
+            TElement::ApplyColorScheme(catalogue, e->ColourSchemeId, project.ElementBase(), textures);
 
         auto* mesh = new TObject3D();
         mesh->Assign(model);
@@ -337,21 +386,49 @@ void TObjectsManager::RebuildElementMeshes()
             }
         }
 
-        openGL->AddObject(mesh);
+        scene.Add(mesh);
         e->RebuildNeeded = 0;
         e->Object3D = mesh;
         profiler.Stop("przebudowa i");
     }
 }
 
+void TObjectsManager::RebuildWallScene(TWallSegment* wall)
+{
+    TWalls* w = project.Walls();
+    if (!scene.Renderer() || !w || !wall || scene.State().InCupboardDesigner() ||
+        std::find(w->Segments.begin(), w->Segments.end(), wall) == w->Segments.end()) {
+        RebuildScene();
+        return;
+    }
+    const SelectionKeeper keeper(*this);
+    const bool outermost = !scene.InRebuild();
+    if (outermost)
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
+
+    if (project.ElementBase())
+        project.ElementBase()->GetTexturesForWalls(w->WallTextures.get());
+    BuildWallTilesList(-1, true);
+    RebuildWallObject3D(wall);
+    RelayInsertedWallTiles(true, wall);
+    scene.Renderer()->IndexObjectsByPosition();
+    if (project.UsedTiles())
+        project.UsedTiles()->Clear();
+
+    scene.SetRebuilding(!outermost);
+    if (outermost)
+        ReportTextureFailures();
+}
+
 void TObjectsManager::CreateWalls3D()
 {
-    if (!walls || viewState.InCupboardDesigner())
+    if (!project.Walls() || scene.State().InCupboardDesigner())
         return;
-    if (elementBase)
-        elementBase->GetTexturesForWalls(walls->WallTextures.get());
-    for (std::size_t i = 0; i < walls->Segments.size(); ++i)
-        RebuildWallObject3D(walls->Segments[i]);
+    if (project.ElementBase())
+        project.ElementBase()->GetTexturesForWalls(project.Walls()->WallTextures.get());
+    for (std::size_t i = 0; i < project.Walls()->Segments.size(); ++i)
+        RebuildWallObject3D(project.Walls()->Segments[i]);
     RelayInsertedWallTiles(true, nullptr);
 }
 
@@ -359,16 +436,18 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
 {
     if (!wall || wall->GroupId != 0)
         return nullptr;
-    const bool outermost = !inRebuild;
+    const SelectionKeeper keeper(*this);
+    const bool outermost = !scene.InRebuild();
     if (outermost)
-        textureFailures.clear();
+        scene.ClearTextureFailures();
 
     if (TObject3D* old = wall->Object3D) {
         wall->Object3D = nullptr;
         if (wall->Built3DObject == old)
             wall->Built3DObject = nullptr;
-        if (!openGL || !openGL->DeleteObject(old)) {
-            if (!openGL || !InSceneList(old)) {
+        if (!scene.Renderer() || !scene.Renderer()->DeleteObject(old)) {
+            if (!scene.Renderer() || !InSceneList(old)) {
+                scene.State().ForgetObject(old);
                 old->Clear();
                 delete old;
             }
@@ -381,8 +460,8 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
             SyncElementOpening(dynamic_cast<TElementEx*>(e));
     SyncElementOpening(draggedElement.get());
 
-    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(planOffsetX)),
-                                          static_cast<float>(TruncToInt32(planOffsetY)), planScale,
+    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
+                                          static_cast<float>(TruncToInt32(project.PlanOffsetY())), project.PlanScale(),
                                           &wall->LowerBandHeight, &wall->DecorBandHeight);
     if (!mesh)
         return nullptr;
@@ -393,17 +472,17 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     mesh->SetColor(250.0f, 250.0f, 250.0f);
 
     wall->Object3D = mesh;
-    const bool wasInRebuild = inRebuild;
-    inRebuild = true;
+    const bool wasInRebuild = scene.InRebuild();
+    scene.SetRebuilding(true);
     try {
-        ApplyWallZoneTextures(wall, walls ? walls->WallTextures.get() : nullptr);
+        ApplyWallZoneTextures(wall, project.Walls() ? project.Walls()->WallTextures.get() : nullptr);
     } catch (const std::exception& e) {
         // The mesh stays untextured where it stopped; the rebuild goes on.
         NoteTextureFailure(std::string("wall zones: ") + e.what());
     }
-    inRebuild = wasInRebuild;
+    scene.SetRebuilding(wasInRebuild);
 
-    if (!openGL || openGL->AddObject(mesh) < 0) {
+    if (scene.Add(mesh) < 0) {
         // No scene takes it (the cupboard designer's scene has its own walls).
         wall->Object3D = nullptr;
         if (wall->Built3DObject == mesh)
@@ -421,16 +500,16 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
 
 double TObjectsManager::FloorArea()
 {
-    if (!floorObject || floorObject->LayerCount() == 0)
+    if (!scene.Floor() || scene.Floor()->LayerCount() == 0)
         return 0.0;
     double area = 0.0;
-    for (int i = 0; i < floorObject->LayerCount(); ++i) {
-        area += floorObject->Layer(i)->GetSurfaceArea(1000000.0);
-        if (!walls)
+    for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+        area += scene.Floor()->Layer(i)->GetSurfaceArea(1000000.0);
+        if (!project.Walls())
             continue;
-        for (std::int32_t k : walls->GetInnerPolygons(i))
-            if (k >= 0 && k < floorObject->LayerCount())
-                area -= floorObject->Layer(k)->GetSurfaceArea(1000000.0);
+        for (std::int32_t k : project.Walls()->GetInnerPolygons(i))
+            if (k >= 0 && k < scene.Floor()->LayerCount())
+                area -= scene.Floor()->Layer(k)->GetSurfaceArea(1000000.0);
     }
     return area;
 }
@@ -438,12 +517,12 @@ double TObjectsManager::FloorArea()
 Punkt TObjectsManager::ComputeRoomCentre()
 {
     Punkt centre(0.0, 0.0, 0.0);
-    if (walls) {
+    if (project.Walls()) {
         Point3 m{}, M{};
-        walls->GetBoundingBox3D(m, M);
+        project.Walls()->GetBoundingBox3D(m, M);
         centre = Punkt(-(M.x - m.x) / 2.0 * 0.001, (M.y - m.y) / 2.0 * 0.001, (M.z - m.z) / 2.0 * 0.001);
     }
-    if (!floorObject)
+    if (!scene.Floor())
         return centre;
 
     struct Triangle {
@@ -451,7 +530,7 @@ Punkt TObjectsManager::ComputeRoomCentre()
     };
     std::vector<Triangle> triangles;
     double sumX = 0.0, sumY = 0.0, sumArea = 0.0;
-    for (TObject3DLayer* layer : floorObject->Layers) {
+    for (TObject3DLayer* layer : scene.Floor()->Layers) {
         for (int f = 0; f < layer->FaceCount(); ++f) {
             Point3 a{}, b{}, c{};
             layer->Face(f)->GetThreeDistinctCorners(a, b, c);
@@ -482,7 +561,7 @@ Punkt TObjectsManager::ComputeRoomCentre()
 
     // An L- or U-shaped room can have its centroid outside the floor: take the
     // floor triangle whose centroid lies nearest to it.
-    if (walls && walls->FindFloorPolygonAt(-cx, cy) == -1 && !triangles.empty()) {
+    if (project.Walls() && project.Walls()->FindFloorPolygonAt(-cx, cy) == -1 && !triangles.empty()) {
         double best = std::numeric_limits<double>::max();
         for (const Triangle& t : triangles) {
             const double d = std::hypot(t.gx - cx, t.gy - cy);
@@ -498,8 +577,8 @@ Punkt TObjectsManager::ComputeRoomCentre()
 
 void TObjectsManager::ComputeRoomCentreAndFloorArea()
 {
-    if (!openGL)
+    if (!scene.Renderer())
         return;
-    viewState.RoomCentre = ComputeRoomCentre();
-    viewState.floorArea = FloorArea();
+    scene.State().RoomCentre = ComputeRoomCentre();
+    scene.State().floorArea = FloorArea();
 }

@@ -27,10 +27,18 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                              bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
 {
-    if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles) || !openGL)
+    if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles) || !scene.Renderer())
         return;
-    openGL->InvalidateAllObjects();
-    RebuildScene();
+    // Only what was laid on is made again: a wall's mesh with its grids and
+    // inserts; a floor zone or an element's layer was drawn anew as it was
+    // laid (LayTileOnLayer).
+    const bool isWall = object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName);
+    if (TWallSegment* wall = isWall && !skipOwnerLookup ? FindWallByObject3D(object) : nullptr) {
+        RebuildWallScene(wall);
+    } else if (isWall) {
+        scene.Renderer()->InvalidateAllObjects();
+        RebuildScene();
+    }
     RequestRepaint();
 }
 
@@ -38,8 +46,8 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
                                      bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
 {
     if (layerIndex < 0)
-        layerIndex = openGL ? viewState.selectedFace : -1;
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+        layerIndex = scene.Renderer() ? scene.State().SelectedFace() : -1;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     TObject3DLayer* layer =
         object && layerIndex >= 0 && layerIndex < object->LayerCount() ? object->Layer(layerIndex) : nullptr;
     const bool isWall = object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName);
@@ -103,12 +111,12 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         SetElementLayerTexture(element, name, record);
         if (isFloor) {
             SetTileGridSize(tile);
-            if (walls)
-                walls->SetFloorTileAngle(layerIndex, angle);
+            if (project.Walls())
+                project.Walls()->SetFloorTileAngle(layerIndex, angle);
         }
     }
-    if (openGL)
-        openGL->InvalidateObject(object);
+    if (scene.Renderer())
+        scene.Renderer()->InvalidateObject(object);
     return true;
 }
 
@@ -117,13 +125,13 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
                                                     float groutWidth2, int groutColour0, int groutColour1,
                                                     int groutColour2)
 {
-    if (!openGL || !walls)
+    if (!scene.Renderer() || !project.Walls())
         return;
     BuildWallTilesList(-1, true);
 
     // The walls of the scene, each once.
     std::vector<TWallSegment*> sceneWalls;
-    for (TObject3D* object : openGL->GetObjects()) {
+    for (TObject3D* object : scene.Renderer()->GetObjects()) {
         if (!object || !tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName))
             continue;
         TWallSegment* wall = FindWallByObject3D(object);
@@ -137,7 +145,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     const float groutWidths[3] = {groutWidth0, groutWidth1, groutWidth2};
     const int groutColours[3] = {groutColour0, groutColour1, groutColour2};
     const bool catalogueLoaded = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
-    TTextureManager* textures = openGL->GetTextureManager();
+    TTextureManager* textures = scene.Renderer()->GetTextureManager();
 
     // Everything is recorded on the walls (bands, zone slots, the layer
     // register, grids) and shown by one rebuild at the end, which makes the
@@ -165,7 +173,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
         for (const char* key : kWallBandLayerNames)
             wall->PlaceTileGrid(key);
     }
-    openGL->InvalidateAllObjects();
+    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }

@@ -80,25 +80,25 @@ TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindItemIgnoringCase(
 
 void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
 {
-    if (!walls)
+    if (!project.Walls())
         return;
-    if (!usedTiles)
-        usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    if (!project.UsedTiles())
+        project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     TTileObject3DLayerManager* bindings = LayerRegister();
     TTileLayer3DList* inserts = GetTileLayer3DList();
 
     int counted = -1;
-    for (int i = 0; i < static_cast<int>(walls->Segments.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(project.Walls()->Segments.size()); ++i) {
         if (i == leaveOut)
             continue;  // not counted: the indices are those after its removal
         ++counted;
-        TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+        TWallSegment* wall = project.Walls()->Segments[static_cast<std::size_t>(i)];
         if (!wall || !wall->Object3D)
             continue;
         for (TObject3DLayer* layer : wall->Object3D->Layers) {
             const std::string name = layer->GetName();
             if (TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(wall, name)) {
-                TLoadedTileTextureListItem* item = usedTiles->Append();
+                TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
                 item->kind = 2;
                 item->wallIndex = counted;
                 item->layerName = name;
@@ -117,7 +117,7 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
                     const TTileLayer3DListIdData* id = inserts->FindIdDataOfLayer(insert);
                     if (!id)
                         continue;
-                    TLoadedTileTextureListItem* entry = usedTiles->Append();
+                    TLoadedTileTextureListItem* entry = project.UsedTiles()->Append();
                     entry->kind = 3;
                     entry->layerName = id->ZoneName;
                     entry->wallIndex = counted;
@@ -129,7 +129,7 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
             } else if (layer->Params.TextureId > 0 && !layer->GetTextureFileName().empty()) {
                 // Only a texture file can be found again; a plain colour has
                 // no file name and the zone gets its colour from its slot.
-                TLoadedTileTextureListItem* item = usedTiles->Append();
+                TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
                 item->kind = 123;
                 item->layerName = name;
                 item->colour = 0xEEEEEE;
@@ -145,24 +145,24 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
 
 void TObjectsManager::BuildFloorTilesList()
 {
-    if (!floorObject || !walls)
+    if (!scene.Floor() || !project.Walls())
         return;
-    if (!usedTiles)
-        usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    if (!project.UsedTiles())
+        project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     TTileObject3DLayerManager* bindings = LayerRegister();
-    for (int k = 0; k < walls->GetFloorPolygonCount(); ++k) {
-        const auto earlier = walls->OutlineMap.find(k);
-        if (earlier == walls->OutlineMap.end())
+    for (int k = 0; k < project.Walls()->GetFloorPolygonCount(); ++k) {
+        const auto earlier = project.Walls()->OutlineMap.find(k);
+        if (earlier == project.Walls()->OutlineMap.end())
             continue;
         const int j = earlier->second;
-        if (j < 0 || j >= floorObject->LayerCount())
+        if (j < 0 || j >= scene.Floor()->LayerCount())
             continue;
-        TObject3DLayer* layer = floorObject->Layer(j);
+        TObject3DLayer* layer = scene.Floor()->Layer(j);
         // Both kinds are named by the polygon's new number: a floor whose
         // polygons were renumbered keeps what lay on each of them.
         const std::string newName = "PODLOGA" + std::to_string(k);
         if (TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(layer, layer->GetName())) {
-            TLoadedTileTextureListItem* item = usedTiles->Append();
+            TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
             item->kind = 1;
             item->layerName = newName;
             item->tileName = bound->Tile ? bound->Tile->name : std::string();
@@ -173,7 +173,7 @@ void TObjectsManager::BuildFloorTilesList()
             }
             item->colour = 0xEEEEEE;
         } else if (layer->Params.TextureId > 0 && !layer->GetTextureFileName().empty()) {
-            TLoadedTileTextureListItem* item = usedTiles->Append();
+            TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
             item->kind = 124;
             item->layerName = newName;
             item->colour = 0xEEEEEE;
@@ -192,9 +192,9 @@ TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, 
 {
     if (tile)
         *tile = nullptr;
-    if (!usedTiles)
+    if (!project.UsedTiles())
         return nullptr;
-    TLoadedTileTextureListItem* item = usedTiles->FindItem(kind, wallIndex, layerName, groutWidth, groutColour);
+    TLoadedTileTextureListItem* item = project.UsedTiles()->FindItem(kind, wallIndex, layerName, groutWidth, groutColour);
     if (!item)
         return nullptr;
     item->tile = TTilesDBLoader::Instance()->FindTile(item->tileName, item->collectionName, std::string());
@@ -204,7 +204,7 @@ TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, 
         *tile = item->tile;
     TTileTextureParameters key;
     key.Angle = item->rotation;
-    TTileTexture* texture = item->tile->GetTexture(openGL ? openGL->GetTextureManager() : nullptr, key,
+    TTileTexture* texture = item->tile->GetTexture(scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr, key,
                                                    item->groutWidth, item->groutColour);
     if (!texture)
         return nullptr;
@@ -216,13 +216,13 @@ TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, 
 TDaneTeksturyObiektu* TObjectsManager::FindListedWallTexture(int kind, int wallIndex, const std::string& layerName,
                                                              const void* /*owner*/)
 {
-    if (!usedTiles || !walls || !walls->WallTextures)
+    if (!project.UsedTiles() || !project.Walls() || !project.Walls()->WallTextures)
         return nullptr;
-    const TLoadedTileTextureListItem* item = usedTiles->FindItemIgnoringCase(kind, wallIndex, layerName);
+    const TLoadedTileTextureListItem* item = project.UsedTiles()->FindItemIgnoringCase(kind, wallIndex, layerName);
     if (!item)
         return nullptr;
     const std::string wanted = FileNameOf(item->tileName);
-    for (const auto& r : walls->WallTextures->Entries())
+    for (const auto& r : project.Walls()->WallTextures->Entries())
         if (r->Texture && tessavo::platform::EqualsAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
             return r.get();
     return nullptr;
@@ -230,14 +230,14 @@ TDaneTeksturyObiektu* TObjectsManager::FindListedWallTexture(int kind, int wallI
 
 TDaneTeksturyObiektu* TObjectsManager::FindListedFloorTexture(int kind, int wallIndex, const std::string& layerName)
 {
-    if (!usedTiles || !objectTextures)
+    if (!project.UsedTiles() || !project.ObjectTextures())
         return nullptr;
-    const TLoadedTileTextureListItem* item = usedTiles->FindItemIgnoringCase(kind, wallIndex, layerName);
+    const TLoadedTileTextureListItem* item = project.UsedTiles()->FindItemIgnoringCase(kind, wallIndex, layerName);
     if (!item)
         return nullptr;
     const std::string wanted = FileNameOf(item->tileName);
     TDaneTeksturyObiektu* found = nullptr;
-    for (const auto& r : objectTextures->Entries())
+    for (const auto& r : project.ObjectTextures()->Entries())
         if (r->Texture && tessavo::platform::EqualsAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
             found = r.get();  // the last one
     return found;
@@ -248,9 +248,9 @@ TLoadedTileTextureListItem* TObjectsManager::FindNextListedInsert(TLoadedTileTex
 {
     if (tile)
         *tile = nullptr;
-    if (!usedTiles)
+    if (!project.UsedTiles())
         return nullptr;
-    TLoadedTileTextureListItem* item = usedTiles->FindNextItem(previous, 3, wallIndex, zoneName, -1, -1);
+    TLoadedTileTextureListItem* item = project.UsedTiles()->FindNextItem(previous, 3, wallIndex, zoneName, -1, -1);
     if (!item)
         return nullptr;
     item->tile = TTilesDBLoader::Instance()->FindTile(item->tileName, item->collectionName, std::string());

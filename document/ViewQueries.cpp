@@ -14,14 +14,14 @@
 
 TElementEx* TObjectsManager::GetSelectedElement()
 {
-    if (!openGL || viewState.selectedId == -1)
+    if (!scene.Renderer() || scene.State().SelectedId() == -1)
         return nullptr;
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return nullptr;
     for (TElement* e : list->Items()) {
         auto* p = dynamic_cast<TElementEx*>(e);
-        if (p && p->Object3D && p->Object3D->PickingBase == viewState.selectedId)
+        if (p && p->Object3D && p->Object3D->PickingBase == scene.State().SelectedId())
             return p;
     }
     return nullptr;
@@ -34,9 +34,9 @@ float TObjectsManager::GetWallsScale()
 
 void TObjectsManager::SetCameraPivotToElement(TElementEx* element)
 {
-    if (!element || !element->Object3D || !openGL)
+    if (!element || !element->Object3D || !scene.Renderer())
         return;
-    Kamera& camera = openGL->GetCamera();
+    Kamera& camera = scene.Renderer()->GetCamera();
     if (!camera.IsPerspective())
         return;
     const Point3 c = element->Object3D->GetCentre();
@@ -48,19 +48,18 @@ void TObjectsManager::SetCameraPivotToElement(TElementEx* element)
 
 bool TObjectsManager::SceneHasLights()
 {
-    return openGL && !openGL->CollectSceneLights().empty();
+    return scene.Renderer() && !scene.Renderer()->CollectSceneLights().empty();
 }
 
 void TObjectsManager::UpdatePlanOffsets()
 {
-    TWalls* w = InCupboardMode() ? cupboards->Room() : walls.get();
+    TWalls* w = InCupboardMode() ? cupboards->Room() : project.Walls();
     if (!w)
         return;
-    float low = 0.0f, high = 0.0f;
-    w->GetPlanRangeX(viewRecord.get(), low, high);
-    planOffsetX = low;
-    w->GetPlanRangeY(viewRecord.get(), low, high);
-    planOffsetY = low;
+    float lowX = 0.0f, lowY = 0.0f, high = 0.0f;
+    w->GetPlanRangeX(viewRecord.get(), lowX, high);
+    w->GetPlanRangeY(viewRecord.get(), lowY, high);
+    project.SetPlanOffset(lowX, lowY);
 }
 
 namespace {
@@ -74,7 +73,7 @@ constexpr int kMaxNesting = 64;
 bool TObjectsManager::SearchFreeCameraPosition(float& x, float& y, int& steps, int depth)
 {
     std::uniform_int_distribution<int> step(0, 499);
-    TWalls* w = InCupboardMode() ? cupboards->Room() : walls.get();
+    TWalls* w = InCupboardMode() ? cupboards->Room() : project.Walls();
     if (w) {
         for (TWallSegment* s : w->Segments) {
             if (!s || !s->SplitFlag || !s->Object3D)
@@ -90,7 +89,7 @@ bool TObjectsManager::SearchFreeCameraPosition(float& x, float& y, int& steps, i
         }
     }
     TElementLista* list = GetCurrentElementList();
-    if (!list || !openGL || !openGL->MakeCurrent())
+    if (!list || !scene.Renderer() || !scene.Renderer()->MakeCurrent())
         return true;
     const std::vector<TElement*> items = list->Items();
     for (TElement* e : items) {

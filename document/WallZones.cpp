@@ -58,16 +58,16 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
     // walls (a parent deleted since must not be read).
     TWallSegment* parent = wall->SplitParent;
     wall->SplitParent = nullptr;
-    if (parent && (!walls || walls->IndexOfSegment(parent) < 0))
+    if (parent && (!project.Walls() || project.Walls()->IndexOfSegment(parent) < 0))
         parent = nullptr;
     bool fromFile[kWallZoneCount] = {};
 
     TObject3D* mesh = wall->Object3D;
     if (!mesh)
         return;
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
-    const int position = walls ? walls->IndexOfSegment(wall) : -1;
-    const int parentPosition = parent ? walls->IndexOfSegment(parent) : -1;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    const int position = project.Walls() ? project.Walls()->IndexOfSegment(wall) : -1;
+    const int parentPosition = parent ? project.Walls()->IndexOfSegment(parent) : -1;
 
     if (wall->TextureSlots.empty()) {
         wall->TextureSlots.assign(kWallZoneCount, nullptr);
@@ -86,7 +86,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                 }
             }
         }
-        if (usedTiles) {
+        if (project.UsedTiles()) {
             for (int j = 0; j < kWallZoneCount; ++j) {
                 const std::string key = kWallZoneKeys[j];
                 int grout = -1, groutColour = -1;
@@ -198,12 +198,12 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
 void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                                          TDaneTeksturyObiektu* record, TTile* tile)
 {
-    if (!walls)
+    if (!project.Walls())
         return;
     SetModified(true);
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int j = WallZoneIndex(zoneKey);
-    for (TWallSegment* w : walls->Segments) {
+    for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall))
             continue;
         if (j >= 0 && j < static_cast<int>(w->TextureSlots.size()))
@@ -219,8 +219,8 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
                 else
                     w->Object3D->SetLayerTexture(textures, index, t->GLTextureId, TruncToInt32(t->Width),
                                                  TruncToInt32(t->Height), false, 0.0f);
-                if (openGL)
-                    openGL->InvalidateObject(w->Object3D);
+                if (scene.Renderer())
+                    scene.Renderer()->InvalidateObject(w->Object3D);
             }
         }
         w->SetGridTile(tile, zoneKey);
@@ -229,10 +229,10 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
 
 void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId)
 {
-    if (!layer || !walls || !walls->WallTextures)
+    if (!layer || !project.Walls() || !project.Walls()->WallTextures)
         return;
     const std::string& name = layer->GetName();
-    for (const auto& r : walls->WallTextures->Entries()) {
+    for (const auto& r : project.Walls()->WallTextures->Entries()) {
         if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
             if (TWallSegment* wall = FindWallByObject3D(wallMesh))
                 SetWallZoneTexture(wall, name, r.get(), nullptr);
@@ -243,11 +243,11 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
 
 TTeksturaElementu* TObjectsManager::FindWallTextureByName(const std::string& code)
 {
-    if (code.empty() || !walls || !walls->WallTextures)
+    if (code.empty() || !project.Walls() || !project.Walls()->WallTextures)
         return nullptr;
-    if (walls->WallTextures->Count() == 0 && elementBase)
-        elementBase->GetTexturesForWalls(walls->WallTextures.get());
-    for (const auto& r : walls->WallTextures->Entries())
+    if (project.Walls()->WallTextures->Count() == 0 && project.ElementBase())
+        project.ElementBase()->GetTexturesForWalls(project.Walls()->WallTextures.get());
+    for (const auto& r : project.Walls()->WallTextures->Entries())
         if (r->Texture && r->Texture->SyncCode == code)
             return r->Texture;
     return nullptr;
@@ -255,23 +255,23 @@ TTeksturaElementu* TObjectsManager::FindWallTextureByName(const std::string& cod
 
 TTeksturaElementu* TObjectsManager::FindTextureByFileName(const std::string& path)
 {
-    return elementBase ? elementBase->FindTextureByPath(path) : nullptr;
+    return project.ElementBase() ? project.ElementBase()->FindTextureByPath(path) : nullptr;
 }
 
 void TObjectsManager::ApplyFloorTextures()
 {
-    if (!floorObject)
+    if (!scene.Floor())
         return;
-    TTextureManager* textures = openGL ? openGL->GetTextureManager() : nullptr;
-    for (int i = 0; i < floorObject->LayerCount(); ++i) {
-        TObject3DLayer* layer = floorObject->Layer(i);
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
+        TObject3DLayer* layer = scene.Floor()->Layer(i);
         const std::string name = layer->GetName();
-        float angle = walls ? walls->GetFloorTileAngle(i) : 0.0f;
+        float angle = project.Walls() ? project.Walls()->GetFloorTileAngle(i) : 0.0f;
         TDaneTeksturyObiektu* record = nullptr;
         bool fromFile = false, listed = false, savedTexture = false;
 
-        if (floorTextureTable) {
-            const TNumberedLines& lines = *floorTextureTable;
+        if (project.FloorTextureTable()) {
+            const TNumberedLines& lines = *project.FloorTextureTable();
             for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
                 if (tessavo::platform::CompareCp1250NoCase(lines[k].first, name) != 0)
                     continue;
@@ -280,19 +280,19 @@ void TObjectsManager::ApplyFloorTextures()
                 // file names are paths (UTF-8).
                 const std::string texture = tessavo::PathFromAnsi(lines[k + 2].first).string();
                 const int width = lines[k + 1].second, height = lines[k + 2].second;
-                record = width <= 0 || height <= 0 ? objectTextures->FindByFileName(texture)
-                                                   : objectTextures->FindByFileNameAndSize(texture, width, height);
+                record = width <= 0 || height <= 0 ? project.ObjectTextures()->FindByFileName(texture)
+                                                   : project.ObjectTextures()->FindByFileNameAndSize(texture, width, height);
                 fromFile = record != nullptr;
                 break;
             }
         }
-        if (!record && usedTiles) {
+        if (!record && project.UsedTiles()) {
             TTile* tile = nullptr;
             record = ApplyListedTile(1, 0, name, layer, &tile, -1, -1);
             listed = record != nullptr;
         }
         if (!record)
-            record = objectTextures->FindByLayerName(name);
+            record = project.ObjectTextures()->FindByLayerName(name);
         if (TDaneTeksturyObiektu* s = FindListedFloorTexture(124, i, name)) {
             record = s;
             savedTexture = true;
@@ -305,7 +305,7 @@ void TObjectsManager::ApplyFloorTextures()
         const bool confirmed = fromFile || listed || savedTexture;
         if (record->TileTexture) {
             if (confirmed) {
-                floorObject->SetLayerTexture(textures, i, t->GLTextureId, w, h, false, angle);
+                scene.Floor()->SetLayerTexture(textures, i, t->GLTextureId, w, h, false, angle);
                 continue;
             }
         } else {
@@ -313,14 +313,14 @@ void TObjectsManager::ApplyFloorTextures()
                 GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) == 0)
                 continue;
             if (confirmed) {
-                floorObject->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
+                scene.Floor()->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, false, angle,
                                               t->Colour, t->Transparency, false);
                 continue;
             }
         }
         // Plain light grey with a grid of the texture's size.
-        floorObject->SetLayerMaterial(textures, i, std::string(), std::string(), w, h, true, 0.0f, 0xEEEEEE,
+        scene.Floor()->SetLayerMaterial(textures, i, std::string(), std::string(), w, h, true, 0.0f, 0xEEEEEE,
                                       100.0f, false);
     }
-    floorTextureTable.reset();
+    project.SetFloorTextureTable(nullptr);
 }

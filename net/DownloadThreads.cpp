@@ -376,7 +376,11 @@ GetTexturesThread::GetTexturesThread(TDownloadWorkerHooks& hooks, std::vector<TC
 
 GetTexturesThread::~GetTexturesThread() {
     StopAndWait();
-    if (counted_) hooks_.TextureWorkersRunning.fetch_sub(1);
+    Uncount();
+}
+
+void GetTexturesThread::Uncount() {
+    if (counted_.exchange(false)) hooks_.TextureWorkersRunning.fetch_sub(1);
 }
 
 namespace {
@@ -404,14 +408,9 @@ fs::path PreviewPathOf(const TColourEntry& r) {
 }  // namespace
 
 void GetTexturesThread::Execute() {
-    struct Uncount {
+    struct Uncounted {
         GetTexturesThread* self;
-        ~Uncount() {
-            if (self->counted_) {
-                self->counted_ = false;
-                self->hooks_.TextureWorkersRunning.fetch_sub(1);
-            }
-        }
+        ~Uncounted() { self->Uncount(); }
     } uncount{this};
 
     try {
@@ -432,8 +431,15 @@ void GetTexturesThread::Execute() {
         if (StopRequested()) return;
         Synchronize([this] { ColourListSync(); });
     } catch (const std::exception& ex) {
-        // The list stays as it is until the next selection starts a worker.
+        // The list keeps what it shows, and is no longer busy.
         Trace(std::string("texture worker ended: ") + ex.what());
+        try {
+            Synchronize([this] {
+                listReported_ = true;
+                hooks_.ColourListLoaded();
+            });
+        } catch (const std::exception&) {
+        }
     }
 }
 
@@ -503,6 +509,7 @@ void GetTexturesThread::ColourListSync() {
         hooks_.AddColourListRow(r->Texture->Name, picture, hooks_.ColourListRowCount());
         hooks_.LoadedColourEntries.push_back(r);
     }
+    listReported_ = true;
     hooks_.ColourListLoaded();
 }
 
@@ -594,12 +601,20 @@ void TDownloadWorkers::JoinThumbnails() {
 
 void TDownloadWorkers::StartTextures(std::vector<TColourEntry*> entries) {
     ReapEnded();
+    if (textures_) textures_->Uncount();  // its list is not the one shown
     Retire(std::move(textures_));
     textures_ = std::make_unique<GetTexturesThread>(hooks_, std::move(entries));
     textures_->Start(EndedReport());
 }
 
-void TDownloadWorkers::StopTextures() { Retire(std::move(textures_)); }
+void TDownloadWorkers::StopTextures() {
+    if (!textures_) return;
+    // Stopped, it reports nothing more: a list it was loading ends here.
+    const bool loading = textures_->Started() && !textures_->ListReported();
+    textures_->Uncount();
+    Retire(std::move(textures_));
+    if (loading) hooks_.ColourListLoaded();
+}
 
 void TDownloadWorkers::StartCupboards(TElementLista* list, TCupboardCatalogue* controller) {
     ReapEnded();

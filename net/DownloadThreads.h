@@ -123,6 +123,11 @@ public:
     // Fetches the preview archive of r's group, unpacks it beside r's
     // preview, then fetches r's own preview when it is still missing.
     void GetGroupZip(TColourEntry& r);
+    // The worker has told the window its list is loaded (GUI thread).
+    bool ListReported() const { return listReported_; }
+    // No longer counted among the running texture workers: its list will
+    // not be shown. Any thread; once.
+    void Uncount();
 
 protected:
     void Execute() override;
@@ -136,7 +141,8 @@ private:
     TDownloadWorkerHooks& hooks_;
     std::vector<TColourEntry*> entries_;
     std::set<std::int32_t> groupsFetched_;
-    bool counted_ = false;
+    std::atomic<bool> counted_{false};
+    bool listReported_ = false;  // GUI thread
 };
 
 class GetCupboardsThread final : public TDownloadWorker {
@@ -179,6 +185,9 @@ public:
     void JoinThumbnails();
     // Stops the current texture worker and starts one for the entries.
     void StartTextures(std::vector<TColourEntry*> entries);
+    // Stops the current texture worker; when its list was still loading,
+    // the window is told the load has ended (ColourListLoaded), since the
+    // stopped worker never will.
     void StopTextures();
     void StartCupboards(TElementLista* list, TCupboardCatalogue* controller);
     // Joins the retired workers (they were stopped: a short wait); those that

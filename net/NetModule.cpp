@@ -679,7 +679,9 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             fs::rename(backup, localFile, ec);
         }
     }
-    if (offerProxyDialog) {
+    if (ok)
+        proxyDialogOffered_.store(false);
+    if (offerProxyDialog && !proxyDialogOffered_.exchange(true)) {
         std::function<bool()> dialog;
         {
             std::lock_guard lock(proxyDialogMutex_);

@@ -206,6 +206,10 @@ private:
     std::atomic<int> tickMs_{100};
     std::atomic<int> stalledTicks_{30};
     std::function<bool()> proxyDialog_;
+    // The proxy dialog was offered for a failed connection and no download
+    // has worked since: the downloads that fail after it (a whole start-up's
+    // worth) do not offer it again.
+    std::atomic<bool> proxyDialogOffered_{false};
     std::mutex proxyDialogMutex_;
     // The proxy the next transfer takes (LoadProxySettings).
     std::mutex proxyMutex_;

@@ -15,6 +15,10 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 
+namespace {
+constexpr int kPortOutOfRangeText = 378;
+}  // namespace
+
 TProxyServerForm1::TProxyServerForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     setTitle(_TLUM.GetText(87));
     resize(452, 247 + titleBar()->sizeHint().height());
@@ -27,10 +31,10 @@ TProxyServerForm1::TProxyServerForm1(QWidget* parent) : tessavo::ui::ToolDialog(
     Edit1 = new QLineEdit(GroupBox1);
     Label2 = new QLabel(_TLUM.GetText(93), GroupBox1);
     Edit2 = new QLineEdit(GroupBox1);
-    // Only a port reaches the port field: digits, at most 65535.
-    Edit2->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5]")),
-        Edit2));
+    // Only digits reach the port field; a number out of range is kept as
+    // typed, and OK says so (a digit dropped without a word would store
+    // another port than the one typed).
+    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), Edit2));
     Button2 = new QPushButton(_TLUM.GetText(6), body);
     Button2->setDefault(true);
     Button1 = new QPushButton(_TLUM.GetText(7), body);
@@ -72,7 +76,21 @@ bool TProxyServerForm1::StoreProxySettings() const {
     return tessavo::net::WriteProxySettings(Edit1->text().toStdString(), port);
 }
 
+bool TProxyServerForm1::PortInRange() const {
+    if (Edit2->text().isEmpty()) return true;
+    bool numeric = false;
+    const int port = Edit2->text().toInt(&numeric);
+    return numeric && port >= 0 && port <= 65535;
+}
+
 void TProxyServerForm1::Button2Click() {
+    if (!PortInRange()) {
+        // The dialog stays open with the port to mend.
+        tessavo::ui::ShowMessage(tessavo::ui::MessageStyle::Error, kPortOutOfRangeText);
+        Edit2->setFocus();
+        Edit2->selectAll();
+        return;
+    }
     tessavo::ui::ShowMessage(tessavo::ui::MessageStyle::Plain, 85, -1);
     accept();
 }
@@ -82,6 +100,9 @@ namespace tessavo::net {
 bool RunProxyDialogSequence(QWidget* parent) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     TProxyServerForm1 form(parent);
+    // Above a wait window that stays on top (start-up), so that its fields
+    // can be reached.
+    form.setWindowFlag(Qt::WindowStaysOnTopHint);
     form.ReadProxySettings();
     if (form.exec() != QDialog::Accepted) return false;
     if (!form.StoreProxySettings()) return false;

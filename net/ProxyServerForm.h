@@ -20,7 +20,8 @@ public:
     // keeps its text when nothing is read for it.
     void ReadProxySettings();
     // Writes the host exactly as typed and the port (0 when empty); writes
-    // nothing and returns false for a port above 65535.
+    // nothing and returns false for a port above 65535 (OK never gets here
+    // with one: it says the port is out of range).
     bool StoreProxySettings() const;
 
     QLabel* Label3 = nullptr;
@@ -33,7 +34,9 @@ public:
     QPushButton* Button1 = nullptr;  // Cancel
 
 private:
+    // OK: a port out of range says so and keeps the dialog open.
     void Button2Click();
+    bool PortInRange() const;
 };
 
 namespace tessavo::net {

@@ -103,8 +103,9 @@ public:
     virtual int ColourListRowCount() = 0;
     // A row of ColorsAndTexturesListBox: name, picture, tag, left-aligned, font size 10.
     virtual void AddColourListRow(const std::string& name, const QImage& picture, int tag) = 0;
-    // After the colour list is filled: default cursor, no selection, list
-    // enabled, AniIndicator1 hidden, Timer4 off.
+    // After the colour list is filled, or its load was stopped or failed
+    // before that: default cursor, no selection, list enabled, AniIndicator1
+    // hidden, Timer4 off.
     virtual void ColourListLoaded() = 0;
 
     // Switches Timer3 on; its event fills the cupboard list.

@@ -107,9 +107,9 @@ bool NarzedzieDrawWalls::PickPlanPoint(int x, int y, Punkt& target)
     SnappedWall = -1;
     if (!document_)
         return false;
-    const bool onFloor = document_->PickFloorPoint(x, y, target);
+    const bool onFloor = document_->Placement().PickFloorPoint(x, y, target);
     Punkt wallPoint;
-    const bool onWall = document_->PickWallPoint(x, y, wallPoint);
+    const bool onWall = document_->Placement().PickWallPoint(x, y, wallPoint);
     if (!onFloor && !onWall)
         return false;
     if (onFloor && onWall)

@@ -100,9 +100,9 @@ bool NarzedziePartitionWalls::PickPlanPoint(int x, int y, Punkt& target, double 
     TWalls* walls = Walls();
     if (!walls)
         return false;
-    bool onFloor = document_->PickFloorPoint(x, y, target);
+    bool onFloor = document_->Placement().PickFloorPoint(x, y, target);
     Punkt wallPoint;
-    const bool onWall = document_->PickWallPoint(x, y, wallPoint);
+    const bool onWall = document_->Placement().PickWallPoint(x, y, wallPoint);
     const Punkt floorPoint = target;
     // Only the room's floor counts; the point stays written all the same.
     if (onFloor && !walls->IsPointOnFloor(-1000.0 * target.x, 1000.0 * target.y, 0))

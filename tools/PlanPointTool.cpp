@@ -42,7 +42,7 @@ void PlanPointTool::TakeWallPoint(Punkt& target, const Punkt& wallPoint)
 
 void PlanPointTool::TakeNearerWallPoint(Punkt& target, const Punkt& wallPoint)
 {
-    const Punkt eye = document_->CurrentViewFrame().eye;
+    const Punkt eye = document_->Placement().CurrentViewFrame().eye;
     const float toFloor = static_cast<float>(Length(target - eye));
     const float toWall = static_cast<float>(Length(wallPoint - eye));
     if (toWall < toFloor)

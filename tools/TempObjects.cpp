@@ -72,22 +72,22 @@ void Temp3DMeasuringLineToDraw::Draw()
 {
     DrawLine();
     TMyOpenGL* view = document_ ? document_->GetRenderer() : nullptr;
-    if (!view || !view->textGL)
+    if (!view || !view->TextGL())
         return;
     const Kamera& camera = view->GetCamera();
     Macierz4x4 frame = LabelFrame(First(), Second(), camera.IsPerspective());
     // The length reads from the bottom or the right of the view, whichever
     // way the line was drawn, as the walls' dimension lines do.
     if (ReadsUpsideDown(frame, Cross(camera.direction, camera.up), camera.up)) {
-        if (!view->textGL->GlyphsBuilt())
-            view->textGL->DrawText("", LabelPosition(), frame.m);  // builds the glyphs
-        frame = TurnedHalfRound(frame, view->textGL->Advance(label_));
+        if (!view->TextGL()->GlyphsBuilt())
+            view->TextGL()->DrawText("", LabelPosition(), frame.m);  // builds the glyphs
+        frame = TurnedHalfRound(frame, view->TextGL()->Advance(label_));
     }
     const bool translucent = Alpha() < 255;
     if (translucent)
         glEnable(GL_BLEND);
     // The glyphs take the line's colour, still current.
-    view->textGL->DrawText(label_.c_str(), LabelPosition(), frame.m);
+    view->TextGL()->DrawText(label_.c_str(), LabelPosition(), frame.m);
     if (translucent)
         glDisable(GL_BLEND);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the 3D view needs of the cupboard designer in its cupboard mode
 // (TSceneMode::CupboardDesigner). The designer implements it and the document hands it to the
-// renderer with the mode (TMyOpenGL::cupboardController).
+// renderer with the mode (TMyOpenGL::SetCupboardHooks).
 
 #include <vector>
 

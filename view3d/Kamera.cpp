@@ -112,16 +112,17 @@ void Kamera::RotateAroundTarget(float angle)
     UpdateUpVector();
 }
 
-void Kamera::Zoom(float amount, bool mirror)
+float Kamera::Zoom(float amount, bool mirror)
 {
     if (!std::isfinite(amount))
-        return;
+        return 0.0f;
+    float applied = amount;
     if (IsPerspective()) {
         const float step = static_cast<float>(distance) * amount * 0.02f;
         // A step of the whole distance would put the eye on the target, where
         // no later step (a multiple of the distance) can move it again.
         if (distance <= step)
-            return;
+            return 0.0f;
         if ((amount < 0 && distance < kMaxDistance) || (amount > 0 && distance > 1.0)) {
             eye += direction * step;
             distance -= step;
@@ -137,15 +138,24 @@ void Kamera::Zoom(float amount, bool mirror)
         // jump of the zoom bar) is taken as that many shorter ones, so the
         // view zooms in a long way and stays what it is.
         constexpr float kLongestStep = 30.0f;
+        const double before = -fieldOfView;
         const int parts = amount > kLongestStep ? static_cast<int>(std::ceil(amount / kLongestStep)) : 1;
         const float part = amount / static_cast<float>(parts);
         for (int i = 0; i < parts; ++i) {
             const float step = -static_cast<float>(fieldOfView) * part * 0.03f;
             fieldOfView += step;
         }
+        // In no closer than the bound (a box already inside it stays).
+        const double wanted = -fieldOfView;
+        if (amount > 0.0f && wanted < kClosestPlanHalfHeight) {
+            const double reached = std::min(before, kClosestPlanHalfHeight);
+            fieldOfView = -reached;
+            applied = before > wanted ? static_cast<float>(amount * (before - reached) / (before - wanted)) : 0.0f;
+        }
     }
-    if (mirror)
-        MirrorZoom(*this, amount);
+    if (mirror && applied != 0.0f)
+        MirrorZoom(*this, applied);
+    return applied;
 }
 
 void Kamera::Pan(float dx, float dy)
@@ -173,10 +183,13 @@ void Kamera::ZoomToWindow(float x1, float y1, float x2, float y2, const Punkt& p
         eye = point - direction * distance;
     } else {
         eye += side * (-fieldOfView * 2.6 * (cx - 0.5)) - up * (-fieldOfView * 2.0 * (cy - 0.5));
+        const double before = -fieldOfView;
         if (x1 < x2)
             fieldOfView *= ext;
         else
             fieldOfView /= ext;
+        if (-fieldOfView < kClosestPlanHalfHeight)
+            fieldOfView = -std::min(before, kClosestPlanHalfHeight);
     }
 }
 

@@ -39,7 +39,6 @@ public:
     void SetDistance(double d) { distance = d; }
     double GetFieldOfView() const { return fieldOfView; }
     void SetFieldOfView(double f) { fieldOfView = f; }
-    float GetZoomValue() const { return zoomValue; }
     double GetNearPlane() const { return kNearPlane; }
     double GetFarPlane() const { return kFarPlane; }
     Punkt GetTarget() const { return eye + direction * distance; }
@@ -65,10 +64,15 @@ public:
     // Turns the eye about the vertical line through the target.
     void RotateAroundTarget(float angle);
     // Towards the target (positive) or away; orthographic: the box shrinks by
-    // 3 percent per unit. A step as long as the distance or longer does
-    // nothing, so the eye never reaches the target. With mirror, the zoom value
-    // and the zoom bar follow.
-    void Zoom(float amount, bool mirror);
+    // 3 percent per unit, down to kClosestPlanHalfHeight. A step as long as
+    // the distance or longer does nothing, so the eye never reaches the
+    // target. With mirror, the zoom value and the zoom bar follow by what was
+    // applied. Returns that: the amount, or less when the box met its bound.
+    float Zoom(float amount, bool mirror);
+    // The orthographic view comes no closer than this (metres above and below
+    // its middle): a metre of the room from top to bottom still shows walls
+    // and tiles, and the rulers their millimetres.
+    static constexpr double kClosestPlanHalfHeight = 0.5;
     void Pan(float dx, float dy);
     // Frames the view rectangle (fractions of the view, 0 at the left and top)
     // around the scene point under its centre.

@@ -123,6 +123,7 @@ TMyOpenGL::~TMyOpenGL()
         ForgetGLObjects();
     }
     // Only the view's own objects: the cupboard designer frees its own.
+    state->ForgetScene();
     for (TObject3D* o : state->objects) {
         if (o)
             o->Clear();
@@ -335,6 +336,7 @@ bool TMyOpenGL::DeleteObject(TObject3D* object)
         }
     }
     worldMatrices.erase(object);
+    state->ForgetObject(object);
     object->Clear();
     delete object;
     idImageCurrent = false;
@@ -353,8 +355,7 @@ void TMyOpenGL::ClearScene()
     list.clear();
     for (auto& slot : listSlots)
         slot.clear();
-    state->selectedId = -1;
-    state->selectedFace = -1;
+    state->ClearSelection();
     positionIndexX.clear();
     positionIndexY.clear();
     worldMatrices.clear();
@@ -446,4 +447,9 @@ void TMyOpenGL::SetIsometricView(float x1, float y1, float z1, float x2, float y
                                    y2 * 0.001f, z2 * 0.001f);
 }
 
-void TMyOpenGL::CentreOnRoom(float /*offset*/) {}
+int TMyOpenGL::ReservePickingBase()
+{
+    const int base = nextPickingId;
+    nextPickingId += kPickingStep;
+    return base;
+}

@@ -63,11 +63,6 @@ namespace tessavo::gl {
 class Surface;
 }
 
-// Frame counter record; nothing updates it.
-struct FPS_COUNTER {
-    std::uint8_t bytes[16] = {};
-};
-
 // The view's parameters: mouse state and the two cameras.
 struct TMyOpenGLParameters {
     TPoint lastPoint{0, 0};         // last mouse position seen by the mouse handlers
@@ -110,12 +105,19 @@ public:
     // Projection matrix and viewport for width x height.
     virtual void SetupProjection() = 0;
 
+    // Whether the surface's context offers what the view needs (checked when
+    // the renderer is made), and why not.
+    bool ContextReady() const { return contextReady; }
+    const std::string& ContextError() const { return contextError; }
+    // The 3D text of rulers and dimension lines (null before the context is ready).
+    TTextGL* TextGL() const { return textGL.get(); }
+
+protected:
     // Where the view draws (stands for the window and its device context).
     tessavo::gl::Surface* surface = nullptr;
     int width = 0;
     int height = 0;
     std::unique_ptr<TMyOpenGLParameters> parameters;
-    FPS_COUNTER fpsCounter;
     int polygonMode = GL_FILL;
     std::unique_ptr<TTextGL> textGL;  // rulers, dimension lines
     bool contextReady = false;
@@ -163,6 +165,7 @@ public:
     void SetWalkCameraDriver(TWalkCameraDriver* driver) { walkCameraDriver = driver; }
     void SetPhotoHook(TPhotoHook* hook) { photoHook = hook; }
     void SetCupboardHooks(TCupboardViewHooks* hooks) { cupboardController = hooks; }
+    TCupboardViewHooks* GetCupboardHooks() const { return cupboardController; }
     TPhotoHook* GetPhotoHook() const { return photoHook; }
     // True when a photo renderer is set and supported here.
     bool PhotoSupported() const;
@@ -191,6 +194,9 @@ public:
     std::vector<TObject3D*>& GetObjects();
     const std::vector<TObject3D*>& GetObjects() const;
     int GetSceneObjectCount() const { return static_cast<int>(GetObjects().size()); }
+    // A picking base for a mesh the view picks but does not hold (the
+    // cupboard designer's own walls), from the same counter as AddObject's.
+    int ReservePickingBase();
     void IndexObjectsByPosition();
     // The texture manager deletes its GL textures and forgets them.
     void DeleteTextures();
@@ -200,8 +206,6 @@ public:
     // Millimetres; forwarded to the orbit camera in metres.
     void SetTopView(float x1, float y1, float x2, float y2);
     void SetIsometricView(float x1, float y1, float z1, float x2, float y2, float z2, int kind);
-    // Kept for the host's calling order; has no effect.
-    void CentreOnRoom(float offset);
 
     // ---- frames ----
     void SetupProjection() override;
@@ -212,8 +216,13 @@ public:
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
     bool IsWallFacingCamera(const TObject3D* wall) const;
-    void ToggleShadows() { shadowsOn = !shadowsOn; }
+    // The view modes of the state (TViewState) that need more than the flag.
+    void ToggleShadows() { state->shadowsOn = !state->shadowsOn; }
+    // Drops the lists the floor's reflection was compiled into and draws a frame.
     void SetMirrorFloor(bool on);
+    // The glow picture the cupboard designer's highlights are drawn with
+    // (a texture id of the texture manager; 0 or less before it is loaded).
+    int GlowTexture() const { return glowTexture; }
 
     // ---- picking (x, y: view pixels, y down) ----
 
@@ -261,30 +270,24 @@ public:
     void DrawDimensionChain(const std::vector<int>& positions, const double frame[16],
                             const double textFrame[16], double height);
 
-    // ---- members read and written by the document and the main window ----
+private:
+    // Tests read the registry's bookkeeping (tests/view3d/renderer_access.h).
+    friend class TMyOpenGLTestAccess;
+
     std::vector<int> listSlots[5];        // display lists per State().objects position, -1: none
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
-    bool shadowsOn = true;
-    bool mirrorFloor = true;
-    bool isometricView = false;        // the orthographic camera shows a side view
-    bool litView = false;              // lighting view in progress; ceiling drawn
-    bool measuringLinesShown = false;  // wall dimension lines shown
-    TPoint panelOrigin{0, 0};
     std::unique_ptr<TTextureManager> textures;
     int floorBitmapTexture = -1;
     int glowTexture = -1;
     TCupboardViewHooks* cupboardController = nullptr;  // SetCupboardHooks
 
-private:
     // Transparent objects after the opaque ones, and in each object its
     // transparent layers last (AddObject, EndObjectBatch).
     void OrderTransparentLast();
     int objectBatch_ = 0;
     bool orderPending_ = false;
-
-    friend class TMyOpenGLTestAccess;
 
     // GL state every frame relies on (the context's defaults).
     void ApplyContextDefaults();

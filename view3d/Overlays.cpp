@@ -62,18 +62,18 @@ void Line(double x1, double y1, double z1, double x2, double y2, double z2)
 
 void TMyOpenGL::DrawSelectionOutline()
 {
-    if (state->selectedId < 0)
+    if (state->SelectedId() < 0)
         return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     // The frame's own camera, so the box sits on its object in the walk view too.
     LoadViewMatrix();
-    if (TObject3D* o = FindObjectById(state->selectedId)) {
-        if (state->selectedFace < 0)
+    if (TObject3D* o = FindObjectById(state->SelectedId())) {
+        if (state->SelectedFace() < 0)
             o->DrawSelectionOutline(-1, 0.0f, 1.0f, 0.0f, 2.0f);
         else
-            o->DrawSelectionOutline(state->selectedFace, 1.0f, 0.0f, 1.0f, 3.0f);
+            o->DrawSelectionOutline(state->SelectedFace(), 1.0f, 0.0f, 1.0f, 3.0f);
     }
     glPopMatrix();
 }
@@ -185,7 +185,7 @@ void TMyOpenGL::DrawGuideLines()
     // The dragged element's footprint, else the selected element's; with
     // neither, nothing (the lines would run through an arbitrary point).
     if (!document->GetDraggedFootprintBox(box) &&
-        !(state->selectedId != -1 && document->GetSelectedFootprintBox(box)))
+        !(state->SelectedId() != -1 && document->GetSelectedFootprintBox(box)))
         return;
     const float left = static_cast<float>(box[0]), top = static_cast<float>(box[1]);
     const float right = static_cast<float>(box[2]), bottom = static_cast<float>(box[3]);

@@ -1,14 +1,15 @@
 #pragma once
-// TViewState: what the 3D view shows and what is selected in it.
+// TViewState: what the 3D view shows, how, and what is selected in it.
 //
-// The project document owns one (TObjectsManager::viewState) and hands it to
+// The project document's scene owns one (TDocumentScene::State) and hands it to
 // the renderer, which draws from it: the scene mode, the selected object and
 // face, the scene list and the room figures the view shows. A renderer that
 // has not been handed one (the view's own tests) uses one of its own.
 //
-// Whoever changes the selection and wants it known calls NotifySelection;
-// the observers (the main window's surface panel) hear of it. Nothing here
-// draws: a change is shown by the next frame the view host paints.
+// The selection changes only through the setters here, and every change is
+// told to the observers (the main window's surface panel, which shows the
+// controls for what is selected). Nothing here draws: a change is shown by
+// the next frame the view host paints.
 //
 // Threads: GUI thread only.
 
@@ -43,8 +44,13 @@ public:
     TViewState& operator=(const TViewState&) = delete;
 
     TSceneMode sceneMode = TSceneMode::Plan;
-    int selectedId = -1;    // picking base of the selected object, -1: none
-    int selectedFace = -1;  // its selected layer, -1: the object as a whole
+    // How the view draws (the view band's switches and views); the renderer
+    // reads them at each frame and keeps no mode of its own.
+    bool isometricView = false;        // the orthographic camera shows a side view
+    bool litView = false;              // lighting view in progress; the ceiling is drawn
+    bool measuringLinesShown = false;  // wall dimension lines shown
+    bool shadowsOn = true;
+    bool mirrorFloor = true;
     // The view's own scene list: the meshes belong to the renderer that
     // registered them (TMyOpenGL::AddObject), which frees them.
     std::vector<TObject3D*> objects;
@@ -52,31 +58,88 @@ public:
     double floorArea = 0.0;  // square metres
 
     bool InCupboardDesigner() const { return sceneMode == TSceneMode::CupboardDesigner; }
-    void ClearSelection()
+
+    // ---- the selection ----
+    // One mesh of the scene and one of its layers (-1: the mesh as a
+    // whole), or nothing. It is kept as the mesh itself, not its picking
+    // id: a mesh that goes takes the selection with it (ForgetObject), and
+    // a rebuild that replaces a mesh carries the selection to the new one
+    // (Carry) or clears it; a picking id handed out again never selects
+    // what it did before.
+    TObject3D* SelectedObject() const { return selected; }
+    // The selected mesh's picking base, -1 for none.
+    int SelectedId() const;
+    int SelectedFace() const { return selected ? selectedFace : -1; }
+    bool HasSelection() const { return selected != nullptr; }
+    // Selects a layer of a mesh (null: nothing); the observers are told when
+    // the selection changed.
+    void Select(TObject3D* object, int face = -1);
+    void ClearSelection() { Select(nullptr, -1); }
+    // Nothing selected, and the observers told so even when nothing was
+    // (they reset what shows for a selection and say what to do).
+    void Deselect();
+    // The mesh goes: a selection on it is cleared (and told).
+    void ForgetObject(const TObject3D* object);
+    // The whole scene goes with its renderer: nothing stays selected, and
+    // nobody is told (the observers may be going too).
+    void ForgetScene()
     {
-        selectedId = -1;
+        selected = nullptr;
         selectedFace = -1;
+        heldLost = heldObject != nullptr;
     }
 
-    // Mode, selection, scene list and room figures of another state move
-    // here (the other keeps its observers and is left empty).
+    // A rebuild under way: what the selection goes through meanwhile is not
+    // told; when the outermost hold ends, the observers hear of the
+    // selection once, if it is not what it was when the hold began, and not
+    // what the rebuild carried over (Carry). Holds nest.
+    class Hold {
+    public:
+        explicit Hold(TViewState& state) : state(state) { state.BeginHold(); }
+        ~Hold() { state.EndHold(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TViewState& state;
+    };
+    // During a hold: the selection the hold began with, found again on the
+    // mesh that replaced its own (the same surface), is selected without
+    // being news to the observers.
+    void Carry(TObject3D* object, int face);
+
+    // Modes, selection, scene list and room figures of another state move
+    // here (the other keeps its observers and is left empty). Nobody is told.
     void TakeSceneFrom(TViewState& other)
     {
         if (&other == this)
             return;
         sceneMode = other.sceneMode;
-        selectedId = other.selectedId;
+        isometricView = other.isometricView;
+        litView = other.litView;
+        measuringLinesShown = other.measuringLinesShown;
+        shadowsOn = other.shadowsOn;
+        mirrorFloor = other.mirrorFloor;
+        selected = other.selected;
         selectedFace = other.selectedFace;
         objects = std::move(other.objects);
         other.objects.clear();
         RoomCentre = other.RoomCentre;
         floorArea = other.floorArea;
+        other.selected = nullptr;
+        other.selectedFace = -1;
         other.ResetScene();
     }
-    // Back to what a new view shows (observers stay).
+    // Back to what a new view shows (observers stay; a selection that goes
+    // is told).
     void ResetScene()
     {
         sceneMode = TSceneMode::Plan;
+        isometricView = false;
+        litView = false;
+        measuringLinesShown = false;
+        shadowsOn = true;
+        mirrorFloor = true;
         ClearSelection();
         objects.clear();
         RoomCentre = Punkt();
@@ -95,18 +158,29 @@ public:
         observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
     }
     bool HasObservers() const { return !observers.empty(); }
-    // Tells every observer about (id, face); an observer may remove itself
-    // while it is told.
-    void NotifySelection(int id, int face)
-    {
-        const std::vector<TViewStateObserver*> told = observers;
-        for (TViewStateObserver* o : told)
-            if (std::find(observers.begin(), observers.end(), o) != observers.end())
-                o->SelectionChanged(id, face);
-    }
-    // The current selection.
-    void NotifySelection() { NotifySelection(selectedId, selectedFace); }
+    // Tells every observer about the current selection again (a command
+    // that wants its controls brought up to date); an observer may remove
+    // itself while it is told.
+    void NotifySelection();
 
 private:
+    void BeginHold();
+    void EndHold();
+    // Tells the observers now, or at the end of the hold.
+    void Changed();
+
+    TObject3D* selected = nullptr;
+    int selectedFace = -1;
     std::vector<TViewStateObserver*> observers;
+    // The hold: its depth, the selection it began with, whether that
+    // selection's mesh went meanwhile, what was carried over and whether a
+    // change is to be told at its end.
+    int holds = 0;
+    TObject3D* heldObject = nullptr;
+    int heldFace = -1;
+    bool heldLost = false;
+    TObject3D* carriedObject = nullptr;
+    int carriedFace = -1;
+    bool carried = false;
+    bool pending = false;
 };

@@ -14,7 +14,7 @@ namespace view3d::input {
 
 void TDraggedElementOverlay::Draw(TMyOpenGL& view)
 {
-    TElementEx* e = document.draggedElement.get();
+    TElementEx* e = document.DraggedElement();
     if (!e || !e->IsPlaced() || (e->X == 0.0f && e->Y == 0.0f))
         return;
     TViewHost* host = view.GetHost();
@@ -32,13 +32,13 @@ void TDraggedElementOverlay::Draw(TMyOpenGL& view)
     copy.ApplyRotation();
     copy.MirrorX(0.0f);
     const float px = std::trunc(e->X), py = std::trunc(e->Y);
-    const float ox = std::trunc(document.planOffsetX), oy = std::trunc(document.planOffsetY);
-    const float s = document.planScale;
+    const float ox = std::trunc(document.Model().PlanOffsetX()), oy = std::trunc(document.Model().PlanOffsetY());
+    const float s = document.Model().PlanScale();
     copy.SetPosition(-((px - ox) / s) - 150.0f, (py - oy) / s + 150.0f, e->Elevation);
     copy.PrepareGlassLayers();
     copy.Draw(false, false, false, false, -1);
     // A layer index outside the list boxes the whole object.
-    copy.DrawSelectionOutline(view.State().selectedFace >= 0 ? view.State().selectedFace : -1, 0.0f, 1.0f, 0.0f, 2.0f);
+    copy.DrawSelectionOutline(view.State().SelectedFace() >= 0 ? view.State().SelectedFace() : -1, 0.0f, 1.0f, 0.0f, 2.0f);
     glPopAttrib();
 }
 

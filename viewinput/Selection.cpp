@@ -9,23 +9,10 @@ namespace view3d::input {
 
 namespace {
 
-void Report(TMyOpenGL& view, int id, int face)
-{
-    view.State().NotifySelection(id, face);
-}
-
-void ClearSelection(TMyOpenGL& view)
-{
-    view.State().ClearSelection();
-}
-
 // The designer's own walls are not for selecting.
-bool IsDesignerWall(TMyOpenGL& view, int id)
+bool IsDesignerWall(TMyOpenGL& view, const TObject3D* o)
 {
-    if (!view.State().InCupboardDesigner())
-        return false;
-    const TObject3D* o = view.FindObjectById(id);
-    return o && o->Name == view3d::kWallName;
+    return view.State().InCupboardDesigner() && o && o->Name == view3d::kWallName;
 }
 
 }  // namespace
@@ -35,18 +22,16 @@ bool SelectObjectAt(TMyOpenGL& view, int x, int y)
     int face = -1, id = -1;
     if (!view.FindObject(x, y, 0, nullptr, &face, &id))
         return false;
-    view.State().selectedId = id;
-    view.State().selectedFace = face;
-    if (IsDesignerWall(view, id)) {
-        ClearSelection(view);
-        Report(view, -1, -1);
+    TObject3D* object = view.FindObjectById(id);
+    if (IsDesignerWall(view, object)) {
+        view.State().Deselect();
         return false;
     }
-    view.Render(true, false);
     if (view.State().HasObservers()) {
-        Report(view, view.State().selectedId, view.State().selectedFace);
+        view.State().Select(object, face);
+        view.Render(true, false);
     } else {
-        ClearSelection(view);
+        view.State().ClearSelection();
         view.Render(true, false);
     }
     return true;
@@ -55,13 +40,12 @@ bool SelectObjectAt(TMyOpenGL& view, int x, int y)
 bool SelectElementAt(TMyOpenGL& view, int x, int y)
 {
     int face = -1, id = -1;
-    if (!view.FindObject(x, y, 0, nullptr, &face, &id) || IsDesignerWall(view, id)) {
-        ClearSelection(view);
-        Report(view, -1, -1);
+    TObject3D* object = view.FindObject(x, y, 0, nullptr, &face, &id) ? view.FindObjectById(id) : nullptr;
+    if (!object || IsDesignerWall(view, object)) {
+        view.State().Deselect();
         return false;
     }
-    view.State().selectedId = id;
-    view.State().selectedFace = -1;
+    view.State().Select(object, -1);
     if (TViewHost* host = view.GetHost())
         host->EnableSelectionCommands();
     return true;

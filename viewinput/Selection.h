@@ -13,7 +13,7 @@ namespace view3d::input {
 // Picks object and layer and selects them; renders and tells the view
 // state's observers (without any, the selection is cleared again). False, changing nothing, when nothing is there.
 bool SelectObjectAt(TMyOpenGL& view, int x, int y);
-// Picks an object and selects it whole (selectedFace -1), showing the
+// Picks an object and selects it whole (no layer), showing the
 // element commands; nothing picked clears the selection. No frame is drawn.
 // False when the selection was cleared.
 bool SelectElementAt(TMyOpenGL& view, int x, int y);

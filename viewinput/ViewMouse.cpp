@@ -61,7 +61,7 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.middleButtonDown = 0;
         p.rightButtonDown = 0;
         // Pressed on the selected element: the drag moves it.
-        if (view->State().selectedId != -1 && PickedId(e) == view->State().selectedId)
+        if (view->State().SelectedId() != -1 && PickedId(e) == view->State().SelectedId())
             p.dragArmed = 1;
         break;
     case MouseButton::Right:
@@ -69,7 +69,7 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.rightButtonDown = 1;
         p.middleButtonDown = 0;
         p.secondPressPoint = p.lastPoint = at;
-        if (view->State().selectedId != -1 && PickedId(e) == view->State().selectedId) {
+        if (view->State().SelectedId() != -1 && PickedId(e) == view->State().SelectedId()) {
             TElementEx* element = document.GetSelectedElement();
             if (element && !IsInWallKind(element)) {
                 if (TViewHost* host = Host()) {
@@ -111,23 +111,23 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
     } else if (p.leftButtonDown) {
         if (!p.dragArmed) {
             p.lastPoint = at;
-            if (!view->isometricView)
+            if (!view->State().isometricView)
                 camera.Rotate(static_cast<float>(last.x - e.x), static_cast<float>(last.y - e.y));
         } else {
             TElementEx* element = document.GetSelectedElement();
             if (element && (at.x != last.x || at.y != last.y)) {
                 const float x0 = element->X, y0 = element->Y, z0 = element->Elevation;
-                document.MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
+                document.Placement().MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
                 document.MoveRelatedElements(element, element->X - x0, element->Y - y0, element->Elevation - z0);
                 // Shadows and the mirror are off while dragging (frames stay
                 // quick); the user's choice comes back with the release.
                 if (!effectsSaved) {
-                    savedShadows = view->shadowsOn;
-                    savedMirror = view->mirrorFloor;
+                    savedShadows = view->State().shadowsOn;
+                    savedMirror = view->State().mirrorFloor;
                     effectsSaved = true;
                 }
-                view->shadowsOn = false;
-                view->mirrorFloor = false;
+                view->State().shadowsOn = false;
+                view->State().mirrorFloor = false;
                 if (element->Object3D)
                     view->InvalidateObject(element->Object3D);
                 document.RebuildScene();
@@ -154,8 +154,8 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
         p.leftButtonDown = 0;
         p.dragArmed = 0;
         if (effectsSaved) {
-            view->shadowsOn = savedShadows;
-            view->mirrorFloor = savedMirror;
+            view->State().shadowsOn = savedShadows;
+            view->State().mirrorFloor = savedMirror;
             effectsSaved = false;
         }
         break;
@@ -171,7 +171,6 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
     document.DeleteTemporaryElement();
     if (view->State().InCupboardDesigner()) {
         document.ComputeCupboardRelations();
-        document.OnCupboardsChanged();
         document.RemoveDuplicateCupboards();
         document.RemoveUnattachedCupboard();
     }
@@ -189,7 +188,9 @@ void TViewMouse::OnDblClick(const MouseEvent& e)
         host->HideElementPopups();
     if (!WithinClickTolerance(e))
         return;
-    view->State().NotifySelection(-1, -1);
+    // A double click starts from nothing selected (the observers reset the
+    // surface panel), then selects the layer under the pointer.
+    view->State().Deselect();
     SelectObjectAt(*view, e.x, e.y);
     view->Render(true, false);
 }
@@ -205,7 +206,7 @@ void TViewMouse::OnClick(const MouseEvent& e)
     if (!WithinClickTolerance(e))
         return;
     SelectElementAt(*view, e.x, e.y);
-    if (view->State().selectedId == -1) {
+    if (view->State().SelectedId() == -1) {
         if (host)
             host->ResetLeftPanelLayout();
     } else {
@@ -216,13 +217,11 @@ void TViewMouse::OnClick(const MouseEvent& e)
         document.SetCameraPivotToElement(document.GetSelectedElement());
         if (host)
             host->HideTileAngleLayout();
-        const TObject3D* picked = view->FindObjectById(view->State().selectedId);
+        const TObject3D* picked = view->FindObjectById(view->State().SelectedId());
         if (picked && picked->Name == view3d::kWallName) {
             if (host)
-                host->SelectSurfaceForFinishing(view->State().selectedId, view->State().selectedFace);
+                host->SelectSurfaceForFinishing(view->State().SelectedId(), view->State().SelectedFace());
         } else if (picked && picked->Name == view3d::kFloorName) {
-            view->State().selectedId = -1;
-            view->State().selectedFace = -1;
             document.DeselectAll();
         }
     }

@@ -13,12 +13,12 @@ void TWalkCamera::ApplyFrame(FppCamera& camera)
     if (TViewHost* host = view ? view->GetHost() : nullptr)
         host->SetStatusHint(kWalkHint);
     HandleKeys(camera);
-    camera.ClampToRoom(document.walls.get());
+    camera.ClampToRoom(document.Model().Walls());
 }
 
 void TWalkCamera::HandleKeys(FppCamera& camera)
 {
-    if (TWalls* walls = document.walls.get()) {
+    if (TWalls* walls = document.Model().Walls()) {
         if (Held(keys::kW) || Held(keys::kUp))
             camera.Step(270.0f, *walls);
         if (Held(keys::kS) || Held(keys::kDown))
@@ -55,7 +55,7 @@ void TWalkCamera::OnMouseLook(int x, int y)
     view->GetParameters()->walkCamera.Turn(cx - x, cy - y);
     if (platform.SetCursorPos)
         platform.SetCursorPos(cx, cy);
-    if (!document.litViewShown)
+    if (!document.Scene().LitViewShown())
         document.RequestRepaint();
 }
 

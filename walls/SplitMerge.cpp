@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/Linie.h"
@@ -163,11 +164,38 @@ bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree, std::size_t maxSe
     // two can give a cut to become open again.
     std::vector<char> open(n, 0);
     std::set<std::size_t> rows;
+    // A wall gives a cut only with an end inside the box of the wall it cuts.
+    // A row looks for one among the walls with an end within its own x range
+    // (their ends sorted by x), not at every wall: a row that no wall cuts is
+    // not opened, where the pass below would have taken it up only to close
+    // it again after a look at every wall. With every row new (a wall drawn
+    // into the room) that made adding one wall to n cost n^2.
+    using Ends = std::vector<std::pair<double, std::size_t>>;
+    auto endsFrom = [&segs, n](std::size_t first) {
+        Ends ends;
+        ends.reserve(2 * (n - first));
+        for (std::size_t j = first; j < n; ++j) {
+            ends.emplace_back(segs[j]->StartPoint.x, j);
+            ends.emplace_back(segs[j]->EndPoint.x, j);
+        }
+        std::sort(ends.begin(), ends.end());
+        return ends;
+    };
+    // The rows before junctionFree are known not to cut each other: they
+    // look only at the walls after it. A few new rows are simply opened.
+    const Ends recent = endsFrom(junctionFree);
+    const bool manyNew = n - junctionFree > 16;
+    const Ends all = manyNew && junctionFree > 0 ? endsFrom(0) : Ends();
     for (std::size_t i = 0; i < n; ++i) {
-        bool mayCut = i >= junctionFree;
+        bool mayCut = i >= junctionFree && !manyNew;
         Point3 cut;
-        for (std::size_t j = junctionFree; !mayCut && j < n; ++j)
-            mayCut = CutOf(segs[i], segs[j], cut);
+        const TWallSegment* A = segs[i];
+        const Ends& ends = i >= junctionFree && junctionFree > 0 ? all : recent;
+        const double low = std::min(A->StartPoint.x, A->EndPoint.x) - kBoxMargin;
+        const double high = std::max(A->StartPoint.x, A->EndPoint.x) + kBoxMargin;
+        for (auto e = std::lower_bound(ends.begin(), ends.end(), std::pair{low, std::size_t{0}});
+             !mayCut && e != ends.end() && e->first <= high; ++e)
+            mayCut = CutOf(A, segs[e->second], cut);
         if (mayCut) {
             open[i] = 1;
             rows.insert(i);

@@ -177,7 +177,7 @@ void CupboardCommands::TabItem2Click()
     camera.UpdateUpVector();
     view->GetCamera() = camera;
     window_.HideIsometricPopup();
-    view->isometricView = false;
+    view->State().isometricView = false;
     document_.SetViewMode(TSceneMode::CupboardDesigner);
     document_.UpdatePlanOffsets();
     CupboardsController* designer = Designer();
@@ -271,9 +271,9 @@ void CupboardCommands::FlipSelectedCupboard()
     if (!InDesigner())
         return;
     TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->State().selectedId < 0)
+    if (!view || view->State().SelectedId() < 0)
         return;
-    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->State().selectedId)))
+    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->State().SelectedId())))
         document_.FlipCupboard(cupboard, false);
 }
 
@@ -377,8 +377,8 @@ void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
         TMyOpenGL* view = document_.GetRenderer();
         TElement::ApplyColorScheme(cupboard, scheme.Id, database, view ? view->GetTextureManager() : nullptr);
         cupboard->ColourSchemeId = scheme.Id;
-        if (document_.draggedElement)
-            document_.draggedElement->ColourSchemeId = scheme.Id;
+        if (document_.DraggedElement())
+            document_.DraggedElement()->ColourSchemeId = scheme.Id;
     }
 }
 

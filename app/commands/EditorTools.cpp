@@ -280,9 +280,9 @@ void EditorTools::FlipSelectedCupboard()
     if (!document_.InCupboardMode())
         return;
     TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->State().selectedId == -1)
+    if (!view || view->State().SelectedId() == -1)
         return;
-    TObject3D* object = view->FindObjectById(view->State().selectedId);
+    TObject3D* object = view->FindObjectById(view->State().SelectedId());
     if (!object)
         return;
     // In the designer the current list is its cupboards.
@@ -292,7 +292,7 @@ void EditorTools::FlipSelectedCupboard()
 
 bool EditorTools::FormCloseQuery()
 {
-    if (!document_.modified)
+    if (!document_.Modified())
         return true;
     commands_.StopObjectThumbnailLoading();
     return commands_.AskGoodbye() == 0;

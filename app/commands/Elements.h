@@ -69,9 +69,9 @@ struct TCategoryRecord {
 inline constexpr int kUserObjectsCategory = 123456789;
 
 // The hints of a drag whose element's model is still on its way.
-inline constexpr int kTextModelComing = 370;
-inline constexpr int kTextModelNotFetched = 371;
-inline constexpr int kTextModelReady = 372;
+inline constexpr int kTextModelComing = 379;
+inline constexpr int kTextModelNotFetched = 380;
+inline constexpr int kTextModelReady = 381;
 
 // One entry of a sub-list: a category and its left offset (15 per level).
 struct TSubCategoryEntry {

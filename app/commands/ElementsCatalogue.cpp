@@ -141,7 +141,7 @@ void ElementsCommands::onListBoxClick(int entry, bool fromCategoryList) {
         auto objects = std::make_unique<TElementLista>();
         window_.LoadUserObjects(*objects);
         chosenCategory_ = kUserObjectsCategory;
-        if (elementList_) document_.MarkElementsInScene();
+        if (elementList_) document_.ReleaseUnusedCatalogueModels();
         ReplaceElementList(std::move(objects));
         return;
     }
@@ -179,7 +179,7 @@ void ElementsCommands::ShowCategoryElements(int entry, int id) {
         PriceFilterOn ? document_.FindElementsInPriceRange("*", text, static_cast<float>(window_.LowestPrice()),
                                                            static_cast<float>(window_.HighestPrice()))
                       : document_.FindElements("*", text);
-    if (elementList_) document_.MarkElementsInScene();
+    if (elementList_) document_.ReleaseUnusedCatalogueModels();
     ReplaceElementList(std::move(found));
     // No list to go on with: a worker must not end by itself while it is
     // the window's current one (a new listing would not start it again).

@@ -115,11 +115,11 @@ void ElementsCommands::BeginElementDrag(TElement* element) {
 }
 
 bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
-    TElementEx* temporary = document_.draggedElement.get();
+    TElementEx* temporary = document_.DraggedElement();
     if (!temporary) return false;
     bool accept = false;
     try {
-        accept = document_.MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
+        accept = document_.Placement().MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
         if (dragElement_) dragElement_->Accepted = accept ? 1 : 0;
         if (accept) {
             window_.HideDetailsCard();
@@ -132,7 +132,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
         if (dragElement_) dragElement_->Accepted = 0;
     }
     if (InCupboardView(document_)) accept = true;
-    if (!document_.draggedElement) {
+    if (!document_.DraggedElement()) {
         if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
         document_.RebuildScene();
         document_.RequestRepaint();
@@ -141,7 +141,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
 }
 
 void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
-    TElementEx* temporary = document_.draggedElement.get();
+    TElementEx* temporary = document_.DraggedElement();
     if (!temporary) {
         tessavo::platform::Trace("app", "obj->DraggingElement == null");
         return;
@@ -182,7 +182,7 @@ bool ElementsCommands::onObjectDoubleClick(int tag, int x, int y) {
     const int step = std::max(8, x / 8);
     for (int k = 0; k <= 16; ++k) {
         const int offset = (k + 1) / 2 * step * (k % 2 ? 1 : -1);
-        if (!onObjectStartDrag(tag) || !document_.draggedElement) return false;
+        if (!onObjectStartDrag(tag) || !document_.DraggedElement()) return false;
         const TElementLista* list = document_.GetCurrentElementList();
         const int before = list ? list->Count() : 0;
         if (OnViewPanelDragOver(x + offset, y) && IsDragAccepted()) OnViewPanelDragDrop(x + offset, y);

@@ -103,7 +103,7 @@ void ElementsCommands::HideElementPopups() {
 TElementEx* ElementsCommands::ElementOfSelectedObject() const {
     TMyOpenGL* view = document_.GetRenderer();
     if (!view) return nullptr;
-    return document_.FindElementByObject3D(view->FindObjectById(view->State().selectedId));
+    return document_.FindElementByObject3D(view->FindObjectById(view->State().SelectedId()));
 }
 
 void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }
@@ -127,7 +127,7 @@ void ElementsCommands::MoveSelectedElementVertically(int direction) {
             window_.SetStatusHint(259);
             break;
         }
-        if (document_.CollidesWithOtherElements(element, x, y)) {
+        if (document_.Placement().CollidesWithOtherElements(element, x, y)) {
             element->Elevation -= static_cast<float>(direction * step);
             if (!fine) {
                 fine = true;
@@ -168,7 +168,7 @@ void ElementsCommands::RotateSelectedElement(float step) {
         TDocumentElementState& state = TObjectsManager::DocumentStateOf(element);
         state.ManuallyRotated = 1;
         element->RebuildNeeded = 1;
-        state.OutOfPlace = document_.IsElementOutOfPlace(element) ? 1 : 0;
+        state.OutOfPlace = document_.Placement().IsElementOutOfPlace(element) ? 1 : 0;
         if (element->Angle != before) document_.SetModified(true);
     }
     if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
@@ -188,17 +188,14 @@ void ElementsCommands::onDeleteElementToolClick() {
         document_.RebuildScene();
         document_.RequestRepaint();
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
-        const int layer = view ? view->State().selectedFace : -1;
+        const int layer = view ? view->State().SelectedFace() : -1;
         if (wall->SplitFlag && layer == -1) {
             document_.DeleteWall(wall);
             // A deleted wall is selected no more (its id may come back on
             // another object after the rebuild).
-            if (view) {
-                view->State().selectedId = -1;
-                view->State().selectedFace = -1;
-            }
+            if (view) view->State().ClearSelection();
             // The halves of a wall it had cut become one wall again.
-            if (TWalls* walls = document_.walls.get()) {
+            if (TWalls* walls = document_.Model().Walls()) {
                 for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
                     document_.RebuildScene();
                     document_.DeleteWall(absorbed);
@@ -212,7 +209,7 @@ void ElementsCommands::onDeleteElementToolClick() {
             document_.RequestRepaint();
         }
     }
-    document_.MarkElementsInScene();
+    document_.ReleaseUnusedCatalogueModels();
     document_.DeleteTemporaryElement();
     window_.UpdateFloorAreaDisplay();
 }

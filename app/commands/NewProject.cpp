@@ -77,7 +77,7 @@ bool NewProjectCommand::Execute() {
     tessavo::platform::Trace("app", "onNewProjectExecute");
     window_.HideElementPopups();
     TObjectsManager& document = document_;
-    if (document.modified && !tessavo::ui::QuestionBox(232, 233)) return false;
+    if (document.Modified() && !tessavo::ui::QuestionBox(232, 233)) return false;
     running_ = true;
 
     window_.EndEditorTool();
@@ -190,7 +190,7 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     TMyOpenGL* view = window_.Renderer();
     if (view) view->MakeCurrent();
     document.ClearProject();
-    document.MarkElementsInScene();
+    document.ReleaseUnusedCatalogueModels();
     if (view) view->InvalidateAllObjects();
 
     openProjectRequested_ = editor_->OpenProjectRequested();
@@ -206,6 +206,7 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
         walls_->SetHeightOfAll(static_cast<float>(editor_->RoomHeightCm() * 10.0));
         document.GetWalls(walls_.release());
         if (view) view->GetCamera() = Kamera();
+        window_.ShowThreeDView();
         document.FitViewToWalls();
     } else {
         walls_.reset();

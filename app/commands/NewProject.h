@@ -123,6 +123,9 @@ public:
     // quiet load shows its progress only once ShowTileCatalogueProgress asks.
     virtual void LoadTileCatalogue(std::function<void(bool loaded)> done, bool quiet) = 0;
     virtual void ShowTileCatalogueProgress() = 0;
+    // The view shows the room from the default camera: the 3D tab and its
+    // band, whichever tab was chosen before.
+    virtual void ShowThreeDView() = 0;
     virtual void EnterEditingMode() = 0;
     virtual void RepaintView() = 0;
     virtual void UpdateFloorAreaDisplay() = 0;

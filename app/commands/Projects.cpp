@@ -163,12 +163,12 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
         MessageAnswer::Yes) {
         return -4;
     }
-    document_.acceptDatabaseMismatch = true;
+    document_.Model().SetAcceptDatabaseMismatch(true);
     // The first read stopped where it found the database: read it all again.
     bytes.SetPosition(0);
     result = document_.LoadProject(&bytes);
     loadRefusal_ = document_.LastProjectLoad().RefusalText();
-    if (!keepAccepting) document_.acceptDatabaseMismatch = false;
+    if (!keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
     return result;
 }
 
@@ -192,7 +192,7 @@ int ProjectCommands::onOpenProjectLabelClick() {
         if (tessavo::ui::QuestionBox(232, 233) && OpenCupboardProject) OpenCupboardProject();
         return kKept;
     }
-    if (document_.modified) {
+    if (document_.Modified()) {
         window_.HidePopupForm();
         if (!tessavo::ui::QuestionBox(232, 233)) return kKept;
     }
@@ -285,7 +285,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
             result = -4;
         } else {
             // The first reading stopped where it found the database: read it all again.
-            document_.acceptDatabaseMismatch = true;
+            document_.Model().SetAcceptDatabaseMismatch(true);
             job->checked = false;
             job->parsed = TProjectFileRead();
             window_.HoldInputBehindWaitWindow(true);
@@ -300,7 +300,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
         loadRefusal_ = document_.LastProjectLoad().RefusalText();
         tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(clock.elapsed()) +
                                             " ms");
-        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.acceptDatabaseMismatch = false;
+        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
     }
     // A project handed over (command line, a second start) is titled by
     // its file as one from the open dialog is, so the next save offers it.

@@ -39,7 +39,7 @@ bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
     Kamera& camera = view.GetCamera();
     TWalls* walls = document.GetWalls();
     if (!camera.IsPerspective() || camera.IsPersonView() || view.State().InCupboardDesigner() || !walls ||
-        walls->Segments.empty() || view.width <= 0 || view.height <= 0)
+        walls->Segments.empty() || view.GetWidth() <= 0 || view.GetHeight() <= 0)
         return false;
     Point3 low, high;
     walls->GetBoundingBox3D(low, high);
@@ -52,7 +52,7 @@ bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
     if (!(radius > 0.0)) return false;
     const double fov = camera.GetFieldOfView();
     const double tanV = std::tan(fov / 2.0 * std::numbers::pi / 180.0);
-    const double tanH = tanV * static_cast<double>(view.width) / view.height;
+    const double tanH = tanV * static_cast<double>(view.GetWidth()) / view.GetHeight();
     const double halfAngle = std::atan(std::min(tanV, tanH));
     const Punkt direction = Normalized(camera.GetDirection());
     Punkt target(-(low.x + high.x) / 2000.0, (low.y + high.y) / 2000.0, (low.z + high.z) / 2000.0);
@@ -83,12 +83,12 @@ bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
 
 QImage CaptureViewBitmap(TObjectsManager& document, float scale, bool frameRoom) {
     TMyOpenGL* view = document.GetRenderer();
-    if (!view || !view->contextReady) return {};
+    if (!view || !view->ContextReady()) return {};
     document.DeselectAll();
     // A report's picture shows the whole room in its middle, whatever part
     // of it the view shows; the view keeps its camera.
     const Kamera kept = view->GetCamera();
-    const bool framed = frameRoom && !document.litViewShown && FrameRoom(document, *view);
+    const bool framed = frameRoom && !document.Scene().LitViewShown() && FrameRoom(document, *view);
     const std::unique_ptr<TViewJpeg> shot = view->CaptureJpeg();
     if (framed) view->GetCamera() = kept;
     QImage picture = shot ? shot->Picture : QImage();

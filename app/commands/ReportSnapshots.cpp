@@ -51,7 +51,7 @@ std::vector<TTile*> CollectVisibleTiles(TObjectsManager& document) {
         if (!object) continue;
         for (std::size_t k = 0; k < object->Layers.size(); ++k) {
             TObject3DLayer* layer = object->Layers[k];
-            if (!layer || !document.IsObjectPartlyVisible(object, layer) || !view->IsWallFacingCamera(object))
+            if (!layer || !document.Placement().IsLayerPartlyVisible(object, layer) || !view->IsWallFacingCamera(object))
                 continue;
             const std::string name = layer->GetName();
             if (Contains(name, "FRAMUGA") || Contains(name, "INSERT")) continue;

@@ -31,10 +31,10 @@ void DisplaySwitches::onLightsOn() {
     window_.SetBusyCursor(true);
     window_.HideElementPopups();
     window_.ShowLightingControls();
-    document_.litViewShown = true;
-    view->litView = true;  // the ceiling is part of the photo
+    document_.Scene().SetLitViewShown(true);
+    view->State().litView = true;  // the ceiling is part of the photo
     view->RenderLitScene();
-    view->litView = false;
+    view->State().litView = false;
     window_.SetBusyCursor(false);
 }
 
@@ -59,7 +59,7 @@ float DisplaySwitches::StepReflectionFactor(float factor, bool up) {
 }
 
 void DisplaySwitches::MirroOnTheFloorModeExecute() {
-    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->mirrorFloor);
+    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->State().mirrorFloor);
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
@@ -68,7 +68,7 @@ void DisplaySwitches::ReflectionUp1Execute() {
     if (!view) return;
     if (ReflectionFactor < kMaxReflectionFactor) view->SetMirrorFloor(true);
     view->InvalidateAllObjects();
-    view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
@@ -77,22 +77,22 @@ void DisplaySwitches::ReflectionDown1Execute() {
     if (!view) return;
     if (ReflectionFactor == kMaxReflectionFactor) view->SetMirrorFloor(false);
     view->InvalidateAllObjects();
-    view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 // ---- collision control and dimension lines -------------------------------------------------
 
 void DisplaySwitches::onCameraAnimationClick() {
-    document_.collisionMode = !document_.collisionMode;
-    window_.ShowCollisionControl(document_.collisionMode);
+    document_.Placement().SetCollisionMode(!document_.Placement().CollisionMode());
+    window_.ShowCollisionControl(document_.Placement().CollisionMode());
 }
 
 void DisplaySwitches::ShowHideMeasuringLines() {
     TMyOpenGL* view = View();
     if (!view) return;
-    view->measuringLinesShown = !view->measuringLinesShown;
-    window_.ShowMeasuringLines(view->measuringLinesShown);
-    view->Render(true, false);
+    view->State().measuringLinesShown = !view->State().measuringLinesShown;
+    window_.ShowMeasuringLines(view->State().measuringLinesShown);
+    document_.RequestRepaint();
 }
 
 // ---- the OpenGL information box ------------------------------------------------------------

@@ -55,26 +55,37 @@ QImage MakeTilePicture(TilePictureSource& source) {
 
 // ---- one worker ------------------------------------------------------------
 
-TilePictureWorker::TilePictureWorker(TilePictureJob job, TilePictureDelivery deliver, std::function<void()> done)
-    : job_(std::move(job)), deliver_(std::move(deliver)), done_(std::move(done)) {}
+TilePictureWorker::TilePictureWorker(TilePictureJob job, std::shared_ptr<TilePictureHandOver> handOver, QObject* gui)
+    : job_(std::move(job)), handOver_(std::move(handOver)), gui_(gui) {}
 
 TilePictureWorker::~TilePictureWorker() { StopAndWait(); }
 
 void TilePictureWorker::Execute() {
+    // Each result is posted and the worker goes on; on the GUI thread the
+    // results come in the order they were posted, the end last. Cancel is
+    // asked on the GUI thread too: once it has been, nothing more is handed
+    // back, whatever was on its way.
     for (std::size_t i = 0; i < job_.tiles.size(); ++i) {
         if (StopRequested()) return;
         TilePictureSource& source = job_.tiles[i];
-        const QImage picture = MakeTilePicture(source);
+        QImage picture = MakeTilePicture(source);
         const bool failed = source.failed;
-        // Stop is asked on the GUI thread, where this runs too: once it has
-        // been asked, nothing more is handed back.
-        Synchronize([&] {
-            if (!StopRequested() && deliver_) deliver_(static_cast<int>(i), picture, failed);
-        });
+        QMetaObject::invokeMethod(
+            gui_,
+            [handOver = handOver_, i, picture = std::move(picture), failed] {
+                if (!handOver->cancelled && handOver->deliver) handOver->deliver(static_cast<int>(i), picture, failed);
+            },
+            Qt::QueuedConnection);
     }
-    Synchronize([&] {
-        if (!StopRequested() && done_) done_();
-    });
+    if (StopRequested()) return;
+    QMetaObject::invokeMethod(
+        gui_,
+        [handOver = handOver_] {
+            if (handOver->cancelled) return;
+            handOver->doneHandedOver = true;
+            if (handOver->done) handOver->done();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- the holder -------------------------------------------------------------
@@ -87,15 +98,21 @@ TilePictureWorkers::TilePictureWorkers() {
 
 TilePictureWorkers::~TilePictureWorkers() {
     reaper_.stop();
-    for (auto& w : workers_) w.worker->Stop();
-    workers_.clear();  // each joins its worker
+    for (auto& w : workers_) {
+        w.handOver->cancelled = true;
+        w.worker->Stop();
+    }
+    workers_.clear();  // each joins its worker; what they posted goes with gui_
     if (programWorkers == this) programWorkers = nullptr;
 }
 
 int TilePictureWorkers::Start(TilePictureJob job, TilePictureDelivery deliver, std::function<void()> done) {
     JoinFinished();
     const int id = nextJob_++;
-    workers_.push_back({id, std::make_unique<TilePictureWorker>(std::move(job), std::move(deliver), std::move(done))});
+    auto handOver = std::make_shared<TilePictureHandOver>();
+    handOver->deliver = std::move(deliver);
+    handOver->done = std::move(done);
+    workers_.push_back({id, handOver, std::make_unique<TilePictureWorker>(std::move(job), handOver, &gui_)});
     workers_.back().worker->Start();
     if (!reaper_.isActive()) reaper_.start();
     return id;
@@ -103,17 +120,32 @@ int TilePictureWorkers::Start(TilePictureJob job, TilePictureDelivery deliver, s
 
 void TilePictureWorkers::Cancel(int job) {
     for (auto& w : workers_)
-        if (w.job == job) w.worker->Stop();
+        if (w.job == job) {
+            w.handOver->cancelled = true;
+            w.worker->Stop();
+        }
 }
 
 bool TilePictureWorkers::Running(int job) const {
+    // Until its end has been handed back: results may still be on their way
+    // after the worker has finished.
     return std::any_of(workers_.begin(), workers_.end(), [job](const Running_& w) {
-        return w.job == job && !w.worker->StopRequested() && !w.worker->Finished();
+        return w.job == job && !w.handOver->cancelled && !w.handOver->doneHandedOver;
     });
 }
 
+bool TilePictureWorkers::WorkDone(int job) const {
+    return std::any_of(workers_.begin(), workers_.end(),
+                       [job](const Running_& w) { return w.job == job && w.worker->Finished(); });
+}
+
 void TilePictureWorkers::JoinFinished() {
-    std::erase_if(workers_, [](const Running_& w) { return w.worker->Finished() && w.worker->Wait(); });
+    // A finished worker's record stays until its end is handed back (or the
+    // job is cancelled), so that Running keeps saying so meanwhile.
+    std::erase_if(workers_, [](const Running_& w) {
+        return w.worker->Finished() && (w.handOver->cancelled || w.handOver->doneHandedOver || w.worker->StopRequested()) &&
+               w.worker->Wait();
+    });
     if (workers_.empty()) reaper_.stop();
 }
 

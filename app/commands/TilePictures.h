@@ -3,7 +3,9 @@
 // cache is downloaded, then decoded and, for the tile list, shrunk into a
 // thumbnail. A job works on copies of the tiles' picture fields (cache path,
 // server, folder, failed flag), so no tile is touched off the GUI thread;
-// each result is handed back on the GUI thread, in the order of the job.
+// each result is handed back on the GUI thread, in the order of the job. The
+// worker does not wait for the GUI thread to take a result: it goes on with
+// the next picture while the GUI thread is busy (building a room, say).
 //
 //     TilePictureWorkers pictures;
 //     int job = pictures.Start(TilePictureJob::Thumbnails(tiles),
@@ -15,6 +17,7 @@
 // GUI thread never waits for one, except when the holder is destroyed.
 
 #include <QImage>
+#include <QObject>
 #include <QTimer>
 
 #include <filesystem>
@@ -53,9 +56,21 @@ struct TilePictureJob {
 // (null when it cannot be had) and whether fetching it failed.
 using TilePictureDelivery = std::function<void(int index, const QImage& picture, bool failed)>;
 
+// What a job hands back, shared by its worker and the results on their way
+// to the GUI thread: a result that arrives after the job was cancelled is
+// dropped there. GUI thread only, but for the worker's copy of the pointer.
+struct TilePictureHandOver {
+    TilePictureDelivery deliver;
+    std::function<void()> done;
+    bool cancelled = false;
+    bool doneHandedOver = false;
+};
+
 class TilePictureWorker final : public TDownloadWorker {
 public:
-    TilePictureWorker(TilePictureJob job, TilePictureDelivery deliver, std::function<void()> done);
+    // Results are posted to `gui`, an object of the GUI thread; those still
+    // on their way when it goes are dropped with it.
+    TilePictureWorker(TilePictureJob job, std::shared_ptr<TilePictureHandOver> handOver, QObject* gui);
     ~TilePictureWorker() override;
 
 protected:
@@ -63,8 +78,8 @@ protected:
 
 private:
     TilePictureJob job_;
-    TilePictureDelivery deliver_;
-    std::function<void()> done_;
+    std::shared_ptr<TilePictureHandOver> handOver_;
+    QObject* gui_;
 };
 
 class TilePictureWorkers {
@@ -79,6 +94,9 @@ public:
     // Nothing more is handed back for the job; its worker ends by itself.
     void Cancel(int job);
     bool Running(int job) const;
+    // The job's worker has made all its pictures (their results may still
+    // be on their way to the GUI thread).
+    bool WorkDone(int job) const;
     // Workers not joined yet.
     int Outstanding() const { return static_cast<int>(workers_.size()); }
 
@@ -92,9 +110,11 @@ private:
 
     struct Running_ {
         int job;
+        std::shared_ptr<TilePictureHandOver> handOver;
         std::unique_ptr<TilePictureWorker> worker;
     };
     std::vector<Running_> workers_;
+    QObject gui_;  // receives the results; the workers are joined before it goes
     QTimer reaper_;
     int nextJob_ = 1;
 };

@@ -202,6 +202,8 @@ public:
     virtual void SetTilesTabEnabled(bool enabled) = 0;
     // The colours tab shown with a text of the translation table.
     virtual void SetColoursTabText(int textNumber) = 0;
+    // The colours page captioned as a wall's (the selection is a wall zone).
+    virtual void ShowWallCaption(bool /*shown*/) {}
     virtual void ShowColoursPage() = 0;
     virtual void EnlargeSurfacePanel() = 0;
     virtual void HideElementPopups() = 0;
@@ -273,7 +275,6 @@ public:
     // layerIndex < 0: the view's selected layer.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 TTileTexture* texture);
-    bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     TTile* GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     // Delete with a decorative tile selected.
     bool SelectedTile3DLayerDelete1Execute();
@@ -352,6 +353,7 @@ private:
     std::map<TColourEntry*, TDaneTeksturyObiektu*> colourEntryOwners_;
     std::vector<TDaneTeksturyObiektu*> hiddenEntries_;
     bool coloursBusy_ = false;
+    bool refusalShown_ = false;  // the hint line says why a tile drag was refused
     std::unique_ptr<LayoutTarget> layout_;
 };
 

@@ -176,7 +176,7 @@ TTextureManager* TilesCommands::Textures() const {
 void TilesCommands::Redraw() {
     if (TMyOpenGL* view = View()) {
         view->InvalidateAllObjects();
-        view->Render(true, false);
+        document_.RequestRepaint();
     }
 }
 
@@ -264,8 +264,8 @@ TTile* TilesCommands::GetShownTile(int tag) const {
 void TilesCommands::onTileAngleChange(float angle) {
     TMyOpenGL* view = View();
     if (!view) return;
-    TObject3D* object = view->FindObjectById(view->State().selectedId);
-    const int face = view->State().selectedFace;
+    TObject3D* object = view->FindObjectById(view->State().SelectedId());
+    const int face = view->State().SelectedFace();
     if (!object || face < 0 || face >= object->LayerCount()) return;
     TObject3DLayer* layer = object->Layer(face);
     object->SetLayerTexture(layer->Params.TextureManager, face, layer->Params.TextureId, layer->TextureWidth,

@@ -121,13 +121,13 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
                 SetMaterial(object, textures, face, dragged, false);
                 // The paint replaces the zone's tiles, decorative ones included.
                 bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
-                RemoveTileInserts(object, nullptr, name);
+                document_.RemoveTileInserts(object, nullptr, name);
                 document_.SetWallZoneTexture(wall, name, found, nullptr);
                 document_.SetModified(true);
             }
         } else {
             TDaneTeksturyObiektu* found = nullptr;
-            if (const TTeksturyObiektu* materials = document_.objectTextures.get()) {
+            if (const TTeksturyObiektu* materials = document_.Model().ObjectTextures()) {
                 for (const auto& e : materials->Entries()) {
                     if (e->Texture && CompareCp1250NoCase(e->Texture->Name, dragged.Name) == 0) {
                         found = e.get();
@@ -153,11 +153,11 @@ void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
     window_.SetColourPickerMessage(QString());
     TMyOpenGL* view = View();
     if (!view) return;
-    if (view->State().selectedFace == -1) {
+    if (view->State().SelectedFace() == -1) {
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
     }
-    TObject3D* object = view->FindObjectById(view->State().selectedId);
+    TObject3D* object = view->FindObjectById(view->State().SelectedId());
     if (!object) return;
     const int red = static_cast<int>((rgb >> 16) & 0xFF);
     const int green = static_cast<int>((rgb >> 8) & 0xFF);
@@ -168,7 +168,7 @@ void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
     }
-    const int face = view->State().selectedFace;
+    const int face = view->State().SelectedFace();
     TObject3DLayer* layer = LayerAt(object, face);
     if (!layer) return;
     object->SetLayerMaterial(Textures(), face, std::string(), std::string(), 100, 100, true, 0.0f, packed, 1.0f, false);
@@ -179,8 +179,8 @@ void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
     document_.SetModified(true);
     view->InvalidateAllObjects();
     document_.RebuildScene();
-    view->State().selectedFace = face;
-    view->Render(true, false);
+    view->State().Select(object, face);
+    document_.RequestRepaint();
 }
 
 }  // namespace tessavo::app

@@ -29,6 +29,16 @@ namespace tessavo::app {
 
 namespace {
 
+// Why a single tile is not taken: a band whose tiles are turned by 45
+// degrees has no grid of whole tiles; the floor takes whole surfaces only.
+constexpr int kSingleTileTurnedBandHint = 376;
+constexpr int kSingleTileFloorHint = 377;
+constexpr int kSelectHint = 252;
+
+}  // namespace
+
+namespace {
+
 constexpr std::string_view kInsertPrefix = "TILE_INSERT";
 
 int IndexOfLayer(const TObject3D* object, const TObject3DLayer* layer) {
@@ -69,6 +79,7 @@ bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
     if (!view || !view->PickByColour(x, y, &id, &face)) return false;
     TObject3D* object = view->FindObjectById(id);
     bool accept = false;
+    int refusal = 0;  // the hint that says why a single tile is not taken
     if (IsWall(object)) {
         accept = true;
         if (single) {
@@ -79,10 +90,19 @@ bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
             if (wall && TWallSegment::GetBandOfLayerName(name) >= 0) {
                 const float angle = BandAngleOf(wall, name);
                 accept = angle == 0.0f || angle == 90.0f;
+                if (!accept) refusal = kSingleTileTurnedBandHint;
             }
         }
     } else if (IsFloor(object)) {
         accept = !single;
+        if (!accept) refusal = kSingleTileFloorHint;
+    }
+    if (refusal != 0) {
+        window_.SetStatusHint(refusal);
+        refusalShown_ = true;
+    } else if (refusalShown_) {
+        window_.SetStatusHint(kSelectHint);
+        refusalShown_ = false;
     }
     if (accept) window_.HideElementPopups();
     return accept;
@@ -97,7 +117,7 @@ void TilesCommands::TileDragDrop(int x, int y, bool shiftHeld) {
         bool onSurface = !IsSingleTileMode(shiftHeld);
         if (!onSurface && !InsertSingleTile(x, y)) {
             // On a decorative tile: it is replaced or taken out.
-            if (TMyOpenGL* view = View()) view->Render(true, false);
+            document_.RequestRepaint();
             onSurface = true;
         }
         if (onSurface) {
@@ -125,11 +145,11 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
         const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
         const std::string zone = idData ? idData->ZoneName : std::string();
         TWallSegment* wall = IsWall(object) ? document_.FindWallByObject3D(object) : nullptr;
-        const bool selected = view->FindObjectById(view->State().selectedId) == object && view->State().selectedFace == face;
+        const bool selected = view->FindObjectById(view->State().SelectedId()) == object && view->State().SelectedFace() == face;
 
         if (tile == GetTileOfLayer(object, nullptr, zone)) {
             // The zone's own tile dropped on a decorative tile takes it out.
-            RemoveTileInserts(object, insert, std::string());
+            document_.RemoveTileInserts(object, insert, std::string());
             document_.SetModified(true);
             Redraw();
             return;
@@ -156,7 +176,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
                 list->RemoveLayer(insert);
                 object->AddLayer(resized);
                 resized->MirrorX(0.0f, 0.0f);
-                if (selected) view->State().selectedFace = IndexOfLayer(object, resized);
+                if (selected) view->State().Select(object, IndexOfLayer(object, resized));
                 insert = resized;
             }
         }
@@ -182,7 +202,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
     if (layer) document_.GetLayerTileTexture(object, layer, &recorded, false, nullptr);
     if (layer && recorded && recorded->Tile &&
         (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height))
-        RemoveTileInserts(object, nullptr, layer->GetName());
+        document_.RemoveTileInserts(object, nullptr, layer->GetName());
     view->InvalidateAllObjects();
 
     // A floor zone keeps the angle its tiles were turned to.
@@ -249,35 +269,6 @@ void TilesCommands::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float
     document_.ApplyTileToObjectLayer(object, tile, angle, layerIndex, false, texture, BandTileAngles);
 }
 
-bool TilesCommands::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName) {
-    if (!object) return false;
-    TMyOpenGL* view = View();
-    TTileLayer3DList* list = GetTileLayer3DList();
-    const bool objectSelected = view && view->FindObjectById(view->State().selectedId) == object;
-    bool removed = false;
-    for (int i = object->LayerCount() - 1; i >= 0; --i) {
-        TObject3DLayer* candidate = object->Layer(i);
-        if (layer && candidate != layer) continue;
-        if (!view3d::StartsWith(candidate->GetName(), kInsertPrefix)) continue;
-        if (!zoneName.empty()) {
-            const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(candidate);
-            if (idData && tessavo::platform::CompareCp1250NoCase(idData->ZoneName, zoneName) != 0) continue;
-        }
-        if (objectSelected) {
-            // The selection keeps pointing at the layer it pointed at.
-            if (view->State().selectedFace == i)
-                view->State().selectedFace = -1;
-            else if (view->State().selectedFace > i)
-                --view->State().selectedFace;
-        }
-        object->RemoveLayer(candidate, false);
-        list->RemoveObject3DLayer(candidate);
-        removed = true;
-        if (layer) break;
-    }
-    return removed;
-}
-
 TTile* TilesCommands::GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName) {
     if (!object || (!layer && zoneName.empty())) return nullptr;
     const void* key = nullptr;
@@ -299,9 +290,9 @@ TTile* TilesCommands::GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, c
 bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
     TMyOpenGL* view = View();
     if (!view) return false;
-    TObject3D* object = view->FindObjectById(view->State().selectedId);
-    TObject3DLayer* layer = LayerAt(object, view->State().selectedFace);
-    if (!layer || !RemoveTileInserts(object, layer, std::string())) return false;
+    TObject3D* object = view->FindObjectById(view->State().SelectedId());
+    TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
+    if (!layer || !document_.RemoveTileInserts(object, layer, std::string())) return false;
     document_.SetModified(true);
     Redraw();
     return true;
@@ -309,10 +300,10 @@ bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
 
 void TilesCommands::IgnoreProjectDBVersion1Execute() {
     const QString text = _TLUM.GetText(140) + QStringLiteral(" = ") +
-                         (document_.acceptDatabaseMismatch ? QStringLiteral("1") : QStringLiteral("0")) +
+                         (document_.Model().AcceptDatabaseMismatch() ? QStringLiteral("1") : QStringLiteral("0")) +
                          QStringLiteral("; ") + _TLUM.GetText(141);
     if (tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Question, text, 12) == tessavo::ui::MessageAnswer::Yes)
-        document_.acceptDatabaseMismatch = !document_.acceptDatabaseMismatch;
+        document_.Model().SetAcceptDatabaseMismatch(!document_.Model().AcceptDatabaseMismatch());
 }
 
 }  // namespace tessavo::app

@@ -55,14 +55,14 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     layout_.reset();
     TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(view->State().selectedId) : nullptr;
-    const int face = view ? view->State().selectedFace : -1;
+    TObject3D* object = view ? view->FindObjectById(view->State().SelectedId()) : nullptr;
+    const int face = view ? view->State().SelectedFace() : -1;
     if (!object || face < 0 || face >= object->LayerCount()) return std::nullopt;
     TObject3DLayer* layer = object->Layer(face);
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
 
     auto target = std::make_unique<LayoutTarget>();
-    target->floor = object == document_.floorObject;
+    target->floor = object == document_.Scene().Floor();
     target->element = document_.FindElementByObject3D(object);
     target->face = face;
     // The tile a surface carries and the angle its texture is keyed by.
@@ -121,7 +121,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     TTextureManager* textures = Textures();
     // The room may have changed while the dialog was open: the zone's mesh of
     // the moment, and its wall or element only while the room still has it.
-    TObject3D* zone = target->floor ? document_.floorObject : nullptr;
+    TObject3D* zone = target->floor ? document_.Scene().Floor() : nullptr;
     if (target->element) {
         const TElementLista* list = document_.GetCurrentElementList();
         if (list && std::find(list->Items().begin(), list->Items().end(), target->element) != list->Items().end())
@@ -163,7 +163,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
         relay(0, rebuilt);
         view->InvalidateAllObjects();
         document_.RebuildScene();
-        view->Render(true, false);
+        document_.RequestRepaint();
         relay(1, wall->Object3D);
         relay(2, wall->Object3D);
         for (const char* name : kWallBandLayerNames) wall->PlaceTileGrid(name);
@@ -179,7 +179,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
 
     view->InvalidateAllObjects();
     document_.RebuildScene();
-    view->Render(true, false);
+    document_.RequestRepaint();
     if (target->wall && s.ApplyToAllWalls)
         document_.ApplyTilePropertiesToAllWalls(s.BottomHeight, s.MiddleHeight, static_cast<float>(s.BottomAngle),
                                                 static_cast<float>(s.MiddleAngle), static_cast<float>(s.TopAngle),

@@ -79,6 +79,7 @@ void TilesCommands::ResetPanel() {
     window_.ShowTileAngleButtons(false);
     window_.DisableSelectionCommands();
     window_.SetTileSettingsCommand(false);
+    window_.ShowWallCaption(false);
 }
 
 void TilesCommands::OnSceneSelectionChanged(int id, int face) {
@@ -118,6 +119,7 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
 
     if (object->Name == view3d::kWallName && !IsFrameFloor(name)) {
         window_.SetColourPickerTabVisible(false);
+        window_.ShowWallCaption(true);
         if (layer && StartsWithInsert(name)) window_.SetDecorativeTileIcons();
         TWalls* walls = document_.GetWalls();
         // The tiles tab stays at hand (an element's selection may have
@@ -132,7 +134,7 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
         const bool floorPolygon = object->Name == view3d::kFloorName;
         const TWalls* walls = document_.GetWalls();
         window_.SetTileAngleButtons(floorPolygon && walls ? static_cast<int>(walls->GetFloorTileAngle(face)) : 0);
-        collect(document_.objectTextures.get(), [&] {
+        collect(document_.Model().ObjectTextures(), [&] {
             window_.SetTilesTabEnabled(true);
             window_.SetColoursTabText(kOtherFloors);
         });
@@ -166,11 +168,12 @@ void TilesCommands::OnCupboardSelectionChanged(int id, int face) {
     ResetPanel();
     TMyOpenGL* view = View();
     TObject3D* object = view ? view->FindObjectById(id) : nullptr;
-    if (!object) {
+    // A part selected as a whole (a click, a drop) has no surface to finish.
+    if (!object || face == -1) {
         window_.SetBusyCursor(false);
         return;
     }
-    const TObject3DLayer* layer = face != -1 ? LayerAt(object, face) : nullptr;
+    const TObject3DLayer* layer = LayerAt(object, face);
     const std::string name = layer ? layer->GetName() : std::string();
     std::vector<TDaneTeksturyObiektu*> matches;
     if (object->Name != view3d::kWallName && object->Name != view3d::kFloorName) {
@@ -206,12 +209,12 @@ void TilesCommands::SelectSurfaceForFinishing(int id, int face) {
 void TilesCommands::UpdateTileSettingsCommand() {
     window_.SetTileSettingsCommand(false);
     TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(view->State().selectedId) : nullptr;
+    TObject3D* object = view ? view->FindObjectById(view->State().SelectedId()) : nullptr;
     if (!object) return;
     if (object->Name == view3d::kWallName) {
         window_.SetTileSettingsCommand(true);
     } else if (object->Name == view3d::kFloorName) {
-        TObject3DLayer* layer = LayerAt(object, view->State().selectedFace);
+        TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
         if (layer && GetTileOfLayer(object, layer, std::string(view3d::kFloorName)))
             window_.SetTileSettingsCommand(true);
     }

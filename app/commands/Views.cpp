@@ -18,7 +18,7 @@ ViewCommands::ViewCommands(TObjectsManager& document, TViewsWindow& window, TCam
 TMyOpenGL* ViewCommands::View() const { return document_.GetRenderer(); }
 
 void ViewCommands::Render() const {
-    if (TMyOpenGL* view = View()) view->Render(true, false);
+    document_.RequestRepaint();
 }
 
 void ViewCommands::SettleCamera() {
@@ -95,8 +95,13 @@ void ViewCommands::ZoomBarChange(float value) {
         if (TMyOpenGL* view = View()) {
             SettleCamera();
             const float step = std::trunc(value - LastZoomBarValue);
-            view->GetCamera().Zoom(step, false);
+            const float applied = view->GetCamera().Zoom(step, false);
             Render();
+            // The top view stopped at its closest: the bar goes back to where the view is.
+            if (applied != step && !view->GetCamera().IsPerspective()) {
+                value -= step - applied;
+                if (TZoomBarMirror* bar = Kamera::GetZoomBarMirror()) bar->MoveZoomBarBy(applied - step);
+            }
         }
         LastZoomBarValue = std::clamp(value, kZoomBarLow, kZoomBarHigh);
     }
@@ -128,7 +133,7 @@ void ViewCommands::MoveCameraToTopView() {
     SettleCamera();
     const bool wasCupboardMode = view->State().InCupboardDesigner();
     document_.SetViewMode(TSceneMode::Plan);
-    view->isometricView = false;
+    view->State().isometricView = false;
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
@@ -149,7 +154,7 @@ void ViewCommands::MoveCameraToSideView() {
     TMyOpenGL* view = View();
     if (!view) return;
     SettleCamera();
-    view->isometricView = true;
+    view->State().isometricView = true;
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
@@ -184,7 +189,7 @@ void ViewCommands::onWidok3DClick() {
     const bool wasCupboardMode = view->State().InCupboardDesigner();
     document_.SetViewMode(TSceneMode::Perspective);
     window_.HideIsometricPopup();
-    view->isometricView = false;
+    view->State().isometricView = false;
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     const Kamera target;
@@ -291,7 +296,7 @@ void ViewCommands::Image33Click() {
     animation_.Start(camera, start, target, kWalkStartSeconds, Easing::Linear, [this] { Render(); },
                      [this, view, eye] {
                          window_.SetWalkThroughInput(true);
-                         view->litView = true;  // the ceiling is drawn while walking
+                         view->State().litView = true;  // the ceiling is drawn while walking
                          view->GetParameters()->walkCamera.StartAt(eye);
                          // The first frame from the walker's eyes.
                          Render();
@@ -305,7 +310,7 @@ void ViewCommands::ExitWalkThroughMode() {
     if (!view) return;
     SettleCamera();
     view->GetParameters()->walkCamera.active = false;
-    view->litView = false;
+    view->State().litView = false;
     view->GetCamera() = Kamera();
     // Called from inside a frame (the walker's Esc) this draws nothing: that
     // frame goes on from the orbit camera set here.

@@ -8,8 +8,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "platform/ui/GradientTitleBar.h"
+#include "resources/Tlumaczenie.h"
+
+namespace {
+constexpr int kKeyboardTitleText = 371;  // "Keyboard"
+constexpr int kBackspaceText = 372;      // "Backspace"
+}  // namespace
 
 TConsoleForm* ConsoleForm = nullptr;
 TBigPrevForm1* BigPrevForm1 = nullptr;
@@ -33,16 +42,16 @@ TConsoleForm::TConsoleForm(QWidget* parent) : QDialog(parent) {
 
 // ---- the picture preview --------------------------------------------------------------------
 
-TBigPrevForm1::TBigPrevForm1(QWidget* parent) : QDialog(parent) {
+TBigPrevForm1::TBigPrevForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent, Kind::Tool) {
     setObjectName(QStringLiteral("BigPrevForm1"));
-    setWindowFlags(Qt::Tool);
-    resize(359, 410);
+    setTitle(_TLUM.GetText(113));
+    resize(359, 410 + titleBar()->sizeHint().height());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    Panel2 = new QWidget(this);
+    Panel2 = new QWidget(body());
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setAttribute(Qt::WA_StyledBackground);
     Panel2->setStyleSheet(QStringLiteral("#Panel2 { background: #FFFFFF; }"));
@@ -54,17 +63,19 @@ TBigPrevForm1::TBigPrevForm1(QWidget* parent) : QDialog(parent) {
     picture->setContentsMargins(0, 0, 0, 0);
     picture->addWidget(Image1);
 
-    Panel1 = new QWidget(this);
+    Panel1 = new QWidget(body());
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(41);
-    Button1 = new QPushButton(QStringLiteral("OK"), Panel1);
+    Button1 = new QPushButton(_TLUM.GetText(6), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     auto* buttons = new QHBoxLayout(Panel1);
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addStretch(1);
+    // Without a frame of its own it is resized from its corner.
+    buttons->addWidget(new QSizeGrip(Panel1), 0, Qt::AlignBottom | Qt::AlignRight);
 
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(Panel2, 1);
@@ -86,18 +97,19 @@ void TBigPrevForm1::ShowPicture() {
 }
 
 void TBigPrevForm1::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    tessavo::ui::ToolDialog::resizeEvent(event);
     ShowPicture();
 }
 
 // ---- the on-screen keyboard -------------------------------------------------------------------
 
-TKeyboardForm1::TKeyboardForm1(QWidget* parent) : QDialog(parent) {
+TKeyboardForm1::TKeyboardForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     setObjectName(QStringLiteral("KeyboardForm1"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(458, 262);
+    setTitle(_TLUM.GetText(kKeyboardTitleText));
+    setClientSize({458, 262 + titleBar()->sizeHint().height()});
+    titleBar()->setCloseVisible(false);  // closed by its buttons only
 
-    EditPanel1 = new QWidget(this);
+    EditPanel1 = new QWidget(body());
     EditPanel1->setObjectName(QStringLiteral("EditPanel1"));
     EditPanel1->setFixedHeight(41);
     Edit1 = new QLineEdit(EditPanel1);
@@ -111,13 +123,13 @@ TKeyboardForm1::TKeyboardForm1(QWidget* parent) : QDialog(parent) {
     BackspaceButton1 = new QToolButton(EditPanel1);
     BackspaceButton1->setObjectName(QStringLiteral("BackspaceButton1"));
     BackspaceButton1->setText(QStringLiteral("<-"));
-    BackspaceButton1->setToolTip(QStringLiteral("Backspace"));
+    BackspaceButton1->setToolTip(_TLUM.GetText(kBackspaceText));
     auto* editRow = new QHBoxLayout(EditPanel1);
     editRow->setContentsMargins(8, 6, 8, 6);
     editRow->addWidget(Edit1, 1);
     editRow->addWidget(BackspaceButton1);
 
-    KeyPanel1 = new QWidget(this);
+    KeyPanel1 = new QWidget(body());
     KeyPanel1->setObjectName(QStringLiteral("KeyPanel1"));
     auto* grid = new QGridLayout(KeyPanel1);
     grid->setContentsMargins(8, 4, 8, 4);
@@ -147,13 +159,13 @@ TKeyboardForm1::TKeyboardForm1(QWidget* parent) : QDialog(parent) {
     connect(SpaceButton1, &QToolButton::clicked, this, &TKeyboardForm1::SpaceButton1Click);
     connect(BackspaceButton1, &QToolButton::clicked, this, &TKeyboardForm1::BackspaceButton1Click);
 
-    ButtonPanel1 = new QWidget(this);
+    ButtonPanel1 = new QWidget(body());
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
     ButtonPanel1->setFixedHeight(41);
-    OkButton1 = new QPushButton(QStringLiteral("OK"), ButtonPanel1);
+    OkButton1 = new QPushButton(_TLUM.GetText(6), ButtonPanel1);
     OkButton1->setObjectName(QStringLiteral("OkButton1"));
     OkButton1->setProperty("role", QStringLiteral("primary"));
-    CancelButton1 = new QPushButton(QStringLiteral("Anuluj"), ButtonPanel1);
+    CancelButton1 = new QPushButton(_TLUM.GetText(7), ButtonPanel1);
     CancelButton1->setObjectName(QStringLiteral("CancelButton1"));
     auto* buttons = new QHBoxLayout(ButtonPanel1);
     buttons->setContentsMargins(8, 4, 8, 6);
@@ -163,7 +175,7 @@ TKeyboardForm1::TKeyboardForm1(QWidget* parent) : QDialog(parent) {
     connect(OkButton1, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelButton1, &QPushButton::clicked, this, [this] { done(2); });
 
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(EditPanel1);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/ToolDialog.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,7 +21,7 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
 };
 
-class TBigPrevForm1 : public QDialog {
+class TBigPrevForm1 : public tessavo::ui::ToolDialog {
     Q_OBJECT
 public:
     explicit TBigPrevForm1(QWidget* parent = nullptr);
@@ -42,7 +44,7 @@ private:
     QPixmap picture_;
 };
 
-class TKeyboardForm1 : public QDialog {
+class TKeyboardForm1 : public tessavo::ui::ToolDialog {
     Q_OBJECT
 public:
     explicit TKeyboardForm1(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "app/forms/PriceEntryForm.h"
 
+#include "platform/ui/GradientTitleBar.h"
 #include "resources/Tlumaczenie.h"
 
 #include <QHBoxLayout>
@@ -39,11 +40,10 @@ void TUpDown::setValue(int value) {
     emit valueChanged(value_);
 }
 
-TForm1::TForm1(QWidget* parent) : QDialog(parent) {
+TForm1::TForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(_TLUM.GetText(15));
-    setFixedSize(209, 110);
+    setTitle(_TLUM.GetText(15));
+    setClientSize({209, 110 + titleBar()->sizeHint().height()});
 
     Label1 = new QLabel(_TLUM.GetText(15), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -73,7 +73,7 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(body());
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
     column->addWidget(Label1);
@@ -98,7 +98,7 @@ void TForm1::showEvent(QShowEvent* event) {
         frame.moveCenter(owner->window()->frameGeometry().center());
         move(frame.topLeft());
     }
-    QDialog::showEvent(event);
+    tessavo::ui::ToolDialog::showEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -108,5 +108,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         // their roles; typed characters other than digits go nowhere.
         if (!text.isEmpty() && text.front().isPrint() && !Edit1KeyPress(text.front())) return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return tessavo::ui::ToolDialog::eventFilter(watched, event);
 }

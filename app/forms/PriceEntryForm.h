@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/ToolDialog.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,7 +42,7 @@ private:
     int step_;
 };
 
-class TForm1 : public QDialog {
+class TForm1 : public tessavo::ui::ToolDialog {
     Q_OBJECT
 public:
     static constexpr int kMaximum = 10000;

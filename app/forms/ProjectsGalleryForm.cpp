@@ -3,8 +3,10 @@
 #include "app/commands/Projects.h"
 #include "document/ObjectsManager.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "platform/ui/GradientTitleBar.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Style.h"
+#include "resources/Tlumaczenie.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole + 1;
+constexpr int kGalleryTitleText = 370;  // "Projects gallery"
 
 // Draws an entry: the thumbnail at the left (read the first time it is
 // drawn), the caption beside it, a line along the top and the bottom.
@@ -77,13 +80,13 @@ QImage EmptySquare() {
 
 }  // namespace
 
-TProjectsGalleryForm1::TProjectsGalleryForm1(QWidget* parent) : QDialog(parent) {
+TProjectsGalleryForm1::TProjectsGalleryForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     setObjectName(QStringLiteral("ProjectsGalleryForm1"));
-    setWindowTitle(QStringLiteral("Galeria projektów"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(402, 350);
+    setTitle(_TLUM.GetText(kGalleryTitleText));
+    setClientSize({402, 350 + titleBar()->sizeHint().height()});
+    titleBar()->setCloseVisible(false);  // closed by its buttons only
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new QListWidget(body());
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setUniformItemSizes(true);
@@ -94,12 +97,12 @@ TProjectsGalleryForm1::TProjectsGalleryForm1(QWidget* parent) : QDialog(parent) 
     font.setBold(true);
     ListBox1->setFont(font);
 
-    Button1 = new QPushButton(QStringLiteral("Anuluj"), this);
+    Button1 = new QPushButton(_TLUM.GetText(7), body());
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("OK"), this);
+    Button2 = new QPushButton(_TLUM.GetText(6), body());
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setProperty("role", QStringLiteral("primary"));
-    Button3 = new QPushButton(QStringLiteral("Usuń"), this);
+    Button3 = new QPushButton(_TLUM.GetText(155), body());
     Button3->setObjectName(QStringLiteral("Button3"));
     for (QPushButton* b : {Button1, Button2, Button3}) {
         b->setAutoDefault(false);
@@ -113,7 +116,7 @@ TProjectsGalleryForm1::TProjectsGalleryForm1(QWidget* parent) : QDialog(parent) 
     buttons->addStretch(1);
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(ListBox1, 1);

@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include "platform/ui/ToolDialog.h"
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -40,7 +42,7 @@ public:
     int ThumbnailReads = 0;
 };
 
-class TProjectsGalleryForm1 : public QDialog {
+class TProjectsGalleryForm1 : public tessavo::ui::ToolDialog {
     Q_OBJECT
 public:
     static constexpr int kItemHeight = 90;

@@ -1,6 +1,11 @@
 // Reads catalogue configuration pages of growing size into the catalogue
-// list and prints the time per page and per item, to show that reading stays
-// linear in the page's size (the look-ups are indexed).
+// list and prints the time per page and per item. The reader's work is linear
+// in the page's size (every look-up is indexed); its time per item is not
+// quite: the largest page's text and index tables (3.4 MB and more) outgrow
+// the processor's caches that hold a small page's whole, so each look-up
+// there waits longer for memory. The goal allows for that, and no more: a
+// look-up that scanned (work growing as the square of the page) would cost
+// ten times per item on a page ten times larger.
 // Usage: bench_catalogue_configuration [largest [rounds]]
 //        (default 160000 items, 7 rounds)
 //
@@ -13,7 +18,8 @@
 // others, and the median of its rounds counts.
 //
 // Goal: the time per item of the largest page at most 3 times that of the
-// page a tenth of its size. The last line gives the verdict, with the largest
+// page a tenth of its size (x30 of time for x10 of items, against x100 for
+// work growing as the square). The last line gives the verdict, with the largest
 // page's time; the exit status is 0 when the goal is met, 1 when it is
 // missed, 2 when a page was not read whole.
 #include "catalogue/ListaBaz.h"

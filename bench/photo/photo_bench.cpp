@@ -1,5 +1,5 @@
-// Time to the finished lighting-view photo of a furnished bathroom at
-// 1280 x 552 on the EGL fixture, for several sizes of the shadow maps and of
+// Time to the finished lighting-view photo of a furnished bathroom at the size
+// of the program's view on the EGL fixture, for several sizes of the shadow maps and of
 // the engine's off-screen targets (mirror pictures). For each: the first photo
 // (engine made, shaders built, targets made) and the median of the later ones,
 // each split into the set-up (scene, lights, shadow maps, cube maps, mirror
@@ -12,7 +12,11 @@
 // the sample catalogue's bath and semi-pedestal washbasin with a mirror above
 // it, and two of its ceiling lamps with their light points.
 //
-//     bench_photo [rounds] [folder]   // folder: each size's photo as a PNG
+// The view's size: 1565 x 964 device pixels, the program's view in its main
+// window on a 1920 x 1080 screen (bench_startup prints it from the program's
+// own trace); another size can be given.
+//
+//     bench_photo [rounds [folder [width height]]]   // folder: each size's photo as a PNG ("" for none)
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/TileTexture.h"
@@ -44,8 +48,8 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 552;
+constexpr int kViewWidth = 1565;
+constexpr int kViewHeight = 964;
 constexpr double kGoalMs = 2000.0;
 
 using Clock = std::chrono::steady_clock;
@@ -141,17 +145,19 @@ struct Timing {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const char* folder = argc > 2 ? argv[2] : std::getenv("TESSAVO_PHOTO_DUMP");
+    const char* folder = argc > 2 && *argv[2] ? argv[2] : std::getenv("TESSAVO_PHOTO_DUMP");
+    const int width = argc > 4 ? std::max(16, std::atoi(argv[3])) : kViewWidth;
+    const int height = argc > 4 ? std::max(16, std::atoi(argv[4])) : kViewHeight;
 
-    tessavo::test::HeadlessGL gl(kWidth, kHeight);
+    tessavo::test::HeadlessGL gl(width, height);
     tessavo::test::EglSurface surface(gl);
     QuietHost host;
     TObjectsManager doc;
     doc.SetHost(&host);
     {
-        auto view = std::make_unique<TMyOpenGL>(surface, kWidth, kHeight);
-        if (!view->contextReady) {
-            std::fprintf(stderr, "no GL context: %s\n", view->contextError.c_str());
+        auto view = std::make_unique<TMyOpenGL>(surface, width, height);
+        if (!view->ContextReady()) {
+            std::fprintf(stderr, "no GL context: %s\n", view->ContextError().c_str());
             std::printf("verdict: could not measure (no GL context)\n");
             return 2;
         }
@@ -175,8 +181,8 @@ int main(int argc, char** argv) {
         }
         catalogue.push_back(std::make_unique<BenchElement>(name, std::move(model)));
         TElementEx* e = doc.AddElement(catalogue.back().get(), false, false);
-        e->X = static_cast<float>((x - 150.0) * doc.planScale + doc.planOffsetX);
-        e->Y = static_cast<float>((y - 150.0) * doc.planScale + doc.planOffsetY);
+        e->X = static_cast<float>((x - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetX());
+        e->Y = static_cast<float>((y - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetY());
         e->Elevation = z;
     };
     place(SampleModel(Bath(1700, 750), "bath_lina_170"), "bath", 900, 2620, 0.0f);
@@ -251,7 +257,7 @@ int main(int argc, char** argv) {
         return {Milliseconds(start), timed.prepareMs, timed.frameMs};
     };
 
-    std::printf("photo of the furnished room, %d x %d, llvmpipe; %zu scene objects, 2 lights\n", kWidth, kHeight,
+    std::printf("photo of the furnished room, %d x %d, llvmpipe; %zu scene objects, 2 lights\n", width, height,
                 view.GetObjects().size());
     std::printf("%-28s %7s %7s %9s %9s %9s %9s\n", "sizes (shadow map, target)", "first", "later", "set-up",
                 "frame", "set-up 1", "frame 1");
@@ -305,9 +311,9 @@ int main(int argc, char** argv) {
     // Each photo is named with its own result.
     const bool firstMet = programFirst < kGoalMs;
     const bool laterMet = programLater < kGoalMs;
-    std::printf("verdict: goal %s: with the program's sizes (shadow maps %d, targets %d) the first photo %s "
+    std::printf("verdict: goal %s: at %d x %d with the program's sizes (shadow maps %d, targets %d) the first photo %s "
                 "(%.0f ms) and the later photos %s (%.0f ms) the goal of %.0f ms\n",
-                firstMet && laterMet ? "met" : "missed", program.shadowMap, program.target,
+                firstMet && laterMet ? "met" : "missed", width, height, program.shadowMap, program.target,
                 firstMet ? "meets" : "misses", programFirst, laterMet ? "meet" : "miss", programLater, kGoalMs);
     return firstMet && laterMet ? 0 : 1;
 }

@@ -1,12 +1,14 @@
-// Building, saving and opening projects of growing size: elements added one
-// by one as the document adds them (each add puts the list in draw order),
-// the project written to a file, and the file opened into a fresh document;
-// then the same for rooms of many walls.
+// Building, saving and opening projects of growing size: the walls drawn one
+// by one as the draw-walls tool adds them (each cut where walls meet it, given
+// its bands and the colour scheme), elements added one by one as the document
+// adds them (each add puts the list in draw order), the project written to a
+// file, and the file opened into a fresh document.
 // Usage: bench_project [rounds]     (default 3 rounds, the median is printed)
 //
 // Sizes: 100, 1,000 and 10,000 elements in a room of 4 walls; 50 and 500
-// walls with 100 elements. Documents of any size are built and saved in
-// memory; a file is opened only at the sizes the reader accepts
+// walls (a round room, drawn wall by wall) with 100 elements. Documents of
+// any size are built and saved in memory; a file is opened only at the sizes
+// the reader accepts
 // (kMaxProjectElements, kMaxWallsBlockSegments), the others are reported as
 // skipped.
 //
@@ -16,10 +18,14 @@
 // the document re-orders its whole list after each add; the order it must
 // reach turns every group of elements of equal key (n mod g places), so an
 // add rewrites up to the whole list and n adds are n^2 work: x10 of elements
-// is x100 of work and may cost x225 (15 x 15). Times are the CPU time of the
-// thread; saving and opening are timed the second time (see Round). Run it
-// on one core (taskset -c N) for figures that compare. The last line gives the verdict;
-// the exit status is 0 when the goal is met, 1 when it is missed, 2 when
+// is x100 of work and may cost x225 (15 x 15). Drawing a wall looks at every
+// wall there (its cuts, the corners, the room's outline, the openings carried
+// over), so n walls drawn one by one are n^2 work too, with the same
+// allowance; each single wall, the one thing a person waits for, costs in
+// proportion to the walls there (a few milliseconds at the 500 a project
+// holds). Times are the CPU time of the thread; saving and opening are timed
+// the second time (see Round). Run it on one core (taskset -c N) for figures
+// that compare. The last line gives the verdict; the exit status is 0 when the goal is met, 1 when it is missed, 2 when
 // something could not be measured.
 #include <algorithm>
 #include <chrono>
@@ -52,6 +58,7 @@ namespace {
 constexpr std::int32_t kDatabase = 41;
 constexpr double kGrowthGoal = 15.0;        // per x10 of work
 constexpr double kBuildGrowthGoal = 225.0;  // per x10 of elements: x100 of work
+constexpr double kWallsGrowthGoal = 225.0;  // per x10 of walls drawn one by one: x100 of work
 constexpr double kOpenGoal = 0.5;  // seconds, 1,000 elements
 
 // The CPU time of this thread: the work done on one core, without the time
@@ -95,21 +102,26 @@ std::unique_ptr<TElemBase> Database()
     return db;
 }
 
-// A convex room of `walls` segments around (0,0), radius 5 m.
-void BuildWalls(TObjectsManager& doc, int walls)
+// A convex room of `walls` segments around (0,0), radius 5 m, drawn wall by
+// wall as the draw-walls tool adds them (each cut where walls meet it, given
+// its bands and the colour scheme); false when one was refused.
+bool BuildWalls(TObjectsManager& doc, int walls)
 {
-    TWalls* w = doc.GetWalls();
+    doc.GetWalls();
     const double r = 5000.0;
     for (int i = 0; i < walls; ++i) {
         const double a0 = 2 * std::numbers::pi * i / walls;
         const double a1 = 2 * std::numbers::pi * (i + 1) / walls;
-        w->AddSegment(P(r * std::cos(a0), r * std::sin(a0)), P(r * std::cos(a1), r * std::sin(a1)), 0, 150, 2600,
-                      0);
+        if (!doc.AddWall(P(r * std::cos(a0), r * std::sin(a0)), P(r * std::cos(a1), r * std::sin(a1)), true, 150,
+                         2600, 0, true))
+            return false;
     }
+    return doc.GetWalls()->SegmentCount() == walls;
 }
 
 struct Figures {
-    double build = 0, save = 0, open = -1;  // open < 0: not opened (refused size)
+    double walls = 0;                       // drawing the walls
+    double build = 0, save = 0, open = -1;  // adding the elements; open < 0: not opened (refused size)
     double firstOpen = -1;
     bool failed = false;
 };
@@ -126,8 +138,8 @@ double Open(const std::filesystem::path& file, int elements)
     TMemoryStream in(std::string(std::istreambuf_iterator<char>(bytes), {}));
     const int result = doc.LoadProject(&in);
     const double seconds = Seconds(t);
-    if (result != elements || doc.elements->Count() != elements) {
-        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.elements->Count(), elements);
+    if (result != elements || doc.Model().Elements()->Count() != elements) {
+        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.Model().Elements()->Count(), elements);
         return -1;
     }
     return seconds;
@@ -139,9 +151,15 @@ Figures Round(int elements, int walls, const std::filesystem::path& file)
     TObjectsManager doc;
     doc.SetElementDatabase(Database());
     const std::vector<TElement*>& catalogue = doc.GetElementDatabase()->Elements->Items();
-    BuildWalls(doc, walls);
-
     double t = Now();
+    if (!BuildWalls(doc, walls)) {
+        std::fprintf(stderr, "%d walls: a wall was refused or cut\n", walls);
+        f.failed = true;
+        return f;
+    }
+    f.walls = Seconds(t);
+
+    t = Now();
     for (int i = 0; i < elements; ++i) {
         TElementEx* e = doc.AddElement(catalogue[static_cast<std::size_t>(i) % catalogue.size()], false, false);
         if (!e) {
@@ -208,13 +226,14 @@ int main(int argc, char** argv)
                           {"50 walls", 100, 50},     {"500 walls", 100, 500}};
     std::vector<Figures> median;
     bool failed = false;
-    std::printf("%-16s %10s %10s %10s %10s   (median of %d rounds, CPU seconds of the thread)\n", "project", "build",
-                "save", "open", "first open", rounds);
+    std::printf("%-16s %10s %10s %10s %10s %10s   (median of %d rounds, CPU seconds of the thread)\n", "project",
+                "walls", "elements", "save", "open", "first open", rounds);
     for (const Size& s : sizes) {
-        std::vector<double> b, sv, o, fo;
+        std::vector<double> w, b, sv, o, fo;
         for (int r = 0; r < rounds; ++r) {
             const Figures f = Round(s.elements, s.walls, file);
             failed = failed || f.failed;
+            w.push_back(f.walls);
             b.push_back(f.build);
             sv.push_back(f.save);
             if (f.open >= 0)
@@ -222,14 +241,14 @@ int main(int argc, char** argv)
             if (f.firstOpen >= 0)
                 fo.push_back(f.firstOpen);
         }
-        Figures m{Median(b), Median(sv), o.empty() ? -1.0 : Median(o), fo.empty() ? -1.0 : Median(fo)};
+        Figures m{Median(w), Median(b), Median(sv), o.empty() ? -1.0 : Median(o), fo.empty() ? -1.0 : Median(fo)};
         median.push_back(m);
         char open[64];
         if (m.open >= 0)
             std::snprintf(open, sizeof open, "%10.4f %10.4f", m.open, m.firstOpen);
         else
             std::snprintf(open, sizeof open, "%10s %10s", "refused", "refused");
-        std::printf("%-16s %10.4f %10.4f %s\n", s.name, m.build, m.save, open);
+        std::printf("%-16s %10.4f %10.4f %10.4f %s\n", s.name, m.walls, m.build, m.save, open);
     }
     if (failed) {
         std::printf("verdict: could not measure (a project was not built, saved or opened whole)\n");
@@ -257,7 +276,8 @@ int main(int argc, char** argv)
     growth("save 1,000 -> 10,000 elements", median[1].save, median[2].save, kGrowthGoal);
     growth("open 100 -> 1,000 elements", median[0].open, median[1].open, kGrowthGoal);
     growth("open 1,000 -> 10,000 elements", median[1].open, median[2].open, kGrowthGoal);
-    growth("build 50 -> 500 walls", median[3].build, median[4].build, kGrowthGoal);
+    growth("draw 50 -> 500 walls, one by one", median[3].walls, median[4].walls, kWallsGrowthGoal);
+    growth("100 elements among 50 -> 500 walls", median[3].build, median[4].build, kGrowthGoal);
     growth("save 50 -> 500 walls", median[3].save, median[4].save, kGrowthGoal);
     growth("open 50 -> 500 walls", median[3].open, median[4].open, kGrowthGoal);
 

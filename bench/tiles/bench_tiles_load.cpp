@@ -4,42 +4,41 @@
 // catalogues of 10,000 to 300,000 tiles, for its growth.
 //
 // Usage: bench_tiles_load [rounds [tiles]]     (default 9 rounds of 100,000
-// tiles, about 10 seconds with the growth)
+// tiles, about 15 seconds with the growth)
 //
-// Both sides read the file the same way (its size, then one read), and the
-// three measures (baseline, reader alone, whole load) take turns within every
-// round in a rotating order, so that they meet the same machine. Each round
-// gives a ratio of the load to the baseline in wall-clock time and in CPU time
-// of all threads: the loader inflates on a second thread while the first
-// parses the text and builds the tree from the rows already read, the baseline
-// runs on one, so the CPU ratio says what the load costs in work and the
-// wall-clock ratio what a person waits (the second thread flatters it).
-// Freeing the tree is not timed.
+// Every timed load runs as the program's does: once, in a process of its own
+// that has done nothing before (the benchmark starts itself again for it), so
+// that it pays for its memory fresh from the system as the program's one
+// catalogue load at start-up does. The three measures (baseline, reader
+// alone, whole load) take turns within every round in a rotating order, so
+// that they meet the same machine. Both sides read the file the same way (its
+// size, then one read). Each round gives a ratio of the load to the baseline
+// in wall-clock time and in CPU time of all threads: the loader inflates on a
+// second thread while the first parses the text and builds the tree from the
+// rows already read, the baseline runs on one, so the CPU ratio says what the
+// load costs in work and the wall-clock ratio what a person waits (the second
+// thread flatters it). Freeing the tree is not timed.
+//
+// Beside them, the same three again and again in one process (the median of
+// the rounds after the first): a load in a program that has run a while,
+// which finds memory freed earlier. They are printed, not judged.
 //
 // Goal: the median of the rounds' wall-clock ratios at most 2, the median of
 // their CPU-time ratios at most 3, and the reader's time growing linearly:
-// at most x11 per x10 of tiles in CPU time. A catalogue whose text is past the reader's
-// limit (FlatTextParser::MaxTextBytes, 100 MB: about 320,000 tiles) cannot be
-// read; the benchmark says so and exits 2. The last line gives the verdict;
-// the exit status is 0 when the goal is met, 1 when it is missed, 2 when the
-// load went wrong. The temporary folder goes on every way out.
-//
-// Memory: the process keeps what it frees (the allocator is told to neither
-// map large blocks apart nor give memory back), so every load after the
-// first runs on pages it already has, whatever its size. Without that the
-// allocator recycles blocks up to 32 MB and maps larger ones afresh at each
-// load: the reader's work on 100,000 tiles (31 MB of text) ran on recycled
-// pages and on 300,000 tiles (92 MB) paid for some 30,000 fresh pages every
-// time, which on a virtual machine cost four times the parsing and passed
-// for a reader growing x23 to x69 per x10. A first load in a new process
-// pays for its fresh pages whatever this does.
+// at most x11 per x10 of tiles in CPU time (each size read in fresh
+// processes, so that the large ones and the small ones pay alike for their
+// pages). A catalogue whose text is past the reader's limit
+// (FlatTextParser::MaxTextBytes, 100 MB: about 320,000 tiles) cannot be read;
+// the benchmark says so and exits 2. The last line gives the verdict; the exit
+// status is 0 when the goal is met, 1 when it is missed, 2 when the load went
+// wrong. The temporary folder goes on every way out.
 #include "catalogue/TilesManager.h"
 #include "catalogue/testing/FlatTextWriter.h"
 
-#include <malloc.h>
 #include <zlib.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +46,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -140,21 +138,6 @@ struct Sample {
     double wall = 0, cpu = 0;  // milliseconds
 };
 
-struct Measure {
-    const char* label;
-    std::function<void()> run;    // timed
-    std::function<void()> after;  // untimed clean-up
-    std::vector<Sample> samples;
-    Sample Best() const {
-        Sample b{1e30, 1e30};
-        for (const Sample& s : samples) {
-            b.wall = std::min(b.wall, s.wall);
-            b.cpu = std::min(b.cpu, s.cpu);
-        }
-        return b;
-    }
-};
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -189,6 +172,71 @@ std::string readerFailure(const FlatTextParser& reader, size_t textBytes) {
     return why;
 }
 
+// One timed operation on the catalogue file, as the parent or a fresh child
+// runs it: "baseline" (read and inflate), "reader" (read, inflate, parse) or
+// "load" (into the tile tree). `result` is what it read (bytes of text, or
+// tiles in the tree); empty `failure` when it worked.
+struct Outcome {
+    Sample time;
+    size_t result = 0;
+    std::string failure;
+};
+
+Outcome runOnce(const std::string& op, const std::filesystem::path& file, size_t textBytes) {
+    Outcome o;
+    const double cpu0 = cpuNow();
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::unique_ptr<FlatTextParserCustom1> reader;
+    std::unique_ptr<TTilesManagerCustom2> manager;
+    if (op == "baseline") {
+        o.result = readAndInflate(file);
+    } else if (op == "reader") {
+        reader = std::make_unique<FlatTextParserCustom1>();
+        if (!reader->LoadDatabaseFile(file)) o.failure = "the reader refused the file: " + readerFailure(*reader, textBytes);
+    } else {
+        manager = std::make_unique<TTilesManagerCustom2>();
+        manager->baseFolder = file.parent_path() / "";
+        manager->picturesFolder = file.parent_path() / "TILESPICT" / "";
+        manager->databaseFileName = file.filename().string();
+        if (!manager->LoadDatabase()) o.failure = "the load failed: " + manager->LastError();
+    }
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - wall0;
+    o.time = {wall.count(), cpuNow() - cpu0};
+    if (manager && manager->GetTileTree())
+        manager->GetTileTree()->Traverse(
+            [](void*, TTileTreeNode* node, void* data) { *static_cast<size_t*>(data) += node->TileCount(); }, nullptr,
+            &o.result);
+    return o;
+}
+
+// The operation in a process of its own, started for it (this program again,
+// with --once): what the program's one load at start-up meets.
+Outcome runFresh(const std::string& op, const std::filesystem::path& file, size_t textBytes) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) throw std::runtime_error("cannot find this program to start it again");
+    self[n] = '\0';
+    const std::string command = "'" + std::string(self) + "' --once " + op + " '" + file.string() + "' " +
+                                std::to_string(textBytes);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) throw std::runtime_error("cannot start " + command);
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    const int status = pclose(child);
+    Outcome o;
+    unsigned long long result = 0;
+    if (!read || status != 0) {
+        o.failure = "the fresh process for '" + op + "' failed";
+    } else if (std::string(line).rfind("failed ", 0) == 0) {
+        o.failure = std::string(line + 7);
+        while (!o.failure.empty() && o.failure.back() == '\n') o.failure.pop_back();
+    } else if (std::sscanf(line, "%lf %lf %llu", &o.time.wall, &o.time.cpu, &result) != 3) {
+        o.failure = "the fresh process for '" + op + "' said: " + line;
+    }
+    o.result = static_cast<size_t>(result);
+    return o;
+}
+
 int run(int rounds, int tileCount, const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "tiles.db";
     size_t textBytes = 0;
@@ -202,95 +250,72 @@ int run(int rounds, int tileCount, const std::filesystem::path& folder) {
         return 2;
     }
 
-    size_t inflated = 0, tiles = 0;
-    bool countsRight = true;
-    std::string failure;
-    std::unique_ptr<FlatTextParserCustom1> reader;
-    std::unique_ptr<TTilesManagerCustom2> manager;
-    std::vector<Measure> measures;
-    measures.push_back({"read + inflate (one thread)", [&] { inflated = readAndInflate(file); }, [] {}, {}});
-    measures.push_back({"reader (read, inflate, parse)",
-                        [&] {
-                            reader = std::make_unique<FlatTextParserCustom1>();
-                            if (!reader->LoadDatabaseFile(file) && failure.empty())
-                                failure = "the reader refused the file: " + readerFailure(*reader, textBytes);
-                        },
-                        [&] { reader.reset(); },
-                        {}});
-    measures.push_back({"load into the tree",
-                        [&] {
-                            manager = std::make_unique<TTilesManagerCustom2>();
-                            manager->baseFolder = folder / "";
-                            manager->picturesFolder = folder / "TILESPICT" / "";
-                            manager->databaseFileName = "tiles.db";
-                            if (!manager->LoadDatabase() && failure.empty())
-                                failure = "the load failed: " + manager->LastError();
-                        },
-                        [&] {
-                            tiles = 0;
-                            if (manager->GetTileTree())
-                                manager->GetTileTree()->Traverse(
-                                    [](void*, TTileTreeNode* node, void* data) {
-                                        *static_cast<size_t*>(data) += node->TileCount();
-                                    },
-                                    nullptr, &tiles);
-                            countsRight = countsRight && tiles == static_cast<size_t>(tileCount);
-                            manager.reset();
-                        },
-                        {}});
-
-    for (Measure& m : measures) {  // warm up: page in the file and the allocator
-        m.run();
-        m.after();
-    }
-    for (int r = 0; r < rounds && failure.empty(); ++r) {
+    struct Measure {
+        const char* label;
+        const char* op;
+        std::vector<Sample> fresh, warm;
+    };
+    std::vector<Measure> measures = {{"read + inflate (one thread)", "baseline", {}, {}},
+                                     {"reader (read, inflate, parse)", "reader", {}, {}},
+                                     {"load into the tree", "load", {}, {}}};
+    size_t inflated = 0;
+    auto check = [&](const Measure& m, const Outcome& o) {
+        if (!o.failure.empty()) throw std::runtime_error(o.failure);
+        if (std::string(m.op) == "baseline") inflated = o.result;
+        if (std::string(m.op) == "load" && o.result != static_cast<size_t>(tileCount))
+            throw std::runtime_error("the tree did not hold " + std::to_string(tileCount) + " tiles");
+    };
+    for (int r = 0; r < rounds; ++r) {
         for (size_t k = 0; k < measures.size(); ++k) {
             Measure& m = measures[(k + static_cast<size_t>(r)) % measures.size()];
-            const double cpu0 = cpuNow();
-            const auto wall0 = std::chrono::steady_clock::now();
-            m.run();
-            const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - wall0;
-            m.samples.push_back({wall.count(), cpuNow() - cpu0});
-            m.after();
+            const Outcome o = runFresh(m.op, file, textBytes);
+            check(m, o);
+            m.fresh.push_back(o.time);
         }
     }
-    if (!failure.empty()) {
-        std::printf("verdict: could not measure: %s\n", failure.c_str());
-        return 2;
+    // The same in this process, round after round: the first round is the
+    // process's own first and is left out.
+    for (int r = 0; r <= rounds; ++r) {
+        for (size_t k = 0; k < measures.size(); ++k) {
+            Measure& m = measures[(k + static_cast<size_t>(r)) % measures.size()];
+            const Outcome o = runOnce(m.op, file, textBytes);
+            check(m, o);
+            if (r > 0) m.warm.push_back(o.time);
+        }
     }
 
     std::vector<double> wallRatios, cpuRatios;
     for (int r = 0; r < rounds; ++r) {
-        const Sample& b = measures[0].samples[static_cast<size_t>(r)];
-        const Sample& l = measures[2].samples[static_cast<size_t>(r)];
+        const Sample& b = measures[0].fresh[static_cast<size_t>(r)];
+        const Sample& l = measures[2].fresh[static_cast<size_t>(r)];
         wallRatios.push_back(l.wall / b.wall);
         cpuRatios.push_back(l.cpu / b.cpu);
     }
     const double wallRatio = median(wallRatios);
     const double cpuRatio = median(cpuRatios);
 
-    std::printf("catalogue: %d producers, %d collections, %zu tiles; %.1f MB gzip, %.1f MB text\n", kProducers,
-                kCollections, tiles, gzSize / 1e6, inflated / 1e6);
-    std::printf("%d interleaved rounds              median wall ms / CPU ms    best wall ms / CPU ms\n", rounds);
-    for (const Measure& m : measures) {
+    auto medians = [](const std::vector<Sample>& v) {
         std::vector<double> w, c;
-        for (const Sample& x : m.samples) {
+        for (const Sample& x : v) {
             w.push_back(x.wall);
             c.push_back(x.cpu);
         }
-        const Sample b = m.Best();
-        std::printf("  %-31s %8.1f  %8.1f           %8.1f  %8.1f\n", m.label, median(w), median(c), b.wall, b.cpu);
+        return Sample{median(w), median(c)};
+    };
+    std::printf("catalogue: %d producers, %d collections, %d tiles; %.1f MB gzip, %.1f MB text\n", kProducers,
+                kCollections, tileCount, gzSize / 1e6, inflated / 1e6);
+    std::printf("%d rounds, medians                each in a fresh process      again in one process\n", rounds);
+    std::printf("                                    wall ms    CPU ms            wall ms    CPU ms\n");
+    for (const Measure& m : measures) {
+        const Sample f = medians(m.fresh), w = medians(m.warm);
+        std::printf("  %-31s %8.1f  %8.1f           %8.1f  %8.1f\n", m.label, f.wall, f.cpu, w.wall, w.cpu);
     }
-    std::printf("ratio load / baseline, median of the rounds' ratios: wall-clock %.2f (goal <= %.1f), CPU time %.2f "
-                "(goal <= %.1f)\n",
+    std::printf("ratio load / baseline in fresh processes, median of the rounds' ratios: wall-clock %.2f (goal <= "
+                "%.1f), CPU time %.2f (goal <= %.1f)\n",
                 wallRatio, kGoal, cpuRatio, kCpuGoal);
-    if (!countsRight) {
-        std::printf("verdict: could not measure: the tree did not hold %d tiles\n", tileCount);
-        return 2;
-    }
 
-    // The reader alone on growing catalogues: the median of the rounds' CPU
-    // time per size.
+    // The reader alone on growing catalogues, each read in fresh processes:
+    // the median of the rounds' CPU time per size.
     struct Grown {
         int tiles;
         double ms;
@@ -305,15 +330,12 @@ int run(int rounds, int tileCount, const std::filesystem::path& folder) {
         for (int r = 0; r < std::max(3, rounds / 2); ++r) {
             // CPU time of all threads: what the reader does, less what other
             // work on the machine makes it wait.
-            FlatTextParserCustom1 p;
-            const double cpu0 = cpuNow();
-            const bool ok = p.LoadDatabaseFile(f);
-            t.push_back(cpuNow() - cpu0);
-            if (!ok) {
-                std::printf("verdict: could not measure: the reader refused %d tiles: %s\n", n,
-                            readerFailure(p, bytes).c_str());
+            const Outcome o = runFresh("reader", f, bytes);
+            if (!o.failure.empty()) {
+                std::printf("verdict: could not measure: %d tiles: %s\n", n, o.failure.c_str());
                 return 2;
             }
+            t.push_back(o.time.cpu);
         }
         std::filesystem::remove(f);
         grown.push_back({n, median(t)});
@@ -327,19 +349,32 @@ int run(int rounds, int tileCount, const std::filesystem::path& folder) {
     }
 
     const bool wallMet = wallRatio <= kGoal, cpuMet = cpuRatio <= kCpuGoal, growthMet = growth <= kGrowthGoal;
-    std::printf("verdict: goal %s: wall-clock ratio %.2f %s %.1f, CPU-time ratio %.2f %s %.1f, reader growth x%.1f "
-                "per x10 of tiles %s x%.0f\n",
+    std::printf("verdict: goal %s: a first load in a fresh process, against reading and inflating in one: "
+                "wall-clock ratio %.2f %s %.1f, CPU-time ratio %.2f %s %.1f (%.0f ms); reader growth x%.1f per x10 "
+                "of tiles %s x%.0f\n",
                 wallMet && cpuMet && growthMet ? "met" : "missed", wallRatio, wallMet ? "<=" : ">", kGoal, cpuRatio,
-                cpuMet ? "<=" : ">", kCpuGoal, growth, growthMet ? "<=" : ">", kGrowthGoal);
+                cpuMet ? "<=" : ">", kCpuGoal, medians(measures[2].fresh).wall, growth, growthMet ? "<=" : ">",
+                kGrowthGoal);
     return wallMet && cpuMet && growthMet ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Freed memory stays in the process for the next load (see the top).
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    if (argc == 5 && std::string(argv[1]) == "--once") {
+        // A fresh process for one timed operation (see runFresh).
+        try {
+            const Outcome o = runOnce(argv[2], argv[3], static_cast<size_t>(std::strtoull(argv[4], nullptr, 10)));
+            if (!o.failure.empty())
+                std::printf("failed %s\n", o.failure.c_str());
+            else
+                std::printf("%.3f %.3f %zu\n", o.time.wall, o.time.cpu, o.result);
+            return 0;
+        } catch (const std::exception& e) {
+            std::printf("failed %s\n", e.what());
+            return 0;
+        }
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int tileCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : kTiles;
     char pattern[] = "/tmp/tessavo-bench-tiles-XXXXXX";

@@ -163,8 +163,8 @@ int main()
     tessavo::test::HeadlessGL gl(kWidth, kHeight);
     tessavo::test::EglSurface surface(gl);
     TMyOpenGL view(surface, kWidth, kHeight);
-    if (!view.contextReady) {
-        std::fprintf(stderr, "no GL context: %s\n", view.contextError.c_str());
+    if (!view.ContextReady()) {
+        std::fprintf(stderr, "no GL context: %s\n", view.ContextError().c_str());
         std::printf("verdict: could not measure (no GL context)\n");
         return 2;
     }
@@ -219,7 +219,7 @@ int main()
     camera.distance = 4.0;
     camera.fieldOfView = 60;
     camera.UpdateUpVector();
-    view.shadowsOn = true;
+    view.State().shadowsOn = true;
 
     // Frames: the first compiles the display lists.
     auto start = Clock::now();

@@ -122,7 +122,7 @@ World& TheWorld()
         w->surface = std::make_unique<tessavo::test::EglSurface>(*w->gl);
         w->doc = std::make_unique<TObjectsManager>();
         auto view = std::make_unique<TMyOpenGL>(*w->surface, 32, 32);
-        if (!view->contextReady)
+        if (!view->ContextReady())
             std::abort();
         w->doc->SetRenderer(std::move(view));
         w->doc->CreateViewRecord();
@@ -162,8 +162,8 @@ void WriteSeeds(const std::filesystem::path& folder)
             doc.ApplyTileToObjectLayer(mesh, Tile(wall == 0 ? "White" : "Blue"), 0.0f,
                                        mesh->FindLayerByName("SCIANA_PLYTKI"), false, nullptr, none);
         }
-        if (doc.floorObject)
-            doc.ApplyTileToObjectLayer(doc.floorObject, Tile("White"), 45.0f, 0, false, nullptr, nullptr);
+        if (doc.Scene().Floor())
+            doc.ApplyTileToObjectLayer(doc.Scene().Floor(), Tile("White"), 45.0f, 0, false, nullptr, nullptr);
         // A decorative tile in a cell of wall 0, as a drop into the grid puts it.
         TWallSegment* wall = doc.walls->Segments[0];
         TObject3D* mesh = wall->Object3D;
@@ -302,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result < 0)
         return 0;
     const TProjectLoadReport first = doc.LastProjectLoad();
-    if (!doc.sceneBuilt || doc.elements->Count() != result)
+    if (!doc.Scene().Built() || doc.elements->Count() != result)
         __builtin_trap();
     const int kept = !bodyRead ? 1 << 30 : static_cast<int>(body.FloorTiles.size() + body.WallTiles.size() + body.InsertedTiles.size()) -
                      first.FloorTilesDropped - first.WallTilesDropped - first.InsertedTilesDropped;

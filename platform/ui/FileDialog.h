@@ -28,9 +28,17 @@ std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request
 
 std::optional<std::filesystem::path> ChooseOpenFile(const QString& title, const QString& filter,
                                                     const std::filesystem::path& directory = {});
+// Without a directory, a save dialog starts in the folder the last file of
+// the same kind (its default suffix) was saved in during this run, or else
+// in the folder of the person's projects (DefaultSaveFolder), never in the
+// program's working folder.
 std::optional<std::filesystem::path> ChooseSaveFile(const QString& title, const QString& filter,
                                                     const QString& defaultSuffix,
                                                     const std::filesystem::path& directory = {},
                                                     const std::filesystem::path& fileName = {});
+
+// Where the person's projects are kept: $XDG_DATA_HOME/tessavo, else
+// ~/.local/share/tessavo; empty when neither is known. Not created here.
+std::filesystem::path DefaultSaveFolder();
 
 }  // namespace tessavo::ui

@@ -443,7 +443,7 @@ bool TRaportForm1::Text11Click() {
     TObjectsManager* document = ObjectsManager;
     if (document && document->GetRenderer()) {
         request.saveProject = [document](const std::filesystem::path& file) {
-            if (!document->sceneBuilt) {
+            if (!document->Scene().Built()) {
                 document->RebuildScene();
                 document->GetRenderer()->InvalidateAllObjects();
             }
@@ -483,7 +483,8 @@ void TRaportForm1::ListView2DblClick() {
 void TRaportForm1::TreeView1Click() {
     const QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !ObjectsManager || !ObjectsManager->GetRenderer()) return;
-    ObjectsManager->GetRenderer()->State().selectedId = item->data(0, kRowRole).toInt();
+    TMyOpenGL* view = ObjectsManager->GetRenderer();
+    view->State().Select(view->FindObjectById(item->data(0, kRowRole).toInt()));
     ObjectsManager->RequestRepaint();
 }
 

@@ -81,7 +81,7 @@ protected:
         element->GetModel();
         Doc().CreateTemporaryElement(element);
         const QPoint at = PixelOf(floor);
-        if (!Doc().MoveElementToScreenPoint(Doc().draggedElement.get(), at.x(), at.y(), false)) return nullptr;
+        if (!Doc().Placement().MoveElementToScreenPoint(Doc().DraggedElement(), at.x(), at.y(), false)) return nullptr;
         TElementEx* placed = Doc().AddElement(element, true, true);
         Doc().ComputeCupboardRelations();
         Doc().RemoveUnattachedCupboard();
@@ -208,8 +208,8 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     Repaint();
     Screenshot(*window, QStringLiteral("cupboards_designer"));
     stickers->setCurrentRow(1);
-    ASSERT_NE(Doc().draggedElement, nullptr);
-    EXPECT_EQ(Doc().draggedElement->GetCatalogueElement(), worktop);
+    ASSERT_NE(Doc().DraggedElement(), nullptr);
+    EXPECT_EQ(Doc().DraggedElement()->GetCatalogueElement(), worktop);
     EXPECT_EQ(stickers->tagAt(1), 5);
     EXPECT_EQ(worktop->ColourSchemeId, 5);
     Doc().DeleteTemporaryElement();
@@ -264,15 +264,15 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     camera.SetEye(Punkt(centre.x + 2.5, centre.y - 2.5, 2.4));
     camera.SetDirection(Punkt(-0.6, 0.6, -0.5));
     camera.UpdateUpVector();
-    const int before = Doc().elements->Count();
+    const int before = Doc().Model().Elements()->Count();
     // Dragged in as the object list's drag does it, and dropped.
     tessavo::app::ElementsCommands& drag = window->Elements().Commands();
     window->BeginElementDrag(object);
     const QPoint at = PixelOf(Punkt(centre.x, centre.y, 0.0));
     ASSERT_TRUE(drag.OnViewPanelDragOver(at.x(), at.y()));
     drag.OnViewPanelDragDrop(at.x(), at.y());
-    ASSERT_EQ(Doc().elements->Count(), before + 1);
-    auto* placed = dynamic_cast<TElementEx*>(Doc().elements->GetAt(Doc().elements->Count() - 1));
+    ASSERT_EQ(Doc().Model().Elements()->Count(), before + 1);
+    auto* placed = dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(Doc().Model().Elements()->Count() - 1));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetCatalogueElement(), object);
     EXPECT_FALSE(std::isnan(placed->X) || std::isnan(placed->Y));

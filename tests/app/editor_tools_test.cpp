@@ -187,8 +187,8 @@ TEST_F(EditorToolsTest, TheMouseReachesTheCurrentTool)
     tools->onDrawWallToolClick();
     Click(Scene(1000, 1000));
     Click(Scene(1000, 2000));
-    ASSERT_EQ(doc->walls->SegmentCount(), 5);
-    const TWallSegment* wall = doc->walls->Segments.back();
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
+    const TWallSegment* wall = doc->Model().Walls()->Segments.back();
     EXPECT_NEAR(wall->StartPoint.y, 1000.0, 10.0);
     EXPECT_NEAR(wall->EndPoint.y, 2000.0, 10.0);
     EXPECT_EQ(viewMouse.downs, 1);
@@ -241,10 +241,12 @@ TEST_F(EditorToolsTest, KeyTable)
     tools->FormKeyDown(Key(27));
     EXPECT_EQ(tools->EditorTool, 0);
     EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "hide dialog 2", "areas", "repaint"}));
-    View()->State().selectedId = 300;
+    auto* selected = new TObject3D();
+    View()->AddObject(selected);
+    View()->State().Select(selected);
     host.hints.clear();
     tools->FormKeyDown(Key(27));
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(host.hints, std::vector<int>{252});
 }
 
@@ -295,7 +297,9 @@ TEST_F(EditorToolsTest, KeypadMovesTheCamera)
 TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
 {
     // Outside the designer: no flip, whatever is selected.
-    View()->State().selectedId = 250;
+    auto* other = new TObject3D();
+    View()->AddObject(other);
+    View()->State().Select(other);
     tools->FormKeyDown(Key(32));
 
     FlippingDesigner* designer = nullptr;
@@ -314,12 +318,12 @@ TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
     View()->AddObject(mesh);
     cupboard->Object3D = mesh;
 
-    View()->State().selectedId = -1;
+    View()->State().ClearSelection();
     tools->FormKeyDown(Key(32));  // nothing selected
-    View()->State().selectedId = mesh->PickingBase + 1000;
-    tools->FormKeyDown(Key(32));  // a selection that is no object
+    View()->State().Select(other);
+    tools->FormKeyDown(Key(32));  // a selection that is no cupboard
     EXPECT_TRUE(designer->flipped.empty());
-    View()->State().selectedId = mesh->PickingBase;
+    View()->State().Select(mesh);
     tools->FormKeyDown(Key(32));
     EXPECT_EQ(designer->flipped, std::vector<TElementEx*>{cupboard});
     cupboard->Object3D = nullptr;  // the scene owns the mesh

@@ -59,8 +59,8 @@ protected:
         commands->OnViewPanelDragDrop(x, y);
         return accepted;
     }
-    int Placed() const { return doc->elements->Count(); }
-    TElementEx* PlacedAt(int i) const { return dynamic_cast<TElementEx*>(doc->elements->GetAt(static_cast<unsigned>(i))); }
+    int Placed() const { return doc->Model().Elements()->Count(); }
+    TElementEx* PlacedAt(int i) const { return dynamic_cast<TElementEx*>(doc->Model().Elements()->GetAt(static_cast<unsigned>(i))); }
     // Selects a placed element as a click in the view does.
     void Select(TElementEx* e) {
         doc->RebuildScene();
@@ -76,7 +76,7 @@ TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {
     List({Catalogue("cabinet", 600, 300, 800)});
     commands->onObjectStartDrag(0);
     EXPECT_EQ(window.hints.back(), 253);
-    ASSERT_NE(doc->draggedElement, nullptr);
+    ASSERT_NE(doc->DraggedElement(), nullptr);
     ASSERT_NE(commands->DragElement(), nullptr);
 
     const auto [x, y] = Pixel(2000, 60);
@@ -90,10 +90,10 @@ TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {
     EXPECT_NEAR(WallX(e->X), 2000.0, 10.0);
     EXPECT_NEAR(WallY(e->Y), 150.0, 10.0) << "its 300 mm depth from the wall's face";
     EXPECT_EQ(doc->GetSelectedElement(), e);
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(window.selectionCommands.back(), true);
     EXPECT_EQ(window.floorAreaUpdates, 1);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
     EXPECT_FALSE(commands->IsDragAccepted()) << "nothing is drawn for a finished drop";
 }
 
@@ -116,7 +116,7 @@ TEST_F(ElementCommands, ARefusedPlaceOrADragThatLeftTheViewPlacesNothing) {
     EXPECT_FALSE(commands->OnViewPanelDragOver(400, 10));
     commands->OnViewPanelDragDrop(400, 10);
     EXPECT_EQ(Placed(), 0);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
 
     LookDown();
     commands->onObjectStartDrag(0);
@@ -126,7 +126,7 @@ TEST_F(ElementCommands, ARefusedPlaceOrADragThatLeftTheViewPlacesNothing) {
     EXPECT_FALSE(commands->IsDragAccepted());
     commands->OnViewPanelDragDrop(x, y);
     EXPECT_EQ(Placed(), 0);
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
 
     // A drop without a drag start does nothing at all.
     commands->OnViewPanelDragDrop(x, y);
@@ -137,7 +137,7 @@ TEST_F(ElementCommands, AnEntryWithoutAnElementStartsNoDrag) {
     List({Catalogue("cabinet", 600, 300, 800)});
     commands->onObjectStartDrag(-1);
     commands->onObjectStartDrag(5);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
 }
 
 TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor) {
@@ -171,7 +171,7 @@ TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor
         EXPECT_FLOAT_EQ(e->Elevation, c.end);
         EXPECT_FLOAT_EQ(e->Object3D->Position.z, c.end);
         EXPECT_EQ(window.hints.empty() ? -1 : window.hints.back(), c.hint);
-        EXPECT_EQ(doc->modified, c.end != c.start) << "a changed height marks the project";
+        EXPECT_EQ(doc->Modified(), c.end != c.start) << "a changed height marks the project";
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(ElementCommands, TurningBy15DegreesWrapsAndLeavesElementsInWallsAlone) {
         commands->RotateSelectedElement(c.step);
         EXPECT_EQ(e->Angle, c.end) << c.start << " + " << c.step;
         EXPECT_TRUE(TObjectsManager::DocumentStateOf(e).ManuallyRotated);
-        EXPECT_TRUE(doc->modified);
+        EXPECT_TRUE(doc->Modified());
     }
     TElementEx* door = Place(Catalogue("door", 900, 150, 2000, 3), 1000, 0);
     Select(door);
@@ -202,31 +202,30 @@ TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     doc->SetModified(false);  // the room as it was saved
     commands->onDeleteElementToolClick();
     EXPECT_EQ(Placed(), 1) << "nothing selected, nothing deleted";
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
 
     Select(e);
     window.popupVisible = true;
     commands->onPopupDeleteButton();
     EXPECT_EQ(Placed(), 0);
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
     EXPECT_FALSE(window.popupVisible);
     EXPECT_GE(window.floorAreaUpdates, 1);
 
     // A wall drawn across the room (added with splitting on).
-    TWalls* walls = doc->walls.get();
+    TWalls* walls = doc->Model().Walls();
     TWallSegment* drawn = doc->AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(drawn, nullptr);
     doc->RebuildScene();
     const int before = walls->SegmentCount();
     ASSERT_NE(drawn->Object3D, nullptr);
-    View()->State().selectedId = drawn->Object3D->PickingBase;
-    View()->State().selectedFace = -1;
+    View()->State().Select(drawn->Object3D, -1);
     doc->SetModified(false);
     commands->onDeleteElementToolClick();
     EXPECT_LT(walls->SegmentCount(), before);
     EXPECT_EQ(walls->IndexOfSegment(drawn), -1);
-    EXPECT_TRUE(doc->modified);
-    EXPECT_EQ(View()->State().selectedId, -1) << "the deleted wall is not selected any more";
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(View()->State().SelectedId(), -1) << "the deleted wall is not selected any more";
     for (TWallSegment* s : walls->Segments) EXPECT_NE(s->Object3D, nullptr);
 }
 
@@ -288,7 +287,7 @@ TEST_F(ElementCommands, TheDragObjectLivesFromTheFirstDragToTheEnd) {
     ASSERT_NE(drag, nullptr);
     commands->onObjectStartDrag(0);
     EXPECT_EQ(commands->DragElement(), drag) << "made once";
-    EXPECT_NE(doc->draggedElement.get(), nullptr);
+    EXPECT_NE(doc->DraggedElement(), nullptr);
     EXPECT_EQ(window.dragObjectsDestroyed, 0);
     commands.reset();
     EXPECT_EQ(window.dragObjectsDestroyed, 1);

@@ -95,13 +95,13 @@ protected:
     // A perspective view from above a corner of the room towards its middle.
     void LookFromCorner() {
         Point3 low, high;
-        Doc().walls->GetBoundingBox3D(low, high);
+        Doc().Model().Walls()->GetBoundingBox3D(low, high);
         session::Hands(*window).Aim(session::PlanToScene(low.x + 250.0, low.y + 250.0, 2.3),
                                     session::PlanToScene((low.x + high.x) / 2, (low.y + high.y) / 2, 0.6), 70.0);
     }
     // The view pixel (logical) over a scene point.
     QPoint PixelOf(const Punkt& p) {
-        const placement::TViewFrame f = Doc().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -109,9 +109,9 @@ protected:
     }
     // The scene point `inside` mm into the room from the middle of wall i.
     Punkt NearWall(int i, double inside) {
-        const TWallSegment* w = Doc().walls->Segments[static_cast<std::size_t>(i)];
+        const TWallSegment* w = Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)];
         Point3 low, high;
-        Doc().walls->GetBoundingBox3D(low, high);
+        Doc().Model().Walls()->GetBoundingBox3D(low, high);
         const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;
         const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
         const double len = std::hypot(cx - mx, cy - my);
@@ -121,7 +121,7 @@ protected:
     }
     // Distance (mm) from a placed element's middle to the inner face of wall i.
     double DistanceToWall(TElementEx* e, int i) {
-        const TWallSegment* w = Doc().walls->Segments[static_cast<std::size_t>(i)];
+        const TWallSegment* w = Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)];
         const Punkt p = Doc().PlanToWorldPoint(e->X, e->Y);  // metres, scene
         const double x = -p.x * 1000.0, y = p.y * 1000.0;
         const double ax = w->StartPoint.x, ay = w->StartPoint.y, bx = w->EndPoint.x, by = w->EndPoint.y;
@@ -146,7 +146,7 @@ protected:
         return taken;
     }
     TElementEx* Placed(int i) {
-        return dynamic_cast<TElementEx*>(Doc().elements->GetAt(static_cast<unsigned>(i)));
+        return dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(static_cast<unsigned>(i)));
     }
     static bool Overlap(TElementEx* a, TElementEx* b) {
         TPoint r{0, 0};
@@ -210,18 +210,18 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
 
     // 30 cm from the middle of wall 0: the bath turns and goes against it.
     ASSERT_TRUE(DragRowTo(bath, PixelOf(NearWall(0, 300))));
-    ASSERT_EQ(Doc().elements->Count(), 1);
+    ASSERT_EQ(Doc().Model().Elements()->Count(), 1);
     TElementEx* first = Placed(0);
     EXPECT_NEAR(DistanceToWall(first, 0), first->SizeY / 2.0, 20.0) << "its back against the wall";
     EXPECT_EQ(Doc().GetSelectedElement(), first);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     EXPECT_TRUE(window->Elements().DeleteButton()->isEnabled()) << "the selection commands are live";
     EXPECT_FALSE(window->IsCatalogueDragInProgress());
-    EXPECT_EQ(Doc().draggedElement, nullptr);
+    EXPECT_EQ(Doc().DraggedElement(), nullptr);
 
     // A second bath dropped at the same place goes beside the first.
     ASSERT_TRUE(DragRowTo(bath, PixelOf(NearWall(0, 300))));
-    ASSERT_EQ(Doc().elements->Count(), 2);
+    ASSERT_EQ(Doc().Model().Elements()->Count(), 2);
     TElementEx* second = Placed(0) == first ? Placed(1) : Placed(0);
     EXPECT_FALSE(Overlap(first, second));
     EXPECT_NEAR(DistanceToWall(second, 0), second->SizeY / 2.0, 20.0);
@@ -232,7 +232,7 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
     const float start = second->Elevation;
     QTest::mouseClick(window->Elements().RaiseButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, start + 20.0f);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     QTest::mouseClick(window->Elements().LowerButton(), Qt::LeftButton);
     QTest::mouseClick(window->Elements().LowerButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, 0.0f);
@@ -250,7 +250,7 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
 
     // Delete in the toolbar.
     QTest::mouseClick(window->Elements().DeleteButton(), Qt::LeftButton);
-    ASSERT_EQ(Doc().elements->Count(), 1);
+    ASSERT_EQ(Doc().Model().Elements()->Count(), 1);
     EXPECT_EQ(Placed(0), first);
     EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -259,7 +259,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartInRoom());
-    EXPECT_FALSE(Doc().modified) << "a new room has nothing to save yet";
+    EXPECT_FALSE(Doc().Modified()) << "a new room has nothing to save yet";
     ASSERT_TRUE(ChooseCategory("Furniture"));
     LookDown();
     const int vanity = Row("Vanity unit Linea 60");
@@ -271,7 +271,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     // Saved: nothing is left to ask about.
     dialogs.pickNextFile(folders / "room");
     QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
-    ASSERT_FALSE(Doc().modified);
+    ASSERT_FALSE(Doc().Modified());
 
     // A click on the vanity, then a drag of it towards the middle of the
     // room, with the pointer as a person moves it.
@@ -289,7 +289,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     }));
     EXPECT_EQ(Doc().GetSelectedElement(), e);
     EXPECT_GT(std::hypot(e->X - x, e->Y - y), 300.0) << "the vanity followed the pointer";
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
 
     // Closing asks; "no" keeps the window and the moved vanity.
     dialogs.answerNextWindow(TGoodbyeForm::No);
@@ -298,7 +298,47 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(dialogs.windows().size(), 1u);
     EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
+}
+
+// A click selects the vanity and brings raise, lower and delete; the delete
+// button takes it away, and with it what worked on it: the three go grey.
+TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ChooseCategory("Furniture"));
+    LookDown();
+    const int vanity = Row("Vanity unit Linea 60");
+    ASSERT_GE(vanity, 0);
+    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
+    TElementEx* e = Placed(0);
+    ASSERT_NE(e, nullptr);
+    Doc().DeselectAll();
+    window->raise();
+    window->activateWindow();
+    window->RepaintView();
+    tessavo::ui::PictureButton* raise = window->Elements().RaiseButton();
+    tessavo::ui::PictureButton* lower = window->Elements().LowerButton();
+    tessavo::ui::PictureButton* remove = window->Elements().DeleteButton();
+    ASSERT_FALSE(remove->isEnabled());
+
+    const QPoint at = Global(window->View(), PixelOf(Doc().PlanToWorldPoint(e->X, e->Y)));
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(at); }, 700));
+    ASSERT_EQ(Doc().GetSelectedElement(), e);
+    ASSERT_TRUE(raise->isEnabled());
+    ASSERT_TRUE(lower->isEnabled());
+    ASSERT_TRUE(remove->isEnabled());
+
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
+    EXPECT_EQ(Doc().Model().Elements()->Count(), 0);
+    EXPECT_EQ(Doc().Scene().State().SelectedId(), -1);
+    EXPECT_FALSE(raise->isEnabled());
+    EXPECT_FALSE(lower->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    // A second click on the grey button deletes nothing more.
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
@@ -366,9 +406,9 @@ TEST_F(ElementsWindowTest, AFurnishedRoom) {
         if (DragRowTo(row, PixelOf(NearWall(p.wall, 300)))) ++placed;
     }
     EXPECT_GE(placed, 6);
-    EXPECT_EQ(Doc().elements->Count(), placed);
-    for (int i = 0; i < Doc().elements->Count(); ++i) {
-        for (int j = i + 1; j < Doc().elements->Count(); ++j) {
+    EXPECT_EQ(Doc().Model().Elements()->Count(), placed);
+    for (int i = 0; i < Doc().Model().Elements()->Count(); ++i) {
+        for (int j = i + 1; j < Doc().Model().Elements()->Count(); ++j) {
             if (Placed(i)->Elevation == 0.0f && Placed(j)->Elevation == 0.0f) {
                 EXPECT_FALSE(Overlap(Placed(i), Placed(j))) << i << " and " << j;
             }

@@ -88,10 +88,10 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     TMyOpenGL* view = hands->View();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*band)); }, 400));
     TObject3D* mesh = wall->Object3D;
-    ASSERT_EQ(view->State().selectedId, mesh->PickingBase);
-    ASSERT_GE(view->State().selectedFace, 0);
-    ASSERT_LT(view->State().selectedFace, mesh->LayerCount());
-    EXPECT_EQ(mesh->Layer(view->State().selectedFace)->GetName(), "SCIANA_PLYTKI");
+    ASSERT_EQ(view->State().SelectedId(), mesh->PickingBase);
+    ASSERT_GE(view->State().SelectedFace(), 0);
+    ASSERT_LT(view->State().SelectedFace(), mesh->LayerCount());
+    EXPECT_EQ(mesh->Layer(view->State().SelectedFace())->GetName(), "SCIANA_PLYTKI");
     EXPECT_TRUE(window->Tiles().TilesTab()->isEnabled()) << "the tiles tab stays at hand";
     EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
@@ -146,7 +146,36 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     ASSERT_NE(bound, nullptr);
     ASSERT_NE(bound->TextureParameters, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
-    EXPECT_TRUE(hands->Doc().modified);
+    EXPECT_TRUE(hands->Doc().Modified());
+
+    // OK built the wall's mesh again: the selection went with the band to
+    // the new mesh, so the button stays and a click on it opens the window
+    // again, for the same band.
+    ASSERT_EQ(view->State().SelectedObject(), wall->Object3D);
+    ASSERT_GE(view->State().SelectedFace(), 0);
+    EXPECT_EQ(wall->Object3D->Layer(view->State().SelectedFace())->GetName(), "SCIANA_PLYTKI");
+    ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
+    bool again = false;
+    int shownBottom = 0;
+    QTimer poll2;
+    poll2.setInterval(50);
+    QObject::connect(&poll2, &QTimer::timeout, [&] {
+        TKaflePropForm1* form = KaflePropForm1;
+        if (!form || !form->isVisible() || again) return;
+        again = true;
+        poll2.stop();
+        shownBottom = static_cast<int>(form->SpinBox1->value());
+        XInput::Run([&](XInput& x) {
+            x.Pause(200);
+            x.Key(XK_Escape);
+        });
+    });
+    poll2.start();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(button); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again && KaflePropForm1 == nullptr; }, 20000))
+        << "the layout button opens its window after OK";
+    EXPECT_EQ(shownBottom, 1500);
+    EXPECT_EQ(wall->LowerBandHeight, 1500.0f) << "Esc changed nothing";
 }
 
 TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
@@ -169,17 +198,17 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {
-        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->State().selectedFace >= 0 &&
-               view->State().selectedFace < wall->Object3D->LayerCount() &&
-               wall->Object3D->Layer(view->State().selectedFace)->GetName().rfind("TILE_INSERT", 0) == 0;
+        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->State().SelectedFace() >= 0 &&
+               view->State().SelectedFace() < wall->Object3D->LayerCount() &&
+               wall->Object3D->Layer(view->State().SelectedFace())->GetName().rfind("TILE_INSERT", 0) == 0;
     };
     ASSERT_TRUE(selectInsert());
-    const int selectedId = view->State().selectedId, selectedFace = view->State().selectedFace;
+    const int selectedId = view->State().SelectedId(), selectedFace = view->State().SelectedFace();
 
     // The project's name edited in place: Delete takes a letter out of the
     // name, Esc leaves the box; the tile, the selection and the modified
     // flag stay as they were.
-    hands->Doc().modified = false;
+    hands->Doc().SetModified(false);
     QLabel* nameBox = window->ProjectsAndViews().ProjectNameBox();
     const QPoint name = Global(nameBox, nameBox->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
@@ -192,13 +221,13 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     }));
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), "itchen");
     EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
-    EXPECT_FALSE(hands->Doc().modified);
+    EXPECT_FALSE(hands->Doc().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
-    EXPECT_EQ(view->State().selectedId, selectedId) << "Esc belonged to the name";
-    EXPECT_EQ(view->State().selectedFace, selectedFace);
+    EXPECT_EQ(view->State().SelectedId(), selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->State().SelectedFace(), selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
-    EXPECT_FALSE(hands->Doc().modified);
+    EXPECT_FALSE(hands->Doc().Modified());
 
     // The same with no window of the program active: the X focus follows
     // the pointer (as without a window manager, or once another program
@@ -218,11 +247,11 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     }));
     EXPECT_EQ(editor->text(), "ath") << "the keys reached the name box";
     EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
-    EXPECT_FALSE(hands->Doc().modified);
+    EXPECT_FALSE(hands->Doc().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(view->State().selectedId, selectedId) << "Esc belonged to the name";
-    EXPECT_EQ(view->State().selectedFace, selectedFace);
+    EXPECT_EQ(view->State().SelectedId(), selectedId) << "Esc belonged to the name";
+    EXPECT_EQ(view->State().SelectedFace(), selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -231,9 +260,9 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_TRUE(selectInsert());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Delete); }));
     EXPECT_EQ(inserts->Count(), 0);
-    EXPECT_TRUE(hands->Doc().modified);
+    EXPECT_TRUE(hands->Doc().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
-    EXPECT_EQ(view->State().selectedId, -1);
+    EXPECT_EQ(view->State().SelectedId(), -1);
 }
 
 TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
@@ -279,7 +308,11 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
         const double half = camera.GetVisibleHalfHeight();
         ASSERT_TRUE(XInput::Run(way.drag)) << way.what;
         EXPECT_FALSE(camera.IsPerspective()) << way.what;
-        EXPECT_LT(camera.GetVisibleHalfHeight(), half) << way.what;
+        // In, or at the closest the top view comes.
+        if (half > Kamera::kClosestPlanHalfHeight) {
+            EXPECT_LT(camera.GetVisibleHalfHeight(), half) << way.what;
+        }
+        EXPECT_GE(camera.GetVisibleHalfHeight(), Kamera::kClosestPlanHalfHeight) << way.what;
         EXPECT_GT(camera.GetVisibleHalfHeight(), 0.0) << way.what;
     }
 
@@ -297,9 +330,11 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
         x.Drag(Global(bar, handle), Global(bar, {bar->width() + 20, handle.y()}), 2);
     }));
-    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(camera.IsPerspective()) << "the zoom bar";
     EXPECT_LT(camera.GetVisibleHalfHeight(), half);
+    // Stopped at the closest view, and the handle with it, short of the end.
+    EXPECT_NEAR(camera.GetVisibleHalfHeight(), Kamera::kClosestPlanHalfHeight, 1e-9);
+    EXPECT_LT(bar->value(), bar->maximum());
     Screenshot(*window, QStringLiteral("hands_top_view_zoomed"));
 }
 
@@ -311,7 +346,7 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     if (QWidget* popup = window->IsometricPopup()) popup->hide();  // clear of the view
     TObjectsManager& document = hands->Doc();
-    const int walls = document.walls->SegmentCount();
+    const int walls = document.Model().Walls()->SegmentCount();
 
     tessavo::ui::PictureButton* button = window->Tools().DrawWallsButton();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(button, button->rect().center())); }));
@@ -336,8 +371,8 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
         x.MoveTo(OnView(*b), 8);
         x.Click(OnView(*b));
     }, 300));
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("hands_draw_walls"));
 
     // Esc through the X server ends the tool: its dialog goes, its button rests.
@@ -346,7 +381,7 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(button->isActive());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(OnView(*a)); }));
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1) << "a click of the view's own selects";
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1) << "a click of the view's own selects";
     EXPECT_TRUE(dialogs.messages().empty());
 }
 

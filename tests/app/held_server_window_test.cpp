@@ -237,7 +237,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
             busyPointer = busyPointer || List()->viewport()->cursor().shape() == Qt::BusyCursor;
             hint = window->HintText();
         }
-        if (dragFrom < 0 && window->Document->draggedElement) dragFrom = rec.Now();
+        if (dragFrom < 0 && window->Document->DraggedElement()) dragFrom = rec.Now();
     };
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
@@ -270,8 +270,8 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     // Then the model came, the drag began and the drop placed the bath with it.
     EXPECT_GT(dragFrom, comingTo - 100) << "hint at the end: " << window->HintText().toStdString();
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 2);
-    ASSERT_EQ(window->Document->elements->Count(), 1);
-    auto* bath = dynamic_cast<TElementEx*>(window->Document->elements->GetAt(0u));
+    ASSERT_EQ(window->Document->Model().Elements()->Count(), 1);
+    auto* bath = dynamic_cast<TElementEx*>(window->Document->Model().Elements()->GetAt(0u));
     ASSERT_NE(bath, nullptr);
     EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
     EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
@@ -313,8 +313,8 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     EXPECT_NE(List()->viewport()->cursor().shape(), Qt::BusyCursor);
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(window->Elements().ElementList->GetAt(static_cast<unsigned>(first))->EnsureModelFile(), TElement::ModelState::Ready);
-    EXPECT_EQ(window->Document->draggedElement, nullptr);
-    EXPECT_EQ(window->Document->elements->Count(), 0);
+    EXPECT_EQ(window->Document->DraggedElement(), nullptr);
+    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
 
     // A click on another category's header gives the next wait up, and the
     // header answers at once, with the model still held.
@@ -328,7 +328,7 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_170.dwx"), 2);
     ASSERT_TRUE(WaitForArrivals());
-    EXPECT_EQ(window->Document->elements->Count(), 0);
+    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
 }
 
 TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileTheWindowAnswers) {

@@ -370,7 +370,7 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     Activate(window);
     TObjectsManager& doc = *window.Document;
     EXPECT_EQ(doc.GetRenderer(), window.GetRenderer());
-    ASSERT_NE(doc.viewRecord, nullptr);
+    ASSERT_NE(doc.ViewRecord(), nullptr);
     EXPECT_EQ(window.CurrentTool(), 0);
 
     // A 4 x 3 m room.
@@ -378,7 +378,7 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
     doc.FitViewToWalls();
     window.EnterEditingMode();
-    EXPECT_TRUE(doc.sceneBuilt);
+    EXPECT_TRUE(doc.Scene().Built());
     EXPECT_FALSE(window.RulersShown());  // the 3D view shows no rulers
     window.UpdateFloorAreaDisplay();
     EXPECT_EQ(window.FloorAreaText(), "12.00 m2");
@@ -386,19 +386,20 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
 
     window.UpdateRulers();
     float low = 0, high = 0;
-    doc.walls->GetPlanRangeX(doc.viewRecord.get(), low, high);
+    doc.Model().Walls()->GetPlanRangeX(doc.ViewRecord(), low, high);
     EXPECT_GE(high - low, 4000.0f);
     EXPECT_EQ(window.TopRuler()->RangeStart(), std::int32_t(low));
     EXPECT_EQ(window.TopRuler()->RangeEnd(), std::int32_t(high));
-    doc.walls->GetPlanRangeY(doc.viewRecord.get(), low, high);
+    doc.Model().Walls()->GetPlanRangeY(doc.ViewRecord(), low, high);
     EXPECT_GE(high - low, 3000.0f);
     EXPECT_EQ(window.SideRuler()->RangeEnd(), std::int32_t(high));
-    EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.viewRecord.get()));
+    EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.ViewRecord()));
 
     // Esc clears the view's selection once editing runs.
-    window.GetRenderer()->State().selectedId = 260;
+    window.GetRenderer()->State().Select(window.GetRenderer()->GetObject(0));
+    ASSERT_NE(window.GetRenderer()->State().SelectedId(), -1);
     QTest::keyRelease(window.View(), Qt::Key_Escape);
-    EXPECT_EQ(window.GetRenderer()->State().selectedId, -1);
+    EXPECT_EQ(window.GetRenderer()->State().SelectedId(), -1);
 }
 
 TEST_F(ActivatedWindow, TheDocumentsLongWorkAndMessagesUseTheWaitWindowAndTheSeam) {

@@ -46,8 +46,7 @@ protected:
         doc->RebuildScene();
         ASSERT_NE(cabinet->Object3D, nullptr);
         doc->SetSelected(cabinet);
-        View()->State().selectedId = cabinet->Object3D->PickingBase;
-        View()->State().selectedFace = -1;
+        View()->State().Select(cabinet->Object3D, -1);
     }
     // A press at `from`, moves in steps to `to` and a release there, as the
     // view panel hands the mouse on.
@@ -63,7 +62,7 @@ protected:
     }
     // A pixel of the floor away from the cabinet.
     QPoint FloorPoint() {
-        const std::vector<QPoint> floor = PixelsOf(doc->floorObject, "PODLOGA0");
+        const std::vector<QPoint> floor = PixelsOf(doc->Scene().Floor(), "PODLOGA0");
         EXPECT_FALSE(floor.empty());
         return floor.empty() ? QPoint() : floor[floor.size() / 5];
     }
@@ -97,7 +96,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          [&] {
              doc->CreateTemporaryElement(box);
              const QPoint p = FloorPoint();
-             doc->MoveElementToScreenPoint(doc->draggedElement.get(), p.x(), p.y(), false);
+             doc->Placement().MoveElementToScreenPoint(doc->DraggedElement(), p.x(), p.y(), false);
              doc->DeleteTemporaryElement();
          },
          false},
@@ -118,7 +117,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         {"the cabinet put at a view point",
          [&] {
              const QPoint p = FloorPoint();
-             doc->MoveElementToScreenPoint(cabinet, p.x(), p.y(), false);
+             doc->Placement().MoveElementToScreenPoint(cabinet, p.x(), p.y(), false);
          },
          true},
         {"the cabinet raised", [&] { SelectCabinet(); elements->SelectedUpExecute(); }, true},
@@ -216,9 +215,9 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         SCOPED_TRACE(c.what);
         doc->SetModified(false);
         c.run();
-        EXPECT_EQ(doc->modified, c.changes) << c.what;
+        EXPECT_EQ(doc->Modified(), c.changes) << c.what;
     }
-    doc->currentColorScheme = nullptr;  // the scheme is this test's
+    doc->Model().SetCurrentColorScheme(nullptr);  // the scheme is this test's
 }
 
 TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {
@@ -227,13 +226,13 @@ TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {
     host.dragAccepted = false;
     doc->SetModified(false);
     EXPECT_EQ(doc->AddElement(box, true, true), nullptr);
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
     // Setting what is there already changes nothing.
     float bottom = Wall(0)->LowerBandHeight, decor = Wall(0)->DecorBandHeight;
     doc->SetWallBands(Wall(0), &bottom, &decor, static_cast<int>(Wall(0)->BandTileAngles[0]),
                       static_cast<int>(Wall(0)->BandTileAngles[1]), static_cast<int>(Wall(0)->BandTileAngles[2]));
-    doc->SetDefaultBandHeights(doc->defaultBottomBandHeight, doc->defaultDecorBandHeight);
-    EXPECT_FALSE(doc->modified);
+    doc->SetDefaultBandHeights(doc->Model().DefaultBottomBandHeight(), doc->Model().DefaultDecorBandHeight());
+    EXPECT_FALSE(doc->Modified());
 }
 
 }  // namespace

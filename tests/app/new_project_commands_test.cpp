@@ -130,6 +130,7 @@ public:
         done(true);
     }
     void ShowTileCatalogueProgress() override {}
+    void ShowThreeDView() override { ++threeDViews; }
     void EnterEditingMode() override { ++editingModes; }
     void RepaintView() override {}
     void UpdateFloorAreaDisplay() override { ++areas; }
@@ -147,7 +148,7 @@ public:
     std::optional<int> exitCode;
     std::optional<int> endedWith;
     int popupsHidden = 0, toolsEnded = 0, waitShown = 0, waitHidden = 0, objectListsCleared = 0, categoryFills = 0;
-    int projectsOpened = 0, mainWindowShown = 0, tileCatalogueLoads = 0, editingModes = 0, areas = 0;
+    int projectsOpened = 0, mainWindowShown = 0, tileCatalogueLoads = 0, editingModes = 0, areas = 0, threeDViews = 0;
     int roomListsCleared = 0, hint = -1, done = 0;
 };
 
@@ -162,7 +163,7 @@ protected:
         window.startWindow->Leave(result);
         QCoreApplication::processEvents();
     }
-    int Walls() const { return doc.walls ? doc.walls->SegmentCount() : 0; }
+    int Walls() const { return doc.Model().Walls() ? doc.Model().Walls()->SegmentCount() : 0; }
 
     ScriptedDialogs dialogs;
     TObjectsManager doc;
@@ -187,8 +188,8 @@ TEST_F(NewProjectCommandTest, StartBuildsTheDrawnRoomAndEndsInEditing) {
     EXPECT_EQ(window.mainWindowShown, 2) << "at the first activation and when the window is left";
     EXPECT_EQ(window.log.broughtToFront, 1);
     ASSERT_EQ(Walls(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(doc.walls->GetSegment(static_cast<unsigned>(i))->Height, 2700.0f);
-    EXPECT_FALSE(doc.modified) << "the room as built needs no saving";
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(doc.Model().Walls()->GetSegment(static_cast<unsigned>(i))->Height, 2700.0f);
+    EXPECT_FALSE(doc.Modified()) << "the room as built needs no saving";
     EXPECT_FALSE(command.Running());
     EXPECT_TRUE(window.editing);
     EXPECT_EQ(window.done, 1);
@@ -208,7 +209,7 @@ TEST_F(NewProjectCommandTest, StartBuildsTheDrawnRoomAndEndsInEditing) {
     EXPECT_EQ(window.tileCatalogueLoads, 1);
     EXPECT_EQ(window.done, 2);
     ASSERT_EQ(Walls(), 3) << "the new room replaces the old";
-    EXPECT_FLOAT_EQ(doc.walls->GetSegment(0)->Height, 2500.0f);
+    EXPECT_FLOAT_EQ(doc.Model().Walls()->GetSegment(0)->Height, 2500.0f);
 }
 
 TEST_F(NewProjectCommandTest, EachWayOfLeavingTheStartWindow) {
@@ -241,7 +242,7 @@ TEST_F(NewProjectCommandTest, EachWayOfLeavingTheStartWindow) {
         w.startWindow->Activate();
         w.startWindow->Leave(c.result);
         QCoreApplication::processEvents();
-        EXPECT_EQ(document.walls ? document.walls->SegmentCount() : 0, c.walls);
+        EXPECT_EQ(document.Model().Walls() ? document.Model().Walls()->SegmentCount() : 0, c.walls);
         EXPECT_EQ(w.projectsOpened, c.opened);
         EXPECT_EQ(w.editing, c.editing);
         EXPECT_EQ(w.done, c.editing ? 1 : 0);
@@ -271,7 +272,7 @@ TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {
     EXPECT_FALSE(command.Execute());
     EXPECT_FALSE(command.Running());
     EXPECT_EQ(window.startWindowsMade, 0);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.Modified());
     EXPECT_EQ(Walls(), 1);
 
     dialogs.answerNext(MessageAnswer::Yes);
@@ -279,7 +280,7 @@ TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {
     EXPECT_EQ(window.projectName, _TLUM.GetText(230));
     Leave(StartWindowResult::Start);
     EXPECT_EQ(Walls(), 3);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.Modified());
 }
 
 TEST_F(NewProjectCommandTest, ARunUnderWayRefusesAnother) {

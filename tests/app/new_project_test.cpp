@@ -61,7 +61,7 @@ protected:
     static void TypeLength(TWallsEditor1& editor, int box, const QString& keys) {
         Type(editor.LengthBoxes[static_cast<std::size_t>(box)]->Edit(), keys);
     }
-    TWalls* Walls() const { return window->Document->walls.get(); }
+    TWalls* Walls() const { return window->Document->Model().Walls(); }
     // A project to open: the triangle of the start window's shapes, built and
     // saved by a program that is then shut down.
     void SaveTriangleProject(const std::filesystem::path& file) {
@@ -131,14 +131,14 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     // The scheme in front of the carousel is the document's, with its bands.
     ColorScheme* scheme = document.GetColorScheme(chosen);
     ASSERT_NE(scheme, nullptr);
-    EXPECT_EQ(document.currentColorScheme, scheme);
-    EXPECT_EQ(document.defaultBottomBandHeight, scheme->bottomBandHeight);
+    EXPECT_EQ(document.Model().CurrentColorScheme(), scheme);
+    EXPECT_EQ(document.Model().DefaultBottomBandHeight(), scheme->bottomBandHeight);
     EXPECT_FLOAT_EQ(Walls()->GetSegment(0)->LowerBandHeight, float(scheme->bottomBandHeight));
 
     // The room is in the scene and on screen; the start window has gone.
-    EXPECT_TRUE(document.sceneBuilt);
+    EXPECT_TRUE(document.Scene().Built());
     EXPECT_EQ(window->RoomStartWindow(), nullptr);
-    EXPECT_FALSE(document.modified);
+    EXPECT_FALSE(document.Modified());
     EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
     Screenshot(*window, QStringLiteral("main_window_room"));
 }
@@ -165,7 +165,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     EXPECT_EQ(dialogs.messages()[0].textNumber, 232);
     EXPECT_EQ(dialogs.messages()[0].captionNumber, 233);
     EXPECT_EQ(window->RoomStartWindow(), nullptr);
-    EXPECT_TRUE(document.modified);
+    EXPECT_TRUE(document.Modified());
     EXPECT_EQ(Walls()->SegmentCount(), 4);
 
     // "Yes" opens the start window again, on the catalogues already loaded.
@@ -173,7 +173,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     QTest::mouseClick(window->ProjectsAndViews().NewRoomButton(), Qt::LeftButton);
     editor = WaitForStartWindow(*window);
     ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(document.modified);
+    EXPECT_FALSE(document.Modified());
     EXPECT_EQ(document.GetElementDatabase(), elements);
     EXPECT_EQ(TTilesDBLoader::Instance()->GetManager(), tiles);
     // While it is open, another new room is refused.
@@ -224,10 +224,10 @@ TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
     ASSERT_TRUE(WaitForEditing(*w));
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
     EXPECT_TRUE(dialogs.messages().empty());
-    ASSERT_NE(w->Document->walls, nullptr);
-    EXPECT_EQ(w->Document->walls->SegmentCount(), 3) << "the project's triangle, not the start window's square";
+    ASSERT_NE(w->Document->Model().Walls(), nullptr);
+    EXPECT_EQ(w->Document->Model().Walls()->SegmentCount(), 3) << "the project's triangle, not the start window's square";
     EXPECT_EQ(w->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("square"));
-    EXPECT_FALSE(w->Document->modified);
+    EXPECT_FALSE(w->Document->Modified());
     second.Shutdown();
 }
 
@@ -241,8 +241,8 @@ TEST_F(NewProjectTest, APendingProjectOpensInsteadOfTheStartWindow) {
     ASSERT_TRUE(WaitForEditing(*w));
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_FALSE(w->ProjectsAndViews().StartupProjectPending());
-    ASSERT_NE(w->Document->walls, nullptr);
-    EXPECT_EQ(w->Document->walls->SegmentCount(), 3);
+    ASSERT_NE(w->Document->Model().Walls(), nullptr);
+    EXPECT_EQ(w->Document->Model().Walls()->SegmentCount(), 3);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->RoomStartWindow(), nullptr) << "no start window was shown";
     second.Shutdown();

@@ -91,7 +91,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
         const std::string bytes = WithRecords(Doc(), kMaxProjectElements, 999999, std::string(nameBytes, 'N'), "X", 0);
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    TWalls* before = Doc().walls.get();
+    TWalls* before = Doc().Model().Walls();
     // Every frame of the wait window and every beat of a 20 ms timer, timed.
     QElapsedTimer clock;
     clock.start();
@@ -145,7 +145,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     EXPECT_GE(readFrames, 2);
     EXPECT_EQ(Doc().LastProjectLoad().StoredElements, kMaxProjectElements);
     EXPECT_EQ(Doc().LastProjectLoad().ElementsNotInCatalogue, kMaxProjectElements);
-    EXPECT_NE(Doc().walls.get(), before) << "the file's room replaced the one there was";
+    EXPECT_NE(Doc().Model().Walls(), before) << "the file's room replaced the one there was";
     EXPECT_FALSE(FormStatus->isVisible());
 }
 
@@ -160,15 +160,15 @@ TEST_F(OpenProjectWindowTest, AFileCutShortWhileItIsReadChangesNothing) {
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     Doc().SetModified(true);
-    TWalls* walls = Doc().walls.get();
+    TWalls* walls = Doc().Model().Walls();
     const int count = walls->SegmentCount();
     dialogs.answerNext(MessageAnswer::Yes);  // leave the changes
     dialogs.pickNextFile(file);
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForOpen(*window));
-    EXPECT_EQ(Doc().walls.get(), walls);
-    EXPECT_EQ(Doc().walls->SegmentCount(), count);
-    EXPECT_TRUE(Doc().modified) << "the changes are still the open project's";
+    EXPECT_EQ(Doc().Model().Walls(), walls);
+    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), count);
+    EXPECT_TRUE(Doc().Modified()) << "the changes are still the open project's";
     EXPECT_EQ(Doc().LastProjectLoad().Error, ProjectFileError::BadElements);
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().textNumber, 22);

@@ -95,7 +95,7 @@ protected:
         const double dx = (l.bx - l.ax) / l.Length(), dy = (l.by - l.ay) / l.Length();
         return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
     }
-    int Placed() const { return hands->Doc().elements->Count(); }
+    int Placed() const { return hands->Doc().Model().Elements()->Count(); }
     void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
 
     ScopedEnv data_;
@@ -228,7 +228,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
         },
         1000, 60000));
     QTest::qWait(500);
-    EXPECT_TRUE(hands->Doc().litViewShown) << "the lit picture is still shown";
+    EXPECT_TRUE(hands->Doc().Scene().LitViewShown()) << "the lit picture is still shown";
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible());
     EXPECT_EQ(window->View()->size(), viewSize) << "the view kept its size";
     const QImage lit = hands->PanelFrame();
@@ -239,7 +239,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
         x.Drag(Global(window->View(), {500, 500}), Global(window->View(), {560, 500}), 6);
     }));
-    EXPECT_FALSE(hands->Doc().litViewShown);
+    EXPECT_FALSE(hands->Doc().Scene().LitViewShown());
     EXPECT_TRUE(window->AreaTexts()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());
 }
@@ -248,7 +248,7 @@ TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
     ASSERT_TRUE(StartInRoom());
     // The view turned so that the room sits in a corner of it.
     Point3 low, high;
-    hands->Doc().walls->GetBoundingBox3D(low, high);
+    hands->Doc().Model().Walls()->GetBoundingBox3D(low, high);
     const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
     const Punkt aside = session::PlanToScene(cx + 2500, cy - 2500, 0.0);
     hands->Aim(session::PlanToScene(cx - 6000, cy - 6000, 5.0), aside, 45.0);

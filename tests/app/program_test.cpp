@@ -3,6 +3,7 @@
 // with its 3D view, and the exit; a second start that hands its project to
 // the first. Under xvfb-run.
 #include "tests/app/program_fixture.h"
+#include "tests/support/x_input.h"
 
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -37,10 +39,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,12 +63,29 @@ bool waitForFirstFrame(TTessavoMainForm1& window) {
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
+// Runs `then` each time `widget` is shown, at that moment, for as long as it lives.
+class WhenShown : public QObject {
+public:
+    WhenShown(QWidget* widget, std::function<void()> then) : then_(std::move(then)) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) then_();
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     SampleServer& sample = SampleServer::Get();
     ScriptedDialogs dialogs;
     TessavoProgram program;
     const std::optional<int> code = program.Start({sample.ServerArgument()});
     ASSERT_FALSE(code.has_value()) << "ended with " << *code;
+    ASSERT_NE(program.MainForm(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.MainForm()->CatalogueListLoading(); }, 20000));
     EXPECT_TRUE(dialogs.messages().empty());
 
     // The catalogue list came from the server; its default catalogue is on.
@@ -146,6 +169,10 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
         EXPECT_LE(f.depthBufferSize(), 0) << w->objectName().toStdString();
         EXPECT_LE(f.stencilBufferSize(), 0) << w->objectName().toStdString();
     }
+    // The start window holds no GL widget (its carousel draws off screen), so
+    // Qt does not compose the full-screen window through GL at every frame.
+    EXPECT_EQ(start->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::OpenGLSurface) << "the main window's view";
     ::ViewPanel* view = window->View();
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     ASSERT_NE(start->Carousel, nullptr);
@@ -178,24 +205,87 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
     program.Shutdown();
 }
 
+// START DESIGNING pressed as a person presses it: the room's first frame on
+// screen is its last. The view already has its final size (no second frame
+// larger and shifted once a panel beside it goes) and the floor area beside
+// it is whole (a right-aligned "20.25 m2" in the width of "0.00 m2" showed
+// as "0.25 m2" until the window's layout caught up).
+TEST_F(ProgramTest, StartDesigningDrawsTheRoomOnceInItsFinalPlaceWithItsFigures) {
+    ASSERT_TRUE(XInput::Available());
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    tessavo::tools::TWallsEditor1* start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_TRUE(waitForFirstFrame(*window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->NewProject().TileCatalogueLoading(); }, 20000));
+    ::ViewPanel* view = window->View();
+    const int framebuffersBefore = view->FramebuffersMade();
+
+    auto text = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+    struct Frame {
+        std::string view;
+        std::string renderer;
+        QString floorArea;
+        bool floorAreaWhole = false;
+    };
+    std::vector<Frame> frames;
+    QObject scope;
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, &scope, [&] {
+        if (!window->EditingActive) return;
+        const QLabel* area = window->FloorAreaLabel();
+        const TMyOpenGL* renderer = window->GetRenderer();
+        frames.push_back({text(view->size()), renderer ? text(QSize(renderer->GetWidth(), renderer->GetHeight())) : "none",
+                          area->text(),
+                          area->contentsRect().width() >= area->fontMetrics().horizontalAdvance(area->text())});
+    });
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(start->Image18, start->Image18->rect().center())); }));
+    ASSERT_TRUE(WaitForEditing(*window));
+    // Whatever else would come, comes within this.
+    QTest::qWait(1000);
+
+    ASSERT_FALSE(frames.empty());
+    const Frame& first = frames.front();
+    EXPECT_EQ(first.view, text(view->size()));
+    EXPECT_EQ(first.renderer, text(QSize(view->Surface().width(), view->Surface().height())));
+    EXPECT_EQ(first.floorArea, "20.25 m2");
+    EXPECT_TRUE(first.floorAreaWhole) << "the floor area was cut at the room's first frame";
+    const auto resized = std::count_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.view != first.view; });
+    EXPECT_EQ(resized, 0) << "of " << frames.size() << " frames after the room's first, at another size";
+    EXPECT_EQ(view->FramebuffersMade(), framebuffersBefore) << "the view's framebuffer was made again for the room";
+    EXPECT_TRUE(dialogs.messages().empty());
+    program.Shutdown();
+}
+
 TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreReadBehindTheStartWindow) {
     ScriptedDialogs dialogs;
     TessavoProgram program;
     ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
     TTessavoMainForm1* window = program.MainForm();
     ASSERT_NE(window, nullptr);
-
-    // Before the event loop runs: the main window is up with its view's
-    // context, the element database is being read under the wait window, and
-    // the wait window holds the input; no start window yet.
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->View()->ContextCreated());
-    EXPECT_TRUE(window->NewProject().Running());
-    const tessavo::tools::TWallsEditor1* early = window->RoomStartWindow();
-    EXPECT_TRUE(early == nullptr || !early->isVisible());
     ASSERT_NE(FormStatus, nullptr);
+
+    // As the wait window comes up once the catalogue list is read: the main
+    // window is up with its view's context, the element database is being
+    // read under the wait window, and the wait window holds the input; no
+    // start window yet.
+    struct Seen {
+        bool taken = false, windowUp = false, context = false, running = false, startWindow = false, modal = false;
+    } seen;
+    WhenShown atWaitWindow(FormStatus, [&] {
+        if (seen.taken) return;
+        const tessavo::tools::TWallsEditor1* early = window->RoomStartWindow();
+        seen = {true, window->isVisible(), window->View()->ContextCreated(), window->NewProject().Running(),
+                early != nullptr && early->isVisible(), false};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.taken; }, 20000));
+    seen.modal = QApplication::activeModalWidget() == FormStatus;
+    EXPECT_TRUE(seen.windowUp);
+    EXPECT_TRUE(seen.context);
+    EXPECT_TRUE(seen.running);
+    EXPECT_FALSE(seen.startWindow);
     EXPECT_TRUE(FormStatus->isVisible());
-    EXPECT_TRUE(QApplication::activeModalWidget() == FormStatus);
+    EXPECT_TRUE(seen.modal);
     ASSERT_TRUE(waitForFirstFrame(*window));
 
     // The start window takes over, and the tile catalogue is read while it is
@@ -275,7 +365,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
     TObjectsManager& document = *window->Document;
-    const int walls = document.walls->SegmentCount();
+    const int walls = document.Model().Walls()->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.
     QTest::mouseClick(window->Tools().DrawWallsButton(), Qt::LeftButton);
@@ -299,7 +389,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         10000));
     window->RepaintView();
     auto pixelOf = [&](const Punkt& p) {
-        const placement::TViewFrame f = document.CurrentViewFrame();
+        const placement::TViewFrame f = document.Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -313,8 +403,8 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
     QTest::mouseMove(view, b);
     QTest::mouseClick(view, Qt::LeftButton, {}, b);
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.modified);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("draw_walls_tool"));
 
     // Esc ends the tool: the view's own mouse handling is back.
@@ -322,7 +412,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     EXPECT_EQ(window->CurrentTool(), 0);
     EXPECT_FALSE(window->Tools().NewWallDialog()->isVisible());
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
-    EXPECT_EQ(document.walls->SegmentCount(), walls + 1);
+    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
@@ -344,8 +434,9 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
     TessavoProgram program;
     const int port = tessavo::test::unusedLoopbackPort();
     const std::optional<int> code = program.Start({QStringLiteral("--server=http://127.0.0.1:%1").arg(port)});
-    ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0);
+    ASSERT_FALSE(code.has_value()) << "the list is fetched after Start() has returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.MainForm()->ExitCode().has_value(); }, 20000));
+    EXPECT_EQ(*program.MainForm()->ExitCode(), 0);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].textNumber, 96);
     EXPECT_EQ(dialogs.messages()[0].captionNumber, 12);
@@ -398,6 +489,14 @@ TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOn
     const std::optional<int> code =
         program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))});
     ASSERT_FALSE(code.has_value()) << "ended with " << *code;
+    // Start() does not wait for the page: it returns with the page still
+    // held, and the start goes on from the event loop once it comes.
+    EXPECT_EQ(ticksWhileServing.load(), -1);
+    EXPECT_EQ(CatalogueList, nullptr);
+    ASSERT_NE(program.MainForm(), nullptr);
+    EXPECT_TRUE(program.MainForm()->CatalogueListLoading());
+    EXPECT_FALSE(program.MainForm()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.MainForm()->CatalogueListLoading(); }, 40000));
     tick.stop();
     // The GUI thread ran its events while the page was on its way (a frozen
     // one runs none; a loaded machine runs fewer than the 25 due) ...

@@ -127,8 +127,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ASSERT_TRUE(hands.DropTile(stripRow, *points[1]));
         TObject3D* mesh = hands.Segment(first)->Object3D;
         TMyOpenGL* view = View();
-        view->State().selectedId = mesh->PickingBase;
-        view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
+        view->State().Select(mesh, mesh->FindLayerByName("SCIANA_PLYTKI"));
         auto layout = hands.Tiles().PrepareTileLayout();
         ASSERT_TRUE(layout);
         layout->BottomHeight = 1000;
@@ -139,7 +138,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         layout->BottomColour = 0x404040;
         layout->MiddleGrout = 1;
         hands.Tiles().ApplyTileLayout(*layout);
-        view->State().NotifySelection(-1, -1);
+        view->State().ClearSelection();
 
         QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
@@ -157,10 +156,10 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         TTeksturaElementu* sage = Doc().FindWallTextureByName("M-12");  // "Ściana_szałwia"
         ASSERT_NE(sage, nullptr);
         Doc().ApplyTextureToWallZone(mesh, mesh->Layer(upper), sage->Id);
-        Doc().walls->SetFloorTileAngle(0, 30.0f);
+        Doc().Model().Walls()->SetFloorTileAngle(0, 30.0f);
         View()->InvalidateAllObjects();
         Doc().RebuildScene();
-        ASSERT_FALSE(Doc().floorObject->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
+        ASSERT_FALSE(Doc().Scene().Floor()->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
     }
     {
         SCOPED_TRACE("a turned bath, a washbasin, cupboards in colour variants");
@@ -228,7 +227,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     ASSERT_TRUE(fs::is_regular_file(file));
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("łazienka"));
-    EXPECT_FALSE(Doc().modified);
+    EXPECT_FALSE(Doc().Modified());
     {
         TFileStream in(file, TFileStream::Mode::OpenRead);
         std::unique_ptr<QImage> thumbnail = TObjectsManager::ReadProjectThumbnail(&in);
@@ -238,8 +237,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     // Changes the next open must undo, so that a room left in place cannot pass for one read.
     auto forgetTheRoomsLook = [&] {
         ResetReflectionFactor();
-        Doc().walls->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
-        Doc().lastProjectLoad = TProjectLoadReport();
+        Doc().Model().Walls()->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
+        Doc().Model().LastProjectLoad() = TProjectLoadReport();
         window->ProjectsAndViews().ShowProjectName(QStringLiteral("Project Name"));
     };
     auto expectTheSavedRoom = [&](const QString& name) {
@@ -247,8 +246,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         EXPECT_FALSE(Doc().LastProjectLoad().LostSomething()) << Doc().LastProjectLoad().LossText();
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), name);
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), name) << "what the next save offers";
-        EXPECT_FALSE(Doc().modified);
-        EXPECT_TRUE(Doc().sceneBuilt);
+        EXPECT_FALSE(Doc().Modified());
+        EXPECT_TRUE(Doc().Scene().Built());
     };
 
     {
@@ -283,7 +282,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
 TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartEditing());
-    TWalls* walls = Doc().walls.get();
+    TWalls* walls = Doc().Model().Walls();
     ASSERT_NE(walls, nullptr);
     dialogs.pickNextFile(folders / "room");
     QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
@@ -337,8 +336,8 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
         if (c.text) {
             EXPECT_EQ(script.messages().back().text, _TLUM.GetText(22) + QStringLiteral(".\n") + c.second);
         }
-        EXPECT_EQ(Doc().walls.get(), walls);
-        EXPECT_TRUE(Doc().modified);
+        EXPECT_EQ(Doc().Model().Walls(), walls);
+        EXPECT_TRUE(Doc().Modified());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("room"));
         EXPECT_TRUE(window->EditingActive);
     }
@@ -349,7 +348,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForOpen(*window));
     EXPECT_TRUE(script.fileDialogs().empty());
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
 }
 
 TEST_F(ProjectsInTheProgram, TheProjectNameBox) {
@@ -395,14 +394,14 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     EXPECT_FALSE(window->ProjectsAndViews().WalkButton()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().AnimationButtons()->isVisible());
     QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
-    EXPECT_TRUE(View()->measuringLinesShown);
+    EXPECT_TRUE(View()->State().measuringLinesShown);
     Screenshot(*window, QStringLiteral("views_top"));
 
     // Turn left: side view 1.
     QTest::mouseClick(popup->Image(4), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_EQ(views.LastSideViewKind, 1);
-    EXPECT_TRUE(View()->isometricView);
+    EXPECT_TRUE(View()->State().isometricView);
     Screenshot(*window, QStringLiteral("views_side"));
 
     // The 3D tab: the default camera, the popup gone.
@@ -443,10 +442,10 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
-    EXPECT_FALSE(Doc().collisionMode);
+    EXPECT_FALSE(Doc().Placement().CollisionMode());
     EXPECT_EQ(window->ProjectsAndViews().CollisionButton()->iconName(), QStringLiteral("collision-off"));
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
-    EXPECT_TRUE(Doc().collisionMode);
+    EXPECT_TRUE(Doc().Placement().CollisionMode());
 
     // The lighting tab on this machine: the photo renderer's answer decides.
     window->ProjectsAndViews().SetPhotoRenderSupported(false);

@@ -78,7 +78,7 @@ protected:
         if (thumbnail.isValid()) {
             picture.Picture = QImage(320, 180, QImage::Format_RGB888);
             picture.Picture.fill(thumbnail);
-            doc.thumbnail = &picture;
+            doc.Model().SetThumbnail(&picture);
         }
         TMemoryStream bytes;
         EXPECT_TRUE(doc.SaveProject(&bytes));

@@ -80,7 +80,7 @@ protected:
         BuildRoom(true);
         const Point3 zone[4] = {doctest::P(1000, 1000), doctest::P(2000, 1000), doctest::P(2000, 2000),
                                 doctest::P(1000, 2000)};
-        for (int i = 0; i < 4; ++i) doc->walls->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
+        for (int i = 0; i < 4; ++i) doc->Model().Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
         doc->RebuildScene();
         Tile("Sand")->countingMethod = 1;
         LayOnFloor(0, Tile("White"));
@@ -139,7 +139,7 @@ TEST_F(ReportCommands, TheReportListsElementsTilesAndTexturesWithTheirTotals) {
     Furnish("cab", "8", 99.0f, 3400, 8, 6);  // "Ash" is "on request": no price
     Furnish("Lamp", "x", 40.0f, 3700);       // no category
     TTeksturaElementu* marble = TextureFile("marble.jpg", qRgb(230, 230, 220));
-    doc->walls->WallTextures->Add(marble, 0, "SCIANA_GORA");
+    doc->Model().Walls()->WallTextures->Add(marble, 0, "SCIANA_GORA");
     doc->RebuildScene();
     Show(Mesh(2), ZoneIndex(2, "SCIANA_GORA"), marble);
 
@@ -188,7 +188,7 @@ TEST_F(ReportCommands, TheReportListsElementsTilesAndTexturesWithTheirTotals) {
     // Outside the designer every element stands at the top of the tree.
     ASSERT_EQ(content.model.tree.size(), 8u);
     for (std::size_t i = 0; i < content.model.tree.size(); ++i) {
-        const auto* placed = static_cast<TElementEx*>(doc->elements->GetAt(static_cast<unsigned>(i)));
+        const auto* placed = static_cast<TElementEx*>(doc->Model().Elements()->GetAt(static_cast<unsigned>(i)));
         EXPECT_EQ(content.model.tree[i].tag, placed->Object3D->PickingBase) << "in list order";
         EXPECT_TRUE(content.model.tree[i].children.empty());
     }
@@ -219,7 +219,7 @@ TEST_F(ReportCommands, TheCaptureKeepsTheBottomLeftOfTheViewInWholeEights) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(320, 240)) << "321 x 243 cut to whole eights";
     EXPECT_EQ(shot.format(), QImage::Format_RGB888);
-    EXPECT_EQ(View()->State().selectedId, -1) << "nothing selected afterwards";
+    EXPECT_EQ(View()->State().SelectedId(), -1) << "nothing selected afterwards";
     // The rows kept are the bottom ones: the last row of the capture is the
     // last row of a full frame.
     const QImage full = View()->RenderToImage(false);

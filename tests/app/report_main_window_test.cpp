@@ -77,7 +77,7 @@ protected:
     TMyOpenGL* View() { return window->GetRenderer(); }
     TMainFormReport& Report() { return window->Report(); }
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
-    TWallSegment* Wall(int i) { return Doc().walls->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
 
     // The camera in the room's middle looking at wall 0 and a little down:
     // the wall's bands and the floor are in view.
@@ -148,13 +148,13 @@ protected:
 
         session::Hands(*window).LookDown();
         Point3 low, high;
-        Doc().walls->GetBoundingBox3D(low, high);
+        Doc().Model().Walls()->GetBoundingBox3D(low, high);
 
         const TWallSegment* w = Wall(2);
         const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;
         const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2, len = std::hypot(cx - mx, cy - my);
         const Punkt spot(-(mx + (cx - mx) / len * 400.0) / 1000.0, (my + (cy - my) / len * 400.0) / 1000.0, 0.0);
-        const placement::TViewFrame f = Doc().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(spot, f.modelview, f, wx, wy, wz)) return nullptr;
         const QPoint at(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -165,7 +165,7 @@ protected:
         if (!list->dragMayBegin(list->tagAt(bath))) return nullptr;
         const bool taken = Drop(list, bath, at, "application/x-tessavo-element");
         emit list->dragEnded();
-        return taken && Doc().elements->Count() == 1 ? dynamic_cast<TElementEx*>(Doc().elements->GetAt(0u)) : nullptr;
+        return taken && Doc().Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(0u)) : nullptr;
     }
     // The furnished, tiled room, seen from inside towards wall 0.
     bool FurnishAndTile() {
@@ -175,8 +175,8 @@ protected:
         wallTile = LayTile([](const TTile* t) { return t->type == 2 || t->type == 4; }, Wall(0)->Object3D,
                            "SCIANA_PLYTKI");
         floorTile = LayTile([&](const TTile* t) { return t != wallTile && (t->type == 1 || t->type == 4); },
-                            Doc().floorObject,
-                            Doc().floorObject->Layer(0)->GetName());
+                            Doc().Scene().Floor(),
+                            Doc().Scene().Floor()->Layer(0)->GetName());
         window->RepaintView();
         return wallTile && floorTile;
     }
@@ -480,7 +480,7 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
         const placement::TViewFrame f = placement::FrameOf(*View());
         double wx = 0, wy = 0, wz = 0;
         ASSERT_TRUE(placement::Project(Punkt(0.3, y, 0.0), f.modelview, f, wx, wy, wz));
-        ASSERT_TRUE(Doc().MoveElementToScreenPoint(Doc().draggedElement.get(), static_cast<int>(wx / f.pixelRatio),
+        ASSERT_TRUE(Doc().Placement().MoveElementToScreenPoint(Doc().DraggedElement(), static_cast<int>(wx / f.pixelRatio),
                                                    static_cast<int>((f.viewport[3] - wy) / f.pixelRatio), false));
         ASSERT_NE(Doc().AddElement(element, true, true), nullptr);
         Doc().ComputeCupboardRelations();

@@ -188,8 +188,7 @@ protected:
     }
     // Selects the layer as a double click on it does.
     void Select(TObject3D* mesh, int face) {
-        View()->State().selectedId = mesh ? mesh->PickingBase : -1;
-        View()->State().selectedFace = face;
+        View()->State().Select(mesh, face);
     }
 
     static TTileObject3DLayerManager* Register() { return TTilesDBLoader::Instance()->GetLayerManager(); }

@@ -18,11 +18,11 @@ protected:
     // Paints for every zone and one for the bottom zone only, a paint for the
     // top zone, and a floor material.
     void Paints() {
-        TTeksturyObiektu* wall = doc->walls->WallTextures.get();
+        TTeksturyObiektu* wall = doc->Model().Walls()->WallTextures.get();
         wall->Add(TextureFile("Sky.jpg", qRgb(120, 160, 220)), 0, "*");
         wall->Add(TextureFile("Apricot.jpg", qRgb(240, 180, 120)), 0, "SCIANA_PLYTKI");
         wall->Add(TextureFile("Olive.jpg", qRgb(120, 130, 60)), 0, "SCIANA_KOLOR");
-        doc->objectTextures->Add(TextureFile("Oak.jpg", qRgb(160, 110, 60)), 0, "*");
+        doc->Model().ObjectTextures()->Add(TextureFile("Oak.jpg", qRgb(160, 110, 60)), 0, "*");
     }
     std::vector<QString> Offered() const { return window.hiddenTexts; }
     // What the texture worker does at its end.
@@ -73,7 +73,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 
     // A second selection while the previews load changes nothing in the panel.
     const int floorLayer = 0;
-    tiles->OnSceneSelectionChanged(doc->floorObject->PickingBase, floorLayer);
+    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, floorLayer);
     EXPECT_EQ(window.coloursTabText, 274);
     EXPECT_EQ(window.workersStarted.size(), 1u);
 
@@ -91,8 +91,8 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     Room();
     Paints();
-    Select(doc->floorObject, 0);
-    tiles->OnSceneSelectionChanged(doc->floorObject->PickingBase, 0);
+    Select(doc->Scene().Floor(), 0);
+    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, 0);
     EXPECT_EQ(Offered(), (std::vector<QString>{"Oak.jpg"}));
     EXPECT_EQ(window.coloursTabText, 275);
     EXPECT_TRUE(window.tilesTabEnabled);
@@ -102,7 +102,7 @@ TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     FinishLoad();
 
     LayOnFloor(0, Tile("Sand"));
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     tiles->UpdateTileSettingsCommand();
     EXPECT_TRUE(window.tileSettings);
 
@@ -155,11 +155,11 @@ TEST_F(TilesPanel, APaintDroppedOnATiledZoneReplacesItsTilesAndDecorativeTiles) 
     // that zone by name.
     window.selectedColourTag = ColourTag("Sky.jpg");
     EXPECT_TRUE(tiles->TeksturaDragOver(p->x(), p->y()));
-    doc->modified = false;
+    doc->SetModified(false);
     tiles->TeksturaDragDrop(p->x(), p->y(), false);
     EXPECT_EQ(Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
     EXPECT_EQ(Inserts()->Count(), 1);
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(window.selectedColourTag, -1);
 
     window.selectedColourTag = ColourTag("Apricot.jpg");
@@ -169,7 +169,7 @@ TEST_F(TilesPanel, APaintDroppedOnATiledZoneReplacesItsTilesAndDecorativeTiles) 
     ASSERT_NE(Wall(0)->TextureSlots[0], nullptr);
     EXPECT_EQ(Wall(0)->TextureSlots[0]->Texture->Name, "Apricot.jpg");
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "Apricot.jpg");
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElement) {
@@ -192,10 +192,10 @@ TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElemen
     EXPECT_FALSE(tiles->TeksturaDragOver(onBody->x(), onBody->y())) << "a variant of another layer";
 
     // On one element alone it is a change of the project all the same.
-    doc->modified = false;
+    doc->SetModified(false);
     tiles->TeksturaDragDrop(onFront->x(), onFront->y(), false);
     EXPECT_EQ(ShownFile(left->Object3D->Layer(left->Object3D->FindLayerByName("FRONT"))), "Gloss white.jpg");
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
 
     window.selectedColourTag = ColourTag("Gloss white.jpg");
     tiles->TeksturaDragDrop(onFront->x(), onFront->y(), true);
@@ -209,10 +209,10 @@ TEST_F(TilesPanel, ThePickerColoursElementLayersOnly) {
     TElementEx* cabinet = Cabinet();
     // With a wall selected the picker says what to select, and the wall stays.
     Select(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"));
-    doc->modified = false;
+    doc->SetModified(false);
     tiles->ColorQuad1Change(0xFF0000);
     EXPECT_EQ(window.pickerMessage, "Select the object layer");
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
     Select(Mesh(0), -1);
     tiles->ColorQuad1Change(0xFF0000);
     EXPECT_EQ(window.pickerMessage, "Select the object layer");
@@ -226,8 +226,8 @@ TEST_F(TilesPanel, ThePickerColoursElementLayersOnly) {
     EXPECT_EQ(layer->Params.Color[1], 0.0f);
     EXPECT_EQ(layer->Params.Color[2], 0.0f);
     EXPECT_EQ(layer->Params.Color[3], 0.0f);
-    EXPECT_EQ(View()->State().selectedFace, front);
-    EXPECT_TRUE(doc->modified);
+    EXPECT_EQ(View()->State().SelectedFace(), front);
+    EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
@@ -247,7 +247,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
         s.TopGrout = 0;
         return true;
     };
-    doc->modified = false;
+    doc->SetModified(false);
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     const TTileLayoutSettings& shown = window.dialogsShown[0];
@@ -262,7 +262,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
     EXPECT_EQ(shown.BottomGrout, 2);
     EXPECT_EQ(shown.BottomColour, 0xFFFFFF);
 
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1500.0f);
     EXPECT_EQ(Wall(0)->DecorBandHeight, 200.0f);
     EXPECT_EQ(Wall(0)->BandTileAngles[0], 90.0f);
@@ -295,20 +295,20 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
 
     // Cancel changes nothing.
     window.dialog = [](TTileLayoutSettings&) { return false; };
-    doc->modified = false;
+    doc->SetModified(false);
     tiles->KafleProperties1Execute();
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1000.0f);
 }
 
 TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
     Room();
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     tiles->KafleProperties1Execute();
     EXPECT_TRUE(window.dialogsShown.empty()) << "an untiled floor zone has no layout";
 
     LayOnFloor(0, Tile("Sand"));
-    Select(doc->floorObject, 0);
+    Select(doc->Scene().Floor(), 0);
     window.dialog = [](TTileLayoutSettings& s) {
         s.FloorAngle = 90;
         s.FloorGrout = 4;
@@ -319,13 +319,13 @@ TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     EXPECT_FALSE(window.dialogsShown[0].wall);
     EXPECT_EQ(window.dialogsShown[0].FloorGrout, 2);
-    EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 90.0f);
+    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 90.0f);
     const TTileAndTextureParameters* bound = doc->GetFloorLayerTile(0);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0x808080);
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
@@ -358,13 +358,13 @@ TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     window.dialog = [&](TTileLayoutSettings& s) {
         doc->DeleteWall(partition);
         doc->RebuildScene();
-        doc->modified = false;
+        doc->SetModified(false);
         s.BottomHeight = 1500;
         return true;
     };
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 2u);
-    EXPECT_FALSE(doc->modified);
+    EXPECT_FALSE(doc->Modified());
     for (int w = 0; w < 4; ++w) EXPECT_NE(Wall(w)->LowerBandHeight, 1500.0f) << w;
 }
 

@@ -54,7 +54,7 @@ protected:
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
     TObjectsManager& Doc() { return *window->Document; }
     TMyOpenGL* View() { return window->GetRenderer(); }
-    TWallSegment* Wall(int i) { return Doc().walls->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     static TTileObject3DLayerManager* Register() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
     // The camera in the room's middle, looking at the middle of wall 0 and a
@@ -146,7 +146,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     ASSERT_GE(wallRow, 0);
     TTile* wallTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(wallRow));
     const QImage before = Frame();
-    Doc().modified = false;
+    Doc().SetModified(false);
     DragTileTo(wallRow, *onBand);
 
     const TTileAndTextureParameters* bound = Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
@@ -156,7 +156,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_EQ(bound->TextureParameters->Angle, 0);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 2);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0xFFFFFF);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     EXPECT_EQ(window->Tiles().TileList()->selectedTag(), -1);
     const QImage after = Frame();
     const qreal dpr = window->View()->devicePixelRatioF();
@@ -164,7 +164,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_GT(ChangedPixels(before, after, device, 6), 40) << "the band shows the tiles";
 
     // A floor tile onto the floor.
-    const auto onFloor = PointOn(Doc().floorObject, Doc().floorObject->Layer(0)->GetName());
+    const auto onFloor = PointOn(Doc().Scene().Floor(), Doc().Scene().Floor()->Layer(0)->GetName());
     ASSERT_TRUE(onFloor);
     const int floorRow = RowOf([](const TTile* t) { return t->type == 1 || t->type == 4; });
     ASSERT_GE(floorRow, 0);
@@ -175,23 +175,21 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
 
     // The floor zone selected: its rotation buttons turn its tiles, and show
     // the stored angle when it is selected again.
-    TObject3D* floor = Doc().floorObject;
+    TObject3D* floor = Doc().Scene().Floor();
     auto selectFloor = [&] {
-        View()->State().selectedId = floor->PickingBase;
-        View()->State().selectedFace = 0;
-        View()->State().NotifySelection(floor->PickingBase, 0);
+        View()->State().Select(floor, 0);
         QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page
     };
     selectFloor();
     ASSERT_TRUE(window->Tiles().DiagonalButton()->isVisible());
     EXPECT_TRUE(window->Tiles().StraightButton()->isChecked());
-    Doc().modified = false;
+    Doc().SetModified(false);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     EXPECT_EQ(Doc().GetWalls()->GetFloorTileAngle(0), 45.0f);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     QTest::mouseClick(window->Tiles().StraightButton(), Qt::LeftButton);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
-    View()->State().NotifySelection(-1, -1);
+    View()->State().ClearSelection();
     selectFloor();
     EXPECT_TRUE(window->Tiles().DiagonalButton()->isChecked());
     Screenshot(*window, QStringLiteral("tiles_room"));
@@ -214,19 +212,18 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     EXPECT_TRUE(window->Tiles().SingleTileButton()->isActive());
     const int other = RowOf([&](const TTile* t) { return t != zoneTile; });
     ASSERT_GE(other, 0);
-    Doc().modified = false;
+    Doc().SetModified(false);
     DragTileTo(other, *p);
     TTileLayer3DList* inserts = GetTileLayer3DList();
     ASSERT_EQ(inserts->Count(), 1);
     EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
 
     // Delete with it selected takes it out.
     TObject3D* mesh = Wall(0)->Object3D;
     const int index = mesh->FindLayerByName(inserts->LayerAt(0)->GetName());
     ASSERT_GE(index, 0);
-    View()->State().selectedId = mesh->PickingBase;
-    View()->State().selectedFace = index;
+    View()->State().Select(mesh, index);
     window->Tiles().DeleteDecorativeTileAction()->trigger();
     EXPECT_EQ(inserts->Count(), 0);
     QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
@@ -240,14 +237,12 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     const auto p = PointOn(Wall(0)->Object3D, "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
     DragTileTo(0, *p);
-    const int walls = Doc().walls->SegmentCount();
+    const int walls = Doc().Model().Walls()->SegmentCount();
     const float height = Wall(0)->Height;
 
     // The wall selected as a double click selects it: the layout button shows.
     TObject3D* mesh = Wall(0)->Object3D;
-    View()->State().selectedId = mesh->PickingBase;
-    View()->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-    View()->State().NotifySelection(View()->State().selectedId, View()->State().selectedFace);
+    View()->State().Select(mesh, mesh->FindLayerByName("SCIANA_PLYTKI"));
     ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
     ASSERT_TRUE(window->Tiles().LayoutButton()->isEnabled());
 
@@ -291,7 +286,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_TRUE(Doc().Modified());
     Screenshot(*window, QStringLiteral("tiles_room_layout"));
 }
 

@@ -5,17 +5,24 @@
 // it, a door and a window; the top, side and person views, a dimension line,
 // shadows off and on; the project saved, the program closed and started
 // again, the project opened the same; the cost report with its web page and
-// a PDF of two snapshots; the photo view. Each stage is checked in the
-// document and in the frame, and leaves whole_session_<n>_<what>.png in the
-// working folder. Under xvfb-run.
+// a PDF of two snapshots; the photo view; the cupboard designer and back.
+// Each stage is checked in the document and in the frame, and leaves
+// whole_session_<n>_<what>.png and the whole document as text
+// (whole_session_<n>_document.txt, tests/app/document_dump.h) in the working
+// folder: two runs of the same program write the same files, which is how a
+// change meant to keep what a person sees is checked. Under xvfb-run.
+#include "tests/app/document_dump.h"
 #include "tests/app/program_fixture.h"
 #include "tests/app/session_helpers.h"
 
+#include "app/MainFormCupboards.h"
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
+#include "app/commands/Cupboards.h"
 #include "app/forms/IsometricProjectionForm.h"
+#include "app/forms/OpenProjectForm.h"
 #include "app/forms/KaflePropForm.h"
 #include "app/forms/SnapshotForm.h"
 #include "platform/ui/DialogSeam.h"
@@ -84,6 +91,10 @@ protected:
         Screenshot(*window, QStringLiteral("whole_session_%1_%2").arg(stage).arg(QLatin1String(what)));
     }
     TObjectsManager& Doc() { return *window->Document; }
+    void Dump(int stage) {
+        std::ofstream(QDir::current().absoluteFilePath(QStringLiteral("whole_session_%1_document.txt").arg(stage)).toStdString())
+            << documentdump::Of(*window);
+    }
 
     std::unique_ptr<TessavoProgram> program;
     TTessavoMainForm1* window = nullptr;
@@ -144,9 +155,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const std::set<std::pair<double, double>> expected = {{2000, 0}, {5000, 0}, {5000, 4000},
                                                               {0, 4000}, {0, 2000}, {2000, 2000}};
         EXPECT_EQ(corners, expected);
-        EXPECT_EQ(Doc().currentColorScheme, Doc().GetColorScheme(schemes / 2));
+        EXPECT_EQ(Doc().Model().CurrentColorScheme(), Doc().GetColorScheme(schemes / 2));
         EXPECT_EQ(window->FloorAreaText(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
-        EXPECT_TRUE(Doc().sceneBuilt);
+        EXPECT_TRUE(Doc().Scene().Built());
         Shot(1, "room");
         lap(1);
     }
@@ -164,7 +175,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             if (hands->Line(i).Length() == 5000.0) backIndex = i;
         ASSERT_GE(backIndex, 0);
         back = hands->Line(backIndex);
-        const int before = Doc().walls->SegmentCount();
+        const int before = Doc().Model().Walls()->SegmentCount();
 
         QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);  // the top view
         ASSERT_TRUE(WaitForCamera());
@@ -182,7 +193,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         Shot(2, "divided_top");
         window->Tools().EndEditorTool();
         EXPECT_EQ(window->CurrentTool(), 0);
-        EXPECT_GT(Doc().walls->SegmentCount(), before);
+        EXPECT_GT(Doc().Model().Walls()->SegmentCount(), before);
         for (int i : hands->RoomWalls()) {
             const WallLine l = hands->Line(i);
             if (back.DistanceTo(l.ax, l.ay) < 1 && back.DistanceTo(l.bx, l.by) < 1) pieces.push_back(i);
@@ -222,7 +233,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // The colour scheme has no decor strip: the first wall's tile layout
         // window gives every wall one 10 cm high.
-        Doc().modified = false;
+        Doc().SetModified(false);
         {
             const int first = hands->RoomWalls()[0];
             hands->LookAtWall(hands->Line(first));
@@ -231,9 +242,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             ASSERT_TRUE(hands->DropTile(wallRow, *at));
             TObject3D* mesh = hands->Segment(first)->Object3D;  // the drop built it again
             TMyOpenGL* view = hands->View();
-            view->State().selectedId = mesh->PickingBase;
-            view->State().selectedFace = mesh->FindLayerByName("SCIANA_PLYTKI");
-            view->State().NotifySelection(view->State().selectedId, view->State().selectedFace);
+            view->State().Select(mesh, mesh->FindLayerByName("SCIANA_PLYTKI"));
             ASSERT_TRUE(window->Tiles().LayoutButton()->isVisible());
             dialogs.reset();  // the layout window is shown for real
             bool done = false;
@@ -253,7 +262,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             dialogs = std::make_unique<ScriptedDialogs>();
             ASSERT_TRUE(done) << "the layout window took the heights";
             for (int i : hands->RoomWalls()) EXPECT_EQ(hands->Segment(i)->DecorBandHeight, 100.0f) << i;
-            view->State().NotifySelection(-1, -1);
+            view->State().ClearSelection();
         }
         for (int i : hands->RoomWalls()) {
             SCOPED_TRACE("wall " + std::to_string(i));
@@ -278,12 +287,12 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
                 }
             }
         }
-        EXPECT_TRUE(Doc().modified);
+        EXPECT_TRUE(Doc().Modified());
         EXPECT_NE(hands->BoundTile(pieces[0], "SCIANA_PLYTKI"), hands->BoundTile(pieces[1], "SCIANA_PLYTKI"));
 
         // The floor, seen in front of the first wall.
         hands->LookAtWall(hands->Line(hands->RoomWalls()[0]));
-        const auto onFloor = hands->PointOn(Doc().floorObject, Doc().floorObject->Layer(0)->GetName());
+        const auto onFloor = hands->PointOn(Doc().Scene().Floor(), Doc().Scene().Floor()->Layer(0)->GetName());
         ASSERT_TRUE(onFloor);
         const QImage bare = hands->Frame();
         ASSERT_TRUE(hands->DropTile(floorRow, *onFloor));
@@ -307,6 +316,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(hands->Tiles().SingleTileMode, 0);
         EXPECT_EQ(hands->BoundTile(first, "SCIANA_PLYTKI"), wallTile) << "the zone keeps its tile around the insert";
         Shot(2, "tiles");
+        Dump(2);
         lap(2);
     }
 
@@ -354,10 +364,10 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             const double x = l.MidX() + ux * p.along + l.nx * p.inside, y = l.MidY() + uy * p.along + l.ny * p.inside;
             const auto at = hands->PixelOf(PlanToScene(x, y));
             ASSERT_TRUE(at);
-            const int count = Doc().elements->Count();
+            const int count = Doc().Model().Elements()->Count();
             const QImage before = hands->Frame();
             ASSERT_TRUE(hands->DropElement(row, *at));
-            ASSERT_EQ(Doc().elements->Count(), count + 1);
+            ASSERT_EQ(Doc().Model().Elements()->Count(), count + 1);
             TElementEx* e = hands->PlacedNamed(p.name);
             ASSERT_NE(e, nullptr);
             const auto [ex, ey] = hands->PlanOf(e);
@@ -375,6 +385,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(hands->PlacedNamed("Window Okno 90x120")->Elevation, 0.0f) << "a window sits above the floor";
         hands->LookFromAbove(500, 3500);
         Shot(3, "elements");
+        Dump(3);
         lap(3);
     }
 
@@ -387,7 +398,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_FALSE(view->GetCamera().IsPerspective());
         const QImage top = hands->Frame();
         QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
-        EXPECT_TRUE(view->measuringLinesShown);
+        EXPECT_TRUE(view->State().measuringLinesShown);
         EXPECT_GT(Hands::Differing(top, hands->Frame()), 100) << "the dimension lines are drawn";
         Shot(4, "top_dimensions");
 
@@ -396,7 +407,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         QTest::mouseClick(popup->Image(4), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
         EXPECT_EQ(window->ProjectsAndViews().Views().LastSideViewKind, 1);
-        EXPECT_TRUE(view->isometricView);
+        EXPECT_TRUE(view->State().isometricView);
         EXPECT_GT(Hands::Differing(top, hands->Frame()), 1000) << "the side is not the top";
         Shot(4, "side");
 
@@ -410,16 +421,17 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // Shadows: the bath's on the floor, seen from above.
         hands->LookFromAbove(4600, 3600);
-        ASSERT_TRUE(view->shadowsOn);
+        ASSERT_TRUE(view->State().shadowsOn);
         const QImage shadows = hands->Frame();
         view->ToggleShadows();
         const QImage none = hands->Frame();
         EXPECT_GT(Hands::Differing(shadows, none), 50) << "shadows off changes the frame";
         Shot(4, "shadows_off");
         view->ToggleShadows();
-        EXPECT_TRUE(view->shadowsOn);
+        EXPECT_TRUE(view->State().shadowsOn);
         EXPECT_EQ(Hands::Differing(shadows, hands->Frame()), 0) << "shadows back on draw the first frame again";
         Shot(4, "shadows_on");
+        Dump(4);
         lap(4);
     }
 
@@ -435,7 +447,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         dialogs->pickNextFile(folders / "bathroom");
         QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
         ASSERT_TRUE(fs::is_regular_file(folders / "bathroom.tvo"));
-        EXPECT_FALSE(Doc().modified);
+        EXPECT_FALSE(Doc().Modified());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
         EXPECT_TRUE(dialogs->messages().empty());
 
@@ -454,7 +466,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_TRUE(WaitForEditing(*window));
         ASSERT_TRUE(WaitForTileList());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
-        EXPECT_FALSE(Doc().modified);
+        EXPECT_FALSE(Doc().Modified());
         EXPECT_TRUE(dialogs->messages().empty()) << dialogs->messages().front().text.toStdString();
 
         const std::vector<std::string> after = session::Inventory(*hands);
@@ -465,6 +477,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(again.size(), frame.size());
         EXPECT_LT(Hands::Differing(frame, again), frame.width() * frame.height() / 100) << "the reopened room looks the same";
         Shot(5, "reopened");
+        Dump(5);
         lap(5);
     }
 
@@ -550,7 +563,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const QImage plain = hands->PanelFrame();
         const std::size_t said = dialogs->messages().size();
         QTest::mouseClick(window->ProjectsAndViews().LightingTab(), Qt::LeftButton);
-        EXPECT_TRUE(Doc().litViewShown);
+        EXPECT_TRUE(Doc().Scene().LitViewShown());
         EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
         // The room has no lamp: the program says so once and lights it anyway.
         ASSERT_EQ(dialogs->messages().size(), said + 1);
@@ -560,7 +573,32 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_GT(Hands::Differing(plain, photo), plain.width() * plain.height() / 4) << "the photo, not the frame";
         photo.save(QDir::current().absoluteFilePath(QStringLiteral("whole_session_7_photo_frame.png")));
         window->screen()->grabWindow(0).save(QDir::current().absoluteFilePath(QStringLiteral("whole_session_7_photo.png")));
+        Dump(7);
         lap(7);
+    }
+
+    // ---------------------------------------------------------------- 8
+    {
+        SCOPED_TRACE("stage 8: the cupboard designer and back");
+        QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForCamera());
+        EXPECT_FALSE(Doc().Scene().LitViewShown());
+        // The gallery opens when the cupboards are listed: a new design.
+        dialogs->answerNextWindow(TProjectGalleryWindow::kNewProject);
+        QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
+        tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
+        ASSERT_TRUE(designer.InDesigner());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.Listing(); }, 60000));
+        EXPECT_TRUE(Doc().InCupboardMode());
+        Shot(8, "designer");
+        QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
+        EXPECT_FALSE(designer.InDesigner());
+        EXPECT_FALSE(Doc().InCupboardMode());
+        ASSERT_TRUE(WaitForCamera());
+        EXPECT_EQ(Doc().Model().Elements()->Count(), 5) << "the room's elements are back";
+        Shot(8, "room_again");
+        Dump(8);
+        lap(8);
     }
 }
 

@@ -145,8 +145,8 @@ TEST_F(DesignerTest, ItsRoomIsOneWallAndClearingStartsAgain)
 
     designer->Clear();
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
-    EXPECT_EQ(doc->GetRenderer()->State().selectedId, -1);
-    EXPECT_TRUE(doc->relatedElements.empty());
+    EXPECT_EQ(doc->GetRenderer()->State().SelectedId(), -1);
+    EXPECT_TRUE(doc->Model().Relations().empty());
     checkRoom();
 }
 
@@ -191,10 +191,10 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
     // A base cupboard dragged in and dropped with automatic backing on.
     auto drop = [&](TElement* c, float y) {
         doc->CreateTemporaryElement(c);
-        doc->draggedElement->X = 4790;
-        doc->draggedElement->Y = y;
-        doc->draggedElement->Elevation = 100;
-        doc->draggedElement->SetAngle(270);
+        doc->DraggedElement()->X = 4790;
+        doc->DraggedElement()->Y = y;
+        doc->DraggedElement()->Elevation = 100;
+        doc->DraggedElement()->SetAngle(270);
         return doc->AddElement(c, true, true);
     };
     TElement* base = Catalogue(0, 600, 560, 720);
@@ -228,10 +228,10 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
 {
     const auto drop = [&](TElement* c, float y) {
         doc->CreateTemporaryElement(c);
-        doc->draggedElement->X = 4790;
-        doc->draggedElement->Y = y;
-        doc->draggedElement->Elevation = 100;
-        doc->draggedElement->SetAngle(270);
+        doc->DraggedElement()->X = 4790;
+        doc->DraggedElement()->Y = y;
+        doc->DraggedElement()->Elevation = 100;
+        doc->DraggedElement()->SetAngle(270);
         return doc->AddElement(c, true, true);
     };
     designer->AddCatalogueElement(Catalogue(15, 600, 18, 700));
@@ -287,7 +287,7 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
         SCOPED_TRACE(c.what);
         doc->SetModified(false);
         c.run();
-        EXPECT_EQ(doc->modified, c.changes) << c.what;
+        EXPECT_EQ(doc->Modified(), c.changes) << c.what;
     }
 }
 

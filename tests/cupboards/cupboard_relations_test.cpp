@@ -85,7 +85,7 @@ TEST_F(Relations, OnlyBaseCupboardsHoldPartsAndTheyMayShareThem)
     TElementEx* inTall = Part(3, 500, 500, 300, 4790, 1000, 100);
     doc->ComputeCupboardRelations();
 
-    const RelatedElements& r = doc->relatedElements;
+    const RelatedElements& r = doc->Model().Relations();
     EXPECT_EQ(r.size(), 6u);  // every cupboard has an entry
     EXPECT_TRUE(doc->AreElementsRelated(left, shared));
     EXPECT_TRUE(doc->AreElementsRelated(right, shared));
@@ -221,7 +221,7 @@ TEST_F(Relations, ABaseCupboardTakesItsPartsAlong)
     EXPECT_TRUE(doc->DeleteElement(base));
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
     // No entry is left for a deleted cupboard.
-    EXPECT_TRUE(doc->relatedElements.empty());
+    EXPECT_TRUE(doc->Model().Relations().empty());
 }
 
 TEST_F(Relations, LooseDoorsShelvesAndWorktopsGoOneAtATime)

@@ -60,7 +60,7 @@ protected:
         InstallCupboardsFactory(&host);
         doc = std::make_unique<TObjectsManager>();
         auto view = std::make_unique<TMyOpenGL>(*surface, width, height);
-        ASSERT_TRUE(view->contextReady) << view->contextError;
+        ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
         auto db = std::make_unique<TElemBase>(nullptr);
@@ -131,7 +131,7 @@ TEST_F(DesignerGL, ThePreviewShowsTheCupboardsUprightOnWhite)
     const Kamera after = doc->GetRenderer()->GetCamera();
     EXPECT_EQ(after.GetEye(), before.GetEye());
     EXPECT_EQ(after.GetDirection(), before.GetDirection());
-    EXPECT_EQ(doc->GetRenderer()->State().selectedId, -1);  // nothing is drawn selected
+    EXPECT_EQ(doc->GetRenderer()->State().SelectedId(), -1);  // nothing is drawn selected
     EXPECT_FALSE(selected->Selected);
 
     // White around, cupboards inside: the top rows show the high one on
@@ -166,7 +166,7 @@ TEST_F(DesignerGL, AnEmptyDesignAndAViewOfNoSizeDoNotHang)
     // Nothing can ever be inside a viewport of no size: the framing gives up.
     Place(Catalogue(0, 600, 560, 720), 4790, 0, 0);
     doc->RebuildScene();
-    doc->GetRenderer()->width = 0;
+    doc->GetRenderer()->Resize(0, doc->GetRenderer()->GetHeight());
     const Kamera before = doc->GetRenderer()->GetCamera();
     EXPECT_TRUE(designer->RenderPreview().isNull());
     EXPECT_EQ(doc->GetRenderer()->GetCamera().GetEye(), before.GetEye());

@@ -98,8 +98,7 @@ protected:
         tessavo::cupboards::InstallCupboardsFactory(HostForDesigner());
         doc = std::make_unique<TObjectsManager>();
         auto view = std::make_unique<TMyOpenGL>(surface, 800, 600);
-        view->width = 800;
-        view->height = 600;
+        view->Resize(800, 600);
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
         doc->SetViewMode(TSceneMode::CupboardDesigner);

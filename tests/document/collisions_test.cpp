@@ -26,13 +26,13 @@ protected:
     THitChecker Floor()
     {
         THitChecker h;
-        h.SetRegion(doc->walls->FloorRegion.get());
+        h.SetRegion(doc->Model().Walls()->FloorRegion.get());
         return h;
     }
     THitChecker WallsRegion()
     {
         THitChecker h;
-        h.SetRegion(doc->walls->WallsRegion.get());
+        h.SetRegion(doc->Model().Walls()->WallsRegion.get());
         return h;
     }
     int PX(double wallX) const { return static_cast<int>(PlanX(wallX)); }
@@ -74,9 +74,9 @@ TEST_F(Collisions, WhichPairsCollide)
         other->SizeZ = c.otherH;
         TElementEx* moving = Place(mc, 1000, 1500, c.movingZ);
         moving->SizeZ = c.movingH;
-        EXPECT_EQ(doc->CollidesWithOtherElements(moving, PX(1700), PY(1500)), c.collides);
+        EXPECT_EQ(doc->Placement().CollidesWithOtherElements(moving, PX(1700), PY(1500)), c.collides);
         // Not where they are, 1000 apart.
-        EXPECT_FALSE(doc->CollidesWithOtherElements(moving, PX(1000), PY(1500)));
+        EXPECT_FALSE(doc->Placement().CollidesWithOtherElements(moving, PX(1000), PY(1500)));
         doc->DeleteElement(other);
         doc->DeleteElement(moving);
     }
@@ -88,19 +88,19 @@ TEST_F(Collisions, AFloorElementSlidesAlongTheWallItRunsInto)
     const THitChecker floor = Floor();
     // Diagonally into wall 3 (x = 0): x gives way, y goes all the way.
     int ox = 0, oy = 0;
-    ASSERT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(-500), PY(1600), ox, oy));
+    ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(-500), PY(1600), ox, oy));
     EXPECT_EQ(oy, PY(1600));
     EXPECT_GT(ox, PX(150));
     EXPECT_LE(ox, PX(210));
     EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
     // Along x it is free, only y is in the way (wall 0): y gives way.
-    ASSERT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(1600), PY(-300), ox, oy));
+    ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(1600), PY(-300), ox, oy));
     EXPECT_EQ(ox, PX(1600));
     EXPECT_GT(oy, PY(150));
     EXPECT_LE(oy, PY(210));
     // No move, or none that fits: false and the outputs as they were.
     ox = oy = -1;
-    EXPECT_FALSE(doc->MoveElementAndCollideWithWalls(e, static_cast<int>(e->X), static_cast<int>(e->Y), ox, oy));
+    EXPECT_FALSE(doc->Placement().MoveElementAndCollideWithWalls(e, static_cast<int>(e->X), static_cast<int>(e->Y), ox, oy));
     EXPECT_EQ(ox, -1);
     EXPECT_EQ(oy, -1);
 }
@@ -110,10 +110,10 @@ TEST_F(Collisions, TheStepBackGivesUpAfter2500Steps)
     // Standing in the wall, nothing on the way to a target 3 m outside fits.
     TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 2000, -75);
     int ox = -1, oy = -1;
-    EXPECT_FALSE(doc->MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000), ox, oy));
+    EXPECT_FALSE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000), ox, oy));
     EXPECT_EQ(ox, -1);
     // Within reach of the floor, the same stepping back finds it.
-    EXPECT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000 + 2925 * 2), ox, oy));
+    EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000 + 2925 * 2), ox, oy));
 }
 
 TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
@@ -133,7 +133,7 @@ TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
     ASSERT_TRUE(e->IsInsideRegionAt(floor, 0, dy));
     ASSERT_FALSE(e->IsInsideRegionAt(floor, dx, dy));
     int ox = 0, oy = 0;
-    ASSERT_TRUE(doc->MoveElementAndCollideWithWalls(e, PX(3000), PY(3000), ox, oy));
+    ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(3000), PY(3000), ox, oy));
     EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)))
         << WallX(static_cast<float>(ox)) << ", " << WallY(static_cast<float>(oy));
 }
@@ -144,13 +144,13 @@ TEST_F(Collisions, ElementsStepBackFromEachOther)
     TElementEx* e = Place(Catalogue("stool", 400, 400, 450), 1000, 1500);
     int ox = 0, oy = 0;
     // Straight into the bath: it stops against it (x 1700 - 200 at most).
-    EXPECT_TRUE(doc->MoveElementAndCollideWithOtherElements(e, PX(2000), PY(1500), ox, oy));
+    EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithOtherElements(e, PX(2000), PY(1500), ox, oy));
     EXPECT_EQ(oy, PY(1500));
     EXPECT_LE(ox, PX(1500));
     EXPECT_GE(ox, PX(1490));
     // Kind 2 never blocks.
     TElementEx* rug = Place(Catalogue("rug", 800, 800, 10, 2), 1000, 500);
-    EXPECT_TRUE(doc->MoveElementAndCollideWithOtherElements(e, PX(1000), PY(600), ox, oy));
+    EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithOtherElements(e, PX(1000), PY(600), ox, oy));
     EXPECT_EQ(oy, PY(600));
     (void)still;
     (void)rug;
@@ -162,22 +162,22 @@ TEST_F(Collisions, TheFreePositionSearchTriesXFirstInStepsOfFour)
     const THitChecker floor = Floor();
     // Where it fits, the target itself.
     int ox = 0, oy = 0;
-    ASSERT_TRUE(doc->FindNoncollidingElementPositionWithWalls(e, PX(1000), PY(1000), ox, oy));
+    ASSERT_TRUE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(1000), PY(1000), ox, oy));
     EXPECT_EQ(ox, PX(1000));
     EXPECT_EQ(oy, PY(1000));
     // 70 into wall 3: the first fitting offset of 1, 5, 9, ... on x.
-    ASSERT_TRUE(doc->FindNoncollidingElementPositionWithWalls(e, PX(130), PY(1000), ox, oy));
+    ASSERT_TRUE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(130), PY(1000), ox, oy));
     EXPECT_EQ(oy, PY(1000));
     const int s = ox - PX(130);
     EXPECT_EQ(s % 4, 1);
     EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
     EXPECT_FALSE(e->IsInsideRegionAt(floor, ox - 4 - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
     // Into wall 0, x cannot help: y does.
-    ASSERT_TRUE(doc->FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(100), ox, oy));
+    ASSERT_TRUE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(100), ox, oy));
     EXPECT_EQ(ox, PX(2000));
     EXPECT_EQ((oy - PY(100)) % 4, 1);
     // More than 497 away from any fit: nothing.
-    EXPECT_FALSE(doc->FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(-600), ox, oy));
+    EXPECT_FALSE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(-600), ox, oy));
 }
 
 TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
@@ -191,7 +191,7 @@ TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
         doc->SeedRandom(seed);
         std::srand(cRandomSeed);
         int ox = 0, oy = 0;
-        const bool ok = doc->PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
+        const bool ok = doc->Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
         doc->DeleteElement(e);
         return std::tuple<bool, int, int>(ok, ox, oy);
     };
@@ -209,7 +209,7 @@ TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
     TElementEx* e = Place(door, 2000, 1500);
     doc->SeedRandom(7);
     int ox = 0, oy = 0;
-    doc->PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
+    doc->Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
     std::mt19937 expected(7);
     expected.discard(2);
     EXPECT_EQ(doc->Random()(), expected());
@@ -228,7 +228,7 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
     EXPECT_EQ(Wall(0)->Openings->Count(), 1);
     // Moved into wall 1 while still listed by wall 0: wall 0 lets it go.
     door->SetAngle(270.0f);
-    doc->MoveElementTo(door, PX(4075), PY(1500));
+    doc->Placement().MoveElementTo(door, PX(4075), PY(1500));
     doc->AssignElementToWalls(door);
     EXPECT_EQ(Wall(0)->Openings->Count(), 0);
     EXPECT_EQ(Wall(1)->Openings->IndexOf(opening), 0);
@@ -256,10 +256,10 @@ TEST_F(Collisions, OutOfPlace)
     };
     for (const Case& c : cases) {
         TElementEx* e = Place(Catalogue(c.what, 400, 150, 800, c.kind), c.x, c.y);
-        EXPECT_EQ(doc->IsElementOutOfPlace(e), c.outOfPlace) << c.what;
+        EXPECT_EQ(doc->Placement().IsElementOutOfPlace(e), c.outOfPlace) << c.what;
     }
-    EXPECT_FALSE(doc->IsElementOutOfPlace(nullptr));
+    EXPECT_FALSE(doc->Placement().IsElementOutOfPlace(nullptr));
     TObjectsManager bare;
     TElementEx loose(Catalogue("loose", 400, 400, 400));
-    EXPECT_FALSE(bare.IsElementOutOfPlace(&loose));
+    EXPECT_FALSE(bare.Placement().IsElementOutOfPlace(&loose));
 }

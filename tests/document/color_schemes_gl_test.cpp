@@ -23,9 +23,9 @@ protected:
         for (const auto& m : wall) {
             TTeksturaElementu* t = TextureFile(m.file, m.colour, m.code, ++id);
             for (const char* key : kWallBandLayerNames)
-                doc->walls->WallTextures->Add(t, 0, key);
+                doc->Model().Walls()->WallTextures->Add(t, 0, key);
         }
-        doc->objectTextures->Add(TextureFile("floor.jpg", qRgb(150, 120, 90), "M-4", 4), 0, "FLOORS");
+        doc->Model().ObjectTextures()->Add(TextureFile("floor.jpg", qRgb(150, 120, 90), "M-4", 4), 0, "FLOORS");
     }
     ColorScheme Scheme(int bottom, int decor) const
     {
@@ -53,9 +53,9 @@ TEST_F(ColorSchemesGL, ASchemeDressesEveryWallByZoneAlsoWithoutADecorStrip)
     ColorScheme scheme = Scheme(900, 0);
     doc->ApplyColorScheme(&scheme);
 
-    EXPECT_EQ(doc->currentColorScheme, &scheme);
-    EXPECT_EQ(doc->defaultBottomBandHeight, 900);
-    EXPECT_EQ(doc->defaultDecorBandHeight, 0);
+    EXPECT_EQ(doc->Model().CurrentColorScheme(), &scheme);
+    EXPECT_EQ(doc->Model().DefaultBottomBandHeight(), 900);
+    EXPECT_EQ(doc->Model().DefaultDecorBandHeight(), 0);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Wall(i)->LowerBandHeight, 900.0f);
@@ -65,12 +65,12 @@ TEST_F(ColorSchemesGL, ASchemeDressesEveryWallByZoneAlsoWithoutADecorStrip)
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_PLYTKI")), "tiles.jpg");
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_KOLOR")), "paint.jpg") << "the upper part, not the decor material";
     }
-    EXPECT_EQ(ShownFile(doc->floorObject->Layer(0)), "floor.jpg");
+    EXPECT_EQ(ShownFile(doc->Scene().Floor()->Layer(0)), "floor.jpg");
 
     // The next rebuild keeps the scheme's materials on.
     doc->RebuildScene();
     EXPECT_EQ(ShownFile(Zone(3, "SCIANA_KOLOR")), "paint.jpg");
-    EXPECT_EQ(ShownFile(doc->floorObject->Layer(0)), "floor.jpg");
+    EXPECT_EQ(ShownFile(doc->Scene().Floor()->Layer(0)), "floor.jpg");
 }
 
 TEST_F(ColorSchemesGL, ASchemeMaterialTheWallsLackLeavesThatBandAsItWas)
@@ -96,7 +96,7 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     doc->SetWallBands(Wall(1), &bottom, &decor, 90, 0, 45);
     doc->RebuildScene();
     ColorScheme scheme = Scheme(900, 150);
-    doc->currentColorScheme = &scheme;  // chosen earlier in the room's start window
+    doc->Model().SetCurrentColorScheme(&scheme);  // chosen earlier in the room's start window
 
     TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
     ASSERT_NE(added, nullptr);
@@ -116,9 +116,9 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     EXPECT_EQ(Wall(1)->BandTileAngles[2], 45.0f);
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1200.0f);
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "") << "the other walls keep their own zones";
-    EXPECT_EQ(doc->defaultBottomBandHeight, 900) << "later walls take the scheme's bands";
+    EXPECT_EQ(doc->Model().DefaultBottomBandHeight(), 900) << "later walls take the scheme's bands";
 
-    doc->currentColorScheme = nullptr;
+    doc->Model().SetCurrentColorScheme(nullptr);
     TWallSegment* plain = doc->AddWall(doctest::P(7000, 0), doctest::P(7000, 2000), false, 150.0, 2600.0, 0, true);
     doc->RebuildScene();
     ASSERT_NE(plain, nullptr);

@@ -297,7 +297,7 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     EXPECT_EQ(Hits("/catalogues/sample/color_schemes/cs_matches.xml"), listHits);
 
     // Another catalogue: its schemes replace these, and the applied one goes.
-    doc_->currentColorScheme = doc_->GetColorScheme(0);
+    doc_->Model().SetCurrentColorScheme(doc_->GetColorScheme(0));
     TParametryBaz other;
     other.Host = server_->hostAndPort();
     other.RemotePath = "/h/plain/";
@@ -306,7 +306,7 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     WaitForSchemes();
     ASSERT_EQ(doc_->ColorSchemeCount(), 1);
     EXPECT_EQ(doc_->GetColorScheme(0)->name, "Plain");
-    EXPECT_EQ(doc_->currentColorScheme, nullptr);
+    EXPECT_EQ(doc_->Model().CurrentColorScheme(), nullptr);
     EXPECT_EQ(changes_, 2);
     doc_.reset();  // before `other`, which its database points at
 }

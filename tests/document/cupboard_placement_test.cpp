@@ -73,7 +73,7 @@ TEST_F(Cupboards, EachTypeCodeGoesWhereItsRuleSays)
         SCOPED_TRACE("code " + std::to_string(c.code) + " on code " +
                      std::to_string(c.target->GetBaseData()->CupboardType));
         TElementEx* part = Part(c.code, c.width, c.depth, c.height, kUnplaced, kUnplaced, kUnplaced);
-        EXPECT_EQ(doc->PlaceCupboardPart(part, c.target, picked, static_cast<int>(qy)), c.placed);
+        EXPECT_EQ(doc->Placement().PlaceCupboardPart(part, c.target, picked, static_cast<int>(qy)), c.placed);
         if (c.placed) {
             EXPECT_FLOAT_EQ(part->X, c.x);
             EXPECT_FLOAT_EQ(part->Y, c.y);
@@ -98,7 +98,7 @@ TEST_F(Cupboards, DraggedPartsGoByTheirRulesOthersByTheFloor)
     for (const int code : {0, 3, 5, 7, 8, 10, 14, 15}) {
         SCOPED_TRACE("code " + std::to_string(code));
         TElementEx* part = Part(code, 400, 300, 500, 4000, 500, 0);
-        const bool moved = doc->MoveElementToScreenPoint(part, x, y, false);
+        const bool moved = doc->Placement().MoveElementToScreenPoint(part, x, y, false);
         const bool byTheFloor = code == 0 || code == 15;
         EXPECT_EQ(moved, byTheFloor);
         if (byTheFloor) {
@@ -124,12 +124,12 @@ TEST_F(Cupboards, DrawerAndShelfSlots)
     } sevens[] = {{0, 12}, {100, 12}, {200, 225}, {440, 438}, {900, 651}};
     for (const auto& s : sevens) {
         p7->Elevation = s.from;
-        doc->SnapCode7Elevation(base, p7);
+        doc->Placement().SnapCode7Elevation(base, p7);
         EXPECT_FLOAT_EQ(p7->Elevation, s.to) << s.from;
     }
     // Between two slots at equal distance the lower one wins.
     p7->Elevation = (12.0f + 225.0f) / 2.0f;
-    doc->SnapCode7Elevation(base, p7);
+    doc->Placement().SnapCode7Elevation(base, p7);
     EXPECT_FLOAT_EQ(p7->Elevation, 12.0f);
     // Code 5 below 160 high is laid out as 163: three slots 13 apart, from 178.
     TElementEx* p5 = Part(5, 590, 500, 100, 0, 0, 0);
@@ -138,20 +138,20 @@ TEST_F(Cupboards, DrawerAndShelfSlots)
     } fives[] = {{0, 178}, {300, 354}, {600, 530}};
     for (const auto& s : fives) {
         p5->Elevation = s.from;
-        doc->SnapCode5Elevation(base, p5);
+        doc->Placement().SnapCode5Elevation(base, p5);
         EXPECT_FLOAT_EQ(p5->Elevation, s.to) << s.from;
     }
     // Code 3: 18 apart from 2, plus 12; none fits a part taller than the base.
     TElementEx* p3 = Part(3, 590, 500, 250, 0, 0, 0);
     p3->Elevation = 300;
-    EXPECT_TRUE(doc->SnapCode3Elevation(base, p3));
+    EXPECT_TRUE(doc->Placement().SnapCode3Elevation(base, p3));
     EXPECT_FLOAT_EQ(p3->Elevation, 0 + 1 * (250 + 18) + 2 + 12);
     p3->SizeZ = 900;
-    EXPECT_FALSE(doc->SnapCode3Elevation(base, p3));
+    EXPECT_FALSE(doc->Placement().SnapCode3Elevation(base, p3));
     // Outside the designer the rules do nothing.
     View()->State().sceneMode = TSceneMode::Perspective;
     p7->Elevation = 440;
-    EXPECT_TRUE(doc->SnapCode7Elevation(base, p7));
+    EXPECT_TRUE(doc->Placement().SnapCode7Elevation(base, p7));
     EXPECT_FLOAT_EQ(p7->Elevation, 440.0f);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Cupboards, FittedPartsMustFitAndFollowTheBasesDepth)
         TElementEx* base = Base(1000, 600, c.baseDepth, 800, 0);
         TObjectsManager::DocumentStateOf(base).Flipped = c.flipped;
         TElementEx* part = Part(14, c.partWidth, 20, 790, 0, 0, 0);
-        EXPECT_EQ(doc->PlaceCupboardPart(part, base, picked, 1000), c.fits) << c.baseDepth << " " << c.partWidth;
+        EXPECT_EQ(doc->Placement().PlaceCupboardPart(part, base, picked, 1000), c.fits) << c.baseDepth << " " << c.partWidth;
         if (c.fits) {
             EXPECT_FLOAT_EQ(part->X, c.x) << c.baseDepth << " " << c.flipped;
         }
@@ -193,21 +193,21 @@ TEST_F(Cupboards, ElevationsLineUpWithTheNearestCupboardOnly)
     TElementEx* moving = Part(0, 600, 560, 800, 4790, 1650, 0);
     // 100 below the nearest one's bottom: too far (range 50) ...
     moving->Elevation = 0;
-    doc->SnapCupboardElevation(moving);
+    doc->Placement().SnapCupboardElevation(moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 0.0f);
     // ... 40 below it: taken to its bottom; the farther one (360 up) pulls not.
     moving->Elevation = 60;
-    doc->SnapCupboardElevation(moving);
+    doc->Placement().SnapCupboardElevation(moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 100.0f);
     // With a code 6 part the range is 10.
     TElementEx* six = Part(6, 600, 560, 800, 4790, 1600, 0);
     nearBase->Elevation = 1000;  // out of the way
     six->Elevation = 30;
     moving->Elevation = 0;
-    doc->SnapCupboardElevation(moving);
+    doc->Placement().SnapCupboardElevation(moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 0.0f);
     six->Elevation = 8;
-    doc->SnapCupboardElevation(moving);
+    doc->Placement().SnapCupboardElevation(moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 8.0f);
 }
 
@@ -218,15 +218,15 @@ TEST_F(Cupboards, EdgesLineUpWithinFifty)
     int ox = 0, oy = 0;
     // Its left edge (y - 200) 30 past the other's right edge: put against it.
     oy = 1530;
-    EXPECT_TRUE(doc->SnapToCupboardEdges(moving, 0, 1530, ox, oy));
+    EXPECT_TRUE(doc->Placement().SnapToCupboardEdges(moving, 0, 1530, ox, oy));
     EXPECT_EQ(oy, 1500);
     // Far from every edge: left alone.
     oy = 2000;
-    doc->SnapToCupboardEdges(moving, 0, 2000, ox, oy);
+    doc->Placement().SnapToCupboardEdges(moving, 0, 2000, ox, oy);
     EXPECT_EQ(oy, 2000);
     // Its right edge 20 short of the other's right edge: flush with it.
     oy = 1080;
-    doc->SnapToCupboardEdges(moving, 0, 1080, ox, oy);
+    doc->Placement().SnapToCupboardEdges(moving, 0, 1080, ox, oy);
     EXPECT_EQ(oy, 1100);
     EXPECT_EQ(ox, 0);
 }
@@ -248,11 +248,11 @@ TEST_F(Cupboards, FrontsOverlapOnlyBeyondTwentyOnEachSide)
     };
     for (const Case& c : cases) {
         b->Elevation = c.z;
-        EXPECT_EQ(doc->CupboardFrontsOverlap(b, 0, static_cast<int>(c.y)), c.overlap) << c.y << ", " << c.z;
+        EXPECT_EQ(doc->Placement().CupboardFrontsOverlap(b, 0, static_cast<int>(c.y)), c.overlap) << c.y << ", " << c.z;
     }
     // Only base cupboards count.
     TElementEx* shelf = Part(7, 600, 20, 800, 4780, 1000, 0);
-    EXPECT_FALSE(doc->CupboardFrontsOverlap(shelf, 0, 1000));
+    EXPECT_FALSE(doc->Placement().CupboardFrontsOverlap(shelf, 0, 1000));
     (void)a;
 }
 
@@ -261,10 +261,10 @@ TEST_F(Cupboards, OverlapsInHeightOnlyWhereTheyCollide)
     Base(1000, 600, 560, 800, 0);
     TElementEx* wallUnit = Part(2, 600, 350, 700, 4895, 1000, 0);
     // Standing in it: overlaps; hung above it: does not.
-    EXPECT_TRUE(doc->OverlapsCupboardInHeight(wallUnit));
+    EXPECT_TRUE(doc->Placement().OverlapsCupboardInHeight(wallUnit));
     wallUnit->Elevation = 1400;
-    EXPECT_FALSE(doc->OverlapsCupboardInHeight(wallUnit));
-    EXPECT_FALSE(doc->OverlapsCupboardInHeight(nullptr));
+    EXPECT_FALSE(doc->Placement().OverlapsCupboardInHeight(wallUnit));
+    EXPECT_FALSE(doc->Placement().OverlapsCupboardInHeight(nullptr));
 }
 
 TEST_F(Cupboards, ASecondIdenticalCupboardIsRemovedAndNeverHandedBack)
@@ -272,20 +272,20 @@ TEST_F(Cupboards, ASecondIdenticalCupboardIsRemovedAndNeverHandedBack)
     // A base cupboard in the designer, then the same one dropped on it.
     TElement* c = Catalogue("carcass", 600, 560, 800, 0, 0);
     doc->CreateTemporaryElement(c);
-    doc->draggedElement->X = 4790;
-    doc->draggedElement->Y = 1000;
+    doc->DraggedElement()->X = 4790;
+    doc->DraggedElement()->Y = 1000;
     TElementEx* first = doc->AddElement(c, true, true);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(designer->parts.Count(), 1);
     doc->CreateTemporaryElement(c);
-    doc->draggedElement->X = 4791;
-    doc->draggedElement->Y = 999;
+    doc->DraggedElement()->X = 4791;
+    doc->DraggedElement()->Y = 999;
     TElementEx* second = doc->AddElement(c, true, true);
     // The new one went, and is not handed back; the first one stays.
     EXPECT_EQ(designer->parts.Count(), 1);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(designer->parts.IndexOf(first), 0);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     // Two apart in any direction are different cupboards.
     TElementEx* apart = Part(0, 600, 560, 800, 4790, 1002, 0);
     doc->RemoveDuplicateCupboards();

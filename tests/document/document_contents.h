@@ -66,7 +66,7 @@ inline std::string Laid(const TTileAndTextureParameters* bound) {
 inline Fields Of(TObjectsManager& doc) {
     Fields f;
     TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
-    TWalls* walls = doc.walls.get();
+    TWalls* walls = doc.Model().Walls();
     const int wallCount = walls ? walls->SegmentCount() : 0;
     f["walls"] = std::to_string(wallCount);
     for (int i = 0; i < wallCount; ++i) {
@@ -97,7 +97,7 @@ inline Fields Of(TObjectsManager& doc) {
                 f[w + "zone " + zone + " tile"] = Laid(bound);
     }
 
-    if (TObject3D* floor = doc.floorObject) {
+    if (TObject3D* floor = doc.Scene().Floor()) {
         f["floor layers"] = std::to_string(floor->LayerCount());
         for (int k = 0; k < floor->LayerCount(); ++k) {
             const TObject3DLayer* layer = floor->Layer(k);
@@ -121,9 +121,9 @@ inline Fields Of(TObjectsManager& doc) {
           " column " + std::to_string(d->Column)] = layer && layer->Tile ? Text(layer->Tile->name) : "none";
     }
 
-    f["elements"] = std::to_string(doc.elements->Count());
-    for (int i = 0; i < doc.elements->Count(); ++i) {
-        auto* e = dynamic_cast<TElementEx*>(doc.elements->GetAt(static_cast<unsigned>(i)));
+    f["elements"] = std::to_string(doc.Model().Elements()->Count());
+    for (int i = 0; i < doc.Model().Elements()->Count(); ++i) {
+        auto* e = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(static_cast<unsigned>(i)));
         if (!e) continue;
         const std::string n = "element " + std::to_string(i) + " ";
         const TElementDaneBazowe* base = e->GetBaseData();

@@ -91,28 +91,28 @@ TEST_F(DocumentCore, DeselectAllClearsTheViewAndCallsBackOnlyWhenAsked)
     doc->SetSelected(a);
     doc->SetSelected(b);  // does not clear the other
     EXPECT_TRUE(a->Selected && b->Selected);
-    EXPECT_EQ(View()->State().selectedId, b->Object3D->PickingBase);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedId(), b->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
 
     doc->DeselectAll();
     EXPECT_FALSE(a->Selected || b->Selected);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(host.hints, std::vector<int>{252});
 
     struct Recorder : TViewStateObserver {
         std::vector<std::pair<int, int>> calls;
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
     } recorder;
-    doc->viewState.AddObserver(&recorder);
+    doc->Scene().State().AddObserver(&recorder);
     doc->DeselectAll();
-    doc->viewState.RemoveObserver(&recorder);
+    doc->Scene().State().RemoveObserver(&recorder);
     EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
     EXPECT_EQ(host.selectionDisabled, 2);
 
     // An element without a mesh selects nothing in the view.
     TElementEx* fresh = Place(c, 3000, 1000);
     doc->SetSelected(fresh);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
 }
 
 TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
@@ -121,7 +121,7 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
     doc->RebuildScene();
     TObject3D* mesh = door->Object3D;
     ASSERT_TRUE(InScene(View(), mesh));
-    TWallSegment* wall = doc->walls->Segments[0];
+    TWallSegment* wall = doc->Model().Walls()->Segments[0];
     EXPECT_EQ(doc->FindWallHoldingElement(door), wall);
     EXPECT_EQ(doc->FindElementByObject3D(mesh), door);
     doc->SetSelected(door);
@@ -129,12 +129,12 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
 
     EXPECT_TRUE(doc->DeleteElement(door));
     EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(wall->Openings->Count(), 0);
-    EXPECT_EQ(doc->elements->Count(), 1);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 1);
     // The wall is whole again after the next rebuild.
     doc->RebuildScene();
-    EXPECT_LT(doc->walls->Segments[0]->Object3D->FindLayerByName("PODLOGA_FRAMUGA"), 0);
+    EXPECT_LT(doc->Model().Walls()->Segments[0]->Object3D->FindLayerByName("PODLOGA_FRAMUGA"), 0);
     EXPECT_EQ(doc->FindElementByObject3D(nullptr), nullptr);
 }
 
@@ -144,14 +144,14 @@ TEST_F(DocumentCore, ClearProjectWithAViewFreesMeshesThatNeverReachedTheScene)
     doc->RebuildScene();
     TestElement* c = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
     doc->CreateTemporaryElement(c);
-    doc->draggedElement->X = PlanX(2000);
-    doc->draggedElement->Y = PlanY(1000);
+    doc->DraggedElement()->X = PlanX(2000);
+    doc->DraggedElement()->Y = PlanY(1000);
     TElementEx* e = doc->AddElement(c, true, false);
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_FALSE(InScene(View(), e->Object3D));
     doc->ClearProject();  // ASan: no leak, nothing freed twice
     EXPECT_EQ(View()->GetSceneObjectCount(), 0);
-    EXPECT_EQ(doc->elements->Count(), 0);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 0);
 }
 
 TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
@@ -163,14 +163,14 @@ TEST_F(DocumentCore, TheCupboardDesignersListIsTheCurrentOne)
     FakeCupboards* designer = EnterCupboardMode();
     ASSERT_NE(designer, nullptr);
     EXPECT_EQ(doc->GetCupboards(), designer);
-    EXPECT_EQ(View()->cupboardController, designer);
+    EXPECT_EQ(View()->GetCupboardHooks(), designer);
     EXPECT_EQ(doc->GetCurrentElementList(), &designer->parts);
 
     TestElement* base = Catalogue("base", SlabModel("KORPUS", {"A"}, 600, 560, 720));
     base->GetBaseData()->CupboardType = 0;
     TElementEx* a = doc->AddElement(base, false, false);
     EXPECT_EQ(designer->parts.IndexOf(a), 0);
-    EXPECT_EQ(doc->elements->Count(), 1) << "the room's elements stay as they were";
+    EXPECT_EQ(doc->Model().Elements()->Count(), 1) << "the room's elements stay as they were";
     a->X = 5000;
     a->Y = 1000;
     doc->RebuildScene();
@@ -208,7 +208,7 @@ TEST_F(DocumentCore, DeletingABaseCupboardTakesItsWholeGroup)
     EXPECT_TRUE(doc->DeleteElement(a));
     ASSERT_EQ(designer->parts.Count(), 1);
     EXPECT_EQ(designer->parts.GetAt(0), d);
-    EXPECT_TRUE(doc->relatedElements.empty());
+    EXPECT_TRUE(doc->Model().Relations().empty());
 }
 
 TEST_F(DocumentCore, AnAddedCupboardTheDuplicateCheckRemovesIsNotHandedOut)
@@ -224,8 +224,8 @@ TEST_F(DocumentCore, AnAddedCupboardTheDuplicateCheckRemovesIsNotHandedOut)
     first->Y = 1000;
     // The same cupboard dropped at the same place.
     doc->CreateTemporaryElement(base);
-    doc->draggedElement->X = 5000;
-    doc->draggedElement->Y = 1001;
+    doc->DraggedElement()->X = 5000;
+    doc->DraggedElement()->Y = 1001;
     TElementEx* second = doc->AddElement(base, true, true);
     EXPECT_EQ(second, nullptr);
     ASSERT_EQ(designer->parts.Count(), 1);
@@ -254,45 +254,44 @@ TEST_F(DocumentCore, CatalogueModelsOutsideTheSceneAreReleased)
 
 TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
 {
-    EXPECT_EQ(&View()->State(), &doc->viewState);
+    EXPECT_EQ(&View()->State(), &doc->Scene().State());
+    // (No scene yet: a renderer that goes takes its meshes, and so the
+    // selection, with it.)
+    doc->Scene().State().sceneMode = TSceneMode::Perspective;
     struct Recorder : TViewStateObserver {
         std::vector<std::pair<int, int>> calls;
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
     } recorder;
-    doc->viewState.AddObserver(&recorder);
-    // (No scene yet: a renderer that goes takes its meshes with it.)
-    doc->viewState.sceneMode = TSceneMode::Perspective;
-    doc->viewState.selectedId = 500;
-    doc->viewState.selectedFace = 1;
+    doc->Scene().State().AddObserver(&recorder);
 
     // A new renderer shows what a new view shows; the observers stay with
     // the document, and what the renderer registers goes into its list.
     doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64));
     ASSERT_NE(View(), nullptr);
-    EXPECT_EQ(&View()->State(), &doc->viewState);
-    EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
-    EXPECT_EQ(doc->viewState.selectedId, -1);
-    EXPECT_EQ(doc->viewState.selectedFace, -1);
+    EXPECT_EQ(&View()->State(), &doc->Scene().State());
+    EXPECT_EQ(doc->Scene().State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(doc->Scene().State().SelectedId(), -1);
+    EXPECT_EQ(doc->Scene().State().SelectedFace(), -1);
     doc->DeselectAll();
     EXPECT_EQ(recorder.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
     BuildRoom();
     doc->RebuildScene();
-    ASSERT_NE(doc->floorObject, nullptr);
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
-    EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
+    ASSERT_NE(doc->Scene().Floor(), nullptr);
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_EQ(View()->GetObjects(), doc->Scene().State().objects);
     doc->ClearProject();
-    EXPECT_TRUE(doc->viewState.objects.empty());
+    EXPECT_TRUE(doc->Scene().State().objects.empty());
 
     // Without a renderer the state is left as a new view starts, and the
     // document tells no one.
-    doc->viewState.sceneMode = TSceneMode::Perspective;
+    doc->Scene().State().sceneMode = TSceneMode::Perspective;
     doc->SetRenderer(nullptr);
-    EXPECT_EQ(doc->viewState.sceneMode, TSceneMode::Plan);
-    EXPECT_TRUE(doc->viewState.objects.empty());
+    EXPECT_EQ(doc->Scene().State().sceneMode, TSceneMode::Plan);
+    EXPECT_TRUE(doc->Scene().State().objects.empty());
     doc->DeselectAll();
     doc->RequestRepaint();
     EXPECT_EQ(recorder.calls.size(), 1u);
-    doc->viewState.RemoveObserver(&recorder);
+    doc->Scene().State().RemoveObserver(&recorder);
 }
 
 // The scene's meshes are the renderer's, and the document's walls, floor,
@@ -308,9 +307,9 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
     TElementEx* placed = Place(chair, 1000, 1000);
     doc->RebuildScene();
     TMyOpenGL* first = View();
-    ASSERT_NE(doc->floorObject, nullptr);
+    ASSERT_NE(doc->Scene().Floor(), nullptr);
     ASSERT_NE(placed->Object3D, nullptr);
-    const std::vector<TObject3D*> scene = doc->viewState.objects;
+    const std::vector<TObject3D*> scene = doc->Scene().State().objects;
     EXPECT_TRUE(doc->HoldsRendererScene());
 
     struct Case {
@@ -322,18 +321,18 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
         auto other = c.withReplacement ? std::make_unique<TMyOpenGL>(*surface, 64, 64) : nullptr;
         EXPECT_FALSE(doc->SetRenderer(std::move(other))) << c.what;
         EXPECT_EQ(View(), first) << c.what;
-        EXPECT_EQ(&View()->State(), &doc->viewState) << c.what;
-        EXPECT_EQ(doc->viewState.objects, scene) << c.what;
+        EXPECT_EQ(&View()->State(), &doc->Scene().State()) << c.what;
+        EXPECT_EQ(doc->Scene().State().objects, scene) << c.what;
         ASSERT_EQ(trace.size(), 1u) << c.what;
         EXPECT_NE(trace[0].find(std::string("not ") + c.what), std::string::npos) << trace[0];
     }
     // The meshes are still the scene's: the document works on them.
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
     EXPECT_TRUE(doc->InSceneList(placed->Object3D));
-    EXPECT_TRUE(doc->InSceneList(doc->walls->Segments[0]->Object3D));
+    EXPECT_TRUE(doc->InSceneList(doc->Model().Walls()->Segments[0]->Object3D));
     doc->RebuildScene();
     View()->Render(true, false);
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
 
     // Cleared, the document lets the renderer go and takes another, which
     // the next room is built on.
@@ -343,8 +342,8 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
     EXPECT_NE(View(), nullptr);
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_TRUE(doc->InSceneList(doc->floorObject));
-    EXPECT_EQ(View()->GetObjects(), doc->viewState.objects);
+    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_EQ(View()->GetObjects(), doc->Scene().State().objects);
     tessavo::document::SetTraceSink(nullptr);
 }
 
@@ -365,22 +364,22 @@ TEST_F(DocumentCore, ChangesAskTheHostForAFrameAndTheDocumentDrawsNone)
     BuildRoom();
     doc->RebuildScene();
     // Every frame the renderer draws clears the flag: it stays while none is drawn.
-    doc->litViewShown = true;
+    doc->Scene().SetLitViewShown(true);
     host.repaintRequests = 0;
     doc->SetBandsOnAllWalls(1000, 100, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(host.repaintRequests, 1);
-    EXPECT_TRUE(doc->litViewShown) << "the document drew a frame itself";
+    EXPECT_TRUE(doc->Scene().LitViewShown()) << "the document drew a frame itself";
     doc->SetViewMode(TSceneMode::Perspective);
     EXPECT_EQ(host.repaintRequests, 2);
-    EXPECT_TRUE(doc->litViewShown);
+    EXPECT_TRUE(doc->Scene().LitViewShown());
     // The host's frame is an ordinary one.
     View()->Render(true, false);
-    EXPECT_FALSE(doc->litViewShown);
+    EXPECT_FALSE(doc->Scene().LitViewShown());
     // Without a host nothing is asked and nothing drawn.
-    doc->litViewShown = true;
+    doc->Scene().SetLitViewShown(true);
     doc->SetHost(nullptr);
     doc->RequestRepaint();
-    EXPECT_TRUE(doc->litViewShown);
+    EXPECT_TRUE(doc->Scene().LitViewShown());
     doc->SetHost(&host);
     EXPECT_EQ(host.repaintRequests, 2);
 }

@@ -55,9 +55,9 @@ TEST(PlanWorld, ConversionsAreInversesForAnyScaleAndOffset)
     std::uniform_real_distribution<float> plan(-20000.0f, 20000.0f);
     for (const float scale : {0.25f, 1.0f, 2.0f, 3.7f}) {
         for (int i = 0; i < 50; ++i) {
-            doc.planScale = scale;
-            doc.planOffsetX = plan(random) / 4.0f;
-            doc.planOffsetY = plan(random) / 4.0f;
+            doc.Model().SetPlanScale(scale);
+            const float offsetX = plan(random) / 4.0f;
+            doc.Model().SetPlanOffset(offsetX, plan(random) / 4.0f);
             const float px = plan(random), py = plan(random);
             float bx = 0, by = 0;
             doc.WorldToPlanPoint(doc.PlanToWorldPoint(px, py), bx, by);
@@ -70,7 +70,7 @@ TEST(PlanWorld, ConversionsAreInversesForAnyScaleAndOffset)
 TEST(Walls, MadeOnceAndReplacedWhole)
 {
     TObjectsManager doc;
-    EXPECT_EQ(doc.walls, nullptr);
+    EXPECT_EQ(doc.Model().Walls(), nullptr);
     TWalls* first = doc.GetWalls(nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(doc.GetWalls(nullptr), first);
@@ -160,7 +160,7 @@ TEST(ElementList, ANullCatalogueElementAddsNothing)
 {
     TObjectsManager doc;
     EXPECT_EQ(doc.AddElement(nullptr, true, true), nullptr);
-    EXPECT_EQ(doc.elements->Count(), 0);
+    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
 }
 
 TEST(ElementList, FromDragWithoutDraggedElementAddsNothing)
@@ -169,7 +169,7 @@ TEST(ElementList, FromDragWithoutDraggedElementAddsNothing)
     TObjectsManager doc;
     TestElement c("c", SlabModel("C", {"A"}, 500, 400, 300), 3);
     EXPECT_EQ(doc.AddElement(&c, true, false), nullptr);
-    EXPECT_EQ(doc.elements->Count(), 0);
+    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
 }
 
 TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
@@ -187,13 +187,13 @@ TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
         doc.SetHost(&host);
         TestElement cat("c", SlabModel("C", {"A"}, 500, 400, 300));
         doc.CreateTemporaryElement(&cat);
-        ASSERT_NE(doc.draggedElement, nullptr);
-        doc.draggedElement->X = 1234;
-        doc.draggedElement->Y = 567;
-        doc.draggedElement->Elevation = 89;
-        doc.draggedElement->SetAngle(90);
+        ASSERT_NE(doc.DraggedElement(), nullptr);
+        doc.DraggedElement()->X = 1234;
+        doc.DraggedElement()->Y = 567;
+        doc.DraggedElement()->Elevation = 89;
+        doc.DraggedElement()->SetAngle(90);
         TElementEx* e = doc.AddElement(&cat, true, false);
-        EXPECT_EQ(doc.draggedElement, nullptr) << "the temporary element is gone";
+        EXPECT_EQ(doc.DraggedElement(), nullptr) << "the temporary element is gone";
         if (c.added) {
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->X, 1234);
@@ -204,7 +204,7 @@ TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
         } else {
             // A refused drop leaves no unplaced element behind in the room.
             EXPECT_EQ(e, nullptr);
-            EXPECT_EQ(doc.elements->Count(), 0);
+            EXPECT_EQ(doc.Model().Elements()->Count(), 0);
         }
     }
 }
@@ -216,8 +216,8 @@ TEST(ElementList, NewElementsStandInDrawOrder)
     TestElement low("low", SlabModel("L", {"A"}, 100, 100, 300));
     TElementEx* a = doc.AddElement(&tall, false, false);
     TElementEx* b = doc.AddElement(&low, false, false);
-    EXPECT_EQ(doc.elements->IndexOf(b), 0);
-    EXPECT_EQ(doc.elements->IndexOf(a), 1);
+    EXPECT_EQ(doc.Model().Elements()->IndexOf(b), 0);
+    EXPECT_EQ(doc.Model().Elements()->IndexOf(a), 1);
 }
 
 TEST(ElementList, DeleteFreesListedElementsOnly)
@@ -232,7 +232,7 @@ TEST(ElementList, DeleteFreesListedElementsOnly)
     EXPECT_FALSE(doc.DeleteElement(nullptr));
     EXPECT_TRUE(doc.DeleteElement(e));
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(doc.elements->Count(), 0);
+    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
 }
 
 TEST(ElementList, ClearProjectFreesTheElementsAndTheirMeshes)
@@ -242,18 +242,18 @@ TEST(ElementList, ClearProjectFreesTheElementsAndTheirMeshes)
     int destroyed = 0;
     for (int i = 0; i < 3; ++i) {
         doc.CreateTemporaryElement(&c);
-        doc.draggedElement->X = doc.draggedElement->Y = 100.0f * i;
+        doc.DraggedElement()->X = doc.DraggedElement()->Y = 100.0f * i;
         TElementEx* e = doc.AddElement(&c, true, false);
         ASSERT_NE(e->Object3D, nullptr);  // a mesh no scene holds yet
         e->Attachment = std::make_unique<DestroyCounter>(destroyed);
     }
     doc.GetWalls(nullptr);
-    doc.sceneBuilt = true;
+    doc.Scene().SetBuilt(true);
     doc.ClearProject();
     EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(doc.elements->Count(), 0);
-    EXPECT_EQ(doc.walls, nullptr);
-    EXPECT_FALSE(doc.sceneBuilt);
+    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
+    EXPECT_EQ(doc.Model().Walls(), nullptr);
+    EXPECT_FALSE(doc.Scene().Built());
 }
 
 TEST(ElementList, DeselectAllWithoutAViewStillClearsAndTellsTheWindow)
@@ -278,8 +278,8 @@ TEST(ElementList, ADraggedDoorLeavesTheWallWithTheTemporaryElement)
     TWallSegment* s = w->AddSegment(P(0, 0), P(4000, 0), 0, 150, 2600, 0);
     TestElement door("door", SlabModel("D", {"A"}, 900, 150, 2000), 3);
     doc.CreateTemporaryElement(&door);
-    s->Openings->Add(TObjectsManager::ElementOpening(doc.draggedElement.get()));
-    EXPECT_EQ(doc.FindWallHoldingElement(doc.draggedElement.get()), s);
+    s->Openings->Add(TObjectsManager::ElementOpening(doc.DraggedElement()));
+    EXPECT_EQ(doc.FindWallHoldingElement(doc.DraggedElement()), s);
     doc.DeleteTemporaryElement();
     EXPECT_EQ(s->Openings->Count(), 0) << "no opening left pointing at a freed element";
 }

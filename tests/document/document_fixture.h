@@ -130,7 +130,7 @@ protected:
         doc = std::make_unique<TObjectsManager>();
         doc->SetHost(&host);
         auto view = std::make_unique<TMyOpenGL>(*surface, width_, height_);
-        ASSERT_TRUE(view->contextReady) << view->contextError;
+        ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
     }
@@ -152,8 +152,8 @@ protected:
     }
 
     // Plan position (document plan units) of a point given in wall millimetres.
-    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->planScale + doc->planOffsetX); }
-    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->planScale + doc->planOffsetY); }
+    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetX()); }
+    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetY()); }
 
     // A placed element of the catalogue element at wall millimetres (x, y).
     TElementEx* Place(TElement* catalogueElement, double wallX, double wallY, float elevation = 0.0f)

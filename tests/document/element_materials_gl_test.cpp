@@ -248,9 +248,9 @@ TEST_F(ElementMaterials, ANewElementShowsTheDraggedElementsTexturesAtOnce)
     dragged->Assign(c->GetModel());
     dragged->SetLayerMaterial(Textures(), dragged->FindLayerByName("OBUDOWA"), "", mosaic->TextureFilePath, 250,
                               250, true, 0.0f, 0xFFFFFF, 100.0f, false);
-    doc->draggedElement->Object3D = dragged.release();
-    doc->draggedElement->X = PlanX(2000);
-    doc->draggedElement->Y = PlanY(1000);
+    doc->DraggedElement()->Object3D = dragged.release();
+    doc->DraggedElement()->X = PlanX(2000);
+    doc->DraggedElement()->Y = PlanY(1000);
 
     TElementEx* e = doc->AddElement(c, true, false);
     ASSERT_NE(e, nullptr);
@@ -258,7 +258,7 @@ TEST_F(ElementMaterials, ANewElementShowsTheDraggedElementsTexturesAtOnce)
     EXPECT_EQ(LayerNamed(e->Object3D, "OBUDOWA")->GetTextureFileName(), mosaic->TextureFilePath)
         << "the first element gets the textures too";
     EXPECT_EQ(LayerNamed(c->GetModel(), "OBUDOWA")->GetTextureFileName(), mosaic->TextureFilePath);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
 
     // Its mesh reaches the scene with the next rebuild, keeping the texture.
     doc->RebuildScene();

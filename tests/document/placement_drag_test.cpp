@@ -33,12 +33,12 @@ protected:
     bool DragTo(TElementEx* e, double wallX, double wallY, bool ctrl = false)
     {
         const auto [x, y] = Pixel(wallX, wallY);
-        return doc->MoveElementToScreenPoint(e, x, y, false, ctrl);
+        return doc->Placement().MoveElementToScreenPoint(e, x, y, false, ctrl);
     }
     bool InsideFloor(TElementEx* e)
     {
         THitChecker floor;
-        floor.SetRegion(doc->walls->FloorRegion.get());
+        floor.SetRegion(doc->Model().Walls()->FloorRegion.get());
         return e->IsInsideRegionAt(floor, 0, 0);
     }
 };
@@ -89,7 +89,7 @@ TEST_F(Drag, NearAWallTheElementTurnsToFaceTheRoomAndStaysOnTheFloor)
         EXPECT_EQ(e->Angle, c.angle) << c.x << ", " << c.y;
         // Its footprint stays wholly on the floor, against the wall.
         EXPECT_TRUE(InsideFloor(e)) << c.x << ", " << c.y;
-        EXPECT_FALSE(doc->IsElementOutOfPlace(e));
+        EXPECT_FALSE(doc->Placement().IsElementOutOfPlace(e));
     }
     // Against wall 0 the 300 deep footprint ends at the wall's face.
     DragTo(e, 2000, 1500, true);
@@ -119,7 +119,7 @@ TEST_F(Drag, ATurnThatWouldHitAnotherElementIsNotMade)
     EXPECT_EQ(e->Angle, 0.0f);
     EXPECT_FALSE(Overlap(e, other));
     // Without collision tests it turns.
-    doc->collisionMode = false;
+    doc->Placement().SetCollisionMode(false);
     ASSERT_TRUE(DragTo(e, 3700, 1500));
     EXPECT_EQ(e->Angle, 270.0f);
 }
@@ -157,7 +157,7 @@ TEST_F(Drag, ADoorSnapsIntoTheWallAndBecomesOneOfItsOpenings)
 {
     TElement* door = Catalogue("door", 900, 150, 2000, 3);
     doc->CreateTemporaryElement(door);
-    TElementEx* dragged = doc->draggedElement.get();
+    TElementEx* dragged = doc->DraggedElement();
     ASSERT_NE(dragged, nullptr);
     // Over the floor 30 cm in front of wall 1. Coming from nowhere, its
     // search starts somewhere within 25 cm of the mouse; the next move of the
@@ -181,7 +181,7 @@ TEST_F(Drag, ADoorSnapsIntoTheWallAndBecomesOneOfItsOpenings)
     host.dragAccepted = true;
     TElementEx* placed = doc->AddElement(door, true, true);
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
     EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(placed)), 0);
     EXPECT_EQ(Wall(1)->Openings->Count(), 1);
 
@@ -203,8 +203,8 @@ TEST_F(Drag, ADoorFarFromEveryWallSlidesAlongItsOwn)
     ASSERT_EQ(Wall(0)->Openings->Count(), 1);
     // No wall plane is within 1 m of the middle of the room: nothing snaps.
     Punkt p = Scene(2000, 1500);
-    EXPECT_FALSE(doc->SnapIntoWallPlane(door, 0, p, 0));
-    EXPECT_TRUE(doc->SnapIntoWallPlane(door, 0, p = Scene(2000, 900), 0));
+    EXPECT_FALSE(doc->Placement().SnapIntoWallPlane(door, 0, p, 0));
+    EXPECT_TRUE(doc->Placement().SnapIntoWallPlane(door, 0, p = Scene(2000, 900), 0));
     // Dragged there, it follows the mouse along its wall as far as it can.
     ASSERT_TRUE(DragTo(door, 2000, 1500));
     EXPECT_EQ(door->Angle, 0.0f);
@@ -219,10 +219,10 @@ TEST_F(Drag, NothingUnderTheMouseChangesNothing)
     // Looking level: the top of the view shows no floor and no wall.
     LookAt(Punkt(-2.0, -3.0, 1.5), Punkt(-2.0, 10.0, 20.0));
     const float x = e->X, y = e->Y;
-    EXPECT_FALSE(doc->MoveElementToScreenPoint(e, 400, 10, false));
+    EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(e, 400, 10, false));
     EXPECT_EQ(e->X, x);
     EXPECT_EQ(e->Y, y);
-    EXPECT_FALSE(doc->MoveElementToScreenPoint(nullptr, 400, 300, false));
+    EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(nullptr, 400, 300, false));
 }
 
 TEST_F(Drag, ASurfaceMountedElementTakesTheHeightOfThePointUnderIt)
@@ -239,7 +239,7 @@ TEST_F(Drag, ASurfaceMountedElementTakesTheHeightOfThePointUnderIt)
 TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
 {
     doc->CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
-    TElementEx* t = doc->draggedElement.get();
+    TElementEx* t = doc->DraggedElement();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->X, 0.0f);
     EXPECT_EQ(t->Y, 0.0f);
@@ -248,5 +248,32 @@ TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
     ASSERT_TRUE(DragTo(t, 2000, 1500, true));
     EXPECT_NEAR(WallX(t->X), 2000.0, 10.0);
     doc->CreateTemporaryElement(nullptr);
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
+}
+
+// A new door refused says why in the hint line: dropped where no wall is
+// near, and dropped into a wall where a basin stands in front of it, in the
+// way of the door's leaf. Nothing of it stays in the walls.
+TEST_F(Drag, ARefusedNewDoorSaysWhy)
+{
+    // Half a metre in front of wall 1 (its face at 4000), clear of the wall.
+    Place(Catalogue("basin", 400, 400, 800), 3500, 1500);
+    TElement* door = Catalogue("door", 900, 150, 2000, 3);
+    doc->CreateTemporaryElement(door);
+    TElementEx* dragged = doc->DraggedElement();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_FALSE(DragTo(dragged, 2000, 1500));  // the middle of the room
+    ASSERT_FALSE(host.hints.empty());
+    EXPECT_EQ(host.hints.back(), 373);
+
+    EXPECT_FALSE(DragTo(dragged, 3700, 1500));
+    EXPECT_EQ(host.hints.back(), 375);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Wall(i)->Openings->Count(), 0) << i;
+    // Further along the same wall it goes in (as a door coming from nowhere,
+    // at the second move of the mouse there).
+    DragTo(dragged, 3700, 2400);
+    EXPECT_TRUE(DragTo(dragged, 3700, 2400));
+    EXPECT_EQ(host.hints.back(), 253);
+    EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(dragged)), 0);
 }

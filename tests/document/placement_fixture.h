@@ -83,8 +83,7 @@ protected:
         doc->SetHost(&host);
         auto view = std::make_unique<TMyOpenGL>(surface, kWidth, kHeight);
         // The constructor stops before the size without a context.
-        view->width = kWidth;
-        view->height = kHeight;
+        view->Resize(kWidth, kHeight);
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
         doc->SeedRandom(1234);
@@ -108,13 +107,13 @@ protected:
         doc->FitViewToWalls();
         doc->RebuildScene();
     }
-    TWallSegment* Wall(int i) { return doc->walls->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) { return doc->Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
 
     // Plan position of a point given in wall millimetres, and back.
-    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->planScale + doc->planOffsetX); }
-    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->planScale + doc->planOffsetY); }
-    double WallX(float planX) const { return (planX - doc->planOffsetX) / doc->planScale + 150.0; }
-    double WallY(float planY) const { return (planY - doc->planOffsetY) / doc->planScale + 150.0; }
+    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetX()); }
+    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetY()); }
+    double WallX(float planX) const { return (planX - doc->Model().PlanOffsetX()) / doc->Model().PlanScale() + 150.0; }
+    double WallY(float planY) const { return (planY - doc->Model().PlanOffsetY()) / doc->Model().PlanScale() + 150.0; }
     // The scene point of a wall point (metres).
     static Punkt Scene(double wallX, double wallY, double wallZ = 0.0)
     {
@@ -145,7 +144,7 @@ protected:
     // The view pixel (y down) where a scene point shows in the current frame.
     bool PixelOf(const Punkt& p, int& x, int& y)
     {
-        const placement::TViewFrame f = doc->CurrentViewFrame();
+        const placement::TViewFrame f = doc->Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(p, f.modelview, f, wx, wy, wz))
             return false;

@@ -105,7 +105,7 @@ protected:
     // The wall zone record of a texture, as the walls keep it.
     TDaneTeksturyObiektu* WallRecord(const std::string& key, const TTeksturaElementu* texture) const
     {
-        return doc->walls->WallTextures->FindByLayerAndTextureId(key, texture->Id);
+        return doc->Model().Walls()->WallTextures->FindByLayerAndTextureId(key, texture->Id);
     }
 
     std::string Save()
@@ -129,10 +129,10 @@ protected:
     {
         BuildRoom();
         TElementEx* door = Place(doorElement, 1000.0, -75.0);
-        SetIntoWall(doc->walls->Segments[0], door);
+        SetIntoWall(doc->Model().Walls()->Segments[0], door);
         TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
         window->SetAngle(90.0f);
-        SetIntoWall(doc->walls->Segments[1], window);
+        SetIntoWall(doc->Model().Walls()->Segments[1], window);
         TElementEx* b = Place(basin, 2000.0, 2700.0, 0.0f);
         b->SetAngle(180.0f);
         b->ColourSchemeId = 42;
@@ -151,7 +151,7 @@ protected:
         ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 0, Tile("Decor")), nullptr);
         ASSERT_NE(Insert(2, "SCIANA_PLYTKI", 0, 1, Tile("Decor")), nullptr);
         // A stone floor, as a texture dropped on it puts it.
-        doc->floorObject->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
+        doc->Scene().Floor()->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
                                            0.0f, static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
         doc->RebuildScene();
         ReflectionFactor = 0.92f;
@@ -170,21 +170,21 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
 {
     FurnishedRoom();
     auto picture = View()->CaptureJpeg();
-    doc->thumbnail = picture.get();
+    doc->Model().SetThumbnail(picture.get());
     const std::string first = Save();
-    doc->thumbnail = nullptr;
+    doc->Model().SetThumbnail(nullptr);
     ASSERT_EQ(Inserts()->Count(), 3);
 
     ReflectionFactor = kDefaultReflectionFactor;
     ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->LastProjectLoad().Error);
     EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_TRUE(doc->Scene().Built());
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
 
     // What the room shows again: the zones' materials and tiles, the inserts,
     // the stone floor and the elements.
-    ASSERT_EQ(doc->walls->SegmentCount(), 4);
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 4);
     EXPECT_EQ(Wall(1)->TextureSlots[2], WallRecord("SCIANA_KOLOR", green));
     EXPECT_EQ(Wall(3)->TextureSlots[1], WallRecord("SCIANA_DECOR", brick));
     EXPECT_FLOAT_EQ(Wall(2)->LowerBandHeight, 900.0f);
@@ -192,8 +192,8 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_EQ(WallTile(0, "SCIANA_DECOR")->Tile, Tile("Sand"));
     EXPECT_EQ(Inserts()->Count(), 3);
-    EXPECT_EQ(doc->floorObject->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
-    EXPECT_EQ(doc->elements->Count(), 3);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 3);
 
     const std::string second = Save();
     EXPECT_EQ(Comparable(second), Comparable(first));
@@ -205,10 +205,10 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
     FurnishedRoom();
     auto picture = View()->CaptureJpeg();
     ASSERT_FALSE(picture->Empty());
-    doc->thumbnail = picture.get();
+    doc->Model().SetThumbnail(picture.get());
     TMemoryStream s;
     ASSERT_TRUE(doc->SaveProject(&s));
-    doc->thumbnail = nullptr;
+    doc->Model().SetThumbnail(nullptr);
     const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), picture->Picture.size());
@@ -222,11 +222,11 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
 TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
 {
     FurnishedRoom();
-    doc->sceneBuilt = false;  // a change since the last rebuild
+    doc->Scene().SetBuilt(false);  // a change since the last rebuild
     const std::filesystem::path file = pictures / "room.tvo";
     ASSERT_TRUE(doc->SaveProjectToFile(file));
-    EXPECT_TRUE(doc->sceneBuilt);
-    EXPECT_EQ(doc->thumbnail, nullptr);
+    EXPECT_TRUE(doc->Scene().Built());
+    EXPECT_EQ(doc->Model().Thumbnail(), nullptr);
     TMemoryStream s;
     ASSERT_TRUE(s.LoadFromFile(file));
     const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
@@ -287,15 +287,15 @@ TEST_F(ProjectFileGL, FloorTileAnglesGoWithTheirOwnPolygons)
                              TilesSection(FloorTiles({{"PODLOGA1", "Sand", {}, 45.0f},
                                                       {"PODLOGA7", "Sand", {}, 15.0f}}));
     ASSERT_EQ(Load(file), 0);
-    ASSERT_EQ(doc->walls->GetFloorPolygonCount(), 2);
-    EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(1), 45.0f);
+    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
+    EXPECT_FLOAT_EQ(doc->Model().Walls()->GetFloorTileAngle(1), 45.0f);
     // The textured floor keeps the angle its entry gives.
-    EXPECT_FLOAT_EQ(doc->walls->GetFloorTileAngle(0), 30.0f);
+    EXPECT_FLOAT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 30.0f);
     EXPECT_EQ(doc->LastProjectLoad().FloorTilesDropped, 1);
-    const int sand = doc->floorObject->FindLayerByName("PODLOGA1");
+    const int sand = doc->Scene().Floor()->FindLayerByName("PODLOGA1");
     ASSERT_GE(sand, 0);
     const TTileAndTextureParameters* bound =
-        Bindings()->GetLayerTileAndTexture(doc->floorObject->Layer(sand), "PODLOGA1");
+        Bindings()->GetLayerTileAndTexture(doc->Scene().Floor()->Layer(sand), "PODLOGA1");
     ASSERT_TRUE(bound);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
 }
@@ -305,13 +305,13 @@ TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
     FurnishedRoom();
     const std::string good = Save();
     const std::vector<TObject3D*> scene = View()->GetObjects();
-    const TWalls* walls = doc->walls.get();
+    const TWalls* walls = doc->Model().Walls();
     // The elements' block is cut short: nothing of the room may change.
     const std::string cut = good.substr(0, good.find("FLOOR_TEXTURES") - 40);
     EXPECT_EQ(Load(cut), -1);
     EXPECT_EQ(doc->LastProjectLoad().Error, ProjectFileError::BadElements);
     EXPECT_EQ(View()->GetObjects(), scene);
-    EXPECT_EQ(doc->walls.get(), walls);
+    EXPECT_EQ(doc->Model().Walls(), walls);
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);

@@ -94,8 +94,8 @@ protected:
         TElementEx* e = doc.AddElement(basin, false, false);
         e->X = 500;
         e->Y = 400;
-        doc.floorTextureTable = std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}});
-        doc.planOffsetX = 3.0f;
+        doc.Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}}));
+        doc.Model().SetPlanOffset(3.0f, doc.Model().PlanOffsetY());
         ReflectionFactor = 0.95f;
         before = Snapshot();
     }
@@ -110,8 +110,8 @@ protected:
     };
     State Snapshot() const
     {
-        return {doc.walls.get(),   doc.walls ? doc.walls->SegmentCount() : 0, doc.elements->Items(),
-                doc.floorTextureTable.get(), doc.planOffsetX, ReflectionFactor};
+        return {doc.Model().Walls(),   doc.Model().Walls() ? doc.Model().Walls()->SegmentCount() : 0, doc.Model().Elements()->Items(),
+                doc.Model().FloorTextureTable(), doc.Model().PlanOffsetX(), ReflectionFactor};
     }
 
     int Load(const std::string& bytes)
@@ -122,7 +122,7 @@ protected:
     std::vector<TElementEx*> Placed() const
     {
         std::vector<TElementEx*> out;
-        for (TElement* e : doc.elements->Items())
+        for (TElement* e : doc.Model().Elements()->Items())
             out.push_back(dynamic_cast<TElementEx*>(e));
         return out;
     }
@@ -180,8 +180,8 @@ TEST_F(ProjectFile, ReadsEveryVersion)
         EXPECT_EQ(r.StoredElements, 2);
         EXPECT_EQ(r.ElementsNotInCatalogue, version >= 103 ? 0 : 1);
 
-        ASSERT_EQ(doc.walls->SegmentCount(), 4);
-        const TWallSegment* w = doc.walls->Segments[0];
+        ASSERT_EQ(doc.Model().Walls()->SegmentCount(), 4);
+        const TWallSegment* w = doc.Model().Walls()->Segments[0];
         EXPECT_EQ(w->GroupId, version >= 102 ? 5 : 0);
         EXPECT_FLOAT_EQ(w->LowerBandHeight, 900.0f);
         EXPECT_FLOAT_EQ(w->DecorBandHeight, 50.0f);
@@ -214,12 +214,12 @@ TEST_F(ProjectFile, ReadsEveryVersion)
             EXPECT_EQ((*b->SavedLayerTextures)[2].Text, "EMALIA");
         }
 
-        ASSERT_TRUE(doc.floorTextureTable);
-        EXPECT_EQ(*doc.floorTextureTable,
+        ASSERT_TRUE(doc.Model().FloorTextureTable());
+        EXPECT_EQ(*doc.Model().FloorTextureTable(),
                   (TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 300}, {"marble", 600}}));
         EXPECT_FLOAT_EQ(ReflectionFactor, 0.9f);
         // No tile catalogue: the tiles section is stepped over.
-        EXPECT_TRUE(!doc.usedTiles || doc.usedTiles->Count() == 0);
+        EXPECT_TRUE(!doc.Model().UsedTiles() || doc.Model().UsedTiles()->Count() == 0);
         // The door a version-102 file cannot name is told to the user.
         EXPECT_EQ(host.messages.size(), version >= 103 ? 0u : 1u);
         host.messages.clear();
@@ -250,9 +250,8 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     e->Y = 500;
     e->Elevation = 20;
     e->ColourSchemeId = 3;
-    doc.planScale = 1.0f;
-    doc.planOffsetX = 10.0f;
-    doc.planOffsetY = 20.0f;
+    doc.Model().SetPlanScale(1.0f);
+    doc.Model().SetPlanOffset(10.0f, 20.0f);
     ReflectionFactor = 0.95f;
 
     std::vector<Wall> room = Room();
@@ -324,9 +323,9 @@ TEST_F(ProjectFile, LowerCaseMagicAndTagsAndAnotherDatabaseWhenAccepted)
     const std::string file = Header(105, 78, 1, 0, 0, "tessavoproject") + Str("walls_data") + Walls(105, Room()) +
                              Str("Elems_Data") + I32(0) + Str("reflection_factor") + F32(0.86f);
     EXPECT_EQ(Load(file), -4);
-    doc.acceptDatabaseMismatch = true;
+    doc.Model().SetAcceptDatabaseMismatch(true);
     EXPECT_EQ(Load(file), 0);
-    EXPECT_EQ(doc.walls->SegmentCount(), 4);
+    EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 4);
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.86f);
 }
 
@@ -382,7 +381,7 @@ TEST_F(ProjectFile, AFileEndingAfterItsElementsStartsFromTheDefaults)
 {
     OpenSomething();
     ASSERT_EQ(Load(Header(104, kDatabase) + Str("WALLS_DATA") + Walls(104, Room()) + Elements(104, {})), 0);
-    EXPECT_EQ(doc.floorTextureTable, nullptr);
+    EXPECT_EQ(doc.Model().FloorTextureTable(), nullptr);
     // The factor of the project open before does not carry over.
     EXPECT_FLOAT_EQ(ReflectionFactor, kDefaultReflectionFactor);
     // Out of range factors are brought into the range the reflection keys keep.
@@ -582,10 +581,10 @@ TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
     TViewJpeg picture;
     picture.Picture = QImage(48, 32, QImage::Format_RGB32);
     picture.Picture.fill(qRgb(200, 40, 40));
-    doc.thumbnail = &picture;
+    doc.Model().SetThumbnail(&picture);
     TMemoryStream s;
     ASSERT_TRUE(doc.SaveProject(&s));
-    doc.thumbnail = nullptr;
+    doc.Model().SetThumbnail(nullptr);
     s.SetPosition(17);
     std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
     EXPECT_EQ(s.GetPosition(), 17);
@@ -600,10 +599,10 @@ TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
 
     // An empty picture gives a file without thumbnail.
     TViewJpeg empty;
-    doc.thumbnail = &empty;
+    doc.Model().SetThumbnail(&empty);
     TMemoryStream none;
     ASSERT_TRUE(doc.SaveProject(&none));
-    doc.thumbnail = nullptr;
+    doc.Model().SetThumbnail(nullptr);
     none.SetPosition(5);
     EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(&none), nullptr);
     EXPECT_EQ(none.GetPosition(), 5);
@@ -750,7 +749,7 @@ TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
     Add(*db, 7, "Basin", "B-1", 0);
     other.SetElementDatabase(std::move(db));
     EXPECT_EQ(other.LoadProject(&read), 1);
-    EXPECT_EQ(other.walls->SegmentCount(), 3);
+    EXPECT_EQ(other.Model().Walls()->SegmentCount(), 3);
 }
 
 // The two ways a save can fail on disk, each run in a child process: a
@@ -842,10 +841,10 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
         auto* e = new TElementEx(basin);
         e->X = static_cast<float>(i % 100) * 50.0f;
         e->Y = static_cast<float>(i / 100) * 50.0f;
-        doc.elements->Add(e);
+        doc.Model().Elements()->Add(e);
     }
     EXPECT_EQ(doc.AddElement(basin, false, false), nullptr);
-    EXPECT_EQ(doc.elements->Count(), kMaxProjectElements);
+    EXPECT_EQ(doc.Model().Elements()->Count(), kMaxProjectElements);
     ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(host.messages[2], _TLUM.GetText(kTextTooManyElements).arg(kMaxProjectElements));
 
@@ -862,7 +861,7 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
     TMemoryStream read;
     ASSERT_TRUE(read.LoadFromFile(file));
     EXPECT_EQ(other.LoadProject(&read), kMaxProjectElements);
-    EXPECT_EQ(other.walls->SegmentCount(), kMaxWallsBlockSegments);
+    EXPECT_EQ(other.Model().Walls()->SegmentCount(), kMaxWallsBlockSegments);
 }
 
 // One limit for what opens, what the editor holds and what saves. The
@@ -926,15 +925,15 @@ TEST_F(ProjectFile, WhatOpensCanBeChangedAndSavedAgain)
         }
         ASSERT_EQ(Load(c.bytes), 0) << doc.LastProjectLoad().Detail;
         EXPECT_TRUE(doc.LastProjectLoad().RefusalText().isEmpty());
-        ASSERT_EQ(doc.walls->SegmentCount(), n);
+        ASSERT_EQ(doc.Model().Walls()->SegmentCount(), n);
         // Full: a new wall is refused until one goes; then it is taken.
         host.messages.clear();
         const Point3 a = doctest::P(-5000, -5000), b = doctest::P(-4000, -5000);
         EXPECT_EQ(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
         EXPECT_EQ(host.messages.size(), 1u);
-        doc.DeleteWall(doc.walls->Segments[0]);
+        doc.DeleteWall(doc.Model().Walls()->Segments[0]);
         ASSERT_NE(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
-        ASSERT_EQ(doc.walls->SegmentCount(), n);
+        ASSERT_EQ(doc.Model().Walls()->SegmentCount(), n);
 
         const std::filesystem::path saved = dir / "full.tvo";
         ASSERT_TRUE(doc.SaveProjectToFile(saved)) << doc.LastSaveRefusal().toStdString();
@@ -942,8 +941,8 @@ TEST_F(ProjectFile, WhatOpensCanBeChangedAndSavedAgain)
         ASSERT_TRUE(again.LoadFromFile(saved));
         doc.ClearProject();
         ASSERT_EQ(doc.LoadProject(&again), 0) << doc.LastProjectLoad().Detail;
-        EXPECT_EQ(doc.walls->SegmentCount(), n);
-        EXPECT_TRUE(SameXYZ(doc.walls->Segments.back()->StartPoint, a));
+        EXPECT_EQ(doc.Model().Walls()->SegmentCount(), n);
+        EXPECT_TRUE(SameXYZ(doc.Model().Walls()->Segments.back()->StartPoint, a));
     }
 }
 
@@ -974,15 +973,15 @@ TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
     ColorScheme tall;
     tall.bottomBandHeight = 150'000;
     tall.decorBandHeight = 100;
-    doc.currentColorScheme = &tall;
+    doc.Model().SetCurrentColorScheme(&tall);
     doc.ApplyColorSchemeToWall(wall);
-    doc.currentColorScheme = nullptr;
+    doc.Model().SetCurrentColorScheme(nullptr);
     EXPECT_EQ(wall->LowerBandHeight, kTop);
     EXPECT_EQ(wall->DecorBandHeight, 100.0f);
     const std::string saved = Save();
     TMemoryStream in(saved);
     EXPECT_GE(doc.LoadProject(&in), 0) << ProjectFileErrorText(doc.LastProjectLoad().Error);
-    EXPECT_EQ(doc.walls->Segments[0]->LowerBandHeight, kTop);
+    EXPECT_EQ(doc.Model().Walls()->Segments[0]->LowerBandHeight, kTop);
 }
 
 // A project its reader would refuse is not written: the old file stays,
@@ -1001,24 +1000,24 @@ TEST_F(ProjectFile, ASaveTheReaderWouldRefuseKeepsTheOldFile)
         {"walls past the limit",
          [&] {
              // Put in past the editor, as a damaged or older program could.
-             for (int i = doc.walls->SegmentCount(); i <= kMaxWallsBlockSegments; ++i) {
+             for (int i = doc.Model().Walls()->SegmentCount(); i <= kMaxWallsBlockSegments; ++i) {
                  auto* s = new TWallSegment;
                  s->StartPoint = doctest::P(10.0 * i, 5000);
                  s->EndPoint = doctest::P(10.0 * i + 5, 5100);
                  s->Height = 2500;
-                 doc.walls->Segments.push_back(s);
+                 doc.Model().Walls()->Segments.push_back(s);
              }
          },
          _TLUM.GetText(kTextSavedWallsPastLimit).arg(kMaxWallsBlockSegments + 1).arg(kMaxWallsBlockSegments)},
         {"elements past the limit",
          [&] {
-             while (doc.elements->Count() <= kMaxProjectElements)
-                 doc.elements->Add(new TElementEx(basin));
+             while (doc.Model().Elements()->Count() <= kMaxProjectElements)
+                 doc.Model().Elements()->Add(new TElementEx(basin));
          },
          _TLUM.GetText(kTextSavedElementsPastLimit).arg(kMaxProjectElements + 1).arg(kMaxProjectElements)},
-        {"a band past the reader's height", [&] { doc.walls->Segments[0]->DecorBandHeight = 1.0e6f; },
+        {"a band past the reader's height", [&] { doc.Model().Walls()->Segments[0]->DecorBandHeight = 1.0e6f; },
          _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0)},
-        {"a band angle past a turn", [&] { doc.walls->Segments[0]->BandTileAngles[1] = 720.0f; },
+        {"a band angle past a turn", [&] { doc.Model().Walls()->Segments[0]->BandTileAngles[1] = 720.0f; },
          _TLUM.GetText(kTextSavedDoesNotRead)
              .arg(QStringLiteral("the project's walls do not read: a wall's tile angles are not usable"))},
     };

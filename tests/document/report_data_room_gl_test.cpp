@@ -56,9 +56,9 @@ protected:
         BuildRoom(true);
         const Point3 zone[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
         for (int i = 0; i < 4; ++i)
-            doc->walls->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
+            doc->Model().Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
         doc->RebuildScene();
-        ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+        ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
         LayOnFloor(0, floorTile);
         LayOnFloor(1, zoneTile);
         for (int wall = 0; wall < 4; ++wall)
@@ -163,12 +163,12 @@ TEST_F(ReportRoom, TexturedSurfacesMergeByTextureAndKind)
     BuildTiledRoom();
     TTeksturaElementu* marble = TextureFile("marble.jpg", qRgb(230, 230, 220), "MRB-1");
     TTeksturaElementu* plaster = TextureFile("plaster.jpg", qRgb(240, 220, 200), "PL-7");
-    doc->objectTextures->Add(marble, 0, "");
-    doc->walls->WallTextures->Add(plaster, 0, "SCIANA_GORA");
+    doc->Model().ObjectTextures()->Add(marble, 0, "");
+    doc->Model().Walls()->WallTextures->Add(plaster, 0, "SCIANA_GORA");
     // Both floor polygons in marble; the wall tops of walls 0 and 2 in
     // plaster; marble on wall 3's top, which the walls' collection lacks.
-    Show(doc->floorObject, 0, marble);
-    Show(doc->floorObject, 1, marble);
+    Show(doc->Scene().Floor(), 0, marble);
+    Show(doc->Scene().Floor(), 1, marble);
     Show(Mesh(0), ZoneIndex(0, "SCIANA_GORA"), plaster);
     Show(Mesh(2), ZoneIndex(2, "SCIANA_GORA"), plaster);
     Show(Mesh(3), ZoneIndex(3, "SCIANA_GORA"), marble);
@@ -183,7 +183,7 @@ TEST_F(ReportRoom, TexturedSurfacesMergeByTextureAndKind)
     EXPECT_NEAR(rows[0].area, 12.0, 1e-4);
     EXPECT_EQ(rows[0].textureName, "marble.jpg");
     EXPECT_EQ(rows[0].syncCode, "MRB-1");
-    EXPECT_EQ(rows[0].layer, doc->floorObject->Layer(0));
+    EXPECT_EQ(rows[0].layer, doc->Scene().Floor()->Layer(0));
     // The same picture on a wall is a row of its own.
     EXPECT_EQ(rows[1].kind, 1);
     EXPECT_EQ(rows[1].textureName, "plaster.jpg");
@@ -200,7 +200,7 @@ TEST_F(ReportRoom, SurfaceTextureLookupsByObjectAndFileName)
 {
     BuildRoom();
     TTeksturaElementu* marble = TextureFile("Marble.JPG", qRgb(230, 230, 220));
-    doc->objectTextures->Add(marble, 0, "");
+    doc->Model().ObjectTextures()->Add(marble, 0, "");
     struct Case {
         const char* object;
         std::string file;

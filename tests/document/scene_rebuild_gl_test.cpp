@@ -49,12 +49,12 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 {
     BuildRoom(true, true);
     doc->RebuildScene();
-    EXPECT_TRUE(doc->sceneBuilt);
+    EXPECT_TRUE(doc->Scene().Built());
 
     const auto ceilings = Named(View(), "SUFIT");
     ASSERT_EQ(ceilings.size(), 1u);
     TObject3D* ceiling = ceilings[0];
-    EXPECT_EQ(ceiling, doc->ceilingObject);
+    EXPECT_EQ(ceiling, doc->Scene().Ceiling());
     ASSERT_EQ(ceiling->LayerCount(), 1);
     EXPECT_EQ(ceiling->Layer(0)->GetName(), "SIFIT0");
     EXPECT_FLOAT_EQ(ceiling->Layer(0)->Params.Color[0], 1.0f);
@@ -68,7 +68,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
     const auto floors = Named(View(), "PODLOGA");
     ASSERT_EQ(floors.size(), 1u);
     TObject3D* floor = floors[0];
-    EXPECT_EQ(floor, doc->floorObject);
+    EXPECT_EQ(floor, doc->Scene().Floor());
     ASSERT_EQ(floor->LayerCount(), 1);
     EXPECT_EQ(floor->Layer(0)->GetName(), "PODLOGA0");
     EXPECT_FLOAT_EQ(floor->Layer(0)->Params.Color[1], 200.0f / 255.0f);
@@ -79,7 +79,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 
     const auto walls = Named(View(), "SCIANA");
     ASSERT_EQ(walls.size(), 4u);
-    for (TWallSegment* s : doc->walls->Segments) {
+    for (TWallSegment* s : doc->Model().Walls()->Segments) {
         ASSERT_NE(s->Object3D, nullptr);
         EXPECT_NE(std::find(walls.begin(), walls.end(), s->Object3D), walls.end());
         EXPECT_TRUE(HasLayer(s->Object3D, "SCIANA_PLYTKI"));
@@ -90,9 +90,9 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
         EXPECT_EQ(s->TextureSlots.size(), 18u);
     }
     // The door and the window cut openings with reveals into their walls.
-    EXPECT_TRUE(HasLayer(doc->walls->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
-    EXPECT_TRUE(HasLayer(doc->walls->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
-    EXPECT_FALSE(HasLayer(doc->walls->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
+    EXPECT_TRUE(HasLayer(doc->Model().Walls()->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
+    EXPECT_TRUE(HasLayer(doc->Model().Walls()->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
+    EXPECT_FALSE(HasLayer(doc->Model().Walls()->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
 
     ASSERT_NE(door->Object3D, nullptr);
     ASSERT_NE(window->Object3D, nullptr);
@@ -110,25 +110,25 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     TestElement* bath = Catalogue("bath", SlabModel("WANNA", {"KORPUS"}, 1700, 700, 500));
     TElementEx* e = Place(bath, 1500, 1500);
     doc->RebuildScene();
-    TObject3D* floor = doc->floorObject;
-    TObject3D* ceiling = doc->ceilingObject;
+    TObject3D* floor = doc->Scene().Floor();
+    TObject3D* ceiling = doc->Scene().Ceiling();
     TObject3D* bathMesh = e->Object3D;
     const int bathId = bathMesh->PickingBase;
     std::vector<int> wallIds;
-    for (TWallSegment* s : doc->walls->Segments)
+    for (TWallSegment* s : doc->Model().Walls()->Segments)
         wallIds.push_back(s->Object3D->PickingBase);
 
     doc->RebuildScene();
-    EXPECT_EQ(doc->floorObject, floor);
-    EXPECT_EQ(doc->ceilingObject, ceiling);
+    EXPECT_EQ(doc->Scene().Floor(), floor);
+    EXPECT_EQ(doc->Scene().Ceiling(), ceiling);
     EXPECT_EQ(e->Object3D, bathMesh);
     EXPECT_EQ(e->Object3D->PickingBase, bathId);
     for (std::size_t i = 0; i < wallIds.size(); ++i)
-        EXPECT_GT(doc->walls->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
+        EXPECT_GT(doc->Model().Walls()->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
     EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
 
     // A moved element gets a new mesh at its new place.
-    doc->MoveElementTo(e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
+    doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_GT(e->Object3D->PickingBase, bathId);
@@ -151,27 +151,27 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
     doc->GetWalls(wider);
     doc->RebuildScene();
     EXPECT_NEAR(doc->FloorArea(), 15.0, 1e-4);
-    EXPECT_NEAR(MinX(doc->ceilingObject), -5002.0, 1e-6);
+    EXPECT_NEAR(MinX(doc->Scene().Ceiling()), -5002.0, 1e-6);
 
     // A new height moves the ceiling.
-    doc->walls->DefaultHeight = 2800.0f;
+    doc->Model().Walls()->DefaultHeight = 2800.0f;
     doc->RebuildScene();
-    EXPECT_FLOAT_EQ(doc->ceilingObject->Position.z, 2800.0f);
+    EXPECT_FLOAT_EQ(doc->Scene().Ceiling()->Position.z, 2800.0f);
 }
 
 TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
 {
     BuildRoom();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     const Point3 sq[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
     for (int i = 0; i < 4; ++i)
         w->AddSegment(sq[i], sq[(i + 1) % 4], 1, 0, 2600, 2);
     ASSERT_EQ(w->GetFloorPolygonCount(), 2);
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
-    EXPECT_EQ(doc->floorObject->Layer(1)->GetName(), "PODLOGA1");
-    EXPECT_NEAR(doc->floorObject->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
-    EXPECT_NEAR(doc->floorObject->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(1)->GetName(), "PODLOGA1");
+    EXPECT_NEAR(doc->Scene().Floor()->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
+    EXPECT_NEAR(doc->Scene().Floor()->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
     EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
     // Divisions have no mesh of their own.
     for (TWallSegment* s : w->Segments)
@@ -208,9 +208,9 @@ TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
     EXPECT_NE(w->FindFloorPolygonAt(-c.x * 1000.0, c.y * 1000.0), -1) << c.x << ", " << c.y;
     // One of the floor's triangle centroids.
     bool found = false;
-    for (int f = 0; f < doc->floorObject->Layer(0)->FaceCount(); ++f) {
+    for (int f = 0; f < doc->Scene().Floor()->Layer(0)->FaceCount(); ++f) {
         Point3 a{}, b{}, d{};
-        doc->floorObject->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
+        doc->Scene().Floor()->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
         if (std::abs((a.x + b.x + d.x) / 3.0 * 0.001 - c.x) < 1e-6 &&
             std::abs((a.y + b.y + d.y) / 3.0 * 0.001 - c.y) < 1e-6)
             found = true;
@@ -228,7 +228,7 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     const int blat = e->Object3D->FindLayerByName("BLAT");
     e->Object3D->SetLayerMaterial(Textures(), blat, "", "", 100, 100, true, 0.0f, 0x0000FF, 100.0f, false);
 
-    doc->MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
+    doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();
     const TObject3DLayer* l = e->Object3D->Layer(e->Object3D->FindLayerByName("BLAT"));
     EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);
@@ -290,7 +290,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(QString::fromStdString(present.TextureFilePath)));
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     w->WallTextures->Add(&missing, 0, "SCIANA_PLYTKI");
     w->WallTextures->Add(&present, 0, "SCIANA_KOLOR");
     for (TWallSegment* s : w->Segments)
@@ -330,14 +330,14 @@ TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
     doc->ClearProject();
     EXPECT_EQ(View()->GetSceneObjectCount(), 0);
     EXPECT_EQ(doc->FirstPickingBase(), -1);
-    EXPECT_EQ(doc->floorObject, nullptr);
-    EXPECT_EQ(doc->ceilingObject, nullptr);
-    EXPECT_EQ(doc->elements->Count(), 0);
-    EXPECT_FALSE(doc->sceneBuilt);
+    EXPECT_EQ(doc->Scene().Floor(), nullptr);
+    EXPECT_EQ(doc->Scene().Ceiling(), nullptr);
+    EXPECT_EQ(doc->Model().Elements()->Count(), 0);
+    EXPECT_FALSE(doc->Scene().Built());
 
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_EQ(doc->FirstPickingBase(), doc->ceilingObject->PickingBase);
+    EXPECT_EQ(doc->FirstPickingBase(), doc->Scene().Ceiling()->PickingBase);
     EXPECT_GT(doc->FirstPickingBase(), 250);
 }
 

@@ -81,7 +81,7 @@ protected:
     static TTileObject3DLayerManager* Bindings() { return TTilesDBLoader::Instance()->GetLayerManager(); }
     static TTileLayer3DList* Inserts() { return GetTileLayer3DList(); }
 
-    TWallSegment* Wall(int i) const { return doc->walls->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) const { return doc->Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     TObject3D* Mesh(int i) const { return Wall(i)->Object3D; }
     int ZoneIndex(int wall, const std::string& key) const { return Mesh(wall)->FindLayerByName(key); }
     TObject3DLayer* Zone(int wall, const std::string& key) const
@@ -99,7 +99,7 @@ protected:
     }
     void LayOnFloor(int layer, TTile* tile, float angle = 0.0f)
     {
-        doc->ApplyTileToObjectLayer(doc->floorObject, tile, angle, layer, false, nullptr, nullptr);
+        doc->ApplyTileToObjectLayer(doc->Scene().Floor(), tile, angle, layer, false, nullptr, nullptr);
     }
 
     // What a single tile dropped into a grid cell does: the insert of the
@@ -193,7 +193,7 @@ protected:
     int LastWallPickingBase() const
     {
         int m = -1;
-        for (TWallSegment* w : doc->walls->Segments)
+        for (TWallSegment* w : doc->Model().Walls()->Segments)
             if (w->Object3D)
                 m = std::max(m, w->Object3D->PickingBase);
         return m;

@@ -107,7 +107,7 @@ TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
     const float bands[3] = {90.0f, 0.0f, 0.0f};
     Lay(0, "SCIANA_PLYTKI", Tile("White"), bands);
 
-    doc->usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    doc->Model().SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     struct Entry {
         int row, column;
         const char* tile;
@@ -117,7 +117,7 @@ TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
         {2, 3, "Missing"},   // not in the catalogue: skipped
     };
     for (const Entry& e : entries) {
-        TLoadedTileTextureListItem* item = doc->usedTiles->Append();
+        TLoadedTileTextureListItem* item = doc->Model().UsedTiles()->Append();
         item->kind = 3;
         item->wallIndex = 0;
         item->layerName = "SCIANA_PLYTKI";
@@ -175,7 +175,7 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 4, Tile("Decor")), nullptr);
     doc->BuildWallTilesList(-1, true);
     std::vector<TLoadedTileTextureListItem> listed;
-    for (const auto& item : doc->usedTiles->items)
+    for (const auto& item : doc->Model().UsedTiles()->items)
         listed.push_back(*item);
 
     // What the project reader does: a new room of the same walls, the list
@@ -184,9 +184,9 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     EXPECT_EQ(Inserts()->Count(), 0) << "the old room's inserts went with it";
     EXPECT_EQ(Bindings()->BindingCount(), 0);
     BuildRoom();
-    doc->usedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    doc->Model().SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     for (const TLoadedTileTextureListItem& item : listed)
-        *doc->usedTiles->Append() = item;
+        *doc->Model().UsedTiles()->Append() = item;
     doc->RebuildScene();
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
@@ -197,5 +197,5 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     EXPECT_EQ(Inserts()->IdData(0)->Column, 4);
     EXPECT_TRUE(OnMesh(0, Inserts()->LayerAt(0)));
     EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, Wall(0)->TextureSlots[0]->Texture->GLTextureId);
-    EXPECT_EQ(doc->usedTiles->Count(), 0) << "the rebuild empties the list";
+    EXPECT_EQ(doc->Model().UsedTiles()->Count(), 0) << "the rebuild empties the list";
 }

@@ -80,10 +80,10 @@ TEST_F(TileLaying, AFloorLayerTakesTheTileTheFloorGridAndTheAngle)
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
     EXPECT_EQ(doc->GetFloorTileKind(), 1);
-    ASSERT_NE(doc->gridCreator, nullptr);
-    EXPECT_EQ(doc->gridCreator->GetTileWidth(), 200.0f);
-    EXPECT_EQ(doc->walls->GetFloorTileAngle(0), 0.0f);
-    EXPECT_GT(doc->floorObject->Layer(0)->Params.TextureId, 0);
+    ASSERT_NE(doc->Model().TileGridIfMade(), nullptr);
+    EXPECT_EQ(doc->Model().TileGridIfMade()->GetTileWidth(), 200.0f);
+    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 0.0f);
+    EXPECT_GT(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0);
     EXPECT_EQ(doc->GetFloorLayerTile(1), nullptr);
     EXPECT_EQ(doc->GetFloorLayerTile(-1), nullptr);
 }
@@ -152,7 +152,7 @@ TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
     EXPECT_EQ(doc->GetFloorTileKind(), 2) << "no floor yet";
     Rooms(2);
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
     LayOnFloor(0, Tile("Sand"));
     EXPECT_EQ(doc->GetFloorTileKind(), 0) << "the second floor, untextured, decides";
 
@@ -161,9 +161,44 @@ TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
         int kind;
     } cases[] = {{"stoneM.jpg", 1}, {"parquetm.png", 1}, {"stoneP.jpg", 0}, {"stone.jpg", 0}};
     for (const Case& c : cases) {
-        Show(doc->floorObject, 1, TextureFile(c.file, qRgb(100, 100, 100)));
+        Show(doc->Scene().Floor(), 1, TextureFile(c.file, qRgb(100, 100, 100)));
         EXPECT_EQ(doc->GetFloorTileKind(), c.kind) << c.file;
     }
     LayOnFloor(1, Tile("White"));
     EXPECT_EQ(doc->GetFloorTileKind(), 1);
+}
+
+// A tile laid makes again only what it was laid on: the wall's own mesh (so
+// that its grids and inserts follow the tile), not the room's other walls;
+// on the floor, no wall at all. The picture is the one a whole rebuild
+// would draw.
+TEST_F(TileLaying, ATileLaidMakesAgainOnlyTheWallItWasLaidOn)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    // A mesh made again gets a picking base of its own (its address may be
+    // the old one's).
+    std::vector<int> before;
+    for (int i = 0; i < 4; ++i)
+        before.push_back(Mesh(i)->PickingBase);
+
+    Lay(1, "SCIANA_PLYTKI", Tile("Blue"));
+    EXPECT_NE(Mesh(1)->PickingBase, before[1]) << "the wall laid on is made again";
+    for (int i : {0, 2, 3})
+        EXPECT_EQ(Mesh(i)->PickingBase, before[static_cast<std::size_t>(i)]) << "wall " << i << " stays";
+    EXPECT_GT(Zone(1, "SCIANA_PLYTKI")->Params.TextureId, 0);
+    EXPECT_EQ(View()->FindObjectById(Mesh(1)->PickingBase), Mesh(1)) << "the new mesh is in the scene";
+    const QImage laid = View()->RenderToImage(false);
+
+    before[1] = Mesh(1)->PickingBase;
+    LayOnFloor(0, Tile("Sand"), 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Mesh(i)->PickingBase, before[static_cast<std::size_t>(i)]) << "a floor tile leaves wall " << i;
+
+    // What a whole rebuild would have shown.
+    const QImage floorLaid = View()->RenderToImage(false);
+    View()->InvalidateAllObjects();
+    doc->RebuildScene();
+    EXPECT_EQ(View()->RenderToImage(false), floorLaid);
+    EXPECT_NE(laid, floorLaid) << "the floor's tiles show";
 }

@@ -12,7 +12,7 @@ protected:
     std::vector<const TLoadedTileTextureListItem*> OfKind(int kind) const
     {
         std::vector<const TLoadedTileTextureListItem*> out;
-        for (const auto& item : doc->usedTiles->items)
+        for (const auto& item : doc->Model().UsedTiles()->items)
             if (item->kind == kind)
                 out.push_back(item.get());
         return out;
@@ -60,21 +60,21 @@ TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTex
     // Kept meshes stay; without the keep flag the meshes go, and a wall
     // without one is counted but adds nothing.
     EXPECT_NE(Mesh(0), nullptr);
-    doc->usedTiles->Clear();
+    doc->Model().UsedTiles()->Clear();
     doc->BuildWallTilesList(-1, false);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Mesh(i), nullptr);
-    const std::size_t all = doc->usedTiles->items.size();
+    const std::size_t all = doc->Model().UsedTiles()->items.size();
     doc->BuildWallTilesList(-1, false);
-    EXPECT_EQ(doc->usedTiles->items.size(), all);
+    EXPECT_EQ(doc->Model().UsedTiles()->items.size(), all);
 }
 
 TEST_F(UsedTilesGL, AListedTileThatTheCatalogueLacksLaysNothing)
 {
     BuildRoom();
     doc->RebuildScene();
-    doc->usedTiles = std::make_unique<TLoadedTileTextureListManager>();
-    TLoadedTileTextureListItem* item = doc->usedTiles->Append();
+    doc->Model().SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
+    TLoadedTileTextureListItem* item = doc->Model().UsedTiles()->Append();
     item->kind = 2;
     item->layerName = "SCIANA_PLYTKI";
     item->tileName = "Nowhere";
@@ -96,11 +96,11 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
 {
     Rooms(3);
     doc->RebuildScene();
-    ASSERT_EQ(doc->walls->GetFloorPolygonCount(), 3);
-    ASSERT_EQ(doc->floorObject->LayerCount(), 3);
+    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 3);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 3);
     // Which floor polygon is which room: the x of its first point.
     auto roomOf = [&](int polygon) {
-        return static_cast<int>(doc->walls->FloorPolygons[static_cast<std::size_t>(polygon)][0].x + 1000.0) / 5000;
+        return static_cast<int>(doc->Model().Walls()->FloorPolygons[static_cast<std::size_t>(polygon)][0].x + 1000.0) / 5000;
     };
     int second = -1, third = -1;
     for (int i = 0; i < 3; ++i) {
@@ -113,14 +113,14 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     ASSERT_GE(third, 0);
     LayOnFloor(second, Tile("Sand"));
     TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
-    doc->objectTextures->Add(stone, 0, "STONE");  // found by its file, not by a layer name
-    Show(doc->floorObject, third, stone);
-    const int stoneId = doc->floorObject->Layer(third)->Params.TextureId;
+    doc->Model().ObjectTextures()->Add(stone, 0, "STONE");  // found by its file, not by a layer name
+    Show(doc->Scene().Floor(), third, stone);
+    const int stoneId = doc->Scene().Floor()->Layer(third)->Params.TextureId;
 
     // The first room loses a wall: its floor goes, the others are numbered anew.
-    doc->DeleteWall(doc->walls->Segments[0]);
+    doc->DeleteWall(doc->Model().Walls()->Segments[0]);
     doc->RebuildScene();
-    ASSERT_EQ(doc->walls->GetFloorPolygonCount(), 2);
+    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
     int tiled = -1, textured = -1;
     for (int i = 0; i < 2; ++i) {
         if (roomOf(i) == 1)
@@ -135,6 +135,6 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     TTileAndTextureParameters* bound = doc->GetFloorLayerTile(tiled);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
-    EXPECT_EQ(doc->floorObject->Layer(textured)->Params.TextureId, stoneId);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(textured)->Params.TextureId, stoneId);
     EXPECT_EQ(doc->GetFloorLayerTile(textured), nullptr);
 }

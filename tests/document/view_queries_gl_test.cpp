@@ -34,10 +34,10 @@ TEST_F(ViewQueries, TheSelectedElementIsTheOneWithTheSelectedId)
     BuildRoom(true, false);
     TElementEx* bath = Place(Catalogue("bath", SlabModel("WANNA", {"A"}, 1700, 700, 500)), 2000, 1500);
     doc->RebuildScene();
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     EXPECT_EQ(doc->GetSelectedElement(), nullptr) << "nothing selected, though there are elements";
     doc->SetSelected(bath);
-    EXPECT_EQ(View()->State().selectedId, bath->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedId(), bath->Object3D->PickingBase);
     EXPECT_EQ(doc->GetSelectedElement(), bath);
     int box[4] = {};
     EXPECT_TRUE(doc->GetSelectedFootprintBox(box));
@@ -45,11 +45,11 @@ TEST_F(ViewQueries, TheSelectedElementIsTheOneWithTheSelectedId)
     // The selection survives a rebuild that gives the bath a new mesh.
     bath->RebuildNeeded = 1;
     doc->RebuildScene();
-    EXPECT_EQ(View()->State().selectedId, bath->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedId(), bath->Object3D->PickingBase);
     // A wall's id selects no element.
-    View()->State().selectedId = doc->walls->Segments[0]->Object3D->PickingBase;
+    View()->State().Select(doc->Model().Walls()->Segments[0]->Object3D);
     EXPECT_EQ(doc->GetSelectedElement(), nullptr);
-    EXPECT_EQ(doc->GetSelectedWall(), doc->walls->Segments[0]);
+    EXPECT_EQ(doc->GetSelectedWall(), doc->Model().Walls()->Segments[0]);
     doc->DeselectAll();
     EXPECT_FALSE(doc->GetSelectedFootprintBox(box));
 }
@@ -98,14 +98,14 @@ TEST_F(ViewQueries, LightsComeFromTheModelsLightPoints)
 TEST_F(ViewQueries, PlanOffsetsFollowTheWallsWithoutChangingTheScale)
 {
     BuildRoom();
-    const float x = doc->planOffsetX, y = doc->planOffsetY;
+    const float x = doc->Model().PlanOffsetX(), y = doc->Model().PlanOffsetY();
     EXPECT_GT(x, 0.0f);
-    doc->planOffsetX = doc->planOffsetY = 0.0f;
-    doc->planScale = 2.0f;
+    doc->Model().SetPlanOffset(0.0f, 0.0f);
+    doc->Model().SetPlanScale(2.0f);
     doc->UpdatePlanOffsets();
-    EXPECT_EQ(doc->planOffsetX, x);
-    EXPECT_EQ(doc->planOffsetY, y);
-    EXPECT_EQ(doc->planScale, 2.0f);
+    EXPECT_EQ(doc->Model().PlanOffsetX(), x);
+    EXPECT_EQ(doc->Model().PlanOffsetY(), y);
+    EXPECT_EQ(doc->Model().PlanScale(), 2.0f);
     EXPECT_EQ(doc->GetWallsScale(), 1.0f);
 }
 
@@ -134,7 +134,7 @@ TEST_F(ViewQueries, AFreePointStaysAndAnOccupiedOneMovesToTheBoxsFarCorner)
 TEST_F(ViewQueries, APointInsideATiledPartitionWalksOut)
 {
     BuildRoom();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TWallSegment* partition = w->AddSegment(P(2000, 3000), P(2000, 1500), 1, 100.0, 2600.0, 0);
     ASSERT_NE(partition, nullptr);
     doc->RebuildScene();
@@ -152,7 +152,7 @@ TEST_F(ViewQueries, ASearchThatWouldNotEndFallsBackToTheRoomCentre)
     BuildRoom();
     // A tiled wall 150 m long across the plan: its box is too large to walk
     // out of within the search's bound.
-    TWallSegment* long_ = doc->walls->AddSegment(P(-50000, -50000), P(100000, 100000), 1, 100.0, 2600.0, 0);
+    TWallSegment* long_ = doc->Model().Walls()->AddSegment(P(-50000, -50000), P(100000, 100000), 1, 100.0, 2600.0, 0);
     ASSERT_NE(long_, nullptr);
     doc->RebuildScene();
     ASSERT_NE(long_->Object3D, nullptr);

@@ -66,7 +66,7 @@ protected:
 TEST_F(WallZones, SlotsFromAProjectsKeyListInKeyOrder)
 {
     BuildRoom();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TTeksturaElementu* tiles = Texture(11, "tiles.png", 200);
     Texture(12, "unused.png", 200);
     w->WallTextures->Add(tiles, 0, "SCIANA_PLYTKI");
@@ -93,7 +93,7 @@ TEST_F(WallZones, SlotsFromAProjectsKeyListInKeyOrder)
 TEST_F(WallZones, TheTopIsPlainGreyUnlessADoubleSidedWallHasItsOwnTexture)
 {
     BuildRoom();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TTeksturaElementu* top = Texture(21, "top.png", 100);
     w->WallTextures->Add(top, 0, "SCIANA_GORA");
     // Walls 1 and 2 become walls tiled on both sides; only wall 2 has a top texture.
@@ -122,7 +122,7 @@ TEST_F(WallZones, TheTopIsPlainGreyUnlessADoubleSidedWallHasItsOwnTexture)
 TEST_F(WallZones, ARecordNothingConfirmsShowsPlainLightGrey)
 {
     BuildRoom();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TTeksturaElementu* tiles = Texture(31, "tiles.png", 300);
     w->WallTextures->Add(tiles, 0, "SCIANA_PLYTKI");
     TWallSegment* s = w->Segments[3];
@@ -140,7 +140,7 @@ TEST_F(WallZones, AZoneTextureStaysThroughAWallEdit)
 {
     BuildRoom(true, false);
     doc->RebuildScene();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TTeksturaElementu* blue = Texture(41, "blue.png", 250);
     w->WallTextures->Add(blue, 0, "SCIANA_KOLOR");
     TDaneTeksturyObiektu* record = w->WallTextures->GetAt(0);
@@ -167,7 +167,7 @@ TEST_F(WallZones, DroppedOnEveryWallAndOnALayerThatIsNoZone)
 {
     BuildRoom();
     doc->RebuildScene();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TTeksturaElementu* back = Texture(51, "back.png", 400);
     w->WallTextures->Add(back, 0, "_SCIANA_TYL");
     TDaneTeksturyObiektu* record = w->WallTextures->GetAt(0);
@@ -182,7 +182,7 @@ TEST_F(WallZones, ATextureIdAppliedToTheZoneOfAWallMesh)
 {
     BuildRoom();
     doc->RebuildScene();
-    TWalls* w = doc->walls.get();
+    TWalls* w = doc->Model().Walls();
     TTeksturaElementu* decor = Texture(61, "decor.png", 100);
     TTeksturaElementu* other = Texture(62, "other.png", 100);
     w->WallTextures->Add(other, 0, "SCIANA_KOLOR");
@@ -204,11 +204,11 @@ TEST_F(WallZones, AFloorTextureWithAPolishNameIsFoundByItsFileName)
 {
     BuildRoom();
     TTeksturaElementu* grey = Texture(73, "płytka_szara.png", 600);
-    doc->objectTextures->Add(grey, 0, "PODLOGA0");
-    doc->floorTextureTable = std::make_unique<TNumberedLines>(
-        TNumberedLines{{"PODLOGA0", 30}, {"PODLOGA0", 600}, {"p\xb3ytka_szara", 600}});
+    doc->Model().ObjectTextures()->Add(grey, 0, "PODLOGA0");
+    doc->Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(
+        TNumberedLines{{"PODLOGA0", 30}, {"PODLOGA0", 600}, {"p\xb3ytka_szara", 600}}));
     doc->RebuildScene();
-    const TObject3DLayer* floor = doc->floorObject->Layer(0);
+    const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
     EXPECT_EQ(floor->GetTextureFileName(), grey->TextureFilePath) << "not the plain grey grid";
     EXPECT_EQ(floor->TextureWidth, 600);
 }
@@ -219,36 +219,36 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     TTeksturaElementu* small = Texture(71, "parquet.png", 300);
     TTeksturaElementu* large = Texture(72, "parquet.png", 600);
     large->TextureFilePath = small->TextureFilePath;
-    doc->objectTextures->Add(small, 0, "PODLOGA0");
-    doc->objectTextures->Add(large, 0, "PODLOGA0");
-    doc->floorTextureTable = std::make_unique<TNumberedLines>(
-        TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 600}, {"parquet", 600}});
+    doc->Model().ObjectTextures()->Add(small, 0, "PODLOGA0");
+    doc->Model().ObjectTextures()->Add(large, 0, "PODLOGA0");
+    doc->Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(
+        TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 600}, {"parquet", 600}}));
     doc->RebuildScene();
 
-    const TObject3DLayer* floor = doc->floorObject->Layer(0);
+    const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
     EXPECT_EQ(floor->GetTextureFileName(), small->TextureFilePath);
     EXPECT_EQ(floor->TextureWidth, 600) << "the record of the saved size";
-    EXPECT_EQ(doc->floorTextureTable, nullptr);
+    EXPECT_EQ(doc->Model().FloorTextureTable(), nullptr);
 
     // A partition wall from wall 0 into the room: still one floor polygon,
     // but an outline with one more corner, tessellated again, with its
     // texture kept.
-    const int triangles = doc->floorObject->Layer(0)->FaceCount();
+    const int triangles = doc->Scene().Floor()->Layer(0)->FaceCount();
     ASSERT_NE(doc->AddWall(P(2000, 0), P(2000, 1000), true, 100.0, 2600.0, 0, false), nullptr);
-    ASSERT_EQ(doc->walls->FloorPolygons[0].size(), 5u) << "the split wall gives the outline a corner";
+    ASSERT_EQ(doc->Model().Walls()->FloorPolygons[0].size(), 5u) << "the split wall gives the outline a corner";
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 1);
-    EXPECT_EQ(doc->floorObject->Layer(0)->FaceCount(), triangles + 1);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->FaceCount(), triangles + 1);
     EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
-    EXPECT_EQ(doc->floorObject->Layer(0)->GetTextureFileName(), small->TextureFilePath);
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), small->TextureFilePath);
 
     // Without the file's word, the database's floor texture gives only a
     // light grey grid of its size.
     doc->ClearProject();
-    doc->objectTextures->Add(small, 0, "PODLOGA0");
+    doc->Model().ObjectTextures()->Add(small, 0, "PODLOGA0");
     BuildRoom();
     doc->RebuildScene();
-    const TObject3DLayer* plain = doc->floorObject->Layer(0);
+    const TObject3DLayer* plain = doc->Scene().Floor()->Layer(0);
     EXPECT_EQ(plain->GetTextureFileName(), "");
     EXPECT_TRUE(HasColour(plain, 0xEEEEEE));
     EXPECT_EQ(plain->TextureWidth, 300);

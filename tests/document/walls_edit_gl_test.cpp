@@ -2,6 +2,7 @@
 // and inserted tiles of the walls that stay; band layout; the view mode.
 #include "tests/document/tiles_fixture.h"
 
+#include <functional>
 #include <limits>
 
 #include "view3d/CupboardHooks.h"
@@ -39,8 +40,8 @@ protected:
         insert = Insert(0, "SCIANA_PLYTKI", 1, 3, Tile("Decor"));
         ASSERT_NE(insert, nullptr);
         paint = TextureFile("paint.jpg", qRgb(90, 140, 90), "M-3", 3);
-        doc->walls->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
-        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->walls->WallTextures->GetAt(0), nullptr);
+        doc->Model().Walls()->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
+        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->Model().Walls()->WallTextures->GetAt(0), nullptr);
         float bottom = 900.0f, decor = 150.0f;
         doc->SetWallBands(Wall(3), &bottom, &decor, 90, 0, 90);
         doc->RebuildScene();
@@ -98,8 +99,8 @@ TEST_F(WallsEdit, AWallThatCutsAnotherLeavesItsTilesOnBothPiecesAndItsInsertsWhe
         doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(added, nullptr);
     doc->RebuildScene();
-    ASSERT_EQ(doc->walls->SegmentCount(), 6);
-    TWallSegment* piece = doc->walls->Segments[5];
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 6);
+    TWallSegment* piece = doc->Model().Walls()->Segments[5];
     ASSERT_EQ(Wall(0)->EndPoint.x, 2000.0);
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(piece, "SCIANA_PLYTKI")->Tile, Tile("White"))
@@ -120,7 +121,7 @@ TEST_F(WallsEdit, DeletingAWallKeepsTheOthersAndForgetsWhatLayOnIt)
 
     doc->DeleteWall(gone);
     doc->RebuildScene();
-    ASSERT_EQ(doc->walls->SegmentCount(), 3);
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 3);
     // Walls 2 and 3 are now 1 and 2, and keep what they had.
     ExpectRoomKept(1, 2);
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(gone, ""), nullptr);
@@ -129,7 +130,7 @@ TEST_F(WallsEdit, DeletingAWallKeepsTheOthersAndForgetsWhatLayOnIt)
     doc->DeleteWall(nullptr);
     TWallSegment stranger;
     doc->DeleteWall(&stranger);
-    EXPECT_EQ(doc->walls->SegmentCount(), 3);
+    EXPECT_EQ(doc->Model().Walls()->SegmentCount(), 3);
 }
 
 TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
@@ -146,13 +147,13 @@ TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = doc->walls->SegmentCount();
-        doc->usedTiles.reset();
+        const int before = doc->Model().Walls()->SegmentCount();
+        doc->Model().SetUsedTiles(nullptr);
         TWallSegment* w = doc->AddWall(doctest::P(1000, 1000), c.end, false, 100.0, 2600.0, 0, false);
         EXPECT_EQ(w != nullptr, c.added);
-        EXPECT_EQ(doc->walls->SegmentCount(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(doc->Model().Walls()->SegmentCount(), before + (c.added ? 1 : 0));
         // Either way the snapshot was taken (the meshes went into it).
-        EXPECT_NE(doc->usedTiles, nullptr);
+        EXPECT_NE(doc->Model().UsedTiles(), nullptr);
         EXPECT_EQ(Mesh(0), nullptr);
         doc->RebuildScene();
         EXPECT_NE(Mesh(0), nullptr);
@@ -258,12 +259,73 @@ TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
     BuildRoom();
     doc->RebuildScene();
     EXPECT_EQ(doc->FindWallByObject3D(Mesh(2)), Wall(2));
-    EXPECT_EQ(doc->FindWallByObject3D(doc->floorObject), nullptr);
+    EXPECT_EQ(doc->FindWallByObject3D(doc->Scene().Floor()), nullptr);
     EXPECT_EQ(doc->FindWallByObject3D(nullptr), nullptr);
-    View()->State().selectedId = -1;
+    View()->State().ClearSelection();
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
-    View()->State().selectedId = Mesh(3)->PickingBase;
+    View()->State().Select(Mesh(3));
     EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
-    View()->State().selectedId = doc->floorObject->PickingBase;
+    View()->State().Select(doc->Scene().Floor());
     EXPECT_EQ(doc->GetSelectedWall(), nullptr);
+}
+
+// Whatever rebuilds a wall's mesh while one of its bands is selected, the
+// selection stays on that band of the wall's mesh of the moment (never on a
+// mesh that went, never by a picking id handed out again) and is no news to
+// the observers; where the wall's mesh goes before a new one is made (a wall
+// that cuts it, the wall deleted), the selection goes too and the observers
+// hear it once.
+TEST_F(WallsEdit, TheSelectionFollowsItsBandThroughEveryRebuildOrGoesAndSaysSo)
+{
+    FurnishedRoom();
+    struct Told : TViewStateObserver {
+        std::vector<std::pair<int, int>> calls;
+        void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+    } told;
+    TViewState& state = View()->State();
+    state.AddObserver(&told);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the wall rebuilt alone", [&] { doc->RebuildWallObject3D(Wall(0)); }, true},
+        {"the whole scene rebuilt", [&] { doc->RebuildScene(); }, true},
+        {"bands on every wall", [&] { doc->SetBandsOnAllWalls(1500, 100, 0.0f, 0.0f, 0.0f); }, true},
+        {"tile properties on every wall",
+         [&] { doc->ApplyTilePropertiesToAllWalls(1400, 80, 0, 0, 0, 2, 2, 2, 0, 0, 0); }, true},
+        {"a tile laid on the selected band", [&] { Lay(0, "SCIANA_PLYTKI", Tile("Blue")); }, true},
+        {"a wall added that cuts it",
+         [&] {
+             ASSERT_NE(doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false),
+                       nullptr);
+             doc->RebuildScene();
+         },
+         false},
+        {"the wall deleted",
+         [&] {
+             doc->DeleteWall(Wall(0));
+             doc->RebuildScene();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.Select(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"));
+        told.calls.clear();
+        c.run();
+        if (!c.kept) {
+            EXPECT_FALSE(state.HasSelection());
+            EXPECT_EQ(told.calls, (std::vector<std::pair<int, int>>{{-1, -1}}));
+            continue;
+        }
+        ASSERT_EQ(state.SelectedObject(), Mesh(0)) << "on the wall's mesh of the moment";
+        EXPECT_EQ(View()->FindObjectById(state.SelectedId()), Mesh(0));
+        ASSERT_GE(state.SelectedFace(), 0);
+        EXPECT_EQ(Mesh(0)->Layer(state.SelectedFace())->GetName(), "SCIANA_PLYTKI");
+        EXPECT_TRUE(told.calls.empty());
+        EXPECT_EQ(doc->GetSelectedWall(), Wall(0));
+    }
+    state.RemoveObserver(&told);
 }

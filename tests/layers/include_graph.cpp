@@ -298,6 +298,26 @@ std::string Quoted(const std::string& text) {
     return q + "'";
 }
 
+// A source's flags less the build's precompiled header (-DTESSAVO_PCH=ON:
+// "-Winvalid-pch -Xclang -include-pch -Xclang <pch> -Xclang -include -Xclang
+// <header>"): a header read on its own is judged by what it includes itself,
+// and the flags of a lower folder do not find every header the precompiled
+// one holds when it is read as text.
+std::string WithoutPrecompiledHeader(const std::string& flags) {
+    std::vector<std::string> words = Blanks(flags);
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "-Winvalid-pch") continue;
+        if (words[i] == "-Xclang" && i + 3 < words.size() && words[i + 2] == "-Xclang" &&
+            (words[i + 1] == "-include-pch" || words[i + 1] == "-include")) {
+            i += 3;
+            continue;
+        }
+        out += " " + words[i];
+    }
+    return out;
+}
+
 // What the compiler reads for one header compiled on its own, with the
 // compile flags of a source (a make rule on stdout: "-M").
 bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, const fs::path& header,
@@ -307,7 +327,7 @@ bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, cons
         return false;
     }
     std::string command = "cd " + Quoted(build.buildDir.string()) + " && " + Quoted(build.compiler);
-    command += like.flags;  // shell words, as ninja hands them on
+    command += WithoutPrecompiledHeader(like.flags);  // shell words, as ninja hands them on
     command += " -x c++ -M " + Quoted(header.string()) + " 2>/dev/null";
     bool ok = false;
     std::string text = RunCommand(command, ok);
@@ -473,6 +493,10 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         std::set<std::string> judged;  // one finding per folder read
         bool widgetsFound = false;
         for (const fs::path& read : reads) {
+            // The build's precompiled header (-DTESSAVO_PCH=ON) is the
+            // build's, not the source's; the headers it reads are judged
+            // as the source's, as they are read here too.
+            if (IsInside(read, buildDir) && read.filename().string().rfind("cmake_pch.", 0) == 0) continue;
             const std::string to = treePath(read);
             if (to.empty()) {
                 if (!widgetsFound && !mayUseWidgets && IsWidgetHeader(read)) {
@@ -581,6 +605,9 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         for (const fs::path& lib : t.links) {
             auto it = byFile.find(lib);
             if (it == byFile.end()) continue;  // not one of the build's own
+            // The precompiled headers' donors (-DTESSAVO_PCH=ON) are built
+            // first and lend only their headers, which the objects' reads show.
+            if (it->first.filename().string().rfind("libtessavo_pch_", 0) == 0) continue;
             const std::string rel = treePath(it->second->binaryDir / "x");
             const std::string to = IsProgramPath(rel) ? NodeOf(rel) : rel.substr(0, rel.find('/'));
             if (std::string why = Forbidden(from, to); !why.empty())

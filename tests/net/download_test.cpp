@@ -96,6 +96,34 @@ TEST_F(DownloadTest, RefusedConnectionOffersTheProxyDialogForCatalogueDownloadsO
     EXPECT_EQ(LocalFiles(), std::vector<std::string>{"a.zip"});
 }
 
+// A dead proxy (or server) fails every download of a start-up: the proxy
+// dialog is offered for the first failure only, also when workers fail at
+// once, and again only after a download has worked since.
+TEST_F(DownloadTest, TheProxyDialogIsOfferedOnceUntilADownloadWorksAgain) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(tessavo::test::unusedLoopbackPort());
+    for (const char* name : {"a.zip", "b.db3", "c.jpg"})
+        EXPECT_FALSE(module_->DownloadFile(true, refused + "/" + name, false, Local(name)));
+    // Workers reach the dialog through the GUI thread, which goes on turning.
+    std::atomic<int> ended{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&, i] {
+            (void)module_->DownloadFile(true, refused + "/w" + std::to_string(i) + ".zip", false,
+                                        Local("w" + std::to_string(i) + ".zip"));
+            ++ended;
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ended < 3 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (std::thread& t : workers) t.join();
+    EXPECT_EQ(proxyDialogs_, 1);
+
+    ASSERT_TRUE(module_->DownloadFile(true, server_->url("/cat/good.zip"), false, Local("good.zip")));
+    EXPECT_FALSE(module_->DownloadFile(true, refused + "/d.zip", false, Local("d.zip")));
+    EXPECT_FALSE(module_->DownloadFile(true, refused + "/e.zip", false, Local("e.zip")));
+    EXPECT_EQ(proxyDialogs_, 2);
+}
+
 TEST_F(DownloadTest, ContentCheckByExtension) {
     // The same error page is a valid ".db3" file: only some extensions are checked.
     ASSERT_TRUE(module_->Download("html/list.db3", Local("list.db3"), false));

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "net/NetModule.h"
@@ -53,11 +55,13 @@ TEST_F(ProxyDialogTest, ShowsTheStoredProxyAndTheTexts) {
     Type(form.Edit2, "8a0-8 0");
     EXPECT_EQ(form.Edit2->text(), "8080");
 
-    // Nor a port above 65535: the digit that would take it there is refused.
+    // A number out of range stays as typed (OK says it is out of range);
+    // no digit is dropped without a word, up to nine of them.
     struct Case {
         const char* typed;
         const char* shown;
-    } const cases[] = {{"65535", "65535"}, {"65536", "6553"}, {"99999", "9999"}, {"70000", "7000"}, {"0", "0"}};
+    } const cases[] = {{"65535", "65535"}, {"65536", "65536"}, {"70000", "70000"}, {"0", "0"},
+                       {"1234567890", "123456789"}};
     for (const Case& c : cases) {
         form.Edit2->clear();
         Type(form.Edit2, c.typed);
@@ -95,26 +99,80 @@ TEST_F(ProxyDialogTest, ShowsItsTitleOnItsOwnBarAsAModalDialog) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(ProxyDialogTest, APortTypedWithRealKeysStopsAt65535) {
+// 70000 typed with real keys stays 70000; OK says the port is out of range
+// and keeps the dialog open with nothing stored; 7000 then goes through.
+TEST_F(ProxyDialogTest, APortOutOfRangeIsRefusedOnOkWithAReason) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    writeFile(Settings(), "[PROXY]\nserver=proxy.lan\nport=3128\n");
     TProxyServerForm1 form;
     form.move(100, 100);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(XInput::Run([](XInput& x) { x.Pause(200); }));
     const QPoint port = Global(form.Edit2, form.Edit2->rect().center());
-    struct Case {
-        const char* typed;
-        const char* shown;
-    } const cases[] = {{"99999", "9999"}, {"65536", "6553"}, {"65535", "65535"}};
-    for (const Case& c : cases) {
-        form.Edit2->clear();
-        ASSERT_TRUE(XInput::Run([&](XInput& x) {
+    const QPoint ok = Global(form.Button2, form.Button2->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.DoubleClick(port);
+        x.Type("70000");
+    }));
+    EXPECT_EQ(form.Edit2->text(), "70000");
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(ok); }, 300));
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages().back().textNumber, 378);
+    EXPECT_TRUE(form.isVisible()) << "the dialog stays for the port to be mended";
+    EXPECT_EQ(tessavo::net::ReadProxySettings().port, 3128);
+
+    form.Edit2->clear();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Click(port);
+        x.Type("7000");
+        x.Click(ok);
+    }, 300));
+    EXPECT_EQ(dialogs_.messages().back().textNumber, 85);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// Over a wait window that stays on top (as at start-up), the dialog comes
+// above it: its fields take a click and typed keys.
+TEST_F(ProxyDialogTest, TheDialogIsUsableOverAWaitWindowThatStaysOnTop) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    TNetModule module;
+    NetModule = &module;
+    QWidget wait(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) wait.setGeometry(screen->geometry());
+    wait.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
+    bool typed = false, onTop = false;
+    QTimer::singleShot(300, [&] {
+        auto* form = qobject_cast<TProxyServerForm1*>(QApplication::activeModalWidget());
+        if (!form) return;
+        // Under a window manager a window that stays on top covers any other.
+        onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        const QPoint host = Global(form->Edit1, form->Edit1->rect().center());
+        const QPoint port = Global(form->Edit2, form->Edit2->rect().center());
+        const QPoint ok = Global(form->Button2, form->Button2->rect().center());
+        typed = XInput::Run([&](XInput& x) {
+            x.Pause(300);
+            x.Click(host);
+            x.Type("proxy.lan");
             x.Click(port);
-            x.Type(c.typed);
-        }));
-        EXPECT_EQ(form.Edit2->text(), c.shown) << c.typed;
-    }
+            x.Type("3128");
+            x.Click(ok);
+        }, 300);
+    });
+    // Nobody at the keys: the dialog would wait for ever.
+    QTimer::singleShot(20000, [] {
+        if (QWidget* form = QApplication::activeModalWidget()) form->close();
+    });
+    const bool confirmed = tessavo::net::RunProxyDialogSequence(nullptr);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(confirmed);
+    const auto stored = tessavo::net::ReadProxySettings();
+    EXPECT_EQ(stored.host, "proxy.lan");
+    EXPECT_EQ(stored.port, 3128);
+    NetModule = nullptr;
 }
 
 TEST_F(ProxyDialogTest, FallsBackToTheEnvironmentAndKeepsFieldsWhenNothingIsSet) {

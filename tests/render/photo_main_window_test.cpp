@@ -128,7 +128,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // A lamp 0.3 m below the ceiling in the middle of the room.
     LampElement lamp;
     ASSERT_TRUE(lamp.ok);
-    const TWallSegment* wall = document.walls->GetSegment(0u);
+    const TWallSegment* wall = document.Model().Walls()->GetSegment(0u);
     ASSERT_NE(wall, nullptr);
     const Punkt centre = document.ComputeRoomCentre();
     float px = 0, py = 0;
@@ -164,7 +164,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // F1's command: no question (the room has a light), the photo in the view.
     window->onLightsOn();
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_TRUE(document.litViewShown);
+    EXPECT_TRUE(document.Scene().LitViewShown());
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
     ASSERT_NE(photoEngine, nullptr);
     EXPECT_EQ(photoSettings.lightCount, 1);
@@ -188,7 +188,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
         for (int x = 0; x < saved.width(); ++x)
             difference += std::abs(saved.pixelColor(x, y).lightness() - lit.pixelColor(x, y).lightness());
     EXPECT_LT(difference / (saved.width() * saved.height()), 3.0);
-    EXPECT_TRUE(document.litViewShown) << "saving a picture does not end the lighting view";
+    EXPECT_TRUE(document.Scene().LitViewShown()) << "saving a picture does not end the lighting view";
 
     // The brightness bar: one more photo 250 ms after it moves, brighter.
     window->ProjectsAndViews().BrightnessBar()->setValue(100);
@@ -198,7 +198,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
 
     // The next ordinary frame ends it.
     view->Render(true, false);
-    EXPECT_FALSE(document.litViewShown);
+    EXPECT_FALSE(document.Scene().LitViewShown());
     EXPECT_NEAR(MeanLightness(PanelFrame(panel, *view), underLamp, 4), MeanLightness(plain, underLamp, 4), 2.0);
 }
 

@@ -202,7 +202,7 @@ TEST_F(ReportWindow, TheCupboardLayoutIsANarrowPanelWithTheTree) {
 
     // A click on an item selects its object in the view.
     w->TreeView1->setCurrentItem(w->TreeView1->topLevelItem(0)->child(0));
-    EXPECT_EQ(View()->State().selectedId, 500);
+    EXPECT_EQ(View()->State().SelectedId(), 500);
     int printed = 0;
     w->PrintValuation = [&] { ++printed; };
     w->Image3->click();

@@ -95,9 +95,9 @@ TEST_F(TileFloorAtASlant, OnlyLongTilesAreFilteredAlongTheSlant)
 {
     LayPlanks(45.0f);
     LayOnFloor(0, Tile("White"), 45.0f);  // 200 x 200
-    const int square = doc->floorObject->Layer(0)->Params.TextureId;
+    const int square = doc->Scene().Floor()->Layer(0)->Params.TextureId;
     LayOnFloor(0, Tile("Blue"), 45.0f);  // the plank again
-    const int plank = doc->floorObject->Layer(0)->Params.TextureId;
+    const int plank = doc->Scene().Floor()->Layer(0)->Params.TextureId;
     ASSERT_GT(square, 0);
     ASSERT_GT(plank, 0);
     auto anisotropy = [](int id) {

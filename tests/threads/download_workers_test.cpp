@@ -610,6 +610,32 @@ TEST_F(TextureWorkerTest, ANewSelectionStopsTheRunningWorker) {
     EXPECT_FALSE(TextureDownloadBusy);
 }
 
+// A new room stops the worker while the server is still answering (3 s a
+// preview): the window hears at once that the list is no longer loading,
+// the stopped worker counts as running no more, and its end adds nothing.
+TEST_F(TextureWorkerTest, AStoppedLoadEndsTheListsLoading) {
+    server_.state->delayMs = 3000;
+    for (int i = 0; i < 3; ++i) {
+        Entry("E" + std::to_string(i), "e" + std::to_string(i) + ".jpg", 0);
+        server_.Put("/cat/kolory/preview/e" + std::to_string(i) + ".jpg", Jpeg());
+    }
+    window_->Workers.StartTextures(All());
+    ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
+    ASSERT_TRUE(window_->TextureWorkerRunning());
+    window_->Workers.StopTextures();
+    EXPECT_EQ(window_->colourListLoaded, 1);
+    EXPECT_FALSE(window_->TextureWorkerRunning());
+    ASSERT_TRUE(RunUntil([&] { return window_->Workers.AllFinished(); }));
+    window_->Workers.JoinRetired();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->colourListLoaded, 1);
+    EXPECT_TRUE(window_->colourRows.empty());
+    // Stopping again, or with nothing loading, tells nothing more.
+    window_->Workers.StopTextures();
+    EXPECT_EQ(window_->colourListLoaded, 1);
+    EXPECT_EQ(window_->offGuiCalls, 0);
+}
+
 // ---- cupboards ----
 
 class Controller : public TCupboardCatalogue {

@@ -33,7 +33,7 @@ protected:
     int Count(int group)
     {
         int n = 0;
-        for (const TWallSegment* s : doc->walls->Segments)
+        for (const TWallSegment* s : doc->Model().Walls()->Segments)
             n += s->GroupId == group ? 1 : 0;
         return n;
     }
@@ -41,7 +41,7 @@ protected:
     std::vector<int> PiecesOfWallZero()
     {
         std::vector<int> out;
-        for (int i = 0; i < doc->walls->SegmentCount(); ++i) {
+        for (int i = 0; i < doc->Model().Walls()->SegmentCount(); ++i) {
             const TWallSegment* s = Wall(i);
             if (s->GroupId == 0 && s->StartPoint.y == 0.0 && s->EndPoint.y == 0.0)
                 out.push_back(i);
@@ -75,11 +75,11 @@ TEST_F(PartitionGL, DividedWallAndFloorGiveZonesThatTilesFill)
     Click(tool, Plan(4040, 1500));
     Click(tool, Plan(4040, 1500), ToolButton::Right);
     ASSERT_EQ(Count(2), 1);
-    EXPECT_EQ(doc->walls->GetFloorPolygonCount(), 2);
-    EXPECT_TRUE(doc->modified);
+    EXPECT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
+    EXPECT_TRUE(doc->Modified());
 
     doc->RebuildScene();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 2);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
     LayOnFloor(0, Tile("White"));
     LayOnFloor(1, Tile("Blue"));
     ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
@@ -100,7 +100,7 @@ TEST_F(PartitionGL, PointsSnapToTheFloorTileGrid)
     BuildRoom();
     doc->RebuildScene();
     TopView();
-    ASSERT_EQ(doc->floorObject->LayerCount(), 1);
+    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
     LayOnFloor(0, Tile("White"));  // 200 x 200, the grid through plan (150, 150)
     NarzedziePartitionWalls tool(doc.get(), &toolHost);
 

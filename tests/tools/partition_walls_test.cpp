@@ -110,7 +110,7 @@ TEST_F(PartitionTest, WallDivisionKeeps80MillimetresFromEnds)
     EXPECT_EQ(tool.SelectedDivision, index);
     EXPECT_EQ(Selection(), "JEDYNY");
     EXPECT_EQ(host.divideRefreshes, 1);
-    EXPECT_TRUE(doc.modified);  // closing must ask
+    EXPECT_TRUE(doc.Modified());  // closing must ask
 
     // 50 mm from that division, or on it: nothing.
     Click(Plan(4000 - 131, 30));
@@ -156,7 +156,7 @@ TEST_F(PartitionTest, DeletingTheOnlyWallDivisionJoinsTheWall)
     EXPECT_NEAR(std::fabs(joined->EndPoint.x - joined->StartPoint.x), 4000.0, 1e-6);
     EXPECT_EQ(tool.SelectedDivision, -1);
     EXPECT_EQ(Selection(), "NIEMA");
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.Modified());
     // With nothing selected KASUJ deletes nothing.
     Select("KASUJ");
     EXPECT_EQ(Count(0), 4);
@@ -190,7 +190,7 @@ TEST_F(PartitionTest, FloorChainWithClickRule)
     EXPECT_EQ(d->Height, 1.0f);
     EXPECT_EQ(tool.SelectedDivision, first);
     EXPECT_EQ(host.divideRefreshes, 1);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.Modified());
 
     // The chain goes on from the end; a release 5 mm from it adds nothing.
     const auto [bx, by] = Pixel(b);
@@ -314,7 +314,7 @@ TEST_F(PartitionTest, SelectionRepliesAndSteps)
     EXPECT_EQ(Count(2), 2);
     EXPECT_EQ(tool.SelectedDivision, Walls()->FindNextSegmentOfGroup(2, -1));
     EXPECT_EQ(Selection(), "PIERWSZY");
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.Modified());
 
     // Each mode has its own group: no wall divisions yet.
     tool.SetParameter("CODZIELIMY", "SCIANY");

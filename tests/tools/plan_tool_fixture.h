@@ -73,7 +73,7 @@ protected:
         frame.orbitView = frame.modelview;
         frame.projection = placement::OrthoMatrix(-kSize / 2, kSize / 2, -kSize / 2, kSize / 2, 0.1, 150.0);
         frame.viewport = {0, 0, kPixels, kPixels};
-        doc.SetViewFrame(&frame);
+        doc.Placement().SetViewFrame(&frame);
     }
 
     // The window pixel over a scene point (rounded to the nearest pixel).

@@ -83,12 +83,12 @@ TEST_F(DrawWallsGL, AWallDrawnWithTheMouseIsAddedAndShown)
 
     tool.OnMouseDown(Press(bx, by));
     tool.OnMouseUp(Press(bx, by));
-    ASSERT_EQ(doc->walls->SegmentCount(), 5);
-    const TWallSegment* wall = doc->walls->Segments.back();
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
+    const TWallSegment* wall = doc->Model().Walls()->Segments.back();
     EXPECT_NEAR(wall->StartPoint.y, 1000.0, 30.0);  // within a pixel of the view
     EXPECT_NEAR(wall->EndPoint.y, 2500.0, 30.0);
     EXPECT_NE(wall->Object3D, nullptr);  // the scene was rebuilt with it
-    EXPECT_TRUE(doc->modified);
+    EXPECT_TRUE(doc->Modified());
 
     // The tool ends; in perspective the frame shows the new wall standing
     // in the room (the plan shows walls by their outlines only).
@@ -125,8 +125,8 @@ TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
     tool.OnMouseMove(At(bx, by));
     tool.OnMouseDown(Press(bx, by));
     tool.OnMouseUp(Press(bx, by));
-    ASSERT_EQ(doc->walls->SegmentCount(), 5);
-    ASSERT_TRUE(doc->walls->Segments.back()->SplitFlag);
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
+    ASSERT_TRUE(doc->Model().Walls()->Segments.back()->SplitFlag);
 
     tool.Reset();
     viewHost.tool = 0;
@@ -134,7 +134,7 @@ TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
     View()->Render(true, false);
     // The middle of the new wall's top and of the tops of two room walls.
     auto top = [&](int wall) {
-        const TObject3D* mesh = doc->walls->Segments[wall]->Object3D;
+        const TObject3D* mesh = doc->Model().Walls()->Segments[wall]->Object3D;
         const TObject3DLayer* layer = mesh->Layer(mesh->FindLayerByName("SCIANA_GORA"));
         Punkt sum(0, 0, 0);
         for (const Point3& c : layer->Face(0)->Corners())

@@ -247,12 +247,12 @@ TEST_F(KameraTest, ALongOrthographicStepZoomsInAndKeepsTheViewOrthographic)
         {34, 0.49 * 0.49},
         {50, 0.25 * 0.25},
         {100, 0.25 * 0.25 * 0.25 * 0.25},
-        {235, std::pow(1 - 0.03 * 235.0 / 8, 8)},
         {-235, 1 + 0.03 * 235},
     };
     for (const Case& c : cases) {
         bar.moves.clear();
-        Kamera k = TopView();
+        Kamera k;
+        k.SetTopView(0, 0, 4000, 3000);  // far from the closest view
         const double half = k.GetVisibleHalfHeight();
         k.Zoom(c.amount, true);
         EXPECT_FALSE(k.IsPerspective()) << c.amount;
@@ -264,6 +264,43 @@ TEST_F(KameraTest, ALongOrthographicStepZoomsInAndKeepsTheViewOrthographic)
     const double fov = k.GetFieldOfView();
     k.Zoom(std::numeric_limits<float>::quiet_NaN(), true);
     EXPECT_EQ(k.GetFieldOfView(), fov);
+}
+
+TEST_F(KameraTest, TheTopViewZoomsInNoCloserThanItsBound)
+{
+    const double closest = Kamera::kClosestPlanHalfHeight;
+    struct Case {
+        const char* what;
+        double half;        // before
+        float amount;
+        double expectHalf;  // after
+        float applied;      // what the zoom bar is moved by
+    } cases[] = {
+        {"well above the bound", 2.0, 10, 1.4, 10},
+        {"a long step stops at the bound", 2.0, 235, closest, 235.0f * (2.0f - 0.5f) / (2.0f - 2.0f * std::pow(1.0f - 0.03f * 235.0f / 8.0f, 8.0f))},
+        {"a step that would pass it, to the bound", 0.6, 10, closest, 10.0f * 0.1f / 0.18f},
+        {"at the bound, nothing", closest, 5, closest, 0},
+        {"out from the bound", closest, -10, closest * 1.3, -10},
+        {"a box inside the bound stays", 0.2, 5, 0.2, 0},
+        {"and zooms out", 0.2, -5, 0.2 * 1.15, -5},
+    };
+    for (const Case& c : cases) {
+        bar.moves.clear();
+        Kamera k = TopView();
+        k.SetFieldOfView(-c.half);
+        const float applied = k.Zoom(c.amount, true);
+        EXPECT_FALSE(k.IsPerspective()) << c.what;
+        EXPECT_NEAR(k.GetVisibleHalfHeight(), c.expectHalf, 1e-6) << c.what;
+        EXPECT_NEAR(applied, c.applied, 1e-3) << c.what;
+        if (c.applied == 0)
+            EXPECT_TRUE(bar.moves.empty()) << c.what;
+        else
+            EXPECT_EQ(bar.moves.size(), 1u) << c.what;
+    }
+    // The zoom window's frame stops there too.
+    Kamera k = TopView();
+    k.ZoomToWindow(0.45f, 0.45f, 0.5f, 0.5f, Punkt(0, 0, 0));
+    EXPECT_NEAR(k.GetVisibleHalfHeight(), closest, 1e-9);
 }
 
 TEST_F(KameraTest, PanMovesEyeAndTargetTogether)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/pixel_mask.h"
+#include "tests/view3d/renderer_access.h"
 #include "tests/view3d/view_fixture.h"
 #include "view3d/DimensionLines.h"
 #include "view3d/PhotoHook.h"
@@ -25,7 +26,7 @@ protected:
     {
         ViewGL::SetUp();
         LookDown(-2, 1.5, 2.5);
-        view->shadowsOn = false;
+        view->State().shadowsOn = false;
     }
     static int Gx(double x) { return static_cast<int>((x + 4.5) * 40.0); }
     static int Gy(double y) { return static_cast<int>((y + 1.0) * 40.0); }
@@ -87,7 +88,7 @@ TEST_F(Overlays, DimensionChainsAreDrawnInOrthographicViewsOnly)
 
     view->Render(true, false);
     const int withoutLines = CountIf([](Rgba p) { return p.r < 60 && p.g < 60 && p.b < 60; });
-    view->measuringLinesShown = true;
+    view->State().measuringLinesShown = true;
     view->Render(true, false);
     Keep("dimensions");
     // Overall line 500 mm into the room (+y), partial lines at 300 mm.
@@ -98,7 +99,7 @@ TEST_F(Overlays, DimensionChainsAreDrawnInOrthographicViewsOnly)
     ASSERT_TRUE(ComputeWallDimensions(*wall.mesh, wall.walls, d));
     const TDimensionChain chain = ComputeDimensionChain(d.side1, d.frame1, d.height);
     EXPECT_EQ(chain.text, "4000");
-    const double textWidth = view->textGL->Advance(chain.text) * 0.12;
+    const double textWidth = view->TextGL()->Advance(chain.text) * 0.12;
     EXPECT_GT(DarkIn(Gx(chain.textPosition.x), Gy(0.5 + 0.036) + 1, Gx(chain.textPosition.x + textWidth),
                      Gy(0.5 + 0.036 + 0.09)),
               10)
@@ -132,7 +133,7 @@ TEST_F(Overlays, DimensionLabelsReadTheSameWayWhicheverWayTheWallRuns)
         RecordingDocument document;
         document.walls = &walls;
         view->SetDocument(&document);
-        view->measuringLinesShown = true;
+        view->State().measuringLinesShown = true;
         LookDown(-2.0, 0.0, 0.8);  // 125 pixels a metre
         view->Render(true, false);
         view->SetDocument(nullptr);
@@ -180,13 +181,12 @@ TEST_F(Overlays, SelectionBoxesInTheirColours)
     };
     view->Render(true, false);
     EXPECT_EQ(count(0, 255, 0), 0);
-    view->State().selectedId = box->PickingBase;
-    view->State().selectedFace = -1;
+    view->State().Select(box, -1);
     view->Render(true, false);
     Keep("selected_object");
     EXPECT_GT(count(0, 255, 0), 80) << "green box around the object";
     EXPECT_EQ(count(255, 0, 255), 0);
-    view->State().selectedFace = 1;
+    view->State().Select(box, 1);
     view->Render(true, false);
     EXPECT_GT(count(255, 0, 255), 40) << "magenta box around the layer";
     EXPECT_EQ(count(0, 255, 0), 0);
@@ -202,7 +202,7 @@ TEST_F(Overlays, TheSelectionBoxSitsOnItsObjectInTheWalkView)
     auto& walk = view->GetParameters()->walkCamera;
     walk.StartAt(Punkt(-2, 0, 1.0));
     walk.pitch = 85;  // nearly level, looking along +y at the box
-    view->State().selectedId = box->PickingBase;
+    view->State().Select(box);
     view->Render(true, false);
     Keep("walk_selection");
     int green = 0, boxColumns = 0;
@@ -245,7 +245,7 @@ TEST_F(Overlays, PlanRulersFollowTheWalls)
     EXPECT_GE(DarkIn(Gx(x0) - 2, Gy(rulerY + 0.16), Gx(x0) + 5, Gy(rulerY + 0.3)), 2) << "\"0\"";
     EXPECT_EQ(DarkIn(Gx(x0 + 0.2) - 2, Gy(rulerY + 0.16), Gx(x0 + 0.2) + 1, Gy(rulerY + 0.3)), 0);
     // In a side view, no rulers.
-    view->isometricView = true;
+    view->State().isometricView = true;
     Camera().SetSideView(4, 0, 0, 0, 4, 0.1f, 2.6f);
     view->Render(true, false);
     EXPECT_EQ(DarkIn(0, Gy(rulerY) - 2, 199, Gy(rulerY) + 2), 0);
@@ -276,7 +276,9 @@ TEST_F(Overlays, GuideLinesFollowTheDraggedOrSelectedFootprint)
     std::copy(box, box + 4, document.selectedBox);
     view->Render(true, false);
     EXPECT_EQ(grey(), 0) << "a selected element only counts while something is selected";
-    view->State().selectedId = 250;
+    auto* any = new TObject3D();
+    view->AddObject(any);
+    view->State().Select(any);
     view->Render(true, false);
     EXPECT_EQ(grey(), dragged);
 }
@@ -419,12 +421,12 @@ TEST_F(Overlays, ALostContextIsRebuiltOnTheNextFrame)
     view->Render(true, false);
     view->CaptureIdImage();
     const QImage before = Picture();
-    ASSERT_GE(view->listSlots[1][0], 0);
+    ASSERT_GE(TMyOpenGLTestAccess::Slots(*view)[1][0], 0);
     view->ForgetGLObjects();
-    EXPECT_EQ(view->listSlots[1][0], -1);
-    EXPECT_FALSE(view->textGL->GlyphsBuilt());
+    EXPECT_EQ(TMyOpenGLTestAccess::Slots(*view)[1][0], -1);
+    EXPECT_FALSE(view->TextGL()->GlyphsBuilt());
     view->Render(true, false);
-    EXPECT_GE(view->listSlots[1][0], 0);
+    EXPECT_GE(TMyOpenGLTestAccess::Slots(*view)[1][0], 0);
     EXPECT_EQ(Picture(), before);
     int id = -1, face = -1;
     EXPECT_TRUE(view->FindObject(Gx(-2), 200 - Gy(1.5), -1, nullptr, &face, &id));

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "tests/view3d/view_fixture.h"
+#include "tests/view3d/renderer_access.h"
 #include "view3d/CupboardHooks.h"
 
 namespace viewtest {
@@ -28,7 +29,7 @@ protected:
         b = Box("B", -1500, 2500, 0, -500, 3500, 500, 0, 1, 0);
         view->AddObject(b);
         LookDown(-2, 2, 2);
-        view->shadowsOn = false;
+        view->State().shadowsOn = false;
     }
     // Window pixel (y down) of a scene point of the plan.
     static int Px(double x) { return static_cast<int>((x + 4.0) * 24.0); }
@@ -288,7 +289,7 @@ public:
 int BlendedPixelsOfACapture(tessavo::gl::Surface& surface, bool checkPicks)
 {
     TMyOpenGL view(surface, 96, 96);
-    EXPECT_TRUE(view.contextReady);
+    EXPECT_TRUE(view.ContextReady());
     TObject3D* slab = Box("slab", -1500, -200, 0, 1500, 200, 100, 1, 0, 0);
     for (TObject3DLayer* l : slab->Layers)
         PaintWithColourTexture(l, view.GetTextureManager());  // exactly red where lit
@@ -301,7 +302,7 @@ int BlendedPixelsOfACapture(tessavo::gl::Surface& surface, bool checkPicks)
     k.distance = 20;
     k.fieldOfView = -2;
     k.UpdateUpVector();
-    view.shadowsOn = false;
+    view.State().shadowsOn = false;
     view.Render(true, false);
 
     const QImage picture = view.CaptureJpeg()->Picture;
@@ -349,7 +350,7 @@ public:
     void DrawFrameHighlights(TMyOpenGL& view) override
     {
         ++highlights;
-        EXPECT_GT(view.glowTexture, 0) << "the glow picture is loaded before the highlights";
+        EXPECT_GT(view.GlowTexture(), 0) << "the glow picture is loaded before the highlights";
     }
     bool IsHiddenFromIdImage(const TObject3D* o) override { return o == hidden; }
     void AdjustPickedPoint(const TObject3D*, int, int, Punkt& point) override
@@ -364,7 +365,7 @@ TEST_F(Picking, CupboardModeAsksTheDesigner)
     RecordingDesigner designer;
     view->ClearScene();
     view->State().sceneMode = TSceneMode::CupboardDesigner;
-    view->cupboardController = &designer;
+    view->SetCupboardHooks(&designer);
     view->InvalidateAllObjects();
     TObject3D* front = Box("front", -3500, 500, 0, -2500, 1500, 500, 1, 0, 0);
     TObject3D* back = Box("back", -3500, 500, 0, -2500, 1500, 300, 0, 0, 1);
@@ -373,7 +374,7 @@ TEST_F(Picking, CupboardModeAsksTheDesigner)
     designer.hidden = front;
     view->Render(true, false);
     EXPECT_EQ(designer.highlights, 1);
-    EXPECT_GT(view->floorBitmapTexture, 0);
+    EXPECT_GT(TMyOpenGLTestAccess::FloorBitmapTexture(*view), 0);
     view->CaptureIdImage();
     Punkt point;
     const Pick p = Find(-3.0, 1.0, &point);

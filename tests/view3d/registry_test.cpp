@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model3d/Object3D.h"
+#include "tests/view3d/renderer_access.h"
 #include "platform/gl/Surface.h"
 #include "view3d/CupboardHooks.h"
 #include "view3d/MyOpenGL.h"
@@ -69,15 +70,15 @@ protected:
         auto& list = view.GetObjects();
         for (int slot = 0; slot < 5; ++slot)
             for (std::size_t i = 0; i < list.size(); ++i)
-                view.listSlots[slot][i] = 1000 * (slot + 1) + list[i]->PickingBase;
+                TMyOpenGLTestAccess::Slots(view)[slot][i] = 1000 * (slot + 1) + list[i]->PickingBase;
     }
     void ExpectSlotsFollowTheirObjects()
     {
         auto& list = view.GetObjects();
         for (int slot = 0; slot < 5; ++slot) {
-            ASSERT_EQ(view.listSlots[slot].size(), list.size()) << "slot " << slot;
+            ASSERT_EQ(TMyOpenGLTestAccess::Slots(view)[slot].size(), list.size()) << "slot " << slot;
             for (std::size_t i = 0; i < list.size(); ++i) {
-                const int v = view.listSlots[slot][i];
+                const int v = TMyOpenGLTestAccess::Slots(view)[slot][i];
                 if (v != -1) {
                     EXPECT_EQ(v, 1000 * (slot + 1) + list[i]->PickingBase)
                         << "slot " << slot << " position " << i;
@@ -89,8 +90,8 @@ protected:
 
 TEST_F(Registry, AContextThatCannotBeMadeCurrentIsReported)
 {
-    EXPECT_FALSE(view.contextReady);
-    EXPECT_FALSE(view.contextError.empty());
+    EXPECT_FALSE(view.ContextReady());
+    EXPECT_FALSE(view.ContextError().empty());
     EXPECT_FALSE(view.MakeCurrent());
     view.Render(true, false);  // does nothing, and does not crash
     EXPECT_EQ(view.CaptureJpeg()->Picture.isNull(), true);
@@ -107,19 +108,18 @@ TEST_F(Registry, PickingIdsStepBy250AndAreNeverReset)
     EXPECT_EQ(a->PickingBase, 250);
     EXPECT_EQ(b->PickingBase, 500);
     EXPECT_EQ(c->PickingBase, 750);
-    view.State().selectedId = 500;
-    view.State().selectedFace = 0;
+    view.State().Select(b, 0);
     view.ClearScene();
     EXPECT_EQ(view.GetSceneObjectCount(), 0);
-    EXPECT_EQ(view.State().selectedId, -1);
-    EXPECT_EQ(view.State().selectedFace, -1);
-    for (const auto& slot : view.listSlots)
+    EXPECT_EQ(view.State().SelectedId(), -1);
+    EXPECT_EQ(view.State().SelectedFace(), -1);
+    for (const auto& slot : TMyOpenGLTestAccess::Slots(view))
         EXPECT_TRUE(slot.empty());
     TObject3D* d = Mesh("D");
     view.AddObject(d);
     EXPECT_EQ(d->PickingBase, 1000);
     EXPECT_EQ(view.AddObject(nullptr), -1);
-    EXPECT_EQ(view.nextPickingId, 1250) << "null takes no id";
+    EXPECT_EQ(TMyOpenGLTestAccess::NextPickingId(view), 1250) << "null takes no id";
 }
 
 TEST_F(Registry, TransparentObjectsGoLastWithTheirSlots)
@@ -135,7 +135,7 @@ TEST_F(Registry, TransparentObjectsGoLastWithTheirSlots)
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "X", "T2", "T1"}));
     ExpectSlotsFollowTheirObjects();
     // The new object's entries are fresh.
-    for (const auto& slot : view.listSlots)
+    for (const auto& slot : TMyOpenGLTestAccess::Slots(view))
         EXPECT_EQ(slot[1], -1);
 
     // A transparent object added to an opaque list stays at the end.
@@ -182,19 +182,19 @@ TEST_F(Registry, LookupsAndDeletion)
     ExpectSlotsFollowTheirObjects();
 
     view.InvalidateObject(c);
-    for (const auto& slot : view.listSlots) {
+    for (const auto& slot : TMyOpenGLTestAccess::Slots(view)) {
         EXPECT_EQ(slot[1], -1);
         EXPECT_NE(slot[0], -1) << "other objects keep their lists";
     }
     view.InvalidateAllObjects();
-    for (const auto& slot : view.listSlots)
+    for (const auto& slot : TMyOpenGLTestAccess::Slots(view))
         EXPECT_EQ(slot, (std::vector<int>{-1, -1}));
 }
 
 TEST_F(Registry, InvalidatingAnEmptySceneLeavesEmptySlots)
 {
     view.InvalidateAllObjects();
-    for (const auto& slot : view.listSlots)
+    for (const auto& slot : TMyOpenGLTestAccess::Slots(view))
         EXPECT_TRUE(slot.empty());
 }
 
@@ -207,9 +207,9 @@ TEST_F(Registry, PositionIndex)
     view.AddObject(a);
     view.AddObject(b);
     view.IndexObjectsByPosition();
-    ASSERT_EQ(view.positionIndexX.size(), 2u);
-    EXPECT_EQ(view.positionIndexX.begin()->second, b);
-    EXPECT_EQ(view.positionIndexY.count(10.0f), 2u);
+    ASSERT_EQ(TMyOpenGLTestAccess::IndexX(view).size(), 2u);
+    EXPECT_EQ(TMyOpenGLTestAccess::IndexX(view).begin()->second, b);
+    EXPECT_EQ(TMyOpenGLTestAccess::IndexY(view).count(10.0f), 2u);
 }
 
 TEST(RegistryCupboardMode, TheDesignersListIsTheSceneAndRefusesWallsAndFloors)
@@ -221,7 +221,7 @@ TEST(RegistryCupboardMode, TheDesignersListIsTheSceneAndRefusesWallsAndFloors)
         TObject3D* own = Mesh("ROOM");
         view.AddObject(own);
         view.State().sceneMode = TSceneMode::CupboardDesigner;
-        view.cupboardController = &designer;
+        view.SetCupboardHooks(&designer);
         EXPECT_EQ(view.GetSceneObjectCount(), 0);
 
         auto wall = std::unique_ptr<TObject3D>(Mesh("SCIANA"));
@@ -229,7 +229,7 @@ TEST(RegistryCupboardMode, TheDesignersListIsTheSceneAndRefusesWallsAndFloors)
         EXPECT_EQ(view.AddObject(wall.get()), -1);
         EXPECT_EQ(view.AddObject(floor.get()), -1);
         EXPECT_EQ(wall->PickingBase, 0);
-        EXPECT_EQ(view.nextPickingId, 500) << "refused objects take no id";
+        EXPECT_EQ(TMyOpenGLTestAccess::NextPickingId(view), 500) << "refused objects take no id";
         // The names are compared exactly here.
         TObject3D* lower = Mesh("sciana");
         EXPECT_EQ(view.AddObject(lower), 0);

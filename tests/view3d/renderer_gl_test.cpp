@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/view3d/view_fixture.h"
+#include "tests/view3d/renderer_access.h"
 #include "view3d/CupboardHooks.h"
 #include "view3d/TextGL.h"
 
@@ -62,10 +63,10 @@ TEST_F(Renderer, ShadowDarkensTheFloorUnderTheObjectOnly)
     view->AddObject(table);
     // Looking down at an angle so the floor under the table shows beside it.
     LookAt(Punkt(-2.0, -2.0, 6.0), Punkt(-2.0, 2.0, 0.0), 45);
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     view->Render(false, false);
     const std::vector<std::uint8_t> lit = gl->readPixels();
-    view->shadowsOn = true;
+    view->State().shadowsOn = true;
     view->Render(false, false);
     Keep("shadow");
     const std::vector<std::uint8_t> shadowed = gl->readPixels();
@@ -90,10 +91,10 @@ TEST_F(Renderer, ObjectsWithoutTheShadowFlagCastNoShadow)
     board->DrawFlag = false;
     view->AddObject(board);
     LookAt(Punkt(-2.0, -2.0, 6.0), Punkt(-2.0, 2.0, 0.0), 45);
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     view->Render(false, false);
     const std::vector<std::uint8_t> off = gl->readPixels();
-    view->shadowsOn = true;
+    view->State().shadowsOn = true;
     view->Render(false, false);
     EXPECT_EQ(gl->readPixels(), off);
 }
@@ -102,7 +103,7 @@ TEST_F(Renderer, WithoutShadowsTheStencilIsNotTouched)
 {
     PlanOfFloor();
     view->AddObject(Box("box", -2600, 1400, 0, -1400, 2600, 760, 0.2f, 0.2f, 0.8f));
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     gl->makeCurrent();
     glClearStencil(5);
     glClear(GL_STENCIL_BUFFER_BIT);
@@ -111,7 +112,7 @@ TEST_F(Renderer, WithoutShadowsTheStencilIsNotTouched)
     glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
     EXPECT_EQ(stencil, 5);
     view->ToggleShadows();
-    EXPECT_TRUE(view->shadowsOn);
+    EXPECT_TRUE(view->State().shadowsOn);
     view->Render(false, false);
     glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
     EXPECT_NE(stencil, 5);
@@ -138,7 +139,7 @@ TEST_F(Renderer, InCupboardModeTheShownObjectsCastTheShadows)
     view->AddObject(Box("room cupboard", -3800, 200, 0, -2800, 1200, 800, 1, 0, 0));
     SceneOfTheDesigner designer;
     view->State().sceneMode = TSceneMode::CupboardDesigner;
-    view->cupboardController = &designer;
+    view->SetCupboardHooks(&designer);
     view->InvalidateAllObjects();
     view->AddObject(Box("designer cupboard", -1200, 2800, 0, -200, 3800, 800, 0, 0, 1));
     LookDown(-2, 2, 2);
@@ -153,7 +154,7 @@ TEST_F(Renderer, InCupboardModeTheShownObjectsCastTheShadows)
     EXPECT_EQ(stencilAt(static_cast<int>((-0.7 + 4) * 24), static_cast<int>(3.3 * 24)), 1);
     EXPECT_EQ(stencilAt(static_cast<int>((-3.3 + 4) * 24), static_cast<int>(0.7 * 24)), 0)
         << "a hidden object casts nothing";
-    for (const auto& slot : view->listSlots)
+    for (const auto& slot : TMyOpenGLTestAccess::Slots(*view))
         EXPECT_LE(slot.size(), 2u) << "the slots follow the list the passes walk";
 }
 
@@ -163,7 +164,7 @@ TEST_F(Renderer, TransparentObjectsAreDrawnAfterOpaqueOnes)
     // opaque red plate added after it. The pane must blend over the plate,
     // which it can only do when the plate was drawn first.
     PlanOfFloor();
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     TObject3D* pane = Box("pane", -3000, 1000, 1000, -1000, 3000, 1010, 0.0f, 0.0f, 1.0f);
     pane->Layers[0]->Params.Transparency = 50;
     view->AddObject(pane);
@@ -178,39 +179,39 @@ TEST_F(Renderer, TransparentObjectsAreDrawnAfterOpaqueOnes)
 TEST_F(Renderer, DisplayListsAreCompiledOnceAndAgainAfterInvalidation)
 {
     PlanOfFloor();
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     TObject3D* plate = Box("plate", -3000, 1000, 100, -1000, 3000, 110, 1.0f, 0.0f, 0.0f);
     view->AddObject(plate);
     const std::size_t at = 1;
     ASSERT_EQ(view->GetObject(static_cast<int>(at)), plate);
-    EXPECT_EQ(view->listSlots[1][at], -1);
+    EXPECT_EQ(TMyOpenGLTestAccess::Slots(*view)[1][at], -1);
     view->Render(false, false);
-    const int first = view->listSlots[1][at];
+    const int first = TMyOpenGLTestAccess::Slots(*view)[1][at];
     ASSERT_GE(first, 0);
     EXPECT_TRUE(glIsList(static_cast<GLuint>(first)));
-    EXPECT_EQ(view->listSlots[1][0], -1) << "the floor is drawn directly";
+    EXPECT_EQ(TMyOpenGLTestAccess::Slots(*view)[1][0], -1) << "the floor is drawn directly";
     EXPECT_GT(At(48, 48).r, At(48, 48).g + 60) << "red";
 
     // A change without invalidation is not seen: the frame replays the list.
     plate->Layers[0]->Params.Color[0] = 0.0f;
     plate->Layers[0]->Params.Color[1] = 1.0f;
     view->Render(false, false);
-    EXPECT_EQ(view->listSlots[1][at], first);
+    EXPECT_EQ(TMyOpenGLTestAccess::Slots(*view)[1][at], first);
     EXPECT_GT(At(48, 48).r, At(48, 48).g);
 
     view->InvalidateObject(plate);
-    EXPECT_EQ(view->listSlots[1][at], -1);
+    EXPECT_EQ(TMyOpenGLTestAccess::Slots(*view)[1][at], -1);
     EXPECT_FALSE(glIsList(static_cast<GLuint>(first)));
     view->Render(false, false);
-    EXPECT_GE(view->listSlots[1][at], 0);
+    EXPECT_GE(TMyOpenGLTestAccess::Slots(*view)[1][at], 0);
     EXPECT_GT(At(48, 48).g, At(48, 48).r) << "recompiled with the new colour";
 
     // SetMirrorFloor drops slots 1 and 2 and renders.
     const int before = surface->presentCount();
     view->SetMirrorFloor(false);
-    EXPECT_FALSE(view->mirrorFloor);
+    EXPECT_FALSE(view->State().mirrorFloor);
     EXPECT_EQ(surface->presentCount(), before + 1);
-    EXPECT_GE(view->listSlots[1][at], 0) << "compiled again by that frame";
+    EXPECT_GE(TMyOpenGLTestAccess::Slots(*view)[1][at], 0) << "compiled again by that frame";
 }
 
 TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
@@ -219,7 +220,7 @@ TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
     // change made without dropping any list (its colour, then its corners)
     // shows all the same at the next frame, and the frames after it.
     PlanOfFloor();
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     TObject3D* floor = view->GetObject(0);
     ASSERT_EQ(floor->Name, "PODLOGA");
     for (int i = 0; i < 3; ++i)
@@ -247,7 +248,7 @@ TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
         EXPECT_TRUE(IsWhite(At(48, 48))) << "frame " << i;
         EXPECT_NE(red(At(4, 48)), red(At(91, 48))) << "frame " << i << ": the quarter left";
     }
-    EXPECT_EQ(view->listSlots[1][0], -1) << "the floor's own slot stays empty";
+    EXPECT_EQ(TMyOpenGLTestAccess::Slots(*view)[1][0], -1) << "the floor's own slot stays empty";
 }
 
 TEST_F(Renderer, RenderWithoutSwapPresentsNothing)
@@ -330,12 +331,12 @@ TEST_F(Renderer, WallsFacingTheCamera)
     };
     for (const Case& c : cases) {
         LookAt(c.eye, c.target, c.fov);
-        view->isometricView = c.isometric;
+        view->State().isometricView = c.isometric;
         EXPECT_EQ(view->IsWallFacingCamera(wall), c.facing) << c.what;
     }
     EXPECT_FALSE(view->IsWallFacingCamera(nullptr));
     LookAt(Punkt(-2, 5, 1.5), Punkt(-2, 0, 1));
-    view->isometricView = false;
+    view->State().isometricView = false;
     wall->AlwaysVisible = true;
     EXPECT_TRUE(view->IsWallFacingCamera(wall)) << "always visible";
 }
@@ -386,7 +387,7 @@ TEST_F(Renderer, SurfacesFacingTheEyeAreShadedAgainstTheWhiteBackground)
     };
     for (const Case& c : cases) {
         LookAt(c.eye, c.target, c.fov);
-        view->isometricView = c.isometric;
+        view->State().isometricView = c.isometric;
         walk.active = false;
         if (c.walking) {
             walk.StartAt(Punkt(-2, 0.5, 1.6));
@@ -447,7 +448,7 @@ TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingVie
     // the floor's depth; the ceiling above everything shows only while the
     // lighting view is produced, in perspective.
     PlanOfFloor();
-    view->shadowsOn = false;
+    view->State().shadowsOn = false;
     TObject3D* wall = Wall(Textures(), -4000, 0, 2000, 2600, 0.1f, 0.8f, 0.1f);
     TObject3DLayer* top = ColouredLayer(*wall, 0.1f, 0.8f, 0.1f, "SCIANA_GORA");
     top->AddQuad(P(-4000, 2000, 2600), P(0, 2000, 2600), P(0, 2300, 2600), P(-4000, 2300, 2600));
@@ -467,14 +468,14 @@ TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingVie
     glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &floorDepth);
     EXPECT_FLOAT_EQ(wallDepth, floorDepth) << "the wall wrote no depth";
 
-    view->litView = true;
+    view->State().litView = true;
     view->Render(false, false);
     EXPECT_GT(At(static_cast<int>(tx), static_cast<int>(ty)).g, 150) << "no ceiling in orthographic views";
     LookAt(Punkt(-2, 2, 2.0), Punkt(-2, 2.01, 3.0));  // perspective, looking up
     view->Render(false, false);
     const Rgba up = At(48, 48);
     EXPECT_GT(up.b, up.r + 60) << "the blue ceiling";
-    view->litView = false;
+    view->State().litView = false;
     view->Render(false, false);
     EXPECT_TRUE(IsWhite(At(48, 48))) << "looking up at nothing";
 }
@@ -493,7 +494,7 @@ TEST_F(Text, GlyphsSitWhereTheirMatrixPutsThem)
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glColor3f(0, 0, 0);
-    TTextGL& text = *view->textGL;
+    TTextGL& text = *view->TextGL();
     EXPECT_FALSE(text.GlyphsBuilt());
     const Macierz4x4 axes = Macierz4x4::FromAxes(Punkt(0.12 * 4, 0, 0), Punkt(0, 0.12 * 4, 0),
                                                  Punkt(0, 0, 0.12 * 4), Punkt());

@@ -201,7 +201,7 @@ protected:
         gl = std::make_unique<tessavo::test::HeadlessGL>(width_, height_);
         surface = std::make_unique<tessavo::test::EglSurface>(*gl);
         view = std::make_unique<TMyOpenGL>(*surface, width_, height_);
-        ASSERT_TRUE(view->contextReady) << view->contextError;
+        ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         view->SetHost(&host);
     }
     void TearDown() override

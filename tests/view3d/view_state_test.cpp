@@ -56,7 +56,18 @@ TObject3D* Mesh(const std::string& name)
     return o;
 }
 
-TEST(ViewState, ObserversAreToldOnceEachAndMayLeaveWhileTold)
+// A mesh with a picking base of its own, as the renderer gives one.
+struct Picked {
+    explicit Picked(int id, int layers = 3)
+    {
+        mesh.PickingBase = id;
+        for (int i = 0; i < layers; ++i)
+            mesh.AddNewLayer()->SetName("LAYER" + std::to_string(i));
+    }
+    TObject3D mesh;
+};
+
+TEST(ViewState, EveryChangeOfTheSelectionIsToldOnceToEachObserver)
 {
     TViewState state;
     EXPECT_FALSE(state.HasObservers());
@@ -66,12 +77,28 @@ TEST(ViewState, ObserversAreToldOnceEachAndMayLeaveWhileTold)
     state.AddObserver(nullptr);
     state.AddObserver(&b);
     ASSERT_TRUE(state.HasObservers());
-    state.selectedId = 500;
-    state.selectedFace = 2;
-    state.NotifySelection();
-    state.NotifySelection(-1, -1);
-    EXPECT_EQ(a.calls, (Calls{{500, 2}, {-1, -1}}));
+    Picked one(500), two(750);
+
+    state.Select(&one.mesh, 2);
+    state.Select(&one.mesh, 2);  // no change, nothing told
+    state.Select(&one.mesh, 1);
+    state.Select(&two.mesh);
+    EXPECT_EQ(state.SelectedObject(), &two.mesh);
+    state.ClearSelection();
+    state.ClearSelection();  // nothing was selected
+    state.Deselect();        // told even so
+    state.Select(nullptr, 4);  // nothing has no layer
+    EXPECT_EQ(a.calls, (Calls{{500, 2}, {500, 1}, {750, -1}, {-1, -1}, {-1, -1}}));
     EXPECT_EQ(b.calls, a.calls);
+    EXPECT_EQ(state.SelectedFace(), -1);
+
+    // A mesh that goes takes the selection with it; another one does not.
+    a.calls.clear();
+    state.Select(&one.mesh, 0);
+    state.ForgetObject(&two.mesh);
+    state.ForgetObject(&one.mesh);
+    EXPECT_EQ(a.calls, (Calls{{500, 0}, {-1, -1}}));
+    EXPECT_FALSE(state.HasSelection());
 
     // One that leaves, taking b with it, while a notification goes round:
     // b is not told any more, a still is.
@@ -81,11 +108,67 @@ TEST(ViewState, ObserversAreToldOnceEachAndMayLeaveWhileTold)
     other.AddObserver(&c);
     other.AddObserver(&leaver);
     other.AddObserver(&d);
-    other.NotifySelection(7, 0);
-    other.NotifySelection(8, 0);
-    EXPECT_EQ(c.calls, (Calls{{7, 0}, {8, 0}}));
+    other.Select(&one.mesh, 0);
+    other.Select(&two.mesh, 0);
+    EXPECT_EQ(c.calls, (Calls{{500, 0}, {750, 0}}));
     EXPECT_EQ(leaver.told, 1);
     EXPECT_TRUE(d.calls.empty());
+}
+
+// What a rebuild does to the selection, and what the observers hear of it:
+// the same surface carried to the mesh that replaced its own is no news; a
+// selection that was lost, or changed, is told once when the rebuild ends.
+TEST(ViewState, ARebuildCarriesTheSelectionOrTellsThatItWentOnce)
+{
+    TViewState state;
+    Recorder told;
+    state.AddObserver(&told);
+    Picked old(250), rebuilt(1250), other(500);
+
+    state.Select(&old.mesh, 1);
+    told.calls.clear();
+    {
+        TViewState::Hold hold(state);
+        state.ForgetObject(&old.mesh);  // the wall's mesh goes
+        EXPECT_FALSE(state.HasSelection());
+        state.Carry(&rebuilt.mesh, 1);  // and its band is found on the new one
+        {
+            TViewState::Hold inner(state);  // holds nest
+        }
+        EXPECT_TRUE(told.calls.empty());
+    }
+    EXPECT_TRUE(told.calls.empty()) << "the same surface: nothing to tell";
+    EXPECT_EQ(state.SelectedObject(), &rebuilt.mesh);
+    EXPECT_EQ(state.SelectedId(), 1250);
+
+    {
+        TViewState::Hold hold(state);
+        state.ForgetObject(&rebuilt.mesh);  // gone, and nothing replaces it
+        state.Select(&other.mesh);
+        state.ClearSelection();
+    }
+    EXPECT_EQ(told.calls, (Calls{{-1, -1}})) << "told once, at the end";
+
+    told.calls.clear();
+    state.Select(&other.mesh, 2);
+    told.calls.clear();
+    {
+        TViewState::Hold hold(state);
+        state.Select(&old.mesh, 0);
+        state.Select(&other.mesh, 2);  // back where it was
+    }
+    EXPECT_TRUE(told.calls.empty());
+    {
+        TViewState::Hold hold(state);
+        state.ForgetObject(&other.mesh);
+        state.Select(&other.mesh, 2);  // a new mesh where the old one was is not the old one
+    }
+    EXPECT_EQ(told.calls, (Calls{{500, 2}}));
+
+    // Without a hold a carry is a change like any other.
+    told.calls.clear();
+    state.Carry(&old.mesh, 0);
+    EXPECT_EQ(told.calls, (Calls{{250, 0}}));
 }
 
 TEST(ViewState, TakingTheSceneMovesEverythingButTheObservers)
@@ -93,25 +176,25 @@ TEST(ViewState, TakingTheSceneMovesEverythingButTheObservers)
     TViewState from, to;
     Recorder watching;
     to.AddObserver(&watching);
-    TObject3D mesh;
+    Picked mesh(750);
     from.sceneMode = TSceneMode::CupboardDesigner;
-    from.selectedId = 750;
-    from.selectedFace = 1;
-    from.objects = {&mesh};
+    from.Select(&mesh.mesh, 1);
+    from.objects = {&mesh.mesh};
     from.RoomCentre = Punkt(-2.0, 1.5, 0.0);
     from.floorArea = 12.0;
     to.TakeSceneFrom(from);
     EXPECT_TRUE(to.InCupboardDesigner());
-    EXPECT_EQ(to.selectedId, 750);
-    EXPECT_EQ(to.selectedFace, 1);
-    EXPECT_EQ(to.objects, std::vector<TObject3D*>{&mesh});
+    EXPECT_EQ(to.SelectedId(), 750);
+    EXPECT_EQ(to.SelectedFace(), 1);
+    EXPECT_EQ(to.objects, std::vector<TObject3D*>{&mesh.mesh});
     EXPECT_EQ(to.RoomCentre.x, -2.0);
     EXPECT_EQ(to.floorArea, 12.0);
     EXPECT_TRUE(to.HasObservers());
+    EXPECT_TRUE(watching.calls.empty());
     // The other is left as a new view starts.
     EXPECT_EQ(from.sceneMode, TSceneMode::Plan);
-    EXPECT_EQ(from.selectedId, -1);
-    EXPECT_EQ(from.selectedFace, -1);
+    EXPECT_EQ(from.SelectedId(), -1);
+    EXPECT_EQ(from.SelectedFace(), -1);
     EXPECT_TRUE(from.objects.empty());
     EXPECT_EQ(from.floorArea, 0.0);
     to.TakeSceneFrom(to);  // nothing happens
@@ -127,14 +210,13 @@ TEST(ViewState, ARendererDrawsFromTheStateItIsGivenAndTakesItsSceneBack)
     TObject3D* box = Mesh("box");
     ASSERT_EQ(view.AddObject(wall), 0);
     ASSERT_EQ(view.AddObject(box), 1);
-    view.State().selectedId = box->PickingBase;
-    view.State().selectedFace = 0;
+    view.State().Select(box, 0);
 
     TViewState shared;
     view.SetViewState(&shared);
     EXPECT_EQ(&view.State(), &shared);
     EXPECT_EQ(shared.objects, (std::vector<TObject3D*>{wall, box}));
-    EXPECT_EQ(shared.selectedId, box->PickingBase);
+    EXPECT_EQ(shared.SelectedId(), box->PickingBase);
     EXPECT_EQ(view.FindObjectById(box->PickingBase), box);
     // The registry works on the shared list: a change there is the view's.
     EXPECT_TRUE(view.DeleteObject(wall));
@@ -147,11 +229,11 @@ TEST(ViewState, ARendererDrawsFromTheStateItIsGivenAndTakesItsSceneBack)
     EXPECT_TRUE(shared.objects.empty());
     EXPECT_EQ(view.GetObjects(), std::vector<TObject3D*>{box});
     EXPECT_EQ(view.State().sceneMode, TSceneMode::Perspective);
-    EXPECT_EQ(view.State().selectedId, box->PickingBase);
+    EXPECT_EQ(view.State().SelectedId(), box->PickingBase);
     // The renderer frees what it registered, whichever state holds the list.
     view.ClearScene();
     EXPECT_EQ(view.GetSceneObjectCount(), 0);
-    EXPECT_EQ(view.State().selectedId, -1);
+    EXPECT_EQ(view.State().SelectedId(), -1);
 }
 
 }  // namespace

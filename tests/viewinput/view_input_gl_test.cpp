@@ -58,7 +58,7 @@ protected:
     }
     std::pair<int, int> PixelOf(const Punkt& p)
     {
-        const placement::TViewFrame f = doc->CurrentViewFrame();
+        const placement::TViewFrame f = doc->Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx)), static_cast<int>(std::lround(f.viewport[3] - wy))};
@@ -77,7 +77,7 @@ protected:
         mouse->OnMouseUp(At(p, MouseButton::Left));
         mouse->OnClick(At(p));
     }
-    double WallX(float planX) const { return (planX - doc->planOffsetX) / doc->planScale + 150.0; }
+    double WallX(float planX) const { return (planX - doc->Model().PlanOffsetX()) / doc->Model().PlanScale() + 150.0; }
     int Presented() const { return surface->presentCount(); }
 
     inputtest::RecordingViewHost viewHost;
@@ -94,8 +94,8 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     const auto onCabinet = PixelOf(Scene(2000, 1500, 850));
     Click(onCabinet);
     ASSERT_NE(cabinet->Object3D, nullptr);
-    EXPECT_EQ(View()->State().selectedId, cabinet->Object3D->PickingBase);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedId(), cabinet->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
     EXPECT_TRUE(viewHost.Called("EnableSelectionCommands"));
     EXPECT_TRUE(viewHost.Called("ClearCatalogueFocus"));
     EXPECT_EQ(doc->GetSelectedElement(), cabinet);
@@ -103,14 +103,14 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     // The floor: nothing stays selected and the document deselects all.
     reported.clear();
     Click(PixelOf(Scene(3000, 800)));
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), std::make_pair(-1, -1));
 
     // The far wall: the surface panel opens for it.
     Click(PixelOf(Scene(2500, 3000, 1500)));
-    EXPECT_NE(View()->State().selectedId, -1);
-    EXPECT_EQ(viewHost.Count("SelectSurfaceForFinishing(" + std::to_string(View()->State().selectedId) + ",-1)"), 1);
+    EXPECT_NE(View()->State().SelectedId(), -1);
+    EXPECT_EQ(viewHost.Count("SelectSurfaceForFinishing(" + std::to_string(View()->State().SelectedId()) + ",-1)"), 1);
 
     // A double click selects the layer under it too, and says so.
     reported.clear();
@@ -118,16 +118,16 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     mouse->OnMouseDown(At(onTop, MouseButton::Left));
     mouse->OnMouseUp(At(onTop, MouseButton::Left));
     mouse->OnDblClick(At(onTop));
-    EXPECT_EQ(View()->State().selectedId, cabinet->Object3D->PickingBase);
-    EXPECT_EQ(View()->State().selectedFace, 1);  // the top slab, BLAT
+    EXPECT_EQ(View()->State().SelectedId(), cabinet->Object3D->PickingBase);
+    EXPECT_EQ(View()->State().SelectedFace(), 1);  // the top slab, BLAT
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[0], std::make_pair(-1, -1));
     EXPECT_EQ(reported[1], std::make_pair(cabinet->Object3D->PickingBase, 1));
     // Without an observer to tell, the double click keeps no selection.
     View()->State().RemoveObserver(&recorder);
     mouse->OnDblClick(At(onTop));
-    EXPECT_EQ(View()->State().selectedId, -1);
-    EXPECT_EQ(View()->State().selectedFace, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
+    EXPECT_EQ(View()->State().SelectedFace(), -1);
 }
 
 TEST_F(InputGL, APressOnTheSelectedElementDragsIt)
@@ -194,7 +194,7 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     TElement* box = Catalogue("box", std::move(model));
     doc->CreateTemporaryElement(box);
     const auto over = PixelOf(Scene(3000, 700));
-    ASSERT_TRUE(doc->MoveElementToScreenPoint(doc->draggedElement.get(), over.first, over.second, false, true));
+    ASSERT_TRUE(doc->Placement().MoveElementToScreenPoint(doc->DraggedElement(), over.first, over.second, false, true));
 
     auto redAt = [&](std::pair<int, int> p) {
         const auto c = gl->pixel(p.first, 240 - p.second);
@@ -210,7 +210,7 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     EXPECT_TRUE(redAt(front));
     EXPECT_FALSE(redAt(PixelOf(Scene(1500, 2000, 300))));
     // Dropped (or at the plan's origin): not drawn.
-    doc->draggedElement->X = doc->draggedElement->Y = 0.0f;
+    doc->DraggedElement()->X = doc->DraggedElement()->Y = 0.0f;
     View()->Render(true, false);
     EXPECT_FALSE(redAt(front));
 }
@@ -227,7 +227,7 @@ TEST_F(InputGL, TheWalkCameraAsksForAFrameOnEveryMouseLookUnlessTheLightingViewI
     EXPECT_EQ(Presented(), frames) << "the host draws the frame, not the document";
     View()->Render(true, false);
     EXPECT_EQ(viewHost.hints.back(), TWalkCamera::kWalkHint);
-    doc->litViewShown = true;
+    doc->Scene().SetLitViewShown(true);
     walk.OnMouseLook(690, 380);
     EXPECT_EQ(host.repaintRequests, 1);
     View()->SetWalkCameraDriver(nullptr);

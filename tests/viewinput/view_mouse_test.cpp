@@ -83,7 +83,7 @@ TEST_F(Mouse, WhichButtonDoesWhat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LookAt(Punkt(-2.0, -3.0, 3.0), Punkt(-2.0, 1.5, 0.0));
-        View()->isometricView = c.isometric;
+        View()->State().isometricView = c.isometric;
         Kamera::SetZoomBarMirror(&viewHost);
         viewHost.zoomBarMoves.clear();
         viewHost.mouseOverView = false;
@@ -122,7 +122,7 @@ TEST_F(Mouse, WhichButtonDoesWhat)
         mouse->OnMouseUp(At(230, 170, c.button));
         EXPECT_FALSE(State().leftButtonDown || State().rightButtonDown || State().middleButtonDown);
     }
-    View()->isometricView = false;
+    View()->State().isometricView = false;
 }
 
 TEST_F(Mouse, APressClearsTheOtherButtonsAndTheSecondPressOfADoubleClickIsIgnored)
@@ -149,21 +149,24 @@ TEST_F(Mouse, AClickCountsWithinTwoPixelsOfThePress)
         bool counts;
     };
     const Case cases[] = {{100, 100, true}, {102, 98, true}, {98, 102, true}, {103, 100, false}, {100, 97, false}};
+    auto* marked = new TObject3D();
+    View()->AddObject(marked);
+    const int markedId = marked->PickingBase;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         // Something is selected; nothing is under the mouse (no colour pick here).
-        View()->State().selectedId = 4242;
+        View()->State().Select(marked);
         reported.clear();
         viewHost.calls.clear();
         mouse->OnMouseDown(At(100, 100, MouseButton::Left));
         mouse->OnMouseUp(At(c.x, c.y, MouseButton::Left));
         mouse->OnClick(At(c.x, c.y));
-        EXPECT_EQ(View()->State().selectedId, c.counts ? -1 : 4242);
+        EXPECT_EQ(View()->State().SelectedId(), c.counts ? -1 : markedId);
         EXPECT_EQ(viewHost.Called("ResetLeftPanelLayout"), c.counts);
         EXPECT_EQ(reported.size(), c.counts ? 1u : 0u);
         // A double click there: the selection callback is told first.
+        View()->State().Select(marked);
         reported.clear();
-        View()->State().selectedId = 4242;
         mouse->OnDblClick(At(c.x, c.y));
         EXPECT_EQ(reported.size(), c.counts ? 1u : 0u);
         if (c.counts) {
@@ -178,16 +181,18 @@ TEST_F(Mouse, AClickCountsWithinTwoPixelsOfThePress)
 TEST_F(Mouse, TheSelectionObserversAreToldOnlyWhenThereAreAny)
 {
     View()->State().RemoveObserver(&recorder);
-    View()->State().selectedId = 7;
+    auto* marked = new TObject3D();
+    View()->AddObject(marked);
+    View()->State().Select(marked);
     EXPECT_FALSE(SelectElementAt(*View(), 100, 100));
-    EXPECT_EQ(View()->State().selectedId, -1);
+    EXPECT_EQ(View()->State().SelectedId(), -1);
     mouse->OnMouseDown(At(100, 100, MouseButton::Left));
     mouse->OnDblClick(At(100, 100));
     mouse->OnClick(At(100, 100));
     // Nothing under the mouse: the double click's selection stays as it was.
-    View()->State().selectedId = 7;
+    View()->State().Select(marked);
     EXPECT_FALSE(SelectObjectAt(*View(), 100, 100));
-    EXPECT_EQ(View()->State().selectedId, 7);
+    EXPECT_EQ(View()->State().SelectedObject(), marked);
     Callback();
     SelectElementAt(*View(), 100, 100);
     EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{-1, -1}}));
@@ -216,10 +221,10 @@ TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
     EXPECT_EQ(Camera().direction, before.direction);
     // The same point again moves nothing; without a selection it is a plain frame.
     const float ex = e->X;
-    doc->MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
+    doc->Placement().MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
     mouse->OnMouseMove(At(x, y));
     EXPECT_EQ(e->X, ex + 300.0f);
-    View()->State().selectedId = -1;
+    View()->State().ClearSelection();
     mouse->OnMouseMove(At(x + 20, y));
     EXPECT_EQ(e->X, ex + 300.0f);
     mouse->OnMouseUp(At(x + 20, y, MouseButton::Left));
@@ -235,8 +240,8 @@ TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
         bool shadows, mirror;
     };
     for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}}) {
-        View()->shadowsOn = c.shadows;
-        View()->mirrorFloor = c.mirror;
+        View()->State().shadowsOn = c.shadows;
+        View()->State().mirrorFloor = c.mirror;
         doc->SetSelected(e);
         State().leftButtonDown = 1;
         State().dragArmed = 1;
@@ -244,26 +249,26 @@ TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
         ASSERT_TRUE(PixelOf(Scene(c.shadows ? 1500 : 2500, c.mirror ? 1200 : 1700), x, y));
         mouse->OnMouseMove(At(x, y));
         // Off while dragging ...
-        EXPECT_FALSE(View()->shadowsOn);
-        EXPECT_FALSE(View()->mirrorFloor);
+        EXPECT_FALSE(View()->State().shadowsOn);
+        EXPECT_FALSE(View()->State().mirrorFloor);
         mouse->OnMouseMove(At(x + 5, y));
         // ... and as the user had them after the release.
         mouse->OnMouseUp(At(x + 5, y, MouseButton::Left));
-        EXPECT_EQ(View()->shadowsOn, c.shadows);
-        EXPECT_EQ(View()->mirrorFloor, c.mirror);
+        EXPECT_EQ(View()->State().shadowsOn, c.shadows);
+        EXPECT_EQ(View()->State().mirrorFloor, c.mirror);
     }
     // A plain click leaves them alone too.
-    View()->shadowsOn = false;
+    View()->State().shadowsOn = false;
     mouse->OnMouseDown(At(10, 10, MouseButton::Left));
     mouse->OnMouseUp(At(10, 10, MouseButton::Left));
-    EXPECT_FALSE(View()->shadowsOn);
+    EXPECT_FALSE(View()->State().shadowsOn);
 }
 
 TEST_F(Mouse, TheReleaseDropsTheTemporaryElementAndTidiesTheDesignersCupboards)
 {
     doc->CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
     mouse->OnMouseUp(At(0, 0, MouseButton::Right));
-    EXPECT_EQ(doc->draggedElement, nullptr);
+    EXPECT_EQ(doc->DraggedElement(), nullptr);
     InDesigner();
     Part(0, 600, 560, 800, 4790, 1000, 0);
     Part(0, 600, 560, 800, 4790, 1001, 0);

@@ -166,7 +166,9 @@ TEST(SplitAtJunctions, MakesTheCutsOfTheOneByOneDefinitionInItsOrder)
     std::mt19937 random(20261214);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
-        const std::vector<Drawn> drawn = RandomWalls(random, 3 + round % 12);
+        // Rooms of more than 16 walls too: with many walls to look at, each
+        // looks only at those with an end within its own reach.
+        const std::vector<Drawn> drawn = RandomWalls(random, round % 4 == 3 ? 17 + round % 31 : 3 + round % 12);
         TWalls fast, reference, known;
         std::size_t junctionFree = 0;
         for (const Drawn& d : drawn) {

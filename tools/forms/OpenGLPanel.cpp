@@ -2,9 +2,16 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
 #include <QSurfaceFormat>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tessavo::tools {
@@ -43,61 +50,128 @@ std::int32_t PackedColour(const QColor& c)
 
 }  // namespace
 
-bool OpenGLPanel::Surface::makeCurrent()
-{
-    if (!panel_.contextUsable_ || !panel_.context())
-        return false;
-    panel_.makeCurrent();
-    return true;
-}
-
 int OpenGLPanel::Surface::width() const
 {
-    return static_cast<int>(std::lround(panel_.QWidget::width() * panel_.devicePixelRatioF()));
+    return static_cast<int>(std::lround(panel_.width() * panel_.devicePixelRatioF()));
 }
 
 int OpenGLPanel::Surface::height() const
 {
-    return static_cast<int>(std::lround(panel_.QWidget::height() * panel_.devicePixelRatioF()));
+    return static_cast<int>(std::lround(panel_.height() * panel_.devicePixelRatioF()));
 }
 
-OpenGLPanel::OpenGLPanel(QWidget* owner) : QOpenGLWidget(owner)
+int OpenGLPanel::Surface::samples() const
 {
+    return panel_.target_ ? panel_.target_->format().samples() : 0;
+}
+
+OpenGLPanel::OpenGLPanel(QWidget* owner) : QWidget(owner)
+{
+    // The frame covers the whole panel: no background to paint first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+OpenGLPanel::~OpenGLPanel()
+{
+    // The pictures' textures and the frame-buffer objects go while their
+    // context is still there.
+    if (context_ && contextUsable_ && makeCurrent()) {
+        carousel_.reset();
+        target_.reset();
+        resolved_.reset();
+        doneCurrent();
+    }
+    carousel_.reset();
+    target_.reset();
+    resolved_.reset();
+    context_.reset();
+    offscreen_.reset();
+}
+
+bool OpenGLPanel::MakeContext()
+{
+    if (context_)
+        return contextUsable_;
     // The fixed-function pipeline the carousel draws with; otherwise the
     // program's format (the view's), so the two contexts can share.
     QSurfaceFormat f = QSurfaceFormat::defaultFormat();
     f.setRenderableType(QSurfaceFormat::OpenGL);
     f.setProfile(QSurfaceFormat::CompatibilityProfile);
-    if (f.depthBufferSize() < 16)
-        f.setDepthBufferSize(24);
-    if (f.stencilBufferSize() < 1)
-        f.setStencilBufferSize(8);
-    if (f.samples() < 0)
-        f.setSamples(4);
-    setFormat(f);
+    f.setDepthBufferSize(0);
+    f.setStencilBufferSize(0);
+    f.setSamples(0);
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(f);
+    context_->setShareContext(QOpenGLContext::globalShareContext());
+    offscreen_ = std::make_unique<QOffscreenSurface>(screen());
+    offscreen_->setFormat(f);
+    offscreen_->create();
+    const QSurfaceFormat got = context_->create() ? context_->format() : QSurfaceFormat();
+    contextUsable_ = context_->isValid() && offscreen_->isValid() && !context_->isOpenGLES() &&
+                     (got.profile() != QSurfaceFormat::CoreProfile || got.majorVersion() < 3);
+    return contextUsable_;
 }
 
-OpenGLPanel::~OpenGLPanel()
+bool OpenGLPanel::makeCurrent()
 {
-    // The base class destroys the context after this object is gone: no more
-    // calls back into it.
-    if (QOpenGLContext* c = context())
-        disconnect(c, nullptr, this, nullptr);
-    if (carousel_ && contextUsable_ && context()) {
-        makeCurrent();
-        carousel_.reset();
-        doneCurrent();
+    if (!contextUsable_ || !context_->makeCurrent(offscreen_.get()))
+        return false;
+    if (target_)
+        target_->bind();
+    return true;
+}
+
+GLuint OpenGLPanel::defaultFramebufferObject() const
+{
+    return target_ ? target_->handle() : 0;
+}
+
+void OpenGLPanel::doneCurrent()
+{
+    if (context_)
+        context_->doneCurrent();
+}
+
+bool OpenGLPanel::MakeTargets()
+{
+    const QSize size(surface_.width(), surface_.height());
+    if (size.isEmpty())
+        return false;
+    if (target_ && target_->size() == size)
+        return true;
+    target_.reset();
+    resolved_.reset();
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    QOpenGLFramebufferObjectFormat multisampled;
+    multisampled.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    multisampled.setSamples(std::min(4, static_cast<int>(maxSamples)));
+    target_ = std::make_unique<QOpenGLFramebufferObject>(size, multisampled);
+    // Read without its alpha: the translucent pictures blend into the
+    // panel's colour, and the frame is opaque as the panel is.
+    QOpenGLFramebufferObjectFormat opaque;
+    opaque.setInternalTextureFormat(GL_RGB8);
+    resolved_ = std::make_unique<QOpenGLFramebufferObject>(size, opaque);
+    if (!target_->isValid() || !resolved_->isValid()) {
+        target_.reset();
+        resolved_.reset();
+        return false;
     }
-    carousel_.reset();
+    target_->bind();
+    return true;
 }
 
 void OpenGLPanel::InitOpenGL()
 {
     if (carousel_)
         return;
+    const bool context = MakeContext();
     carousel_ = std::make_unique<OpenGL>(&surface_, surface_.width(), surface_.height());
     carousel_->BackgroundColor = PackedColour(colour_);
     carousel_->RepaintHook = [this] { repaint(); };
+    if (!context)
+        carousel_->ContextFailed();
+    doneCurrent();
     lower();
     show();
 }
@@ -109,36 +183,9 @@ void OpenGLPanel::SetPanelColor(const QColor& colour)
         carousel_->BackgroundColor = PackedColour(colour);
 }
 
-void OpenGLPanel::initializeGL()
+void OpenGLPanel::resizeEvent(QResizeEvent* event)
 {
-    QOpenGLContext* c = context();
-    connect(c, &QOpenGLContext::aboutToBeDestroyed, this, &OpenGLPanel::DropContext,
-            Qt::DirectConnection);
-    const QSurfaceFormat f = c->format();
-    // The carousel needs the fixed-function pipeline.
-    contextUsable_ = c->isValid() && !c->isOpenGLES() &&
-                     (f.profile() != QSurfaceFormat::CoreProfile || f.majorVersion() < 3);
-    if (!carousel_)
-        return;
-    if (!contextUsable_) {
-        carousel_->ContextFailed();
-        return;
-    }
-    carousel_->InitContext();
-    PanelResize();
-}
-
-void OpenGLPanel::DropContext()
-{
-    if (carousel_ && contextUsable_ && context()) {
-        makeCurrent();
-        carousel_->ContextLost();
-    }
-    contextUsable_ = false;
-}
-
-void OpenGLPanel::resizeGL(int, int)
-{
+    QWidget::resizeEvent(event);
     PanelResize();
 }
 
@@ -148,10 +195,31 @@ void OpenGLPanel::PanelResize()
         carousel_->SetSize(surface_.width(), surface_.height());
 }
 
-void OpenGLPanel::paintGL()
+void OpenGLPanel::DrawFrame()
 {
-    if (carousel_)
-        carousel_->Paint(true);
+    if (!carousel_ || !makeCurrent() || !MakeTargets())
+        return;
+    carousel_->Paint(true);
+    QOpenGLFramebufferObject::blitFramebuffer(resolved_.get(), target_.get());
+    frame_ = resolved_->toImage();
+    frame_.setDevicePixelRatio(devicePixelRatioF());
+    doneCurrent();
+}
+
+void OpenGLPanel::paintEvent(QPaintEvent*)
+{
+    DrawFrame();
+    QPainter painter(this);
+    if (frame_.isNull() || !contextUsable_)
+        painter.fillRect(rect(), colour_);
+    else
+        painter.drawImage(rect(), frame_);
+}
+
+QImage OpenGLPanel::grabFramebuffer()
+{
+    DrawFrame();
+    return contextUsable_ ? frame_ : QImage();
 }
 
 void OpenGLPanel::AddPicture(const QString& name, const QImage* picture)

@@ -2,7 +2,9 @@
 // QApplication at all (the headless case).
 #include "platform/ui/DialogSeam.h"
 
+#include "platform/ui/FileDialog.h"
 #include "resources/Tlumaczenie.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,32 @@ TEST(DialogSeam, ScriptedFileDialogs) {
     EXPECT_EQ(asked[1].kind, FileDialogKind::Save);
     EXPECT_EQ(asked[1].defaultSuffix, "tvo");
     EXPECT_EQ(asked[1].fileName, std::filesystem::path("room.tvo"));
+}
+
+// A save dialog given no folder starts where the person's projects are,
+// then where the last file of its kind went; never in the working folder.
+TEST(DialogSeam, SaveDialogsStartInTheProjectsFolderThenTheLastOneUsed) {
+    tessavo::test::TempDir dir;
+    tessavo::test::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    std::filesystem::create_directories(dir / "reports");
+    ScriptedDialogs dialogs;
+    dialogs.pickNextFile(dir / "reports" / "offer.htm");
+    dialogs.cancelNextFile();
+    dialogs.cancelNextFile();
+    dialogs.cancelNextFile();
+
+    ASSERT_TRUE(ChooseSaveFile("t", "Html (*.htm)", "htm"));
+    EXPECT_FALSE(ChooseSaveFile("t", "Html (*.htm)", "htm"));
+    EXPECT_FALSE(ChooseSaveFile("t", "Pdf (*.pdf)", "pdf"));
+    EXPECT_FALSE(ChooseSaveFile("t", "Pdf (*.pdf)", "pdf", dir / "given"));
+
+    const auto asked = dialogs.fileDialogs();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].directory, dir / "data" / "tessavo");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "tessavo"));
+    EXPECT_EQ(asked[1].directory, dir / "reports") << "the last folder of its kind";
+    EXPECT_EQ(asked[2].directory, dir / "data" / "tessavo") << "another kind";
+    EXPECT_EQ(asked[3].directory, dir / "given");
 }
 
 TEST(DialogSeam, ScriptsNestAndRestoreTheBackendBefore) {

@@ -1,0 +1,75 @@
+#include "document/DocumentModel.h"
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/ObjectTextures.h"
+#include "document/UsedTiles.h"
+#include "walls/VirtualGrid.h"
+#include "walls/Walls.h"
+
+TDocumentModel::TDocumentModel()
+    : elements(std::make_unique<TElementLista>()), objectTextures(std::make_unique<TTeksturyObiektu>())
+{
+}
+
+TDocumentModel::~TDocumentModel()
+{
+    Release();
+}
+
+void TDocumentModel::SetWalls(std::unique_ptr<TWalls> replacement)
+{
+    walls = std::move(replacement);
+}
+
+void TDocumentModel::SetElementBase(std::unique_ptr<TElemBase> database)
+{
+    elementBase = std::move(database);
+}
+
+void TDocumentModel::SetUsedTiles(std::unique_ptr<TLoadedTileTextureListManager> list)
+{
+    usedTiles = std::move(list);
+}
+
+TVirtualGridCreator& TDocumentModel::TileGrid()
+{
+    if (!tileGrid)
+        tileGrid = std::make_unique<TVirtualGridCreator>();
+    return *tileGrid;
+}
+
+void TDocumentModel::SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor)
+{
+    if (bottom != defaultBottomBandHeight || decor != defaultDecorBandHeight)
+        MarkModified();
+    defaultBottomBandHeight = bottom;
+    defaultDecorBandHeight = decor;
+}
+
+void TDocumentModel::ClearRoom()
+{
+    walls.reset();
+    usedTiles.reset();
+    std::vector<TElement*> gone = std::move(elements->Items());
+    elements->Items().clear();
+    for (TElement* e : gone) {
+        if (e)
+            e->FreePictures(true);
+        delete e;
+    }
+    objectTextures->Clear();
+}
+
+void TDocumentModel::Release()
+{
+    walls.reset();
+    if (elements) {
+        for (TElement* e : elements->Items())
+            delete e;
+        elements->Items().clear();
+        elements.reset();
+    }
+    elementBase.reset();
+    currentColorScheme = nullptr;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// TDocumentModel: what a project is, without how it is shown.
+//
+// The room's walls (with their bands, zones and the tiles laid on them, which
+// the walls and the layer register keep), the placed elements and how the
+// cupboard parts among them relate, the element database they come from, the
+// floor's textures, the plan's frame (offset and scale between plan
+// millimetres and the scene), the band heights new walls get, the colour
+// scheme applied last, and the project's modified flag with what the last
+// save and open said. No GL, no widgets, no network: the document
+// (TObjectsManager) builds the scene from it (TDocumentScene) and reads and
+// writes it as a project file (document/ProjectFile*.cpp).
+//
+// The modified flag is kept here and nowhere else: whatever changes what a
+// saved project holds marks it (MarkModified); new, open and save clear it.
+//
+// Threads: GUI thread only.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/CupboardHooks.h"
+#include "document/ProjectFile.h"
+
+class ColorScheme;
+class TElemBase;
+class TElementLista;
+class TLoadedTileTextureListManager;
+class TTeksturyObiektu;
+class TViewJpeg;
+class TVirtualGridCreator;
+class TWalls;
+
+// Lines with a number each, as the project reader hands the floor textures
+// over: (layer name, angle), (layer name, width), (texture name, height).
+using TNumberedLines = std::vector<std::pair<std::string, std::int32_t>>;
+
+class TDocumentModel {
+public:
+    TDocumentModel();
+    ~TDocumentModel();
+    TDocumentModel(const TDocumentModel&) = delete;
+    TDocumentModel& operator=(const TDocumentModel&) = delete;
+
+    // ---- the room ----
+    // Null until the first wall is made (TObjectsManager::GetWalls).
+    TWalls* Walls() const { return walls.get(); }
+    void SetWalls(std::unique_ptr<TWalls> replacement);
+    // The placed elements; the model owns them.
+    TElementLista* Elements() const { return elements.get(); }
+    // Which placed cupboard parts go together (the designer computes it).
+    RelatedElements& Relations() { return relations; }
+    const RelatedElements& Relations() const { return relations; }
+    // The element database the placed elements come from; null before one is read.
+    TElemBase* ElementBase() const { return elementBase.get(); }
+    void SetElementBase(std::unique_ptr<TElemBase> database);
+    // The floor's textures (of the element database's floor collection).
+    TTeksturyObiektu* ObjectTextures() const { return objectTextures.get(); }
+    // The floor textures of a project being opened, until they are applied.
+    TNumberedLines* FloorTextureTable() const { return floorTextureTable.get(); }
+    void SetFloorTextureTable(std::unique_ptr<TNumberedLines> table) { floorTextureTable = std::move(table); }
+    // What was laid on the walls and the floor, taken before the meshes are
+    // made again and laid again from it (document/UsedTiles.h); null between.
+    TLoadedTileTextureListManager* UsedTiles() const { return usedTiles.get(); }
+    void SetUsedTiles(std::unique_ptr<TLoadedTileTextureListManager> list);
+    // The grid a tile's size is checked against (SetTileGridSize).
+    TVirtualGridCreator& TileGrid();
+    const TVirtualGridCreator* TileGridIfMade() const { return tileGrid.get(); }
+
+    // ---- the plan's frame ----
+    float PlanOffsetX() const { return planOffsetX; }
+    float PlanOffsetY() const { return planOffsetY; }
+    float PlanScale() const { return planScale; }
+    void SetPlanOffset(float x, float y)
+    {
+        planOffsetX = x;
+        planOffsetY = y;
+    }
+    void SetPlanScale(float scale) { planScale = scale; }
+
+    // ---- settings the project keeps ----
+    std::int32_t DefaultBottomBandHeight() const { return defaultBottomBandHeight; }
+    std::int32_t DefaultDecorBandHeight() const { return defaultDecorBandHeight; }
+    // A change of either marks the project modified.
+    void SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor);
+    // One of the document's downloaded schemes, or null.
+    ColorScheme* CurrentColorScheme() const { return currentColorScheme; }
+    void SetCurrentColorScheme(ColorScheme* scheme) { currentColorScheme = scheme; }
+
+    // ---- the modified flag ----
+    bool Modified() const { return modified; }
+    void MarkModified() { modified = true; }
+    // New, open and save clear it; an operation that turned out to change
+    // nothing puts back what it was.
+    void SetModified(bool value) { modified = value; }
+
+    // ---- the project file's options and reports ----
+    // A picture the next save writes as the file's thumbnail (not owned;
+    // set by the main window around a save), or null.
+    TViewJpeg* Thumbnail() const { return thumbnail; }
+    void SetThumbnail(TViewJpeg* picture) { thumbnail = picture; }
+    // Whether a project of another element database opens anyway.
+    bool AcceptDatabaseMismatch() const { return acceptDatabaseMismatch; }
+    void SetAcceptDatabaseMismatch(bool value) { acceptDatabaseMismatch = value; }
+    TProjectLoadReport& LastProjectLoad() { return lastProjectLoad; }
+    const TProjectLoadReport& LastProjectLoad() const { return lastProjectLoad; }
+    QString& LastSaveRefusal() { return lastSaveRefusal; }
+    const QString& LastSaveRefusal() const { return lastSaveRefusal; }
+
+    // The walls and the placed elements go (the caller has taken their
+    // meshes out of the scene); the floor's textures are emptied.
+    void ClearRoom();
+    // Everything goes, the element database too (the document's end).
+    void Release();
+
+private:
+    std::unique_ptr<TElementLista> elements;
+    std::unique_ptr<TElemBase> elementBase;
+    std::unique_ptr<TWalls> walls;
+    RelatedElements relations;
+    float planOffsetX = 0.0f;
+    float planOffsetY = 0.0f;
+    float planScale = 1.0f;
+    std::unique_ptr<TVirtualGridCreator> tileGrid;
+    bool modified = false;
+    std::int32_t defaultBottomBandHeight = 1200;
+    std::int32_t defaultDecorBandHeight = 100;
+    ColorScheme* currentColorScheme = nullptr;
+    bool acceptDatabaseMismatch = false;
+    std::unique_ptr<TTeksturyObiektu> objectTextures;
+    std::unique_ptr<TNumberedLines> floorTextureTable;
+    std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
+    TViewJpeg* thumbnail = nullptr;
+    TProjectLoadReport lastProjectLoad;
+    QString lastSaveRefusal;
+};

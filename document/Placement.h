@@ -1,0 +1,103 @@
+#pragma once
+// TPlacement: where things go when a person points at the view.
+//
+// Picking points on the floor and on walls from view pixels, the visibility
+// of a layer in the view, moving an element to a view point (snapping it to
+// a wall or into its plane, turning it towards the nearest wall, the
+// cupboard designer's rules for parts and heights), and the collisions of
+// placed elements with the walls and with each other. It works over the
+// document's room (TDocumentModel) and the scene's geometry (TDocumentScene,
+// the view's frame), and changes nothing but the position, turn and
+// elevation of the element it moves (the document marks the project
+// modified when a placed element moved).
+//
+// Window points are view pixels as the mouse reports them (y down); plan
+// points are plan units (millimetres at plan scale 1.0).
+//
+// Threads: GUI thread only.
+
+#include <memory>
+
+#include "document/PlacementView.h"
+#include "geometry/Punkt.h"
+
+class TElementEx;
+class TObject3D;
+class TObject3DLayer;
+class TObjectsManager;
+class TWallSegment;
+
+class TPlacement {
+public:
+    explicit TPlacement(TObjectsManager& document);
+    ~TPlacement();
+    TPlacement(const TPlacement&) = delete;
+    TPlacement& operator=(const TPlacement&) = delete;
+
+    // ---- the view's frame ----
+    // The frame the pickers and the visibility tests work with: the
+    // renderer's cameras as its frames use them, or the one set here (tests
+    // inject matrices and viewports; null goes back to the renderer's).
+    placement::TViewFrame CurrentViewFrame() const;
+    void SetViewFrame(const placement::TViewFrame* frame);
+
+    // ---- picking (Placement.cpp) ----
+    bool PickFloorPoint(int x, int y, Punkt& out);
+    bool PickWallPoint(int x, int y, Punkt& out);
+    bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
+    bool IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer);
+
+    // ---- dragging (Placement.cpp) ----
+    // ctrlHeld: the user holds Ctrl, so the element is neither turned
+    // towards a wall nor snapped into one. A placed element that moved
+    // marks the project modified.
+    bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
+    bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
+    bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
+    bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
+    // Whether the view draws the wall (it leaves out those between the eye
+    // and the room); every wall counts as drawn without a renderer.
+    bool WallShown(const TWallSegment& s) const;
+    // Whether the plan point lies in a wall the view leaves out.
+    bool InWallNotShown(int x, int y);
+    void MoveElementTo(TElementEx* element, int x, int y);
+
+    // ---- collisions (Collisions.cpp) ----
+    // Whether elements are kept from walls and each other (the collision switch).
+    bool CollisionMode() const { return collisionMode; }
+    void SetCollisionMode(bool on) { collisionMode = on; }
+    bool IsElementOutOfPlace(TElementEx* element);
+    bool CollidesWithOtherElements(TElementEx* element, int x, int y);
+    // An element set into a wall down to the floor (a door) at plan (x, y)
+    // whose way into the room is taken: another element stands on the floor
+    // in front of it, within its own width of the wall. Footprints alone
+    // miss this: the door's lies in the wall, the other's before it.
+    bool DoorwayBlocked(TElementEx* element, int x, int y);
+    bool MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
+                                    bool withWalls, bool withElements);
+
+    // ---- the cupboard designer's rules (CupboardPlacement.cpp) ----
+    bool OverlapsCupboardInHeight(TElementEx* element);
+    bool SnapToCupboardEdges(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool SnapCupboardElevation(TElementEx* element);
+    bool SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part);
+    bool SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part);
+    bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
+    bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
+    // A dragged cupboard part (type codes 8 and 10 attached to a cupboard,
+    // 3, 5, 7 and 14 fitted into a base cupboard) put by the rules of the
+    // target it is over: picked is the scene point under the mouse (metres),
+    // mousePlanY the mouse point's plan y. False when the rules refuse it.
+    bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
+
+private:
+    // MoveElementToScreenPoint without the modified mark.
+    bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
+
+    TObjectsManager& doc;
+    bool collisionMode = true;
+    std::unique_ptr<placement::TViewFrame> viewFrameOverride;
+};

@@ -1,0 +1,307 @@
+// What a new user met in a whole session, each step through the X server
+// (tests/support/x_input.h): the room's name after the cupboard designer,
+// the 2D tab after a project opened from a new room's start window, the 2D
+// view's zoom, doors dropped beside a bath and on the floor, the connection
+// options, the report's save folders and a decorative tile on a turned band.
+// Screenshots in the build folder.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/x_input.h"
+
+#include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormReport.h"
+#include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
+#include "app/MainFormViews.h"
+#include "app/commands/Cupboards.h"
+#include "cupboards/CupboardsController.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+#include "tools/forms/WallsEditor.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+#include "model3d/TileInserts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "platform/ui/ValueControls.h"
+#include "view3d/Kamera.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace programtest;
+using tessavo::ui::ScriptedDialogs;
+
+class NewUserTest : public ProgramTest {
+protected:
+    NewUserTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
+    ~NewUserTest() override { program.Shutdown(); }
+
+    bool StartInRoom() {
+        if (!XInput::Available()) return false;
+        window = StartInFirstRoom(program);
+        if (!window) return false;
+        hands = std::make_unique<session::Hands>(*window);
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    bool Click(QWidget* w) {
+        return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
+    }
+    void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
+    // A click on a category's header; then its whole list.
+    bool ChooseCategory(const char* name) {
+        const auto& entries = hands->Elements().CategoryEntries();
+        int entry = -1;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name) entry = static_cast<int>(i);
+        if (entry < 0) return false;
+        QListWidget* categories = window->Elements().CategoryList();
+        categories->scrollToItem(categories->item(entry));
+        QWidget* row = categories->itemWidget(categories->item(entry));
+        QWidget* header = row ? row->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
+        if (!header || !Click(header)) return false;
+        const int id = entries[static_cast<std::size_t>(entry)].id;
+        return QTest::qWaitFor([&] { return hands->Elements().ChosenCategory() == id; }, 5000) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return window->Elements().ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+                              window->Elements().ObjectList()->count() == window->Elements().ElementList->Count();
+                   },
+                   30000);
+    }
+    // Where the object list shows the entry of that name (scrolled to it).
+    QPoint Entry(const QString& name) {
+        tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name) {
+                list->scrollToItem(list->item(i));
+                QTest::qWait(50);
+                return Global(list->viewport(), list->visualItemRect(list->item(i)).center());
+            }
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return {-1, -1};
+    }
+    QPoint At(const Punkt& p) {
+        const std::optional<QPoint> at = hands->PixelOf(p);
+        EXPECT_TRUE(at.has_value());
+        return at ? Global(window->View(), *at) : QPoint(-1, -1);
+    }
+    bool Drag(QPoint from, QPoint to) {
+        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
+    }
+    // A scene point `along` mm along the wall from its middle, `in` mm into the room, at z metres.
+    static Punkt OnWall(const session::WallLine& l, double along, double in, double z) {
+        const double dx = (l.bx - l.ax) / l.Length(), dy = (l.by - l.ay) / l.Length();
+        return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
+    }
+    int Placed() const { return hands->Doc().Model().Elements()->Count(); }
+
+    ScopedEnv data_;
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<session::Hands> hands;
+};
+
+TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    const QString room = views.ProjectName();
+    ASSERT_FALSE(room.isEmpty());
+
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    // The design saved as "szafki": the designer shows its name.
+    commands.Designer()->OpenedProjectName = QStringLiteral("szafki");
+    dialogs.answerNextWindow(0);
+    window->Cupboards().SaveProjectAs();
+    EXPECT_EQ(views.ProjectName(), QStringLiteral("szafki"));
+
+    // Back in the room: the room's name, in the band and for the next save.
+    ASSERT_TRUE(Click(views.ThreeDTab()));
+    ASSERT_FALSE(commands.InDesigner());
+    EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+    EXPECT_EQ(views.ProjectNameBox()->text().toStdString(), room.toStdString());
+    EXPECT_EQ(views.ProjectNameProposal().toStdString(), room.toStdString());
+    Shot("new_user_room_name_after_designer");
+    // And again after a second visit.
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    ASSERT_TRUE(Click(views.PlanTab()));
+    EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+}
+
+// From the 2D tab, a new room's start window loads a saved project: the view
+// shows it from the default camera, and the tabs and the band say so.
+TEST_F(NewUserTest, AProjectLoadedFromTheStartWindowShowsTheThreeDTab) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    ScriptedDialogs dialogs;
+    const std::filesystem::path file = folders / "data" / "pokój.tvo";
+    dialogs.pickNextFile(file);
+    ASSERT_TRUE(Click(views.SaveButton()));
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "load a project" : "start designing");
+        ASSERT_TRUE(Click(views.PlanTab()));
+        ASSERT_TRUE(views.PlanTab()->isChecked());
+        QTest::qWait(1200);  // the move to the top view
+        ASSERT_TRUE(Click(views.NewRoomButton()));
+        tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+        ASSERT_NE(start, nullptr);
+        if (load) dialogs.pickNextFile(file);
+        ASSERT_TRUE(Click(load ? start->SearchProject : start->Image18));
+        ASSERT_TRUE(WaitForEditing(*window));
+        QTest::qWait(300);
+        Shot(load ? "new_user_loaded_from_start_window" : "new_user_started_from_plan_tab");
+        EXPECT_TRUE(views.ThreeDTab()->isChecked());
+        EXPECT_FALSE(views.PlanTab()->isChecked());
+        EXPECT_TRUE(views.WalkButton()->isVisible()) << "the 3D band";
+        EXPECT_FALSE(window->IsometricPopup()->isVisible());
+        // A zoom step keeps the same view.
+        ASSERT_TRUE(Click(views.ZoomInButton()));
+        EXPECT_TRUE(views.ThreeDTab()->isChecked());
+    }
+}
+
+// The 2D view zooms in as far as a metre of the room, no further: the wheel
+// turned on past it changes nothing, the zoom bar stays with the view and
+// the rulers stay; the way back out is as long as the way in.
+TEST_F(NewUserTest, ZoomingInTheTwoDViewStopsWhereTheRoomStillFillsIt) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    ASSERT_TRUE(Click(views.PlanTab()));
+    const Kamera& camera = window->GetRenderer()->GetCamera();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !camera.IsPerspective(); }, 5000));
+    QTest::qWait(1200);
+    if (QWidget* popup = window->IsometricPopup()) popup->hide();
+    const double start = camera.GetVisibleHalfHeight();
+    const double barStart = views.ZoomBar()->value();
+    const QPoint middle = Global(window->View(), window->View()->rect().center());
+    auto wheel = [&](int clicks) {
+        return XInput::Run([&](XInput& x) {
+            x.MoveTo(middle);
+            for (int i = 0; i < std::abs(clicks); ++i) {
+                x.Wheel(clicks > 0 ? 1 : -1);
+                x.Pause(20);
+            }
+        });
+    };
+    ASSERT_TRUE(wheel(40));
+    const double closest = camera.GetVisibleHalfHeight();
+    EXPECT_FALSE(camera.IsPerspective());
+    EXPECT_NEAR(closest, Kamera::kClosestPlanHalfHeight, 1e-9);
+    Shot("new_user_plan_zoomed_in");
+    const double barClosest = views.ZoomBar()->value();
+    EXPECT_LT(barClosest, barStart + 5.0 * 40) << "the bar went on past the view";
+    ASSERT_TRUE(wheel(5));
+    EXPECT_EQ(camera.GetVisibleHalfHeight(), closest) << "past the bound";
+    EXPECT_EQ(views.ZoomBar()->value(), barClosest) << "the bar moved without the view";
+    // Out again by as many wheel steps as the bar went in: the bar is back
+    // where it started, the view out by the same steps.
+    const int back = static_cast<int>(std::lround((barClosest - barStart) / 5.0));
+    ASSERT_GT(back, 0);
+    ASSERT_LT(back, 40);
+    ASSERT_TRUE(wheel(-back));
+    EXPECT_NEAR(views.ZoomBar()->value(), barStart, 2.5);
+    EXPECT_NEAR(camera.GetVisibleHalfHeight(), closest * std::pow(1.15, back), 1e-6);
+    EXPECT_GT(camera.GetVisibleHalfHeight(), start * 0.7);
+}
+
+// A door goes into the wall it is dropped on, beside a bath too; one that
+// cannot go there, or is dropped on the floor, is refused with the reason in
+// the hint line, and never lands in a wall the view does not draw.
+TEST_F(NewUserTest, ADoorBesideTheBathOrOnTheFloorIsPlacedOrRefusedWithAReason) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    ASSERT_TRUE(ChooseCategory("Doors"));
+    // Beside the bath, high and low, where the door's width reaches into
+    // the bath: refused, and the hint line says why.
+    for (const double z : {1.0, 0.3}) {
+        SCOPED_TRACE(z);
+        ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 550, 0, z))));
+        EXPECT_EQ(Placed(), 1);
+        EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(374).toStdString());
+    }
+    // The free stretch beyond: it goes into the wall.
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 80")), At(OnWall(wall, 1500, 0, 0.3))));
+    ASSERT_EQ(Placed(), 2);
+    TElementEx* door = hands->PlacedNamed("Door Porta 80");
+    ASSERT_NE(door, nullptr);
+    const auto [dx, dy] = hands->PlanOf(door);
+    EXPECT_LT(wall.DistanceTo(dx, dy), 160.0) << "in the wall";
+
+    // From the default camera, on the floor half a metre before a wall the
+    // view leaves out: refused, not put into that wall.
+    window->GetRenderer()->GetCamera() = Kamera();
+    window->RepaintView();
+    const std::vector<int> roomWalls = hands->RoomWalls();
+    auto hidden = std::find_if(roomWalls.begin(), roomWalls.end(), [&](int i) {
+        return !window->GetRenderer()->IsWallFacingCamera(hands->Segment(i)->Built3DObject);
+    });
+    ASSERT_NE(hidden, roomWalls.end());
+    const session::WallLine near = hands->Line(*hidden);
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 70")), At(OnWall(near, 0, 500, 0.0))));
+    EXPECT_EQ(Placed(), 2);
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(373).toStdString());
+    // The walls it crossed on its way keep no opening for it: only the door's.
+    int openings = 0;
+    for (int i : roomWalls) openings += hands->Segment(i)->Openings->Count();
+    EXPECT_EQ(openings, 1);
+    window->RepaintView();
+    Shot("new_user_doors");
+}
+
+// Single tiles: a band whose tiles are turned by 45 degrees, and the floor,
+// do not take one, and the hint line says why; a straight band does.
+TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000));
+    const int segment = hands->RoomWalls().front();
+    TWallSegment* wall = hands->Segment(segment);
+    hands->LookAtWall(hands->Line(segment));
+    const auto points = hands->PointsOn(wall->Object3D, {"SCIANA_PLYTKI", "SCIANA_KOLOR"});
+    ASSERT_TRUE(points[0] && points[1]);
+    // The lower band tiled with its tiles turned by 45 degrees.
+    ASSERT_TRUE(hands->DropTile(0, *points[0]));
+    wall->BandTileAngles[TWallSegment::GetBandOfLayerName("SCIANA_PLYTKI")] = 45.0f;
+
+    ASSERT_TRUE(Click(window->Tiles().SingleTileButton()));
+    tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
+    const QPoint row = Global(tiles->viewport(), tiles->visualItemRect(tiles->item(1)).center());
+    const auto inserts = [&] { return GetTileLayer3DList()->Count(); };
+    const int before = inserts();
+    ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
+    EXPECT_EQ(inserts(), before);
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(376).toStdString());
+    Shot("new_user_single_tile_on_turned_band");
+    // The band laid straight again takes it, and the hint goes.
+    wall->BandTileAngles[TWallSegment::GetBandOfLayerName("SCIANA_PLYTKI")] = 0.0f;
+    ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
+    EXPECT_EQ(inserts(), before + 1);
+    EXPECT_NE(window->HintText().toStdString(), _TLUM.GetText(376).toStdString());
+}
+
+}  // namespace
