@@ -1,6 +1,8 @@
 // The main window's construction and destruction, its timers, the status
 // line and area texts and closing.
 #include "app/MainForm.h"
+
+#include "catalogue/CatalogueDownloads.h"
 #include "app/MainFormNewProject.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
@@ -63,6 +65,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     BuildLayout();
     Document = std::make_unique<TObjectsManager>();
     Document->SetHost(this);
+    fetchedListener_ = AddFetchedLaterListener([this] { OnCatalogueFilesArrived(); });
     toolsPanel_->MakeTools(*Document);
     CreateRulers();
     // 3: texts.
@@ -135,6 +138,7 @@ void TTessavoMainForm1::FormDestroy() {
         qApp->removeEventFilter(this);
         editingHookInstalled_ = false;
     }
+    RemoveFetchedLaterListener(fetchedListener_);
     // 1-3: the workers end before the lists they read go. The close path has
     // waited for them already; here they are joined.
     downloadWorkers_->StopAll();

@@ -498,6 +498,12 @@ private:
     std::unique_ptr<tessavo::app::ToolsPanel> toolsPanel_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
+    // Files the GUI thread asked for on the download module's worker (a
+    // picture, a tile's picture, a model) have come: the textures that stood
+    // in for them take them and the scene is built and drawn again, once per
+    // batch (MainFormView.cpp).
+    void OnCatalogueFilesArrived();
+    int fetchedListener_ = 0;
     std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
     void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.

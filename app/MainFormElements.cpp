@@ -32,6 +32,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -343,6 +346,7 @@ TMainFormElements::~TMainFormElements() {
     if (InformationPopupForm == informationPopup_.get()) InformationPopupForm = nullptr;
     if (Form6 == helpForm_.get()) Form6 = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
+    if (watchingForGiveUp_) qApp->removeEventFilter(this);
 }
 
 void TMainFormElements::BindControls() {
@@ -352,8 +356,7 @@ void TMainFormElements::BindControls() {
     ListBox1->setFocusPolicy(Qt::NoFocus);
 
     // The element list: a drag of an entry places the element in the room.
-    connect(ObjectListBox, &tessavo::ui::ImageListBox::dragStarting, this,
-            [this](int tag) { commands_->onObjectStartDrag(tag); });
+    ObjectListBox->setDragGate([this](int tag) { return commands_->onObjectStartDrag(tag); });
     connect(ObjectListBox, &tessavo::ui::ImageListBox::dragEnded, this,
             [this] { commands_->OnViewPanelDragLeave(); });
     // A double click places the element where a drop at the view's middle would.
@@ -388,6 +391,22 @@ void TMainFormElements::BindControls() {
 }
 
 bool TMainFormElements::eventFilter(QObject* watched, QEvent* event) {
+    if (watchingForGiveUp_ && commands_ && commands_->PendingDragTag() >= 0) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            commands_->CancelPendingDrag();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A press on the waiting entry itself keeps the wait; any other gives it up.
+            bool onEntry = false;
+            if (watched == ObjectListBox->viewport()) {
+                const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+                const QListWidgetItem* item = ObjectListBox->itemAt(at);
+                onEntry = item && ObjectListBox->tagAt(ObjectListBox->row(item)) == commands_->PendingDragTag();
+            }
+            if (!onEntry) commands_->CancelPendingDrag();
+        }
+    }
     if (event->type() == QEvent::Leave &&
         (watched == Image18 || watched == Image4 || watched == Image17))
         window_.SetStatusHint(-1);
@@ -637,6 +656,56 @@ void TMainFormElements::SetBusyCursor(bool busy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void TMainFormElements::ShowModelComing(int tag) {
+    const bool coming = tag >= 0;
+    if (coming) {
+        int row = -1;
+        for (int r = 0; r < ObjectListBox->count() && row < 0; ++r)
+            if (ObjectListBox->tagAt(r) == tag) row = r;
+        ObjectListBox->viewport()->setCursor(Qt::BusyCursor);
+        if (!comingProgress_) {
+            comingProgress_ = new QProgressBar(ObjectListBox->viewport());
+            comingProgress_->setObjectName(QStringLiteral("ModelComingProgress"));
+            comingProgress_->setTextVisible(false);
+            comingProgress_->setRange(0, 0);  // turning: how long the server takes is not known
+            comingProgress_->setFixedHeight(6);
+        }
+        const QRect rect = row >= 0 ? ObjectListBox->visualItemRect(ObjectListBox->item(row)) : QRect();
+        comingProgress_->setGeometry(rect.left() + 8, rect.bottom() - 10, std::max(16, rect.width() - 16), 6);
+        comingProgress_->setVisible(row >= 0);
+        comingProgress_->raise();
+    } else {
+        ObjectListBox->viewport()->unsetCursor();
+        if (comingProgress_) comingProgress_->hide();
+    }
+    if (coming != watchingForGiveUp_) {
+        watchingForGiveUp_ = coming;
+        if (coming)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+}
+
+void TMainFormElements::ModelCame(int tag, bool arrived) {
+    if (!arrived) return;
+    // The drag begins only while the person still holds the entry; after a
+    // release the hint says it is ready, and the next drag begins at once.
+    // Begun from a fresh turn of the loop, not from inside the arrival call.
+    QTimer::singleShot(0, this, [this, tag] {
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+        ObjectListBox->beginDrag(tag);
+    });
+}
+
+void TMainFormElements::OnCatalogueFilesArrived() {
+    if (commands_) commands_->OnCatalogueFilesArrived();
+}
+
+QWidget* TMainFormElements::ModelComingProgress() const {
+    return comingProgress_ && comingProgress_->isVisible() ? comingProgress_ : nullptr;
 }
 
 QPoint TMainFormElements::ViewPoint(double x, double y) const {

@@ -44,6 +44,7 @@ class SpinBox;
 }  // namespace tessavo::ui
 
 class QListWidget;
+class QProgressBar;
 class TForm6;
 class TInformationPopupForm;
 class TpopupForm;
@@ -151,6 +152,13 @@ public:
     void UpdateFloorAreaDisplay() override;
     void ClearSceneFocus() override;
     void SetBusyCursor(bool busy) override;
+    void ShowModelComing(int tag) override;
+    void ModelCame(int tag, bool arrived) override;
+    // Files fetched for the GUI thread have arrived (the window passes it on).
+    void OnCatalogueFilesArrived();
+    // The small progress shown on the entry whose model is on its way (for
+    // tests); null when none is.
+    QWidget* ModelComingProgress() const;
     void OnDragElementDestroyed() override;
     void OpenUrl(const QUrl& address) override;
     int LeftPanelHeight() const override;
@@ -211,4 +219,8 @@ private:
     std::unique_ptr<tessavo::app::ElementsCommands> commands_;
     std::vector<int> shownEntryIds_;
     bool busyCursor_ = false;
+    // While an entry's model is on its way: its progress bar, and Esc or a
+    // press elsewhere (watched application-wide) gives the wait up.
+    QProgressBar* comingProgress_ = nullptr;
+    bool watchingForGiveUp_ = false;
 };

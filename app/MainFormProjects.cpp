@@ -7,6 +7,8 @@
 #include "document/ObjectsManager.h"
 #include "platform/ui/PictureButton.h"
 
+#include "app/forms/FormStatus.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +100,13 @@ void TMainFormViews::UpdateRulers() { window_.UpdateRulers(); }
 void TMainFormViews::EnterEditingMode() { window_.EnterEditingMode(); }
 
 void TMainFormViews::UpdateFloorAreaDisplay() { window_.UpdateFloorAreaDisplay(); }
+
+void TMainFormViews::HoldInputBehindWaitWindow(bool hold) {
+    if (!FormStatus) return;
+    // Modality takes effect when the window is shown next.
+    if (hold) FormStatus->hide();
+    FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
+}
 
 void TMainFormViews::PostNewProject() {
     QTimer::singleShot(0, &window_, [w = &window_] { w->onNewProjectExecute(); });

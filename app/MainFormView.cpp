@@ -2,8 +2,10 @@
 // the panel, editing mode with its key hook, and what the view asks of the
 // window (TViewHost).
 #include "app/MainForm.h"
+#include "catalogue/TileTexture.h"
 #include "platform/trace/Trace.h"
 
+#include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
@@ -175,6 +177,22 @@ void TTessavoMainForm1::RepaintView() {
     // A frame drawn outside the panel's paint reaches the screen with the
     // panel's next paint: make sure there is one.
     ViewPanel->update();
+}
+
+void TTessavoMainForm1::OnCatalogueFilesArrived() {
+    if (destroyed_) return;
+    TMyOpenGL* view = GetRenderer();
+    if (view && EditingActive) {
+        if (TTextureManager* textures = view->GetTextureManager(); textures && view->MakeCurrent())
+            textures->UploadArrivedPictures();
+        // Models and tile pictures go into the meshes the rebuild makes.
+        view->InvalidateAllObjects();
+        Document->RebuildScene();
+        // A frame now would end the lighting view's photo: what came shows
+        // in the next ordinary frame.
+        if (!Document->Scene().LitViewShown()) RequestRepaint();
+    }
+    ElementsUi->OnCatalogueFilesArrived();
 }
 
 // ---- the renderer ----------------------------------------------------------------

@@ -2,6 +2,8 @@
 // of the main window, and the shell's small windows (see MainFormViews.h).
 #include "app/MainFormViews.h"
 
+#include "app/BackgroundTask.h"
+
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormToolsPanel.h"
@@ -257,6 +259,10 @@ void TMainFormViews::Bind(const WindowControls& controls) {
     frame_ = controls;
     TObjectsManager& document = *window_.Document;
     projects_ = std::make_unique<tessavo::app::ProjectCommands>(document, *this);
+    openTask_ = std::make_unique<tessavo::app::BackgroundTask>();
+    projects_->RunInBackground = [task = openTask_.get()](std::function<void()> work, std::function<void()> then) {
+        return task->Start(std::move(work), std::move(then));
+    };
     views_ = std::make_unique<tessavo::app::ViewCommands>(document, *this, window_.Tools().Commands().ZoomWindow().Animation());
     switches_ = std::make_unique<tessavo::app::DisplaySwitches>(document, *this);
     // The area texts come and go with the lighting view, as the brightness

@@ -58,6 +58,9 @@ class TIsometricProjectionForm;
 class TKeyboardForm1;
 class TProjectsGalleryForm1;
 class TTessavoMainForm1;
+namespace tessavo::app {
+class BackgroundTask;
+}
 
 class TMainFormViews : public QObject,
                        public tessavo::app::TProjectsWindow,
@@ -188,6 +191,7 @@ public:
     void EnterEditingMode() override;
     void UpdateFloorAreaDisplay() override;
     void PostNewProject() override;
+    void HoldInputBehindWaitWindow(bool hold) override;
 
     // ---- TViewsWindow ----
     void LeaveCupboardMode() override;
@@ -228,6 +232,9 @@ private:
     WindowControls frame_;
     tessavo::app::EditionLinks links_;
     std::unique_ptr<tessavo::app::ProjectCommands> projects_;
+    // Where an opened project's file is read and parsed; goes before the
+    // commands whose follow-up it would run.
+    std::unique_ptr<tessavo::app::BackgroundTask> openTask_;
     std::unique_ptr<tessavo::app::ViewCommands> views_;
     std::unique_ptr<tessavo::app::DisplaySwitches> switches_;
     TIsometricProjectionForm* popup_ = nullptr;  // a child of the view's frame

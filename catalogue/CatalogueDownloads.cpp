@@ -1,7 +1,14 @@
 #include "catalogue/CatalogueDownloads.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
@@ -107,4 +114,120 @@ bool CatalogueDownloadFrom(const std::string& host, const std::string& path, con
     if (DownloadCancelled()) return false;
     const auto d = current();
     return d->DownloadFrom ? d->DownloadFrom(host, path, localFile, kind) : missing(path);
+}
+
+// ---- fetches for the GUI thread ----
+
+bool OnWindowThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
+}
+
+namespace {
+
+struct FetchLaterData {
+    std::mutex mutex;
+    std::map<std::string, TFetchLaterState> keys;
+    std::map<int, std::function<void()>> listeners;
+    int nextListener = 1;
+    bool notifyPosted = false;
+};
+
+FetchLaterData& fetchLater() {
+    static FetchLaterData data;
+    return data;
+}
+
+void tellListeners() {
+    std::vector<std::function<void()>> listeners;
+    {
+        FetchLaterData& d = fetchLater();
+        std::lock_guard lock(d.mutex);
+        d.notifyPosted = false;
+        for (const auto& [id, fn] : d.listeners) listeners.push_back(fn);
+    }
+    for (const auto& fn : listeners) fn();
+}
+
+// From the worker: one queued call to the GUI thread for however many
+// fetches end before it runs.
+void postEnded() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    {
+        FetchLaterData& d = fetchLater();
+        std::lock_guard lock(d.mutex);
+        if (d.notifyPosted) return;
+        d.notifyPosted = true;
+    }
+    QMetaObject::invokeMethod(app, [] { tellListeners(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch) {
+    const auto d = current();
+    if (!d->Later || key.empty()) return false;
+    FetchLaterData& data = fetchLater();
+    {
+        std::lock_guard lock(data.mutex);
+        TFetchLaterState& state = data.keys[key];
+        if (state == TFetchLaterState::Failed) return false;
+        if (state == TFetchLaterState::Waiting) return true;
+        state = TFetchLaterState::Waiting;
+    }
+    tessavo::platform::Trace("catalogue", "fetched on the worker: " + key);
+    d->Later([key, fetch = std::move(fetch)] {
+        bool ok = false;
+        try {
+            ok = fetch();
+        } catch (const std::exception& e) {
+            tessavo::platform::Trace("catalogue", key + ": " + e.what());
+        }
+        FetchLaterData& data = fetchLater();
+        {
+            std::lock_guard lock(data.mutex);
+            // A cancelled fetch (the module going away) is no failure of the file.
+            data.keys[key] = ok ? TFetchLaterState::Arrived
+                             : DownloadCancelled() ? TFetchLaterState::NotAsked
+                                                   : TFetchLaterState::Failed;
+        }
+        postEnded();
+    });
+    return true;
+}
+
+TFetchLaterState CatalogueFetchLaterState(const std::string& key) {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    const auto it = d.keys.find(key);
+    return it == d.keys.end() ? TFetchLaterState::NotAsked : it->second;
+}
+
+int AddFetchedLaterListener(std::function<void()> listener) {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    const int id = d.nextListener++;
+    d.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void RemoveFetchedLaterListener(int id) {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    d.listeners.erase(id);
+}
+
+int CatalogueFetchesPending() {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    int n = d.notifyPosted ? 1 : 0;
+    for (const auto& [key, state] : d.keys) n += state == TFetchLaterState::Waiting ? 1 : 0;
+    return n;
+}
+
+void ResetFetchLater() {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    d.keys.clear();
 }

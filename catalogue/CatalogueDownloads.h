@@ -33,6 +33,9 @@ struct TCatalogueDownloads {
     std::function<bool(const std::string& host, const std::string& path, const std::filesystem::path& localFile,
                        TDownloadKind kind)>
         DownloadFrom{};
+    // Runs `job` on a worker of the download module, after the jobs handed
+    // over before it; returns at once. Unset: there is no such worker.
+    std::function<void(std::function<void()> job)> Later{};
 };
 
 // Puts the functions in place (an empty struct: nothing can be fetched).
@@ -86,6 +89,34 @@ private:
 // The calling thread's token (null: none), and whether it was cancelled.
 TDownloadCancel* CurrentDownloadCancel();
 bool DownloadCancelled();
+
+// True on the thread that runs the windows (that of a QGuiApplication; a
+// program without windows has none). Nothing there may wait for a transfer:
+// the download module refuses one asked for there, and the catalogue asks
+// for what it lacks with CatalogueFetchLater instead.
+bool OnWindowThread();
+
+// Asks for a file that the caller (the GUI thread) must not wait for:
+// `fetch` runs on the download module's worker after what was asked for
+// before it, and says whether the file arrived. A `key` (the local file, as a
+// rule) is asked for once while it waits, and once its fetch has failed not
+// again in this run. True when the fetch is (or already was) on its way;
+// false when it failed before or nothing can fetch it, and the caller then
+// takes the file as unobtainable.
+bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch);
+// Where a key asked for with CatalogueFetchLater stands.
+enum class TFetchLaterState { NotAsked, Waiting, Arrived, Failed };
+TFetchLaterState CatalogueFetchLaterState(const std::string& key);
+// Told on the GUI thread when fetches asked for with CatalogueFetchLater
+// have ended (arrived or failed): once for all that ended since the last
+// time, so that a scene is redrawn once per batch, not once per file.
+int AddFetchedLaterListener(std::function<void()> listener);
+void RemoveFetchedLaterListener(int id);
+// How many keys are waiting for their fetch, and whether the listeners have
+// yet to hear of one that ended (tests wait for both to be none).
+int CatalogueFetchesPending();
+// Forgets every key (tests).
+void ResetFetchLater();
 
 // The three calls; false when the function is not set or the calling
 // thread's downloads were cancelled.

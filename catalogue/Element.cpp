@@ -36,14 +36,22 @@ void trace(const std::string& text)
 using tessavo::platform::EqualsAsciiNoCase;
 using tessavo::platform::LowerAscii;
 
+// On the GUI thread nothing is fetched (a model asks for its file with
+// EnsureModelFile; previews and plan symbols come with the download
+// workers), and a file not fetched there is no failure of the file.
 bool download(const std::string& path, const fs::path& local)
 {
-    return CatalogueDownload(path, local);
+    return !OnWindowThread() && CatalogueDownload(path, local);
 }
 
 bool downloadFile(const std::string& address, const fs::path& local)
 {
-    return CatalogueDownloadAddress(address, local);
+    return !OnWindowThread() && CatalogueDownloadAddress(address, local);
+}
+
+bool fetchFailed()
+{
+    return !DownloadCancelled() && !OnWindowThread();
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
@@ -416,7 +424,7 @@ bool TElement::LoadPreview(int w, int h)
             path = variant;
         } else if (!PreviewFailed) {
             if (!download(GetPreviewRemotePath(), path) &&
-                !download(std::to_string(b->Id) + "/preview/preview.jpg", path) && !DownloadCancelled())
+                !download(std::to_string(b->Id) + "/preview/preview.jpg", path) && fetchFailed())
                 PreviewFailed = 1;
         }
     }
@@ -471,7 +479,7 @@ int TElement::DownloadPreview()
         last = last.substr(slash + 1);
     path.replace_extension(fs::path(tessavo::elements::SafeFileName(last)).extension());
     if (!tessavo::elements::FileExistsNotEmpty(path) && !path.filename().empty() && !PreviewFailed) {
-        if (!downloadFile(address, path) && !DownloadCancelled())
+        if (!downloadFile(address, path) && fetchFailed())
             PreviewFailed = 1;
     }
     if (PreviewFailed)
@@ -495,7 +503,7 @@ bool TElement::LoadPlanSymbol()
             path = variant;
         } else if (!PlanSymbolFailed) {
             if (!download(b->MakePlanSymbolRemotePath(), path) &&
-                !download(std::to_string(b->Id) + "/2d/2d.jpg", path) && !DownloadCancelled())
+                !download(std::to_string(b->Id) + "/2d/2d.jpg", path) && fetchFailed())
                 PlanSymbolFailed = 1;
         }
     }
@@ -551,26 +559,76 @@ bool TElement::AssignModel(std::unique_ptr<TObject3D> model)
     return true;
 }
 
+TElement::ModelSource TElement::ModelFileSource()
+{
+    ModelSource source;
+    const TElementDaneBazowe* b = GetBaseData();
+    source.Local = GetModelPath();
+    if (source.Local.empty())
+        return source;
+    if (tessavo::elements::FileExistsNotEmpty(source.Local))
+        return source;
+    const fs::path variant = variantPath(*b, "3D", "3D.DWX");
+    if (tessavo::elements::FileExistsNotEmpty(variant)) {
+        source.Local = variant;
+        return source;
+    }
+    source.Missing = true;
+    source.Address = b->ModelAddress;
+    source.Remote = GetModelRemotePath();
+    source.ById = std::to_string(b->Id) + "/3d/3d.dwx";
+    return source;
+}
+
+bool TElement::FetchModelFile(const ModelSource& source)
+{
+    if (!source.Missing)
+        return tessavo::elements::FileExistsNotEmpty(source.Local);
+    bool ok = source.Address.empty() ? download(source.Remote, source.Local) : downloadFile(source.Address, source.Local);
+    if (!ok)
+        ok = download(source.ById, source.Local);
+    return ok && tessavo::elements::FileExistsNotEmpty(source.Local);
+}
+
+TElement::ModelState TElement::EnsureModelFile()
+{
+    if (HasModel())
+        return ModelState::Ready;
+    const ModelSource source = ModelFileSource();
+    if (source.Local.empty() || ModelFailed)
+        return ModelState::Unobtainable;
+    if (!source.Missing)
+        return ModelState::Ready;
+    if (!OnWindowThread())
+        return ModelState::Missing;  // the caller may fetch it here (LoadModel)
+    // The windows do not wait for it: the download module's worker fetches
+    // it, and whoever waits for it hears so through the fetched-later
+    // listeners.
+    if (!CatalogueFetchLater(source.Local.string(), [source] { return FetchModelFile(source); })) {
+        ModelFailed = 1;
+        return ModelState::Unobtainable;
+    }
+    return ModelState::Coming;
+}
+
 bool TElement::LoadModel()
 {
     if (HasModel())
         return false;
     const TElementDaneBazowe* b = GetBaseData();
-    fs::path path = GetModelPath();
+    const ModelSource source = ModelFileSource();
+    const fs::path path = source.Local;
     if (path.empty())
         return false;
-    if (!tessavo::elements::FileExistsNotEmpty(path)) {
-        const fs::path variant = variantPath(*b, "3D", "3D.DWX");
-        if (tessavo::elements::FileExistsNotEmpty(variant)) {
-            path = variant;
-        } else if (!ModelFailed) {
-            bool ok = b->ModelAddress.empty() ? download(GetModelRemotePath(), path)
-                                              : downloadFile(b->ModelAddress, path);
-            if (!ok)
-                ok = download(std::to_string(b->Id) + "/3d/3d.dwx", path);
-            if (!ok && !DownloadCancelled())
-                ModelFailed = 1;
+    if (source.Missing) {
+        if (ModelFailed)
+            return false;
+        if (OnWindowThread()) {
+            EnsureModelFile();  // asked for on the worker; loaded once it is here
+            return false;
         }
+        if (!FetchModelFile(source) && !DownloadCancelled())
+            ModelFailed = 1;
     }
     if (!tessavo::elements::FileExistsNotEmpty(path))
         return false;

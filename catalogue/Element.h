@@ -111,7 +111,17 @@ public:
     // Shrinks the picture to fit w x h, keeping its aspect ratio.
     virtual bool LoadPreview(int w, int h);
     // False when the model is there already or cannot be had.
+    // Reads the model from the cache, fetching it first when it is not
+    // there. On the GUI thread nothing is fetched: a missing model is asked
+    // for on the download module's worker (EnsureModelFile) and false
+    // returned; a later call, once it has arrived, reads it.
     virtual bool LoadModel();
+    // Whether the model can be read now: Ready (loaded, or its file is in the
+    // cache), Coming (on the GUI thread: asked for on the download module's
+    // worker, CatalogueFetchLater), Missing (elsewhere: LoadModel would fetch
+    // it) or Unobtainable (no model file, or its fetch failed).
+    enum class ModelState { Ready, Coming, Missing, Unobtainable };
+    ModelState EnsureModelFile();
     virtual bool LoadModelFromFile(const std::filesystem::path& fileName);
     // Reads a layer-texture file ("LayerTextures" with "Layer" entries, an
     // optional "info" with a price); the textures are those of `database`.
@@ -166,6 +176,15 @@ protected:
     // The model made from a model file, turned and moved as the catalogue
     // shows it; null when the file does not load. Touches no member.
     std::unique_ptr<TObject3D> PrepareModel(const std::filesystem::path& file);
+    // Where the model file is and, when it is missing, where to fetch it
+    // from: plain values, so that a fetch on a worker needs no element.
+    struct ModelSource {
+        std::filesystem::path Local;
+        bool Missing = false;
+        std::string Address, Remote, ById;
+    };
+    ModelSource ModelFileSource();
+    static bool FetchModelFile(const ModelSource& source);
     // Puts a prepared model in place unless one is there already.
     bool AssignModel(std::unique_ptr<TObject3D> model);
 

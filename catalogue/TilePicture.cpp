@@ -275,6 +275,19 @@ std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath
     std::uint8_t key[8];
     FillTextureScrambleKey(key, 8);
 
+    if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty() && OnWindowThread()) {
+        // The windows do not wait for it: it comes on the download module's
+        // worker, and a later call (after the fetched-later listeners were
+        // told) finds it in the cache.
+        const std::filesystem::path path = picturePath;
+        const std::string host = remoteHost, folder = remoteFolder;
+        if (!CatalogueFetchLater(path.string(), [path, host, folder] {
+                bool failedThere = false;
+                return LoadTilePicture(path, host, folder, failedThere) != nullptr;
+            }))
+            failed = true;
+        return nullptr;
+    }
     if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty()) {
         std::error_code ec;
         if (picturePath.has_parent_path()) std::filesystem::create_directories(picturePath.parent_path(), ec);

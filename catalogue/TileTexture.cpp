@@ -68,10 +68,11 @@ void filterAlongTheSlant(int glId, const QImage& picture, float widthMm, float h
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, std::min(most, 16.0f));
 }
 
-// Uploads tightly packed rows (bottom row first) with mipmaps; the texture stays bound.
-int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rgba) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
+// Uploads tightly packed rows (bottom row first) with mipmaps into texture
+// `into`, or a new one when it is 0; the texture stays bound.
+int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rgba, int into) {
+    GLuint id = static_cast<GLuint>(into);
+    if (id == 0) glGenTextures(1, &id);
     if (id == 0) return 0;
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -85,6 +86,12 @@ int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rg
     gluBuild2DMipmaps(GL_TEXTURE_2D, rgba ? GL_RGBA : GL_RGB, w, h, format, GL_UNSIGNED_BYTE, buffer.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return static_cast<int>(id);
+}
+
+QImage plainPicture(int32_t colour) {
+    QImage plain(64, 64, QImage::Format_RGB32);
+    plain.fill(fromBgr(colour));
+    return plain;
 }
 
 }  // namespace
@@ -219,7 +226,16 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
                                 int32_t second, int32_t third) {
     const KluczDoTekstur key{parameters.Angle, second, third};
     auto it = textures.find(key);
-    if (it != textures.end()) return it->second.get();
+    if (it != textures.end()) {
+        TTileTexture* texture = it->second.get();
+        // Made while the picture was still on its way (GUI thread): made
+        // again, in place, once it has arrived.
+        if (texture->GLTextureId <= 0 && manager &&
+            CatalogueFetchLaterState(picturePath.Path().string()) == TFetchLaterState::Arrived &&
+            texture->InitFromTile(this, manager))
+            texture->PrepareGLTexture(parameters, &second, &third);
+        return texture;
+    }
     auto texture = std::make_shared<TTileTexture>();
     texture->InitFromTile(this, manager);
     texture->PrepareGLTexture(parameters, &second, &third);
@@ -255,9 +271,7 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
     if (local.empty()) {
         if (downloadOnly) return 0;
         if (auto it = colourTextures_.find(colour); it != colourTextures_.end()) return it->second;
-        QImage plain(64, 64, QImage::Format_RGB32);
-        plain.fill(fromBgr(colour));
-        const int id = UploadBitmap(plain);
+        const int id = UploadBitmap(plainPicture(colour));
         if (id == 0) return 0;
         items_.emplace_back(std::string(), id);
         colourTextures_[colour] = id;
@@ -266,6 +280,29 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
 
     const std::filesystem::path localPath(local);
     if (!tp::PictureFileExistsNotEmpty(localPath)) {
+        if (OnWindowThread()) {
+            // The windows do not wait for the picture: it is fetched on the
+            // download module's worker, and meanwhile the texture is its
+            // plain colour under the picture's name. UploadArrivedPictures
+            // puts the picture into the same texture once it is here, so
+            // every surface that uses it shows it without being rebuilt.
+            for (const auto& [name, id] : items_)
+                if (tessavo::platform::EqualsAsciiNoCase(name, local)) return downloadOnly ? 0 : id;
+            const std::string remoteName = remote;
+            const bool queued = CatalogueFetchLater(local, [remoteName, localPath] {
+                if (remoteName.empty())
+                    CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
+                else
+                    CatalogueDownloadAddress(remoteName, localPath, true);
+                return tessavo::tilepicture::PictureFileExistsNotEmpty(localPath);
+            });
+            if (!queued || downloadOnly) return 0;
+            const int id = UploadBitmap(plainPicture(colour));
+            if (id == 0) return 0;
+            items_.emplace_back(local, id);
+            placeholders_.push_back(id);
+            return id;
+        }
         if (remote.empty())
             CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
         else
@@ -276,6 +313,14 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
     for (const auto& [name, id] : items_)
         if (tessavo::platform::EqualsAsciiNoCase(name, local)) return id;
 
+    const int id = UploadPictureFile(local, 0);
+    if (id == 0) return 0;
+    items_.emplace_back(local, id);
+    return id;
+}
+
+int TTextureManager::UploadPictureFile(const std::string& local, int into) {
+    const std::filesystem::path localPath(local);
     const std::string ext = tessavo::platform::UpperAscii(localPath.extension().string());
     tessavo::image::Format format = tessavo::image::Format::Unknown;
     if (ext == ".BMP") format = tessavo::image::Format::Bmp;
@@ -290,10 +335,30 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
         trace(local + ": " + tessavo::image::errorText(decoded.error));
         return 0;
     }
+    uploadInto_ = into;
     const int id = format == tessavo::image::Format::Png ? UploadPng(decoded.image) : UploadBitmap(decoded.image);
-    if (id == 0) return 0;
-    items_.emplace_back(local, id);
+    uploadInto_ = 0;
     return id;
+}
+
+int TTextureManager::UploadArrivedPictures() {
+    int replaced = 0;
+    std::vector<int> waiting;
+    for (const int id : placeholders_) {
+        const std::string local = GetTextureName(id);
+        switch (CatalogueFetchLaterState(local)) {
+        case TFetchLaterState::Waiting:
+            waiting.push_back(id);
+            break;
+        case TFetchLaterState::Arrived:
+            if (UploadPictureFile(local, id) == id) ++replaced;
+            break;
+        default:
+            break;  // it did not come: the plain colour stays
+        }
+    }
+    placeholders_ = std::move(waiting);
+    return replaced;
 }
 
 int TTextureManager::AddTexture(const std::string& name, const QImage& png) {
@@ -319,7 +384,7 @@ int TTextureManager::UploadBitmap(const QImage& bitmap) {
             out[3 * x + 2] = static_cast<unsigned char>(qBlue(row[x]));
         }
     }
-    return uploadPixels(buffer, w, h, false);
+    return uploadPixels(buffer, w, h, false, uploadInto_);
 }
 
 int TTextureManager::UploadPng(const QImage& png) {
@@ -340,7 +405,7 @@ int TTextureManager::UploadPng(const QImage& png) {
             if (alpha) out[n * x + 3] = static_cast<unsigned char>(qAlpha(row[x]));
         }
     }
-    return uploadPixels(buffer, w, h, alpha);
+    return uploadPixels(buffer, w, h, alpha, uploadInto_);
 }
 
 std::string TTextureManager::GetTextureName(int glId) const {
@@ -371,4 +436,5 @@ void TTextureManager::DeleteAll() {
     if (!ids.empty()) glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
     items_.clear();
     colourTextures_.clear();
+    placeholders_.clear();
 }

@@ -130,9 +130,18 @@ public:
     TTextureManager& operator=(const TTextureManager&) = delete;
 
     // GL id for a picture file (fetched first when missing) or, with an empty
-    // local path, for a plain colour (0xBBGGRR); 0 when there is none.
+    // local path, for a plain colour (0xBBGGRR); 0 when there is none. On
+    // the GUI thread a missing picture is not waited for: it is asked for on
+    // the download module's worker and the texture shows the plain colour
+    // until UploadArrivedPictures.
     int GetTexture(const std::string& remote, const std::string& local, int32_t colour,
                    bool downloadOnly) override;
+    // Puts the pictures that arrived since into the textures that stood in
+    // for them (same GL ids); the number replaced. GUI thread, its context
+    // current; the caller redraws.
+    int UploadArrivedPictures();
+    // Textures still showing a plain colour for a picture on its way.
+    int PicturesComing() const { return static_cast<int>(placeholders_.size()); }
     // Uploads a PNG-style image (alpha kept) and registers it under name; 0 for a null image.
     int AddTexture(const std::string& name, const QImage& png);
     // New GL texture with mipmaps from the picture as RGB; 0 for an empty picture.
@@ -149,7 +158,14 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
 
 private:
+    // Decodes a picture file by its extension and uploads it into texture
+    // `into` (0: a new one); its id, 0 when it does not decode.
+    int UploadPictureFile(const std::string& local, int into);
+
     std::vector<std::pair<std::string, int>> items_;
+    // Textures showing a plain colour until their picture arrives.
+    std::vector<int> placeholders_;
+    int uploadInto_ = 0;
     // Plain colour textures by colour, so asking again reuses the texture.
     std::map<int32_t, int> colourTextures_;
 };

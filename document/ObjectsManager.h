@@ -416,6 +416,15 @@ public:
     // fit no wall, zone or cell) is counted in LastProjectLoad() and told to
     // the user through the host.
     int LoadProject(TStream* stream);
+    // LoadProject in two steps, so that the reading can run on a worker
+    // while the window goes on: the context on the GUI thread, ParseProject
+    // (reads and checks the whole stream, changes nothing; any thread, while
+    // the GUI thread leaves the element database be), then ApplyProject on
+    // the GUI thread, which gives what LoadProject gives. A read that
+    // failed leaves the document as it was.
+    TProjectReadContext ProjectReadContext() const;
+    static TProjectFileRead ParseProject(TStream& stream, const TProjectReadContext& context);
+    int ApplyProject(TProjectFileRead read);
     const TProjectLoadReport& LastProjectLoad() const { return project.LastProjectLoad(); }
     // The thumbnail of a project stream, a new picture owned by the caller;
     // null when there is none. The stream's position is kept.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -123,21 +124,26 @@ void WriteKey(TStream& s, const TTileAndTextureParameters& bound)
 // The wall textures of the walls being read, looked up in the element
 // database as the document looks them up in its own walls: the document's
 // walls may not be there yet (the first project of a run).
+// What the walls block reads of the element database; only lookups, so that
+// a worker may read a project while the GUI thread leaves the database be.
 class ReadingWallsHost : public TWallsBlockHost {
 public:
-    ReadingWallsHost(TObjectsManager& doc) : doc_(doc) {}
+    explicit ReadingWallsHost(const TElemBase* database) : database_(database) {}
 
-    std::vector<std::string> WallZoneKeys() const override { return doc_.WallZoneKeys(); }
+    std::vector<std::string> WallZoneKeys() const override
+    {
+        return std::vector<std::string>(std::begin(kWallZoneKeys), std::end(kWallZoneKeys));
+    }
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override
     {
-        return doc_.FindTextureByFileName(path);
+        return database_ ? database_->FindTextureByPath(path) : nullptr;
     }
     TTeksturaElementu* FindWallTextureByName(const std::string& code) override
     {
-        if (code.empty() || !doc_.GetElementDatabase())
+        if (code.empty() || !database_)
             return nullptr;
         if (textures_.Count() == 0)
-            doc_.GetElementDatabase()->GetTexturesForWalls(&textures_);
+            database_->GetTexturesForWalls(&textures_);
         for (const auto& r : textures_.Entries())
             if (r->Texture && !r->Texture->SyncCode.empty() && r->Texture->SyncCode == code)
                 return r->Texture;
@@ -145,7 +151,7 @@ public:
     }
 
 private:
-    TObjectsManager& doc_;
+    const TElemBase* database_;
     TTeksturyObiektu textures_;
 };
 
@@ -456,7 +462,7 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
     try {
         error = ReadProjectHeader(bytes, header);
         if (error == ProjectFileError::None) {
-            ReadingWallsHost wallsHost(*this);
+            ReadingWallsHost wallsHost(project.ElementBase());
             error = ReadProjectBody(bytes, header.Version, &wallsHost, TileCatalogueLoaded(), body, &wallsError);
         }
     } catch (const EStreamError&) {
@@ -484,40 +490,42 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
 
 // ---- reading ----
 
-int TObjectsManager::LoadProject(TStream* stream)
+TProjectReadContext TObjectsManager::ProjectReadContext() const
 {
-    project.LastProjectLoad() = TProjectLoadReport();
-    TProjectLoadReport& report = project.LastProjectLoad();
-    auto fail = [&report](ProjectFileError e, std::string detail = std::string()) {
-        report.Error = e;
-        report.Detail = std::move(detail);
-        tessavo::document::Trace(std::string("project not read: ") + ProjectFileErrorText(e) +
-                                 (report.Detail.empty() ? "" : " (" + report.Detail + ")"));
-        return ProjectFileResult(e);
-    };
-    if (!stream)
-        return fail(ProjectFileError::NullStream);
+    TProjectReadContext context;
+    context.Database = project.ElementBase();
+    context.AcceptDatabaseMismatch = project.AcceptDatabaseMismatch();
+    context.ReadTiles = TileCatalogueLoaded();
+    return context;
+}
 
+TProjectFileRead TObjectsManager::ParseProject(TStream& stream, const TProjectReadContext& context)
+{
+    TProjectFileRead read;
+    read.TilesRead = context.ReadTiles;
+    auto fail = [&read](ProjectFileError e, std::string detail = std::string()) {
+        read.Error = e;
+        read.Detail = std::move(detail);
+        return std::move(read);
+    };
     // Everything is read and checked before the document changes.
-    TProjectFileHeader header;
-    TProjectFileBody body;
-    const bool tilesLoaded = TileCatalogueLoaded();
+    TProjectFileHeader& header = read.Header;
     try {
-        if (const ProjectFileError e = ReadProjectHeader(*stream, header); e != ProjectFileError::None)
+        if (const ProjectFileError e = ReadProjectHeader(stream, header); e != ProjectFileError::None)
             return fail(e);
-        if (!project.AcceptDatabaseMismatch() && !(project.ElementBase() && project.ElementBase()->IsDatabaseId(header.DatabaseId)))
+        if (!context.AcceptDatabaseMismatch && !(context.Database && context.Database->IsDatabaseId(header.DatabaseId)))
             return fail(ProjectFileError::OtherDatabase);
         // The file's scale divides positions below.
         if (!(header.PlanScale > 0.0f) || !std::isfinite(header.PlanScale) || !std::isfinite(header.PlanOffsetX) ||
             !std::isfinite(header.PlanOffsetY))
             return fail(ProjectFileError::BadPlan);
-        ReadingWallsHost wallsHost(*this);
+        ReadingWallsHost wallsHost(context.Database);
         WallsBlockError wallsError = WallsBlockError::None;
         if (const ProjectFileError e =
-                ReadProjectBody(*stream, header.Version, &wallsHost, tilesLoaded, body, &wallsError);
+                ReadProjectBody(stream, header.Version, &wallsHost, context.ReadTiles, read.Body, &wallsError);
             e != ProjectFileError::None) {
             if (e == ProjectFileError::BadWallsBlock)
-                report.WallsError = wallsError;
+                read.WallsError = wallsError;
             return fail(e, e == ProjectFileError::BadWallsBlock ? WallsBlockErrorText(wallsError) : "");
         }
     } catch (const EStreamError& e) {
@@ -525,19 +533,58 @@ int TObjectsManager::LoadProject(TStream* stream)
     }
 
     const int version = static_cast<int>(header.Version);
-    std::vector<TElement*> found;
-    found.reserve(body.Elements.size());
-    for (const TElementRecord& r : body.Elements) {
-        TElement* e = project.ElementBase() ? FindRecordElement(r, *project.ElementBase(), version, ElementRecordReader::Project) : nullptr;
+    read.Found.reserve(read.Body.Elements.size());
+    for (const TElementRecord& r : read.Body.Elements) {
+        TElement* e =
+            context.Database ? FindRecordElement(r, *context.Database, version, ElementRecordReader::Project) : nullptr;
         if (!e && version >= 103)
-            tessavo::document::Trace("Odczyt Projektu! element:" + r.ElementName + " not in the catalogue");
-        found.push_back(e);
+            tessavo::document::Trace("Odczyt Projektu! element:" + r.ElementName.substr(0, 200) + " not in the catalogue");
+        read.Found.push_back(e);
     }
+    return read;
+}
+
+int TObjectsManager::LoadProject(TStream* stream)
+{
+    if (!stream) {
+        TProjectFileRead read;
+        read.Error = ProjectFileError::NullStream;
+        return ApplyProject(std::move(read));
+    }
+    return ApplyProject(ParseProject(*stream, ProjectReadContext()));
+}
+
+int TObjectsManager::ApplyProject(TProjectFileRead read)
+{
+    project.LastProjectLoad() = TProjectLoadReport();
+    TProjectLoadReport& report = project.LastProjectLoad();
+    if (read.Error != ProjectFileError::None) {
+        report.Error = read.Error;
+        report.WallsError = read.WallsError;
+        report.Detail = std::move(read.Detail);
+        tessavo::document::Trace(std::string("project not read: ") + ProjectFileErrorText(report.Error) +
+                                 (report.Detail.empty() ? "" : " (" + report.Detail + ")"));
+        return ProjectFileResult(report.Error);
+    }
+    const TProjectFileHeader& header = read.Header;
+    TProjectFileBody& body = read.Body;
+    const std::vector<TElement*>& found = read.Found;
+    const bool tilesLoaded = read.TilesRead && TileCatalogueLoaded();
+
+    // Where an open's time goes, on the trace.
+    auto started = std::chrono::steady_clock::now();
+    auto lap = [&started](const char* what) {
+        const auto now = std::chrono::steady_clock::now();
+        tessavo::document::Trace(std::string("open: ") + what + " " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count()) +
+                                 " ms");
+        started = now;
+    };
 
     // ---- the old project goes, the new one comes ----
     ClearProject();
     TWalls* w = GetWalls(body.Walls.release());
-    tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " project.Walls()");
+    tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
     FitViewToWalls();
 
     report.StoredElements = static_cast<std::int32_t>(body.Elements.size());
@@ -570,6 +617,7 @@ int TObjectsManager::LoadProject(TStream* stream)
             AssignElementToWalls(e);
     }
     DeleteTemporaryElement();
+    lap("old project cleared, elements placed");
 
     project.SetFloorTextureTable(nullptr);
     if (body.FloorTextures && !body.FloorTextures->empty()) {
@@ -666,10 +714,12 @@ int TObjectsManager::LoadProject(TStream* stream)
         }
     }
 
+    lap("tiles listed, elements put in draw order");
     scene.SetBuilt(false);
     if (scene.Renderer()) {
         scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
+        lap("scene rebuilt");
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
         TTileObject3DLayerManager* bindings = LayerRegister();
@@ -703,8 +753,10 @@ int TObjectsManager::LoadProject(TStream* stream)
                 ++report.InsertedTilesNotLaid;
         }
     }
+    lap("what was not laid again counted");
     if (host)
         host->UpdateFloorAreaDisplay();
+    lap("floor area shown");
 
     if (report.LostSomething()) {
         const std::string text = report.LossText();

@@ -193,6 +193,35 @@ ProjectFileError ReadProjectHeader(TStream& stream, TProjectFileHeader& out);
 ProjectFileError ReadProjectBody(TStream& stream, std::uint32_t version, TWallsBlockHost* host, bool readTiles,
                                  TProjectFileBody& out, WallsBlockError* wallsError = nullptr);
 
+// ---- reading on a worker ----
+
+class TElemBase;
+class TElement;
+
+// What reading a project takes from the document, taken on the GUI thread
+// before a worker reads (TObjectsManager::ProjectReadContext). The worker
+// only looks things up in the element database; nothing may change it until
+// the read has ended.
+struct TProjectReadContext {
+    const TElemBase* Database = nullptr;
+    bool AcceptDatabaseMismatch = false;
+    bool ReadTiles = false;  // a tile catalogue is loaded: the tiles section is read
+};
+
+// A project file read and checked whole, not yet applied: plain values and
+// the catalogue elements its records name, no GL, no widgets
+// (TObjectsManager::ParseProject on any thread, ApplyProject on the GUI
+// thread).
+struct TProjectFileRead {
+    ProjectFileError Error = ProjectFileError::None;
+    std::string Detail;  // a further reason (the walls block's)
+    WallsBlockError WallsError{};  // why the walls block did not read
+    TProjectFileHeader Header;
+    TProjectFileBody Body;
+    std::vector<TElement*> Found;  // per record its catalogue element; null: none
+    bool TilesRead = false;
+};
+
 // ---- what a read gave ----
 
 // The outcome of the last TObjectsManager::LoadProject: why a file was

@@ -190,6 +190,12 @@ void TObjectsManager::RebuildScene()
     if (!scene.Renderer())
         return;
     const SelectionKeeper keeper(*this);
+    // The scene list is put in drawing order once, when the rebuild ends.
+    struct Batch {
+        TMyOpenGL* view;
+        explicit Batch(TMyOpenGL* v) : view(v) { view->BeginObjectBatch(); }
+        ~Batch() { view->EndObjectBatch(); }
+    } batch(scene.Renderer());
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.

@@ -53,6 +53,13 @@ bool OnGuiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+std::atomic<int> refusedOnWindowThread{0};
+}
+
+int TransfersRefusedOnWindowThread() { return refusedOnWindowThread.load(); }
+void CountTransferRefusedOnWindowThread() { refusedOnWindowThread.fetch_add(1); }
+
 bool RunOnGuiThread(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
@@ -321,7 +328,7 @@ TNetModule::TNetModule() : settings_(tessavo::net::ReadNetworkSettings()) {
     LoadProxySettings();
     if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) {
         timer_ = std::make_unique<QTimer>();
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] { TickIfDue(); });
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { Timer1Timer(); });
         timer_->start(tickMs_.load());
     }
     // A temporary file nobody wrote to for longer than any transfer may take
@@ -341,8 +348,36 @@ TNetModule::~TNetModule() {
     tessavo::net::DisconnectCatalogueDownloads(*this);
     stopSweep_.store(true);
     if (sweeper_.joinable()) sweeper_.join();
+    {
+        std::lock_guard lock(laterMutex_);
+        laterStop_ = true;
+    }
+    laterCancel_.Cancel();  // ends a transfer under way; the jobs left fail at once
+    laterWake_.notify_all();
+    if (laterWorker_.joinable()) laterWorker_.join();
     if (timer_) timer_->stop();
     if (NetModule == this) NetModule = nullptr;
+}
+
+void TNetModule::RunLater(std::function<void()> job) {
+    std::lock_guard lock(laterMutex_);
+    laterJobs_.push_back(std::move(job));
+    if (!laterWorker_.joinable()) {
+        laterWorker_ = std::thread([this] {
+            TScopedDownloadCancel scope(&laterCancel_);
+            std::unique_lock lock(laterMutex_);
+            for (;;) {
+                laterWake_.wait(lock, [this] { return laterStop_ || !laterJobs_.empty(); });
+                if (laterJobs_.empty()) return;  // stopped, and nothing left
+                std::function<void()> next = std::move(laterJobs_.front());
+                laterJobs_.pop_front();
+                lock.unlock();
+                next();
+                lock.lock();
+            }
+        });
+    }
+    laterWake_.notify_one();
 }
 
 void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
@@ -350,7 +385,6 @@ void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
     stalledTicks_.store(std::max(1, stalledTicks));
     if (timer_) timer_->setInterval(tickMs_.load());
     // A transfer on the GUI thread ticks the watchdog from its own wait.
-    for (HttpClient* c : {&IdHTTP1, &IdHTTP2}) c->options().tickIntervalMs = tickMs_.load();
 }
 
 void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
@@ -358,12 +392,11 @@ void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
     client.setProgressCallback([&watch](const tessavo::platform::HttpProgress& p) {
         watch.Bytes.store(p.downloaded + p.uploaded);
     });
-    // A transfer on the GUI thread blocks its event loop; the watchdog then
-    // ticks from the transfer's own wait. A worker's transfer ends here when
-    // its downloads were cancelled (the abort may have come before it began).
-    client.setTickCallback([this, &client] {
+    // A worker's transfer ends here when its downloads were cancelled (the
+    // abort may have come before it began). The watchdog has a timer of its
+    // own on the GUI thread; nothing ticks it from a transfer.
+    client.setTickCallback([&client] {
         if (DownloadCancelled()) client.cancel();
-        if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) TickIfDue();
     });
 }
 
@@ -384,17 +417,18 @@ void TNetModule::SetProxyDialog(std::function<bool()> dialog) {
 
 void TNetModule::LoadProxySettings() {
     const auto proxy = tessavo::net::ReadProxySettings();
-    ProxyHost = proxy.host;
-    ProxyPort = proxy.port;
     tessavo::platform::HttpProxy p;
     p.host = proxy.host;
     p.port = proxy.port;
     p.noProxy = proxy.noProxy;
     p.userInfo = proxy.userInfo;
-    // Both clients take it for their next transfer.
-    auto lock = AcquireTransferLock();
-    IdHTTP1.options().proxy = p;
-    IdHTTP2.options().proxy = p;
+    // Both clients take it at the start of their next transfer. The transfer
+    // lock is not taken here: the GUI thread calls this (the options and
+    // proxy dialogs) and must not wait for a worker's transfer.
+    std::lock_guard lock(proxyMutex_);
+    ProxyHost = proxy.host;
+    ProxyPort = proxy.port;
+    proxy_ = std::move(p);
 }
 
 bool TNetModule::IsOnline() const { return !offlineSwitch_.load(); }
@@ -428,23 +462,12 @@ bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
 }
 
 std::unique_lock<std::recursive_timed_mutex> TNetModule::AcquireTransferLock() {
+    // Only workers come here (Transfer refuses the GUI thread first); a
+    // stopped worker gives up waiting.
     std::unique_lock<std::recursive_timed_mutex> lock(TransferLock, std::defer_lock);
-    const bool gui = QCoreApplication::instance() && tessavo::net::OnGuiThread();
-    while (!lock.try_lock_for(std::chrono::milliseconds(20))) {
-        // The GUI thread keeps the watchdog going while a worker transfers, so
-        // a stalled worker transfer can still be aborted from here; a stopped
-        // worker gives up waiting.
-        if (gui) TickIfDue();
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
         if (DownloadCancelled()) break;
-    }
     return lock;
-}
-
-void TNetModule::TickIfDue() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastTick_ < std::chrono::milliseconds(tickMs_.load()) * 9 / 10) return;
-    lastTick_ = now;
-    Timer1Timer();
 }
 
 void TNetModule::Timer1Timer() {
@@ -453,7 +476,11 @@ void TNetModule::Timer1Timer() {
 }
 
 void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int number) {
-    if (!watch.Watching.load() || watch.Ignored.load()) return;
+    // A transfer already told to end (Retry, Abort) is not asked about again
+    // while it ends: it runs on a worker, which may take a while to see it.
+    if (!watch.Watching.load() || watch.Ignored.load() || watch.RetryRequested.load() ||
+        watch.AbortRequested.load())
+        return;
     const std::int64_t bytes = watch.Bytes.load();
     if (bytes == watch.BytesAtLastTick.load())
         watch.StalledTicks.fetch_add(1);
@@ -465,7 +492,7 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
         WatchdogQuestionShown.store(true);
         const auto answer = tessavo::ui::AbortRetryIgnoreBox(341, 340);
         WatchdogQuestionShown.store(false);
-        watch.RetryRequested.store(false);
+        watch.StalledTicks.store(0);
         // The flag comes first: the transferring thread reads it as soon as the
         // cancelled transfer returns.
         switch (answer) {
@@ -520,6 +547,15 @@ bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, 
 bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNumber, const std::string& address,
                           const fs::path& localFile, bool fromDownloadFile, TDownloadKind kind) {
     if (localFile.empty() || localFile.filename().empty()) return false;
+    if (OnWindowThread()) {
+        // A transfer blocks until it ends or its limits stop it: the windows
+        // would stand still all that time. Every caller on the GUI thread
+        // hands its download to a worker instead; one that does not is a
+        // fault, told on the trace and counted for the tests.
+        tessavo::net::CountTransferRefusedOnWindowThread();
+        Trace("blocking transfer refused on the GUI thread: " + address);
+        return false;
+    }
     if (DownloadCancelled()) return false;
     if (!ConnectionCheck(fromDownloadFile)) return false;
     if (kind == TDownloadKind::ByName) kind = DownloadKindOf(localFile);
@@ -535,6 +571,10 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         if (client.busy()) {
             Trace("download refused: client " + std::to_string(clientNumber) + " is busy on this thread");
             return false;
+        }
+        {
+            std::lock_guard proxyLock(proxyMutex_);
+            client.options().proxy = proxy_;
         }
         TempFileBeside temp(localFile, tessavo::net::kDownloadTempTag);
         if (!temp.ok()) {

@@ -3,7 +3,9 @@
 // server passes through the one TNetModule (global NetModule).
 //
 // A download runs under TransferLock, so transfers happen one at a time from
-// any thread. It goes to a temporary file beside its target and replaces the
+// any worker. The GUI thread never transfers and never takes TransferLock: a
+// download asked for there is refused at once (OnWindowThread below), and
+// the stall watchdog runs on a timer of its own there. It goes to a temporary file beside its target and replaces the
 // target only after the HTTP status (200), its size limit and the content
 // check for the file's extension have passed, so a failed or bad download
 // never destroys the file that was there. ".dwx" models arrive
@@ -24,6 +26,8 @@
 // the GUI thread through the message-box seam.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -133,7 +137,8 @@ public:
     // decompress to a DWX model.
     static std::unique_ptr<TMemoryStream> UnpackModelFile(const std::filesystem::path& file);
 
-    // Reads the proxy into ProxyHost/ProxyPort and gives it to both clients.
+    // Reads the proxy into ProxyHost/ProxyPort; both clients take it at the
+    // start of their next transfer. Never waits for a transfer.
     void LoadProxySettings();
 
     // Online unless the offline switch is on (there is no dial-up here).
@@ -141,7 +146,14 @@ public:
     // Always fails: this platform has no dial-up connection to bring up.
     bool DialUp();
 
-    // The watchdog tick; runs on the GUI thread every 100 ms.
+    // Runs `job` on the module's worker for the GUI thread's fetches (started
+    // on first use), after the jobs handed over before it; returns at once.
+    // Destroying the module cancels the worker's downloads: the jobs still
+    // waiting then run at once and fail without a transfer.
+    void RunLater(std::function<void()> job);
+
+    // The watchdog tick; the module's own timer runs it on the GUI thread
+    // every 100 ms, whatever the transfers do.
     void Timer1Timer();
 
     // --- configuration and seams ---
@@ -185,7 +197,6 @@ private:
     // The lock, or none when the calling worker's downloads were cancelled
     // while it waited.
     std::unique_lock<std::recursive_timed_mutex> AcquireTransferLock();
-    void TickIfDue();
     void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
     void ConfigureClient(tessavo::platform::HttpClient& client, TransferWatch& watch);
 
@@ -200,9 +211,17 @@ private:
     // worth) do not offer it again.
     std::atomic<bool> proxyDialogOffered_{false};
     std::mutex proxyDialogMutex_;
+    // The proxy the next transfer takes (LoadProxySettings).
+    std::mutex proxyMutex_;
+    tessavo::platform::HttpProxy proxy_;
     std::unique_ptr<QTimer> timer_;
-    std::chrono::steady_clock::time_point lastTick_{};
-    bool inTick_ = false;
+    // The worker of RunLater.
+    std::mutex laterMutex_;
+    std::condition_variable laterWake_;
+    std::deque<std::function<void()>> laterJobs_;
+    bool laterStop_ = false;
+    TDownloadCancel laterCancel_;
+    std::thread laterWorker_;
     // Removes what killed downloads left behind, away from the GUI thread.
     std::atomic<bool> stopSweep_{false};
     std::thread sweeper_;
@@ -222,6 +241,12 @@ void DisconnectCatalogueDownloads(const TNetModule& module);
 
 // True on the thread of the Qt application object, or when there is none.
 bool OnGuiThread();
+// A download asked for on the thread that runs the windows (OnWindowThread
+// in catalogue/CatalogueDownloads.h) is refused without a transfer (a
+// blocking transfer would freeze every window), traced and counted here, so
+// that tests can show that no window's command reaches one.
+int TransfersRefusedOnWindowThread();
+void CountTransferRefusedOnWindowThread();
 // Runs fn on the GUI thread and waits for it (directly when already there or
 // when no Qt application exists). A download worker whose downloads are
 // cancelled stops waiting: then false, and fn, which may still run later on

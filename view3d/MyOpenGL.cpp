@@ -259,7 +259,30 @@ int TMyOpenGL::AddObject(TObject3D* object)
         }
     }
     EnsureSlots(list.size());
+    if (objectBatch_ > 0) {
+        // Ordered once when the batch ends: a pass over the whole list at
+        // every add made a rebuild of n objects cost n * n.
+        orderPending_ = orderPending_ || accepted;
+        return accepted ? static_cast<int>(list.size()) - 1 : -1;
+    }
+    OrderTransparentLast();
+    if (!accepted)
+        return -1;
+    const auto it = std::find(list.begin(), list.end(), object);
+    return static_cast<int>(it - list.begin());
+}
 
+void TMyOpenGL::EndObjectBatch()
+{
+    if (objectBatch_ > 0 && --objectBatch_ == 0 && orderPending_) {
+        orderPending_ = false;
+        OrderTransparentLast();
+    }
+}
+
+void TMyOpenGL::OrderTransparentLast()
+{
+    std::vector<TObject3D*>& list = GetObjects();
     // Transparent objects after the opaque ones, so every pass draws them last.
     std::size_t front = 0;
     std::size_t back = list.size();
@@ -283,11 +306,6 @@ int TMyOpenGL::AddObject(TObject3D* object)
         if (o)
             o->MoveTransparentLayersLast();
     idImageCurrent = false;
-
-    if (!accepted)
-        return -1;
-    const auto it = std::find(list.begin(), list.end(), object);
-    return static_cast<int>(it - list.begin());
 }
 
 void TMyOpenGL::DeleteSlotEntry(int slot, std::size_t position)

@@ -176,6 +176,12 @@ public:
     // current scene list, -1 when it was not registered (null; a wall or floor
     // offered in cupboard mode, which the caller keeps).
     int AddObject(TObject3D* object);
+    // Between these, AddObject leaves the scene list's order to the end: the
+    // transparent objects are put after the opaque ones, and every object's
+    // transparent layers after its others, once for all the objects added
+    // (outside a batch each AddObject does it, over the whole list). Nests.
+    void BeginObjectBatch() { ++objectBatch_; }
+    void EndObjectBatch();
     // Removes, clears and destroys a registered mesh; false for null or an
     // object not in the current scene list.
     bool DeleteObject(TObject3D* object);
@@ -276,6 +282,12 @@ private:
     int floorBitmapTexture = -1;
     int glowTexture = -1;
     TCupboardViewHooks* cupboardController = nullptr;  // SetCupboardHooks
+
+    // Transparent objects after the opaque ones, and in each object its
+    // transparent layers last (AddObject, EndObjectBatch).
+    void OrderTransparentLast();
+    int objectBatch_ = 0;
+    bool orderPending_ = false;
 
     // GL state every frame relies on (the context's defaults).
     void ApplyContextDefaults();

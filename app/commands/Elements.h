@@ -68,6 +68,11 @@ struct TCategoryRecord {
 // The category id of the user's own objects.
 inline constexpr int kUserObjectsCategory = 123456789;
 
+// The hints of a drag whose element's model is still on its way.
+inline constexpr int kTextModelComing = 379;
+inline constexpr int kTextModelNotFetched = 380;
+inline constexpr int kTextModelReady = 381;
+
 // One entry of a sub-list: a category and its left offset (15 per level).
 struct TSubCategoryEntry {
     std::string name;
@@ -211,6 +216,14 @@ public:
     // The window's controls give up the keyboard focus.
     virtual void ClearSceneFocus() = 0;
     virtual void SetBusyCursor(bool busy) = 0;
+    // The model of the entry a drag began on is on its way (tag), or no
+    // longer waited for (-1): the window shows it on the entry (a busy
+    // pointer, a small progress) while it goes on drawing and answering.
+    virtual void ShowModelComing(int tag) = 0;
+    // The model waited for has come (arrived) or cannot come: the window
+    // begins the drag (onObjectStartDrag again) when the person still holds
+    // the entry.
+    virtual void ModelCame(int tag, bool arrived) = 0;
     // The drag object is going: the application-wide key hook goes with it.
     virtual void OnDragElementDestroyed() = 0;
     // Opens an http or https address in the user's browser.
@@ -277,8 +290,19 @@ public:
 
     // ======== dragging an element (ElementsDrag.cpp) ========
 
-    // ObjectListBox's drag start with the dragged entry's tag.
-    void onObjectStartDrag(int tag);
+    // ObjectListBox's drag start with the dragged entry's tag. False when
+    // the drag cannot begin yet: the entry's model is not in the cache, and
+    // is fetched on the download module's worker while the window goes on
+    // (ShowModelComing); OnCatalogueFilesArrived tells the window when it
+    // has come (ModelCame). Esc or a click elsewhere (CancelPendingDrag)
+    // gives the wait up; the model still comes into the cache.
+    bool onObjectStartDrag(int tag);
+    // Files asked for on the download module's worker have arrived or
+    // failed (the catalogue's fetched-later listeners).
+    void OnCatalogueFilesArrived();
+    void CancelPendingDrag();
+    // The tag of the entry whose model is waited for; -1 for none.
+    int PendingDragTag() const { return pendingTag_; }
     // Makes the drag object once and the document's temporary element.
     void BeginElementDrag(TElement* element);
     // Whether a drop there would be taken; ctrlHeld keeps the element from
@@ -341,6 +365,11 @@ private:
     int expanded_ = -1;
     int chosenCategory_ = -1;
     std::unique_ptr<TDragElement> dragElement_;
+    // The entry whose model is on its way (compared, never used, until its
+    // tag gives the same element again).
+    int pendingTag_ = -1;
+    const TElement* pendingElement_ = nullptr;
+    TElement* ElementOfTag(int tag);
 };
 
 }  // namespace tessavo::app

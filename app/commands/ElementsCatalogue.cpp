@@ -188,6 +188,7 @@ void ElementsCommands::ShowCategoryElements(int entry, int id) {
 }
 
 void ElementsCommands::ReplaceElementList(std::unique_ptr<TElementLista> next) {
+    CancelPendingDrag();  // its entry goes with the list
     ReleaseRetiredLists();
     // In one step, so that a running worker never finds no list between the
     // two and ends by itself.

@@ -30,24 +30,44 @@ bool InCupboardView(TObjectsManager& document) {
 
 }  // namespace
 
-void ElementsCommands::onObjectStartDrag(int tag) {
+TElement* ElementsCommands::ElementOfTag(int tag) {
+    const bool cupboards = InCupboardView(document_);
+    if (tag < 0 || (!elementList_ && !cupboards)) return nullptr;
+    // In the designer the list shows the designer's cupboards, tagged by
+    // their place in its cupboard list.
+    return cupboards ? window_.CupboardCatalogueElement(tag) : elementList_->GetAt(static_cast<unsigned>(tag));
+}
+
+bool ElementsCommands::onObjectStartDrag(int tag) {
     tessavo::platform::Trace("app", "onObjectStartDrag !!!!");
     if (window_.ElementPopupVisible()) window_.HideElementPopup();
     document_.DeselectAll();
-    const bool cupboards = InCupboardView(document_);
-    if (tag < 0 || (!elementList_ && !cupboards)) return;
+    TElement* element = ElementOfTag(tag);
+    if (!element) return false;
+    if (pendingTag_ >= 0 && (pendingTag_ != tag || pendingElement_ != element)) CancelPendingDrag();
 
-    // In the designer the list shows the designer's cupboards, tagged by
-    // their place in its cupboard list.
-    TElement* element =
-        cupboards ? window_.CupboardCatalogueElement(tag) : elementList_->GetAt(static_cast<unsigned>(tag));
-    if (!element) return;
+    TElementDaneBazowe* base = element->GetBaseData();
+    if (!element->UserObject && element->EnsureModelFile() == TElement::ModelState::Coming) {
+        // The window does not wait for the server: the drag begins once the
+        // model is here.
+        if (pendingTag_ < 0) {
+            pendingTag_ = tag;
+            pendingElement_ = element;
+            window_.ShowModelComing(tag);
+        }
+        window_.SetStatusHint(kTextModelComing);
+        return false;
+    }
+    if (pendingTag_ >= 0) {
+        pendingTag_ = -1;
+        pendingElement_ = nullptr;
+        window_.ShowModelComing(-1);
+    }
 
     window_.SetStatusHint(253);
     window_.SetBusyCursor(true);
     // The model (and a user object's layer textures) first, so that the
     // temporary element takes the model's sizes and materials from the start.
-    TElementDaneBazowe* base = element->GetBaseData();
     if (element->UserObject) {
         std::filesystem::path textures = base->GetDwxFileName();
         textures.replace_extension(".xml");
@@ -58,6 +78,33 @@ void ElementsCommands::onObjectStartDrag(int tag) {
     element->LoadModelFromFile(base->GetDwxFileName());
     BeginElementDrag(element);
     window_.SetBusyCursor(false);
+    return true;
+}
+
+void ElementsCommands::CancelPendingDrag() {
+    if (pendingTag_ < 0) return;
+    pendingTag_ = -1;
+    pendingElement_ = nullptr;
+    window_.ShowModelComing(-1);
+    window_.SetStatusHint(-1);
+}
+
+void ElementsCommands::OnCatalogueFilesArrived() {
+    if (pendingTag_ < 0) return;
+    const int tag = pendingTag_;
+    TElement* element = ElementOfTag(tag);
+    if (element != pendingElement_) {
+        CancelPendingDrag();
+        return;
+    }
+    const TElement::ModelState state = element->EnsureModelFile();
+    if (state == TElement::ModelState::Coming) return;  // others came first
+    pendingTag_ = -1;
+    pendingElement_ = nullptr;
+    window_.ShowModelComing(-1);
+    const bool arrived = state == TElement::ModelState::Ready;
+    window_.SetStatusHint(arrived ? kTextModelReady : kTextModelNotFetched);
+    window_.ModelCame(tag, arrived);
 }
 
 void ElementsCommands::BeginElementDrag(TElement* element) {
@@ -135,8 +182,7 @@ bool ElementsCommands::onObjectDoubleClick(int tag, int x, int y) {
     const int step = std::max(8, x / 8);
     for (int k = 0; k <= 16; ++k) {
         const int offset = (k + 1) / 2 * step * (k % 2 ? 1 : -1);
-        onObjectStartDrag(tag);
-        if (!document_.DraggedElement()) return false;
+        if (!onObjectStartDrag(tag) || !document_.DraggedElement()) return false;
         const TElementLista* list = document_.GetCurrentElementList();
         const int before = list ? list->Count() : 0;
         if (OnViewPanelDragOver(x + offset, y) && IsDragAccepted()) OnViewPanelDragDrop(x + offset, y);

@@ -10,6 +10,7 @@
 #include "net/NetModule.h"
 #include "platform/codepage/NoCase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -171,7 +172,21 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
     return result;
 }
 
+struct ProjectCommands::OpenJob {
+    fs::path file;
+    bool startup = false;        // the start-up project handed over
+    bool keepAccepting = false;  // the consent to another database stays on for the run
+    TProjectReadContext context;
+    // Off the GUI thread:
+    FileBytes read;
+    bool missing = false;  // no file of that name when it was read
+    bool checked = false;  // parsed
+    TProjectFileRead parsed;
+};
+
 int ProjectCommands::onOpenProjectLabelClick() {
+    if (opening_) return kReading;
+    editingAtOpen_ = window_.EditingActive();
     if (document_.InCupboardMode()) {
         // The designer's projects; the question comes whether or not anything changed.
         if (tessavo::ui::QuestionBox(232, 233) && OpenCupboardProject) OpenCupboardProject();
@@ -182,25 +197,12 @@ int ProjectCommands::onOpenProjectLabelClick() {
         if (!tessavo::ui::QuestionBox(232, 233)) return kKept;
     }
 
-    int result = -1;
-    bool startupFailed = false;
+    auto job = std::make_shared<OpenJob>();
     loadRefusal_.clear();
     if (std::optional<QString> startup = window_.TakeStartupProject()) {
-        window_.ShowWaitWindow(160);
-        const fs::path file = QFile::encodeName(*startup).toStdString();
-        FileBytes read = ReadFileBytes(file);
-        if (!read.error.isEmpty()) {
-            window_.HideWaitWindow();
-            ShowLoadError(FileNameText(file) + QStringLiteral(": ") + read.error, 22);
-            Finish(-1, false, true);
-            return -1;
-        }
-        result = read.notProject ? NotProjectResult(file) : LoadProjectAsking(read.bytes, file, true);
-        startupFailed = result < 0;
-        // A project handed over (command line, a second start) is titled by
-        // its file as one from the open dialog is, so the next save offers it.
-        if (result >= 0) window_.ShowProjectName(QFile::decodeName(file.stem().c_str()));
-        window_.HideWaitWindow();
+        job->file = QFile::encodeName(*startup).toStdString();
+        job->startup = true;
+        job->keepAccepting = true;
     } else {
         EnsureFolder(ProjectsFolder());
         const std::optional<fs::path> chosen = tessavo::ui::ChooseOpenFile(
@@ -208,35 +210,122 @@ int ProjectCommands::onOpenProjectLabelClick() {
         if (!chosen) {
             // Nothing was opened: the project stays as it was, changes and all.
             Finish(kCancelled, false, false);
+            if (OnOpenFinished) OnOpenFinished(kCancelled);
             return kCancelled;
         }
-        window_.ShowWaitWindow(160);
-        FileBytes read = ReadFileBytes(*chosen);
-        std::error_code ec;
-        if (read.error.isEmpty() && !fs::exists(*chosen, ec)) read.error = QStringLiteral("no such file");
-        if (!read.error.isEmpty()) {
-            window_.HideWaitWindow();
-            ShowLoadError(FileNameText(*chosen) + QStringLiteral(": ") + read.error, 22);
-            Finish(-1, false, false);
-            return -1;
-        }
-        result = read.notProject ? NotProjectResult(*chosen) : LoadProjectAsking(read.bytes, *chosen, false);
-        if (result >= 0) window_.ShowProjectName(QFile::decodeName(chosen->stem().c_str()));
-        window_.HideWaitWindow();
+        job->file = *chosen;
     }
+    opening_ = true;
+    lastResult_ = kReading;
+    // Whether a room was being edited when the open began: the new-project
+    // command that hands a start-up project over goes on meanwhile.
+    editingAtOpen_ = window_.EditingActive();
+    window_.HoldInputBehindWaitWindow(true);
+    window_.ShowWaitWindow(160);
+    StartReading(job);
+    return opening_ ? kReading : lastResult_;
+}
 
+void ProjectCommands::StartReading(std::shared_ptr<OpenJob> job) {
+    // Taken here: the worker only looks the database up, and nothing changes
+    // it while the wait window holds the input.
+    job->context = document_.ProjectReadContext();
+    auto work = [job] {
+        QElapsedTimer clock;
+        clock.start();
+        struct Done {
+            QElapsedTimer& clock;
+            ~Done() {
+                tessavo::platform::Trace("app", "project read and parsed off the GUI thread in " +
+                                                    std::to_string(clock.elapsed()) + " ms");
+            }
+        } done{clock};
+        if (job->read.bytes.Size() == 0) {
+            std::error_code ec;
+            job->missing = !fs::exists(job->file, ec);
+            job->read = ReadFileBytes(job->file);
+        }
+        if (!job->read.error.isEmpty() || job->read.notProject || !HasProjectExtension(job->file)) return;
+        job->read.bytes.SetPosition(0);
+        job->parsed = TObjectsManager::ParseProject(job->read.bytes, job->context);
+        job->checked = true;
+        // The bytes go as soon as they are read, unless a second reading may
+        // want them (the question about another element database).
+        if (job->parsed.Error != ProjectFileError::OtherDatabase) job->read.bytes = TMemoryStream();
+    };
+    auto then = [this, job] { FinishOpen(job); };
+    if (RunInBackground && RunInBackground(work, then)) return;
+    work();
+    then();
+}
+
+void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
+    if (job->read.error.isEmpty() && !job->startup && job->missing) job->read.error = QStringLiteral("no such file");
+    if (!job->read.error.isEmpty()) {
+        window_.HideWaitWindow();
+        window_.HoldInputBehindWaitWindow(false);
+        ShowLoadError(FileNameText(job->file) + QStringLiteral(": ") + job->read.error, 22);
+        EndOpen(job, -1, false);
+        return;
+    }
+    int result = -1;
+    if (job->read.notProject) {
+        result = NotProjectResult(job->file);
+    } else if (!job->checked) {
+        result = -1;  // not a ".tvo" file
+    } else if (job->parsed.Error == ProjectFileError::OtherDatabase && !job->context.AcceptDatabaseMismatch) {
+        const QString question = _TLUM.GetText(24) + QStringLiteral("\r\n") + _TLUM.GetText(138) +
+                                 QStringLiteral("\r\n\r\n") + _TLUM.GetText(21);
+        window_.HideWaitWindow();
+        window_.HoldInputBehindWaitWindow(false);
+        if (tessavo::ui::ShowMessageText(MessageStyle::Question, question, tessavo::ui::kDefaultCaption, 24) !=
+            MessageAnswer::Yes) {
+            document_.ApplyProject(std::move(job->parsed));  // the refusal, as the report shows it
+            loadRefusal_ = document_.LastProjectLoad().RefusalText();
+            result = -4;
+        } else {
+            // The first reading stopped where it found the database: read it all again.
+            document_.Model().SetAcceptDatabaseMismatch(true);
+            job->checked = false;
+            job->parsed = TProjectFileRead();
+            window_.HoldInputBehindWaitWindow(true);
+            window_.ShowWaitWindow(160);
+            StartReading(job);
+            return;
+        }
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        result = document_.ApplyProject(std::move(job->parsed));
+        loadRefusal_ = document_.LastProjectLoad().RefusalText();
+        tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(clock.elapsed()) +
+                                            " ms");
+        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
+    }
+    // A project handed over (command line, a second start) is titled by
+    // its file as one from the open dialog is, so the next save offers it.
+    if (result >= 0) window_.ShowProjectName(QFile::decodeName(job->file.stem().c_str()));
+    window_.HideWaitWindow();
+    window_.HoldInputBehindWaitWindow(false);
     if (result == -3) {
         ShowLoadError(_TLUM.GetText(23), 22);
     } else if (result < 0 && result != -4 && result != -5) {
         ShowLoadError(loadRefusal_.isEmpty() ? _TLUM.GetText(25) : loadRefusal_, 22);
     }
-    Finish(result, result >= 0, startupFailed);
-    return result;
+    EndOpen(job, result, result >= 0);
+}
+
+void ProjectCommands::EndOpen(std::shared_ptr<OpenJob> job, int result, bool documentChanged) {
+    opening_ = false;
+    lastResult_ = result;
+    Finish(result, documentChanged, job->startup && result < 0);
+    if (OnOpenFinished) OnOpenFinished(result);
 }
 
 void ProjectCommands::Finish(int result, bool documentChanged, bool startupFailed) {
     if (result >= 0) {
         document_.SetModified(false);
+        document_.ComputeRoomCentreAndFloorArea();
         document_.FitViewToWalls();
         window_.UpdateRulers();
         if (result > 0) document_.AssignInWallElementsToWalls();
@@ -247,7 +336,7 @@ void ProjectCommands::Finish(int result, bool documentChanged, bool startupFaile
         tessavo::platform::Trace("app", "project not opened: " + std::to_string(result));
         // A start-up project that cannot be read leads to a new room on the
         // first run.
-        if (startupFailed && !window_.EditingActive()) window_.PostNewProject();
+        if (startupFailed && !editingAtOpen_) window_.PostNewProject();
     }
     window_.EnterEditingMode();
     window_.UpdateFloorAreaDisplay();

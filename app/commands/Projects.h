@@ -27,7 +27,7 @@
 //
 // Projects live under $XDG_DATA_HOME/tessavo/ (else ~/.local/share/tessavo/);
 // the dialogs start there. GUI thread only; nothing here waits on the event
-// loop.
+// loop; the reading of an opened file runs off it (RunInBackground).
 
 #include <QString>
 #include <QtGlobal>
@@ -36,6 +36,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TObjectsManager;
@@ -80,6 +81,9 @@ public:
     virtual void UpdateFloorAreaDisplay() = 0;
     // Starts the new-project command once the current step has returned.
     virtual void PostNewProject() = 0;
+    // While a project is read behind the wait window, the other windows
+    // take no input (set before the wait window shows).
+    virtual void HoldInputBehindWaitWindow(bool hold) = 0;
 };
 
 // A file larger than this is refused before it is read: a real project (a
@@ -97,10 +101,25 @@ public:
 
     // The person kept the modified project: nothing was done.
     static constexpr int kKept = -7;
+    // The file is being read off the GUI thread; the result comes later
+    // (OnOpenFinished). Also what a second open gives while one reads.
+    static constexpr int kReading = -8;
 
     // The open command (Image10; the new-project command for a pending
-    // project). Returns the result above, or kKept.
+    // project). Returns the result above, kKept, or kReading when the
+    // reading goes on off the GUI thread (RunInBackground): the file is read
+    // and parsed there behind the wait window, which keeps repainting while
+    // the other windows take no input, and only the result is applied on the
+    // GUI thread; a file that fails or is refused leaves the open project as
+    // it was.
     int onOpenProjectLabelClick();
+    // How the open's reading runs: `work` off the GUI thread, then `then` on
+    // it; false when it cannot start. Unset, both run at once, here (the
+    // commands without an event loop).
+    std::function<bool(std::function<void()> work, std::function<void()> then)> RunInBackground;
+    // Told on the GUI thread when an open has ended, with its result.
+    std::function<void(int result)> OnOpenFinished;
+    bool Opening() const { return opening_; }
     // The save command (Image11). True when the project was written.
     bool onSaveAsLabelClick();
 
@@ -117,6 +136,15 @@ public:
 private:
     // The rest of the command once a result is known.
     void Finish(int result, bool documentChanged, bool startupFailed);
+    struct OpenJob;
+    // Reads and parses the job's file off the GUI thread (or at once), then FinishOpen.
+    void StartReading(std::shared_ptr<OpenJob> job);
+    void FinishOpen(std::shared_ptr<OpenJob> job);
+    void EndOpen(std::shared_ptr<OpenJob> job, int result, bool documentChanged);
+
+    bool opening_ = false;
+    bool editingAtOpen_ = false;
+    int lastResult_ = 0;
 
     TObjectsManager& document_;
     TProjectsWindow& window_;

@@ -178,12 +178,25 @@ QMimeData* ImageListBox::mimeData(const QList<QListWidgetItem*>& items) const {
     return data;
 }
 
+void ImageListBox::setDragGate(std::function<bool(int tag)> gate) { dragGate_ = std::move(gate); }
+
+bool ImageListBox::beginDrag(int tag) {
+    for (int row = 0; row < count(); ++row) {
+        if (tagAt(row) != tag) continue;
+        setCurrentRow(row);
+        startDrag(Qt::CopyAction);
+        return true;
+    }
+    return false;
+}
+
 void ImageListBox::startDrag(Qt::DropActions) {
     const QList<QListWidgetItem*> items = selectedItems();
-    if (items.isEmpty()) return;
+    if (items.isEmpty() || dragMimeType_.isEmpty()) return;
+    const int tag = items.first()->data(TagRole).toInt();
+    if (!dragMayBegin(tag)) return;
     QMimeData* data = mimeData(items);
     if (!data) return;
-    const int tag = items.first()->data(TagRole).toInt();
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     const QImage picture = items.first()->data(PictureRole).value<QImage>();

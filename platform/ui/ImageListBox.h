@@ -16,10 +16,13 @@
 // carries the dragged item's tag as decimal text under the MIME type given;
 // without one the list does not start drags. A drag offers copying only, so
 // the list keeps its items whatever the target does; dragStarting(tag) comes
-// before it runs and dragEnded() after it, dropped or not. With one column an
+// before it runs and dragEnded() after it, dropped or not. A drag gate may
+// hold a drag back until the owner is ready for it (beginDrag). With one column an
 // item shows its picture at the left and the caption beside it.
 
 #include <QListWidget>
+
+#include <functional>
 
 namespace tessavo::ui {
 
@@ -43,6 +46,16 @@ public:
     QImage pictureAt(int row) const;
 
     void setDragMimeType(const QString& mimeType);
+    // Asked with the entry's tag before a drag begins: false, and no drag
+    // begins now (the owner may begin it later with beginDrag).
+    void setDragGate(std::function<bool(int tag)> gate);
+    // What the gate says for the tag (true without a gate): the step a drag
+    // by the pointer takes first.
+    bool dragMayBegin(int tag) const { return !dragGate_ || dragGate_(tag); }
+    // Begins the drag of the entry with the tag (selecting it), as a drag by
+    // the pointer would; the drag follows the pointer until the button is
+    // let go. False when no entry has the tag.
+    bool beginDrag(int tag);
 
     // Item roles beyond Qt's own.
     enum Role { TagRole = Qt::UserRole + 1, PictureRole, CaptionAlignmentRole };
@@ -66,6 +79,7 @@ private:
     int padBottom_ = 10;
     bool captionsShown_ = true;
     QString dragMimeType_;
+    std::function<bool(int tag)> dragGate_;
 
     friend class ImageListDelegate;
 };

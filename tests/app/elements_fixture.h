@@ -47,6 +47,8 @@ public:
     int floorAreaUpdates = 0;
     int focusClears = 0;
     int busyCursor = 0;
+    std::vector<int> modelComing;                  // ShowModelComing's tags, -1 for "no longer"
+    std::vector<std::pair<int, bool>> modelsCame;  // ModelCame
     int dragObjectsDestroyed = 0;
     std::vector<QUrl> opened;
     int leftPanelHeight = 600;
@@ -114,6 +116,8 @@ public:
     void UpdateFloorAreaDisplay() override { ++floorAreaUpdates; }
     void ClearSceneFocus() override { ++focusClears; }
     void SetBusyCursor(bool busy) override { busyCursor += busy ? 1 : 0; }
+    void ShowModelComing(int tag) override { modelComing.push_back(tag); }
+    void ModelCame(int tag, bool arrived) override { modelsCame.emplace_back(tag, arrived); }
     void OnDragElementDestroyed() override { ++dragObjectsDestroyed; }
     void OpenUrl(const QUrl& address) override { opened.push_back(address); }
     int LeftPanelHeight() const override { return leftPanelHeight; }

@@ -131,7 +131,7 @@ protected:
     bool DragRowTo(int row, QPoint at) {
         tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
         list->setCurrentRow(row);
-        emit list->dragStarting(list->tagAt(row));
+        if (!list->dragMayBegin(list->tagAt(row))) return false;
         ::ViewPanel* panel = window->View();
         if (!panel->OnDragOver || !panel->OnDragDrop) return false;
         tessavo::app::ViewDragInput in;

@@ -5,8 +5,10 @@
 // meet another's, or a person's); and waits for the program's steps, which
 // run on in the event loop after Start() has returned.
 #include "app/MainForm.h"
+#include "app/MainFormViews.h"
 #include "app/Program.h"
 #include "app/commands/NewProject.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "net/NetModule.h"
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/loopback_server.h"
@@ -67,8 +69,18 @@ protected:
         for (const char* f : {"run", "cache", "config"}) std::filesystem::create_directories(folders / f);
         std::filesystem::permissions(folders / "run", std::filesystem::perms::owner_all);
         TGlobalParameters::Reset();
+        ResetFetchLater();
     }
-    ~ProgramTest() override { TGlobalParameters::Reset(); }
+    ~ProgramTest() override {
+        TGlobalParameters::Reset();
+        ResetFetchLater();
+    }
+
+    // The files the window asked for on the download module's worker (models,
+    // pictures) have come or failed, and the window has taken them in.
+    static bool WaitForArrivals(int ms = 20000) {
+        return QTest::qWaitFor([] { return CatalogueFetchesPending() == 0; }, ms);
+    }
 
     // The room start window once its first activation has built it; null
     // when it did not come within the time.
@@ -98,9 +110,19 @@ protected:
         TTessavoMainForm1* window = program.MainForm();
         return window ? WaitForStartWindow(*window) : nullptr;
     }
-    // The new-project command has reached editing mode.
+    // The new-project command has reached editing mode, with the project it
+    // opens (read off the GUI thread) in place.
     static bool WaitForEditing(TTessavoMainForm1& window, int ms = 20000) {
-        return QTest::qWaitFor([&] { return window.EditingActive && !window.NewProject().Running(); }, ms);
+        return QTest::qWaitFor(
+            [&] {
+                return window.EditingActive && !window.NewProject().Running() &&
+                       !window.ProjectsAndViews().Projects().Opening();
+            },
+            ms);
+    }
+    // The open command's reading has ended and its result is applied.
+    static bool WaitForOpen(TTessavoMainForm1& window, int ms = 30000) {
+        return QTest::qWaitFor([&] { return !window.ProjectsAndViews().Projects().Opening(); }, ms);
     }
     // Saves a picture into the build folder (the tests' working folder).
     static void Screenshot(QWidget& widget, const QString& name) {

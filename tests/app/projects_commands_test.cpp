@@ -62,12 +62,14 @@ public:
     void EnterEditingMode() override { ++editingModes; }
     void UpdateFloorAreaDisplay() override { ++areas; }
     void PostNewProject() override { ++newProjects; }
+    void HoldInputBehindWaitWindow(bool hold) override { inputHeld = hold; }
 
     QString name = QStringLiteral("Project Name");
     QString proposal = QStringLiteral("Project Name");
     std::optional<QString> startup;
     bool editing = true;
     std::vector<int> waitTexts;
+    bool inputHeld = false;
     int waitHidden = 0, popupsHidden = 0, namesShown = 0, rulers = 0, editingModes = 0, areas = 0, newProjects = 0;
 };
 

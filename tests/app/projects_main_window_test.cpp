@@ -216,6 +216,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     Doc().DeselectAll();
+    // The cupboards' models and pictures came on the download module's worker.
+    ASSERT_TRUE(WaitForArrivals());
     const contents::Fields saved = contents::Of(Doc());
 
     // Saved under a name without extension: "łazienka.tvo", with the view's picture.
@@ -254,6 +256,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ScriptedDialogs script;
         script.pickNextFile(file);
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForOpen(*window));
         EXPECT_TRUE(script.messages().empty());
         expectTheSavedRoom(QStringLiteral("łazienka"));
         Screenshot(*window, QStringLiteral("projects_reopened"));
@@ -325,6 +328,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
         else
             script.cancelNextFile();
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForOpen(*window));
         std::vector<int> expected{232};
         if (otherDatabase) expected.push_back(24);
         if (c.text) expected.push_back(c.text);
@@ -342,6 +346,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     ScriptedDialogs script;
     script.answerNext(MessageAnswer::No);
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForOpen(*window));
     EXPECT_TRUE(script.fileDialogs().empty());
     EXPECT_TRUE(Doc().Modified());
 }

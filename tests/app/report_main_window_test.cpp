@@ -162,7 +162,7 @@ protected:
 
         tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
         list->setCurrentRow(bath);
-        emit list->dragStarting(list->tagAt(bath));
+        if (!list->dragMayBegin(list->tagAt(bath))) return nullptr;
         const bool taken = Drop(list, bath, at, "application/x-tessavo-element");
         emit list->dragEnded();
         return taken && Doc().Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(0u)) : nullptr;

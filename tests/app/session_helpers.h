@@ -269,7 +269,7 @@ public:
     bool DropElement(int row, QPoint at) {
         tessavo::ui::ImageListBox* list = w.Elements().ObjectList();
         list->setCurrentRow(row);
-        emit list->dragStarting(list->tagAt(row));
+        if (!list->dragMayBegin(list->tagAt(row))) return false;
         const bool taken = Drop(list->tagAt(row), at, "application/x-tessavo-element");
         emit list->dragEnded();
         return taken;

@@ -25,6 +25,16 @@ protected:
     // The watchdog's 30 ticks take 300 ms here instead of 3 s.
     DownloadTest() { module_->SetWatchdog(std::chrono::milliseconds(10), 30); }
     std::filesystem::path Local(const std::string& name) const { return dir_ / "local" / name; }
+    // Runs a download on a worker while this thread turns its event loop, as
+    // the program's GUI thread does: the watchdog's timer and the questions
+    // it asks run here.
+    template <class F>
+    static auto OnWorker(F f) {
+        auto result = std::async(std::launch::async, std::move(f));
+        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return result.get();
+    }
     tessavo::ui::ScriptedDialogs dialogs_;
 };
 
@@ -387,7 +397,7 @@ TEST_F(DownloadTest, StalledTransferIsAbortedFromTheWatchdog) {
     writeFile(Local("s.zip"), "GOOD OLD FILE");
     dialogs_.answerNext(MessageAnswer::Abort);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(module_->Download("stall/s.zip", Local("s.zip"), false));
+    EXPECT_FALSE(OnWorker([&] { return module_->Download("stall/s.zip", Local("s.zip"), false); }));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(250));  // 30 ticks of 10 ms without a byte
     EXPECT_LT(took, std::chrono::seconds(5));
@@ -402,7 +412,7 @@ TEST_F(DownloadTest, StalledTransferIsAbortedFromTheWatchdog) {
 
 TEST_F(DownloadTest, RetryFetchesAgainAndIgnoreStopsWatching) {
     dialogs_.answerNext(MessageAnswer::Retry);
-    ASSERT_TRUE(module_->Download("stallonce/r.zip", Local("r.zip"), false));
+    ASSERT_TRUE(OnWorker([&] { return module_->Download("stallonce/r.zip", Local("r.zip"), false); }));
     EXPECT_EQ(readFile(Local("r.zip")), "PK\x03\x04 rest");
     EXPECT_EQ(Hits("/cat/stallonce/r.zip"), 2);
 
@@ -412,7 +422,7 @@ TEST_F(DownloadTest, RetryFetchesAgainAndIgnoreStopsWatching) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));  // well past the 30 ticks
         gate->release();
     });
-    EXPECT_TRUE(module_->Download("stall/i.zip", Local("i.zip"), false));
+    EXPECT_TRUE(OnWorker([&] { return module_->Download("stall/i.zip", Local("i.zip"), false); }));
     releaser.join();
     EXPECT_EQ(dialogs_.messages().size(), 2u);
     EXPECT_EQ(readFile(Local("i.zip")), "PK\x03\x04 rest");
@@ -431,17 +441,28 @@ TEST_F(DownloadTest, OneTransferAtATimeFromAnyThread) {
     EXPECT_EQ(state_->maxConcurrent, 1);
 }
 
-TEST_F(DownloadTest, GuiThreadWaitingForAStalledWorkerCanStillAbortIt) {
-    // A worker's transfer stalls while holding the transfer lock; the GUI thread
-    // asks for a download meanwhile. Its wait keeps the watchdog going, so the
-    // stall question comes up and Abort frees both.
+TEST_F(DownloadTest, TheGuiThreadGoesOnWhileAWorkerTransferStallsAndItsWatchdogAbortsIt) {
+    // A worker's transfer stalls while holding the transfer lock. The GUI
+    // thread's loop keeps turning meanwhile (it never waits for the lock),
+    // and the watchdog's own timer brings the question up; Abort frees the
+    // worker, and the worker waiting behind it then gets its file.
     dialogs_.answerNext(MessageAnswer::Abort);
     writeFile(Local("w.zip"), "WORKER OLD");
-    auto worker = std::async(std::launch::async, [&] { return module_->Download("stall/w.zip", Local("w.zip"), false); });
+    auto stalled = std::async(std::launch::async, [&] { return module_->Download("stall/w.zip", Local("w.zip"), false); });
     while (Hits("/cat/stall/w.zip") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(module_->Download("good.zip", Local("g.zip"), false));  // on the GUI thread
-    EXPECT_FALSE(worker.get());
+    auto behind = std::async(std::launch::async, [&] { return module_->Download("good.zip", Local("g.zip"), false); });
+    int turns = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    beat.start(5);
+    const auto start = std::chrono::steady_clock::now();
+    while (behind.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(behind.get());
+    EXPECT_FALSE(stalled.get());
+    // 30 watchdog ticks of 10 ms at least passed, and the loop beat all along.
+    EXPECT_GT(turns, 20);
     EXPECT_EQ(readFile(Local("w.zip")), "WORKER OLD");
     EXPECT_EQ(readFile(Local("g.zip")), files_["/cat/good.zip"]);
     EXPECT_EQ(dialogs_.messages().size(), 1u);

@@ -149,6 +149,8 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     Normalize(direction);
     camera.SetDirection(direction);
     camera.UpdateUpVector();
+    // The room's pictures came on the download module's worker.
+    ASSERT_TRUE(WaitForArrivals());
     // The settled ordinary frame: the view's first frame after a change of
     // its scene is shaded differently from the ones that follow.
     view->Render(true, false);

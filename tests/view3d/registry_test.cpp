@@ -248,3 +248,41 @@ TEST(RegistryCupboardMode, TheDesignersListIsTheSceneAndRefusesWallsAndFloors)
 }
 
 }  // namespace
+
+TEST_F(Registry, ABatchOfAddsIsPutInDrawingOrderOnceWhenItEnds)
+{
+    // A rebuild adds its objects in a batch: each add only appends (a pass
+    // over the whole list at every add made n adds cost n * n), and the end
+    // of the batch puts transparent objects and layers last, slots and all.
+    view.AddObject(Mesh("A"));
+    view.AddObject(Mesh("T1", true));
+    MarkSlots();
+    view.BeginObjectBatch();
+    view.BeginObjectBatch();  // nested: only the outermost end orders
+    EXPECT_EQ(view.AddObject(Mesh("X")), 2);
+    TObject3D* glassy = Mesh("G");
+    glassy->Layers[0]->Params.Transparency = 40;
+    glassy->Layers[0]->SetName("glass");
+    TObject3DLayer* frame = glassy->AddNewLayer();
+    frame->SetName("frame");
+    frame->AddQuad({0, 0, 0, 1}, {10, 0, 0, 1}, {10, 10, 0, 1}, {0, 10, 0, 1});
+    EXPECT_EQ(view.AddObject(glassy), 3);
+    EXPECT_EQ(view.AddObject(Mesh("Y")), 4);
+    EXPECT_EQ(view.AddObject(nullptr), -1);
+    view.EndObjectBatch();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "T1", "X", "G", "Y"})) << "not yet";
+    view.EndObjectBatch();
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "A");
+    std::vector<std::string> opaque(names.begin(), names.begin() + 3), transparent(names.begin() + 3, names.end());
+    std::sort(opaque.begin(), opaque.end());
+    std::sort(transparent.begin(), transparent.end());
+    EXPECT_EQ(opaque, (std::vector<std::string>{"A", "X", "Y"}));
+    EXPECT_EQ(transparent, (std::vector<std::string>{"G", "T1"}));
+    ExpectSlotsFollowTheirObjects();
+    EXPECT_EQ(glassy->Layer(0)->GetName(), "frame");
+    EXPECT_EQ(glassy->Layer(1)->GetName(), "glass");
+    // Outside a batch every add orders at once, as before.
+    EXPECT_EQ(view.AddObject(Mesh("Z")), 3);
+}

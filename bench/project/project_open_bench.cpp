@@ -1,0 +1,190 @@
+// Opening legal projects near the project file's size limit, step by step:
+// the file read into memory, its bytes parsed into a plain result (what runs
+// on a worker behind the wait window), and the result applied to the
+// document (what the GUI thread does); the peak memory of each open beside
+// the file's size. Two files: 10,000 elements with 12 KB names, and 10,000
+// elements with 250 coloured layers each.
+// Usage: bench_project_open [rounds]    (default 1)
+// The figures are wall-clock seconds and the process's peak resident memory
+// (VmHWM, reset before each open); run it on an otherwise quiet machine.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/ElementList.h"
+#include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "walls/Walls.h"
+
+namespace {
+
+constexpr std::int32_t kDatabase = 41;
+constexpr int kElements = 10'000;
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Peak resident memory of the process, and its reset (Linux: clear_refs 5).
+long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+long CurrentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void Text(TStream& s, const std::string& t)
+{
+    WriteInt32(s, static_cast<std::int32_t>(t.size()));
+    s.WriteBuffer(t.data(), t.size());
+}
+
+std::unique_ptr<TElemBase> Database(const std::string& name)
+{
+    auto db = std::make_unique<TElemBase>(nullptr);
+    db->DatabaseId = kDatabase;
+    auto* e = new TElement;
+    TElementDaneBazowe* b = e->GetBaseData();
+    b->Id = 100;
+    b->Name = name;
+    b->SyncCode = "C-1";
+    b->OrderKind = 0;
+    b->SetSize(600, 500, 850);
+    e->Name = name;
+    db->Elements->Add(e);
+    return db;
+}
+
+// A project file of kElements records of the one catalogue element, each
+// with `layers` coloured layers, in a room of four walls.
+std::string ProjectBytes(const std::string& name, int layers)
+{
+    // The header and walls as the document writes them.
+    TObjectsManager doc;
+    doc.SetElementDatabase(Database(name));
+    TWalls* w = doc.GetWalls();
+    const double r = 3000;
+    const Point3 corners[] = {{-r, -r, 0, 1}, {r, -r, 0, 1}, {r, r, 0, 1}, {-r, r, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+        w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150, 2600, 0);
+    TMemoryStream head;
+    doc.SaveProject(&head);
+    std::string bytes = head.ToString();
+    const std::string tag = std::string("\x0A\0\0\0", 4) + kProjectElementsTag;
+    bytes.resize(bytes.find(tag));
+
+    TMemoryStream out;
+    out.WriteBuffer(bytes.data(), bytes.size());
+    Text(out, kProjectElementsTag);
+    WriteInt32(out, kElements);
+    for (int i = 0; i < kElements; ++i) {
+        WriteInt32(out, 100);
+        WriteInt32(out, -1);
+        Text(out, name);
+        Text(out, "C-1");
+        for (float v : {0.0f, 0.0f, 600.0f, 500.0f, 850.0f, static_cast<float>(-2500 + (i * 37) % 5000),
+                        static_cast<float>(-2500 + (i * 91) % 5000), 0.0f})
+            WriteFloat(out, v);
+        Text(out, kColoursSectionKey);
+        TMemoryStream section;
+        for (int k = 0; k < layers; ++k) {
+            Text(section, "LAYER_" + std::to_string(k));
+            Text(section, "");
+            WriteInt32(section, 0);
+            WriteInt32(section, 0);
+            for (float c : {0.25f, 0.5f, 0.75f})
+                WriteFloat(section, c);
+        }
+        const std::string entries = section.ToString();
+        WriteInt32(out, static_cast<std::int32_t>(entries.size()));
+        out.WriteBuffer(entries.data(), entries.size());
+    }
+    return out.ToString();
+}
+
+struct Case {
+    const char* what;
+    std::string name;
+    int layers;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tessavo-bench-open-" + std::to_string(getpid()) + ".tvo");
+    const Case cases[] = {
+        {"10,000 elements, 12 KB names", std::string(12 * 1024, 'N'), 0},
+        {"10,000 elements x 250 colour layers", "Cabinet", 250},
+    };
+    std::printf("%-38s %8s %8s %8s %8s %9s %9s %9s\n", "project", "file MB", "read s", "parse s", "apply s",
+                "base MB", "peak MB", "x file");
+    int status = 0;
+    for (const Case& c : cases) {
+        {
+            const std::string bytes = ProjectBytes(c.name, c.layers);
+            std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+        for (int round = 0; round < rounds; ++round) {
+            TObjectsManager doc;
+            doc.SetElementDatabase(Database(c.name));
+            const long base = CurrentKb();
+            ResetPeak();
+            double t = Now();
+            std::string data;
+            {
+                std::ifstream in(file, std::ios::binary);
+                data.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            TMemoryStream stream(std::move(data));
+            const double read = Now() - t;
+            t = Now();
+            TProjectFileRead parsed = TObjectsManager::ParseProject(stream, doc.ProjectReadContext());
+            stream = TMemoryStream();  // the open command lets the bytes go once parsed
+            const double parse = Now() - t;
+            t = Now();
+            const int result = doc.ApplyProject(std::move(parsed));
+            const double apply = Now() - t;
+            const long peak = PeakKb();
+            if (result != kElements) {
+                std::fprintf(stderr, "%s: result %d\n", c.what, result);
+                status = 2;
+            }
+            const double peakMb = static_cast<double>(peak - base) / 1024.0;
+            std::printf("%-38s %8.1f %8.2f %8.2f %8.2f %9.1f %9.1f %9.1f\n", c.what, fileMb, read, parse, apply,
+                        static_cast<double>(base) / 1024.0, peakMb, peakMb / fileMb);
+        }
+    }
+    std::filesystem::remove(file);
+    return status;
+}

@@ -1,0 +1,364 @@
+// The window against a catalogue server that holds files back for seconds:
+// a model the person drags, a wall's texture picture. While the server holds
+// one, the window goes on drawing (a frame of the 3D view asked for every
+// 100 ms comes, a 50 ms timer keeps its beat), other controls answer, and
+// no blocking transfer is asked for on the GUI thread; the held file then
+// arrives and is used. Real pointer and keys through the X server; under
+// xvfb-run.
+#include "tests/app/program_fixture.h"
+#include "tests/app/session_helpers.h"
+
+#include "app/MainFormElements.h"
+#include "app/ViewPanel.h"
+#include "catalogue/CatalogueDownloads.h"
+#include "catalogue/ElementEx.h"
+#include "catalogue/ElementList.h"
+#include "catalogue/TileTexture.h"
+#include "document/ObjectsManager.h"
+#include "net/NetModule.h"
+#include "platform/ui/ImageListBox.h"
+#include "resources/Tlumaczenie.h"
+#include "tests/support/x_input.h"
+#include "view3d/MyOpenGL.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using namespace programtest;
+using session::Hands;
+
+// The sample catalogue on a server of its own, whose files can be held back
+// (answered after a while) or refused once (404) by the end of their path.
+class HeldServer {
+public:
+    struct Rule {
+        int refuseFirst = 0;  // requests answered 404 before the file comes
+        int holdMs = 0;       // how long each later request waits
+        int requests = 0;
+    };
+
+    static HeldServer& Get() {
+        static HeldServer s;
+        return s;
+    }
+    QString ServerArgument() const {
+        return QStringLiteral("--server=http://%1").arg(QString::fromStdString(server.hostAndPort()));
+    }
+    void Hold(const std::string& pathEnd, Rule rule) {
+        std::lock_guard lock(state->m);
+        state->rules[pathEnd] = rule;
+    }
+    int Requests(const std::string& pathEnd) const {
+        std::lock_guard lock(state->m);
+        const auto it = state->rules.find(pathEnd);
+        return it == state->rules.end() ? 0 : it->second.requests;
+    }
+    void Clear() {
+        std::lock_guard lock(state->m);
+        state->rules.clear();
+    }
+
+private:
+    struct State {
+        mutable std::mutex m;
+        std::map<std::string, Rule> rules;
+    };
+    HeldServer() {
+        tessavo::sample::Options options;
+        options.host = server.hostAndPort();
+        tessavo::sample::WriteSampleCatalogue(dir / "server", options);
+    }
+    static std::function<void(httplib::Server&)> Routes(std::shared_ptr<State> state) {
+        return [state](httplib::Server& s) {
+            s.set_pre_routing_handler([state](const httplib::Request& q, httplib::Response& r) {
+                int hold = 0;
+                {
+                    std::lock_guard lock(state->m);
+                    for (auto& [end, rule] : state->rules) {
+                        if (q.path.size() < end.size() || q.path.compare(q.path.size() - end.size(), end.size(), end))
+                            continue;
+                        if (rule.requests++ < rule.refuseFirst) {
+                            r.status = 404;
+                            return httplib::Server::HandlerResponse::Handled;
+                        }
+                        hold = rule.holdMs;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        };
+    }
+    static std::filesystem::path MakeRoot(const TempDir& d) {
+        std::filesystem::create_directories(d / "server");
+        return d / "server";
+    }
+
+    TempDir dir;
+    std::shared_ptr<State> state = std::make_shared<State>();
+    LoopbackServer server{Routes(state), MakeRoot(dir)};
+};
+
+// The window's frames and the beat of a timer, recorded with their times.
+class FrameRecorder : public QObject {
+public:
+    explicit FrameRecorder(QWidget* view) : view_(view) {
+        clock_.start();
+        view_->installEventFilter(this);
+        beat_.setInterval(50);
+        connect(&beat_, &QTimer::timeout, this, [this] {
+            beats.push_back(clock_.elapsed());
+            // A frame of the 3D view asked for every other beat.
+            if (beats.size() % 2 == 0) view_->update();
+            if (onBeat) onBeat();
+        });
+        beat_.start();
+    }
+    ~FrameRecorder() override { view_->removeEventFilter(this); }
+
+    qint64 Now() const { return clock_.elapsed(); }
+    // The longest time without an entry between two moments (ms).
+    static qint64 LongestGap(const std::vector<qint64>& at, qint64 from, qint64 to) {
+        qint64 last = from, longest = 0;
+        for (qint64 t : at) {
+            if (t < from || t > to) continue;
+            longest = std::max(longest, t - last);
+            last = t;
+        }
+        return std::max(longest, to - last);
+    }
+    static int Between(const std::vector<qint64>& at, qint64 from, qint64 to) {
+        return static_cast<int>(std::count_if(at.begin(), at.end(), [&](qint64 t) { return t >= from && t <= to; }));
+    }
+
+    std::vector<qint64> frames, beats;
+    std::function<void()> onBeat;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::Paint) frames.push_back(clock_.elapsed());
+        return false;
+    }
+
+private:
+    QWidget* view_;
+    QElapsedTimer clock_;
+    QTimer beat_;
+};
+
+constexpr int kHoldMs = 4000;
+// Far below the hold: a GUI thread waiting for the server would miss it by seconds.
+constexpr qint64 kLongestStill = 1000;
+
+class HeldServerTest : public ProgramTest {
+protected:
+    ~HeldServerTest() override {
+        program.Shutdown();
+        HeldServer::Get().Clear();
+    }
+
+    bool StartInRoom() {
+        if (program.Start({HeldServer::Get().ServerArgument()})) return false;
+        // A server silent for 3 s brings the stall question (a modal box the
+        // window draws behind); these holds are the server being slow, not stalled.
+        if (NetModule) NetModule->SetWatchdog(std::chrono::milliseconds(100), 200);
+        TTessavoMainForm1* main = program.MainForm();
+        tessavo::tools::TWallsEditor1* editor = main ? WaitForStartWindow(*main) : nullptr;
+        if (!editor) return false;
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        if (!WaitForEditing(*main)) return false;
+        window = main;
+        hands = std::make_unique<Hands>(*window);
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+    }
+    // A real click on a category's header; true once the category is the chosen one.
+    bool ClickCategoryHeader(const char* name) {
+        const auto& entries = window->Elements().Commands().CategoryEntries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].name != name) continue;
+            QListWidget* list = window->Elements().CategoryList();
+            QWidget* entry = list->itemWidget(list->item(static_cast<int>(i)));
+            QWidget* header = entry ? entry->findChild<QWidget*>(QStringLiteral("headerRectangle")) : nullptr;
+            if (!header) return false;
+            const int id = entries[i].id;
+            return XInput::Run([&](XInput& x) { x.Click(Global(header, header->rect().center())); }) &&
+                   QTest::qWaitFor([&] { return window->Elements().Commands().ChosenCategory() == id; }, kHoldMs / 2);
+        }
+        return false;
+    }
+    tessavo::ui::ImageListBox* List() const { return window->Elements().ObjectList(); }
+    QPoint RowCentre(int row) const { return Global(List()->viewport(), List()->visualItemRect(List()->item(row)).center()); }
+    // A view point on the floor before the room's first wall.
+    QPoint FloorPoint() const {
+        const session::WallLine l = hands->Line(hands->RoomWalls().front());
+        const std::optional<QPoint> p =
+            hands->PixelOf(session::PlanToScene(l.MidX() + l.nx * 900, l.MidY() + l.ny * 900, 0.0));
+        return p ? Global(window->View(), *p) : Global(window->View(), window->View()->rect().center());
+    }
+
+    TessavoProgram program;
+    TTessavoMainForm1* window = nullptr;
+    std::unique_ptr<Hands> hands;
+};
+
+TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWhileTheWindowDraws) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    // The category's listing asks for the model first and is refused; the
+    // drag then asks again, and the server holds the model for 4 s.
+    HeldServer::Get().Hold("3d/bath_lina_160.dwx", {1, kHoldMs});
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(hands->ChooseCategory("Baths"));
+    const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 1) << "the listing's attempt";
+    const int tag = List()->tagAt(row);
+    const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
+
+    FrameRecorder rec(window->View());
+    qint64 comingFrom = -1, comingTo = -1, dragFrom = -1;
+    bool progressShown = false, busyPointer = false;
+    QString hint;
+    rec.onBeat = [&] {
+        const bool coming = window->Elements().Commands().PendingDragTag() == tag;
+        if (coming) {
+            if (comingFrom < 0) comingFrom = rec.Now();
+            comingTo = rec.Now();
+            progressShown = progressShown || window->Elements().ModelComingProgress();
+            busyPointer = busyPointer || List()->viewport()->cursor().shape() == Qt::BusyCursor;
+            hint = window->HintText();
+        }
+        if (dragFrom < 0 && window->Document->DraggedElement()) dragFrom = rec.Now();
+    };
+    const QPoint start = RowCentre(row);
+    const QPoint floor = FloorPoint();
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(start);
+            x.Press();
+            // A drag begins (the model is not there). In two moves apart:
+            // a busy GUI thread takes a burst of motion as one move, and
+            // the list begins a drag only at its second.
+            x.MoveTo(start + QPoint(8, 0), 2);
+            x.Pause(300);
+            x.MoveTo(start + QPoint(40, 0), 6);
+            x.Pause(kHoldMs + 1500);  // the button held all the while
+            x.MoveTo(floor, 24);                  // by now the drag follows the pointer
+            x.Pause(300);
+            x.Release();
+        },
+        600, 60000));
+
+    ASSERT_GE(comingFrom, 0) << "the wait was shown";
+    EXPECT_GE(comingTo - comingFrom, kHoldMs - 1500);
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(busyPointer);
+    EXPECT_EQ(hint, _TLUM.GetText(tessavo::app::kTextModelComing));
+    // During the hold the view drew and the timer kept its beat.
+    EXPECT_LT(FrameRecorder::LongestGap(rec.frames, comingFrom, comingTo), kLongestStill);
+    EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, comingTo), kLongestStill);
+    EXPECT_GT(FrameRecorder::Between(rec.frames, comingFrom, comingTo), (comingTo - comingFrom) / 400);
+    // Then the model came, the drag began and the drop placed the bath with it.
+    EXPECT_GT(dragFrom, comingTo - 100) << "hint at the end: " << window->HintText().toStdString();
+    EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 2);
+    ASSERT_EQ(window->Document->Model().Elements()->Count(), 1);
+    auto* bath = dynamic_cast<TElementEx*>(window->Document->Model().Elements()->GetAt(0u));
+    ASSERT_NE(bath, nullptr);
+    EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
+    EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
+    EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
+    EXPECT_FALSE(window->Elements().ModelComingProgress());
+    EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
+}
+
+TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAnswers) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    HeldServer::Get().Hold("3d/bath_lina_160.dwx", {1, kHoldMs});
+    HeldServer::Get().Hold("3d/bath_lina_170.dwx", {1, kHoldMs});
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(hands->ChooseCategory("Baths"));
+    auto dragAndLetGo = [&](const QString& name) {
+        const int row = hands->ElementRow(name);
+        if (row < 0) return -1;
+        const QPoint start = RowCentre(row);
+        if (!XInput::Run([&](XInput& x) {
+                x.MoveTo(start);
+                x.Press();
+                x.MoveTo(start + QPoint(8, 0), 2);
+                x.Pause(300);
+                x.MoveTo(start + QPoint(40, 0), 6);
+                x.Pause(300);
+                x.Release();
+            }))
+            return -1;
+        return List()->tagAt(row);
+    };
+
+    // Esc gives the wait up; the model still comes into the cache, and no drag begins.
+    const int first = dragAndLetGo(QStringLiteral("Bath Lina 160"));
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(window->Elements().Commands().PendingDragTag(), first);
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
+    EXPECT_FALSE(window->Elements().ModelComingProgress());
+    EXPECT_NE(List()->viewport()->cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(window->Elements().ElementList->GetAt(static_cast<unsigned>(first))->EnsureModelFile(), TElement::ModelState::Ready);
+    EXPECT_EQ(window->Document->DraggedElement(), nullptr);
+    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+
+    // A click on another category's header gives the next wait up, and the
+    // header answers at once, with the model still held.
+    const int second = dragAndLetGo(QStringLiteral("Bath Lina 170"));
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(window->Elements().Commands().PendingDragTag(), second);
+    QElapsedTimer answered;
+    answered.start();
+    ASSERT_TRUE(ClickCategoryHeader("Furniture"));
+    EXPECT_LT(answered.elapsed(), kHoldMs / 2) << "the header answered while the model was held";
+    EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
+    EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_170.dwx"), 2);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+}
+
+TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileTheWindowAnswers) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    const std::string picture = "kolory/sciana_biala.jpg";
+    HeldServer::Get().Hold(picture, {0, 2 * kHoldMs});  // the room's first frames come first
+    const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
+    ASSERT_TRUE(StartInRoom());
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    ASSERT_GT(textures->PicturesComing(), 0) << "the room's walls wait for their picture";
+    ASSERT_EQ(HeldServer::Get().Requests(picture), 1);
+
+    FrameRecorder rec(window->View());
+    const qint64 from = rec.Now();
+    // Another control answers while the picture is held: a category's header
+    // takes the click at once (its listing then waits its turn behind the
+    // held transfer: the server is asked one file at a time).
+    ASSERT_TRUE(ClickCategoryHeader("Baths"));
+    EXPECT_LT(rec.Now() - from, kHoldMs / 2) << "the header answered while the picture was held";
+    EXPECT_GT(textures->PicturesComing(), 0);
+    ASSERT_TRUE(WaitForArrivals());
+    const qint64 to = rec.Now();
+    EXPECT_GT(to - from, kHoldMs / 4);
+    EXPECT_LT(FrameRecorder::LongestGap(rec.frames, from, to), kLongestStill);
+    EXPECT_LT(FrameRecorder::LongestGap(rec.beats, from, to), kLongestStill);
+    // The picture went into the texture that stood in for it, and a frame followed.
+    EXPECT_EQ(textures->PicturesComing(), 0);
+    EXPECT_EQ(HeldServer::Get().Requests(picture), 1) << "asked for once, however many rebuilds wanted it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec.frames.empty() && rec.frames.back() > to; }, 2000));
+    EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
+}
+
+}  // namespace
