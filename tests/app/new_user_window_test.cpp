@@ -24,6 +24,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 #include "model3d/TileInserts.h"
+#include "net/NetModule.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -108,6 +109,12 @@ protected:
         return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
     }
     int Placed() const { return hands->Doc().Model().Elements()->Count(); }
+    // No flow of a new user asks for a transfer on the GUI thread: what a
+    // fresh cache lacks comes on workers.
+    void TearDown() override {
+        EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), 0);
+        ProgramTest::TearDown();
+    }
 
     ScopedEnv data_;
     TessavoProgram program;

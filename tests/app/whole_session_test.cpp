@@ -25,6 +25,7 @@
 #include "app/forms/OpenProjectForm.h"
 #include "app/forms/KaflePropForm.h"
 #include "app/forms/SnapshotForm.h"
+#include "net/NetModule.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
@@ -600,6 +601,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         Dump(8);
         lap(8);
     }
+    // From a fresh cache, the whole session fetched every model, picture and
+    // list it needed on workers: no step asked for a transfer on the GUI thread.
+    EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), 0);
 }
 
 }  // namespace
