@@ -84,21 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<TObjectsManager> doc = NewDocument();
     TWalls* walls = doc->GetWalls();
     walls->AddSegment(Point3{0, 0, 0, 0}, Point3{2000, 0, 0, 0}, 0, 100, 2500, 0);
-    TElementEx* open = doc->AddElement(doc->elementBase->FindElementById(1, false), false, false);
+    TElementEx* open = doc->AddElement(doc->Model().ElementBase()->FindElementById(1, false), false, false);
     open->X = open->Y = 100.0f;
-    const std::vector<TElement*> elements = doc->elements->Items();
+    const std::vector<TElement*> elements = doc->Model().Elements()->Items();
 
     TMemoryStream in(bytes);
     const int result = doc->LoadProject(&in);
     if (result < 0) {
-        if (doc->LastProjectLoad().Error == ProjectFileError::None || doc->walls.get() != walls ||
-            walls->SegmentCount() != 1 || doc->elements->Items() != elements ||
+        if (doc->LastProjectLoad().Error == ProjectFileError::None || doc->Model().Walls() != walls ||
+            walls->SegmentCount() != 1 || doc->Model().Elements()->Items() != elements ||
             ReflectionFactor != kDefaultReflectionFactor)
             __builtin_trap();
     } else {
         const TProjectLoadReport& r = doc->LastProjectLoad();
         if (r.Error != ProjectFileError::None || result != r.PlacedElements || result > r.StoredElements ||
-            doc->elements->Count() != result || ReflectionFactor < kMinReflectionFactor ||
+            doc->Model().Elements()->Count() != result || ReflectionFactor < kMinReflectionFactor ||
             ReflectionFactor > kMaxReflectionFactor)
             __builtin_trap();
         TMemoryStream saved;
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         std::unique_ptr<TObjectsManager> again = NewDocument();
         saved.SetPosition(0);
-        if (again->LoadProject(&saved) < 0 || again->walls->SegmentCount() < doc->walls->SegmentCount())
+        if (again->LoadProject(&saved) < 0 || again->Model().Walls()->SegmentCount() < doc->Model().Walls()->SegmentCount())
             __builtin_trap();
     }
 

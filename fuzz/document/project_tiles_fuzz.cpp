@@ -153,19 +153,19 @@ void WriteSeeds(const std::filesystem::path& folder)
         for (std::size_t i = 0; i < c.size(); ++i)
             w->AddSegment(c[i], c[(i + 1) % c.size()], 0, 150.0, 2600.0, 0);
         doc.FitViewToWalls();
-        TElementEx* e = doc.AddElement(doc.elementBase->FindElementById(1, false), false, false);
+        TElementEx* e = doc.AddElement(doc.Model().ElementBase()->FindElementById(1, false), false, false);
         e->X = e->Y = 200.0f;
         doc.RebuildScene();
         const float none[3] = {0, 0, 0};
         for (int wall = 0; wall < 2; ++wall) {
-            TObject3D* mesh = doc.walls->Segments[static_cast<std::size_t>(wall)]->Object3D;
+            TObject3D* mesh = doc.Model().Walls()->Segments[static_cast<std::size_t>(wall)]->Object3D;
             doc.ApplyTileToObjectLayer(mesh, Tile(wall == 0 ? "White" : "Blue"), 0.0f,
                                        mesh->FindLayerByName("SCIANA_PLYTKI"), false, nullptr, none);
         }
         if (doc.Scene().Floor())
             doc.ApplyTileToObjectLayer(doc.Scene().Floor(), Tile("White"), 45.0f, 0, false, nullptr, nullptr);
         // A decorative tile in a cell of wall 0, as a drop into the grid puts it.
-        TWallSegment* wall = doc.walls->Segments[0];
+        TWallSegment* wall = doc.Model().Walls()->Segments[0];
         TObject3D* mesh = wall->Object3D;
         TVirtualGridCreator* grid = wall->GetTileGridCreator("SCIANA_PLYTKI");
         const int zone = mesh->FindLayerByName("SCIANA_PLYTKI");
@@ -200,13 +200,13 @@ bool KnownWallZone(const std::string& key)
 // Every record of the used-tiles list points at something that exists.
 void CheckUsedTiles(const TObjectsManager& doc)
 {
-    if (!doc.usedTiles)
+    if (!doc.Model().UsedTiles())
         return;
-    const int walls = doc.walls->SegmentCount();
-    for (int i = 0; i < doc.usedTiles->Count(); ++i) {
-        const TLoadedTileTextureListItem* t = doc.usedTiles->GetAt(i);
+    const int walls = doc.Model().Walls()->SegmentCount();
+    for (int i = 0; i < doc.Model().UsedTiles()->Count(); ++i) {
+        const TLoadedTileTextureListItem* t = doc.Model().UsedTiles()->GetAt(i);
         if (t->kind == 1) {
-            if (doc.walls->GetFloorPolygonCount() == 0)
+            if (doc.Model().Walls()->GetFloorPolygonCount() == 0)
                 __builtin_trap();
         } else if (t->kind == 2 || t->kind == 3) {
             if (t->wallIndex < 0 || t->wallIndex >= walls || !KnownWallZone(t->layerName))
@@ -224,8 +224,8 @@ void CheckUsedTiles(const TObjectsManager& doc)
 int CountKind(const TObjectsManager& doc, int kind)
 {
     int n = 0;
-    for (int i = 0; doc.usedTiles && i < doc.usedTiles->Count(); ++i)
-        n += doc.usedTiles->GetAt(i)->kind == kind;
+    for (int i = 0; doc.Model().UsedTiles() && i < doc.Model().UsedTiles()->Count(); ++i)
+        n += doc.Model().UsedTiles()->GetAt(i)->kind == kind;
     return n;
 }
 
@@ -238,7 +238,7 @@ void CheckInserts(const TObjectsManager& doc)
         if (!id || id->Row < 0 || id->Column < 0)
             __builtin_trap();
         bool found = false;
-        for (const TWallSegment* w : doc.walls->Segments)
+        for (const TWallSegment* w : doc.Model().Walls()->Segments)
             found = found || (KnownWallZone(id->ZoneName) && w->GetTileGridCreator(id->ZoneName) == id->GridCreator);
         if (!found)
             __builtin_trap();
@@ -302,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result < 0)
         return 0;
     const TProjectLoadReport first = doc.LastProjectLoad();
-    if (!doc.Scene().Built() || doc.elements->Count() != result)
+    if (!doc.Scene().Built() || doc.Model().Elements()->Count() != result)
         __builtin_trap();
     const int kept = !bodyRead ? 1 << 30 : static_cast<int>(body.FloorTiles.size() + body.WallTiles.size() + body.InsertedTiles.size()) -
                      first.FloorTilesDropped - first.WallTilesDropped - first.InsertedTilesDropped;
@@ -311,12 +311,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckInserts(doc);
 
     // The save of what was read reads back whole.
-    const int walls = doc.walls->SegmentCount();
+    const int walls = doc.Model().Walls()->SegmentCount();
     TMemoryStream saved;
     if (!doc.SaveProject(&saved))
         __builtin_trap();
     saved.SetPosition(0);
-    if (doc.LoadProject(&saved) != result || doc.walls->SegmentCount() != walls)
+    if (doc.LoadProject(&saved) != result || doc.Model().Walls()->SegmentCount() != walls)
         __builtin_trap();
     const TProjectLoadReport& again = doc.LastProjectLoad();
     if (again.FloorTilesDropped + again.WallTilesDropped + again.InsertedTilesDropped != 0)
