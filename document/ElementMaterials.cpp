@@ -9,11 +9,14 @@
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/TilesDBLoader.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/NoCase.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 
@@ -227,4 +230,85 @@ void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* sou
     auto* mesh = new TObject3D();
     mesh->Assign(model);
     element->Object3D = mesh;  // reaches the scene with the next rebuild
+}
+
+void TObjectsManager::SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue)
+{
+    TMyOpenGL* view = scene.Renderer();
+    TObject3DLayer* layer = object && face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    if (!view || !layer)
+        return;
+    const std::int32_t packed = blue * 65536 + green * 256 + red;
+    object->SetLayerMaterial(view->GetTextureManager(), face, std::string(), std::string(), 100, 100, true, 0.0f,
+                             packed, 1.0f, false);
+    layer->Params.Color[0] = static_cast<float>(red) / 255.0f;
+    layer->Params.Color[1] = static_cast<float>(green) / 255.0f;
+    layer->Params.Color[2] = static_cast<float>(blue) / 255.0f;
+    layer->Params.Color[3] = 0.0f;
+    project.SetModified(true);
+    view->InvalidateAllObjects();
+    RebuildScene();
+    // The coloured layer is the one selected.
+    scene.State().Select(object, face);
+    RequestRepaint();
+}
+
+void TObjectsManager::SetLayerMaterialOf(TObject3D* object, int face, const TTeksturaElementu& record, bool grid)
+{
+    TMyOpenGL* view = scene.Renderer();
+    object->SetLayerMaterial(view ? view->GetTextureManager() : nullptr, face, record.RemoteAddress,
+                             record.TextureFilePath, TruncToInt32(record.Width), TruncToInt32(record.Height), grid,
+                             0.0f, record.Colour, record.Transparency, false);
+}
+
+TObject3D* TObjectsManager::ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry,
+                                               bool everyElement)
+{
+    const std::string& name = entry->Name;
+    const TTeksturaElementu& variant = *entry->Texture;
+    SetLayerMaterialOf(object, face, variant, true);
+    // The element's mesh is where the project keeps the variant.
+    project.SetModified(true);
+    if (everyElement) {
+        // The rebuild gives every element back what its mesh showed: so the
+        // other elements' meshes show the variant first.
+        if (TElementLista* list = GetCurrentElementList()) {
+            for (TElement* item : list->Items()) {
+                auto* other = dynamic_cast<TElementEx*>(item);
+                TObject3D* mesh = other ? other->Object3D : nullptr;
+                for (int i = 0; mesh && mesh != object && i < mesh->LayerCount(); ++i)
+                    if (mesh->Layer(i)->GetName() == name)
+                        SetLayerMaterialOf(mesh, i, variant, true);
+            }
+        }
+        SetElementLayerTexture(nullptr, name, entry);
+    }
+    // The rebuild makes the elements' meshes anew.
+    TElementEx* element = FindElementByObject3D(object);
+    RebuildScene();
+    return element ? element->Object3D : nullptr;
+}
+
+bool TObjectsManager::PaintLayer(TObject3D* object, int face, const std::string& name,
+                                 const TTeksturaElementu& paint)
+{
+    TDaneTeksturyObiektu* found = nullptr;
+    if (const TTeksturyObiektu* materials = project.ObjectTextures()) {
+        for (const auto& e : materials->Entries()) {
+            if (e->Texture && tessavo::platform::CompareCp1250NoCase(e->Texture->Name, paint.Name) == 0) {
+                found = e.get();
+                break;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    SetLayerMaterialOf(object, face, paint, false);
+    TElementEx* element = FindElementByObject3D(object);
+    TObject3DLayer* layer = face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(
+        element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
+    SetElementLayerTexture(element, name, found);
+    project.SetModified(true);
+    return true;
 }

@@ -541,6 +541,79 @@ void TObjectsManager::SetSelected(TElementEx* element)
     scene.State().Select(element->Object3D, -1);
 }
 
+// ---- raising, lowering and turning an element ----
+
+TElementHeightStop TObjectsManager::StepElementHeight(TElementEx* element, int direction)
+{
+    constexpr int kMoveBudget = 20;  // millimetres per raise or lower
+    constexpr int kCoarseStep = 5;
+    constexpr int kFineStep = 1;
+    const int x = static_cast<int>(std::trunc(element->X));
+    const int y = static_cast<int>(std::trunc(element->Y));
+    int budget = kMoveBudget;
+    bool fine = false;
+    while (budget > 0) {
+        const int step = fine ? kFineStep : kCoarseStep;
+        element->Elevation += static_cast<float>(direction * step);
+        if (direction < 0 && element->Elevation < 0.0f) {
+            element->Elevation = 0.0f;
+            return TElementHeightStop::Floor;
+        }
+        if (placement.CollidesWithOtherElements(element, x, y)) {
+            element->Elevation -= static_cast<float>(direction * step);
+            // A coarse step that collides is tried again in fine steps.
+            if (!fine) {
+                fine = true;
+                continue;
+            }
+            return TElementHeightStop::Collision;
+        }
+        budget -= step;
+    }
+    return TElementHeightStop::Budget;
+}
+
+void TObjectsManager::ElementHeightChanged(TElementEx* element, float before)
+{
+    if (TObject3D* object = element->Object3D) {
+        object->SetElevation(element->Elevation);
+        if (TWallSegment* wall = FindWallHoldingElement(element)) {
+            BuildWallTilesList(-1, true);
+            RebuildWallObject3D(wall);
+            RelayInsertedWallTiles(true, wall);
+        }
+        if (TMyOpenGL* view = scene.Renderer())
+            view->InvalidateObject(element->Object3D);
+        RebuildScene();
+        RequestRepaint();
+    }
+    // A changed height is a change of the project like any other.
+    if (element->Elevation != before)
+        project.SetModified(true);
+}
+
+void TObjectsManager::RotateElement(TElementEx* element, int degrees)
+{
+    const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
+    if (element && !(base && base->OrderKind == 3)) {
+        const float before = element->Angle;
+        float angle = element->Angle + static_cast<float>(degrees);
+        if (angle < 0.0f)
+            angle += 360.0f;
+        element->SetAngle(angle);
+        TDocumentElementState& state = DocumentStateOf(element);
+        state.ManuallyRotated = 1;
+        element->RebuildNeeded = 1;
+        state.OutOfPlace = placement.IsElementOutOfPlace(element) ? 1 : 0;
+        if (element->Angle != before)
+            project.SetModified(true);
+    }
+    if (TMyOpenGL* view = scene.Renderer())
+        view->InvalidateAllObjects();
+    RebuildScene();
+    RequestRepaint();
+}
+
 // ---- view and coordinates ----
 
 void TObjectsManager::FitViewToWalls()

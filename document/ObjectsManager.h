@@ -16,7 +16,8 @@
 //
 // One class, many files, one concern each:
 //   ObjectsManager.cpp            lifetime, clearing, catalogue queries, adding,
-//                                 deleting and selecting elements, plan/world
+//                                 deleting, selecting, raising and turning
+//                                 elements, plan/world
 //   SceneRebuild.cpp              scene rebuild, floor area, room centre, the
 //                                 selection kept through a rebuild
 //   WallZones.cpp                 wall zone keys and textures, floor textures
@@ -143,6 +144,13 @@ int WallZoneIndex(const std::string& name);
 // or one containing SZYB, SZKL, SZK3 or PUSTAK (case counts).
 bool IsGlassLayerName(const std::string& name);
 
+// What ended a raise or lower of an element (TObjectsManager::StepElementHeight).
+enum class TElementHeightStop {
+    Budget,     // moved the whole way
+    Floor,      // lowered onto the floor
+    Collision,  // stopped below or above another element
+};
+
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
 class TDocumentElementState;
@@ -230,6 +238,22 @@ public:
     // The element of the current list whose opening this is; null when none.
     TElementEx* FindElementOfOpening(const TWallOpening* opening);
 
+    // ======== raising, lowering and turning an element (ObjectsManager.cpp) ========
+    // Raises (direction > 0) or lowers the element's elevation by up to
+    // 20 mm, in 5 mm steps and, once one collides, 1 mm steps; never below
+    // the floor nor into another element. Only the elevation changes: then
+    // ElementHeightChanged.
+    TElementHeightStop StepElementHeight(TElementEx* element, int direction);
+    // Carries the element's new elevation into its mesh, the wall it stands
+    // in and the scene, asks for a frame, and marks the project modified
+    // when the elevation is no longer `before`.
+    void ElementHeightChanged(TElementEx* element, float before);
+    // Turns the element by whole degrees (kept within 0..360), unless it is
+    // null or of order kind 3, as turned by hand; marks the project modified
+    // when its angle changed. The scene is rebuilt and a frame asked for in
+    // every case.
+    void RotateElement(TElementEx* element, int degrees);
+
     // ======== view and coordinates (ObjectsManager.cpp) ========
     void FitViewToWalls();
     // Asks the host for a frame (TDocumentHost::RequestRepaint); the
@@ -302,6 +326,12 @@ public:
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
     std::vector<std::string> WallZoneKeys() const override;
     void ApplyFloorTextures();
+    // A paint or wallpaper of the walls' collection on a wall zone (layer
+    // `face` of the wall's mesh, named zoneKey): only one the walls offer
+    // for that zone, by texture name. It replaces the zone's tiles and
+    // decorative tiles; marks the project modified. False when the zone does
+    // not take it (nothing changed).
+    bool PaintWallZone(TObject3D* object, int face, const std::string& zoneKey, const TTeksturaElementu& paint);
 
     // ======== element materials (ElementMaterials.cpp) ========
     void ApplyElementMaterials(TElementEx* element);
@@ -309,6 +339,19 @@ public:
     void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                 TDaneTeksturyObiektu* record);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
+    // A plain colour (0..255 each) on layer `face` of an element's mesh:
+    // marks the project modified, rebuilds the scene, selects that layer of
+    // the mesh and asks for a frame. Nothing without a renderer or a layer.
+    void SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue);
+    // An element's colour variant (entry, named as the layer) on layer
+    // `face` of its mesh, and with everyElement on every element's layer of
+    // that name; marks the project modified and rebuilds the scene. The
+    // element's new mesh, null when the mesh was no element's.
+    TObject3D* ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry, bool everyElement);
+    // A material of the project's collection (by texture name) on layer
+    // `face`, named `name`, of a floor's or an element's mesh, replacing its
+    // tiles; marks the project modified. False when the collection lacks it.
+    bool PaintLayer(TObject3D* object, int face, const std::string& name, const TTeksturaElementu& paint);
 
     // ======== tile layers on walls, inserted tiles (ObjectsManagerTiles.cpp) ========
     TTileTexture* GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
@@ -330,6 +373,9 @@ public:
     // the mesh, when its layer went). True when one went; nothing is marked
     // or drawn.
     bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
+    // One decorative tile taken out of a mesh (RemoveTileInserts with that
+    // layer); the project is marked modified when it went. Nothing is drawn.
+    bool DeleteTileInsert(TObject3D* object, TObject3DLayer* insert);
     // Band heights and angles and the tiles' grout on every wall of the
     // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
@@ -345,6 +391,10 @@ public:
     // element of the mesh unlooked-for.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
+    // Turns the texture on layer `face` of a mesh to `angle` degrees; a
+    // floor zone keeps the angle in the floor's polygon. Marks the project
+    // modified and asks for a frame; nothing without a renderer or a layer.
+    void SetLayerTileAngle(TObject3D* object, int face, float angle);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -361,9 +411,10 @@ public:
     void SetDefaultBandHeights(int bottom, int decor);
     // The project's modified flag. The document marks it itself wherever it
     // changes what a saved project holds (elements added, deleted, moved,
-    // turned or flipped, walls added and deleted, bands, tiles, materials,
-    // colour schemes, the room's walls); the commands that change an element
-    // field directly mark it after. Only new, open and save clear it.
+    // raised, turned or flipped, walls added and deleted, bands, tiles,
+    // decorative tiles, materials and colours, colour schemes, the room's
+    // walls); the tile drop and tile layout commands still mark it after.
+    // Only new, open and save clear it.
     void SetModified(bool value) { project.SetModified(value); }
     bool Modified() const { return project.Modified(); }
     void ApplyColorScheme(ColorScheme* scheme);
@@ -537,6 +588,8 @@ private:
 
     // Textures, plain colours and glass on every layer of a model (the
     // element-material rules; the saved textures and colours may be null).
+    // The record's picture (or plain colour) on layer `face` of the mesh.
+    void SetLayerMaterialOf(TObject3D* object, int face, const TTeksturaElementu& record, bool grid);
     void ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* records,
                              const TSavedLayerTextures* savedTextures,
                              const std::map<std::string, sColor>* colours, std::int32_t cupboardType);

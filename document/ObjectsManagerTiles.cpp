@@ -313,3 +313,11 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
     }
     return removed;
 }
+
+bool TObjectsManager::DeleteTileInsert(TObject3D* object, TObject3DLayer* insert)
+{
+    if (!insert || !RemoveTileInserts(object, insert, std::string()))
+        return false;
+    project.SetModified(true);
+    return true;
+}

@@ -14,6 +14,7 @@
 #include "catalogue/LayerTileBindings.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/NoCase.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
@@ -175,5 +176,24 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     }
     scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
+    RequestRepaint();
+}
+
+void TObjectsManager::SetLayerTileAngle(TObject3D* object, int face, float angle)
+{
+    TMyOpenGL* view = scene.Renderer();
+    if (!view || !object || face < 0 || face >= object->LayerCount())
+        return;
+    TObject3DLayer* layer = object->Layer(face);
+    object->SetLayerTexture(layer->Params.TextureManager, face, layer->Params.TextureId, layer->TextureWidth,
+                            layer->TextureHeight, false, angle);
+    // The angle belongs to a floor polygon: a door's floor on a wall is no
+    // polygon of the floor and keeps none.
+    if (tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kFloorName)) {
+        if (TWalls* walls = GetWalls())
+            walls->SetFloorTileAngle(face, angle);
+    }
+    project.SetModified(true);
+    view->InvalidateObject(object);
     RequestRepaint();
 }

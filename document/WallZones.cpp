@@ -11,6 +11,7 @@
 #include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/TilesDBLoader.h"
 #include "document/UsedTiles.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
@@ -323,4 +324,30 @@ void TObjectsManager::ApplyFloorTextures()
                                       100.0f, false);
     }
     project.SetFloorTextureTable(nullptr);
+}
+
+bool TObjectsManager::PaintWallZone(TObject3D* object, int face, const std::string& zoneKey,
+                                    const TTeksturaElementu& paint)
+{
+    // A wall zone takes only what the walls offer for that zone.
+    TDaneTeksturyObiektu* found = nullptr;
+    if (const TWalls* walls = GetWalls(); walls && walls->WallTextures) {
+        for (const auto& e : walls->WallTextures->Entries()) {
+            if (e->Texture && tessavo::platform::CompareCp1250NoCase(e->Name, zoneKey) == 0 &&
+                tessavo::platform::CompareCp1250NoCase(e->Texture->Name, paint.Name) == 0) {
+                found = e.get();
+                break;
+            }
+        }
+    }
+    TWallSegment* wall = found ? FindWallByObject3D(object) : nullptr;
+    if (!wall)
+        return false;
+    SetLayerMaterialOf(object, face, paint, false);
+    // The paint replaces the zone's tiles, decorative ones included.
+    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
+    RemoveTileInserts(object, nullptr, zoneKey);
+    SetWallZoneTexture(wall, zoneKey, found, nullptr);
+    project.SetModified(true);
+    return true;
 }

@@ -23,10 +23,6 @@ namespace tessavo::app {
 
 namespace {
 
-constexpr int kMoveBudget = 20;  // millimetres per raise or lower
-constexpr int kCoarseStep = 5;
-constexpr int kFineStep = 1;
-
 QString Centimetres(float millimetres, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -114,66 +110,23 @@ void ElementsCommands::MoveSelectedElementVertically(int direction) {
     TElementEx* element = ElementOfSelectedObject();
     if (!element) return;
     const float before = element->Elevation;
-    const int x = static_cast<int>(std::trunc(element->X));
-    const int y = static_cast<int>(std::trunc(element->Y));
-    const int refused = direction > 0 ? 258 : 259;
-    int budget = kMoveBudget;
-    bool fine = false;
-    while (budget > 0) {
-        const int step = fine ? kFineStep : kCoarseStep;
-        element->Elevation += static_cast<float>(direction * step);
-        if (direction < 0 && element->Elevation < 0.0f) {
-            element->Elevation = 0.0f;
+    switch (document_.StepElementHeight(element, direction)) {
+        case TElementHeightStop::Budget:
+            break;
+        case TElementHeightStop::Floor:
             window_.SetStatusHint(259);
             break;
-        }
-        if (document_.Placement().CollidesWithOtherElements(element, x, y)) {
-            element->Elevation -= static_cast<float>(direction * step);
-            if (!fine) {
-                fine = true;
-                continue;
-            }
-            window_.SetStatusHint(refused);
+        case TElementHeightStop::Collision:
+            window_.SetStatusHint(direction > 0 ? 258 : 259);
             break;
-        }
-        budget -= step;
     }
-
-    if (TObject3D* object = element->Object3D) {
-        object->SetElevation(element->Elevation);
-        if (TWallSegment* wall = document_.FindWallHoldingElement(element)) {
-            document_.BuildWallTilesList(-1, true);
-            document_.RebuildWallObject3D(wall);
-            document_.RelayInsertedWallTiles(true, wall);
-        }
-        if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateObject(element->Object3D);
-        document_.RebuildScene();
-        document_.RequestRepaint();
-    }
-    // A changed height is a change of the project like any other.
-    if (element->Elevation != before) document_.SetModified(true);
+    document_.ElementHeightChanged(element, before);
 }
 
 // ---- turning ---------------------------------------------------------------------
 
 void ElementsCommands::RotateSelectedElement(float step) {
-    const int degrees = static_cast<int>(std::trunc(step));
-    TElementEx* element = document_.GetSelectedElement();
-    const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
-    if (element && !(base && base->OrderKind == 3)) {
-        const float before = element->Angle;
-        float angle = element->Angle + static_cast<float>(degrees);
-        if (angle < 0.0f) angle += 360.0f;
-        element->SetAngle(angle);
-        TDocumentElementState& state = TObjectsManager::DocumentStateOf(element);
-        state.ManuallyRotated = 1;
-        element->RebuildNeeded = 1;
-        state.OutOfPlace = document_.Placement().IsElementOutOfPlace(element) ? 1 : 0;
-        if (element->Angle != before) document_.SetModified(true);
-    }
-    if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
-    document_.RebuildScene();
-    document_.RequestRepaint();
+    document_.RotateElement(document_.GetSelectedElement(), static_cast<int>(std::trunc(step)));
 }
 
 // ---- deleting --------------------------------------------------------------------

@@ -264,20 +264,7 @@ TTile* TilesCommands::GetShownTile(int tag) const {
 void TilesCommands::onTileAngleChange(float angle) {
     TMyOpenGL* view = View();
     if (!view) return;
-    TObject3D* object = view->FindObjectById(view->State().SelectedId());
-    const int face = view->State().SelectedFace();
-    if (!object || face < 0 || face >= object->LayerCount()) return;
-    TObject3DLayer* layer = object->Layer(face);
-    object->SetLayerTexture(layer->Params.TextureManager, face, layer->Params.TextureId, layer->TextureWidth,
-                            layer->TextureHeight, false, angle);
-    // The angle belongs to a floor polygon: a door's floor on a wall is no
-    // polygon of the floor and keeps none.
-    if (tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kFloorName)) {
-        if (TWalls* walls = document_.GetWalls()) walls->SetFloorTileAngle(face, angle);
-    }
-    document_.SetModified(true);
-    view->InvalidateObject(object);
-    document_.RequestRepaint();
+    document_.SetLayerTileAngle(view->FindObjectById(view->State().SelectedId()), view->State().SelectedFace(), angle);
 }
 
 }  // namespace tessavo::app

@@ -26,15 +26,7 @@ namespace tessavo::app {
 
 namespace {
 
-using tessavo::platform::CompareCp1250NoCase;
-
 constexpr int kSelectTheLayer = 326;
-
-// The record's picture (or plain colour) on layer i of the object.
-void SetMaterial(TObject3D* object, TTextureManager* textures, int i, const TTeksturaElementu& r, bool grid) {
-    object->SetLayerMaterial(textures, i, r.RemoteAddress, r.TextureFilePath, TruncToInt32(r.Width),
-                             TruncToInt32(r.Height), grid, 0.0f, r.Colour, r.Transparency, false);
-}
 
 }  // namespace
 
@@ -69,34 +61,12 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
     if (object && layer && entry && entry->Texture) {
         const std::string name = layer->GetName();
         const TTeksturaElementu& dragged = *entry->Texture;
-        TTextureManager* textures = Textures();
-        TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
 
         if (!IsWall(object) && !IsFloor(object) && entry->Name == name) {
             // A colour variant on its layer: this element, or with Shift every
-            // element's layer of that name.
-            SetMaterial(object, textures, face, dragged, true);
-            // The element's mesh is where the project keeps the variant.
-            document_.SetModified(true);
-            if (shiftHeld) {
-                // The rebuild gives every element back what its mesh showed:
-                // so the other elements' meshes show the variant first.
-                if (TElementLista* list = document_.GetCurrentElementList()) {
-                    for (TElement* item : list->Items()) {
-                        auto* other = dynamic_cast<TElementEx*>(item);
-                        TObject3D* mesh = other ? other->Object3D : nullptr;
-                        for (int i = 0; mesh && mesh != object && i < mesh->LayerCount(); ++i)
-                            if (mesh->Layer(i)->GetName() == name) SetMaterial(mesh, textures, i, dragged, true);
-                    }
-                }
-                document_.SetElementLayerTexture(nullptr, name, entry);
-            }
-            // The rebuild makes the elements' meshes anew: go on with this
-            // element's new mesh.
-            TElementEx* element = document_.FindElementByObject3D(object);
-            document_.RebuildScene();
-            object = element ? element->Object3D : nullptr;
-            layer = LayerAt(object, face);
+            // element's layer of that name. The rebuild makes the elements'
+            // meshes anew: go on with this element's new mesh.
+            object = document_.ApplyColourVariant(object, face, entry, shiftHeld);
             Redraw();
             if (!object) {
                 window_.ClearColoursListSelection();
@@ -104,46 +74,10 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
             }
         }
 
-        if (IsWall(object) && !view3d::StartsWith(name, "PODLOGA_FRAMUGA")) {
-            // A wall zone takes only what the walls offer for that zone.
-            TDaneTeksturyObiektu* found = nullptr;
-            if (const TWalls* walls = document_.GetWalls(); walls && walls->WallTextures) {
-                for (const auto& e : walls->WallTextures->Entries()) {
-                    if (e->Texture && CompareCp1250NoCase(e->Name, name) == 0 &&
-                        CompareCp1250NoCase(e->Texture->Name, dragged.Name) == 0) {
-                        found = e.get();
-                        break;
-                    }
-                }
-            }
-            TWallSegment* wall = found ? document_.FindWallByObject3D(object) : nullptr;
-            if (wall) {
-                SetMaterial(object, textures, face, dragged, false);
-                // The paint replaces the zone's tiles, decorative ones included.
-                bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
-                document_.RemoveTileInserts(object, nullptr, name);
-                document_.SetWallZoneTexture(wall, name, found, nullptr);
-                document_.SetModified(true);
-            }
-        } else {
-            TDaneTeksturyObiektu* found = nullptr;
-            if (const TTeksturyObiektu* materials = document_.Model().ObjectTextures()) {
-                for (const auto& e : materials->Entries()) {
-                    if (e->Texture && CompareCp1250NoCase(e->Texture->Name, dragged.Name) == 0) {
-                        found = e.get();
-                        break;
-                    }
-                }
-            }
-            if (found) {
-                SetMaterial(object, textures, face, dragged, false);
-                TElementEx* element = document_.FindElementByObject3D(object);
-                bindings->SetLayerTileAndTexture(element ? static_cast<const void*>(element) : layer, nullptr, nullptr,
-                                                 name);
-                document_.SetElementLayerTexture(element, name, found);
-                document_.SetModified(true);
-            }
-        }
+        if (IsWall(object) && !view3d::StartsWith(name, "PODLOGA_FRAMUGA"))
+            document_.PaintWallZone(object, face, name, dragged);
+        else
+            document_.PaintLayer(object, face, name, dragged);
         Redraw();
     }
     window_.ClearColoursListSelection();
@@ -162,25 +96,12 @@ void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
     const int red = static_cast<int>((rgb >> 16) & 0xFF);
     const int green = static_cast<int>((rgb >> 8) & 0xFF);
     const int blue = static_cast<int>(rgb & 0xFF);
-    const std::int32_t packed = blue * 65536 + green * 256 + red;
     if (IsWall(object) || IsFloor(object)) {
         // The picker colours layers of elements only.
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
     }
-    const int face = view->State().SelectedFace();
-    TObject3DLayer* layer = LayerAt(object, face);
-    if (!layer) return;
-    object->SetLayerMaterial(Textures(), face, std::string(), std::string(), 100, 100, true, 0.0f, packed, 1.0f, false);
-    layer->Params.Color[0] = static_cast<float>(red) / 255.0f;
-    layer->Params.Color[1] = static_cast<float>(green) / 255.0f;
-    layer->Params.Color[2] = static_cast<float>(blue) / 255.0f;
-    layer->Params.Color[3] = 0.0f;
-    document_.SetModified(true);
-    view->InvalidateAllObjects();
-    document_.RebuildScene();
-    view->State().Select(object, face);
-    document_.RequestRepaint();
+    document_.SetElementLayerColour(object, view->State().SelectedFace(), red, green, blue);
 }
 
 }  // namespace tessavo::app

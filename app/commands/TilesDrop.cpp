@@ -149,8 +149,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
 
         if (tile == GetTileOfLayer(object, nullptr, zone)) {
             // The zone's own tile dropped on a decorative tile takes it out.
-            document_.RemoveTileInserts(object, insert, std::string());
-            document_.SetModified(true);
+            document_.DeleteTileInsert(object, insert);
             Redraw();
             return;
         }
@@ -292,8 +291,7 @@ bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
     if (!view) return false;
     TObject3D* object = view->FindObjectById(view->State().SelectedId());
     TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
-    if (!layer || !document_.RemoveTileInserts(object, layer, std::string())) return false;
-    document_.SetModified(true);
+    if (!document_.DeleteTileInsert(object, layer)) return false;
     Redraw();
     return true;
 }

@@ -1,0 +1,107 @@
+// Changes of a placed element and of a layer made through the document:
+// raising and lowering, turning, a picked colour, a decorative tile taken
+// out. Each changes the room and marks the project modified, and marks
+// nothing when nothing changed.
+#include "tests/document/document_fixture.h"
+
+#include "catalogue/ElementEx.h"
+#include "model3d/Object3D.h"
+
+using namespace doctest;
+
+class ElementEdits : public DocumentGL {
+protected:
+    // A room with a chair in the middle and a door in wall 0, the scene
+    // built and the project not modified.
+    TElementEx* RoomWithChair(float elevation)
+    {
+        BuildRoom(true);
+        TElementEx* chair =
+            Place(Catalogue("chair", SlabModel("KRZESLO", {"SIEDZISKO", "NOGI"}, 400, 400, 900)), 2000, 1500, elevation);
+        doc->RebuildScene();
+        doc->SetModified(false);
+        return chair;
+    }
+};
+
+TEST_F(ElementEdits, RaisingAndLoweringStopAtTheFloorAndMarkOnlyAChange)
+{
+    struct Case {
+        const char* what;
+        float from;
+        int direction;
+        TElementHeightStop stop;
+        float to;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"raised by the whole 20 mm", 0.0f, +1, TElementHeightStop::Budget, 20.0f, true},
+        {"lowered by the whole 20 mm", 100.0f, -1, TElementHeightStop::Budget, 80.0f, true},
+        {"lowered onto the floor", 10.0f, -1, TElementHeightStop::Floor, 0.0f, true},
+        {"on the floor already", 0.0f, -1, TElementHeightStop::Floor, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TElementEx* chair = RoomWithChair(c.from);
+        const float before = chair->Elevation;
+        EXPECT_EQ(doc->StepElementHeight(chair, c.direction), c.stop);
+        EXPECT_FLOAT_EQ(chair->Elevation, c.to);
+        EXPECT_FALSE(doc->Modified()) << "the step alone only moves the elevation";
+        doc->ElementHeightChanged(chair, before);
+        ASSERT_NE(chair->Object3D, nullptr);
+        EXPECT_EQ(doc->Modified(), c.modified);
+    }
+}
+
+TEST_F(ElementEdits, TurningMarksTheProjectUnlessTheElementMayNotTurn)
+{
+    TElementEx* chair = RoomWithChair(0.0f);
+    doc->RotateElement(chair, -90);
+    EXPECT_FLOAT_EQ(chair->Angle, 270.0f) << "a negative angle is kept within a turn";
+    EXPECT_EQ(TObjectsManager::DocumentStateOf(chair).ManuallyRotated, 1);
+    EXPECT_TRUE(doc->Modified());
+
+    doc->SetModified(false);
+    const float doorAngle = door->Angle;
+    doc->RotateElement(door, 90);  // order kind 3: a door is set into its wall
+    EXPECT_FLOAT_EQ(door->Angle, doorAngle);
+    EXPECT_FALSE(doc->Modified());
+
+    doc->RotateElement(nullptr, 90);
+    EXPECT_FALSE(doc->Modified());
+    EXPECT_NE(chair->Object3D, nullptr) << "the scene is built again";
+}
+
+TEST_F(ElementEdits, APickedColourGoesOnTheLayerAndMarksTheProject)
+{
+    TElementEx* chair = RoomWithChair(0.0f);
+    TObject3D* mesh = chair->Object3D;
+    ASSERT_NE(mesh, nullptr);
+    const int face = mesh->FindLayerByName("NOGI");
+    ASSERT_GE(face, 0);
+
+    doc->SetElementLayerColour(mesh, mesh->LayerCount(), 255, 0, 0);  // no such layer
+    EXPECT_FALSE(doc->Modified());
+
+    doc->SetElementLayerColour(mesh, face, 255, 51, 0);
+    EXPECT_TRUE(doc->Modified());
+    const TObject3DLayer* layer = mesh->Layer(face);
+    EXPECT_FLOAT_EQ(layer->Params.Color[0], 1.0f);
+    EXPECT_FLOAT_EQ(layer->Params.Color[1], 0.2f);
+    EXPECT_FLOAT_EQ(layer->Params.Color[2], 0.0f);
+    EXPECT_EQ(View()->State().SelectedObject(), mesh);
+    EXPECT_EQ(View()->State().SelectedFace(), face);
+}
+
+TEST_F(ElementEdits, TakingOutADecorativeTileMarksOnlyWhenOneWent)
+{
+    TElementEx* chair = RoomWithChair(0.0f);
+    TObject3D* mesh = chair->Object3D;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(doc->DeleteTileInsert(mesh, mesh->Layer(0))) << "a layer that is no decorative tile stays";
+    EXPECT_FALSE(doc->DeleteTileInsert(mesh, nullptr));
+    EXPECT_EQ(mesh->LayerCount(), 2);
+    EXPECT_FALSE(doc->Modified());
+}
