@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QWindow>
 
 #include "tools/forms/Ruler.h"
 
@@ -41,6 +43,12 @@ struct Fixture {
         ruler.SetScale(1.0);
         ruler.installEventFilter(&counter);
         ruler.show();
+        // On an X server the window is mapped when the server says so; until
+        // it is exposed, a change paints nothing, however long one waits.
+        QElapsedTimer clock;
+        clock.start();
+        while (!ruler.windowHandle()->isExposed() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         Settle();
         counter.paints = 0;
     }
