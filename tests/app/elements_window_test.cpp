@@ -145,6 +145,13 @@ protected:
         emit list->dragEnded();
         return taken;
     }
+    // The vanity unit of the Furniture list dragged next to wall 1; null when
+    // the row is missing or the drag did not place it.
+    TElementEx* DragVanityNearWall() {
+        const int vanity = Row("Vanity unit Linea 60");
+        if (vanity < 0 || !DragRowTo(vanity, PixelOf(NearWall(1, 300)))) return nullptr;
+        return Placed(0);
+    }
     TElementEx* Placed(int i) {
         return dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(static_cast<unsigned>(i)));
     }
@@ -262,10 +269,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     EXPECT_FALSE(Doc().Modified()) << "a new room has nothing to save yet";
     ASSERT_TRUE(ChooseCategory("Furniture"));
     LookDown();
-    const int vanity = Row("Vanity unit Linea 60");
-    ASSERT_GE(vanity, 0);
-    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
-    TElementEx* e = Placed(0);
+    TElementEx* e = DragVanityNearWall();
     ASSERT_NE(e, nullptr);
 
     // Saved: nothing is left to ask about.
@@ -309,10 +313,7 @@ TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(ChooseCategory("Furniture"));
     LookDown();
-    const int vanity = Row("Vanity unit Linea 60");
-    ASSERT_GE(vanity, 0);
-    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
-    TElementEx* e = Placed(0);
+    TElementEx* e = DragVanityNearWall();
     ASSERT_NE(e, nullptr);
     Doc().DeselectAll();
     window->raise();
@@ -346,10 +347,7 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(ChooseCategory("Furniture"));
     LookDown();
-    const int vanity = Row("Vanity unit Linea 60");
-    ASSERT_GE(vanity, 0);
-    ASSERT_TRUE(DragRowTo(vanity, PixelOf(NearWall(1, 300))));
-    TElementEx* e = Placed(0);
+    TElementEx* e = DragVanityNearWall();
     ASSERT_NE(e, nullptr);
     window->RepaintView();
 
