@@ -30,7 +30,9 @@
 //   CupboardPlacement.cpp         duplicate cupboards (and TPlacement's rules
 //                                 of the designer)
 //   ObjectsManagerTiles.cpp       tile layers on walls, inserted tiles
-//   TileLaying.cpp                laying a tile on a layer, tile properties of all walls
+//   TileLaying.cpp                laying a tile on a layer, a tile dropped on a
+//                                 surface, the tile layout window's settings,
+//                                 tile properties of all walls
 //   ObjectsManagerWalls.cpp       wall editing, band layout, view mode
 //   UsedTiles.cpp                 the used-tiles list
 //   ColorSchemes.cpp              colour-scheme download (the worker in
@@ -149,6 +151,23 @@ enum class TElementHeightStop {
     Budget,     // moved the whole way
     Floor,      // lowered onto the floor
     Collision,  // stopped below or above another element
+};
+
+// What the tile layout window's OK lays on a wall
+// (TObjectsManager::ApplyWallTileLayout); [0..2] are the bottom, middle and
+// top band.
+struct TWallTileLayout {
+    int bottomHeight = 0;  // mm; the top band takes the rest of the wall
+    int middleHeight = 0;
+    int angles[3] = {0, 0, 0};              // the tiles' angle, degrees
+    int grouts[3] = {0, 0, 0};              // grout width
+    std::int32_t colours[3] = {0, 0, 0};    // grout colour
+    // The tile each band showed when the window opened (null: none), the
+    // angle its texture was keyed by, and the band's layer name.
+    TTile* tiles[3] = {nullptr, nullptr, nullptr};
+    std::int32_t keyAngles[3] = {0, 0, 0};
+    std::string bandNames[3];
+    bool allWalls = false;  // heights, angles and grout on every wall too
 };
 
 // State of a placed element that only the document reads and writes; kept in
@@ -376,6 +395,26 @@ public:
     // One decorative tile taken out of a mesh (RemoveTileInserts with that
     // layer); the project is marked modified when it went. Nothing is drawn.
     bool DeleteTileInsert(TObject3D* object, TObject3DLayer* insert);
+    // A single tile put into cell (row, column) of the tile grid of a wall
+    // zone (layer `zone` of the wall's mesh, a zone that carries tiles): a
+    // decorative tile of the tile's size (turned across on a band laid at
+    // 90 degrees), textured as the zone. Marks the project modified and asks
+    // for a frame; false when nothing was put in (no grid, the zone has no
+    // tile, a cell outside the grid).
+    bool InsertTileIntoCell(TObject3D* object, TObject3DLayer* zone, int row, int column, TTile* tile);
+    // A single tile dropped at view pixel (x, y) on layer `zone` of a wall's
+    // mesh (a zone, not a decorative tile): into the grid cell under the
+    // point (TPlacement::PickTileGridCell), unless the zone shows that tile
+    // already. As InsertTileIntoCell; false when nothing was put in.
+    bool InsertTileAtPoint(TObject3D* object, TObject3DLayer* zone, int x, int y, TTile* tile);
+    // A tile dropped on a decorative tile (layer `face` of the mesh): the
+    // zone's own tile takes it out; another tile replaces it, in a layer of
+    // its own in the same cell when its size differs (a selection of that
+    // layer goes to the new one), keeping the grout the old tile showed.
+    // Marks the project modified and asks for a frame when it changed
+    // anything; false when nothing changed (the same tile again, not a
+    // decorative tile).
+    bool ReplaceTileInsert(TObject3D* object, int face, TTile* tile);
     // Band heights and angles and the tiles' grout on every wall of the
     // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
@@ -391,6 +430,28 @@ public:
     // element of the mesh unlooked-for.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
+    // A tile dropped on layer `face` of a wall's or the floor's mesh as a
+    // whole: on a decorative tile as ReplaceTileInsert; on a zone the tile is
+    // laid over it (ApplyTileToObjectLayer; a floor zone keeps the angle its
+    // tiles were turned to, and bandAngles go to a wall's band), and a tile
+    // of another size than the zone's takes the zone's decorative tiles out.
+    // Marks the project modified when it changed the room, not when it did
+    // not (another mesh, no such layer, the same decorative tile again).
+    void DropTileOnSurface(TObject3D* object, int face, TTile* tile, const float* bandAngles);
+    // The tile layout window's OK on a wall still in the room: its bands'
+    // heights and angles, each band's tile again with the band's grout, the
+    // grids and decorative tiles fitted to the new bands, the scene rebuilt
+    // and a frame asked for; with allWalls the same on every wall
+    // (ApplyTilePropertiesToAllWalls). Marks the project modified; false,
+    // changing nothing, when the room has the wall no more.
+    bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout);
+    // The same on a tiled zone (layer `face`) of the floor's mesh (floor) or
+    // of an element's mesh while the room still has the element: the tile
+    // again, its texture keyed by keyAngle and the grout, turned to `angle`.
+    // Marks the project modified; false, changing nothing, when the zone is
+    // no longer there.
+    bool ApplyZoneTileLayout(bool floor, TElementEx* element, int face, TTile* tile, std::int32_t keyAngle,
+                             float angle, int grout, std::int32_t groutColour);
     // Turns the texture on layer `face` of a mesh to `angle` degrees; a
     // floor zone keeps the angle in the floor's polygon. Marks the project
     // modified and asks for a frame; nothing without a renderer or a layer.
@@ -411,10 +472,10 @@ public:
     void SetDefaultBandHeights(int bottom, int decor);
     // The project's modified flag. The document marks it itself wherever it
     // changes what a saved project holds (elements added, deleted, moved,
-    // raised, turned or flipped, walls added and deleted, bands, tiles,
-    // decorative tiles, materials and colours, colour schemes, the room's
-    // walls); the tile drop and tile layout commands still mark it after.
-    // Only new, open and save clear it.
+    // raised, turned or flipped, walls added and deleted, bands, tiles laid,
+    // dropped and laid out, decorative tiles, materials and colours, colour
+    // schemes, the room's walls); no command marks it. Only new, open and
+    // save clear it.
     void SetModified(bool value) { project.SetModified(value); }
     bool Modified() const { return project.Modified(); }
     void ApplyColorScheme(ColorScheme* scheme);

@@ -66,6 +66,43 @@ void RemoveInsertsOfGrid(TObject3D* mesh, const void* grid)
     }
 }
 
+bool IsWallMesh(const TObject3D* mesh)
+{
+    return mesh && tessavo::platform::EqualsAsciiNoCase(mesh->Name, view3d::kWallName);
+}
+
+// The angle of the band a zone belongs to on its wall (0 for other zones).
+float BandAngleOf(const TWallSegment* wall, const std::string& zone)
+{
+    const int band = TWallSegment::GetBandOfLayerName(zone);
+    return wall && band >= 0 ? wall->BandTileAngles[band] : 0.0f;
+}
+
+// A single tile's size and angle on a band: turned across on a band laid at 90.
+struct InsertShape {
+    int width, height;
+    float angle;
+};
+InsertShape ShapeOnBand(const TTile& tile, float bandAngle)
+{
+    if (bandAngle == 90.0f)
+        return {tile.height, tile.width, 90.0f};
+    return {tile.width, tile.height, 0.0f};
+}
+
+// The tile's texture turned to whole degrees of `angle`, with the grout
+// recorded (2 mm of white without a record).
+TTileTexture* TextureAtAngle(TTile* tile, TTextureManager* textures, float angle,
+                             const TTileTextureParameters* recorded)
+{
+    if (!tile)
+        return nullptr;
+    TTileTextureParameters key;
+    key.Angle = TruncToInt32(angle);
+    return tile->GetTexture(textures, key, recorded ? recorded->GroutWidth : 2,
+                            recorded ? recorded->GroutColour : 0xFFFFFF);
+}
+
 }  // namespace
 
 TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
@@ -320,4 +357,141 @@ bool TObjectsManager::DeleteTileInsert(TObject3D* object, TObject3DLayer* insert
         return false;
     project.SetModified(true);
     return true;
+}
+
+bool TObjectsManager::InsertTileIntoCell(TObject3D* object, TObject3DLayer* zone, int row, int column, TTile* tile)
+{
+    if (!object || !zone || !tile)
+        return false;
+    const std::string name = zone->GetName();
+    TWallSegment* wall = IsWallMesh(object) ? FindWallByObject3D(object) : nullptr;
+    TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(name) : nullptr;
+    if (!grid)
+        return false;
+    const TVirtualGridInsertAdapter cells(grid);
+    const std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(row, column);
+    // Single tiles go only onto zones that carry tiles.
+    TTileAndTextureParameters* recorded = nullptr;
+    TTileTexture* texture = GetLayerTileTexture(object, zone, &recorded, true, tile);
+    if (!cell || !texture)
+        return false;
+
+    TTileLayer3DList* list = GetTileLayer3DList();
+    const InsertShape shape = ShapeOnBand(*tile, BandAngleOf(wall, name));
+    TTileObject3DLayer* insert =
+        list->AddTileInsert(&cells, row, column, shape.width, shape.height, true, MakeInsertWall(wall), name);
+    if (!insert)
+        return false;
+    insert->Tile = tile;
+    if (IndexOfLayer(object, insert) < 0) {
+        object->AddLayer(insert);
+        insert->MirrorX(0.0f, 0.0f);
+    }
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
+                            TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, shape.angle);
+    project.SetModified(true);
+    if (TMyOpenGL* view = scene.Renderer()) {
+        view->InvalidateAllObjects();
+        RequestRepaint();
+    }
+    return true;
+}
+
+bool TObjectsManager::InsertTileAtPoint(TObject3D* object, TObject3DLayer* zone, int x, int y, TTile* tile)
+{
+    if (!object || !zone || !tile)
+        return false;
+    TWallSegment* wall = IsWallMesh(object) ? FindWallByObject3D(object) : nullptr;
+    TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(zone->GetName()) : nullptr;
+    if (!grid)
+        return false;
+    // The zone's own tile is no decorative tile on it.
+    const TTileAndTextureParameters* own = LayerRegister()->GetLayerTileAndTexture(wall, zone->GetName());
+    if (own && own->Tile == tile)
+        return false;
+    int row = -1, column = -1;
+    if (!placement.PickTileGridCell(x, y, object, grid, &row, &column))
+        return false;
+    return InsertTileIntoCell(object, zone, row, column, tile);
+}
+
+bool TObjectsManager::ReplaceTileInsert(TObject3D* object, int face, TTile* tile)
+{
+    TMyOpenGL* view = scene.Renderer();
+    TObject3DLayer* layer = object && face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    auto* insert = dynamic_cast<TTileObject3DLayer*>(layer);
+    if (!insert || !tile || layer->GetName().find(kTileInsertPrefix) == std::string::npos)
+        return false;
+    TTileLayer3DList* list = GetTileLayer3DList();
+    const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
+    const std::string zone = idData ? idData->ZoneName : std::string();
+    const bool isWall = IsWallMesh(object);
+    TWallSegment* wall = isWall ? FindWallByObject3D(object) : nullptr;
+    const bool selected = scene.State().SelectedObject() == object && scene.State().SelectedFace() == face;
+
+    // The zone's own tile dropped on a decorative tile takes it out.
+    const void* owner = isWall ? static_cast<const void*>(wall) : FindElementByObject3D(object);
+    const TTileAndTextureParameters* own = owner ? LayerRegister()->GetLayerTileAndTexture(owner, zone) : nullptr;
+    if (own && own->Tile == tile) {
+        const bool removed = DeleteTileInsert(object, insert);
+        if (view) {
+            view->InvalidateAllObjects();
+            RequestRepaint();
+        }
+        return removed;
+    }
+
+    TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
+    TTile* previous = insert->Tile;
+    const float bandAngle = BandAngleOf(wall, zone);
+    TTileAndTextureParameters* recorded = nullptr;
+    const int zoneIndex = object->FindLayerByName(zone);
+    GetLayerTileTexture(object, zoneIndex >= 0 && zoneIndex < object->LayerCount() ? object->Layer(zoneIndex) : nullptr,
+                        &recorded, false, nullptr);
+    const TTileTextureParameters* grout = recorded ? recorded->TextureParameters : nullptr;
+    TTileTexture* texture = TextureAtAngle(tile, textures, bandAngle, grout);
+
+    bool changed = false;
+    if (idData) {
+        // A tile of another size needs a layer of its own in the same cell.
+        const TVirtualGridInsertAdapter grid(static_cast<const TVirtualGridCreator*>(idData->GridCreator));
+        const InsertShape shape = ShapeOnBand(*tile, bandAngle);
+        const std::int32_t row = idData->Row, column = idData->Column;
+        const auto insertWall = idData->Wall;
+        TTileObject3DLayer* resized =
+            list->AddTileInsert(&grid, row, column, shape.width, shape.height, true, insertWall, zone);
+        if (resized && resized != insert) {
+            object->RemoveLayer(insert, false);
+            list->RemoveLayer(insert);
+            object->AddLayer(resized);
+            resized->MirrorX(0.0f, 0.0f);
+            if (selected)
+                scene.State().Select(object, IndexOfLayer(object, resized));
+            insert = resized;
+            changed = true;
+        }
+    }
+    insert->Tile = tile;
+    if (tile != previous)
+        changed = true;
+    if (tile != previous && texture) {
+        if (previous) {
+            // The grout the decorative tile showed stays with it.
+            TTileTexture* old = TextureAtAngle(previous, textures, bandAngle, grout);
+            if (const TTileTextureParameters* p = old ? old->GetCurrentParameters() : nullptr) {
+                const TTileTextureParameters copy = *p;
+                texture->PrepareGLTexture(copy, &copy.GroutWidth, &copy.GroutColour);
+            }
+        }
+        object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
+                                TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, 0.0f);
+        if (view) {
+            view->InvalidateAllObjects();
+            RequestRepaint();
+        }
+    }
+    if (changed)
+        project.SetModified(true);
+    return changed;
 }

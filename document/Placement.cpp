@@ -15,7 +15,9 @@
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
 #include "model3d/Face3D.h"
+#include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
+#include "walls/VirtualGridInsertAdapter.h"
 #include "walls/Walls.h"
 
 using placement::Trunc;
@@ -149,6 +151,31 @@ bool TPlacement::PickFloorPoint(int x, int y, Punkt& out)
     if (hit.IsNaN())
         return false;
     out = hit;
+    return true;
+}
+
+bool TPlacement::PickTileGridCell(int x, int y, TObject3D* object, TVirtualGridCreator* grid, int* row, int* column)
+{
+    TMyOpenGL* view = doc.Scene().Renderer();
+    if (!view || !object || !grid)
+        return false;
+    TTileLayer3DList* list = GetTileLayer3DList();
+    const TVirtualGridInsertAdapter cells(grid);
+    TTileObject3DLayer* probe = list->AddTileInsert(&cells, -1, -1, 0, 0, true, nullptr, std::string());
+    if (!probe)
+        return false;
+    object->AddLayer(probe);
+    probe->MirrorX(0.0f, 0.0f);
+    const int index = view->PickBySelectBuffer(x, y, object, probe);
+    object->RemoveLayer(probe, false);
+    list->RemoveLayer(probe);
+    const std::unique_ptr<TVirtualGridCell> cell(index >= 0 ? grid->GetCellByIndex(index) : nullptr);
+    if (!cell)
+        return false;
+    if (row)
+        *row = cell->row;
+    if (column)
+        *column = cell->column;
     return true;
 }
 

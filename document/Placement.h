@@ -25,6 +25,7 @@ class TElementEx;
 class TObject3D;
 class TObject3DLayer;
 class TObjectsManager;
+class TVirtualGridCreator;
 class TWallSegment;
 
 class TPlacement {
@@ -44,6 +45,11 @@ public:
     // ---- picking (Placement.cpp) ----
     bool PickFloorPoint(int x, int y, Punkt& out);
     bool PickWallPoint(int x, int y, Punkt& out);
+    // The cell of a tile grid (of a zone of the mesh) under view pixel
+    // (x, y): a layer over every cell of the grid is hung on the mesh,
+    // picked alone (the renderer's select buffer) and taken away again.
+    // False without a renderer or a cell under the point.
+    bool PickTileGridCell(int x, int y, TObject3D* object, TVirtualGridCreator* grid, int* row, int* column);
     bool IsLayerPartlyVisible(TObject3D* object, TObject3DLayer* layer);
     bool IsLayerFullyVisible(TObject3D* object, TObject3DLayer* layer);
 

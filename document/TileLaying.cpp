@@ -1,4 +1,5 @@
-// Laying a catalogue tile on one layer of a mesh, and the tile properties
+// Laying a catalogue tile on one layer of a mesh, a tile dropped on a wall or
+// floor zone, the tile layout window's settings, and the tile properties
 // applied to every wall at once.
 #include "document/ObjectsManager.h"
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
@@ -15,6 +17,7 @@
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/NoCase.h"
+#include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
@@ -22,6 +25,11 @@
 namespace {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+bool IsNamed(const TObject3D* mesh, std::string_view name)
+{
+    return mesh && tessavo::platform::EqualsAsciiNoCase(mesh->Name, name);
+}
 
 }  // namespace
 
@@ -196,4 +204,120 @@ void TObjectsManager::SetLayerTileAngle(TObject3D* object, int face, float angle
     project.SetModified(true);
     view->InvalidateObject(object);
     RequestRepaint();
+}
+
+void TObjectsManager::DropTileOnSurface(TObject3D* object, int face, TTile* tile, const float* bandAngles)
+{
+    TMyOpenGL* view = scene.Renderer();
+    const bool isFloor = IsNamed(object, view3d::kFloorName);
+    if (!view || !tile || !(IsNamed(object, view3d::kWallName) || isFloor))
+        return;
+    TObject3DLayer* layer = face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    if (dynamic_cast<TTileObject3DLayer*>(layer) && Contains(layer->GetName(), "TILE_INSERT")) {
+        ReplaceTileInsert(object, face, tile);
+        return;
+    }
+
+    // The zone itself: a tile of another size leaves no decorative tile of the old one.
+    TTileAndTextureParameters* recorded = nullptr;
+    if (layer)
+        GetLayerTileTexture(object, layer, &recorded, false, nullptr);
+    if (layer && recorded && recorded->Tile &&
+        (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height) &&
+        RemoveTileInserts(object, nullptr, layer->GetName()))
+        project.SetModified(true);
+    view->InvalidateAllObjects();
+
+    // A floor zone keeps the angle its tiles were turned to; laying the
+    // tile on a zone marks the project modified (LayTileOnLayer).
+    const float floorAngle = isFloor && GetWalls() ? GetWalls()->GetFloorTileAngle(face) : 0.0f;
+    if (floorAngle != 0.0f) {
+        // The texture itself is not turned; its mapping is.
+        TTileTextureParameters key;
+        key.Angle = 0;
+        const TTileTextureParameters* grout = recorded ? recorded->TextureParameters : nullptr;
+        TTileTexture* texture = tile->GetTexture(view->GetTextureManager(), key, grout ? grout->GroutWidth : 2,
+                                                 grout ? grout->GroutColour : 0xFFFFFF);
+        ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
+    } else {
+        ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);
+    }
+}
+
+bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout)
+{
+    TMyOpenGL* view = scene.Renderer();
+    // The room may have changed while the window was open.
+    const TWalls* walls = view && wall ? GetWalls() : nullptr;
+    if (!walls || std::find(walls->Segments.begin(), walls->Segments.end(), wall) == walls->Segments.end())
+        return false;
+    project.SetModified(true);
+
+    float bottom = static_cast<float>(layout.bottomHeight);
+    float middle = static_cast<float>(layout.middleHeight);
+    SetWallBands(wall, &bottom, &middle, layout.angles[0], layout.angles[1], layout.angles[2]);
+    const float bandAngles[3] = {static_cast<float>(layout.angles[0]), static_cast<float>(layout.angles[1]),
+                                 static_cast<float>(layout.angles[2])};
+    BuildWallTilesList(-1, true);
+    TObject3D* rebuilt = RebuildWallObject3D(wall);
+
+    TTextureManager* textures = view->GetTextureManager();
+    // Each band's tile again, with its new grout, on the wall's mesh of the moment.
+    auto relay = [&](int b, TObject3D* mesh) {
+        TTile* tile = layout.tiles[b];
+        if (!tile || !mesh)
+            return;
+        TTileTextureParameters key;
+        key.Angle = layout.keyAngles[b];
+        TTileTexture* texture = tile->GetTexture(textures, key, layout.grouts[b], layout.colours[b]);
+        ApplyTileToObjectLayer(mesh, tile, 0.0f, mesh->FindLayerByName(layout.bandNames[b]), false, texture,
+                               bandAngles);
+    };
+    relay(0, rebuilt);
+    view->InvalidateAllObjects();
+    RebuildScene();
+    RequestRepaint();
+    relay(1, wall->Object3D);
+    relay(2, wall->Object3D);
+    for (const char* name : kWallBandLayerNames)
+        wall->PlaceTileGrid(name);
+    RelayInsertedWallTiles(true, wall);
+
+    view->InvalidateAllObjects();
+    RebuildScene();
+    RequestRepaint();
+    if (layout.allWalls)
+        ApplyTilePropertiesToAllWalls(layout.bottomHeight, layout.middleHeight, bandAngles[0], bandAngles[1],
+                                      bandAngles[2], static_cast<float>(layout.grouts[0]),
+                                      static_cast<float>(layout.grouts[1]), static_cast<float>(layout.grouts[2]),
+                                      layout.colours[0], layout.colours[1], layout.colours[2]);
+    return true;
+}
+
+bool TObjectsManager::ApplyZoneTileLayout(bool floor, TElementEx* element, int face, TTile* tile,
+                                          std::int32_t keyAngle, float angle, int grout, std::int32_t groutColour)
+{
+    TMyOpenGL* view = scene.Renderer();
+    if (!view)
+        return false;
+    // The zone's mesh of the moment, and its element's only while the room still has it.
+    TObject3D* zone = floor ? scene.Floor() : nullptr;
+    if (element) {
+        const TElementLista* list = GetCurrentElementList();
+        if (list && std::find(list->Items().begin(), list->Items().end(), element) != list->Items().end())
+            zone = element->Object3D;
+    }
+    if (!zone || face >= zone->LayerCount())
+        return false;
+    project.SetModified(true);
+    if (tile) {
+        TTileTextureParameters key;
+        key.Angle = keyAngle;
+        TTileTexture* texture = tile->GetTexture(view->GetTextureManager(), key, grout, groutColour);
+        ApplyTileToObjectLayer(zone, tile, angle, face, false, texture, nullptr);
+    }
+    view->InvalidateAllObjects();
+    RebuildScene();
+    RequestRepaint();
+    return true;
 }

@@ -268,13 +268,13 @@ public:
     bool TileDragOver(int x, int y, bool shiftHeld);
     void TileDragDrop(int x, int y, bool shiftHeld);
     // Lays the dragged tile (the list's selected one) on the zone under the
-    // point, or replaces or removes the decorative tile there.
+    // point, or replaces or removes the decorative tile there
+    // (TObjectsManager::DropTileOnSurface).
     void DropTileOnSurface(int x, int y);
-    // False only when the point is on a decorative tile.
+    // The dragged tile into the grid cell under the point
+    // (TObjectsManager::InsertTileAtPoint). False only when the point is on
+    // a decorative tile.
     bool InsertSingleTile(int x, int y);
-    // layerIndex < 0: the view's selected layer.
-    void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
-                                TTileTexture* texture);
     TTile* GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     // Delete with a decorative tile selected.
     bool SelectedTile3DLayerDelete1Execute();

@@ -41,11 +41,6 @@ namespace {
 
 constexpr std::string_view kInsertPrefix = "TILE_INSERT";
 
-int IndexOfLayer(const TObject3D* object, const TObject3DLayer* layer) {
-    const auto it = std::find(object->Layers.begin(), object->Layers.end(), layer);
-    return it == object->Layers.end() ? -1 : static_cast<int>(it - object->Layers.begin());
-}
-
 TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
 // The layer of the object at the index, null outside.
@@ -54,16 +49,6 @@ TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->
 float BandAngleOf(const TWallSegment* wall, const std::string& zone) {
     const int band = TWallSegment::GetBandOfLayerName(zone);
     return wall && band >= 0 ? wall->BandTileAngles[band] : 0.0f;
-}
-
-// A single tile's size and angle on a band: turned across on a band laid at 90.
-struct InsertShape {
-    int width, height;
-    float angle;
-};
-InsertShape ShapeOnBand(const TTile& tile, float bandAngle) {
-    if (bandAngle == 90.0f) return {tile.height, tile.width, 90.0f};
-    return {tile.width, tile.height, 0.0f};
 }
 
 }  // namespace
@@ -123,7 +108,6 @@ void TilesCommands::TileDragDrop(int x, int y, bool shiftHeld) {
         if (onSurface) {
             DropTileOnSurface(x, y);
             UpdateTileSettingsCommand();
-            document_.SetModified(true);
         }
     }
     window_.ClearTileListSelection();
@@ -134,86 +118,7 @@ void TilesCommands::DropTileOnSurface(int x, int y) {
     TTile* tile = DraggedTile();
     int id = -1, face = -1;
     if (!view || !tile || !view->PickByColour(x, y, &id, &face)) return;
-    TObject3D* object = view->FindObjectById(id);
-    if (!IsWall(object) && !IsFloor(object)) return;
-    TObject3DLayer* layer = LayerAt(object, face);
-    TTextureManager* textures = Textures();
-
-    auto* insert = dynamic_cast<TTileObject3DLayer*>(layer);
-    if (insert && layer->GetName().find(kInsertPrefix) != std::string::npos) {
-        TTileLayer3DList* list = GetTileLayer3DList();
-        const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
-        const std::string zone = idData ? idData->ZoneName : std::string();
-        TWallSegment* wall = IsWall(object) ? document_.FindWallByObject3D(object) : nullptr;
-        const bool selected = view->FindObjectById(view->State().SelectedId()) == object && view->State().SelectedFace() == face;
-
-        if (tile == GetTileOfLayer(object, nullptr, zone)) {
-            // The zone's own tile dropped on a decorative tile takes it out.
-            document_.DeleteTileInsert(object, insert);
-            Redraw();
-            return;
-        }
-
-        TTile* previous = insert->Tile;
-        const float bandAngle = BandAngleOf(wall, zone);
-        TTileAndTextureParameters* recorded = nullptr;
-        document_.GetLayerTileTexture(object, LayerAt(object, object->FindLayerByName(zone)), &recorded, false,
-                                      nullptr);
-        const KluczDoTekstur key = TileTextureKey(bandAngle, recorded ? recorded->TextureParameters : nullptr);
-        TTileTexture* texture = TileTextureFor(tile, textures, key);
-
-        if (idData) {
-            // A tile of another size needs a layer of its own in the same cell.
-            const TVirtualGridInsertAdapter grid(static_cast<const TVirtualGridCreator*>(idData->GridCreator));
-            const InsertShape shape = ShapeOnBand(*tile, bandAngle);
-            const std::int32_t row = idData->Row, column = idData->Column;
-            const auto insertWall = idData->Wall;
-            TTileObject3DLayer* resized =
-                list->AddTileInsert(&grid, row, column, shape.width, shape.height, true, insertWall, zone);
-            if (resized && resized != insert) {
-                object->RemoveLayer(insert, false);
-                list->RemoveLayer(insert);
-                object->AddLayer(resized);
-                resized->MirrorX(0.0f, 0.0f);
-                if (selected) view->State().Select(object, IndexOfLayer(object, resized));
-                insert = resized;
-            }
-        }
-        insert->Tile = tile;
-        if (tile != previous && texture) {
-            if (previous) {
-                // The grout the decorative tile showed stays with it.
-                TTileTexture* old = TileTextureFor(previous, textures, key);
-                if (const TTileTextureParameters* p = old ? old->GetCurrentParameters() : nullptr) {
-                    const TTileTextureParameters copy = *p;
-                    texture->PrepareGLTexture(copy, &copy.GroutWidth, &copy.GroutColour);
-                }
-            }
-            object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
-                                    TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, 0.0f);
-            Redraw();
-        }
-        return;
-    }
-
-    // The zone itself: a tile of another size leaves no decorative tile of the old one.
-    TTileAndTextureParameters* recorded = nullptr;
-    if (layer) document_.GetLayerTileTexture(object, layer, &recorded, false, nullptr);
-    if (layer && recorded && recorded->Tile &&
-        (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height))
-        document_.RemoveTileInserts(object, nullptr, layer->GetName());
-    view->InvalidateAllObjects();
-
-    // A floor zone keeps the angle its tiles were turned to.
-    const float floorAngle = IsFloor(object) && document_.GetWalls() ? document_.GetWalls()->GetFloorTileAngle(face) : 0.0f;
-    if (floorAngle != 0.0f) {
-        // The texture itself is not turned; its mapping is.
-        TTileTexture* texture =
-            TileTextureFor(tile, textures, TileTextureKey(0.0f, recorded ? recorded->TextureParameters : nullptr));
-        ApplyTileToObjectLayer(object, tile, floorAngle, face, texture);
-    } else {
-        ApplyTileToObjectLayer(object, tile, 0.0f, face, nullptr);
-    }
+    document_.DropTileOnSurface(view->FindObjectById(id), face, tile, BandTileAngles);
 }
 
 bool TilesCommands::InsertSingleTile(int x, int y) {
@@ -222,50 +127,9 @@ bool TilesCommands::InsertSingleTile(int x, int y) {
     TObject3D* object = nullptr;
     TObject3DLayer* layer = nullptr;
     if (!view || !tile || !view->PickWallOrFloor(x, y, &object, &layer) || !layer) return true;
-    const std::string zone = layer->GetName();
-    if (view3d::StartsWith(zone, kInsertPrefix)) return false;
-    TWallSegment* wall = IsWall(object) ? document_.FindWallByObject3D(object) : nullptr;
-    TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(zone) : nullptr;
-    if (!grid) return true;
-    if (GetTileOfLayer(object, layer, std::string()) == tile) return true;
-
-    // The cell under the point: a layer over every cell of the grid, picked
-    // alone, then taken away again.
-    TTileLayer3DList* list = GetTileLayer3DList();
-    const TVirtualGridInsertAdapter cells(grid);
-    std::unique_ptr<TVirtualGridCell> cell;
-    if (TTileObject3DLayer* probe = list->AddTileInsert(&cells, -1, -1, 0, 0, true, nullptr, std::string())) {
-        object->AddLayer(probe);
-        probe->MirrorX(0.0f, 0.0f);
-        const int index = view->PickBySelectBuffer(x, y, object, probe);
-        object->RemoveLayer(probe, false);
-        list->RemoveLayer(probe);
-        if (index >= 0) cell.reset(grid->GetCellByIndex(index));
-    }
-    // Single tiles go only onto zones that carry tiles.
-    TTileAndTextureParameters* recorded = nullptr;
-    TTileTexture* texture = document_.GetLayerTileTexture(object, layer, &recorded, true, tile);
-    if (!cell || !texture) return true;
-
-    const InsertShape shape = ShapeOnBand(*tile, BandAngleOf(wall, zone));
-    TTileObject3DLayer* insert = list->AddTileInsert(&cells, cell->row, cell->column, shape.width, shape.height,
-                                                     true, MakeInsertWall(wall), zone);
-    if (!insert) return true;
-    insert->Tile = tile;
-    if (IndexOfLayer(object, insert) < 0) {
-        object->AddLayer(insert);
-        insert->MirrorX(0.0f, 0.0f);
-    }
-    object->SetLayerTexture(Textures(), IndexOfLayer(object, insert), texture->GLTextureId,
-                            TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, shape.angle);
-    document_.SetModified(true);
-    Redraw();
+    if (view3d::StartsWith(layer->GetName(), kInsertPrefix)) return false;
+    document_.InsertTileAtPoint(object, layer, x, y, tile);
     return true;
-}
-
-void TilesCommands::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
-                                           TTileTexture* texture) {
-    document_.ApplyTileToObjectLayer(object, tile, angle, layerIndex, false, texture, BandTileAngles);
 }
 
 TTile* TilesCommands::GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName) {

@@ -115,77 +115,32 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
 }
 
 void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
-    TMyOpenGL* view = View();
-    if (!layout_ || !view) return;
+    if (!layout_ || !View()) return;
     const std::unique_ptr<LayoutTarget> target = std::move(layout_);
-    TTextureManager* textures = Textures();
-    // The room may have changed while the dialog was open: the zone's mesh of
-    // the moment, and its wall or element only while the room still has it.
-    TObject3D* zone = target->floor ? document_.Scene().Floor() : nullptr;
-    if (target->element) {
-        const TElementLista* list = document_.GetCurrentElementList();
-        if (list && std::find(list->Items().begin(), list->Items().end(), target->element) != list->Items().end())
-            zone = target->element->Object3D;
-    }
-    if (target->wall) {
-        const TWalls* walls = document_.GetWalls();
-        if (!walls || std::find(walls->Segments.begin(), walls->Segments.end(), target->wall) == walls->Segments.end())
-            return;
-    } else if (!zone || target->face >= zone->LayerCount()) {
+    if (!target->wall) {
+        document_.ApplyZoneTileLayout(target->floor, target->element, target->face, target->tiles[0],
+                                      target->keyAngles[0], static_cast<float>(s.FloorAngle), s.FloorGrout,
+                                      s.FloorColour);
         return;
     }
-    document_.SetModified(true);
-
-    if (target->wall) {
-        TWallSegment* wall = target->wall;
-        float bottom = static_cast<float>(s.BottomHeight);
-        float middle = static_cast<float>(s.MiddleHeight);
-        document_.SetWallBands(wall, &bottom, &middle, s.BottomAngle, s.MiddleAngle, s.TopAngle);
-        BandTileAngles[0] = static_cast<float>(s.BottomAngle);
-        BandTileAngles[1] = static_cast<float>(s.MiddleAngle);
-        BandTileAngles[2] = static_cast<float>(s.TopAngle);
-        document_.BuildWallTilesList(-1, true);
-        TObject3D* rebuilt = document_.RebuildWallObject3D(wall);
-
-        const int grouts[3] = {s.BottomGrout, s.MiddleGrout, s.TopGrout};
-        const std::int32_t colours[3] = {s.BottomColour, s.MiddleColour, s.TopColour};
-        // Each band's tile again, with its new grout, on the wall's mesh of the moment.
-        auto relay = [&](int b, TObject3D* mesh) {
-            TTile* tile = target->tiles[b];
-            if (!tile || !mesh) return;
-            KluczDoTekstur key;
-            key.first = target->keyAngles[b];
-            key.second = grouts[b];
-            key.third = colours[b];
-            TTileTexture* texture = TileTextureFor(tile, textures, key);
-            ApplyTileToObjectLayer(mesh, tile, 0.0f, mesh->FindLayerByName(target->bandNames[b]), texture);
-        };
-        relay(0, rebuilt);
-        view->InvalidateAllObjects();
-        document_.RebuildScene();
-        document_.RequestRepaint();
-        relay(1, wall->Object3D);
-        relay(2, wall->Object3D);
-        for (const char* name : kWallBandLayerNames) wall->PlaceTileGrid(name);
-        document_.RelayInsertedWallTiles(true, wall);
-    } else if (TTile* tile = target->tiles[0]) {
-        KluczDoTekstur key;
-        key.first = target->keyAngles[0];
-        key.second = s.FloorGrout;
-        key.third = s.FloorColour;
-        TTileTexture* texture = TileTextureFor(tile, textures, key);
-        ApplyTileToObjectLayer(zone, tile, static_cast<float>(s.FloorAngle), target->face, texture);
+    TWallTileLayout layout;
+    layout.bottomHeight = s.BottomHeight;
+    layout.middleHeight = s.MiddleHeight;
+    const int angles[3] = {s.BottomAngle, s.MiddleAngle, s.TopAngle};
+    const int grouts[3] = {s.BottomGrout, s.MiddleGrout, s.TopGrout};
+    const std::int32_t colours[3] = {s.BottomColour, s.MiddleColour, s.TopColour};
+    for (int b = 0; b < 3; ++b) {
+        layout.angles[b] = angles[b];
+        layout.grouts[b] = grouts[b];
+        layout.colours[b] = colours[b];
+        layout.tiles[b] = target->tiles[b];
+        layout.keyAngles[b] = target->keyAngles[b];
+        layout.bandNames[b] = target->bandNames[b];
     }
-
-    view->InvalidateAllObjects();
-    document_.RebuildScene();
-    document_.RequestRepaint();
-    if (target->wall && s.ApplyToAllWalls)
-        document_.ApplyTilePropertiesToAllWalls(s.BottomHeight, s.MiddleHeight, static_cast<float>(s.BottomAngle),
-                                                static_cast<float>(s.MiddleAngle), static_cast<float>(s.TopAngle),
-                                                static_cast<float>(s.BottomGrout), static_cast<float>(s.MiddleGrout),
-                                                static_cast<float>(s.TopGrout), s.BottomColour, s.MiddleColour,
-                                                s.TopColour);
+    layout.allWalls = s.ApplyToAllWalls;
+    // A tile laid on a wall band later gives the band these angles.
+    if (document_.ApplyWallTileLayout(target->wall, layout))
+        for (int b = 0; b < 3; ++b) BandTileAngles[b] = static_cast<float>(angles[b]);
 }
 
 void TilesCommands::KafleProperties1Execute() {

@@ -101,6 +101,15 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          },
          false},
         {"a tile dragged over a wall", [&] { Drag(Tile("Blue")); (void)tiles->TileDragOver(160, 60, false); }, false},
+        {"a tile dropped on the cabinet",
+         [&] {
+             const std::vector<QPoint> front = PixelsOf(cabinet->Object3D, "BODY");
+             ASSERT_FALSE(front.empty());
+             tiles->SingleTileMode = 0;
+             Drag(Tile("White"));
+             tiles->TileDragDrop(front[front.size() / 2].x(), front[front.size() / 2].y(), false);
+         },
+         false},
 
         // ---- elements ----
         {"the cabinet dragged with the mouse",
