@@ -12,10 +12,12 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -221,6 +223,28 @@ void TTileTexture::AddGroutBorder(QImage& picture, int32_t g, int32_t c) {
 }
 
 // ---- TTile::GetTexture ----------------------------------------------------------
+
+KluczDoTekstur TileTextureKey(float angle, const TTileTextureParameters* recorded) {
+    KluczDoTekstur key;
+    if (std::isnan(angle))
+        key.first = 0;
+    else if (angle >= static_cast<float>(std::numeric_limits<int32_t>::max()))
+        key.first = std::numeric_limits<int32_t>::max();
+    else if (angle <= static_cast<float>(std::numeric_limits<int32_t>::min()))
+        key.first = std::numeric_limits<int32_t>::min();
+    else
+        key.first = static_cast<int32_t>(angle);
+    key.second = recorded ? recorded->GroutWidth : 2;
+    key.third = recorded ? recorded->GroutColour : 0xFFFFFF;
+    return key;
+}
+
+TTileTexture* TTile::GetTextureAt(TTextureManager* manager, float angle, const TTileTextureParameters* recorded) {
+    const KluczDoTekstur key = TileTextureKey(angle, recorded);
+    TTileTextureParameters parameters;
+    parameters.Angle = key.first;
+    return GetTexture(manager, parameters, key.second, key.third);
+}
 
 TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTextureParameters& parameters,
                                 int32_t second, int32_t third) {

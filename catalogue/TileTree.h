@@ -31,6 +31,11 @@ struct KluczDoTekstur {
     auto operator<=>(const KluczDoTekstur&) const = default;
 };
 
+// The key of a tile's texture laid at `angle` (whole degrees toward zero; 0
+// for NaN, the int32 limits beyond them) with the grout recorded for its
+// surface, or 2 mm of white where none is recorded.
+KluczDoTekstur TileTextureKey(float angle, const TTileTextureParameters* recorded);
+
 // The local path of a tile's picture, kept as its text: a catalogue holds
 // many thousands of tiles, and a std::filesystem::path keeps every component
 // of its path apart. It converts to a path wherever one is needed.
@@ -83,6 +88,8 @@ public:
     // first use and kept in `textures` (defined with the texture code).
     TTileTexture* GetTexture(TTextureManager* manager, const TTileTextureParameters& parameters,
                              int32_t second, int32_t third);
+    // The texture for TileTextureKey(angle, recorded).
+    TTileTexture* GetTextureAt(TTextureManager* manager, float angle, const TTileTextureParameters* recorded);
 
     // The members that own memory first, the plain numbers packed after them:
     // a catalogue holds many thousands of tiles.

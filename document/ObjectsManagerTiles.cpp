@@ -39,16 +39,9 @@ int IndexOfLayer(const TObject3D* mesh, const TObject3DLayer* layer)
 // The tile's texture for a binding's key (rotation, grout width, grout colour).
 TTileTexture* TextureForKey(TTile* tile, TTextureManager* textures, const TTileAndTextureParameters* binding)
 {
-    if (!tile)
-        return nullptr;
-    TTileTextureParameters key;
-    std::int32_t grout = 2, groutColour = 0xFFFFFF;
-    if (binding && binding->TextureParameters) {
-        key.Angle = binding->TextureParameters->Angle;
-        grout = binding->TextureParameters->GroutWidth;
-        groutColour = binding->TextureParameters->GroutColour;
-    }
-    return tile->GetTexture(textures, key, grout, groutColour);
+    const TTileTextureParameters* recorded = binding ? binding->TextureParameters : nullptr;
+    return tile ? tile->GetTextureAt(textures, recorded ? static_cast<float>(recorded->Angle) : 0.0f, recorded)
+                : nullptr;
 }
 
 // Takes every insert of a grid off the mesh and destroys it.
@@ -95,12 +88,7 @@ InsertShape ShapeOnBand(const TTile& tile, float bandAngle)
 TTileTexture* TextureAtAngle(TTile* tile, TTextureManager* textures, float angle,
                              const TTileTextureParameters* recorded)
 {
-    if (!tile)
-        return nullptr;
-    TTileTextureParameters key;
-    key.Angle = TruncToInt32(angle);
-    return tile->GetTexture(textures, key, recorded ? recorded->GroutWidth : 2,
-                            recorded ? recorded->GroutColour : 0xFFFFFF);
+    return tile ? tile->GetTextureAt(textures, angle, recorded) : nullptr;
 }
 
 }  // namespace

@@ -70,11 +70,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         TTileAndTextureParameters* settings = nullptr;
         if (layer)
             GetLayerTileTexture(object, layer, &settings, false, nullptr);
-        TTileTextureParameters key;
-        key.Angle = TruncToInt32(angle);
-        const bool have = settings && settings->TextureParameters;
-        texture = tile->GetTexture(textures, key, have ? settings->TextureParameters->GroutWidth : 2,
-                                   have ? settings->TextureParameters->GroutColour : 0xFFFFFF);
+        texture = tile->GetTextureAt(textures, angle, settings ? settings->TextureParameters : nullptr);
     }
     if (!object || !texture || layerIndex < 0)
         return false;
@@ -233,11 +229,8 @@ void TObjectsManager::DropTileOnSurface(TObject3D* object, int face, TTile* tile
     const float floorAngle = isFloor && GetWalls() ? GetWalls()->GetFloorTileAngle(face) : 0.0f;
     if (floorAngle != 0.0f) {
         // The texture itself is not turned; its mapping is.
-        TTileTextureParameters key;
-        key.Angle = 0;
-        const TTileTextureParameters* grout = recorded ? recorded->TextureParameters : nullptr;
-        TTileTexture* texture = tile->GetTexture(view->GetTextureManager(), key, grout ? grout->GroutWidth : 2,
-                                                 grout ? grout->GroutColour : 0xFFFFFF);
+        TTileTexture* texture = tile->GetTextureAt(view->GetTextureManager(), 0.0f,
+                                                   recorded ? recorded->TextureParameters : nullptr);
         ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
     } else {
         ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);

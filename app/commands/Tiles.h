@@ -128,13 +128,6 @@ struct TTileKindFilter {
 // The tiles of a node that the filter lets through, in the node's order.
 std::vector<TTile*> FilteredTiles(const TTileTreeNode* node, const TTileKindFilter& filter);
 
-// The key under which a tile keeps its texture for a surface: the angle in
-// whole degrees, and the grout width and colour recorded for the surface, or
-// 2 mm of white grout when none is recorded.
-KluczDoTekstur TileTextureKey(float angle, const TTileTextureParameters* recorded);
-// The tile's texture for that key, made on first use.
-TTileTexture* TileTextureFor(TTile* tile, TTextureManager* textures, const KluczDoTekstur& key);
-
 // ---- the tile layout settings ---------------------------------------------
 
 // The grout colours of the layout dialog in list order: text number and

@@ -124,34 +124,6 @@ std::vector<TTile*> FilteredTiles(const TTileTreeNode* node, const TTileKindFilt
     return tiles;
 }
 
-namespace {
-
-std::int32_t WholeDegrees(float angle) {
-    if (std::isnan(angle)) return 0;
-    if (angle >= static_cast<float>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    if (angle <= static_cast<float>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(angle);
-}
-
-}  // namespace
-
-KluczDoTekstur TileTextureKey(float angle, const TTileTextureParameters* recorded) {
-    KluczDoTekstur key;
-    key.first = WholeDegrees(angle);
-    key.second = recorded ? recorded->GroutWidth : 2;
-    key.third = recorded ? recorded->GroutColour : 0xFFFFFF;
-    return key;
-}
-
-TTileTexture* TileTextureFor(TTile* tile, TTextureManager* textures, const KluczDoTekstur& key) {
-    if (!tile) return nullptr;
-    TTileTextureParameters p;
-    p.Angle = key.first;
-    return tile->GetTexture(textures, p, key.second, key.third);
-}
-
 // ---- the commands' life ----------------------------------------------------------
 
 TilesCommands::TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadWorkerHooks& hooks)
