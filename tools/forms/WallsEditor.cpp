@@ -399,6 +399,9 @@ void TWallsEditor1::closeEvent(QCloseEvent* e)
     }
     e->accept();
     Timer2.stop();
+    // Closed for good: only the carousel's position is read from here on.
+    if (Carousel)
+        Carousel->ReleaseGraphics();
     if (quitRequested_)
         Finish(TWallsEditorResult::Quit);
     else if (Cancelled)
