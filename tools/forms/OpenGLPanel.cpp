@@ -73,6 +73,15 @@ OpenGLPanel::OpenGLPanel(QWidget* owner) : QWidget(owner)
 
 OpenGLPanel::~OpenGLPanel()
 {
+    ReleaseGraphics();
+}
+
+void OpenGLPanel::ReleaseGraphics()
+{
+    if (carousel_) {
+        releasedPosition_ = static_cast<float>(carousel_->Position());
+        releasedCount_ = carousel_->PictureCount();
+    }
     // The pictures' textures and the frame-buffer objects go while their
     // context is still there.
     if (context_ && contextUsable_ && makeCurrent()) {
@@ -86,6 +95,8 @@ OpenGLPanel::~OpenGLPanel()
     resolved_.reset();
     context_.reset();
     offscreen_.reset();
+    contextUsable_ = false;
+    frame_ = QImage();
 }
 
 bool OpenGLPanel::MakeContext()
@@ -230,7 +241,7 @@ void OpenGLPanel::AddPicture(const QString& name, const QImage* picture)
 
 float OpenGLPanel::GetPosition() const
 {
-    return carousel_ ? static_cast<float>(carousel_->Position()) : 0.0f;
+    return carousel_ ? static_cast<float>(carousel_->Position()) : releasedPosition_;
 }
 
 void OpenGLPanel::SetPosition(float position)
@@ -253,7 +264,7 @@ void OpenGLPanel::ShowNext()
 
 int OpenGLPanel::PictureCount() const
 {
-    return carousel_ ? carousel_->PictureCount() : 0;
+    return carousel_ ? carousel_->PictureCount() : releasedCount_;
 }
 
 void OpenGLPanel::mousePressEvent(QMouseEvent* e)

@@ -39,7 +39,7 @@ public:
     void InitOpenGL();
 
     void AddPicture(const QString& name, const QImage* picture);
-    // 0 without a carousel.
+    // 0 without a carousel; once released, what it showed then.
     float GetPosition() const;
     void SetPosition(float position);
     void ShowPrevious();
@@ -47,6 +47,12 @@ public:
     int PictureCount() const;
 
     OpenGL* Carousel() const { return carousel_.get(); }
+
+    // Once the window is closed for good: the carousel, its textures, its
+    // frame-buffer objects, its frame and its context go, before whatever
+    // comes next (the room) needs memory. The position and the count of
+    // pictures stay readable; the panel then shows its colour.
+    void ReleaseGraphics();
 
     // The colour the carousel clears to (0x00BBGGRR through the panel's colour).
     void SetPanelColor(const QColor& colour);
@@ -103,6 +109,9 @@ private:
     QImage frame_;
     QColor colour_{Qt::white};
     bool contextUsable_ = false;
+    // What the carousel showed when it was released.
+    float releasedPosition_ = 0.0f;
+    int releasedCount_ = 0;
 };
 
 }  // namespace tessavo::tools

@@ -399,6 +399,15 @@ void TWallsEditor1::closeEvent(QCloseEvent* e)
     }
     e->accept();
     Timer2.stop();
+    // Closed for good: only the carousel's position is read from here on.
+    if (Carousel)
+        Carousel->ReleaseGraphics();
+    // Its native window and the full-screen picture behind it (the backing
+    // store and X's shared image of it) go too, once the close is done.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!isVisible())
+            destroy();
+    }, Qt::QueuedConnection);
     if (quitRequested_)
         Finish(TWallsEditorResult::Quit);
     else if (Cancelled)
