@@ -5,7 +5,7 @@
 // panel's proportions under the page tabs and a click on the window's
 // background, and the titles of the small windows. Screenshots in the build
 // folder.
-#include "tests/app/program_fixture.h"
+#include "tests/app/room_window_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
 
@@ -45,43 +45,7 @@ namespace {
 using namespace programtest;
 using tessavo::ui::ScriptedDialogs;
 
-class ControlsWindowTest : public ProgramTest {
-protected:
-    ControlsWindowTest() : data_("XDG_DATA_HOME", (folders / "data").string()) {}
-    ~ControlsWindowTest() override { program.Shutdown(); }
-
-    bool StartInRoom() {
-        if (!XInput::Available()) return false;
-        window = StartInFirstRoom(program);
-        if (!window) return false;
-        hands = std::make_unique<session::Hands>(*window);
-        window->raise();
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
-    }
-    bool Click(QWidget* w) {
-        return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
-    }
-    QPoint At(const Punkt& p) {
-        const std::optional<QPoint> at = hands->PixelOf(p);
-        EXPECT_TRUE(at.has_value());
-        return at ? Global(window->View(), *at) : QPoint(-1, -1);
-    }
-    QPoint Row(tessavo::ui::ImageListBox* list, int row) {
-        list->scrollToItem(list->item(row));
-        QTest::qWait(50);
-        return Global(list->viewport(), list->visualItemRect(list->item(row)).center());
-    }
-    bool Drag(QPoint from, QPoint to) {
-        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
-    }
-    void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
-
-    ScopedEnv data_;
-    TessavoProgram program;
-    TTessavoMainForm1* window = nullptr;
-    std::unique_ptr<session::Hands> hands;
-};
+class ControlsWindowTest : public RoomWindowTest {};
 
 TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInThatScheme) {
     ASSERT_TRUE(StartInRoom());
