@@ -262,8 +262,10 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : tessavo::ui::ToolDialog(pare
     // Handlers. A spin box's change runs only for the user's changes.
     SpinBox1->OnChange = [this] { Edit1Change(); };
     SpinBox2->OnChange = [this] { Edit2Change(); };
-    SpinBox1->OnKeyUp = [this](int) { SpinBox1KeyUp(); };
-    SpinBox2->OnKeyUp = [this](int) { SpinBox2KeyUp(); };
+    // Enter's release edits nothing: its press was OK, whose answer stays.
+    const auto edits = [](int key) { return key != Qt::Key_Return && key != Qt::Key_Enter; };
+    SpinBox1->OnKeyUp = [this, edits](int key) { if (edits(key)) SpinBox1KeyUp(); };
+    SpinBox2->OnKeyUp = [this, edits](int key) { if (edits(key)) SpinBox2KeyUp(); };
     SpinBox4->OnChange = [this] { Edit4Change(); };
     SpinBox5->OnChange = [this] { Edit5Change(); };
     SpinBox6->OnChange = [this] { Edit6Change(); };
@@ -286,6 +288,8 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : tessavo::ui::ToolDialog(pare
     connect(ColoryFugPodloga, &QComboBox::currentIndexChanged, this,
             &TKaflePropForm1::Rectangle13ColoryFugPodlogaChange);
     connect(Image7, &QAbstractButton::clicked, this, &TKaflePropForm1::Button1Click);
+    // Enter in a height or grout field is OK, as a person expects of a settings window.
+    setDefaultButton(Image7);
     connect(Image8, &QAbstractButton::clicked, this, &TKaflePropForm1::onCancelClick);
     connect(this, &ToolDialog::closeMarkClicked, this, [this] { Cancelled = true; });
 

@@ -3,6 +3,7 @@
 #include "platform/ui/GradientTitleBar.h"
 #include "platform/ui/Style.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -54,6 +55,12 @@ void ToolDialog::showEvent(QShowEvent* event) {
 }
 
 void ToolDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && defaultButton_ && defaultButton_->isVisible() &&
+        defaultButton_->isEnabled()) {
+        defaultButton_->click();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         closedByMark_ = true;
         emit closeMarkClicked();

@@ -13,7 +13,9 @@
 // from a reject() called by the content. Kind::Tool makes a window that
 // floats over its parent without taking the input (the tool dialogs).
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 
 namespace tessavo::ui {
 
@@ -40,6 +42,12 @@ public:
     // True when the last close came from the close mark or Esc.
     bool closedByMark() const { return closedByMark_; }
 
+    // The button Enter clicks when the widget with the focus leaves the key
+    // (a value field does; a list or a text area keeps it). The program's
+    // picture buttons are no QPushButton, so QDialog's own default does not
+    // reach them. Not owned; none by default.
+    void setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
+
 signals:
     void closeMarkClicked();
 
@@ -52,6 +60,7 @@ private:
     GradientTitleBar* titleBar_ = nullptr;
     QWidget* body_ = nullptr;
     bool closedByMark_ = false;
+    QPointer<QAbstractButton> defaultButton_;
 };
 
 }  // namespace tessavo::ui

@@ -185,6 +185,24 @@ TEST_F(LayoutWindow, AFloorZoneHasItsOwnNarrowPanel) {
     EXPECT_FALSE(s.ApplyToAllWalls);
 }
 
+TEST_F(LayoutWindow, EnterInAFieldIsOK) {
+    // Heights that do not add up: Enter is OK, which says why and stays open.
+    Open(Wall2600());
+    Type(form.SpinBox2, "300");
+    Type(form.SpinBox1, "2600");
+    QTest::keyClick(form.SpinBox1, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.HeightsMessage->isVisible());
+    // Put right, Enter (also the keypad's) closes with the heights.
+    Type(form.SpinBox2, "0");
+    QTest::keyClick(form.SpinBox2, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(form.Cancelled);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.BottomHeight, 2600);
+    EXPECT_EQ(form.MiddleHeight, 0);
+    EXPECT_EQ(form.TopHeight, 0);
+}
+
 TEST_F(LayoutWindow, CancelAndEscLeaveItCancelled) {
     Open(Wall2600());
     QTest::mouseClick(form.Image8, Qt::LeftButton);
