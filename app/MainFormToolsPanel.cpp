@@ -165,10 +165,7 @@ void ToolsPanel::BindViewMouse() {
     panel->OnMouseUp = [this](const ViewMouseInput& in) { tools_->OnMouseUp(in); };
     panel->OnClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnClick(viewEvent(in)); };
     panel->OnDblClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnDblClick(viewEvent(in)); };
-    panel->OnKeyDown = [this](const ViewKeyInput& key) {
-        walkCamera_->NoteKeyPressed(key.virtualKey);
-        FormKeyDown(key);
-    };
+    panel->OnKeyDown = [this](const ViewKeyInput& key) { FormKeyDown(key); };
 }
 
 void ToolsPanel::BindWalkThroughInput() {

@@ -435,7 +435,8 @@ void TMainFormViews::WalkFrame() {
     using namespace view3d::input::keys;
     ::ViewPanel* panel = window_.View();
     if (!panel) return;
-    for (int key : {kW, kA, kS, kD, kLeft, kRight, kUp, kDown, kEscape}) {
+    // Esc is not polled: its press asks for a frame itself.
+    for (int key : {kW, kA, kS, kD, kLeft, kRight, kUp, kDown}) {
         if (panel->IsKeyDown(key)) {
             window_.RepaintView();
             return;

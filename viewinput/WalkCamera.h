@@ -9,8 +9,10 @@
 //
 // The keyboard is not read here: the panel keeps the set of keys held from
 // its key press and release events (KeyHeld), and reports every press
-// (NoteKeyPressed), so that an Esc pressed and let go between two frames
-// still counts. The cursor is moved through SetCursorPos (screen pixels).
+// (NoteKeyPressed). Esc counts only as a press made while walking (a held
+// Esc repeats its press): its release may never reach the panel, and an Esc
+// pressed before the walk (over the view, or to end the last walk) is not
+// the walker's. The cursor is moved through SetCursorPos (screen pixels).
 //
 //     TWalkCamera walk(document, {[&](int vk) { return panel->IsKeyDown(vk); },
 //                                 [](int x, int y) { QCursor::setPos(x, y); }});
@@ -55,6 +57,7 @@ public:
     // transform itself right after).
     void ApplyFrame(FppCamera& camera);
     void HandleKeys(FppCamera& camera);
+    // A key went down over the view; only presses while walking count.
     void NoteKeyPressed(int virtualKey);
     // The mouse moved over the view; (x, y): the cursor, screen pixels.
     void OnMouseLook(int x, int y);
