@@ -6,7 +6,7 @@
 // after the designer, a door that a wall refused or that went through a
 // washbasin, a lighting view that vanished with the area texts, report
 // pictures with the room off in a corner, and a walk-through that ended by
-// itself. Screenshots in the build folder.
+// itself or turned the wrong way. Screenshots in the build folder.
 #include "tests/app/room_window_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
@@ -28,6 +28,8 @@
 #include "view3d/CameraAnimation.h"
 #include "view3d/MyOpenGL.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <X11/keysym.h>
@@ -284,6 +286,42 @@ TEST_F(PersonFlowsTest, AWalkGoesOnAfterAnEarlierEscAndEscEndsItOnTheOverview) {
         EXPECT_EQ(camera.GetFieldOfView(), overview.GetFieldOfView());
         ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(window->View()->OnMouseDown); }, 5000));
     }
+}
+
+// The cursor while walking: hidden from the walk button's click on, in the
+// middle of the window's client area when the walk begins (wherever the
+// window sits on the screen), and the mouse look turns by its distance from
+// there: 40 pixels right and 20 up turn 10 degrees right and 5 up.
+TEST_F(PersonFlowsTest, TheWalkHidesTheCursorAndTurnsFromTheMiddleOfTheWindow) {
+    ASSERT_TRUE(StartInRoom());
+    // Below a desktop's bar and beside its dock, not in the screen's corner.
+    window->setGeometry(120, 70, 1600, 940);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == QRect(120, 70, 1600, 940); }, 5000));
+    QTest::qWait(300);
+    FppCamera& walker = hands->View()->GetParameters()->walkCamera;
+    const QPoint middle = window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2));
+    ASSERT_NE(middle, QPoint(window->width() / 2, window->height() / 2));
+
+    ASSERT_TRUE(Click(window->ProjectsAndViews().WalkButton()));
+    ASSERT_FALSE(walker.active) << "the camera is still on its way in";
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    ASSERT_NE(cursor, nullptr) << "the cursor shows over the walk button";
+    EXPECT_EQ(cursor->shape(), Qt::BlankCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walker.active; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(QCursor::pos(), middle);
+    EXPECT_FLOAT_EQ(walker.yaw, 0.0f);
+    EXPECT_FLOAT_EQ(walker.pitch, 50.0f);
+
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.MoveTo(middle + QPoint(40, -20)); }, 300));
+    EXPECT_NEAR(walker.yaw, 350.0f, 1e-3);
+    EXPECT_NEAR(walker.pitch, 55.0f, 1e-3);
+    EXPECT_EQ(QCursor::pos(), middle) << "back in the middle";
+    Shot("person_walk_turned");
+
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !walker.active; }, 5000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor shows again";
 }
 
 }  // namespace
