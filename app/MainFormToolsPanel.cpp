@@ -85,7 +85,10 @@ void ToolsPanel::MakeTools(TObjectsManager& document) {
                           ::ViewPanel* view = window_.View();
                           return view && view->IsKeyDown(virtualKey);
                       },
-                      [](int x, int y) { QCursor::setPos(x, y); }});
+                      [this](int x, int y) {
+                          // The walker speaks of the main window's client area.
+                          QCursor::setPos(window_.DialogParent()->mapToGlobal(QPoint(x, y)));
+                      }});
     draggedElementOverlay_ = std::make_unique<view3d::input::TDraggedElementOverlay>(document);
     viewMouse_ = std::make_unique<view3d::input::TViewMouse>(document);
     viewMouseTool_ = std::make_unique<ViewMouseTool>(*viewMouse_, [this] {
@@ -156,7 +159,7 @@ void ToolsPanel::BindViewMouse() {
     panel->OnMouseMove = [this](const ViewMouseInput& in) {
         TMyOpenGL* view = document_->GetRenderer();
         if (view && view->GetParameters()->walkCamera.active) {
-            const QPoint at = QCursor::pos();
+            const QPoint at = window_.DialogParent()->mapFromGlobal(QCursor::pos());
             walkCamera_->OnMouseLook(at.x(), at.y());
             return;
         }
@@ -165,10 +168,7 @@ void ToolsPanel::BindViewMouse() {
     panel->OnMouseUp = [this](const ViewMouseInput& in) { tools_->OnMouseUp(in); };
     panel->OnClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnClick(viewEvent(in)); };
     panel->OnDblClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnDblClick(viewEvent(in)); };
-    panel->OnKeyDown = [this](const ViewKeyInput& key) {
-        walkCamera_->NoteKeyPressed(key.virtualKey);
-        FormKeyDown(key);
-    };
+    panel->OnKeyDown = [this](const ViewKeyInput& key) { FormKeyDown(key); };
 }
 
 void ToolsPanel::BindWalkThroughInput() {

@@ -280,6 +280,7 @@ void TMainFormViews::Bind(const WindowControls& controls) {
 TMainFormViews::~TMainFormViews() {
     walkFrames_.stop();
     brightnessChange_.stop();
+    if (cursorHidden_) QApplication::restoreOverrideCursor();
     // The bars outlive this object (they are the window's children).
     for (tessavo::ui::TrackBar* bar : {ZoomBar_, TrackBar2, TrackBar1})
         if (bar) bar->OnChange = nullptr;
@@ -398,12 +399,15 @@ void TMainFormViews::HideElementPopups() { window_.HideElementPopups(); }
 void TMainFormViews::SetStatusHintText(const QString& text) { window_.SetStatusHintText(text); }
 
 void TMainFormViews::SetCursorHidden(bool hidden) {
-    ::ViewPanel* panel = window_.View();
-    if (!panel) return;
+    // Hidden wherever it is, from the walk button's click on: it sits over
+    // the button while the camera moves in, and in the middle of the view
+    // while walking.
+    if (hidden == cursorHidden_) return;
+    cursorHidden_ = hidden;
     if (hidden)
-        panel->setCursor(Qt::BlankCursor);
+        QApplication::setOverrideCursor(Qt::BlankCursor);
     else
-        panel->unsetCursor();
+        QApplication::restoreOverrideCursor();
 }
 
 void TMainFormViews::SetWalkThroughInput(bool walking) {
@@ -423,7 +427,9 @@ void TMainFormViews::SetWalkThroughInput(bool walking) {
     // knows the walk-through); keys steer it, not the window's key table.
     w.Tools().BindWalkThroughInput();
     panel->setFocus();
-    QCursor::setPos(w.width() / 2, w.height() / 2);
+    // The mouse look measures from the middle of the client area: the
+    // cursor starts there, wherever the window is on the screen.
+    QCursor::setPos(w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2)));
     walkFrames_.start();
 }
 
@@ -435,7 +441,8 @@ void TMainFormViews::WalkFrame() {
     using namespace view3d::input::keys;
     ::ViewPanel* panel = window_.View();
     if (!panel) return;
-    for (int key : {kW, kA, kS, kD, kLeft, kRight, kUp, kDown, kEscape}) {
+    // Esc is not polled: its press asks for a frame itself.
+    for (int key : {kW, kA, kS, kD, kLeft, kRight, kUp, kDown}) {
         if (panel->IsKeyDown(key)) {
             window_.RepaintView();
             return;

@@ -242,6 +242,7 @@ private:
     // The lighting view again 250 ms after the brightness bar's first move.
     QTimer brightnessChange_;
     bool busyCursor_ = false;
+    bool cursorHidden_ = false;  // the walk-through's blank cursor is on
 
     QString projectName_;
     QString startupProjectFile_;

@@ -145,12 +145,19 @@ float Kamera::Zoom(float amount, bool mirror)
             const float step = -static_cast<float>(fieldOfView) * part * 0.03f;
             fieldOfView += step;
         }
-        // In no closer than the bound (a box already inside it stays).
+        // In no closer and out no farther than the bounds (a box already
+        // past one stays); the part of the step taken is the part of the
+        // change of size that was.
         const double wanted = -fieldOfView;
         if (amount > 0.0f && wanted < kClosestPlanHalfHeight) {
             const double reached = std::min(before, kClosestPlanHalfHeight);
             fieldOfView = -reached;
             applied = before > wanted ? static_cast<float>(amount * (before - reached) / (before - wanted)) : 0.0f;
+        }
+        if (amount < 0.0f && wanted > farthestPlanHalfHeight) {
+            const double reached = std::max(before, farthestPlanHalfHeight);
+            fieldOfView = -reached;
+            applied = wanted > before ? static_cast<float>(amount * (reached - before) / (wanted - before)) : 0.0f;
         }
     }
     if (mirror && applied != 0.0f)
@@ -190,6 +197,8 @@ void Kamera::ZoomToWindow(float x1, float y1, float x2, float y2, const Punkt& p
             fieldOfView /= ext;
         if (-fieldOfView < kClosestPlanHalfHeight)
             fieldOfView = -std::min(before, kClosestPlanHalfHeight);
+        if (-fieldOfView > farthestPlanHalfHeight)
+            fieldOfView = -std::max(before, farthestPlanHalfHeight);
     }
 }
 
@@ -222,6 +231,7 @@ void Kamera::SetTopView(float x1, float y1, float x2, float y2)
     direction = Punkt(0.0, 0.0, -1.0);
     UpdateUpVector();
     fieldOfView = -0.5 * std::max(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+    farthestPlanHalfHeight = std::max(kFarthestPlanZoomOut * -fieldOfView, kClosestPlanHalfHeight);
 }
 
 void Kamera::SetSideView(int kind, float x1, float y1, float z1, float x2, float y2, float z2)

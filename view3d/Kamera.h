@@ -12,6 +12,8 @@
 
 #include "geometry/Punkt.h"
 
+#include <limits>
+
 // The main window's zoom bar. The mirrored zoom operations move it by their
 // amount without letting its change handler zoom a second time.
 class TZoomBarMirror {
@@ -64,15 +66,21 @@ public:
     // Turns the eye about the vertical line through the target.
     void RotateAroundTarget(float angle);
     // Towards the target (positive) or away; orthographic: the box shrinks by
-    // 3 percent per unit, down to kClosestPlanHalfHeight. A step as long as
-    // the distance or longer does nothing, so the eye never reaches the
-    // target. With mirror, the zoom value and the zoom bar follow by what was
-    // applied. Returns that: the amount, or less when the box met its bound.
+    // 3 percent per unit, down to kClosestPlanHalfHeight, and grows up to
+    // farthestPlanHalfHeight. A step as long as the distance or longer does
+    // nothing, so the eye never reaches the target. With mirror, the zoom
+    // value and the zoom bar follow by what was applied. Returns that: the
+    // amount, or less when the box met a bound.
     float Zoom(float amount, bool mirror);
     // The orthographic view comes no closer than this (metres above and below
     // its middle): a metre of the room from top to bottom still shows walls
     // and tiles, and the rulers their millimetres.
     static constexpr double kClosestPlanHalfHeight = 0.5;
+    // The top view goes out to this many times the half height it framed the
+    // room with, no farther: the whole room still fills a quarter of the
+    // view's height, where it used to shrink to a few pixels and then to
+    // nothing (and the side views from there with it).
+    static constexpr double kFarthestPlanZoomOut = 4.0;
     void Pan(float dx, float dy);
     // Frames the view rectangle (fractions of the view, 0 at the left and top)
     // around the scene point under its centre.
@@ -91,6 +99,9 @@ public:
     static TZoomBarMirror* GetZoomBarMirror();
 
     float zoomValue = 250.0f;
+    // The most the orthographic view zooms out to (half height, metres): set
+    // by SetTopView from the room it frames; no bound before.
+    double farthestPlanHalfHeight = std::numeric_limits<double>::infinity();
     Punkt eye;
     Punkt direction;
     Punkt up;

@@ -28,7 +28,7 @@ void TWalkCamera::HandleKeys(FppCamera& camera)
         if (Held(keys::kA) || Held(keys::kLeft))
             camera.Step(0.0f, *walls);
     }
-    const bool escape = escapePressed || Held(keys::kEscape);
+    const bool escape = escapePressed;
     escapePressed = false;
     if (escape) {
         TMyOpenGL* view = document.GetRenderer();
@@ -39,7 +39,8 @@ void TWalkCamera::HandleKeys(FppCamera& camera)
 
 void TWalkCamera::NoteKeyPressed(int virtualKey)
 {
-    if (virtualKey == keys::kEscape)
+    const TMyOpenGL* view = document.GetRenderer();
+    if (virtualKey == keys::kEscape && view && view->GetParameters()->walkCamera.active)
         escapePressed = true;
 }
 

@@ -9,11 +9,14 @@
 //
 // The keyboard is not read here: the panel keeps the set of keys held from
 // its key press and release events (KeyHeld), and reports every press
-// (NoteKeyPressed), so that an Esc pressed and let go between two frames
-// still counts. The cursor is moved through SetCursorPos (screen pixels).
+// (NoteKeyPressed). Esc counts only as a press made while walking (a held
+// Esc repeats its press): its release may never reach the panel, and an Esc
+// pressed before the walk (over the view, or to end the last walk) is not
+// the walker's. The cursor is read and moved in the main window's client
+// pixels; SetCursorPos puts it there on the screen.
 //
 //     TWalkCamera walk(document, {[&](int vk) { return panel->IsKeyDown(vk); },
-//                                 [](int x, int y) { QCursor::setPos(x, y); }});
+//                                 [&](int x, int y) { QCursor::setPos(window->mapToGlobal(QPoint(x, y))); }});
 //     view->SetWalkCameraDriver(&walk);
 
 #include <functional>
@@ -42,7 +45,7 @@ class TWalkCamera : public TWalkCameraDriver {
 public:
     struct Platform {
         std::function<bool(int virtualKey)> KeyHeld;
-        std::function<void(int screenX, int screenY)> SetCursorPos;
+        std::function<void(int clientX, int clientY)> SetCursorPos;
     };
     // Text of the status line while walking.
     static constexpr int kWalkHint = 327;
@@ -55,8 +58,11 @@ public:
     // transform itself right after).
     void ApplyFrame(FppCamera& camera);
     void HandleKeys(FppCamera& camera);
+    // A key went down over the view; only presses while walking count.
     void NoteKeyPressed(int virtualKey);
-    // The mouse moved over the view; (x, y): the cursor, screen pixels.
+    // The mouse moved over the view; (x, y): the cursor in the main window's
+    // client pixels. Turns by its distance from the client area's middle and
+    // puts it back there.
     void OnMouseLook(int x, int y);
 
 private:

@@ -97,7 +97,7 @@ void ViewCommands::ZoomBarChange(float value) {
             const float step = std::trunc(value - LastZoomBarValue);
             const float applied = view->GetCamera().Zoom(step, false);
             Render();
-            // The top view stopped at its closest: the bar goes back to where the view is.
+            // The top view stopped at its closest or farthest: the bar goes back to where the view is.
             if (applied != step && !view->GetCamera().IsPerspective()) {
                 value -= step - applied;
                 if (TZoomBarMirror* bar = Kamera::GetZoomBarMirror()) bar->MoveZoomBarBy(applied - step);

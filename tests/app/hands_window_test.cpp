@@ -2,8 +2,8 @@
 // (tests/support/x_input.h), so double-clicks come from timing, clicks land
 // on whatever window lies under the pointer and typed keys reach the widget
 // that has the focus. A tiled band double-clicked and its layout window used,
-// Delete and Esc typed into the project's name, and fast zooms of the top
-// view. Under the test's own X server.
+// Delete and Esc typed into the project's name, fast zooms of the top view
+// and a dozen clicks of zoom-out. Under the test's own X server.
 #include "tests/app/program_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
@@ -12,6 +12,7 @@
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
+#include "app/commands/Views.h"
 #include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/KaflePropForm.h"
 #include "document/ObjectsManager.h"
@@ -336,6 +337,76 @@ TEST_F(HandsWindowTest, AFastZoomKeepsTheTopViewOrthographic) {
     EXPECT_NEAR(camera.GetVisibleHalfHeight(), Kamera::kClosestPlanHalfHeight, 1e-9);
     EXPECT_LT(bar->value(), bar->maximum());
     Screenshot(*window, QStringLiteral("hands_top_view_zoomed"));
+}
+
+// Clicked a dozen times, the zoom-out button took the top view out until
+// the room was a few pixels and then nothing, and a side view chosen from
+// there was empty. It stops with the whole room plainly in the view: at
+// least a sixth of the view's height across, inside it, in the top view and
+// in a side view; the zoom bar stops with it.
+TEST_F(HandsWindowTest, ZoomingOutOfTheTopViewStopsWithTheWholeRoomPlainlyInView) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    const Kamera& camera = hands->View()->GetCamera();
+    auto settled = [&] {
+        return QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000);
+    };
+    auto click = [&](QWidget* w) {
+        return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 200) && settled();
+    };
+    Point3 low, high;
+    hands->Doc().Model().Walls()->GetBoundingBox3D(low, high);
+    const QRect inView = window->View()->rect();
+    const int plainly = inView.height() / 6;
+    // Where the room's box shows in the view (logical pixels).
+    auto roomOnScreen = [&] {
+        QRect box;
+        for (double x : {low.x, high.x})
+            for (double y : {low.y, high.y})
+                for (double z : {low.z, high.z}) {
+                    const std::optional<QPoint> at = hands->PixelOf(session::PlanToScene(x, y, z / 1000.0));
+                    if (!at) return QRect();
+                    box |= QRect(*at, QSize(1, 1));
+                }
+        return box;
+    };
+
+    ASSERT_TRUE(click(window->ProjectsAndViews().PlanTab()));
+    ASSERT_FALSE(camera.IsPerspective());
+    tessavo::ui::PictureButton* zoomOut = window->ProjectsAndViews().ZoomOutButton();
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(click(zoomOut)) << "click " << i + 1;
+    EXPECT_FALSE(camera.IsPerspective());
+    QRect room = roomOnScreen();
+    EXPECT_TRUE(inView.contains(room)) << "the whole room";
+    EXPECT_GE(std::max(room.width(), room.height()), plainly) << room.width() << " x " << room.height();
+    Screenshot(*window, QStringLiteral("hands_top_view_zoomed_out"));
+    // One more click changes nothing, the zoom bar included.
+    tessavo::ui::TrackBar* bar = window->ProjectsAndViews().ZoomBar();
+    const auto barValue = bar->value();
+    const double half = camera.GetVisibleHalfHeight();
+    ASSERT_TRUE(click(zoomOut));
+    EXPECT_EQ(camera.GetVisibleHalfHeight(), half);
+    EXPECT_EQ(bar->value(), barValue);
+
+    // A side view from there shows the room as plainly.
+    auto* popup = qobject_cast<TIsometricProjectionForm*>(window->IsometricPopup());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_TRUE(click(popup->Image(tessavo::app::ViewCommands::kRotateLeft)));
+    ASSERT_TRUE(hands->View()->State().isometricView);
+    room = roomOnScreen();
+    EXPECT_TRUE(inView.contains(room)) << "the whole room";
+    EXPECT_GE(room.width(), plainly) << room.width() << " x " << room.height();
+    // Drawn: the walls cover a good part of the view.
+    const QImage frame = hands->Frame();
+    const QImage empty = [&] {
+        QImage white(frame.size(), frame.format());
+        white.fill(frame.pixel(2, 2));
+        return white;
+    }();
+    EXPECT_GT(Hands::Differing(frame, empty), frame.width() * frame.height() / 100);
+    Screenshot(*window, QStringLiteral("hands_side_view_zoomed_out"));
 }
 
 TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscEndsTheTool) {

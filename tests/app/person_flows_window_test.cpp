@@ -4,8 +4,9 @@
 // message box, the layout changes that follow). Each checks what the person
 // saw go wrong: cupboards that could not be placed, the room shown damaged
 // after the designer, a door that a wall refused or that went through a
-// washbasin, a lighting view that vanished with the area texts, and report
-// pictures with the room off in a corner. Screenshots in the build folder.
+// washbasin, a lighting view that vanished with the area texts, report
+// pictures with the room off in a corner, and a walk-through that ended by
+// itself or turned the wrong way. Screenshots in the build folder.
 #include "tests/app/room_window_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
@@ -14,6 +15,7 @@
 #include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/commands/Cupboards.h"
 #include "cupboards/CupboardsController.h"
@@ -21,7 +23,13 @@
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
 #include "reports/forms/RaportForm.h"
+#include "resources/Tlumaczenie.h"
+#include "tools/ZoomWindow.h"
+#include "view3d/CameraAnimation.h"
+#include "view3d/MyOpenGL.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <X11/keysym.h>
@@ -216,6 +224,104 @@ TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
     EXPECT_GT(bottom - top, picture.height() / 2);
     // The view itself keeps its camera.
     EXPECT_EQ(hands->PixelOf(session::PlanToScene(cx, cy, 0.0)), roomInView);
+}
+
+// The walk-through as a person takes it: the person view first, the walk
+// button, a tap of W, S or Up, then Esc; and again. An Esc pressed over the
+// view before (to clear the selection, or to end the last walk) is not the
+// new walk's: it went on showing the hint while the camera snapped back to
+// the room's overview, at once or at the first step, and so on every try.
+TEST_F(PersonFlowsTest, AWalkGoesOnAfterAnEarlierEscAndEscEndsItOnTheOverview) {
+    ASSERT_TRUE(StartInRoom());
+    FppCamera& walker = hands->View()->GetParameters()->walkCamera;
+    TCameraAnimation& animation = window->Tools().Commands().ZoomWindow().Animation();
+    tessavo::ui::PictureButton* walkButton = window->ProjectsAndViews().WalkButton();
+    const QPoint overView = Global(window->View(), window->View()->rect().center() + QPoint(150, 100));
+    auto key = [](unsigned long keysym) { return XInput::Run([&](XInput& x) { x.Key(keysym); }, 300); };
+    auto walkingAfter = [&](int ms) {
+        QTest::qWait(ms);
+        return walker.active;
+    };
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(overView);
+        x.Key(XK_Escape);
+    }));
+    ASSERT_TRUE(Click(window->ProjectsAndViews().PersonButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animation.IsRunning(); }, 10000));
+
+    for (int walk = 1; walk <= 2; ++walk) {
+        SCOPED_TRACE(walk == 1 ? "after an Esc over the view" : "after an Esc that ended a walk");
+        ASSERT_TRUE(Click(walkButton));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return walker.active; }, 10000));
+        ASSERT_TRUE(walkingAfter(300)) << "the walk ended by itself";
+        EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(327).toStdString());
+        // Each tap steps the walker along its heading (0: along +y), a step
+        // or a few while the key is down; it stays where it is and looks
+        // where it looked.
+        struct Tap {
+            unsigned long keysym;
+            int direction;  // +1 forward, -1 back
+        } taps[] = {{XK_w, 1}, {XK_s, -1}, {XK_Up, 1}};
+        for (const Tap& tap : taps) {
+            const float x = walker.x, y = walker.y;
+            ASSERT_TRUE(key(tap.keysym));
+            ASSERT_TRUE(walkingAfter(100)) << "tap " << tap.keysym;
+            const float moved = (walker.y - y) * static_cast<float>(tap.direction);
+            EXPECT_GE(moved, FppCamera::kStepLength * 0.99f) << "tap " << tap.keysym;
+            EXPECT_LT(moved, FppCamera::kStepLength * 30.0f) << "tap " << tap.keysym;
+            EXPECT_FLOAT_EQ(walker.x, x) << "tap " << tap.keysym;
+            EXPECT_FLOAT_EQ(walker.z, 1.6f);
+            EXPECT_FLOAT_EQ(walker.yaw, 0.0f);
+            EXPECT_FLOAT_EQ(walker.pitch, 50.0f);
+        }
+        Shot(walk == 1 ? "person_walk_stepped" : "person_walk_stepped_again");
+        // Esc ends it, on the room's overview.
+        ASSERT_TRUE(key(XK_Escape));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !walker.active; }, 5000));
+        const Kamera overview;
+        const Kamera& camera = hands->View()->GetCamera();
+        EXPECT_NEAR(camera.GetEye().x, overview.GetEye().x, 1e-9);
+        EXPECT_NEAR(camera.GetEye().y, overview.GetEye().y, 1e-9);
+        EXPECT_NEAR(camera.GetEye().z, overview.GetEye().z, 1e-9);
+        EXPECT_EQ(camera.GetFieldOfView(), overview.GetFieldOfView());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(window->View()->OnMouseDown); }, 5000));
+    }
+}
+
+// The cursor while walking: hidden from the walk button's click on, in the
+// middle of the window's client area when the walk begins (wherever the
+// window sits on the screen), and the mouse look turns by its distance from
+// there: 40 pixels right and 20 up turn 10 degrees right and 5 up.
+TEST_F(PersonFlowsTest, TheWalkHidesTheCursorAndTurnsFromTheMiddleOfTheWindow) {
+    ASSERT_TRUE(StartInRoom());
+    // Below a desktop's bar and beside its dock, not in the screen's corner.
+    window->setGeometry(120, 70, 1600, 940);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == QRect(120, 70, 1600, 940); }, 5000));
+    QTest::qWait(300);
+    FppCamera& walker = hands->View()->GetParameters()->walkCamera;
+    const QPoint middle = window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2));
+    ASSERT_NE(middle, QPoint(window->width() / 2, window->height() / 2));
+
+    ASSERT_TRUE(Click(window->ProjectsAndViews().WalkButton()));
+    ASSERT_FALSE(walker.active) << "the camera is still on its way in";
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    ASSERT_NE(cursor, nullptr) << "the cursor shows over the walk button";
+    EXPECT_EQ(cursor->shape(), Qt::BlankCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walker.active; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(QCursor::pos(), middle);
+    EXPECT_FLOAT_EQ(walker.yaw, 0.0f);
+    EXPECT_FLOAT_EQ(walker.pitch, 50.0f);
+
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.MoveTo(middle + QPoint(40, -20)); }, 300));
+    EXPECT_NEAR(walker.yaw, 350.0f, 1e-3);
+    EXPECT_NEAR(walker.pitch, 55.0f, 1e-3);
+    EXPECT_EQ(QCursor::pos(), middle) << "back in the middle";
+    Shot("person_walk_turned");
+
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !walker.active; }, 5000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor shows again";
 }
 
 }  // namespace

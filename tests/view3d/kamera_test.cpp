@@ -247,7 +247,7 @@ TEST_F(KameraTest, ALongOrthographicStepZoomsInAndKeepsTheViewOrthographic)
         {34, 0.49 * 0.49},
         {50, 0.25 * 0.25},
         {100, 0.25 * 0.25 * 0.25 * 0.25},
-        {-235, 1 + 0.03 * 235},
+        {-90, 1 + 0.03 * 90},  // out: one step, within the bound
     };
     for (const Case& c : cases) {
         bar.moves.clear();
@@ -301,6 +301,54 @@ TEST_F(KameraTest, TheTopViewZoomsInNoCloserThanItsBound)
     Kamera k = TopView();
     k.ZoomToWindow(0.45f, 0.45f, 0.5f, 0.5f, Punkt(0, 0, 0));
     EXPECT_NEAR(k.GetVisibleHalfHeight(), closest, 1e-9);
+}
+
+TEST_F(KameraTest, TheTopViewZoomsOutNoFartherThanFourTimesWhatItFramed)
+{
+    // The top view of a 4 x 3 m plan: half height 2, out to 8.
+    const double farthest = 4 * 2.0;
+    EXPECT_EQ(TopView().farthestPlanHalfHeight, farthest);
+    struct Case {
+        const char* what;
+        double half;        // before
+        float amount;
+        double expectHalf;  // after
+        float applied;      // what the zoom bar is moved by
+    } cases[] = {
+        {"well inside the bound", 2.0, -10, 2.6, -10},
+        {"a step that would pass it, to the bound", 6.0, -20, farthest, -20.0f * 2.0f / 3.6f},
+        {"the zoom bar's whole range at once", 2.0, -235, farthest, -235.0f * 6.0f / (2.0f * 0.03f * 235.0f)},
+        {"at the bound, nothing", farthest, -5, farthest, 0},
+        {"in from the bound", farthest, 10, farthest * 0.7, 10},
+        {"a box past the bound stays", 10.0, -5, 10.0, 0},
+        {"and zooms in", 10.0, 5, 10.0 * 0.85, 5},
+    };
+    for (const Case& c : cases) {
+        bar.moves.clear();
+        Kamera k = TopView();
+        k.SetFieldOfView(-c.half);
+        const float applied = k.Zoom(c.amount, true);
+        EXPECT_FALSE(k.IsPerspective()) << c.what;
+        EXPECT_NEAR(k.GetVisibleHalfHeight(), c.expectHalf, 1e-6) << c.what;
+        EXPECT_NEAR(applied, c.applied, 1e-3) << c.what;
+        if (c.applied == 0)
+            EXPECT_TRUE(bar.moves.empty()) << c.what;
+        else
+            EXPECT_EQ(bar.moves.size(), 1u) << c.what;
+    }
+    // Twelve clicks of the zoom-out button stop there.
+    Kamera k = TopView();
+    for (int i = 0; i < 12; ++i)
+        k.Zoom(-20, true);
+    EXPECT_NEAR(k.GetVisibleHalfHeight(), farthest, 1e-9);
+    // The zoom window's frame drawn right to left stops there too.
+    Kamera out = TopView();
+    out.ZoomToWindow(0.6f, 0.6f, 0.4f, 0.4f, Punkt());
+    EXPECT_NEAR(out.GetVisibleHalfHeight(), farthest, 1e-9);
+    // A tiny plan still goes out to the closest view's size.
+    Kamera tiny;
+    tiny.SetTopView(0, 0, 0.2f, 0.2f);
+    EXPECT_EQ(tiny.farthestPlanHalfHeight, Kamera::kClosestPlanHalfHeight);
 }
 
 TEST_F(KameraTest, PanMovesEyeAndTargetTogether)

@@ -1,6 +1,6 @@
 // The walk-through: steps with the keys held (and refused off the floor),
 // the room's 0.2 m margin, the pitch limits and the wrap of the heading with
-// the mouse look, and Esc between two frames.
+// the mouse look, and Esc between two frames (and not before the walk).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,13 +159,25 @@ TEST_F(Walk, EscEndsTheWalkAtTheNextFrameEvenWhenAlreadyLetGo)
     EXPECT_EQ(viewHost.exits, 1);
     walk->ApplyFrame(Camera());
     EXPECT_EQ(viewHost.exits, 1);
-    // Held.
+    // Held: its press repeats, each repeat counts.
+    walk->NoteKeyPressed(keys::kEscape);
+    walk->ApplyFrame(Camera());
+    EXPECT_EQ(viewHost.exits, 2);
+    // The keys' state saying Esc is down (its release went to another
+    // window) is not a press: the walk goes on.
     held = {keys::kEscape};
     walk->ApplyFrame(Camera());
     EXPECT_EQ(viewHost.exits, 2);
-    // Other keys pressed do not end it.
     held.clear();
+    // Other keys pressed do not end it.
     walk->NoteKeyPressed(keys::kW);
+    walk->ApplyFrame(Camera());
+    EXPECT_EQ(viewHost.exits, 2);
+    // An Esc pressed while no walk runs (over the view, or the one that
+    // ended the last walk) is not the next walk's.
+    Camera().active = false;
+    walk->NoteKeyPressed(keys::kEscape);
+    Camera().StartAt(Scene(2000, 1500, 1600));
     walk->ApplyFrame(Camera());
     EXPECT_EQ(viewHost.exits, 2);
 }
