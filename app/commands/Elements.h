@@ -72,6 +72,8 @@ inline constexpr int kUserObjectsCategory = 123456789;
 inline constexpr int kTextModelComing = 379;
 inline constexpr int kTextModelNotFetched = 380;
 inline constexpr int kTextModelReady = 381;
+// A sticker (cupboard type 8) dragged in the designer where no cupboard is.
+inline constexpr int kTextStickerNeedsCupboard = 430;
 
 // One entry of a sub-list: a category and its left offset (15 per level).
 struct TSubCategoryEntry {
