@@ -324,6 +324,10 @@ public:
 
     void ShowElementInfoPopup(TElementEx* element);
     void HideElementPopups();
+    // The view's selection changed. The popup names the element it was
+    // opened for, and its buttons act on the selected one: it goes when
+    // that element is no longer selected (Esc, a deletion).
+    void SelectionChanged();
     void SelectedUpExecute();
     void SelectedDownExecute();
     void MoveUpToolClick() { SelectedDownExecute(); }    // Image4: lowers
@@ -371,6 +375,8 @@ private:
     // tag gives the same element again).
     int pendingTag_ = -1;
     const TElement* pendingElement_ = nullptr;
+    // The element the popup was last opened for (compared, never used).
+    const TElementEx* popupElement_ = nullptr;
     TElement* ElementOfTag(int tag);
 };
 
