@@ -2,8 +2,9 @@
 // server as a person brings it about (tests/support/x_input.h): the surface
 // panel's tabs name and offer what the selection offers, and come back when
 // the selection goes (Esc, a new room, the cupboard designer left); the
-// element popup goes with its element's selection. Screenshots in the build
-// folder.
+// element popup goes with its element's selection; a message about what
+// happened goes from the status line when the next action starts.
+// Screenshots in the build folder.
 #include "tests/app/room_window_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
@@ -39,6 +40,7 @@ protected:
     // Texts as plain strings, so that a failure shows them.
     std::string ColoursTabText() const { return window->Tiles().ColoursTab()->text().toStdString(); }
     std::string TilesTabText() const { return TilesTab()->text().toStdString(); }
+    std::string Hint() const { return window->HintText().toStdString(); }
     static std::string Text(int number) { return _TLUM.GetText(number).toStdString(); }
     // A double click on a view point, and the colours it offers listed.
     bool DoubleClickAndWait(QPoint inView) {
@@ -165,6 +167,45 @@ TEST_F(PanelsWindowTest, TheColoursTabNamesWhatTheSelectionOffers) {
     EXPECT_EQ(ColoursTabText(), Text(319)) << "in the designer";
     EXPECT_EQ(TilesTabText(), Text(318));
     Shot("panels_designer_tabs");
+}
+
+// A refusal stays in the status line until the person does something else:
+// a click, a key (Shift alone, held for a drag, is none). A hint that says
+// what to do stays through clicks.
+TEST_F(PanelsWindowTest, AMessageOfWhatHappenedGoesWhenTheNextActionStarts) {
+    ASSERT_TRUE(StartInRoom());
+    hands->LookAtWall(hands->Line(hands->RoomWalls().front()));
+    TObject3D* floorMesh = window->Document->Scene().Floor();
+    ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
+    const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());
+    ASSERT_TRUE(floor);
+
+    // A single tile dragged onto the floor is refused, and the status line says why.
+    ASSERT_TRUE(Click(window->Tiles().SingleTileButton()));
+    ASSERT_GT(window->Tiles().TileList()->count(), 0);
+    ASSERT_TRUE(Drag(Row(window->Tiles().TileList(), 0), Global(window->View(), *floor)));
+    ASSERT_EQ(Hint(), Text(377));
+    // Any click: the colours tab.
+    ASSERT_TRUE(Click(window->Tiles().ColoursTab()));
+    EXPECT_EQ(Hint(), "") << "the refusal outlived the next action";
+
+    // The lost connection the download module reports: Shift alone keeps it,
+    // a key takes it.
+    window->SetStatusHintText(_TLUM.GetText(341));
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(Global(window->View(), *floor));
+        x.KeyDown(XK_Shift_L);
+        x.KeyUp(XK_Shift_L);
+    }));
+    EXPECT_EQ(Hint(), Text(341));
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_End); }, 300));
+    EXPECT_EQ(Hint(), "");
+
+    // What a click in the view does stays through a click elsewhere.
+    ASSERT_TRUE(Escape());
+    ASSERT_EQ(Hint(), Text(252));
+    ASSERT_TRUE(Click(window->Tiles().TilesTab()));
+    EXPECT_EQ(Hint(), Text(252));
 }
 
 }  // namespace
