@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -92,25 +93,29 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
         SCOPED_TRACE(side);
         Punkt over = window->Document->PlanToWorldPoint(unit->X, unit->Y + side * unit->SizeX / 4);
         over.z = 0.5;
-        // Seen while the drag runs (its own event loop turns the timer).
-        bool followed = false;
+        // Seen while the drag runs (its own event loop turns the timer); the
+        // button is let go once it has been seen, or after 6 s.
+        std::atomic<bool> followed{false};
         QTimer watch;
         watch.setInterval(30);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const TElementEx* dragged = window->Document->DraggedElement();
-            if (dragged && dragged->ColourSchemeId == scheme && window->Elements().Commands().IsDragAccepted()) {
-                if (!followed && side == 1) Shot("controls_sticker_dragged");
+            if (!followed && dragged && dragged->ColourSchemeId == scheme &&
+                window->Elements().Commands().IsDragAccepted()) {
+                if (side == 1) Shot("controls_sticker_dragged");
                 followed = true;
             }
         });
         watch.start();
         const int before = placed->Count();
+        const QPoint from = Row(stickers, row), to = At(over);
         ASSERT_TRUE(XInput::Run(
             [&](XInput& x) {
-                x.MoveTo(Row(stickers, row));
+                x.MoveTo(from);
                 x.Press();
-                x.MoveTo(At(over), 24);
-                x.Pause(400);
+                x.MoveTo(to, 24);
+                for (int i = 0; i < 60 && !followed; ++i) x.Pause(100);
+                x.Pause(100);
                 x.Release();
             },
             400));

@@ -44,7 +44,8 @@ protected:
     static std::string Text(int number) { return _TLUM.GetText(number).toStdString(); }
     // A double click on a view point, and the colours it offers listed.
     bool DoubleClickAndWait(QPoint inView) {
-        return XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), inView)); }, 400) &&
+        const QPoint at = Global(window->View(), inView);
+        return XInput::Run([&](XInput& x) { x.DoubleClick(at); }, 400) &&
                QTest::qWaitFor([&] { return !window->TextureWorkerRunning(); }, 20000);
     }
     bool Escape() { return XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 400); }
@@ -87,7 +88,8 @@ TEST_F(PanelsWindowTest, EscTakesTheElementsPopupAlongAndGivesTheTilesTabBack) {
     ASSERT_FALSE(TilesTab()->isEnabled()) << "the unit's colour variants are offered";
     ASSERT_EQ(ColoursTabText(), Text(276));
     TpopupForm* popup = window->Elements().PopupForm();
-    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(window->View(), *front), 3); }, 400));
+    const QPoint onFront = Global(window->View(), *front);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(onFront, 3); }, 400));
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
     Shot("panels_element_popup");
 
@@ -192,8 +194,9 @@ TEST_F(PanelsWindowTest, AMessageOfWhatHappenedGoesWhenTheNextActionStarts) {
     // The lost connection the download module reports: Shift alone keeps it,
     // a key takes it.
     window->SetStatusHintText(_TLUM.GetText(341));
+    const QPoint overFloor = Global(window->View(), *floor);
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
-        x.MoveTo(Global(window->View(), *floor));
+        x.MoveTo(overFloor);
         x.KeyDown(XK_Shift_L);
         x.KeyUp(XK_Shift_L);
     }));
