@@ -35,6 +35,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 TTessavoMainForm1* TessavoMainForm1 = nullptr;
@@ -202,6 +203,11 @@ void TTessavoMainForm1::Timer4Timer() {
 }
 
 bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (editingHookInstalled_ && statusShowsEvent_ && StartsAnAction(event)) {
+        // Before the action's own handling, which may have news of its own.
+        statusShowsEvent_ = false;
+        HintStatusBar->clear();
+    }
     if (event->type() == QEvent::KeyPress && editingHookInstalled_)
         NoteKeyPress(static_cast<QKeyEvent*>(event), watched);
     if (event->type() == QEvent::KeyRelease && editingHookInstalled_) {
@@ -241,11 +247,54 @@ void TTessavoMainForm1::mousePressEvent(QMouseEvent* event) {
 
 // ---- status line and areas ------------------------------------
 
-void TTessavoMainForm1::SetStatusHint(int textNumber) {
-    HintStatusBar->setText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
+namespace {
+
+// What the status line says of something that happened: a move or a drop
+// refused (258, 259, 373 to 377, 430), a model that did not come or came
+// (380, 381), the connection lost (341).
+constexpr int kEventTexts[] = {258, 259, 341, 373, 374, 375, 376, 377, 380, 381, 430};
+
+bool IsEventText(int textNumber) {
+    return std::find(std::begin(kEventTexts), std::end(kEventTexts), textNumber) != std::end(kEventTexts);
 }
 
-void TTessavoMainForm1::SetStatusHintText(const QString& text) { HintStatusBar->setText(text); }
+}  // namespace
+
+bool TTessavoMainForm1::StartsAnAction(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return event->spontaneous();
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            // Shift or Ctrl alone changes how a drag goes on; a held key repeats.
+            switch (key->key()) {
+                case Qt::Key_Shift:
+                case Qt::Key_Control:
+                case Qt::Key_Alt:
+                case Qt::Key_Meta:
+                case Qt::Key_AltGr:
+                    return false;
+                default:
+                    return event->spontaneous() && !key->isAutoRepeat();
+            }
+        }
+        default:
+            return false;
+    }
+}
+
+void TTessavoMainForm1::SetStatusHint(int textNumber) {
+    HintStatusBar->setText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
+    statusShowsEvent_ = IsEventText(textNumber);
+}
+
+void TTessavoMainForm1::SetStatusHintText(const QString& text) {
+    HintStatusBar->setText(text);
+    // The download module reports a lost connection by its text.
+    statusShowsEvent_ = std::any_of(std::begin(kEventTexts), std::end(kEventTexts),
+                                    [&text](int number) { return text == _TLUM.GetText(number); });
+}
 
 QString TTessavoMainForm1::FormatArea(double squareMetres) {
     return QString::number(squareMetres, 'f', 2) + QStringLiteral(" m2");

@@ -216,6 +216,10 @@ public:
     void onLightsOn();  // MainFormViews.cpp
 
     // ======== status line and areas (MainForm.cpp) ========
+    // A message about something that happened (a refusal, a lost
+    // connection) stays until the person's next action starts: a mouse
+    // button or a key pressed anywhere in the program. A hint that goes
+    // with what is going on (a tool, the walk, a drag) stays until replaced.
     void SetStatusHint(int textNumber) override;
     void SetStatusHintText(const QString& text) override;
     QWidget* DialogParent() const override { return const_cast<TTessavoMainForm1*>(this); }
@@ -468,6 +472,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A press of a mouse button or of a key (not a modifier alone) by the person.
+    static bool StartsAnAction(const QEvent* event);
     // The icons whose hint leaves the status line with the pointer.
     std::vector<QWidget*> ToolIcons() const;
 
@@ -532,6 +538,7 @@ private:
     // Esc and Delete pressed while a text field had the focus, not yet released.
     bool escapeTypedInField_ = false;
     bool escapeEndedWalk_ = false;  // the last Esc was pressed during the walk-through
+    bool statusShowsEvent_ = false;  // the status line says what happened, not what to do
     bool deleteTypedInField_ = false;
     int viewSamples_ = 4;
 };

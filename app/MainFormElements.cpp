@@ -8,6 +8,7 @@
 #include "app/MainFormWidgets.h"
 #include "app/ViewDrops.h"
 #include "app/ViewPanel.h"
+#include "document/ObjectsManager.h"
 #include "app/commands/Cupboards.h"
 #include "catalogue/ElementList.h"
 #include "app/forms/ImagePreviewForm.h"
@@ -332,9 +333,16 @@ void TMainFormElements::Start() {
     BindPopups();
     BindViewDrops();
     DisableSelectionCommands();
+    window.Document->Scene().State().AddObserver(this);
+}
+
+void TMainFormElements::SelectionChanged(int, int) {
+    // Not while the document goes (the window has let go of it then).
+    if (commands_ && window_.Document) commands_->SelectionChanged();
 }
 
 TMainFormElements::~TMainFormElements() {
+    if (window_.Document) window_.Document->Scene().State().RemoveObserver(this);
     for (QWidget* b : {static_cast<QWidget*>(Image18), static_cast<QWidget*>(Image4),
                        static_cast<QWidget*>(Image17)})
         if (b) b->removeEventFilter(this);

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "app/commands/Elements.h"
+#include "view3d/ViewState.h"
 
 class QAction;
 class QLabel;
@@ -51,7 +52,7 @@ class TpopupForm;
 class TpopupForm2;
 class TTessavoMainForm1;
 
-class TMainFormElements : public QObject, public tessavo::app::TElementsWindow {
+class TMainFormElements : public QObject, public tessavo::app::TElementsWindow, public TViewStateObserver {
     Q_OBJECT
 public:
     // `drops`: where the window's view panels send their drags; the two
@@ -161,6 +162,8 @@ public:
     QWidget* ModelComingProgress() const;
     void OnDragElementDestroyed() override;
     void OpenUrl(const QUrl& address) override;
+    // ---- TViewStateObserver: the element popup follows the selection ----
+    void SelectionChanged(int id, int face) override;
     int LeftPanelHeight() const override;
     void SetLeftPanelHeights(int objectArea, int surfacePanel) override;
 

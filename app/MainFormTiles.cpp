@@ -517,7 +517,11 @@ void TilesPanel::BindViewDrops() {
 
 void TilesPanel::BindToView() {
     if (!window_.GetRenderer()) return;
-    window_.Document->Scene().State().AddObserver(this);
+    TViewState& state = window_.Document->Scene().State();
+    state.AddObserver(this);
+    // A new room: its scene came in place of the old one's without a word
+    // to the observers, and nothing in it is selected.
+    if (!state.HasSelection()) commands_->ShowNothingSelected();
 }
 
 void TilesPanel::OnSceneSelectionChanged(int id, int face) { commands_->OnSceneSelectionChanged(id, face); }

@@ -111,7 +111,7 @@ public:
     // The texture worker filled the colours list.
     void ColourListLoaded();
     // The panel observes the selection of the document's view state (again
-    // and again is once).
+    // and again is once), and shows the panel of a room just begun.
     void BindToView();
     void SelectionChanged(int id, int face) override { OnSceneSelectionChanged(id, face); }
 

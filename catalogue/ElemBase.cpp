@@ -314,6 +314,7 @@ int TElemBase::ReadDatabase()
         ReadElements(*db);
         ReadTextures(*db);
         ReadLayerLinks(*db);
+        ReadColourSchemes(*db);
     }
     return Elements->Count();
 }

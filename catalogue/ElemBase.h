@@ -90,6 +90,8 @@ public:
     void ReadElements(FlatTextParser& db);
     void ReadTextures(FlatTextParser& db);
     bool ReadLayerLinks(FlatTextParser& db);
+    // After the elements: their colour schemes, when the database has them.
+    void ReadColourSchemes(FlatTextParser& db);
     // Dataset readers.
     void ReadGroupsFromDataSets(TDataModule3& data);
     void ReadMaterials(TDataModule3& data);
@@ -133,8 +135,9 @@ public:
     std::vector<std::unique_ptr<TTeksturaElementu>> SecondTextures;  // nothing fills it
     std::vector<std::unique_ptr<TLayersLink>> LayerLinks;
     std::unique_ptr<TElementsManagment> SecondElements;  // nothing fills it
-    // All colour schemes and all layer-material pairs of a dataset package;
-    // absent for a tag-format database.
+    // All colour schemes and all layer-material pairs of a dataset package,
+    // or of a tag-format database that has the scheme tables; absent for
+    // one without them.
     std::unique_ptr<TKolorystykiList> ColourSchemes;
     std::unique_ptr<TParyWarstwaMaterialList> LayerMaterialPairs;
     std::filesystem::path DataFolder;  // ends with "/"; empty without a catalogue

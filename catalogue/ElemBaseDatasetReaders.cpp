@@ -32,17 +32,6 @@ namespace {
 // of a package makes.
 constexpr int kMaxSchemeEntriesPerElement = 10000;
 
-// The items in their first order, each once.
-std::vector<std::string> Distinct(const std::vector<std::string>& items)
-{
-    std::vector<std::string> out;
-    std::set<std::string> seen;
-    for (const std::string& item : items)
-        if (seen.insert(item).second)
-            out.push_back(item);
-    return out;
-}
-
 }  // namespace
 using tessavo::platform::Dataset;
 using tessavo::platform::Field;
@@ -213,9 +202,9 @@ void TElemBase::ReadElementsFromDataSets(TDataModule3& data)
                 const int32_t pairId = el::ReadIntOr(pairItem, -1);
                 if (!pairsDone.insert(pairId).second || !findKey(pairs, pairId))
                     continue;
-                const std::vector<std::string> layers = Distinct(el::SplitSeparated(textOf(pairs, "WARSTWY")));
+                const std::vector<std::string> layers = el::Distinct(el::SplitSeparated(textOf(pairs, "WARSTWY")));
                 const std::vector<std::string> materials =
-                    Distinct(el::SplitSeparated(textOf(pairs, "MATERIALY_ID")));
+                    el::Distinct(el::SplitSeparated(textOf(pairs, "MATERIALY_ID")));
                 for (const std::string& layer : layers) {
                     bool first = true;
                     for (const std::string& materialItem : materials) {

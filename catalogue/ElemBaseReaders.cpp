@@ -10,6 +10,18 @@
 // code in the shop data, kept as text the way a package's material keeps it,
 // so that the room colour schemes (which name textures by this code) also
 // find their textures in a tag-format database. Without it the code is empty.
+//
+// Colour schemes, optional, in the names a dataset package gives them:
+// ELEMENTY's column "KOLORYSTYKI" lists an element's scheme ids, each followed
+// by ";"; the table KOLORYSTYKI (KOLORYSTYKA_ID, NAZWA, CENA,
+// PARY_WARSTW_I_MATERIALOW: pair ids, each followed by ";") names them, and
+// the table PARY_WARSTW_I_MATERIALOW (PARY_WARSTW_I_MATERIALOW_ID, WARSTWY and
+// MATERIALY_ID, both separated by ";") gives their layers and materials. A
+// scheme gets, for each layer of its pairs, the layer's first material, as a
+// package's scheme does. Unlike a package, the schemes add no layer textures:
+// WARSTWY_N gives an element its textures, and must list every material its
+// schemes name (a scheme puts on a layer only what the element offers).
+// Without the table KOLORYSTYKI the database has no schemes at all.
 #include "catalogue/ElemBase.h"
 
 #include "catalogue/ElemBaseRules.h"
@@ -20,7 +32,17 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 
+#include <map>
+#include <set>
+
 namespace el = tessavo::elements;
+
+namespace {
+
+// The most layer-to-material pairs the schemes of one element make.
+constexpr int kMaxSchemePairsPerElement = 10000;
+
+}  // namespace
 
 TElement* TElemBase::NewElement() const
 {
@@ -172,4 +194,76 @@ bool TElemBase::ReadLayerLinks(FlatTextParser& db)
     }
     db.ClearSelection();
     return true;
+}
+
+void TElemBase::ReadColourSchemes(FlatTextParser& db)
+{
+    ColourSchemes.reset();
+    LayerMaterialPairs.reset();
+    // The first row of an id counts.
+    std::map<int32_t, std::pair<std::string, std::string>> pairs;  // id -> layers, materials
+    if (db.SelectTable("PARY_WARSTW_I_MATERIALOW")) {
+        for (int row = 0; row < db.RowCount(); ++row)
+            pairs.try_emplace(el::ReadIntOr(db.FieldText("PARY_WARSTW_I_MATERIALOW_ID", row), -1),
+                              db.FieldText("WARSTWY", row), db.FieldText("MATERIALY_ID", row));
+        db.ClearSelection();
+    }
+    struct SchemeRow {
+        std::string name, price, pairIds;
+    };
+    std::map<int32_t, SchemeRow> schemes;
+    if (!db.SelectTable("KOLORYSTYKI"))
+        return;
+    for (int row = 0; row < db.RowCount(); ++row)
+        schemes.try_emplace(el::ReadIntOr(db.FieldText("KOLORYSTYKA_ID", row), -1),
+                            SchemeRow{db.FieldText("NAZWA", row), db.FieldText("CENA", row),
+                                      db.FieldText("PARY_WARSTW_I_MATERIALOW", row)});
+    db.ClearSelection();
+    ColourSchemes = std::make_unique<TKolorystykiList>();
+    LayerMaterialPairs = std::make_unique<TParyWarstwaMaterialList>();
+
+    if (!db.SelectTable("ELEMENTY"))
+        return;
+    std::set<TElement*> done;  // an element's first row lists its schemes
+    for (int row = 0; row < db.RowCount(); ++row) {
+        TElement* element = FindElementById(el::ReadIntOr(db.FieldText("ID", row), -1), false);
+        if (!element || !done.insert(element).second)
+            continue;
+        std::set<int32_t> schemesDone;
+        int budget = kMaxSchemePairsPerElement;
+        for (const std::string& item : el::SplitTerminated(db.FieldText("KOLORYSTYKI", row))) {
+            // -1 is no scheme (an element's scheme id when it has none).
+            const int32_t schemeId = el::ReadIntOr(item, -1);
+            const auto found = schemes.find(schemeId);
+            if (schemeId == -1 || found == schemes.end() || !schemesDone.insert(schemeId).second)
+                continue;
+            TKolorystyka scheme;
+            scheme.Id = schemeId;
+            scheme.PairKey = schemeId;
+            scheme.ElementId = element->GetBaseData()->Id;
+            scheme.Name = found->second.name;
+            scheme.Price = found->second.price;
+            std::set<int32_t> pairsDone;
+            for (const std::string& pairItem : el::SplitTerminated(found->second.pairIds)) {
+                const int32_t pairId = el::ReadIntOr(pairItem, -1);
+                const auto pair = pairs.find(pairId);
+                if (pair == pairs.end() || !pairsDone.insert(pairId).second)
+                    continue;
+                // Never empty: an empty text is one empty item (no material, -1).
+                const std::vector<std::string> materials = el::Distinct(el::SplitSeparated(pair->second.second));
+                for (const std::string& layer : el::Distinct(el::SplitSeparated(pair->second.first))) {
+                    if (budget-- <= 0)
+                        break;
+                    scheme.Pairs.Add({schemeId, el::ReadIntOr(materials.front(), -1), layer});
+                }
+            }
+            element->GetColourSchemes()->Add(scheme);
+            if (ColourSchemes->FindById(schemeId).IsEmpty()) {
+                ColourSchemes->Add(scheme);
+                for (const TParaWarstwaMaterial& p : scheme.Pairs.Items)
+                    LayerMaterialPairs->Add(p);
+            }
+        }
+    }
+    db.ClearSelection();
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace tessavo::elements {
 
@@ -191,6 +192,16 @@ std::vector<std::string> SplitSeparated(std::string_view text)
     std::string withEnd(text);
     withEnd += ';';
     return SplitTerminated(withEnd);
+}
+
+std::vector<std::string> Distinct(const std::vector<std::string>& items)
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& item : items)
+        if (seen.insert(item).second)
+            out.push_back(item);
+    return out;
 }
 
 std::string UnderscoresToSpaces(std::string text)

@@ -51,6 +51,8 @@ std::string CategoryFor(std::string_view name);
 std::vector<std::string> SplitTerminated(std::string_view text);
 // Items separated by ";" with the last one counting too (as if a ";" were appended).
 std::vector<std::string> SplitSeparated(std::string_view text);
+// The items in their first order, each once.
+std::vector<std::string> Distinct(const std::vector<std::string>& items);
 std::string Trim(std::string_view text);
 // Every "_" replaced by " ".
 std::string UnderscoresToSpaces(std::string text);

@@ -120,7 +120,10 @@ struct ElementDef {
     const char* colourText;
     std::function<Model()> build;
     std::vector<LayerTextures> layers;
-    std::vector<int> schemes;  // colour schemes of the package
+    std::vector<int> schemes;  // colour schemes (in both databases)
+    // What its previews show, when not its model alone (a side decor on the
+    // side of a cupboard).
+    std::function<Model()> shownOn = {};
 };
 
 const std::vector<ElementDef>& Elements()
@@ -171,7 +174,9 @@ const std::vector<ElementDef>& Elements()
         {20, 12, "Mirror cabinet Linea 80", "Meble Łazienkowe", "mirror_cabinet_80", 1400, 0, 1190, 4, "80x15x70",
          "two mirror doors", "white", [] { return WallCupboard(800, 150, 700, true); },
          {{"LUSTRO", {10}}, {"KORPUS", {1, 6}}}, {}},
-        {21, 6, "Worktop Linea 120", "Meble Łazienkowe", "worktop_linea_120", 850, 0, 690, 8, "120x50x4",
+        // No part of the cupboard designer: it puts nothing on top of a
+        // cupboard, and a part of type 8 goes against a cupboard's side.
+        {21, 6, "Worktop Linea 120", "Meble Łazienkowe", "worktop_linea_120", 850, 0, 690, -1, "120x50x4",
          "worktop for countertop basins", "graphite", [] { return Panel(1200, 500, 40, "BLAT", kGraphite); },
          {{"BLAT", {6, 8, 7, 3}}}, {4, 5}},
         {22, 6, "Backing panel Linea 60", "Meble Łazienkowe", "backing_linea_60", 0, 0, 190, 15, "60x1.8x85",
@@ -211,6 +216,13 @@ const std::vector<ElementDef>& Elements()
         {37, 6, "Półka szklana 60", "Meble Łazienkowe", "półka_szklana_60", 1150, 0, 189, -1, "60x15",
          "półka ze szkła hartowanego", "szkło", [] { return GlassShelf(600, 150); },
          {{"SZKLO", {10}}, {"WSPORNIK", {2}}}, {}},
+        // The cupboard designer's stickers (type 8, with colour schemes): a
+        // decor board put against the side of a base cupboard (type 0) as
+        // deep and as tall, in the scheme chosen.
+        {38, 12, "Side decor Linea 85", "Meble Łazienkowe", "side_decor_linea_85", 0, 0, 149, 8, "46x85",
+         "decor for the side of a vanity or drawer unit", "oak", [] { return SideDecor(460, 850); },
+         {{"BOK", {3, 4, 5, 8, 6}}}, {7, 8, 9, 10, 11},
+         [] { return CupboardWithSideDecor(600, 460, 850, true); }},
     };
     return e;
 }
@@ -239,6 +251,11 @@ const std::vector<Scheme>& Schemes()
         {4, "Graphite", "graphite worktop", 0, {6}},
         {5, "White marble", "marble worktop", 350, {7}},
         {6, "Floor and walls", "default surfaces of the room", 0, {8, 9}},
+        {7, "Oak decor", "oak side decor", 49, {10}},
+        {8, "Walnut decor", "walnut side decor", 59, {11}},
+        {9, "Wenge decor", "wenge side decor", 59, {12}},
+        {10, "Marble decor", "white marble side decor", 79, {13}},
+        {11, "Anthracite decor", "anthracite side decor", 59, {14}},
     };
     return s;
 }
@@ -265,6 +282,8 @@ const std::vector<Pair>& Pairs()
         {1, "FRONT", "3"},       {2, "KORPUS;UCHWYT", "1;2"}, {3, "FRONT", "4"}, {4, "KORPUS", "6"},
         {5, "FRONT", "1"},       {6, "BLAT", "6"},            {7, "BLAT", "8"},  {8, "FLOOR", floor.c_str()},
         {9, "WALLS", walls.c_str()},
+        {10, "BOK", "3"},        {11, "BOK", "4"},            {12, "BOK", "5"},  {13, "BOK", "8"},
+        {14, "BOK", "6"},
     };
     return p;
 }
@@ -450,7 +469,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         // Servers keep models plain or gzip-compressed; half of them are compressed here
         // so that both forms are served.
         out.Write(base + "3d/" + e.file + ".dwx", e.id % 2 ? tessavo::testing::FlatTextWriter::Gzip(dwx) : dwx);
-        Model dressed = model;
+        Model dressed = e.shownOn ? e.shownOn() : model;
         Dress(dressed, e, swatches);
         previews[static_cast<std::size_t>(i)] = Jpeg(RenderPreview(dressed, 256), 90);
         out.Write(base + "preview/" + e.file + ".jpg", previews[static_cast<std::size_t>(i)]);
@@ -485,7 +504,8 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
     for (const Group& g : Groups())
         db.AddRow({std::to_string(g.id), std::to_string(g.parent), Ansi(g.name)});
     db.AddTable("ELEMENTY", {"active", "ID", "PARENTID", "NAME", "PRODUCENT", "S", "G", "W", "WWSTAW",
-                             "KOD_SYNCHRONIZACJI", "ORDER", "PATH", "WYMIARY", "OPIS", "CENA", "CupboardType"});
+                             "KOD_SYNCHRONIZACJI", "ORDER", "PATH", "WYMIARY", "OPIS", "CENA", "CupboardType",
+                             "KOLORYSTYKI"});
     for (const ElementDef& e : elements) {
         V3 lo, hi;
         e.build().Bounds(lo, hi);
@@ -493,7 +513,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
                    Decimal(hi.x - lo.x, 0), Decimal(hi.y - lo.y, 0), Decimal(hi.z - lo.z, 0), Decimal(e.insertion, 0),
                    std::to_string(10000 + e.id), std::to_string(e.order), Ansi(std::string(e.file) + ".jpg"), e.sizeText,
                    Ansi(e.description), Decimal(e.price, 2) + Ansi(" zł"),
-                   e.cupboardType >= 0 ? std::to_string(e.cupboardType) : std::string()});
+                   e.cupboardType >= 0 ? std::to_string(e.cupboardType) : std::string(), Join(e.schemes, true)});
     }
     db.AddTable("TEKSTURY", {"ID", "NAME", "PATH", "W", "H", "GROUPT", "KOD_SYNCHRONIZACJI"});
     for (const Texture& t : textures)
@@ -505,6 +525,13 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
     for (const ElementDef& e : elements)
         for (const LayerTextures& l : e.layers)
             db.AddRow({std::string(l.layer) == "*" ? std::string() : l.layer, std::to_string(e.id), Join(l.textures, true)});
+    // The colour schemes as the package has them, in its names.
+    db.AddTable("KOLORYSTYKI", {"KOLORYSTYKA_ID", "NAZWA", "OPIS", "CENA", "PARY_WARSTW_I_MATERIALOW"});
+    for (const Scheme& s : Schemes())
+        db.AddRow({std::to_string(s.id), Ansi(s.name), Ansi(s.description), Decimal(s.price, 0), Join(s.pairs, true)});
+    db.AddTable("PARY_WARSTW_I_MATERIALOW", {"PARY_WARSTW_I_MATERIALOW_ID", "WARSTWY", "MATERIALY_ID"});
+    for (const Pair& pr : Pairs())
+        db.AddRow({std::to_string(pr.id), pr.layers, pr.materials});
     out.Write(base + kElementsTagFile, tessavo::testing::FlatTextWriter::Gzip(db.Text()));
 
     // ---- dataset package (DB2) -------------------------------------------------
@@ -643,7 +670,7 @@ void WriteElementCatalogue(TreeWriter& out, const Options& options, Summary& sum
         QImage preview;
         for (const ElementDef& e : elements)
             if (preview.isNull() && std::find(e.schemes.begin(), e.schemes.end(), s.id) != e.schemes.end()) {
-                Model model = e.build();
+                Model model = e.shownOn ? e.shownOn() : e.build();
                 Dress(model, e, swatches, layers);
                 preview = RenderPreview(model, 128);
             }

@@ -8,6 +8,9 @@ namespace tessavo::sample {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// A side decor is a board: thin enough to stay within the reach the
+// cupboard designer gives the parts beside a cupboard (50 mm).
+constexpr double kSideDecorThickness = 18;
 
 // Rings round one centre, each with its own height and radii.
 struct Outline {
@@ -328,6 +331,18 @@ Model Panel(double w, double d, double h, const char* name, std::uint32_t colour
 {
     Model m;
     m.Box(m.Part(name, colour), 0, 0, 0, w, d, h);
+    return m;
+}
+
+Model SideDecor(double d, double h)
+{
+    return Panel(kSideDecorThickness, d, h, "BOK", kOak);
+}
+
+Model CupboardWithSideDecor(double w, double d, double h, bool legs)
+{
+    Model m = BaseCupboard(w, d, h, 1, 1, legs);
+    m.Box(m.Part("BOK", kOak), -kSideDecorThickness, 0, 0, 0, d, h);
     return m;
 }
 

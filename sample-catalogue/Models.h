@@ -31,6 +31,10 @@ Model FloorBidet();
 Model BaseCupboard(double w, double d, double h, int columns, int rows, bool legs);
 Model WallCupboard(double w, double d, double h, bool mirror);
 Model Panel(double w, double d, double h, const char* name, std::uint32_t colour);
+// A decor board for the side of a cupboard of depth d and height h (layer
+// "BOK"), and the same on the left side of such a cupboard w wide, to show it.
+Model SideDecor(double d, double h);
+Model CupboardWithSideDecor(double w, double d, double h, bool legs);
 Model GlassShelf(double w, double d);
 Model Door(double w, double h);
 Model Window(double w, double h, int panes);

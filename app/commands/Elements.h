@@ -72,6 +72,8 @@ inline constexpr int kUserObjectsCategory = 123456789;
 inline constexpr int kTextModelComing = 379;
 inline constexpr int kTextModelNotFetched = 380;
 inline constexpr int kTextModelReady = 381;
+// A sticker (cupboard type 8) dragged in the designer where no cupboard is.
+inline constexpr int kTextStickerNeedsCupboard = 430;
 
 // One entry of a sub-list: a category and its left offset (15 per level).
 struct TSubCategoryEntry {
@@ -322,6 +324,10 @@ public:
 
     void ShowElementInfoPopup(TElementEx* element);
     void HideElementPopups();
+    // The view's selection changed. The popup names the element it was
+    // opened for, and its buttons act on the selected one: it goes when
+    // that element is no longer selected (Esc, a deletion).
+    void SelectionChanged();
     void SelectedUpExecute();
     void SelectedDownExecute();
     void MoveUpToolClick() { SelectedDownExecute(); }    // Image4: lowers
@@ -369,6 +375,8 @@ private:
     // tag gives the same element again).
     int pendingTag_ = -1;
     const TElement* pendingElement_ = nullptr;
+    // The element the popup was last opened for (compared, never used).
+    const TElementEx* popupElement_ = nullptr;
     TElement* ElementOfTag(int tag);
 };
 

@@ -28,6 +28,9 @@ bool InCupboardView(TObjectsManager& document) {
     return view && view->State().InCupboardDesigner();
 }
 
+// The cupboard type of the designer's stickers (elements with colour schemes).
+constexpr int kStickerCupboardType = 8;
+
 }  // namespace
 
 TElement* ElementsCommands::ElementOfTag(int tag) {
@@ -131,7 +134,14 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
         accept = false;
         if (dragElement_) dragElement_->Accepted = 0;
     }
-    if (InCupboardView(document_)) accept = true;
+    if (InCupboardView(document_)) {
+        // The designer puts a sticker against the side of the cupboard under
+        // the pointer, and nowhere else; the hint line says so.
+        const TElementDaneBazowe* base = temporary->GetBaseData();
+        if (!IsDragAccepted() && base && base->CupboardType == kStickerCupboardType)
+            window_.SetStatusHint(kTextStickerNeedsCupboard);
+        accept = true;
+    }
     if (!document_.DraggedElement()) {
         if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
         document_.RebuildScene();

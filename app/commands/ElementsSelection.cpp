@@ -81,6 +81,7 @@ void ElementsCommands::ShowElementInfoPopup(TElementEx* element) {
     }
     if (!element->GetBaseData()) return;
     window_.StopPopupTimer();
+    popupElement_ = element;
     const TElementPopupData data = ElementPopupData(*element, InCupboardView(document_));
     window_.HideDetailsCard();
     window_.StopShowPopupTimer();
@@ -92,6 +93,10 @@ void ElementsCommands::HideElementPopups() {
     if (window_.ElementPopupVisible()) window_.HideElementPopup();
     window_.HideDetailsCard();
     window_.StopShowPopupTimer();
+}
+
+void ElementsCommands::SelectionChanged() {
+    if (window_.ElementPopupVisible() && document_.GetSelectedElement() != popupElement_) HideElementPopups();
 }
 
 // ---- raising and lowering --------------------------------------------------------

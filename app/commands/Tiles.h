@@ -281,7 +281,11 @@ public:
     float BandTileAngles[3] = {0.0f, 0.0f, 0.0f};
 
     // ======== surface selection ========
+    // The panel follows the selection: every change starts from the panel
+    // of nothing selected, and then shows what the new selection offers.
     void OnSceneSelectionChanged(int id, int face);
+    // A new room: its scene replaced the old one's, selection and all.
+    void ShowNothingSelected();
     void OnCupboardSelectionChanged(int id, int face);
     void SelectSurfaceForFinishing(int id, int face);
     void UpdateTileSettingsCommand();
@@ -325,7 +329,10 @@ private:
     TMyOpenGL* View() const;
     TTextureManager* Textures() const;
     void Redraw();
-    // What a selection has to reset (step 6 of the selection handler).
+    enum class SelectedSurface { None, Wall, Floor, Element };
+    // The page tabs for what is selected: the one place that sets them.
+    void ShowTabsFor(SelectedSurface surface, bool offered);
+    // What every selection starts from: the panel of nothing selected.
     void ResetPanel();
     TColourEntry* ColourEntryOf(TDaneTeksturyObiektu* record);
     void ReloadColours(std::vector<TDaneTeksturyObiektu*> matches);

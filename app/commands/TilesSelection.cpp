@@ -34,6 +34,7 @@ constexpr int kSelectHint = 252;
 constexpr int kPaintsAndWallpapers = 274;
 constexpr int kOtherFloors = 275;
 constexpr int kColourVariant = 276;
+constexpr int kColoursAndTextures = 319;
 
 bool StartsWithInsert(const std::string& name) { return view3d::StartsWith(name, "TILE_INSERT"); }
 bool IsFrameFloor(const std::string& layerName) { return view3d::StartsWith(layerName, "PODLOGA_FRAMUGA"); }
@@ -74,12 +75,36 @@ void KeepFirstCategory(std::vector<TDaneTeksturyObiektu*>& matches) {
 
 }  // namespace
 
+void TilesCommands::ShowTabsFor(SelectedSurface surface, bool offered) {
+    // The colours tab says what its list offers for the selection; without
+    // a selection, or with nothing offered, it is the plain colours tab. The
+    // tiles tab goes out only while an element's colour variants are offered
+    // (tiles are laid on walls and floors).
+    int text = kColoursAndTextures;
+    if (offered) {
+        switch (surface) {
+            case SelectedSurface::Wall: text = kPaintsAndWallpapers; break;
+            case SelectedSurface::Floor: text = kOtherFloors; break;
+            case SelectedSurface::Element: text = kColourVariant; break;
+            case SelectedSurface::None: break;
+        }
+    }
+    window_.SetColoursTabText(text);
+    window_.SetTilesTabEnabled(!(offered && surface == SelectedSurface::Element));
+}
+
 void TilesCommands::ResetPanel() {
     window_.SetBusyCursor(true);
     window_.ShowTileAngleButtons(false);
     window_.DisableSelectionCommands();
     window_.SetTileSettingsCommand(false);
     window_.ShowWallCaption(false);
+    ShowTabsFor(SelectedSurface::None, false);
+}
+
+void TilesCommands::ShowNothingSelected() {
+    ResetPanel();
+    window_.SetBusyCursor(false);
 }
 
 void TilesCommands::OnSceneSelectionChanged(int id, int face) {
@@ -108,51 +133,40 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
     tessavo::platform::Trace("app", "ZAZNACZONA WARTSWA: " + name);
 
     std::vector<TDaneTeksturyObiektu*> matches;
-    auto collect = [&](const TTeksturyObiektu* source, const std::function<void()>& onMatch) {
+    auto collect = [&](const TTeksturyObiektu* source) {
         if (!source) return;
-        for (const auto& entry : source->Entries()) {
-            if (!EntryMatches(entry.get(), name)) continue;
-            matches.push_back(entry.get());
-            if (onMatch) onMatch();
-        }
+        for (const auto& entry : source->Entries())
+            if (EntryMatches(entry.get(), name)) matches.push_back(entry.get());
     };
 
+    SelectedSurface surface = SelectedSurface::None;
     if (object->Name == view3d::kWallName && !IsFrameFloor(name)) {
+        surface = SelectedSurface::Wall;
         window_.SetColourPickerTabVisible(false);
         window_.ShowWallCaption(true);
         if (layer && StartsWithInsert(name)) window_.SetDecorativeTileIcons();
         TWalls* walls = document_.GetWalls();
-        // The tiles tab stays at hand (an element's selection may have
-        // greyed it): a wall band is tiled from it as well as painted.
-        window_.SetTilesTabEnabled(true);
-        collect(walls ? walls->WallTextures.get() : nullptr,
-                [&] { window_.SetColoursTabText(kPaintsAndWallpapers); });
+        collect(walls ? walls->WallTextures.get() : nullptr);
     } else if (object->Name == view3d::kFloorName || IsFrameFloor(name)) {
+        surface = SelectedSurface::Floor;
         window_.SetColourPickerTabVisible(false);
         window_.ShowTileAngleButtons(true);
         // The buttons show the angle the zone's tiles are turned to.
         const bool floorPolygon = object->Name == view3d::kFloorName;
         const TWalls* walls = document_.GetWalls();
         window_.SetTileAngleButtons(floorPolygon && walls ? static_cast<int>(walls->GetFloorTileAngle(face)) : 0);
-        collect(document_.Model().ObjectTextures(), [&] {
-            window_.SetTilesTabEnabled(true);
-            window_.SetColoursTabText(kOtherFloors);
-        });
+        collect(document_.Model().ObjectTextures());
     } else {
         window_.SetColourPickerTabVisible(true);
         tessavo::platform::Trace("app", "selected_object 1");
         if (TElementEx* element = document_.FindElementByObject3D(object)) {
+            surface = SelectedSurface::Element;
             window_.EnableSelectionCommands();
-            bool first = true;
-            collect(element->GetObjectTextures(), [&] {
-                if (!first) return;
-                first = false;
-                window_.SetTilesTabEnabled(false);
-                window_.SetColoursTabText(kColourVariant);
-            });
+            collect(element->GetObjectTextures());
             window_.ShowColoursPage();
         }
     }
+    ShowTabsFor(surface, !matches.empty());
 
     window_.EnlargeSurfacePanel();
     window_.ShowColoursPage();
@@ -180,16 +194,10 @@ void TilesCommands::OnCupboardSelectionChanged(int id, int face) {
         tessavo::platform::Trace("app", "cupboard selected");
         if (TElementEx* element = document_.FindElementByObject3D(object)) {
             window_.EnableSelectionCommands();
-            if (const TTeksturyObiektu* source = element->GetObjectTextures()) {
-                for (const auto& entry : source->Entries()) {
-                    if (!EntryMatches(entry.get(), name)) continue;
-                    if (matches.empty()) {
-                        window_.SetTilesTabEnabled(false);
-                        window_.SetColoursTabText(kColourVariant);
-                    }
-                    matches.push_back(entry.get());
-                }
-            }
+            if (const TTeksturyObiektu* source = element->GetObjectTextures())
+                for (const auto& entry : source->Entries())
+                    if (EntryMatches(entry.get(), name)) matches.push_back(entry.get());
+            ShowTabsFor(SelectedSurface::Element, !matches.empty());
             window_.ShowColoursPage();
         }
     }

@@ -32,6 +32,11 @@ void lookups(TElemBase& db)
         if (!found || found->GetBaseData()->Id != id)
             __builtin_trap();
     }
+    // Every scheme an element has, the database lists (-1 is no scheme).
+    for (TElement* e : db.Elements->Items())
+        for (const TKolorystyka& s : e->GetColourSchemes()->Items)
+            if (s.Id != -1 && db.GetColorScheme(s.Id).IsEmpty())
+                __builtin_trap();
     for (const auto& t : db.Textures) {
         const TTeksturaElementu* found = db.FindTextureById(t->Id);
         if (!found || found->Id != t->Id)
@@ -76,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         db.ReadElements(parser);
         db.ReadTextures(parser);
         db.ReadLayerLinks(parser);
+        db.ReadColourSchemes(parser);
     } else {
         TDataModule3 m;
         std::size_t start = 0;

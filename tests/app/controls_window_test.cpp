@@ -35,7 +35,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <X11/keysym.h>
@@ -47,7 +49,12 @@ using tessavo::ui::ScriptedDialogs;
 
 class ControlsWindowTest : public RoomWindowTest {};
 
-TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInThatScheme) {
+// The sample catalogue's stickers (side decors in colour schemes), dragged
+// from the designer's Stickers page as a person drags them: where no
+// cupboard is, nothing is placed and the hint line says where a sticker
+// goes; onto a vanity unit, the sticker in the scheme picked follows the
+// pointer and goes against the side of the unit under it, and stays there.
+TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme) {
     ASSERT_TRUE(StartInRoom());
     ScriptedDialogs dialogs;
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
@@ -57,7 +64,17 @@ TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInTha
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
     TElementLista* placed = commands.Designer()->Cupboards();
 
-    // The worktop, which carries the stickers, lies on a vanity unit.
+    ASSERT_TRUE(Click(window->Tiles().TilesTab()));  // "Stickers" in the designer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.FetchingSchemePictures(); }, 30000));
+    tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
+    ASSERT_TRUE(stickers->isVisible());
+    ASSERT_GE(stickers->count(), 4) << "the sample catalogue's stickers";
+
+    // On the empty floor: nothing.
+    ASSERT_TRUE(Drag(Row(stickers, 0), At(Punkt(1.5, 0.0, 0.0))));
+    EXPECT_EQ(placed->Count(), 0);
+    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(430).toStdString());
+
     tessavo::ui::ImageListBox* catalogue = window->Elements().ObjectList();
     int vanity = -1;
     for (int i = 0; i < catalogue->count(); ++i)
@@ -67,63 +84,56 @@ TEST_F(ControlsWindowTest, AStickerDraggedIntoTheDesignerCarriesItsCupboardInTha
     ASSERT_EQ(placed->Count(), 1);
     auto* unit = dynamic_cast<TElementEx*>(placed->GetAt(0));
     ASSERT_NE(unit, nullptr);
-    Punkt front = window->Document->PlanToWorldPoint(unit->X, unit->Y);
-    front.z = 0.5;
-    const QPoint onVanity = At(front);
 
-    TElement* worktop = nullptr;
-    for (TElement* e : commands.CupboardList()->Items())
-        if (e && e->GetBaseData()->Name == "Worktop Linea 120") worktop = e;
-    ASSERT_NE(worktop, nullptr);
-    TElemBase* database = window->Document->GetElementDatabase();
-    database->ColourSchemes = std::make_unique<TKolorystykiList>();
-    for (const auto& [id, name] : {std::pair{4, "Graphite"}, std::pair{5, "White marble"}}) {
-        TKolorystyka scheme;
-        scheme.Id = id;
-        scheme.ElementId = worktop->GetBaseData()->Id;
-        scheme.Name = name;
-        worktop->GetColourSchemes()->Add(scheme);
-        database->ColourSchemes->Add(scheme);
-    }
-    ASSERT_TRUE(Click(window->Tiles().TilesTab()));  // "Stickers" in the designer
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.FetchingSchemePictures(); }, 30000));
-    tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
-    ASSERT_TRUE(stickers->isVisible());
-    ASSERT_EQ(stickers->count(), 2);
-
-    // The second sticker dragged onto the vanity unit: the worktop in White
-    // marble follows the pointer, taken by the view beside the unit, and the
-    // drop hands it to the designer. Twice: the row already picked readies
-    // it again.
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
-        // Seen while the drag runs (its own event loop turns the timer).
-        bool followed = false;
+    // The second sticker onto each half of the unit in turn: the row already
+    // picked readies it again.
+    const int row = 1;
+    const int scheme = stickers->tagAt(row);
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        Punkt over = window->Document->PlanToWorldPoint(unit->X, unit->Y + side * unit->SizeX / 4);
+        over.z = 0.5;
+        // Seen while the drag runs (its own event loop turns the timer); the
+        // button is let go once it has been seen, or after 6 s.
+        std::atomic<bool> followed{false};
         QTimer watch;
         watch.setInterval(30);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const TElementEx* dragged = window->Document->DraggedElement();
-            if (dragged && dragged->GetCatalogueElement() == worktop && dragged->ColourSchemeId == 5 &&
+            if (!followed && dragged && dragged->ColourSchemeId == scheme &&
                 window->Elements().Commands().IsDragAccepted()) {
-                if (!followed && pass == 0) Shot("controls_sticker_dragged");
+                if (side == 1) Shot("controls_sticker_dragged");
                 followed = true;
             }
         });
         watch.start();
+        const int before = placed->Count();
+        const QPoint from = Row(stickers, row), to = At(over);
         ASSERT_TRUE(XInput::Run(
             [&](XInput& x) {
-                x.MoveTo(Row(stickers, 1));
+                x.MoveTo(from);
                 x.Press();
-                x.MoveTo(onVanity, 24);
-                x.Pause(400);
+                x.MoveTo(to, 24);
+                for (int i = 0; i < 60 && !followed; ++i) x.Pause(100);
+                x.Pause(100);
                 x.Release();
             },
             400));
         watch.stop();
         EXPECT_TRUE(followed) << "nothing followed the pointer";
         EXPECT_TRUE(window->Document->DraggedElement() == nullptr) << "the drop was not taken";
-        EXPECT_FALSE(window->Elements().Commands().IsDragAccepted());
+        ASSERT_EQ(placed->Count(), before + 1) << "no sticker stayed";
+        TElementEx* sticker = nullptr;
+        for (TElement* e : placed->Items())
+            if (auto* p = dynamic_cast<TElementEx*>(e); p && p != unit && (p->Y - unit->Y) * side > 0) sticker = p;
+        ASSERT_NE(sticker, nullptr) << "not on that side";
+        EXPECT_EQ(sticker->GetBaseData()->CupboardType, 8);
+        EXPECT_EQ(sticker->ColourSchemeId, scheme);
+        EXPECT_NEAR(std::fabs(sticker->Y - unit->Y), (unit->SizeX + sticker->SizeX) / 2, 1.0f);
+        EXPECT_FLOAT_EQ(sticker->Elevation, unit->Elevation);
+        EXPECT_TRUE(window->Document->AreElementsRelated(unit, sticker)) << "it belongs to the unit";
     }
+    Shot("controls_stickers_placed");
 }
 
 // A catalogue server that answers every colour preview after 3 s: a band

@@ -183,35 +183,24 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     EXPECT_FLOAT_EQ(vanity->X, vanityX);
     Doc().DeselectAll();
 
-    // The stickers page lists the worktop's colour schemes, their pictures
-    // fetched from the server; picking one starts dragging the worktop
-    // dressed in it. The bathroom catalogue's database carries no schemes:
-    // the worktop gets the two the furniture catalogue's package gives it.
-    TElement* worktop = Cupboard("Worktop Linea 120");
-    ASSERT_NE(worktop, nullptr);
-    TElemBase* database = Doc().GetElementDatabase();
-    database->ColourSchemes = std::make_unique<TKolorystykiList>();
-    for (const auto& [id, name] : {std::pair{4, "Graphite"}, std::pair{5, "White marble"}}) {
-        TKolorystyka scheme;
-        scheme.Id = id;
-        scheme.ElementId = worktop->GetBaseData()->Id;
-        scheme.Name = name;
-        worktop->GetColourSchemes()->Add(scheme);
-        database->ColourSchemes->Add(scheme);
-    }
+    // The stickers page lists the colour schemes of the sample's side decor,
+    // their pictures fetched from the server; picking one starts dragging the
+    // side decor dressed in it.
+    TElement* decor = Cupboard("Side decor Linea 85");
+    ASSERT_NE(decor, nullptr);
     QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands().FetchingSchemePictures(); }, 30000));
     ASSERT_TRUE(window->Tiles().ColourSchemesPage()->isVisible());
     EXPECT_TRUE(window->Tiles().TilesTab()->isChecked());
     tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
-    ASSERT_EQ(stickers->count(), 2);
+    ASSERT_EQ(stickers->count(), decor->GetColourSchemes()->Count());
     Repaint();
     Screenshot(*window, QStringLiteral("cupboards_designer"));
     stickers->setCurrentRow(1);
     ASSERT_NE(Doc().DraggedElement(), nullptr);
-    EXPECT_EQ(Doc().DraggedElement()->GetCatalogueElement(), worktop);
-    EXPECT_EQ(stickers->tagAt(1), 5);
-    EXPECT_EQ(worktop->ColourSchemeId, 5);
+    EXPECT_EQ(Doc().DraggedElement()->GetCatalogueElement(), decor);
+    EXPECT_EQ(stickers->tagAt(1), decor->GetColourSchemes()->GetAt(1).Id);
+    EXPECT_EQ(decor->ColourSchemeId, stickers->tagAt(1));
     Doc().DeleteTemporaryElement();
 
     // Saved as a design: the name proposed is accepted.

@@ -1,6 +1,7 @@
 // The value rules of the element database readers, as tables of cases, and
 // the few rules that only show through the readers themselves.
 #include "catalogue/CatalogueDatasets.h"
+#include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElemBaseRules.h"
 #include "catalogue/Element.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 
 namespace el = tessavo::elements;
 using tessavo::platform::FieldValue;
@@ -156,6 +158,79 @@ TEST(TableRules, TagFormatRows)
     ASSERT_TRUE(empty.LoadDatabaseBytes("<DATABASE></DATABASE>"));
     EXPECT_FALSE(base.ReadLayerLinks(empty));
     EXPECT_EQ(base.LayerLinks.size(), 1u);
+}
+
+// Colour schemes of a tag-format database: the tables a package has, in its
+// names; each scheme gets the first material of each layer of its pairs.
+TEST(TableRules, TagFormatColourSchemes)
+{
+    tessavo::testing::FlatTextWriter w;
+    w.AddTable("ELEMENTY", {"active", "ID", "NAME", "KOLORYSTYKI"});
+    w.AddRow({"TRUE", "1", "a", "5;6;x;5;99;7"});  // 5 once, x and 99 none, 7 after the last ";"
+    w.AddRow({"TRUE", "2", "b", "5;"});
+    w.AddRow({"FALSE", "3", "c", "6;"});          // not read, so no schemes
+    w.AddRow({"TRUE", "1", "a again", "7;"});     // an element's first row counts
+    w.AddTable("KOLORYSTYKI", {"KOLORYSTYKA_ID", "NAZWA", "CENA", "PARY_WARSTW_I_MATERIALOW"});
+    w.AddRow({"5", "Oak", "49", "1;2;4;1;"});
+    w.AddRow({"6", "Stone", "", "3;"});
+    w.AddRow({"7", "Glass", "", "1;"});
+    w.AddRow({"5", "Second oak", "0", ""});       // the first row of an id counts
+    w.AddRow({"x", "No id", "", "1;"});           // -1 names no scheme
+    w.AddTable("PARY_WARSTW_I_MATERIALOW", {"PARY_WARSTW_I_MATERIALOW_ID", "WARSTWY", "MATERIALY_ID"});
+    w.AddRow({"1", "A;B;A", "7;8"});
+    w.AddRow({"2", "C", ""});                      // no material: -1, as in a package
+    w.AddRow({"4", "D", "x;9"});
+    FlatTextParser db;
+    ASSERT_TRUE(db.LoadDatabaseBytes(w.Text()));
+
+    TElemBase base(nullptr);
+    base.ReadElements(db);
+    base.ReadColourSchemes(db);
+    ASSERT_EQ(base.Elements->Count(), 3);
+    ASSERT_NE(base.ColourSchemes, nullptr);
+    using Pairs = std::vector<std::tuple<int32_t, int32_t, std::string>>;
+    auto pairsOf = [](const TParyWarstwaMaterialList& list) {
+        Pairs out;
+        for (const TParaWarstwaMaterial& p : list.Items)
+            out.emplace_back(p.SchemeKey, p.MaterialId, p.LayerName);
+        return out;
+    };
+
+    TElement* a = base.FindElementById(1, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->GetColourSchemes()->Count(), 2);
+    const TKolorystyka oak = a->GetColourSchemes()->GetAt(0);
+    EXPECT_EQ(oak.Id, 5);
+    EXPECT_EQ(oak.PairKey, 5);
+    EXPECT_EQ(oak.ElementId, 1);
+    EXPECT_EQ(oak.Name, "Oak");
+    EXPECT_EQ(oak.Price, "49");
+    EXPECT_EQ(pairsOf(oak.Pairs), (Pairs{{5, 7, "A"}, {5, 7, "B"}, {5, -1, "C"}, {5, -1, "D"}}));
+    const TKolorystyka stone = a->GetColourSchemes()->GetAt(1);
+    EXPECT_EQ(stone.Id, 6);
+    EXPECT_EQ(stone.Pairs.Count(), 0);  // its pair is not there
+
+    // The second element has its own copy; the database lists each scheme once.
+    TElement* b = base.FindElementById(2, false);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->GetColourSchemes()->Count(), 1);
+    EXPECT_EQ(b->GetColourSchemes()->GetAt(0).ElementId, 2);
+    EXPECT_EQ(base.ColourSchemes->Count(), 2);
+    EXPECT_EQ(base.GetColorScheme(5).ElementId, 1);
+    EXPECT_TRUE(base.GetColorScheme(7).IsEmpty());
+    EXPECT_EQ(pairsOf(SelectSchemePairs(*base.LayerMaterialPairs, 5)), pairsOf(oak.Pairs));
+
+    // Without the table of schemes there are none, whatever the elements list.
+    tessavo::testing::FlatTextWriter plain;
+    plain.AddTable("ELEMENTY", {"active", "ID", "NAME", "KOLORYSTYKI"});
+    plain.AddRow({"TRUE", "1", "a", "5;"});
+    FlatTextParser plainDb;
+    ASSERT_TRUE(plainDb.LoadDatabaseBytes(plain.Text()));
+    TElemBase other(nullptr);
+    other.ReadElements(plainDb);
+    other.ReadColourSchemes(plainDb);
+    EXPECT_EQ(other.ColourSchemes, nullptr);
+    EXPECT_EQ(other.FindElementById(1, false)->GetColourSchemes()->Count(), 0);
 }
 
 // The rules that only show through the dataset readers.

@@ -6,9 +6,11 @@
 #include <tinyxml2.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "catalogue/CatalogueDownloads.h"
+#include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/ListaBaz.h"
@@ -277,9 +279,24 @@ TEST_F(SampleCatalogueServed, PolishNamedElementsTexturesAndTilesArrive)
     EXPECT_EQ(picture->size(), QSize(400, 400));
 }
 
+// Each element's colour schemes as (id, name, price, element, pairs).
+std::map<int, std::vector<std::string>> SchemesByElement(const TElemBase& db)
+{
+    std::map<int, std::vector<std::string>> out;
+    for (TElement* e : db.Elements->Items())
+        for (const TKolorystyka& s : e->GetColourSchemes()->Items) {
+            std::string text = std::to_string(s.Id) + " " + s.Name + " " + s.Price + " @" + std::to_string(s.ElementId);
+            for (const TParaWarstwaMaterial& p : s.Pairs.Items)
+                text += " " + p.LayerName + "=" + std::to_string(p.MaterialId);
+            out[e->GetBaseData()->Id].push_back(text);
+        }
+    return out;
+}
+
 TEST_F(SampleCatalogueServed, DatasetPackageGivesTheSameElementsWithColourSchemes)
 {
     LoadList();
+    TParametryBaz* first = list_.Item(0);
     TParametryBaz* second = list_.Item(1);
     ASSERT_NE(second, nullptr);
     second->Activate();
@@ -291,10 +308,26 @@ TEST_F(SampleCatalogueServed, DatasetPackageGivesTheSameElementsWithColourScheme
     EXPECT_EQ(db.GetColorScheme(5).Name, "White marble");
     TElement* worktop = db.FindElementById(21, false);
     ASSERT_NE(worktop, nullptr);
-    EXPECT_EQ(worktop->GetBaseData()->CupboardType, 8);
     ASSERT_TRUE(worktop->LoadModel());
     EXPECT_NEAR(worktop->GetBaseData()->SizeX, 1200, 2);
     EXPECT_FALSE(db.LayerLinks.empty());  // floor and walls from the room record
+
+    // The default database, in the tag format, has the same schemes for the
+    // same elements; the cupboard designer's stickers (type 8) among them.
+    first->Activate();
+    TElemBase tag(first);
+    ASSERT_EQ(tag.ReadStatus(), TElemBase::Status::Read) << tag.ErrorText();
+    ASSERT_NE(tag.ColourSchemes, nullptr);
+    const auto schemes = SchemesByElement(tag);
+    EXPECT_EQ(schemes, SchemesByElement(db));
+    int stickers = 0;
+    for (TElement* e : tag.Elements->Items())
+        if (e->GetBaseData()->CupboardType == 8) {
+            SCOPED_TRACE(e->GetBaseData()->Name);
+            EXPECT_GE(e->GetColourSchemes()->Count(), 4);
+            stickers += e->GetColourSchemes()->Count();
+        }
+    EXPECT_GE(stickers, 4);
 }
 
 // The room colour schemes of the start window name their materials by

@@ -497,6 +497,71 @@ TEST_F(SampleGenerator, RoomColourSchemesShowTheirMaterials)
     EXPECT_GE(schemes, 3);
 }
 
+// The cupboard designer's stickers: elements of cupboard type 8, each with
+// colour schemes whose pictures are there and whose materials the element
+// offers on the scheme's layers. The designer puts such a part against the
+// side of a base cupboard (type 0) and keeps it only within 50 mm of that
+// cupboard's width and height: a sticker is thin, and a base cupboard of
+// about its depth and of its height is there.
+TEST_F(SampleGenerator, StickersAreSideDecorsOfCupboardsWithTheirSchemesPictures)
+{
+    FlatTextParser db;
+    ASSERT_TRUE(db.LoadDatabaseFile(Elements() / tessavo::sample::kElementsTagFile));
+    std::map<std::string, std::string> pairsOfScheme;  // id -> pair ids
+    ASSERT_TRUE(db.SelectTable("KOLORYSTYKI"));
+    for (int r = 0; r < db.RowCount(); ++r)
+        pairsOfScheme[db.FieldText("KOLORYSTYKA_ID", r)] = db.FieldText("PARY_WARSTW_I_MATERIALOW", r);
+    std::map<std::string, std::pair<std::string, std::string>> pairs;  // id -> layers, materials
+    ASSERT_TRUE(db.SelectTable("PARY_WARSTW_I_MATERIALOW"));
+    for (int r = 0; r < db.RowCount(); ++r)
+        pairs[db.FieldText("PARY_WARSTW_I_MATERIALOW_ID", r)] = {db.FieldText("WARSTWY", r), db.FieldText("MATERIALY_ID", r)};
+    std::map<std::pair<std::string, std::string>, std::string> offered;  // (element, layer) -> textures
+    ASSERT_TRUE(db.SelectTable("WARSTWY_N"));
+    for (int r = 0; r < db.RowCount(); ++r)
+        offered[{db.FieldText("ObjectID", r), db.FieldText("LayerName", r)}] = ";" + db.FieldText("TextureID", r);
+
+    struct Size {
+        double w, d, h;
+    };
+    std::vector<Size> cupboards;
+    std::vector<std::pair<std::string, Size>> stickers;
+    ASSERT_TRUE(db.SelectTable("ELEMENTY"));
+    for (int r = 0; r < db.RowCount(); ++r) {
+        const Size size{std::stod(db.FieldText("S", r)), std::stod(db.FieldText("G", r)), std::stod(db.FieldText("W", r))};
+        const std::string type = db.FieldText("CupboardType", r);
+        if (type == "0")
+            cupboards.push_back(size);
+        if (type != "8")
+            continue;
+        const std::string id = db.FieldText("ID", r);
+        SCOPED_TRACE(db.FieldText("NAME", r));
+        stickers.emplace_back(db.FieldText("NAME", r), size);
+        int schemes = 0;
+        for (std::string list = db.FieldText("KOLORYSTYKI", r); list.find(';') != std::string::npos;
+             list.erase(0, list.find(';') + 1), ++schemes) {
+            const std::string scheme = list.substr(0, list.find(';'));
+            SCOPED_TRACE("scheme " + scheme);
+            EXPECT_FALSE(Picture(Elements() / "preview" / ("scheme_" + scheme + ".jpg")).isNull());
+            ASSERT_TRUE(pairsOfScheme.count(scheme));
+            const std::string pairId = pairsOfScheme[scheme].substr(0, pairsOfScheme[scheme].find(';'));
+            ASSERT_TRUE(pairs.count(pairId));
+            const auto& [layer, material] = pairs[pairId];
+            const std::string& onLayer = offered[std::make_pair(id, layer)];
+            EXPECT_NE(onLayer.find(";" + material + ";"), std::string::npos)
+                << layer << " does not offer material " << material;
+        }
+        EXPECT_GE(schemes, 4);
+    }
+    ASSERT_GE(stickers.size(), 1u);
+    for (const auto& [name, sticker] : stickers) {
+        SCOPED_TRACE(name);
+        EXPECT_LE(sticker.w, 50.0);
+        EXPECT_TRUE(std::any_of(cupboards.begin(), cupboards.end(), [&](const Size& c) {
+            return std::abs(c.d - sticker.d) <= 50 && c.h >= sticker.h - 50 && c.h <= sticker.h + 50;
+        })) << "no cupboard to carry it";
+    }
+}
+
 TEST_F(SampleGenerator, PolishNamesAreInTheCatalogue)
 {
     // Names and file names with Polish letters, in the code page in the
