@@ -14,19 +14,17 @@ TTileObject3DLayerManager::~TTileObject3DLayerManager() {
 }
 
 void TTileObject3DLayerManager::SetLayerTileAndTexture(const void* owner, TTile* tile,
-                                                       TTileTextureParameters* parameters,
+                                                       const TTileTextureParameters* parameters,
                                                        const std::string& name) {
     if (!owner) return;
     auto it = bindings_.begin();
     for (; it != bindings_.end(); ++it)
         if (it->first == owner && (name.empty() || beginsWith(it->second->Name, name))) break;
     if (it != bindings_.end()) {
-        if (tile) {
-            it->second->Tile = tile;
-            it->second->TextureParameters = parameters;
-        } else {
+        if (tile)
+            it->second->Set(tile, parameters);
+        else
             bindings_.erase(it);
-        }
         return;
     }
     if (tile) bindings_.emplace_back(owner, std::make_unique<TTileAndTextureParameters>(tile, parameters, name));
