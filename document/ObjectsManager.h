@@ -20,6 +20,7 @@
 //                                 elements, plan/world
 //   SceneRebuild.cpp              scene rebuild, floor area, room centre, the
 //                                 selection kept through a rebuild
+//   ArrivedFiles.cpp              catalogue files that came later
 //   WallZones.cpp                 wall zone keys and textures, floor textures
 //   ElementMaterials.cpp          element materials and meshes
 //   ViewQueries.cpp               queries for the views, free camera position
@@ -335,6 +336,16 @@ public:
     void ComputeRoomCentreAndFloorArea();
     // Texture failures of the last rebuild (empty when all went well).
     const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
+
+    // ======== files that came later (ArrivedFiles.cpp) ========
+    // What the fetched-later listeners hear (catalogue/CatalogueDownloads.h),
+    // the one way such files reach the room: the pictures go into the
+    // textures that stood in for them, every tiled surface (wall zone, floor
+    // layer, element layer) whose tile's picture came shows its tile as it
+    // was laid (angle, grout, grout colour), and the scene is rebuilt, which
+    // gives an element whose model came its mesh. GUI thread; nothing
+    // without a renderer.
+    void TakeArrivedFiles();
 
     // ======== wall zones (WallZones.cpp) ========
     void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
@@ -662,6 +673,9 @@ private:
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).
     void ReportTextureFailures();
+    // The tiled surfaces whose tile's picture came since it was laid show
+    // it (TakeArrivedFiles); the renderer's context is current.
+    void ShowArrivedTilePictures(TTextureManager* textures);
     // Floor and ceiling: (re)tessellated when the floor polygons changed.
     void RebuildFloorAndCeiling();
     void RebuildElementMeshes();
