@@ -370,8 +370,9 @@ public:
                                 TDaneTeksturyObiektu* record);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
     // A plain colour (0..255 each) on layer `face` of an element's mesh:
-    // marks the project modified, rebuilds the scene, selects that layer of
-    // the mesh and asks for a frame. Nothing without a renderer or a layer.
+    // marks the project modified, rebuilds the scene, selects that layer (on
+    // the mesh that stands for the element after the rebuild) and asks for a
+    // frame. Nothing without a renderer or a layer.
     void SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue);
     // An element's colour variant (entry, named as the layer) on layer
     // `face` of its mesh, and with everyElement on every element's layer of
