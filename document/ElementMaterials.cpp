@@ -313,5 +313,7 @@ bool TObjectsManager::PaintLayer(TObject3D* object, int face, const std::string&
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     SetElementLayerTexture(element, name, found);
     project.SetModified(true);
+    // The elements it marked (every element for a floor's layer).
+    RebuildMarkedElements();
     return true;
 }

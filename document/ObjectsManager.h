@@ -326,6 +326,11 @@ public:
     // it taken first and laid again, its grids fitted to its tiles and its
     // inserts put back); the rest of the scene stays as it is.
     void RebuildWallScene(TWallSegment* wall);
+    // The elements marked for a rebuild (or without a mesh) made again as
+    // RebuildScene makes them; the walls, the floor and the other elements
+    // stay as they are. What marks an element is followed by this or by
+    // RebuildScene.
+    void RebuildMarkedElements();
     void CreateWalls3D();
     TObject3D* RebuildWallObject3D(TWallSegment* wall);
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,
@@ -381,7 +386,9 @@ public:
     TObject3D* ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry, bool everyElement);
     // A material of the project's collection (by texture name) on layer
     // `face`, named `name`, of a floor's or an element's mesh, replacing its
-    // tiles; marks the project modified. False when the collection lacks it.
+    // tiles; marks the project modified, and the elements whose models took
+    // it are made again (RebuildMarkedElements: the mesh given may be gone).
+    // False when the collection lacks it.
     bool PaintLayer(TObject3D* object, int face, const std::string& name, const TTeksturaElementu& paint);
 
     // ======== tile layers on walls, inserted tiles (ObjectsManagerTiles.cpp) ========
@@ -437,7 +444,8 @@ public:
     // on one layer of a mesh: a wall zone (its slot, its band's angle from
     // bandAngles when given), a floor layer (the floor grid and the polygon's
     // angle) or an element's layer, recorded in the layer register; then
-    // drops the display lists, rebuilds and asks for a repaint. A negative layer index
+    // makes again what changed (the wall; the elements whose models took the
+    // texture) and asks for a repaint. A negative layer index
     // is the view's selected layer; skipOwnerLookup leaves the wall or
     // element of the mesh unlooked-for.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,

@@ -77,6 +77,18 @@ void SetLayerColour(TObject3DLayer* layer, float r, float g, float b)
     layer->Params.Color[3] = 0.0f;
 }
 
+// Meshes added while it lasts are put in drawing order once, at its end.
+class ObjectBatch {
+public:
+    explicit ObjectBatch(TMyOpenGL& renderer) : view(renderer) { view.BeginObjectBatch(); }
+    ~ObjectBatch() { view.EndObjectBatch(); }
+    ObjectBatch(const ObjectBatch&) = delete;
+    ObjectBatch& operator=(const ObjectBatch&) = delete;
+
+private:
+    TMyOpenGL& view;
+};
+
 // Element textures repeat at the texture's size, except on walls and floors.
 bool TileGridFor(const TObject3D* model)
 {
@@ -190,12 +202,7 @@ void TObjectsManager::RebuildScene()
     if (!scene.Renderer())
         return;
     const SelectionKeeper keeper(*this);
-    // The scene list is put in drawing order once, when the rebuild ends.
-    struct Batch {
-        TMyOpenGL* view;
-        explicit Batch(TMyOpenGL* v) : view(v) { view->BeginObjectBatch(); }
-        ~Batch() { view->EndObjectBatch(); }
-    } batch(scene.Renderer());
+    const ObjectBatch batch(*scene.Renderer());
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.
@@ -415,6 +422,25 @@ void TObjectsManager::RebuildWallScene(TWallSegment* wall)
     scene.Renderer()->IndexObjectsByPosition();
     if (project.UsedTiles())
         project.UsedTiles()->Clear();
+
+    scene.SetRebuilding(!outermost);
+    if (outermost)
+        ReportTextureFailures();
+}
+
+void TObjectsManager::RebuildMarkedElements()
+{
+    if (!scene.Renderer())
+        return;
+    const SelectionKeeper keeper(*this);
+    const ObjectBatch batch(*scene.Renderer());
+    const bool outermost = !scene.InRebuild();
+    if (outermost)
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
+
+    RebuildElementMeshes();
+    scene.Renderer()->IndexObjectsByPosition();
 
     scene.SetRebuilding(!outermost);
     if (outermost)
