@@ -30,6 +30,10 @@ void TTileObject3DLayerManager::SetLayerTileAndTexture(const void* owner, TTile*
     if (tile) bindings_.emplace_back(owner, std::make_unique<TTileAndTextureParameters>(tile, parameters, name));
 }
 
+void TTileObject3DLayerManager::ForgetOwner(const void* owner) {
+    std::erase_if(bindings_, [owner](const auto& binding) { return binding.first == owner; });
+}
+
 TTileAndTextureParameters* TTileObject3DLayerManager::GetLayerTileAndTexture(const void* owner,
                                                                              const std::string& name) const {
     for (const auto& [key, value] : bindings_) {

@@ -58,6 +58,9 @@ public:
     // A null owner does nothing.
     void SetLayerTileAndTexture(const void* owner, TTile* tile, const TTileTextureParameters* parameters,
                                 const std::string& name);
+    // Removes every binding of the owner: a surface that goes takes them
+    // along, so that a later one at the same address finds none.
+    void ForgetOwner(const void* owner);
     // The owner's first binding whose name begins with name (any name when
     // name is empty); with a null owner, the first binding of any owner whose
     // name begins with a non-empty name. Still owned by the manager.

@@ -15,8 +15,10 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/TilesDBLoader.h"
 #include "document/DocumentTrace.h"
 #include "document/UsedTiles.h"
 #include "geometry/Linie.h"
@@ -290,6 +292,10 @@ void TObjectsManager::RebuildFloorAndCeiling()
         // the snapshot (a change of count comes with a wall edit, which took it).
         if (scene.Floor()->LayerCount() == n && n > 0 && project.UsedTiles())
             BuildFloorTilesList();
+        // The tiles bound to the old layers go with them (a layer made now
+        // may be where one of them was).
+        for (TObject3DLayer* layer : scene.Floor()->Layers)
+            TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(layer);
         scene.Floor()->ClearLayers();
         scene.Floor()->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {

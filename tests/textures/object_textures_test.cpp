@@ -151,6 +151,10 @@ TEST_F(LayerBindings, SetUpdatesOrAddsAndNullOwnerDoesNothing) {
     EXPECT_EQ(b->TextureParameters->Angle, 90);
     EXPECT_EQ(b->TextureParameters->GroutWidth, 5);
     EXPECT_EQ(b->TextureParameters->GroutColour, 0xFF0000);
+    m.SetLayerTileAndTexture(&wallB, tile1, nullptr, "PODLOGA0");
+    EXPECT_EQ(m.GetLayerTileAndTexture(&wallB, "PODLOGA0")->TextureParameters, nullptr);
+    m.ForgetOwner(&wallB);
+    ASSERT_EQ(m.BindingCount(), 1);
     // A shorter name reaches the existing binding instead of adding one; the name stays.
     m.SetLayerTileAndTexture(&wallA, tile1, &p1, "SCIANA");
     ASSERT_EQ(m.BindingCount(), 1);
