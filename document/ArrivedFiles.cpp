@@ -7,8 +7,8 @@
 // have come, every surface waiting on one is given what it asked for.
 #include "document/ObjectsManager.h"
 
-#include <algorithm>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
