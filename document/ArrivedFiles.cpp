@@ -89,7 +89,8 @@ void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
     std::vector<Surface> surfaces;
     auto add = [&](TTileAndTextureParameters* bound, const std::string& name, TWallSegment* wall, int floorLayer,
                    TElementEx* element) {
-        if (bound && bound->Tile && bound->TextureParameters)
+        // A binding found by a name it only begins with is another layer's.
+        if (bound && bound->Tile && bound->TextureParameters && bound->Name == name)
             surfaces.push_back({bound, name, wall, floorLayer, element});
     };
     if (TWalls* walls = project.Walls())
