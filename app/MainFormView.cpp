@@ -2,7 +2,6 @@
 // the panel, editing mode with its key hook, and what the view asks of the
 // window (TViewHost).
 #include "app/MainForm.h"
-#include "catalogue/TileTexture.h"
 #include "platform/trace/Trace.h"
 
 #include "app/MainFormElements.h"
@@ -181,13 +180,9 @@ void TTessavoMainForm1::RepaintView() {
 
 void TTessavoMainForm1::OnCatalogueFilesArrived() {
     if (destroyed_) return;
-    TMyOpenGL* view = GetRenderer();
-    if (view && EditingActive) {
-        if (TTextureManager* textures = view->GetTextureManager(); textures && view->MakeCurrent())
-            textures->UploadArrivedPictures();
-        // Models and tile pictures go into the meshes the rebuild makes.
-        view->InvalidateAllObjects();
-        Document->RebuildScene();
+    if (GetRenderer() && EditingActive) {
+        // Pictures, tile pictures and models go where the room waits for them.
+        Document->TakeArrivedFiles();
         // A frame now would end the lighting view's photo: what came shows
         // in the next ordinary frame.
         if (!Document->Scene().LitViewShown()) RequestRepaint();

@@ -14,22 +14,24 @@ TTileObject3DLayerManager::~TTileObject3DLayerManager() {
 }
 
 void TTileObject3DLayerManager::SetLayerTileAndTexture(const void* owner, TTile* tile,
-                                                       TTileTextureParameters* parameters,
+                                                       const TTileTextureParameters* parameters,
                                                        const std::string& name) {
     if (!owner) return;
     auto it = bindings_.begin();
     for (; it != bindings_.end(); ++it)
         if (it->first == owner && (name.empty() || beginsWith(it->second->Name, name))) break;
     if (it != bindings_.end()) {
-        if (tile) {
-            it->second->Tile = tile;
-            it->second->TextureParameters = parameters;
-        } else {
+        if (tile)
+            it->second->Set(tile, parameters);
+        else
             bindings_.erase(it);
-        }
         return;
     }
     if (tile) bindings_.emplace_back(owner, std::make_unique<TTileAndTextureParameters>(tile, parameters, name));
+}
+
+void TTileObject3DLayerManager::ForgetOwner(const void* owner) {
+    std::erase_if(bindings_, [owner](const auto& binding) { return binding.first == owner; });
 }
 
 TTileAndTextureParameters* TTileObject3DLayerManager::GetLayerTileAndTexture(const void* owner,

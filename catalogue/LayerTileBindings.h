@@ -2,8 +2,10 @@
 // The program-wide record of which catalogue tile, with which tile texture,
 // lies on each tiled surface (a wall zone, a floor layer, a layer of a placed
 // element), and the object-texture records of the tile textures that were
-// laid. Only pointers are kept: tiles, textures and surfaces belong elsewhere.
+// laid. Tiles, textures and surfaces belong elsewhere: a binding points at its
+// tile and keeps its own copy of the texture key it was laid with.
 #include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
 
 #include <memory>
 #include <string>
@@ -11,19 +13,36 @@
 #include <vector>
 
 class TTile;
-struct TTileTextureParameters;
 
-// The value of one binding.
+// The value of one binding: the tile laid and what was asked of its texture.
 struct TTileAndTextureParameters {
     TTileAndTextureParameters() = default;
-    TTileAndTextureParameters(TTile* tile, TTileTextureParameters* parameters, std::string name)
-        : Tile(tile), TextureParameters(parameters), Name(std::move(name)) {}
+    TTileAndTextureParameters(TTile* tile, const TTileTextureParameters* parameters, std::string name)
+        : Name(std::move(name)) {
+        Set(tile, parameters);
+    }
+    // TextureParameters points into the binding itself.
+    TTileAndTextureParameters(const TTileAndTextureParameters&) = delete;
+    TTileAndTextureParameters& operator=(const TTileAndTextureParameters&) = delete;
 
-    TTile* Tile = nullptr;                              // not owned
-    // The parameters of the tile texture in use; their angle, grout width and
-    // grout colour are the key under which the tile keeps that texture.
-    TTileTextureParameters* TextureParameters = nullptr;  // not owned
-    std::string Name;                                   // the layer the binding was made for
+    // Takes the tile and a copy of the parameters (null: none).
+    void Set(TTile* tile, const TTileTextureParameters* parameters) {
+        Tile = tile;
+        if (parameters) key_ = *parameters;
+        TextureParameters = parameters ? &key_ : nullptr;
+    }
+
+    TTile* Tile = nullptr;  // not owned
+    // What the surface was laid with: the angle, grout width and grout
+    // colour under which the tile keeps the texture. A copy of what was
+    // given, so that it stays what was asked for whatever becomes of the
+    // texture (a picture that comes later, another variant made current);
+    // null when nothing was given.
+    TTileTextureParameters* TextureParameters = nullptr;
+    std::string Name;  // the layer the binding was made for
+
+private:
+    TTileTextureParameters key_;
 };
 
 class TTileObject3DLayerManager {
@@ -37,8 +56,11 @@ public:
     // (owner, name). A given name reaches the owner's first binding whose
     // name begins with it; an empty name reaches the owner's first binding.
     // A null owner does nothing.
-    void SetLayerTileAndTexture(const void* owner, TTile* tile, TTileTextureParameters* parameters,
+    void SetLayerTileAndTexture(const void* owner, TTile* tile, const TTileTextureParameters* parameters,
                                 const std::string& name);
+    // Removes every binding of the owner: a surface that goes takes them
+    // along, so that a later one at the same address finds none.
+    void ForgetOwner(const void* owner);
     // The owner's first binding whose name begins with name (any name when
     // name is empty); with a null owner, the first binding of any owner whose
     // name begins with a non-empty name. Still owned by the manager.

@@ -156,7 +156,16 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
             return this;
         }
     }
-    if (source_.isNull() || !manager_) return this;  // no picture: nothing to upload
+    if (source_.isNull() || !manager_) {
+        // No picture (yet): nothing to upload, but what was asked for is kept.
+        if (!asked_) asked_ = std::make_unique<TTileTextureParameters>();
+        asked_->Angle = parameters.Angle;
+        asked_->GroutWidth = g;
+        asked_->GroutColour = c;
+        asked_->Width = static_cast<int32_t>(Width);
+        asked_->Height = static_cast<int32_t>(Height);
+        return this;
+    }
     QImage picture = source_.copy();
     RotateAndOrient(picture, parameters);
     AddGroutBorder(picture, g, c);
@@ -173,7 +182,8 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
 }
 
 TTileTextureParameters* TTileTexture::GetCurrentParameters() const {
-    return FindParameters(&GLTextureId);
+    if (TTileTextureParameters* shown = FindParameters(&GLTextureId)) return shown;
+    return GLTextureId > 0 ? nullptr : asked_.get();
 }
 
 TTileTextureParameters* TTileTexture::FindParameters(const int32_t* glId) const {

@@ -89,9 +89,13 @@ public:
     // no grout). False when the tile has no usable picture (under 3 x 3).
     bool InitFromTile(TTile* tile, TTextureManager* manager);
     // Makes the variant current, uploading it on first use; angle from the
-    // parameters. Without a picture (a refused InitFromTile) nothing is uploaded.
+    // parameters. Without a picture (a refused InitFromTile) nothing is
+    // uploaded and the key is kept as the one asked for.
     TTileTexture* PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
                                    const int32_t* groutColour);
+    // The variant shown (GLTextureId's); while the texture has no picture,
+    // the key it was last asked for (PrepareGLTexture), which is what a
+    // surface laid with it stands for until the picture comes.
     TTileTextureParameters* GetCurrentParameters() const;
     TTileTextureParameters* FindParameters(const int32_t* glId) const;
 
@@ -112,6 +116,8 @@ private:
     QImage source_;
     TTile* tile_ = nullptr;
     TTextureManager* manager_ = nullptr;
+    // What PrepareGLTexture was last asked for while there was no picture.
+    std::unique_ptr<TTileTextureParameters> asked_;
 };
 
 // Whether a tile of tw x th whose picture has aspect ratio r keeps its

@@ -246,10 +246,13 @@ void TObjectsManager::SetElementLayerColour(TObject3D* object, int face, int red
     layer->Params.Color[2] = static_cast<float>(blue) / 255.0f;
     layer->Params.Color[3] = 0.0f;
     project.SetModified(true);
+    // The coloured layer is the one selected. Selected before the rebuild,
+    // which may make the element's mesh anew: the rebuild carries the
+    // selection by what it is (the element, the layer's name) to the mesh
+    // that stands for it then.
+    scene.State().Select(object, face);
     view->InvalidateAllObjects();
     RebuildScene();
-    // The coloured layer is the one selected.
-    scene.State().Select(object, face);
     RequestRepaint();
 }
 
@@ -310,5 +313,7 @@ bool TObjectsManager::PaintLayer(TObject3D* object, int face, const std::string&
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     SetElementLayerTexture(element, name, found);
     project.SetModified(true);
+    // The elements it marked (every element for a floor's layer).
+    RebuildMarkedElements();
     return true;
 }

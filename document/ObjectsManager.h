@@ -20,6 +20,7 @@
 //                                 elements, plan/world
 //   SceneRebuild.cpp              scene rebuild, floor area, room centre, the
 //                                 selection kept through a rebuild
+//   ArrivedFiles.cpp              catalogue files that came later
 //   WallZones.cpp                 wall zone keys and textures, floor textures
 //   ElementMaterials.cpp          element materials and meshes
 //   ViewQueries.cpp               queries for the views, free camera position
@@ -325,6 +326,11 @@ public:
     // it taken first and laid again, its grids fitted to its tiles and its
     // inserts put back); the rest of the scene stays as it is.
     void RebuildWallScene(TWallSegment* wall);
+    // The elements marked for a rebuild (or without a mesh) made again as
+    // RebuildScene makes them; the walls, the floor and the other elements
+    // stay as they are. What marks an element is followed by this or by
+    // RebuildScene.
+    void RebuildMarkedElements();
     void CreateWalls3D();
     TObject3D* RebuildWallObject3D(TWallSegment* wall);
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,
@@ -335,6 +341,16 @@ public:
     void ComputeRoomCentreAndFloorArea();
     // Texture failures of the last rebuild (empty when all went well).
     const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
+
+    // ======== files that came later (ArrivedFiles.cpp) ========
+    // What the fetched-later listeners hear (catalogue/CatalogueDownloads.h),
+    // the one way such files reach the room: the pictures go into the
+    // textures that stood in for them, every tiled surface (wall zone, floor
+    // layer, element layer) whose tile's picture came shows its tile as it
+    // was laid (angle, grout, grout colour), and the scene is rebuilt, which
+    // gives an element whose model came its mesh. GUI thread; nothing
+    // without a renderer.
+    void TakeArrivedFiles();
 
     // ======== wall zones (WallZones.cpp) ========
     void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
@@ -359,8 +375,9 @@ public:
                                 TDaneTeksturyObiektu* record);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
     // A plain colour (0..255 each) on layer `face` of an element's mesh:
-    // marks the project modified, rebuilds the scene, selects that layer of
-    // the mesh and asks for a frame. Nothing without a renderer or a layer.
+    // marks the project modified, rebuilds the scene, selects that layer (on
+    // the mesh that stands for the element after the rebuild) and asks for a
+    // frame. Nothing without a renderer or a layer.
     void SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue);
     // An element's colour variant (entry, named as the layer) on layer
     // `face` of its mesh, and with everyElement on every element's layer of
@@ -369,7 +386,9 @@ public:
     TObject3D* ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry, bool everyElement);
     // A material of the project's collection (by texture name) on layer
     // `face`, named `name`, of a floor's or an element's mesh, replacing its
-    // tiles; marks the project modified. False when the collection lacks it.
+    // tiles; marks the project modified, and the elements whose models took
+    // it are made again (RebuildMarkedElements: the mesh given may be gone).
+    // False when the collection lacks it.
     bool PaintLayer(TObject3D* object, int face, const std::string& name, const TTeksturaElementu& paint);
 
     // ======== tile layers on walls, inserted tiles (ObjectsManagerTiles.cpp) ========
@@ -425,7 +444,8 @@ public:
     // on one layer of a mesh: a wall zone (its slot, its band's angle from
     // bandAngles when given), a floor layer (the floor grid and the polygon's
     // angle) or an element's layer, recorded in the layer register; then
-    // drops the display lists, rebuilds and asks for a repaint. A negative layer index
+    // makes again what changed (the wall; the elements whose models took the
+    // texture) and asks for a repaint. A negative layer index
     // is the view's selected layer; skipOwnerLookup leaves the wall or
     // element of the mesh unlooked-for.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
@@ -662,6 +682,9 @@ private:
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).
     void ReportTextureFailures();
+    // The tiled surfaces whose tile's picture came since it was laid show
+    // it (TakeArrivedFiles); the renderer's context is current.
+    void ShowArrivedTilePictures(TTextureManager* textures);
     // Floor and ceiling: (re)tessellated when the floor polygons changed.
     void RebuildFloorAndCeiling();
     void RebuildElementMeshes();

@@ -175,9 +175,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     const GridKeys keys = RememberGridKeys(project.Walls());
     // What was laid on the wall goes with it: a later wall must not find it
     // under the same address.
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
-    while (bindings->GetLayerTileAndTexture(wall, std::string()))
-        bindings->SetLayerTileAndTexture(wall, nullptr, nullptr, std::string());
+    TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(wall);
     for (TWallSegment* other : project.Walls()->Segments)
         if (other && other->SplitParent == wall)
             other->SplitParent = nullptr;

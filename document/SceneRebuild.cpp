@@ -15,8 +15,10 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/TilesDBLoader.h"
 #include "document/DocumentTrace.h"
 #include "document/UsedTiles.h"
 #include "geometry/Linie.h"
@@ -76,6 +78,18 @@ void SetLayerColour(TObject3DLayer* layer, float r, float g, float b)
     layer->Params.Color[2] = std::max(b, 0.0f) / 255.0f;
     layer->Params.Color[3] = 0.0f;
 }
+
+// Meshes added while it lasts are put in drawing order once, at its end.
+class ObjectBatch {
+public:
+    explicit ObjectBatch(TMyOpenGL& renderer) : view(renderer) { view.BeginObjectBatch(); }
+    ~ObjectBatch() { view.EndObjectBatch(); }
+    ObjectBatch(const ObjectBatch&) = delete;
+    ObjectBatch& operator=(const ObjectBatch&) = delete;
+
+private:
+    TMyOpenGL& view;
+};
 
 // Element textures repeat at the texture's size, except on walls and floors.
 bool TileGridFor(const TObject3D* model)
@@ -190,12 +204,7 @@ void TObjectsManager::RebuildScene()
     if (!scene.Renderer())
         return;
     const SelectionKeeper keeper(*this);
-    // The scene list is put in drawing order once, when the rebuild ends.
-    struct Batch {
-        TMyOpenGL* view;
-        explicit Batch(TMyOpenGL* v) : view(v) { view->BeginObjectBatch(); }
-        ~Batch() { view->EndObjectBatch(); }
-    } batch(scene.Renderer());
+    const ObjectBatch batch(*scene.Renderer());
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.
@@ -283,6 +292,10 @@ void TObjectsManager::RebuildFloorAndCeiling()
         // the snapshot (a change of count comes with a wall edit, which took it).
         if (scene.Floor()->LayerCount() == n && n > 0 && project.UsedTiles())
             BuildFloorTilesList();
+        // The tiles bound to the old layers go with them (a layer made now
+        // may be where one of them was).
+        for (TObject3DLayer* layer : scene.Floor()->Layers)
+            TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(layer);
         scene.Floor()->ClearLayers();
         scene.Floor()->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {
@@ -415,6 +428,25 @@ void TObjectsManager::RebuildWallScene(TWallSegment* wall)
     scene.Renderer()->IndexObjectsByPosition();
     if (project.UsedTiles())
         project.UsedTiles()->Clear();
+
+    scene.SetRebuilding(!outermost);
+    if (outermost)
+        ReportTextureFailures();
+}
+
+void TObjectsManager::RebuildMarkedElements()
+{
+    if (!scene.Renderer())
+        return;
+    const SelectionKeeper keeper(*this);
+    const ObjectBatch batch(*scene.Renderer());
+    const bool outermost = !scene.InRebuild();
+    if (outermost)
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
+
+    RebuildElementMeshes();
+    scene.Renderer()->IndexObjectsByPosition();
 
     scene.SetRebuilding(!outermost);
     if (outermost)

@@ -39,14 +39,18 @@ void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, flo
     if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles) || !scene.Renderer())
         return;
     // Only what was laid on is made again: a wall's mesh with its grids and
-    // inserts; a floor zone or an element's layer was drawn anew as it was
-    // laid (LayTileOnLayer).
+    // inserts. A floor zone or an element's layer was drawn anew as it was
+    // laid (LayTileOnLayer), and the elements whose models took the tile's
+    // texture (every element's layer of that name, for a floor zone) are
+    // made again from them.
     const bool isWall = object && tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kWallName);
     if (TWallSegment* wall = isWall && !skipOwnerLookup ? FindWallByObject3D(object) : nullptr) {
         RebuildWallScene(wall);
     } else if (isWall) {
         scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
+    } else {
+        RebuildMarkedElements();
     }
     RequestRepaint();
 }

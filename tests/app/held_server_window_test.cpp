@@ -1,10 +1,10 @@
 // The window against a catalogue server that holds files back for seconds:
-// a model the person drags, a wall's texture picture. While the server holds
-// one, the window goes on drawing (a frame of the 3D view asked for every
-// 100 ms comes, a 50 ms timer keeps its beat), other controls answer, and
-// no blocking transfer is asked for on the GUI thread; the held file then
-// arrives and is used. Real pointer and keys through the X server; under
-// xvfb-run.
+// a model the person drags, a wall's texture picture, the tile pictures of a
+// project opened with an empty cache. While the server holds one, the window
+// goes on drawing (a frame of the 3D view asked for every 100 ms comes, a
+// 50 ms timer keeps its beat), other controls answer, and no blocking
+// transfer is asked for on the GUI thread; the held file then arrives and is
+// used. Real pointer and keys through the X server; under xvfb-run.
 #include "tests/app/program_fixture.h"
 #include "tests/app/session_helpers.h"
 
@@ -13,11 +13,16 @@
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
 #include "document/ObjectsManager.h"
 #include "net/NetModule.h"
+#include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tests/document/project_file_bytes.h"
 #include "tests/support/x_input.h"
 #include "view3d/MyOpenGL.h"
 
@@ -26,7 +31,12 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 
@@ -359,6 +369,106 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     EXPECT_EQ(HeldServer::Get().Requests(picture), 1) << "asked for once, however many rebuilds wanted it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rec.frames.empty() && rec.frames.back() > to; }, 2000));
     EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
+}
+
+// A project opened before the pictures of its tiles are in the cache (the
+// server holds them back): the open does not wait for them, and once they
+// have come the floor and the wall's lower band show the tile as it was laid
+// (turned, with 5 mm of red grout), the layout settings offer what was laid,
+// and a save writes what the same open writes with the pictures cached.
+TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAsLaid) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    using namespace projectbytes;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    // The last tile of the catalogue whose picture nothing has fetched yet.
+    TTile* tile = nullptr;
+    std::function<void(TTileTreeNode*)> look = [&](TTileTreeNode* node) {
+        for (const auto& t : node->Tiles()) {
+            const std::string file = t->picturePath.Path().filename().string();
+            if (t->textures.empty() && !tessavo::tilepicture::PictureFileExistsNotEmpty(t->picturePath.Path()) &&
+                std::all_of(file.begin(), file.end(), [](unsigned char c) { return c < 0x80 && c != ' '; }))
+                tile = t.get();
+        }
+        for (const auto& child : node->Children()) look(child.get());
+    };
+    look(TTilesDBLoader::Instance()->GetTileTree()->GetRoot());
+    ASSERT_NE(tile, nullptr);
+    const std::string picture = "/" + tile->picturePath.Path().filename().string();
+    HeldServer::Get().Hold(picture, {0, 2500});
+
+    // The room saved, with the tile on its floor and on a wall's lower band.
+    TObjectsManager& doc = *window->Document;
+    const int wall = hands->RoomWalls().front();
+    const std::filesystem::path file = folders / "tiled.tvo";
+    ASSERT_TRUE(doc.SaveProjectToFile(file));
+    auto read = [](const std::filesystem::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    // The floor's finish from the colour scheme makes way for the tile.
+    const std::string saved = read(file);
+    const std::size_t finish = saved.find(Str("FLOOR_TEXTURES")), reflection = saved.find(Str("REFLECTION_FACTOR"));
+    ASSERT_LT(finish, reflection);
+    std::string laid = saved.substr(0, finish) + FloorTextures({}) +
+                       saved.substr(reflection, saved.find(Str("TILES_SECTION")) - reflection);
+    const std::int32_t red = 0x0000FF;
+    laid += TilesSection(FloorTiles({{"PODLOGA0", tile->name, {90, 5, red}, 30.0f}}) +
+                         WallTilesPart({{wall, {{"SCIANA_PLYTKI", tile->name, {90, 5, red}}}}}) + InsertedTiles({}));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << laid;
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    dialogs.pickNextFile(file);
+    QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForOpen(*window));
+    for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
+    EXPECT_GT(CatalogueFetchesPending(), 0) << "the open did not wait for the picture";
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().Requests(picture), 1);
+
+    const auto made = tile->textures.find(KluczDoTekstur{90, 5, red});
+    ASSERT_NE(made, tile->textures.end());
+    const int shown = made->second->GLTextureId;
+    EXPECT_GT(shown, 0) << "the picture came";
+    TObject3D* floor = doc.Scene().Floor();
+    EXPECT_EQ(floor->Layer(floor->FindLayerByName("PODLOGA0"))->Params.TextureId, shown);
+    TObject3D* band = hands->Segment(wall)->Object3D;
+    EXPECT_EQ(band->Layer(band->FindLayerByName("SCIANA_PLYTKI"))->Params.TextureId, shown);
+    // The layout settings of the floor zone are what was laid.
+    window->GetRenderer()->State().Select(floor, floor->FindLayerByName("PODLOGA0"));
+    const std::optional<tessavo::app::TTileLayoutSettings> settings = hands->Tiles().PrepareTileLayout();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->FloorGrout, 5);
+    EXPECT_EQ(settings->FloorColour, red);
+    EXPECT_EQ(settings->FloorAngle, 30);
+    window->GetRenderer()->State().ClearSelection();
+    Screenshot(*window, QStringLiteral("held_server_tiles_arrived"));
+
+    // Saved, it is what the same file saves when opened with the picture
+    // cached (but for the saving date and the view's picture): the tile as
+    // it was laid.
+    auto comparable = [&](const std::filesystem::path& f) {
+        std::string bytes = read(f);
+        bytes.replace(DateOffset(), 8, std::string(8, '\0'));
+        if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
+            std::int32_t at = 0;
+            std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
+            bytes.resize(static_cast<std::size_t>(at) - Str("THUMBNAIL").size());
+        }
+        return bytes;
+    };
+    const std::filesystem::path afterArrival = folders / "after.tvo", cached = folders / "cached.tvo";
+    ASSERT_TRUE(doc.SaveProjectToFile(afterArrival));
+    dialogs.pickNextFile(file);
+    QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForOpen(*window));
+    EXPECT_EQ(CatalogueFetchesPending(), 0);
+    ASSERT_TRUE(doc.SaveProjectToFile(cached));
+    const std::string written = comparable(afterArrival);
+    EXPECT_EQ(written, comparable(cached));
+    const std::string key = Str(tile->name) + KeyBytes({90, 5, red});
+    EXPECT_NE(written.find(Str("PODLOGA0") + key + F32(30.0f)), std::string::npos);
+    EXPECT_NE(written.find(Str("SCIANA_PLYTKI") + U8(1) + key), std::string::npos);
 }
 
 }  // namespace

@@ -95,6 +95,32 @@ TEST_F(ElementEdits, APickedColourGoesOnTheLayerAndMarksTheProject)
     EXPECT_EQ(View()->State().SelectedFace(), face);
 }
 
+// The colour picked for a layer of an element that the rebuild makes again
+// (one marked for it, as a tile laid on the floor or a paint marks every
+// element): the layer of its new mesh is selected and shows the colour, and
+// nothing reads the mesh that went (an address sanitizer build says so).
+TEST_F(ElementEdits, APickedColourOnAnElementMadeAgainSelectsTheLayerOfItsNewMesh)
+{
+    TElementEx* chair = RoomWithChair(0.0f);
+    TObject3D* mesh = chair->Object3D;
+    ASSERT_NE(mesh, nullptr);
+    const int face = mesh->FindLayerByName("NOGI");
+    View()->State().Select(mesh, face);  // the layer double-clicked
+    chair->RebuildNeeded = 1;
+
+    doc->SetElementLayerColour(mesh, face, 255, 51, 0);
+    TObject3D* now = chair->Object3D;
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(View()->State().SelectedObject(), now);
+    EXPECT_EQ(View()->State().SelectedId(), now->PickingBase);
+    ASSERT_EQ(View()->State().SelectedFace(), now->FindLayerByName("NOGI"));
+    const TObject3DLayer* layer = now->Layer(View()->State().SelectedFace());
+    EXPECT_FLOAT_EQ(layer->Params.Color[0], 1.0f);
+    EXPECT_FLOAT_EQ(layer->Params.Color[1], 0.2f);
+    EXPECT_FLOAT_EQ(layer->Params.Color[2], 0.0f);
+    EXPECT_EQ(chair->RebuildNeeded, 0);
+}
+
 TEST_F(ElementEdits, TakingOutADecorativeTileMarksOnlyWhenOneWent)
 {
     TElementEx* chair = RoomWithChair(0.0f);

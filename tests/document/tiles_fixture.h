@@ -62,6 +62,8 @@ protected:
         for (const TileSpec& t : kTiles) {
             TTile* tile = Tile(t.name);
             ASSERT_NE(tile, nullptr) << t.name;
+            if (!picturesInPlace)
+                continue;
             // A plain picture of the tile's proportions, so no picture file is read.
             tile->textureBitmap = std::make_unique<QImage>(t.width / 10, t.height / 10, QImage::Format_RGB32);
             tile->textureBitmap->fill(t.colour);
@@ -188,6 +190,15 @@ protected:
         return layer ? std::filesystem::path(layer->GetTextureFileName()).filename().string() : std::string();
     }
 
+    // Where the tiles' pictures come from ("/pict/<tile>.jpg" there), and
+    // whether each tile has its picture in memory from the start (else it is
+    // read from the cache folder, or fetched when it is not there). Set
+    // before SetUp.
+    std::string pictureHost = "127.0.0.1:1";
+    bool picturesInPlace = true;
+    // The tiles' picture files in the cache.
+    std::filesystem::path CachedPictures() const { return dir / "cache" / "tessavo" / "tiles" / "TILESPICT"; }
+
     // The highest picking base of the wall meshes: every mesh added to the
     // view takes the next one, so it counts the wall rebuilds.
     int LastWallPickingBase() const
@@ -203,8 +214,9 @@ private:
     void WriteCatalogue()
     {
         const std::filesystem::path temp = dir / "cache" / "tessavo";
-        tessavo::test::writeFile(temp / "config.php", "[TILESDB]\r\nNAME=Tiles\r\nHOST=127.0.0.1:1\r\n"
-                                                      "FILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n");
+        tessavo::test::writeFile(temp / "config.php", "[TILESDB]\r\nNAME=Tiles\r\nHOST=" + pictureHost +
+                                                          "\r\nREMOTEPICTURESPATH=/pict/\r\n"
+                                                          "FILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n");
         tessavo::testing::FlatTextWriter w;
         w.SetDate("2024-05-01");
         w.AddTable("base_info", {"BASE_NAME", "LAST_CHANGES"});

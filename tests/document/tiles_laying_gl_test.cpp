@@ -4,6 +4,9 @@
 
 #include "catalogue/ObjectTextures.h"
 
+#include <functional>
+#include <tuple>
+
 using namespace tilestest;
 
 class TileLaying : public TilesGL {};
@@ -201,4 +204,56 @@ TEST_F(TileLaying, ATileLaidMakesAgainOnlyTheWallItWasLaidOn)
     doc->RebuildScene();
     EXPECT_EQ(View()->RenderToImage(false), floorLaid);
     EXPECT_NE(laid, floorLaid) << "the floor's tiles show";
+}
+
+// A tile laid on a floor zone, or a paint on it, goes onto every element's
+// layer of the zone's name too, which marks every element for a rebuild:
+// the elements are made again at once, as a whole rebuild makes them, and
+// none is left waiting for some later rebuild (a window's glass would
+// change in the saved project with whatever rebuild came next).
+TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
+{
+    // Each element layer's look: its name, colour and texture.
+    using Look = std::tuple<std::string, float, float, float, int>;
+    auto looks = [&](const std::vector<TElementEx*>& elements) {
+        std::vector<Look> all;
+        for (TElementEx* e : elements)
+            for (int i = 0; e->Object3D && i < e->Object3D->LayerCount(); ++i) {
+                const TObject3DLayer* l = e->Object3D->Layer(i);
+                all.emplace_back(l->GetName(), l->Params.Color[0], l->Params.Color[1], l->Params.Color[2],
+                                 l->Params.TextureId);
+            }
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a tile laid on the floor", [&] { LayOnFloor(0, Tile("Sand")); }},
+        {"a paint on the floor",
+         [&] {
+             TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
+             stone->Name = "Stone";
+             doc->Model().ObjectTextures()->Add(stone, 0, "STONE");
+             ASSERT_TRUE(doc->PaintLayer(doc->Scene().Floor(), 0, "PODLOGA0", *stone));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        BuildRoom(false, true);  // a window with a pane of glass
+        TElementEx* chair = Place(Catalogue("chair", doctest::SlabModel("KRZESLO", {"SIEDZISKO", "PODLOGA0"}, 400,
+                                                                        400, 900)),
+                                  2000, 1500);
+        doc->RebuildScene();
+        c.change();
+        EXPECT_EQ(chair->RebuildNeeded, 0);
+        EXPECT_EQ(window->RebuildNeeded, 0);
+        const std::vector<Look> made = looks({chair, window});
+        View()->InvalidateAllObjects();
+        doc->RebuildScene();
+        EXPECT_EQ(made, looks({chair, window})) << "what a whole rebuild makes";
+    }
 }

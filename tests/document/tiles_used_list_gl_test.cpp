@@ -137,4 +137,7 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     EXPECT_EQ(bound->Tile, Tile("Sand"));
     EXPECT_EQ(doc->Scene().Floor()->Layer(textured)->Params.TextureId, stoneId);
     EXPECT_EQ(doc->GetFloorLayerTile(textured), nullptr);
+    // The floor's old layers took their tiles along: a new layer where one
+    // of them was finds none.
+    EXPECT_EQ(Bindings()->BindingCount(), 1);
 }

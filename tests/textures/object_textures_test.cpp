@@ -135,13 +135,26 @@ TEST_F(LayerBindings, SetUpdatesOrAddsAndNullOwnerDoesNothing) {
     m.SetLayerTileAndTexture(nullptr, tile1, &p1, "SCIANA_PLYTKI");
     EXPECT_EQ(m.BindingCount(), 0);
     m.SetLayerTileAndTexture(&wallA, tile1, &p1, "SCIANA_PLYTKI");
+    p2.Angle = 90;
+    p2.GroutWidth = 5;
+    p2.GroutColour = 0xFF0000;
     m.SetLayerTileAndTexture(&wallA, tile2, &p2, "SCIANA_PLYTKI");
     ASSERT_EQ(m.BindingCount(), 1);
     auto* b = m.GetLayerTileAndTexture(&wallA, "SCIANA_PLYTKI");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Tile, tile2);
-    EXPECT_EQ(b->TextureParameters, &p2);
     EXPECT_EQ(b->Name, "SCIANA_PLYTKI");
+    // The binding keeps what it was laid with, whatever becomes of the
+    // parameters it was given.
+    p2 = TTileTextureParameters();
+    ASSERT_NE(b->TextureParameters, nullptr);
+    EXPECT_EQ(b->TextureParameters->Angle, 90);
+    EXPECT_EQ(b->TextureParameters->GroutWidth, 5);
+    EXPECT_EQ(b->TextureParameters->GroutColour, 0xFF0000);
+    m.SetLayerTileAndTexture(&wallB, tile1, nullptr, "PODLOGA0");
+    EXPECT_EQ(m.GetLayerTileAndTexture(&wallB, "PODLOGA0")->TextureParameters, nullptr);
+    m.ForgetOwner(&wallB);
+    ASSERT_EQ(m.BindingCount(), 1);
     // A shorter name reaches the existing binding instead of adding one; the name stays.
     m.SetLayerTileAndTexture(&wallA, tile1, &p1, "SCIANA");
     ASSERT_EQ(m.BindingCount(), 1);

@@ -380,11 +380,19 @@ TEST_F(TileTextureGL, TilesWithoutAUsablePictureGetATextureWithoutGLId) {
             tile->textureHeight = 2;
         }
         TTileTextureParameters p;
-        TTileTexture* t = tile->GetTexture(manager.get(), p, 0, 0);
+        p.Angle = 90;
+        TTileTexture* t = tile->GetTexture(manager.get(), p, 5, 0xFF0000);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_LE(t->GLTextureId, 0) << name;
         EXPECT_EQ(t->VariantCount(), 0) << name;
-        EXPECT_EQ(tile->GetTexture(manager.get(), p, 0, 0), t) << name;
+        EXPECT_EQ(tile->GetTexture(manager.get(), p, 5, 0xFF0000), t) << name;
+        // It still stands for what it was asked for: a surface laid with it
+        // keeps its angle and grout until a picture comes.
+        const TTileTextureParameters* asked = t->GetCurrentParameters();
+        ASSERT_NE(asked, nullptr) << name;
+        EXPECT_EQ(asked->Angle, 90) << name;
+        EXPECT_EQ(asked->GroutWidth, 5) << name;
+        EXPECT_EQ(asked->GroutColour, 0xFF0000) << name;
         TTileTexture fresh;
         EXPECT_FALSE(fresh.InitFromTile(tile, manager.get())) << name;
     }

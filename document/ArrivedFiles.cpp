@@ -1,0 +1,151 @@
+// Catalogue files that the room asked for and that came later, on the download
+// module's worker: the one way they reach the scene.
+//
+// A surface that waits keeps what it asked for: a texture keeps its picture's
+// name, a tile's texture the key it was asked by (angle, grout, grout colour)
+// and the layer register the tile and that key for the surface. When files
+// have come, every surface waiting on one is given what it asked for.
+#include "document/ObjectsManager.h"
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "catalogue/ElementList.h"
+#include "catalogue/LayerTileBindings.h"
+#include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "geometry/PlanGeometry.h"
+#include "model3d/Object3D.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+namespace {
+
+// A tile's texture as a binding names it: the tile and the key.
+using TextureKey = std::tuple<const TTile*, std::int32_t, std::int32_t, std::int32_t>;
+
+TextureKey KeyOf(const TTileAndTextureParameters& bound)
+{
+    const TTileTextureParameters& p = *bound.TextureParameters;
+    return {bound.Tile, p.Angle, p.GroutWidth, p.GroutColour};
+}
+
+// Whether the binding's texture has no picture yet (or was never made).
+bool Waits(const TTileAndTextureParameters& bound)
+{
+    const TTileTextureParameters& p = *bound.TextureParameters;
+    const auto it = bound.Tile->textures.find(KluczDoTekstur{p.Angle, p.GroutWidth, p.GroutColour});
+    return it == bound.Tile->textures.end() || !it->second || it->second->GLTextureId <= 0;
+}
+
+// The binding's texture asked of its tile again by the binding's key (which
+// makes a texture that waited in place once its picture is here), with the
+// key's variant made the one shown; null while it still has no picture.
+TTileTexture* TextureAsked(const TTileAndTextureParameters& bound, TTextureManager* textures)
+{
+    TTileTextureParameters key = *bound.TextureParameters;
+    TTileTexture* texture = bound.Tile->GetTexture(textures, key, key.GroutWidth, key.GroutColour);
+    if (texture)
+        texture->PrepareGLTexture(key, &key.GroutWidth, &key.GroutColour);
+    return texture && texture->GLTextureId > 0 ? texture : nullptr;
+}
+
+}  // namespace
+
+void TObjectsManager::TakeArrivedFiles()
+{
+    TMyOpenGL* view = scene.Renderer();
+    if (!view)
+        return;
+    TTextureManager* textures = view->GetTextureManager();
+    if (textures && view->MakeCurrent()) {
+        // A picture goes into the texture that stood in for it (the same
+        // GL id): every surface that shows that texture has it now.
+        textures->UploadArrivedPictures();
+        ShowArrivedTilePictures(textures);
+    }
+    // The rest comes with the rebuild: an element whose model came gets its
+    // mesh, the wall zones show their slots' textures (made above) and the
+    // decorative tiles theirs.
+    view->InvalidateAllObjects();
+    RebuildScene();
+}
+
+void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
+{
+    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    // Every tiled surface, by what it is: a wall zone, a floor layer, a layer
+    // of an element.
+    struct Surface {
+        TTileAndTextureParameters* bound;
+        std::string name;                 // the zone's or layer's
+        TWallSegment* wall = nullptr;     // a zone of this wall,
+        int floorLayer = -1;              // or this layer of the floor,
+        TElementEx* element = nullptr;    // or the layers of this element
+    };
+    std::vector<Surface> surfaces;
+    auto add = [&](TTileAndTextureParameters* bound, const std::string& name, TWallSegment* wall, int floorLayer,
+                   TElementEx* element) {
+        // A binding found by a name it only begins with is another layer's.
+        if (bound && bound->Tile && bound->TextureParameters && bound->Name == name)
+            surfaces.push_back({bound, name, wall, floorLayer, element});
+    };
+    if (TWalls* walls = project.Walls())
+        for (TWallSegment* wall : walls->Segments)
+            for (const char* key : kWallZoneKeys)
+                add(bindings->GetLayerTileAndTexture(wall, key), key, wall, -1, nullptr);
+    if (TObject3D* floor = scene.Floor())
+        for (int i = 0; i < floor->LayerCount(); ++i) {
+            const std::string name = floor->Layer(i)->GetName();
+            add(bindings->GetLayerTileAndTexture(floor->Layer(i), name), name, nullptr, i, nullptr);
+        }
+    if (TElementLista* list = GetCurrentElementList()) {
+        for (TElement* item : list->Items()) {
+            auto* element = dynamic_cast<TElementEx*>(item);
+            const TObject3D* mesh = element ? element->Object3D : nullptr;
+            std::set<std::string> names;
+            for (int i = 0; mesh && i < mesh->LayerCount(); ++i) {
+                const std::string name = mesh->Layer(i)->GetName();
+                if (names.insert(name).second)
+                    add(bindings->GetLayerTileAndTexture(element, name), name, nullptr, -1, element);
+            }
+        }
+    }
+
+    // Which textures wait, asked before any is made: surfaces share them
+    // (one tile with one grout on a wall and on the floor).
+    std::set<TextureKey> waiting;
+    for (const Surface& s : surfaces)
+        if (Waits(*s.bound))
+            waiting.insert(KeyOf(*s.bound));
+    for (const Surface& s : surfaces) {
+        if (!waiting.count(KeyOf(*s.bound)))
+            continue;
+        TTileTexture* texture = TextureAsked(*s.bound, textures);
+        if (!texture)
+            continue;  // its picture has not come (or will not)
+        const int w = TruncToInt32(texture->Width), h = TruncToInt32(texture->Height);
+        if (s.wall) {
+            // The zone's slot names what the rebuild puts on the zone: the
+            // tile's texture made now (a paint put there since stays).
+            const int j = WallZoneIndex(s.name);
+            if (j >= 0 && j < static_cast<int>(s.wall->TextureSlots.size())) {
+                TDaneTeksturyObiektu*& slot = s.wall->TextureSlots[static_cast<std::size_t>(j)];
+                if (!slot || slot->TileTexture)
+                    slot = bindings->GetOrAddObjectTexture(s.name, texture);
+            }
+        } else if (s.floorLayer >= 0) {
+            const float angle = project.Walls() ? project.Walls()->GetFloorTileAngle(s.floorLayer) : 0.0f;
+            scene.Floor()->SetLayerTexture(textures, s.floorLayer, texture->GLTextureId, w, h, false, angle);
+        } else if (s.element) {
+            // The element's mesh now, its model for the copies made later.
+            for (TObject3D* mesh : {s.element->Object3D, s.element->GetModel()})
+                for (int i = 0; mesh && i < mesh->LayerCount(); ++i)
+                    if (mesh->Layer(i)->GetName() == s.name)
+                        mesh->SetLayerTexture(textures, i, texture->GLTextureId, w, h, true, 0.0f);
+        }
+    }
+}
