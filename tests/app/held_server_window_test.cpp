@@ -9,6 +9,7 @@
 #include "tests/app/session_helpers.h"
 
 #include "app/MainFormElements.h"
+#include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElementEx.h"
@@ -17,6 +18,7 @@
 #include "document/ObjectsManager.h"
 #include "net/NetModule.h"
 #include "platform/ui/ImageListBox.h"
+#include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
 #include "tests/support/x_input.h"
 #include "view3d/MyOpenGL.h"
@@ -30,6 +32,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -381,6 +384,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldServerCutModelTest,
                          ::testing::Values(CutModelCase{"whole on the second drag", 2, true},
                                            CutModelCase{"cut on every drag", 3, false}),
                          [](const auto& info) { return info.param.placed ? "WholeAgain" : "CutAgain"; });
+
+// The window closed while the listing's worker waits for a model the server
+// holds back, by its own close button or by the window manager's: the
+// worker's transfer is broken off and the program's event loop ends within
+// about a second; and from the moment the close goes ahead a second start
+// finds no copy to hand its project to.
+enum class CloseBy { Button, WindowManager };
+void PrintTo(CloseBy by, std::ostream* out) { *out << (by == CloseBy::Button ? "close button" : "window manager"); }
+
+class HeldServerCloseTest : public HeldServerTest, public ::testing::WithParamInterface<CloseBy> {};
+
+TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecondStartRunsAlone) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    HeldServer::Get().Hold(".dwx", {0, 30000});
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ClickCategoryHeader("Baths"));
+    QTest::qWait(1000);
+    ASSERT_FALSE(window->DownloadWorkers().AllFinished()) << "the listing waits for a held model";
+
+    // What a second start finds, asked as the window goes.
+    struct HideWatch : QObject {
+        std::function<void()> onHide;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide && onHide) std::exchange(onHide, nullptr)();
+            return false;
+        }
+    } watch;
+    std::optional<HandOver> secondStart;
+    watch.onHide = [&] { secondStart = HandOverToRunningCopy({}, 500); };
+    window->installEventFilter(&watch);
+
+    QElapsedTimer clock;
+    qint64 closedAt = -1;
+    bool gaveUp = false;
+    const unsigned long id = window->winId();
+    const QPoint button = Global(window->CloseButton(), window->CloseButton()->rect().center());
+    QObject scope;  // the timers below go with the test
+    QTimer::singleShot(0, &scope, [&] {
+        XInput::Run(
+            [&](XInput& x) {
+                if (GetParam() == CloseBy::Button)
+                    x.Click(button);
+                else
+                    x.AskToClose(id);
+            },
+            0);
+    });
+    QTimer seen(&scope);
+    QObject::connect(&seen, &QTimer::timeout, [&] {
+        const TTessavoMainForm1* main = program.MainForm();
+        if (closedAt < 0 && main && !main->isVisible()) closedAt = clock.elapsed();
+    });
+    seen.start(5);
+    QTimer::singleShot(15000, &scope, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    clock.start();
+    const int code = program.Run();
+    const qint64 endedAt = clock.elapsed();
+    window = nullptr;
+
+    EXPECT_FALSE(gaveUp) << "the event loop still ran 15 s after the close";
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LT(endedAt - closedAt, 1500) << "ended " << endedAt - closedAt << " ms after the window went";
+    ASSERT_TRUE(secondStart.has_value());
+    EXPECT_EQ(*secondStart, HandOver::NoRunningCopy) << "0 none, 1 delivered, 2 no answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldServerCloseTest, ::testing::Values(CloseBy::Button, CloseBy::WindowManager),
+                         [](const auto& info) { return info.param == CloseBy::Button ? "CloseButton" : "WindowManager"; });
 
 TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAnswers) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
