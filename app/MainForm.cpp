@@ -351,10 +351,13 @@ void TTessavoMainForm1::closeEvent(QCloseEvent* event) {
             return;
         }
         closing_ = true;
+        if (OnClosing) OnClosing();
     }
     if (!downloadWorkers_->AllFinished()) {
-        // The workers end at their next step, which may be a download: the
-        // window goes now and closes for good once they have ended.
+        // The workers' transfers are broken off and they end at their next
+        // step: the window goes now and closes for good once they have
+        // ended. (Hidden by then, its close is no "last window closed" to Qt:
+        // OnClosed ends the program.)
         event->ignore();
         hide();
         StopDownloadWorkers([this] { close(); });
@@ -363,6 +366,7 @@ void TTessavoMainForm1::closeEvent(QCloseEvent* event) {
     downloadWorkers_->StopAll();
     closing_ = false;
     event->accept();
+    if (OnClosed) OnClosed();
 }
 
 // ---- the window's own controls ------------------------------------------------------

@@ -240,6 +240,12 @@ public:
     bool FormCloseQuery();
     // Shows the exit window: 0 yes, 1 no, 3 closed with its close mark.
     int AskGoodbye();
+    // A close the window takes: OnClosing runs once it goes ahead, before
+    // the window waits for its download workers to end (a copy that is
+    // closing takes no more requests); OnClosed once the window has closed
+    // (the program ends with it).
+    std::function<void()> OnClosing;
+    std::function<void()> OnClosed;
 
     // ======== what the 3D view asks (TViewHost; MainFormView.cpp) ========
     void MoveZoomBarBy(float amount) override;

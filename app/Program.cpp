@@ -210,7 +210,25 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     }
     server_ = options.server ? *options.server : tessavo::catalogue::ReadCatalogueServerSettings();
 
+    // The program ends when its main window closes, or when start-up ends
+    // it (EndProgram), never because its last window went: before the main
+    // window shows, a question (a stalled connection, the proxy settings) is
+    // the only window, and its answer must not end the start; and the main
+    // window hides first while its workers end, so its own close would not
+    // count as the last one.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!createForms()) return 0;
+    mainForm_->OnClosing = [this] {
+        // A second start from now on runs on its own.
+        if (dde_) {
+            dde_->OnProject = nullptr;
+            dde_->OnBringToFront = nullptr;
+            dde_->StopListening();
+        }
+    };
+    mainForm_->OnClosed = [this] {
+        if (inEventLoop_) QCoreApplication::exit(0);
+    };
     tessavo::platform::Trace("app", "OutputDebugString4.9,8: InformationPopupForm");
     tessavo::platform::Trace("app", "OutputDebugString5: po tworzeniu form");
 
@@ -254,7 +272,9 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
 }
 
 int TessavoProgram::Run() {
+    inEventLoop_ = true;
     const int code = QCoreApplication::exec();
+    inEventLoop_ = false;
     Shutdown();
     return code;
 }

@@ -99,4 +99,5 @@ private:
     std::unique_ptr<TNetModule> netModule_;
     bool started_ = false;
     bool shutDown_ = false;
+    bool inEventLoop_ = false;  // Run() turns the event loop
 };

@@ -158,6 +158,14 @@ bool TDdeModule::Listen() {
     return false;
 }
 
+void TDdeModule::StopListening() {
+    if (!server_) return;
+    server_->close();  // removes the socket file
+    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) {
+        if (!socket->property("done").toBool()) socket->abort();
+    }
+}
+
 void TDdeModule::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -60,6 +60,11 @@ public:
     // when the service cannot run.
     bool Listen();
     bool IsListening() const;
+    // Takes no more requests (the program is closing): the socket goes, so a
+    // later start finds no copy to hand over to and runs on its own, and a
+    // request not answered yet is dropped unanswered (its sender then finds
+    // no copy either).
+    void StopListening();
     QString SocketPath() const { return socketPath_; }
 
     // Handles one request's macro lines: parses them, takes the project only

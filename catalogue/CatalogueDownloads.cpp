@@ -204,6 +204,13 @@ TFetchLaterState CatalogueFetchLaterState(const std::string& key) {
     return it == d.keys.end() ? TFetchLaterState::NotAsked : it->second;
 }
 
+void CatalogueFetchLaterAskAgain(const std::string& key) {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    const auto it = d.keys.find(key);
+    if (it != d.keys.end() && it->second == TFetchLaterState::Failed) d.keys.erase(it);
+}
+
 int AddFetchedLaterListener(std::function<void()> listener) {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);

@@ -107,6 +107,11 @@ bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch);
 // Where a key asked for with CatalogueFetchLater stands.
 enum class TFetchLaterState { NotAsked, Waiting, Arrived, Failed };
 TFetchLaterState CatalogueFetchLaterState(const std::string& key);
+// A person asks for a file again whose fetch failed (a drag of an element
+// whose model did not come): the failure is forgotten, so that the next
+// CatalogueFetchLater for the key fetches it once more. Nothing for a key
+// that waits, has arrived or was never asked for.
+void CatalogueFetchLaterAskAgain(const std::string& key);
 // Told on the GUI thread when fetches asked for with CatalogueFetchLater
 // have ended (arrived or failed): once for all that ended since the last
 // time, so that a scene is redrawn once per batch, not once per file.

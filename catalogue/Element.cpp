@@ -590,11 +590,16 @@ bool TElement::FetchModelFile(const ModelSource& source)
     return ok && tessavo::elements::FileExistsNotEmpty(source.Local);
 }
 
-TElement::ModelState TElement::EnsureModelFile()
+TElement::ModelState TElement::EnsureModelFile(bool askAgain)
 {
     if (HasModel())
         return ModelState::Ready;
     const ModelSource source = ModelFileSource();
+    if (askAgain && ModelFailed && source.Missing && OnWindowThread()) {
+        // The server may be well again: one more fetch on the worker.
+        ModelFailed = 0;
+        CatalogueFetchLaterAskAgain(source.Local.string());
+    }
     if (source.Local.empty() || ModelFailed)
         return ModelState::Unobtainable;
     if (!source.Missing)

@@ -119,9 +119,11 @@ public:
     // Whether the model can be read now: Ready (loaded, or its file is in the
     // cache), Coming (on the GUI thread: asked for on the download module's
     // worker, CatalogueFetchLater), Missing (elsewhere: LoadModel would fetch
-    // it) or Unobtainable (no model file, or its fetch failed).
+    // it) or Unobtainable (no model file, or its fetch failed). With
+    // askAgain (a person asks for the model: a drag), a model whose earlier
+    // fetch failed and whose file is still missing is asked for once more.
     enum class ModelState { Ready, Coming, Missing, Unobtainable };
-    ModelState EnsureModelFile();
+    ModelState EnsureModelFile(bool askAgain = false);
     virtual bool LoadModelFromFile(const std::filesystem::path& fileName);
     // Reads a layer-texture file ("LayerTextures" with "Layer" entries, an
     // optional "info" with a price); the textures are those of `database`.

@@ -233,8 +233,12 @@ UnpackResult UnpackModelInto(const fs::path& compressed, TempFileBeside& out, st
     return result;
 }
 
-bool IsConnectionError(HttpError e) {
-    return e == HttpError::ConnectionFailed || e == HttpError::HostLookupFailed || e == HttpError::SocketError;
+// The server (or the proxy in front of it) could not be reached or never
+// answered: what the network's settings may explain. A body cut short after
+// the server has answered is a broken transfer, not a question of settings.
+bool IsConnectionError(const HttpResult& r) {
+    if (r.error == HttpError::ConnectionFailed || r.error == HttpError::HostLookupFailed) return true;
+    return r.error == HttpError::SocketError && r.status == 0 && r.bytesReceived == 0;
 }
 
 }  // namespace
@@ -563,9 +567,11 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
 
     bool ok = false;
     bool offerProxyDialog = false;
+    std::uint64_t number = 0;
     {
         auto lock = AcquireTransferLock();
         if (!lock.owns_lock()) return false;  // the worker was stopped while it waited
+        number = ++transfersBegun_;
         // A download started from inside this client's own transfer (a
         // question's event loop on the same thread) cannot share the client.
         if (client.busy()) {
@@ -637,7 +643,7 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
                                                : std::string(tessavo::platform::HttpErrorName(result.error)) +
                                                      ", status " + std::to_string(result.status);
             Trace("download failed (" + why + "): " + address);
-            offerProxyDialog = fromDownloadFile && IsConnectionError(result.error) && !watch.AbortRequested.load() &&
+            offerProxyDialog = fromDownloadFile && IsConnectionError(result) && !watch.AbortRequested.load() &&
                                !cancelled;
         }
         if (ok && !ContentValidFor(temp.path(), localFile)) {
@@ -679,9 +685,20 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             fs::rename(backup, localFile, ec);
         }
     }
-    if (ok)
-        proxyDialogOffered_.store(false);
-    if (offerProxyDialog && !proxyDialogOffered_.exchange(true)) {
+    if (ok && fromDownloadFile) {
+        std::lock_guard lock(proxyOffer_.m);
+        if (proxyOffer_.offered && number > proxyOffer_.answeredAfter) proxyOffer_.offered = false;
+    }
+    if (offerProxyDialog) {
+        std::lock_guard lock(proxyOffer_.m);
+        if (proxyOffer_.offered) {
+            offerProxyDialog = false;
+        } else {
+            proxyOffer_.offered = true;
+            proxyOffer_.answeredAfter = UINT64_MAX;  // open: nothing ends the stretch yet
+        }
+    }
+    if (offerProxyDialog) {
         std::function<bool()> dialog;
         {
             std::lock_guard lock(proxyDialogMutex_);
@@ -695,6 +712,8 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
                                     : tessavo::net::RunProxyDialogSequence(host ? host->DialogParent() : nullptr));
         });
         if (answered && confirmed->load()) LoadProxySettings();
+        std::lock_guard lock(proxyOffer_.m);
+        proxyOffer_.answeredAfter = transfersBegun_.load();
     }
     return ok;
 }

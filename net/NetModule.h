@@ -206,11 +206,19 @@ private:
     std::atomic<int> tickMs_{100};
     std::atomic<int> stalledTicks_{30};
     std::function<bool()> proxyDialog_;
-    // The proxy dialog was offered for a failed connection and no download
-    // has worked since: the downloads that fail after it (a whole start-up's
-    // worth) do not offer it again.
-    std::atomic<bool> proxyDialogOffered_{false};
     std::mutex proxyDialogMutex_;
+    // The proxy dialog is offered once per failing stretch: from a catalogue
+    // download whose connection failed until one that began after the
+    // person answered the offer has worked. The downloads that fail
+    // meanwhile (a whole start-up's worth, or a worker's that went on while
+    // the dialog was open) do not offer it again, nor does a download from
+    // another server end the stretch.
+    struct ProxyOffer {
+        std::mutex m;
+        bool offered = false;
+        std::uint64_t answeredAfter = 0;  // transfers numbered above it began after the answer
+    } proxyOffer_;
+    std::atomic<std::uint64_t> transfersBegun_{0};
     // The proxy the next transfer takes (LoadProxySettings).
     std::mutex proxyMutex_;
     tessavo::platform::HttpProxy proxy_;

@@ -50,7 +50,11 @@ bool ElementsCommands::onObjectStartDrag(int tag) {
     if (pendingTag_ >= 0 && (pendingTag_ != tag || pendingElement_ != element)) CancelPendingDrag();
 
     TElementDaneBazowe* base = element->GetBaseData();
-    if (!element->UserObject && element->EnsureModelFile() == TElement::ModelState::Coming) {
+    // A drag begins only with the element's model: one whose fetch failed
+    // before is asked for again (the server may be well by now).
+    const TElement::ModelState model =
+        element->UserObject ? TElement::ModelState::Ready : element->EnsureModelFile(/*askAgain=*/pendingTag_ < 0);
+    if (model == TElement::ModelState::Coming) {
         // The window does not wait for the server: the drag begins once the
         // model is here.
         if (pendingTag_ < 0) {
@@ -66,6 +70,10 @@ bool ElementsCommands::onObjectStartDrag(int tag) {
         pendingElement_ = nullptr;
         window_.ShowModelComing(-1);
     }
+    if (model == TElement::ModelState::Unobtainable) {
+        window_.SetStatusHint(kTextModelNotFetched);
+        return false;
+    }
 
     window_.SetStatusHint(253);
     window_.SetBusyCursor(true);
@@ -79,8 +87,14 @@ bool ElementsCommands::onObjectStartDrag(int tag) {
         element->LoadModel();
     }
     element->LoadModelFromFile(base->GetDwxFileName());
-    BeginElementDrag(element);
     window_.SetBusyCursor(false);
+    if (!element->HasModel()) {
+        // A model file that does not read (cut short, damaged) places nothing
+        // either; it is gone from the cache, and the next drag asks for it.
+        window_.SetStatusHint(kTextModelNotFetched);
+        return false;
+    }
+    BeginElementDrag(element);
     return true;
 }
 

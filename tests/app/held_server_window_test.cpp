@@ -9,6 +9,7 @@
 #include "tests/app/session_helpers.h"
 
 #include "app/MainFormElements.h"
+#include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElementEx.h"
@@ -33,12 +34,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -46,12 +48,14 @@ using namespace programtest;
 using session::Hands;
 
 // The sample catalogue on a server of its own, whose files can be held back
-// (answered after a while) or refused once (404) by the end of their path.
+// (answered after a while), refused (404) or cut short (half the body, then
+// the connection closes) by the end of their path.
 class HeldServer {
 public:
     struct Rule {
         int refuseFirst = 0;  // requests answered 404 before the file comes
         int holdMs = 0;       // how long each later request waits
+        int cutFirst = 0;     // requests after the refused ones cut short mid-body
         int requests = 0;
     };
 
@@ -71,39 +75,60 @@ public:
         const auto it = state->rules.find(pathEnd);
         return it == state->rules.end() ? 0 : it->second.requests;
     }
+    // Forgets the rules and lets the requests held now go.
     void Clear() {
-        std::lock_guard lock(state->m);
-        state->rules.clear();
+        {
+            std::lock_guard lock(state->m);
+            state->rules.clear();
+            ++state->cleared;
+        }
+        state->released.notify_all();
     }
 
 private:
     struct State {
         mutable std::mutex m;
+        std::condition_variable released;
         std::map<std::string, Rule> rules;
+        int cleared = 0;
     };
     HeldServer() {
         tessavo::sample::Options options;
         options.host = server.hostAndPort();
         tessavo::sample::WriteSampleCatalogue(dir / "server", options);
     }
-    static std::function<void(httplib::Server&)> Routes(std::shared_ptr<State> state) {
-        return [state](httplib::Server& s) {
-            s.set_pre_routing_handler([state](const httplib::Request& q, httplib::Response& r) {
+    static std::function<void(httplib::Server&)> Routes(std::shared_ptr<State> state, std::filesystem::path root) {
+        return [state, root](httplib::Server& s) {
+            s.set_pre_routing_handler([state, root](const httplib::Request& q, httplib::Response& r) {
                 int hold = 0;
+                bool cut = false;
                 {
-                    std::lock_guard lock(state->m);
+                    std::unique_lock lock(state->m);
                     for (auto& [end, rule] : state->rules) {
                         if (q.path.size() < end.size() || q.path.compare(q.path.size() - end.size(), end.size(), end))
                             continue;
-                        if (rule.requests++ < rule.refuseFirst) {
+                        const int n = rule.requests++;
+                        if (n < rule.refuseFirst) {
                             r.status = 404;
                             return httplib::Server::HandlerResponse::Handled;
                         }
+                        cut = n < rule.refuseFirst + rule.cutFirst;
                         hold = rule.holdMs;
                     }
+                    const int cleared = state->cleared;
+                    state->released.wait_for(lock, std::chrono::milliseconds(hold),
+                                             [&] { return state->cleared != cleared; });
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(hold));
-                return httplib::Server::HandlerResponse::Unhandled;
+                if (!cut) return httplib::Server::HandlerResponse::Unhandled;
+                // The whole length is announced; half of it comes, and the
+                // connection closes, as a dropped line does.
+                auto body = std::make_shared<std::string>(tessavo::test::readFile(root / q.path.substr(1)));
+                r.set_content_provider(body->size(), "application/octet-stream",
+                                       [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                           if (offset == 0) sink.write(body->data(), body->size() / 2);
+                                           return false;
+                                       });
+                return httplib::Server::HandlerResponse::Handled;
             });
         };
     }
@@ -114,7 +139,7 @@ private:
 
     TempDir dir;
     std::shared_ptr<State> state = std::make_shared<State>();
-    LoopbackServer server{Routes(state), MakeRoot(dir)};
+    LoopbackServer server{Routes(state, MakeRoot(dir)), MakeRoot(dir)};
 };
 
 // The window's frames and the beat of a timer, recorded with their times.
@@ -289,6 +314,156 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     EXPECT_FALSE(window->Elements().ModelComingProgress());
     EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
 }
+
+// A model whose download the server cut short places nothing, and the next
+// drag of its entry asks for it again: when it then comes whole the drag
+// places the element with its model; when it is cut again the drag is
+// refused with the hint, and the room stays as it was.
+struct CutModelCase {
+    const char* what;
+    int cuts;     // the listing's attempt, the first drag's, and maybe the second's
+    bool placed;  // by the second drag
+};
+
+void PrintTo(const CutModelCase& c, std::ostream* out) { *out << c.what; }
+
+class HeldServerCutModelTest : public HeldServerTest, public ::testing::WithParamInterface<CutModelCase> {};
+
+TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNothingIsPlacedWithoutIt) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    const CutModelCase c = GetParam();
+    const std::string model = "3d/bath_lina_160.dwx";
+    HeldServer::Get().Hold(model, {0, 300, c.cuts});
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(hands->ChooseCategory("Baths"));
+    const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(HeldServer::Get().Requests(model), 1) << "the listing's attempt, cut short";
+    const std::string notFetched = _TLUM.GetText(tessavo::app::kTextModelNotFetched).toStdString();
+    auto dragToFloor = [&] {
+        const QPoint start = RowCentre(row);
+        const QPoint floor = FloorPoint();
+        return XInput::Run(
+            [&](XInput& x) {
+                x.MoveTo(start);
+                x.Press();
+                x.MoveTo(start + QPoint(8, 0), 2);
+                x.Pause(300);
+                x.MoveTo(start + QPoint(40, 0), 6);
+                x.Pause(2500);  // the model's wait, the button held
+                x.MoveTo(floor, 24);
+                x.Pause(300);
+                x.Release();
+            },
+            600, 60000);
+    };
+    auto occupied = [&] { return window->OccupiedAreaText().toStdString(); };
+    const std::string emptyRoom = occupied();
+
+    // The first drag waits for the model, which is cut short again: no drag.
+    ASSERT_TRUE(dragToFloor());
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().Requests(model), 2);
+    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+    EXPECT_EQ(window->HintText().toStdString(), notFetched);
+    EXPECT_EQ(occupied(), emptyRoom);
+
+    // The second drag asks for it once more.
+    ASSERT_TRUE(dragToFloor());
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().Requests(model), 3) << "the failed model is asked for again";
+    EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
+    EXPECT_EQ(window->Document->DraggedElement(), nullptr);
+    if (c.placed) {
+        ASSERT_EQ(window->Document->Model().Elements()->Count(), 1);
+        auto* bath = dynamic_cast<TElementEx*>(window->Document->Model().Elements()->GetAt(0u));
+        ASSERT_NE(bath, nullptr);
+        EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
+        EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
+        EXPECT_NE(occupied(), emptyRoom);
+    } else {
+        EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+        EXPECT_EQ(window->HintText().toStdString(), notFetched);
+        EXPECT_EQ(occupied(), emptyRoom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldServerCutModelTest,
+                         ::testing::Values(CutModelCase{"whole on the second drag", 2, true},
+                                           CutModelCase{"cut on every drag", 3, false}),
+                         [](const auto& info) { return info.param.placed ? "WholeAgain" : "CutAgain"; });
+
+// The window closed while the listing's worker waits for a model the server
+// holds back, by its own close button or by the window manager's: the
+// worker's transfer is broken off and the program's event loop ends within
+// about a second; and from the moment the close goes ahead a second start
+// finds no copy to hand its project to.
+enum class CloseBy { Button, WindowManager };
+void PrintTo(CloseBy by, std::ostream* out) { *out << (by == CloseBy::Button ? "close button" : "window manager"); }
+
+class HeldServerCloseTest : public HeldServerTest, public ::testing::WithParamInterface<CloseBy> {};
+
+TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecondStartRunsAlone) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    HeldServer::Get().Hold(".dwx", {0, 30000});
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ClickCategoryHeader("Baths"));
+    QTest::qWait(1000);
+    ASSERT_FALSE(window->DownloadWorkers().AllFinished()) << "the listing waits for a held model";
+
+    // What a second start finds, asked as the window goes.
+    struct HideWatch : QObject {
+        std::function<void()> onHide;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide && onHide) std::exchange(onHide, nullptr)();
+            return false;
+        }
+    } watch;
+    std::optional<HandOver> secondStart;
+    watch.onHide = [&] { secondStart = HandOverToRunningCopy({}, 500); };
+    window->installEventFilter(&watch);
+
+    QElapsedTimer clock;
+    qint64 closedAt = -1;
+    bool gaveUp = false;
+    const unsigned long id = window->winId();
+    const QPoint button = Global(window->CloseButton(), window->CloseButton()->rect().center());
+    QObject scope;  // the timers below go with the test
+    QTimer::singleShot(0, &scope, [&] {
+        XInput::Run(
+            [&](XInput& x) {
+                if (GetParam() == CloseBy::Button)
+                    x.Click(button);
+                else
+                    x.AskToClose(id);
+            },
+            0);
+    });
+    QTimer seen(&scope);
+    QObject::connect(&seen, &QTimer::timeout, [&] {
+        const TTessavoMainForm1* main = program.MainForm();
+        if (closedAt < 0 && main && !main->isVisible()) closedAt = clock.elapsed();
+    });
+    seen.start(5);
+    QTimer::singleShot(15000, &scope, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    clock.start();
+    const int code = program.Run();
+    const qint64 endedAt = clock.elapsed();
+    window = nullptr;
+
+    EXPECT_FALSE(gaveUp) << "the event loop still ran 15 s after the close";
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LT(endedAt - closedAt, 1500) << "ended " << endedAt - closedAt << " ms after the window went";
+    ASSERT_TRUE(secondStart.has_value());
+    EXPECT_EQ(*secondStart, HandOver::NoRunningCopy) << "0 none, 1 delivered, 2 no answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldServerCloseTest, ::testing::Values(CloseBy::Button, CloseBy::WindowManager),
+                         [](const auto& info) { return info.param == CloseBy::Button ? "CloseButton" : "WindowManager"; });
 
 TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAnswers) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";

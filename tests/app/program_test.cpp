@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -446,6 +447,88 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
     program.Shutdown();
     EXPECT_EQ(CatalogueList, nullptr);
 }
+
+// A proxy that takes the connection and never answers, at the first start:
+// the stalled transfer is asked about (Retry fetches once more, Ignore lets
+// it run on unwatched until its limits end it), and when the start then has
+// no catalogue list the person is told so before the program ends. The
+// answer to the question, given before any other window is up, ends
+// nothing by itself. Real boxes, answered through the X server.
+struct StalledProxyCase {
+    tessavo::ui::MessageAnswer answer;
+    int questions;    // the stall questions asked
+    int connections;  // the proxy's connections: one per fetch
+};
+
+void PrintTo(const StalledProxyCase& c, std::ostream* out) {
+    *out << (c.answer == tessavo::ui::MessageAnswer::Retry ? "Retry" : "Ignore");
+}
+
+class StalledProxyTest : public ProgramTest, public ::testing::WithParamInterface<StalledProxyCase> {};
+
+TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSaysSoBeforeItEnds) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    const StalledProxyCase c = GetParam();
+    tessavo::test::SilentServer proxy;
+    // Below the minimum rate for 4 s, a transfer fails (an ignored stall ends so).
+    std::filesystem::create_directories(folders / "config" / "tessavo");
+    tessavo::test::writeFile(folders / "config" / "tessavo" / "settings.ini",
+                             "[PROXY]\nserver=127.0.0.1\nport=" + std::to_string(proxy.port()) +
+                                 "\n[Network]\nMinimumRateTime=4\n");
+
+    // The boxes as they come: the stall question gets the case's answer, the
+    // message that ends the start its OK.
+    std::vector<int> shown;
+    bool answering = false;
+    QObject scope;
+    QTimer boxes(&scope);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (answering) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
+            const bool stalled = box->text() == _TLUM.GetText(341);
+            shown.push_back(stalled ? 341 : box->text() == _TLUM.GetText(96) ? 96 : -1);
+            QAbstractButton* button = box->button(!stalled ? QMessageBox::Ok
+                                                  : c.answer == tessavo::ui::MessageAnswer::Retry
+                                                      ? QMessageBox::Retry
+                                                      : QMessageBox::Ignore);
+            if (!button) continue;
+            box->setProperty("answered", true);
+            answering = true;
+            const QPoint at = Global(button, button->rect().center());
+            XInput::Run([&](XInput& x) { x.Click(at); });
+            answering = false;
+            return;
+        }
+    });
+    boxes.start(20);
+    bool gaveUp = false;
+    QTimer::singleShot(40000, &scope, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+
+    TessavoProgram program;
+    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
+    ASSERT_NE(NetModule, nullptr);
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 10);  // asked after 1 s, not 3
+    const int code = program.Run();
+
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(code, 0);
+    std::vector<int> expected(static_cast<std::size_t>(c.questions), 341);
+    expected.push_back(96);
+    EXPECT_EQ(shown, expected) << "341: the stall question, 96: no catalogue list";
+    EXPECT_EQ(proxy.Accepted(), c.connections);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StalledProxyTest,
+                         ::testing::Values(StalledProxyCase{tessavo::ui::MessageAnswer::Retry, 2, 2},
+                                           StalledProxyCase{tessavo::ui::MessageAnswer::Ignore, 1, 1}),
+                         [](const auto& info) {
+                             return info.param.answer == tessavo::ui::MessageAnswer::Retry ? "Retry" : "Ignore";
+                         });
 
 TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOnInItsOrder) {
     // The configuration page is held back until a second start has come and

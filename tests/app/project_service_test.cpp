@@ -175,6 +175,34 @@ TEST_F(ProjectServiceTest, ASocketLeftByADeadCopyIsReplacedAndALiveOneIsNot) {
     EXPECT_TRUE(service.IsListening());
 }
 
+// A copy that is closing takes no more requests: a later start finds no
+// copy and runs on its own (it can serve at once), and a request under way
+// when the close came is dropped unanswered.
+TEST_F(ProjectServiceTest, ACopyThatIsClosingTakesNoMoreRequests) {
+    ASSERT_TRUE(service.Listen());
+    QLocalSocket early;
+    early.connectToServer(service.SocketPath());
+    ASSERT_TRUE(early.waitForConnected(1000));
+    const QByteArray request = framed("openProject\n" + q(dir / "room.tvo").toUtf8());
+    early.write(request.left(6));  // the request's first bytes
+    ASSERT_TRUE(early.waitForBytesWritten(1000));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    service.StopListening();
+    EXPECT_FALSE(service.IsListening());
+    EXPECT_EQ(HandOverToRunningCopy({q(dir / "room.tvo")}, 500), HandOver::NoRunningCopy);
+    early.write(request.mid(6));
+    early.waitForBytesWritten(500);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(early.waitForReadyRead(300));
+    EXPECT_TRUE(early.readAll().isEmpty());
+    EXPECT_TRUE(projects.isEmpty());
+    EXPECT_EQ(fronts, 0);
+
+    TDdeModule next;
+    EXPECT_TRUE(next.Listen());
+}
+
 TEST_F(ProjectServiceTest, MalformedRequestsAreDropped) {
     ASSERT_TRUE(service.Listen());
     const QString path = service.SocketPath();

@@ -69,6 +69,7 @@ TEST_F(DownloadTest, EveryFailureLeavesTheLocalFileAsItWas) {
         {"HTML page with 200 as jpgx", "html/file.jpgx", "file.jpgx"},
         {"gzip that holds no model", "notamodel.dwx", "file.dwx"},
         {"damaged gzip model", "brokengz.dwx", "file.dwx"},
+        {"body cut short after the answer", "cut/file.dwx", "file.dwx"},
     };
     for (const auto& c : cases) {
         for (bool force : {false, true}) {
@@ -80,7 +81,7 @@ TEST_F(DownloadTest, EveryFailureLeavesTheLocalFileAsItWas) {
             std::filesystem::remove(Local(c.localName));
         }
     }
-    EXPECT_EQ(proxyDialogs_, 0);  // none of these is a connection failure
+    EXPECT_EQ(proxyDialogs_, 0);  // none of these is a connection failure: the server answered
 }
 
 TEST_F(DownloadTest, RefusedConnectionOffersTheProxyDialogForCatalogueDownloadsOnly) {
@@ -98,7 +99,9 @@ TEST_F(DownloadTest, RefusedConnectionOffersTheProxyDialogForCatalogueDownloadsO
 
 // A dead proxy (or server) fails every download of a start-up: the proxy
 // dialog is offered for the first failure only, also when workers fail at
-// once, and again only after a download has worked since.
+// once, and again only after a catalogue download that began after the
+// answer has worked: not one from another server, nor one that worked while
+// the dialog was open.
 TEST_F(DownloadTest, TheProxyDialogIsOfferedOnceUntilADownloadWorksAgain) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(tessavo::test::unusedLoopbackPort());
     for (const char* name : {"a.zip", "b.db3", "c.jpg"})
@@ -118,10 +121,26 @@ TEST_F(DownloadTest, TheProxyDialogIsOfferedOnceUntilADownloadWorksAgain) {
     for (std::thread& t : workers) t.join();
     EXPECT_EQ(proxyDialogs_, 1);
 
+    // The online tile catalogue's client reaches another server.
+    ASSERT_TRUE(module_->DownloadFrom(server_->hostAndPort(), "/pict/p", Local("p.txt")));
+    EXPECT_FALSE(module_->DownloadFile(true, refused + "/f.zip", false, Local("f.zip")));
+    EXPECT_EQ(proxyDialogs_, 1) << "a download from another server ends nothing";
+
     ASSERT_TRUE(module_->DownloadFile(true, server_->url("/cat/good.zip"), false, Local("good.zip")));
     EXPECT_FALSE(module_->DownloadFile(true, refused + "/d.zip", false, Local("d.zip")));
     EXPECT_FALSE(module_->DownloadFile(true, refused + "/e.zip", false, Local("e.zip")));
     EXPECT_EQ(proxyDialogs_, 2);
+
+    // A download that works while the dialog is open began before the answer.
+    ASSERT_TRUE(module_->DownloadFile(true, server_->url("/cat/good.zip"), false, Local("good.zip")));
+    module_->SetProxyDialog([this] {
+        ++proxyDialogs_;
+        EXPECT_TRUE(module_->DownloadFile(true, server_->url("/cat/good.jpg"), false, Local("good.jpg")));
+        return false;
+    });
+    EXPECT_FALSE(module_->DownloadFile(true, refused + "/g.zip", false, Local("g.zip")));
+    EXPECT_FALSE(module_->DownloadFile(true, refused + "/h.zip", false, Local("h.zip")));
+    EXPECT_EQ(proxyDialogs_, 3);
 }
 
 TEST_F(DownloadTest, ContentCheckByExtension) {

@@ -151,6 +151,16 @@ public:
                                                    return sink.write("x", 1);
                                                });
             });
+            // The whole length announced, half of a model sent, then the
+            // connection closed: a line dropped after the server answered.
+            s.Get("/cat/cut/.*", [](const httplib::Request&, httplib::Response& r) {
+                auto body = std::make_shared<std::string>(PlainDwx());
+                r.set_content_provider(body->size(), "application/octet-stream",
+                                       [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                           if (offset == 0) sink.write(body->data(), body->size() / 2);
+                                           return false;
+                                       });
+            });
             // A zip header and then 4 MiB.
             s.Get("/cat/big/.*", [](const httplib::Request&, httplib::Response& r) {
                 std::string body("PK\x03\x04", 4);

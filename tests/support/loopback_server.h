@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tessavo::test {
 
@@ -64,6 +65,27 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> files_;
     std::map<std::string, int> hits_;
+    std::thread thread_;
+};
+
+// A server on loopback that takes every connection and never says a word,
+// as a proxy that hangs does. The connections stay open until it goes.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int port() const { return port_; }
+    int Accepted() const { return accepted_.load(); }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::vector<int> connections_;  // the serving thread's
     std::thread thread_;
 };
 

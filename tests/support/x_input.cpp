@@ -83,6 +83,19 @@ bool XInput::Run(const std::function<void(XInput&)>& script, int settleMs, int t
 
 void XInput::Sync() { XSync(Dpy(display_), False); }
 
+void XInput::AskToClose(unsigned long window) {
+  Display* d = Dpy(display_);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  Sync();
+}
+
 void XInput::MoveTo(QPoint global, int steps) {
   Display* d = Dpy(display_);
   if (steps < 1) steps = 1;

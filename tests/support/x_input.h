@@ -59,6 +59,10 @@ class XInput {
   void FocusFollowsPointer();
   // Lets time pass between steps (the event loop keeps running meanwhile).
   void Pause(int ms);
+  // Asks a top-level window to close as a window manager does when its own
+  // close button is pressed (the WM_DELETE_WINDOW message). `window` is the
+  // X window: QWidget::winId() of a top-level widget, taken on the GUI thread.
+  void AskToClose(unsigned long window);
 
  private:
   explicit XInput(void* display) : display_(display) {}
