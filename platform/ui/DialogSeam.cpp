@@ -77,6 +77,17 @@ void onGuiThread(QApplication* app, Fn&& fn) {
     }
 }
 
+// The window a box or a file dialog belongs over: the modal window waiting
+// for the answer, else the active one. The active window alone is not
+// enough: a window manager may leave a frameless dialog without the
+// keyboard, and a box without an owner goes wherever new windows go (the
+// screen's corner, for some).
+QWidget* dialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
 MessageAnswer fromButton(int button, MessageStyle style) {
     switch (button) {
         case QMessageBox::Ok: return MessageAnswer::Ok;
@@ -108,14 +119,14 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
             defaultButton = QMessageBox::Abort;
             break;
     }
-    QMessageBox box(icon, request.caption, request.text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, request.caption, request.text, buttons, dialogOwner());
     box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
     return fromButton(box.exec(), request.style);
 }
 
 std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, toQString(request.directory),
+    QFileDialog dialog(dialogOwner(), request.title, toQString(request.directory),
                        request.filter);
     // Qt's own dialog behaves the same on every desktop and under test.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
