@@ -1,12 +1,16 @@
 // Small windows and message boxes as a person meets them, through the X server.
 #include "app/forms/AboutForm.h"
 #include "net/ProxyServerForm.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/Tlumaczenie.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_input.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,11 +25,18 @@ namespace {
 using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 
+// No window of the program has the keyboard any more (the X focus on the
+// screen's root, as a window manager leaves it when it will not focus a
+// frameless window): keys go to the window under the pointer all the same.
+void TakeTheFocusAway();
+// The title the window manager shows for a window (its _NET_WM_NAME).
+QString NativeTitle(WId window);
+
 // The message box of whatever window waits for the answer, found on the
 // window's next turns; it is closed once its place is taken.
 class MessageWatch {
 public:
-    MessageWatch() {
+    explicit MessageWatch(QString shot = {}) : shot_(std::move(shot)) {
         poll_.setInterval(30);
         QObject::connect(&poll_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -34,21 +45,20 @@ public:
             // Where it stands once shown, as a person sees it.
             QTimer::singleShot(150, box, [this, box] {
                 place = box->frameGeometry();
+                shownTitle = NativeTitle(box->winId());
+                if (!shot_.isEmpty()) box->grab().save(QDir::current().absoluteFilePath(shot_ + QStringLiteral(".png")));
                 box->accept();
             });
         });
         poll_.start();
     }
     QRect place;
+    QString shownTitle;  // what the window manager is given to show
 
 private:
+    QString shot_;
     QTimer poll_;
 };
-
-// No window of the program has the keyboard any more (the X focus on the
-// screen's root, as a window manager leaves it when it will not focus a
-// frameless window): keys go to the window under the pointer all the same.
-void TakeTheFocusAway();
 
 // The port field's message stands over the connection options, also when
 // the program has no active window: a box without an owner goes wherever
@@ -94,6 +104,27 @@ TEST(SmallWindows, ThePortMessageShowsOverTheConnectionOptions) {
     }
 }
 
+// A short message's box is as wide as its title bar needs: the caption and
+// the program's name in a bold face, beside the frame's icon and buttons.
+TEST(SmallWindows, AShortMessagesBoxKeepsItsTitleWhole) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(_TLUM.GetText(251));
+    for (const int text : {85, 96}) {
+        SCOPED_TRACE(text);
+        MessageWatch watch(QStringLiteral("small_message_%1").arg(text));
+        tessavo::ui::InformationBox(text);
+        ASSERT_FALSE(watch.place.isNull());
+        EXPECT_TRUE(watch.shownTitle.startsWith(_TLUM.GetText(12))) << watch.shownTitle.toStdString();
+        EXPECT_TRUE(watch.shownTitle.endsWith(_TLUM.GetText(251))) << watch.shownTitle.toStdString();
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        // Three buttons of a frame take about 100 pixels.
+        EXPECT_GE(watch.place.width(), QFontMetrics(bold).horizontalAdvance(watch.shownTitle) + 100)
+            << watch.shownTitle.toStdString();
+    }
+    QGuiApplication::setApplicationDisplayName(program);
+}
+
 }  // namespace
 
 // Xlib's names (Button2, None, ...) would clash with the windows' members above.
@@ -108,6 +139,29 @@ void TakeTheFocusAway() {
     XSync(display, False);
     XCloseDisplay(display);
     QTest::qWait(300);
+}
+
+}  // namespace
+
+namespace {
+
+QString NativeTitle(WId window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(display, static_cast<Window>(window), name, 0, 1024, False, utf8, &type, &format, &count,
+                           &left, &data) == Success && data) {
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return title;
 }
 
 }  // namespace
