@@ -1,5 +1,7 @@
 // Small windows and message boxes as a person meets them, through the X server.
 #include "app/forms/AboutForm.h"
+#include "app/forms/GoodbyeForm.h"
+#include "app/forms/PriceEntryForm.h"
 #include "net/ProxyServerForm.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -123,6 +126,42 @@ TEST(SmallWindows, AShortMessagesBoxKeepsItsTitleWhole) {
             << watch.shownTitle.toStdString();
     }
     QGuiApplication::setApplicationDisplayName(program);
+}
+
+// OK and Yes are drawn as the defaults of the price box and the close
+// question: Enter (the keypad's too) answers them.
+TEST(SmallWindows, EnterAnswersThePriceBoxAndTheCloseQuestion) {
+    ASSERT_TRUE(XInput::Available());
+    for (const unsigned long enter : {static_cast<unsigned long>(XK_Return), static_cast<unsigned long>(XK_KP_Enter)}) {
+        SCOPED_TRACE(enter == XK_Return ? "Enter" : "keypad Enter");
+        TForm1 price;
+        price.Edit1->setText(QStringLiteral("1699"));
+        QTimer::singleShot(300, &price, [&] {
+            const QPoint field = Global(price.Edit1, price.Edit1->rect().center());
+            XInput::Run([&](XInput& x) {
+                x.DoubleClick(field);
+                x.Type("300");
+                x.Key(enter);
+            }, 300);
+        });
+        QTimer::singleShot(5000, &price, [&] { price.reject(); });
+        price.exec();
+        EXPECT_FALSE(price.Cancelled);
+        EXPECT_EQ(price.result(), QDialog::Accepted);
+        EXPECT_EQ(price.Edit1->text(), QStringLiteral("300"));
+
+        TGoodbyeForm goodbye;
+        QTimer::singleShot(300, &goodbye, [&] {
+            const QPoint over = Global(goodbye.Text1, goodbye.Text1->rect().center());
+            XInput::Run([&](XInput& x) {
+                x.MoveTo(over);
+                x.Key(enter);
+            }, 300);
+        });
+        QTimer::singleShot(5000, &goodbye, [&] { goodbye.reject(); });
+        goodbye.exec();
+        EXPECT_EQ(goodbye.Answer, TGoodbyeForm::Yes);
+    }
 }
 
 }  // namespace
