@@ -1,17 +1,17 @@
 #include "app/commands/ReportPictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QFile>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "document/ObjectsManager.h"
