@@ -174,6 +174,7 @@ void TMainFormReport::Image15Click() {
 }
 
 bool TMainFormReport::Choose(QPrinter& printer) {
+    tessavo::app::ProposePrintFile(printer, window_.ProjectsAndViews().ProjectNameBox()->text());
     if (ChoosePrinter) return ChoosePrinter(printer);
     QPrintDialog dialog(&printer, &window_);
     return dialog.exec() == QDialog::Accepted;

@@ -267,7 +267,10 @@ void TObjectsManager::SetLayerMaterialOf(TObject3D* object, int face, const TTek
 TObject3D* TObjectsManager::ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry,
                                                bool everyElement)
 {
-    const std::string& name = entry->Name;
+    if (!object || face < 0 || face >= object->LayerCount() || !entry || !entry->Texture)
+        return object;
+    // The layer's own name: a variant for every layer has none.
+    const std::string name = object->Layer(face)->GetName();
     const TTeksturaElementu& variant = *entry->Texture;
     SetLayerMaterialOf(object, face, variant, true);
     // The element's mesh is where the project keeps the variant.

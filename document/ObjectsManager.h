@@ -379,10 +379,11 @@ public:
     // the mesh that stands for the element after the rebuild) and asks for a
     // frame. Nothing without a renderer or a layer.
     void SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue);
-    // An element's colour variant (entry, named as the layer) on layer
-    // `face` of its mesh, and with everyElement on every element's layer of
-    // that name; marks the project modified and rebuilds the scene. The
-    // element's new mesh, null when the mesh was no element's.
+    // An element's colour variant (entry, named as the layer or for every
+    // layer) on layer `face` of its mesh, and with everyElement on every
+    // element's layer of that layer's name; marks the project modified and
+    // rebuilds the scene. The element's new mesh, null when the mesh was no
+    // element's.
     TObject3D* ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry, bool everyElement);
     // A material of the project's collection (by texture name) on layer
     // `face`, named `name`, of a floor's or an element's mesh, replacing its

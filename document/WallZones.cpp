@@ -134,7 +134,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
         }
         int j = -1;
         for (int k = 0; k < kWallZoneCount && k < static_cast<int>(wall->TextureSlots.size()); ++k)
-            if (wall->TextureSlots[k] && tessavo::platform::EqualsAsciiNoCase(name, kWallZoneKeys[k])) {
+            if (tessavo::platform::EqualsAsciiNoCase(name, kWallZoneKeys[k])) {
                 j = k;
                 break;
             }
@@ -144,13 +144,25 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
             continue;
         }
 
+        // An empty slot still takes what the zone showed before the walls
+        // changed: a piece cut off a wall has no slots of its own yet, and
+        // shows its parent's paints. The slot keeps that texture's record for
+        // this zone, the one the project's reader finds again.
         TDaneTeksturyObiektu* record = wall->TextureSlots[j];
         const float angle = kWallZoneBand[j] >= 0 ? wall->BandTileAngles[kWallZoneBand[j]] : 0.0f;
         TDaneTeksturyObiektu* listed = FindListedWallTexture(123, position, name, wall);
         if (!listed && parent)
             listed = FindListedWallTexture(123, parentPosition, name, wall);
-        if (listed)
+        if (listed) {
             record = listed;
+            if (!wall->TextureSlots[j]) {
+                TDaneTeksturyObiektu* forZone =
+                    wallTextures && listed->Texture
+                        ? wallTextures->FindByLayerAndTextureId(kWallZoneKeys[j], listed->Texture->Id)
+                        : nullptr;
+                wall->TextureSlots[j] = forZone ? forZone : listed;
+            }
+        }
         if (!record || !record->Texture) {
             if (top)
                 greyTop();

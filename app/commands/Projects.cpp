@@ -307,10 +307,13 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
     if (result >= 0) window_.ShowProjectName(QFile::decodeName(job->file.stem().c_str()));
     window_.HideWaitWindow();
     window_.HoldInputBehindWaitWindow(false);
+    // The message names the file: a start-up or a hand-over opens one the
+    // person did not pick in a dialog just now.
+    const QString named = FileNameText(job->file) + QStringLiteral(": ");
     if (result == -3) {
-        ShowLoadError(_TLUM.GetText(23), 22);
+        ShowLoadError(named + _TLUM.GetText(23), 22);
     } else if (result < 0 && result != -4 && result != -5) {
-        ShowLoadError(loadRefusal_.isEmpty() ? _TLUM.GetText(25) : loadRefusal_, 22);
+        ShowLoadError(named + (loadRefusal_.isEmpty() ? _TLUM.GetText(25) : loadRefusal_), 22);
     }
     EndOpen(job, result, result >= 0);
 }

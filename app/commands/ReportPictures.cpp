@@ -1,15 +1,17 @@
 #include "app/commands/ReportPictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "document/ObjectsManager.h"
@@ -113,10 +115,11 @@ bool SaveViewAsBitmap(TObjectsManager& document, const QString& proposedName) {
     // The saved picture is the view as it is.
     const QImage picture = CaptureViewBitmap(document, 1.0f, false);
     if (picture.isNull()) return false;
-    const auto chosen = tessavo::ui::ChooseSaveFile(
-        _TLUM.GetText(90), _TLUM.GetText(13) + QStringLiteral(" (*.bmp)"), QStringLiteral("bmp"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(),
-        (proposedName + QStringLiteral(".bmp")).toStdString());
+    // In the folder the last picture went to, else the projects folder, as
+    // the other save dialogs.
+    const auto chosen = tessavo::ui::ChooseSaveFile(_TLUM.GetText(90), _TLUM.GetText(13) + QStringLiteral(" (*.bmp)"),
+                                                    QStringLiteral("bmp"), {},
+                                                    (proposedName + QStringLiteral(".bmp")).toStdString());
     if (!chosen) return false;
     const QString file = BitmapFileName(QString::fromStdString(chosen->string()));
     // The dialog asked about the name chosen; another name written to (its
@@ -144,6 +147,22 @@ QRect FitToPage(QSize picture, QSize page) {
     }
     return QRect(static_cast<int>((page.width() - dW) / 2), static_cast<int>((page.height() - dH) / 2),
                  static_cast<int>(dW), static_cast<int>(dH));
+}
+
+void ProposePrintFile(QPrinter& printer, const QString& projectName) {
+    QString name = projectName.trimmed();
+    name.replace(u'/', u'-');  // a file's name, not a path
+    if (name.isEmpty()) return;
+    printer.setDocName(name);
+    const std::filesystem::path folder = tessavo::ui::DefaultSaveFolder();
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // A PDF's name makes the printer a PDF one: one that prints on paper is
+    // proposed as it was, and prints on paper when chosen.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(QFile::decodeName(folder.c_str()) + u'/' + name + QStringLiteral(".pdf"));
+    if (format == QPrinter::NativeFormat) printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 bool PrintViewPicture(QPrinter& printer, const QImage& picture, const QString& documentName) {

@@ -49,6 +49,11 @@ QString BitmapFileName(const QString& chosen);
 // its aspect kept (integer arithmetic), centred.
 QRect FitToPage(QSize picture, QSize page);
 
+// Before the print dialog: the job takes the project's name, and printing to
+// a file proposes it as a PDF in the projects folder (made when missing)
+// instead of "print.pdf" in the working folder. Nothing for an empty name.
+void ProposePrintFile(QPrinter& printer, const QString& projectName);
+
 // One page: the printable area filled white, the picture fitted into it.
 // The document takes `documentName`. False when the printer cannot start.
 bool PrintViewPicture(QPrinter& printer, const QImage& picture, const QString& documentName);

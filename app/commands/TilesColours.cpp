@@ -28,6 +28,13 @@ namespace {
 
 constexpr int kSelectTheLayer = 326;
 
+// A colour variant is meant for the layer it names, or, named for no layer
+// (the catalogue's "*"), for every layer of its element: the list offers it
+// there too.
+bool VariantFits(const TDaneTeksturyObiektu* entry, const std::string& layerName) {
+    return entry && (entry->Name.empty() || entry->Name == layerName);
+}
+
 }  // namespace
 
 bool TilesCommands::TeksturaDragOver(int x, int y) {
@@ -41,7 +48,7 @@ bool TilesCommands::TeksturaDragOver(int x, int y) {
     if (!accept) {
         // A colour variant goes only onto the element layer it is meant for.
         const TObject3DLayer* layer = LayerAt(object, face);
-        accept = layer && entry && document_.FindElementByObject3D(object) && entry->Name == layer->GetName();
+        accept = layer && document_.FindElementByObject3D(object) && VariantFits(entry, layer->GetName());
     }
     if (accept) window_.HideElementPopups();
     return accept;
@@ -62,7 +69,7 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
         const std::string name = layer->GetName();
         const TTeksturaElementu& dragged = *entry->Texture;
 
-        if (!IsWall(object) && !IsFloor(object) && entry->Name == name) {
+        if (!IsWall(object) && !IsFloor(object) && VariantFits(entry, name)) {
             // A colour variant on its layer: this element, or with Shift every
             // element's layer of that name. The rebuild makes the elements'
             // meshes anew: go on with this element's new mesh.

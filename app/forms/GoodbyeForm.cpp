@@ -66,6 +66,8 @@ TGoodbyeForm::TGoodbyeForm(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     column->addWidget(bar);
 
     connect(Image3, &QAbstractButton::clicked, this, &TGoodbyeForm::Button1Click);
+    // Yes is drawn as the default: Enter answers it.
+    setDefaultButton(Image3);
     connect(Image4, &QAbstractButton::clicked, this, &TGoodbyeForm::Button2Click);
     connect(this, &ToolDialog::closeMarkClicked, this, &TGoodbyeForm::FormClose);
     ApplyTexts();

@@ -82,6 +82,8 @@ TForm1::TForm1(QWidget* parent) : tessavo::ui::ToolDialog(parent) {
     column->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // OK is drawn as the default: Enter in the price is OK.
+    setDefaultButton(Button1);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

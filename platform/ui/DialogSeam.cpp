@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -77,6 +82,38 @@ void onGuiThread(QApplication* app, Fn&& fn) {
     }
 }
 
+// The window a box or a file dialog belongs over: the modal window waiting
+// for the answer, else the active one. The active window alone is not
+// enough: a window manager may leave a frameless dialog without the
+// keyboard, and a box without an owner goes wherever new windows go (the
+// screen's corner, for some).
+QWidget* dialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+// A short message makes a narrow box, and the window manager cuts its
+// title ("ATTENTI... avo 2012"): the title bar shows the caption with the
+// program's name after it, in a bold face, beside the frame's icon and
+// buttons. The box is made at least that wide (within the screen).
+void KeepTitleWhole(QMessageBox& box) {
+    QString shown = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program))
+        shown += (shown.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    constexpr int kFrameButtons = 160;  // the frame's icon, its three buttons and margins
+    int width = QFontMetrics(font).horizontalAdvance(shown) + kFrameButtons;
+    if (const QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    // The box sizes itself from its layout's minimum width (setMinimumWidth
+    // it overrides): an empty row of that width sets the floor.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 MessageAnswer fromButton(int button, MessageStyle style) {
     switch (button) {
         case QMessageBox::Ok: return MessageAnswer::Ok;
@@ -108,14 +145,15 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
             defaultButton = QMessageBox::Abort;
             break;
     }
-    QMessageBox box(icon, request.caption, request.text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, request.caption, request.text, buttons, dialogOwner());
     box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
+    KeepTitleWhole(box);
     return fromButton(box.exec(), request.style);
 }
 
 std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, toQString(request.directory),
+    QFileDialog dialog(dialogOwner(), request.title, toQString(request.directory),
                        request.filter);
     // Qt's own dialog behaves the same on every desktop and under test.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -119,10 +119,10 @@ protected:
 };
 
 TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing) {
-    const QString corrupted = _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(25);
-    const QString newer = _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(23);
-    const QString tooManyWalls =
-        _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(369).arg(kMaxWallsBlockSegments);
+    // The reasons, each after the file's name.
+    const QString corrupted = _TLUM.GetText(25);
+    const QString newer = _TLUM.GetText(23);
+    const QString tooManyWalls = _TLUM.GetText(369).arg(kMaxWallsBlockSegments);
     // Walls standing apart, or crossing each other's ends where they meet.
     std::vector<Wall> apart, crossing;
     for (int i = 0; i <= kMaxWallsBlockSegments; ++i)
@@ -158,8 +158,9 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
         SCOPED_TRACE(c.what);
         ScriptedDialogs dialogs;
         dialogs.answerNext(MessageAnswer::Yes);  // go on without saving the changes
+        fs::path file;
         if (c.name)
-            dialogs.pickNextFile(Write(*c.name, c.bytes));
+            dialogs.pickNextFile(file = Write(*c.name, c.bytes));
         else
             dialogs.cancelNextFile();
         const TWalls* walls = doc.Model().Walls();
@@ -173,7 +174,8 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
         if (c.text) expected.push_back(22);
         EXPECT_EQ(TextNumbers(dialogs), expected);
         if (c.text) {
-            EXPECT_EQ(dialogs.messages().back().text, *c.text);
+            EXPECT_EQ(dialogs.messages().back().text, _TLUM.GetText(22) + QStringLiteral(".\n") +
+                                                          QFile::decodeName(file.c_str()) + QStringLiteral(": ") + *c.text);
         }
         // The open project stays, with its name and its changes.
         EXPECT_EQ(doc.Model().Walls(), walls);
@@ -196,7 +198,7 @@ TEST_F(ProjectCommandsTest, AHugeFileIsRefusedAtOnceByItsHeaderOrItsSize) {
         fs::resize_file(file, size);  // holes: no disk space taken
         return file;
     };
-    const QString corrupted = _TLUM.GetText(22) + QStringLiteral(".\n") + _TLUM.GetText(25);
+    const QString corrupted = _TLUM.GetText(25);
     struct Case {
         const char* what;
         fs::path file;
@@ -221,7 +223,8 @@ TEST_F(ProjectCommandsTest, AHugeFileIsRefusedAtOnceByItsHeaderOrItsSize) {
         ASSERT_EQ(TextNumbers(dialogs), (std::vector<int>{232, 22}));
         const QString shown = dialogs.messages().back().text;
         if (!c.text.isEmpty()) {
-            EXPECT_EQ(shown, c.text);
+            EXPECT_EQ(shown, _TLUM.GetText(22) + QStringLiteral(".\n") + QFile::decodeName(c.file.c_str()) +
+                                 QStringLiteral(": ") + c.text);
         } else {
             EXPECT_TRUE(shown.contains(QStringLiteral("too big for a project"))) << shown.toStdString();
             EXPECT_TRUE(shown.contains(QStringLiteral("128 MB"))) << shown.toStdString();

@@ -334,7 +334,9 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
         if (c.text) expected.push_back(c.text);
         EXPECT_EQ(TextNumbers(script), expected);
         if (c.text) {
-            EXPECT_EQ(script.messages().back().text, _TLUM.GetText(22) + QStringLiteral(".\n") + c.second);
+            // The reason after the file's name.
+            EXPECT_EQ(script.messages().back().text,
+                      _TLUM.GetText(22) + QStringLiteral(".\n") + q(*c.file) + QStringLiteral(": ") + c.second);
         }
         EXPECT_EQ(Doc().Model().Walls(), walls);
         EXPECT_TRUE(Doc().Modified());
