@@ -553,8 +553,9 @@ TEST_F(SampleGenerator, StickersAreSideDecorsOfCupboardsWithTheirSchemesPictures
         EXPECT_GE(schemes, 4);
     }
     ASSERT_GE(stickers.size(), 1u);
-    for (const auto& [name, sticker] : stickers) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : stickers) {
+        const Size& sticker = entry.second;
+        SCOPED_TRACE(entry.first);
         EXPECT_LE(sticker.w, 50.0);
         EXPECT_TRUE(std::any_of(cupboards.begin(), cupboards.end(), [&](const Size& c) {
             return std::abs(c.d - sticker.d) <= 50 && c.h >= sticker.h - 50 && c.h <= sticker.h + 50;
