@@ -21,7 +21,7 @@ class TAppendedCorners;
 enum class WallsBlockError;
 class TFace3D;
 class QPainter;
-namespace tessavo { class Region; }
+namespace tessavo { class Region; struct RegionRect; }
 
 // The largest coordinate, thickness and height (mm) a wall segment may have:
 // twice the longest wall the room start window makes, yet small enough that
@@ -85,8 +85,16 @@ public:
     void GetPlanRangeX(const void* context, float& low, float& high) const;
     void GetPlanRangeY(const void* context, float& low, float& high) const;
     void UpdateRegions(const void* viewRecord);
+    // Width and height are the plan space's (10290 x 10290).
     void BuildFloorRegion(float scale, std::int32_t offsetX, std::int32_t offsetY,
                           std::int32_t width, std::int32_t height);
+    // Where the regions are built, in plan space: the box of every wall's
+    // line, with the plan's width or height to spare on each side. No element
+    // stands farther out; a corner point far out there (the crossing of two
+    // offset lines that run nearly in line, or a face normal that is not a
+    // number) must not make a region of millions of rows.
+    tessavo::RegionRect PlanBound(float scale, std::int32_t offsetX, std::int32_t offsetY,
+                                  std::int32_t width, std::int32_t height) const;
     THitChecker* GetFloorRegion();
     THitChecker* GetWallsRegion();
     TWallSegment* GetNextSegment(const TWallSegment* segment) const;
