@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 382);
+    EXPECT_EQ(_TLUM.Count(), 411);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -79,7 +79,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(382), kNone);
+    EXPECT_EQ(_TLUM.GetText(411), kNone);
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it
     // Used numbers whose wording is the program's own all have some text.
