@@ -124,10 +124,8 @@ void TMainFormCupboards::ListUserObjects(TElementLista& list)
     window_.Elements().ObjectList()->clear();
     window_.Elements().ObjectList()->setUpdatesEnabled(false);
     for (std::size_t k = 0; k < objects.size(); ++k) {
-        QImage picture(QString::fromStdString(objects[k].picture.string()));
-        if (!picture.isNull())
-            picture = picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        window_.Elements().ObjectList()->addPicture(objects[k].name, picture, static_cast<int>(k));
+        window_.Elements().ObjectList()->addPicture(objects[k].name, tessavo::app::UserObjectPicture(objects[k]),
+                                                    static_cast<int>(k));
         list.Add(elements[k]);
     }
     window_.Elements().ObjectList()->setUpdatesEnabled(true);

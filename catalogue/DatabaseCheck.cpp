@@ -14,13 +14,14 @@ bool Fail(std::string* why, const char* text) {
 
 }  // namespace
 
-bool IsWholeTagDatabase(const std::filesystem::path& file, std::string* why) {
+bool IsWholeTagDatabase(const std::filesystem::path& file, std::string* why, std::size_t maxText) {
     static constexpr std::string_view kClosing = "</DATABASE>";
     // gzopen reads a plain file as it is, and checks a gzip file's trailer.
     gzFile in = gzopen(file.c_str(), "rb");
     if (!in) return Fail(why, "the database file cannot be read");
     std::vector<char> buffer(1 << 16);
     std::string tail;  // the last bytes read, enough for the closing tag and what follows it
+    std::size_t total = 0;
     bool ok = true;
     for (;;) {
         const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -29,6 +30,11 @@ bool IsWholeTagDatabase(const std::filesystem::path& file, std::string* why) {
             break;
         }
         if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+        if (total > maxText) {
+            gzclose(in);
+            return Fail(why, "the database text is longer than the reader takes");
+        }
         tail.append(buffer.data(), static_cast<std::size_t>(n));
         if (tail.size() > 4096) tail.erase(0, tail.size() - 4096);
     }

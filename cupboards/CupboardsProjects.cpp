@@ -3,7 +3,6 @@
 #include "cupboards/CupboardsController.h"
 
 #include <QImage>
-#include <QImageReader>
 
 #include <system_error>
 
@@ -15,6 +14,7 @@
 #include "cupboards/ProjectsFolder.h"
 #include "document/ObjectsManager.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "platform/image/Image.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 
@@ -33,11 +33,7 @@ QImage GalleryPicture(const fs::path& file)
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         return {};
-    QImageReader reader(QString::fromStdString(file.string()));
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kGalleryPicture || size.height() > kGalleryPicture))
-        reader.setScaledSize(size.scaled(kGalleryPicture, kGalleryPicture, Qt::KeepAspectRatio));
-    return reader.read();
+    return tessavo::image::loadFileToFit(file, QSize(kGalleryPicture, kGalleryPicture)).image;
 }
 
 QString FileText(const fs::path& p) { return QString::fromStdString(p.filename().string()); }

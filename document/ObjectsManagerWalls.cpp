@@ -8,7 +8,8 @@
 //
 // Equal wall ends: a segment is refused only when its ends are exactly equal
 // in x, y and z (the walls' own rule, the same as their junction test); ends
-// that differ by any amount make a wall.
+// that differ by any amount make a wall, down to the shortest wall a project
+// file takes (kMinWallLength, a billionth of a millimetre).
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
@@ -136,6 +137,11 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
 TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
                                        double height, int groupId, bool applyScheme)
 {
+    // The project file takes only walls an editor makes: one that the
+    // snapping of its end shortened to almost nothing (or a thickness or
+    // height no dialog gives) is not added, as one of no length is not.
+    if (!SameXYZ(start, end) && !IsEditableWall(start, end, thickness, height))
+        return nullptr;
     TWalls* w = GetWalls(nullptr);
     // A project file holds kMaxWallsBlockSegments walls (reading more would
     // take minutes, every cut scanning every pair of walls): a wall that

@@ -225,6 +225,8 @@ QString TProjectLoadReport::RefusalText() const
     if (Error == ProjectFileError::BadWallsBlock &&
         (WallsError == WallsBlockError::TooManyWalls || WallsError == WallsBlockError::TooManyCuts))
         return _TLUM.GetText(kTextOpenedWallsPastLimit).arg(kMaxWallsBlockSegments);
+    if (Error == ProjectFileError::BadWallsBlock && WallsError == WallsBlockError::BadSegment)
+        return _TLUM.GetText(kTextOpenedWallNotDrawn);
     return {};
 }
 

@@ -126,6 +126,8 @@ inline constexpr int kTextSavedBandHeights = 367;        // %1 the highest band 
 inline constexpr int kTextSavedDoesNotRead = 368;        // %1 the reader's own reason
 // A file refused because its room has more walls than a project holds.
 inline constexpr int kTextOpenedWallsPastLimit = 369;     // %1 the limit
+// A file refused because a wall of it is not one the program draws.
+inline constexpr int kTextOpenedWallNotDrawn = 410;
 
 // ---- the parts of a file, as read ----
 

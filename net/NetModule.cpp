@@ -22,6 +22,7 @@
 #include "geometry/GlobalClasses/FileLoader.h"
 #include "geometry/GlobalClasses/PolishLetters.h"
 #include "model3d/Object3D.h"
+#include "net/ModelUnpack.h"
 #include "net/NetSettings.h"
 #include "net/ProxySettings.h"
 #include "platform/codepage/CodePage.h"
@@ -37,6 +38,9 @@ using tessavo::platform::HttpClient;
 using tessavo::platform::HttpError;
 using tessavo::platform::HttpResult;
 using tessavo::platform::TempFileBeside;
+using tessavo::net::HasDwxMagic;
+using tessavo::net::UnpackModelInto;
+using tessavo::net::UnpackResult;
 
 TNetModule* NetModule = nullptr;
 std::atomic<bool> TNetModule::WatchdogQuestionShown{false};
@@ -188,49 +192,9 @@ std::uint32_t LittleEndian32(const std::string& b) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[3])) << 24;
 }
 
-bool HasDwxMagic(const char* p, size_t size) {
-    return size >= 3 && (std::memcmp(p, "DWX", 3) == 0 || std::memcmp(p, "dwx", 3) == 0);
-}
-
 bool IsGzip(const std::string& first) {
     return first.size() >= 3 && static_cast<unsigned char>(first[0]) == 0x1F &&
            static_cast<unsigned char>(first[1]) == 0x8B && static_cast<unsigned char>(first[2]) == 0x08;
-}
-
-enum class UnpackResult { Ok, NotAModel, TooLarge, WriteFailed };
-
-// Inflates a gzip-compressed model into `out`, at most maxBytes (0: no
-// limit), checking the DWX magic on the way.
-UnpackResult UnpackModelInto(const fs::path& compressed, TempFileBeside& out, std::int64_t maxBytes) {
-    gzFile in = gzopen(compressed.c_str(), "rb");
-    if (!in) return UnpackResult::NotAModel;
-    std::vector<char> buffer(1 << 16);
-    std::int64_t total = 0;
-    UnpackResult result = UnpackResult::Ok;
-    for (;;) {
-        const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (n < 0) {
-            result = UnpackResult::NotAModel;
-            break;
-        }
-        if (n == 0) break;
-        if (total == 0 && !HasDwxMagic(buffer.data(), static_cast<size_t>(n))) {
-            result = UnpackResult::NotAModel;
-            break;
-        }
-        total += n;
-        if (maxBytes > 0 && total > maxBytes) {
-            result = UnpackResult::TooLarge;
-            break;
-        }
-        if (!out.Write(buffer.data(), static_cast<size_t>(n))) {
-            result = UnpackResult::WriteFailed;
-            break;
-        }
-    }
-    if (gzclose(in) != Z_OK && result == UnpackResult::Ok) result = UnpackResult::NotAModel;
-    if (result == UnpackResult::Ok && total == 0) result = UnpackResult::NotAModel;
-    return result;
 }
 
 // The server (or the proxy in front of it) could not be reached or never

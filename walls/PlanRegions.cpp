@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/HitChecker.h"
 #include "geometry/PlanGeometry.h"
@@ -17,6 +18,18 @@ tessavo::Region PolygonRegion(const std::vector<TPoint>& pts)
 {
     return tessavo::Region::Polygon(std::span<const TPoint>(pts.data(), pts.size()),
                                     tessavo::FillMode::Winding);
+}
+
+tessavo::Region PolygonRegion(const std::vector<TPoint>& pts, const tessavo::RegionRect& bound)
+{
+    return tessavo::Region::Polygon(std::span<const TPoint>(pts.data(), pts.size()),
+                                    tessavo::FillMode::Winding, bound);
+}
+
+int ClampToInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -59,17 +72,40 @@ void TWalls::UpdateRegions(const void* viewRecord)
         BuildFloorRegion(s, ox, oy, 10290, 10290);
         RegionsStale = 0;
     }
+    const tessavo::RegionRect bound = PlanBound(s, ox, oy, 10290, 10290);
     for (TWallSegment* seg : Segments) {
         if (seg->RegionsStale || seg->PlanPoints.empty()) {
             int count = 0;
-            seg->BuildPlanRegion(s, ox, oy, count);
+            seg->BuildPlanRegion(s, ox, oy, count, &bound);
         }
     }
 }
 
-void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::int32_t,
-                              std::int32_t)
+tessavo::RegionRect TWalls::PlanBound(float s, std::int32_t ox, std::int32_t oy, std::int32_t width,
+                                      std::int32_t height) const
 {
+    std::int64_t left = std::numeric_limits<std::int64_t>::max(), top = left;
+    std::int64_t right = std::numeric_limits<std::int64_t>::min(), bottom = right;
+    if (Segments.empty())
+        return tessavo::RegionRect{};
+    for (const TWallSegment* seg : Segments)
+        for (const Point3* p : {&seg->StartPoint, &seg->EndPoint}) {
+            const std::int64_t x = TruncToInt32(static_cast<float>(p->x) * s + static_cast<float>(ox));
+            const std::int64_t y = TruncToInt32(static_cast<float>(p->y) * s + static_cast<float>(oy));
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    const std::int64_t spare = std::max<std::int64_t>({width, height, 0});
+    return tessavo::RegionRect{ClampToInt(left - spare), ClampToInt(top - spare), ClampToInt(right + spare),
+                               ClampToInt(bottom + spare)};
+}
+
+void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::int32_t width,
+                              std::int32_t height)
+{
+    const tessavo::RegionRect bound = PlanBound(s, ox, oy, width, height);
     // The holder handed out earlier follows the rebuilt region it carried.
     const tessavo::Region* held = HitChecker->GetRegion();
     const bool heldFloor = held && held == FloorRegion.get();
@@ -90,7 +126,7 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             break;
         outline.push_back(map(seg->StartPoint.x, seg->StartPoint.y));
     }
-    tessavo::Region floor = PolygonRegion(outline);
+    tessavo::Region floor = PolygonRegion(outline, bound);
 
     for (const TWallSegment* seg : Segments) {
         if (seg->GroupId != 0)
@@ -116,7 +152,7 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
                     map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
                     map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
         }
-        floor = floor.Subtracted(PolygonRegion(quad));
+        floor = floor.Subtracted(PolygonRegion(quad, bound));
     }
 
     tessavo::Region wallsRgn;
@@ -136,7 +172,7 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             p1 = TPoint{TruncToInt32(p1.x - tx * s * 0.5f), TruncToInt32(p1.y - ty * s * 0.5f)};
             p2 = TPoint{TruncToInt32(p2.x - tx * s * 0.5f), TruncToInt32(p2.y - ty * s * 0.5f)};
         }
-        wallsRgn = wallsRgn.United(PolygonRegion({p0, p1, p2, p3}));
+        wallsRgn = wallsRgn.United(PolygonRegion({p0, p1, p2, p3}, bound));
     }
 
     // Free the wall ends, where walls meet, first all starts, then all ends.
@@ -155,7 +191,7 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             x1 = TruncToInt32(x1 + seg->Thickness);
             y1 = TruncToInt32(y1 + seg->Thickness);
             wallsRgn = wallsRgn.Subtracted(
-                PolygonRegion({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}));
+                PolygonRegion({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}, bound));
         }
     }
 

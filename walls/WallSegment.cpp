@@ -252,7 +252,7 @@ TVirtualGridCreator* TWallSegment::GetTileGridCreator(const std::string& layerNa
 }
 
 void TWallSegment::BuildPlanRegion(float scale, std::int32_t offsetX, std::int32_t offsetY,
-                                   int& count)
+                                   int& count, const tessavo::RegionRect* bound)
 {
     PlanPoints.clear();
     const std::vector<Point3> outline = GetOutline();
@@ -270,8 +270,10 @@ void TWallSegment::BuildPlanRegion(float scale, std::int32_t offsetX, std::int32
     PlanPoints.push_back(PlanPoints.front());
     count = 4;
     const bool handedOut = HitChecker->GetRegion() == PlanRegion.get() && PlanRegion;
+    const std::span<const TPoint> quad(pts.data(), 4);
     PlanRegion = std::make_unique<tessavo::Region>(
-        tessavo::Region::Polygon(std::span<const TPoint>(pts.data(), 4), tessavo::FillMode::Winding));
+        bound ? tessavo::Region::Polygon(quad, tessavo::FillMode::Winding, *bound)
+              : tessavo::Region::Polygon(quad, tessavo::FillMode::Winding));
     // A checker handed out earlier must not keep pointing at the old region.
     if (handedOut)
         HitChecker->SetRegion(PlanRegion.get());

@@ -22,7 +22,7 @@ class TObject3DLayer;
 class TFace3D;
 class TTile;
 class TDaneTeksturyObiektu;
-namespace tessavo { class Region; }
+namespace tessavo { class Region; struct RegionRect; }
 
 // Texture assignments read from a project file: zone (layer) name and texture id.
 using TLoadedTextureList = std::vector<std::pair<std::string, int>>;
@@ -52,7 +52,10 @@ public:
 
     void GetFaceNormal(Punkt& origin, Punkt& normal) const;
     std::vector<Point3> GetOutline() const;   // start, end, end corner, start corner
-    void BuildPlanRegion(float scale, std::int32_t offsetX, std::int32_t offsetY, int& count);
+    // With a bound, the region holds only the outline's pixels inside it (the
+    // walls pass the plan's, TWalls::PlanBound).
+    void BuildPlanRegion(float scale, std::int32_t offsetX, std::int32_t offsetY, int& count,
+                         const tessavo::RegionRect* bound = nullptr);
     THitChecker* GetRegion();
     double GetLength() const;
 

@@ -44,6 +44,13 @@ bool IsSaneWallSegment(const Point3& start, const Point3& end, double thickness,
     return within(thickness, kMaxWallThickness) && within(height, kMaxWallHeight);
 }
 
+bool IsEditableWall(const Point3& start, const Point3& end, double thickness, double height)
+{
+    return IsSaneWallSegment(start, end, thickness, height) &&
+           std::hypot(end.x - start.x, end.y - start.y) >= kMinWallLength && height >= kMinWallHeight &&
+           (thickness == 0.0 || thickness >= kMinWallThickness);
+}
+
 TWallSegment* TWalls::AddSegment(const Point3& start, const Point3& end, std::uint8_t splitFlag,
                                  double thickness, double height, std::int32_t groupId, bool outlines)
 {

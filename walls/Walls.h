@@ -21,7 +21,7 @@ class TAppendedCorners;
 enum class WallsBlockError;
 class TFace3D;
 class QPainter;
-namespace tessavo { class Region; }
+namespace tessavo { class Region; struct RegionRect; }
 
 // The largest coordinate, thickness and height (mm) a wall segment may have:
 // twice the longest wall the room start window makes, yet small enough that
@@ -33,6 +33,24 @@ inline constexpr double kMaxWallHeight = 100'000.0;
 // Finite values within those limits (negative thickness and height are kept
 // as callers give them).
 bool IsSaneWallSegment(const Point3& start, const Point3& end, double thickness, double height);
+
+// The smallest walls the editors make, less a margin for rounding. The
+// draw-walls tool and its new-wall dialog make walls 1 to 10,000 mm high and
+// 5 to 1,000 mm thick, the room start window 2,000 to 3,200 mm high and 150
+// thick, the divisions 1 mm high and 0 thick. A drawn wall is at least 10 mm
+// before its end snaps to a whole metre (in single precision, which may
+// leave a millionth of a millimetre), and a wall is cut only more than
+// 0.00001 mm from its ends. A face normal divides by length times height in
+// single precision: below about 1e-38 it is infinite.
+inline constexpr double kMinWallLength = 1e-9;      // mm, in the plan
+inline constexpr double kMinWallHeight = 0.5;       // mm
+inline constexpr double kMinWallThickness = 0.5;    // mm, unless exactly 0
+// A wall as the editors make it: sane (above), its ends at least
+// kMinWallLength apart in the plan, at least kMinWallHeight high, and 0 or
+// at least kMinWallThickness thick. No zero, negative, denormal or NaN
+// length, height or thickness passes. A project holds no other walls: the
+// reader refuses them and the editing refuses to add them.
+bool IsEditableWall(const Point3& start, const Point3& end, double thickness, double height);
 
 class TWalls {
 public:
@@ -85,8 +103,16 @@ public:
     void GetPlanRangeX(const void* context, float& low, float& high) const;
     void GetPlanRangeY(const void* context, float& low, float& high) const;
     void UpdateRegions(const void* viewRecord);
+    // Width and height are the plan space's (10290 x 10290).
     void BuildFloorRegion(float scale, std::int32_t offsetX, std::int32_t offsetY,
                           std::int32_t width, std::int32_t height);
+    // Where the regions are built, in plan space: the box of every wall's
+    // line, with the plan's width or height to spare on each side. No element
+    // stands farther out; a corner point far out there (the crossing of two
+    // offset lines that run nearly in line, or a face normal that is not a
+    // number) must not make a region of millions of rows.
+    tessavo::RegionRect PlanBound(float scale, std::int32_t offsetX, std::int32_t offsetY,
+                                  std::int32_t width, std::int32_t height) const;
     THitChecker* GetFloorRegion();
     THitChecker* GetWallsRegion();
     TWallSegment* GetNextSegment(const TWallSegment* segment) const;

@@ -105,7 +105,10 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
             return in.Error();
         const Point3 start{v[0], v[1], v[2], 0};
         const Point3 end{v[3], v[4], v[5], 0};
-        if (!IsSaneWallSegment(start, end, thickness, height))
+        // Equal ends are dropped below; any other wall is one an editor
+        // could have made, or the block is refused.
+        if (!IsSaneWallSegment(start, end, thickness, height) ||
+            (!SameXYZ(start, end) && !IsEditableWall(start, end, thickness, height)))
             return WallsBlockError::BadSegment;
         // Equal ends make no segment; its tagged parts are read and dropped.
         // The outlines are built once, after the last segment: rebuilding
@@ -150,6 +153,11 @@ WallsBlockError ReadSegments(TStream& s, int version, TWallsBlockHost* host, TWa
                 segment->BandTileAngles[i] = angles[i];
         }
     }
+    // The pieces of walls cut where others end on them too (a piece is short
+    // only where the walls do not lie in the floor plane).
+    for (const TWallSegment* s : walls.Segments)
+        if (!IsEditableWall(s->StartPoint, s->EndPoint, s->Thickness, s->Height))
+            return WallsBlockError::BadSegment;
     BuildRoomOutlines(&walls);
     return WallsBlockError::None;
 }
@@ -242,7 +250,8 @@ const char* WallsBlockErrorText(WallsBlockError error)
     case WallsBlockError::NullStream: return "no stream to read the walls from";
     case WallsBlockError::Truncated: return "the walls block ends inside a wall";
     case WallsBlockError::BadCount: return "the number of walls does not fit the data";
-    case WallsBlockError::BadSegment: return "a wall's position, thickness or height is not usable";
+    case WallsBlockError::BadSegment:
+        return "a wall's position, length, thickness or height is not one the program draws";
     case WallsBlockError::BadTextureSection: return "a wall's texture section has a bad length";
     case WallsBlockError::BadTextureEntry: return "a wall's texture entry does not fit its section";
     case WallsBlockError::BadText: return "a text of the walls block is too long";

@@ -18,7 +18,8 @@
 // stream where it was (tags are compared ignoring the case of ASCII letters).
 //
 // Reading checks every count, length and value against the bytes there are
-// and against limits no room reaches; the segments go through
+// and against limits no room reaches, and every wall against what the
+// editors make (IsEditableWall in walls/Walls.h); the segments go through
 // TWalls::AddSegment's own checks. A block that does not read gives its own
 // error and leaves the walls and the stream position as they were.
 #include <cstdint>
@@ -47,7 +48,8 @@ enum class WallsBlockError {
     Truncated,           // the block ends inside a segment's fixed fields
     BadCount,            // negative, or more than the bytes can hold
     TooManyWalls,        // more records than kMaxWallsBlockSegments
-    BadSegment,          // a coordinate, thickness or height that is not finite or too large
+    BadSegment,          // a wall no editor makes (IsEditableWall): a coordinate, length, thickness or
+                         // height that is not finite, too large, too small, zero or negative
     BadTextureSection,   // the texture section's length is negative or runs past the end
     BadTextureEntry,     // an entry does not fit its section, or too many entries
     BadText,             // a string longer than the bytes there are or than the limit

@@ -1,7 +1,6 @@
 #include "app/commands/Cupboards.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QUrl>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/http/WebScheme.h"
+#include "platform/image/Image.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
 #include "view3d/Kamera.h"
@@ -45,11 +45,7 @@ QImage ListPicture(const fs::path& file)
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec))
         return {};
-    QImageReader reader(QString::fromStdString(file.string()));
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kListPicture || size.height() > kListPicture))
-        reader.setScaledSize(size.scaled(kListPicture, kListPicture, Qt::KeepAspectRatio));
-    return reader.read();
+    return tessavo::image::loadFileToFit(file, QSize(kListPicture, kListPicture)).image;
 }
 
 // The catalogue server of the element database ("host[:port]", may name
@@ -80,6 +76,11 @@ bool IsCatalogueServerAddress(const std::string& address, const std::string& cat
         return false;
     return tessavo::platform::EqualsAsciiNoCase(url.host(), server.host()) &&
            url.port(scheme == "https" ? 443 : 80) == server.port(server.scheme() == "https" ? 443 : 80);
+}
+
+QImage UserObjectPicture(const UserObject& object)
+{
+    return ListPicture(object.picture);
 }
 
 std::vector<UserObject> ListUserObjects(const fs::path& folder)

@@ -93,6 +93,10 @@ struct UserObject {
 
 // The designs of the folder that have their picture, in file-name order.
 std::vector<UserObject> ListUserObjects(const std::filesystem::path& folder);
+// The design's picture as the object list shows it: within 160 x 160, decoded
+// straight to that size (a photo of 50 megapixels is never held whole); null
+// when it does not read.
+QImage UserObjectPicture(const UserObject& object);
 
 // Whether an address points at the active catalogue's server (http or
 // https, same host and port); what the designer fetches from nowhere else.

@@ -1,8 +1,9 @@
 // Walls block reader on arbitrary bytes. The first byte picks the file
 // version (101 to 105), the rest is the block. A block that fails must leave
 // the walls and the stream position as they were; one that reads must give
-// only segments the walls accept, no more than a project holds, and write out
-// (in the current version) into a block that reads again into as many
+// only walls an editor could make, no more than a project holds, build its
+// plan regions (as opening a project does) within the plan's bound, and write
+// out (in the current version) into a block that reads again into as many
 // segments.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "catalogue/TileTexture.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "geometry/PlanGeometry.h"
+#include "platform/region/Region.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
 
@@ -53,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error != WallsBlockError::None || in.GetPosition() > in.Size())
         __builtin_trap();
     for (const TWallSegment* s : walls.Segments) {
-        if (!IsSaneWallSegment(s->StartPoint, s->EndPoint, s->Thickness, s->Height) ||
-            SameXYZ(s->StartPoint, s->EndPoint))
+        if (!IsEditableWall(s->StartPoint, s->EndPoint, s->Thickness, s->Height))
             __builtin_trap();
         if (s->GroupId < 0 || s->GroupId > 0xFFFF)
             __builtin_trap();
@@ -65,6 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Cut where they meet or not, what reads is within the limit a save writes.
     if (walls.SegmentCount() > kMaxWallsBlockSegments)
         __builtin_trap();
+
+    // The floor, walls and per-wall regions of the plan, as the document
+    // builds them after opening: within the plan's bound, whatever corners
+    // the walls have.
+    static const int viewRecord = 1;
+    walls.UpdateRegions(&viewRecord);
+    float fx = 0.0f, fy = 0.0f;
+    walls.GetPlanOffset(nullptr, fx, fy);
+    const tessavo::RegionRect bound = walls.PlanBound(1.0f, TruncToInt32(fx), TruncToInt32(fy), 10290, 10290);
+    const auto inside = [&bound](const tessavo::Region* r) {
+        if (!r || r->IsEmpty())
+            return true;
+        const tessavo::RegionRect b = r->BoundingBox();
+        return b.left >= bound.left && b.top >= bound.top && b.right <= bound.right && b.bottom <= bound.bottom;
+    };
+    if (!walls.FloorRegion || !walls.WallsRegion || !inside(walls.FloorRegion.get()) ||
+        !inside(walls.WallsRegion.get()))
+        __builtin_trap();
+    for (const TWallSegment* s : walls.Segments)
+        if (!s->PlanRegion || !inside(s->PlanRegion.get()))
+            __builtin_trap();
     // Written as the program writes it, in the current version.
     TMemoryStream out;
     if (!walls.SaveToStream(&out, 105, &host))

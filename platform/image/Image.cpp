@@ -140,20 +140,35 @@ DecodeResult decodeToFit(std::string_view bytes, QSize box, Format expected, std
     return decodeInto(bytes, expected, maxPixels, box);
 }
 
-DecodeResult loadFile(const std::filesystem::path& path, Format expected) {
+namespace {
+
+bool readFile(const std::filesystem::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        DecodeResult r;
-        r.error = ImageError::FileError;
-        return r;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+DecodeResult loadFile(const std::filesystem::path& path, Format expected) {
+    std::string bytes;
+    if (!readFile(path, bytes)) {
         DecodeResult r;
         r.error = ImageError::FileError;
         return r;
     }
     return decode(bytes, expected);
+}
+
+DecodeResult loadFileToFit(const std::filesystem::path& path, QSize box, Format expected) {
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        DecodeResult r;
+        r.error = ImageError::FileError;
+        return r;
+    }
+    return decodeToFit(bytes, box, expected);
 }
 
 std::string encode(const QImage& image, Format format, int quality) {

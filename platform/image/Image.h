@@ -51,6 +51,8 @@ DecodeResult loadFile(const std::filesystem::path& path, Format expected = Forma
 // the file declares. An empty box decodes nothing.
 DecodeResult decodeToFit(std::string_view bytes, QSize box, Format expected = Format::Unknown,
                          std::int64_t maxPixels = kMaxDecodedPixels);
+// The same for a picture file: what a list or gallery shows at box's size.
+DecodeResult loadFileToFit(const std::filesystem::path& path, QSize box, Format expected = Format::Unknown);
 
 // Encodes an image; an empty string for a null image or a codec failure.
 // quality is used by JPEG only (0..100).

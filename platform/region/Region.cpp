@@ -49,6 +49,14 @@ Region Region::Rect(int left, int top, int right, int bottom)
 
 Region Region::Polygon(std::span<const TPoint> points, FillMode mode)
 {
+    // No pixel lies in the int range's last column or row: a polygon reaches
+    // them only with an excluded right or bottom edge.
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return Polygon(points, mode, RegionRect{lo, lo, hi, hi});
+}
+
+Region Region::Polygon(std::span<const TPoint> points, FillMode mode, const RegionRect& bound)
+{
     Region r;
     const std::size_t n = points.size();
     if (n < 3)
@@ -75,6 +83,11 @@ Region Region::Polygon(std::span<const TPoint> points, FillMode mode)
         maxY = std::max<std::int64_t>(maxY, std::max(a.y, b.y));
     }
     if (edges.empty())
+        return r;
+    const int left = std::min(bound.left, bound.right), right = std::max(bound.left, bound.right);
+    minY = std::max<std::int64_t>(minY, std::min(bound.top, bound.bottom));
+    maxY = std::min<std::int64_t>(maxY, std::max(bound.top, bound.bottom));
+    if (left == right)
         return r;
 
     struct Crossing {
@@ -113,6 +126,10 @@ Region Region::Polygon(std::span<const TPoint> points, FillMode mode)
                 spans.push_back(Span{static_cast<int>(x), static_cast<int>(x)});
             else if (wasIn && !isIn)
                 spans.back().right = static_cast<int>(x);
+        }
+        for (Span& s : spans) {
+            s.left = std::max(s.left, left);
+            s.right = std::min(s.right, right);
         }
         std::erase_if(spans, [](const Span& s) { return s.left >= s.right; });
         r.AppendBand(static_cast<int>(y), static_cast<int>(y + 1), std::vector<Span>(spans));

@@ -39,7 +39,12 @@ public:
     static Region Rect(int left, int top, int right, int bottom);
     static Region Rect(const RegionRect& r) { return Rect(r.left, r.top, r.right, r.bottom); }
     // The outline is closed implicitly; fewer than three points give an empty region.
+    // Scan conversion visits every row between the lowest and the highest point.
     static Region Polygon(std::span<const TPoint> points, FillMode mode = FillMode::Winding);
+    // The polygon's pixels inside `bound` (Polygon(points, mode).Intersected(Rect(bound))),
+    // visiting only the rows of `bound`: a point far out, even at the end of the
+    // int range, costs no more than one inside it.
+    static Region Polygon(std::span<const TPoint> points, FillMode mode, const RegionRect& bound);
 
     bool IsEmpty() const { return bands_.empty(); }
     RegionKind Kind() const;

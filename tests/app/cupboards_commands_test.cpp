@@ -358,6 +358,34 @@ TEST_F(CupboardCommandsTest, ClosingWhileStickerPicturesAreFetchedDoesNotWaitFor
     TGlobalParameters::Reset();
 }
 
+// A design's picture is read at the size the object list shows: a photo of
+// 36 megapixels (144 MB decoded whole, past what the picture reader lets one
+// picture take) showed no picture when it was decoded whole and then shrunk.
+// A small one is not enlarged; one that does not read is none.
+TEST(UserObjectPictures, AreReadAtTheSizeShown)
+{
+    tessavo::test::TempDir dir;
+    QImage photo(6000, 6000, QImage::Format_RGB888);
+    photo.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(photo.save(QString::fromStdString((dir / "photo.jpg").string()), "JPG", 80));
+    photo = QImage();
+    QImage small(100, 80, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(QString::fromStdString((dir / "small.png").string()), "PNG"));
+    std::ofstream(dir / "broken.jpg") << "\xFF\xD8\xFF\xE0 not a picture";
+
+    const auto picture = [&](const char* name) {
+        return tessavo::app::UserObjectPicture({QString::fromLatin1(name), dir / name, dir / "model.dwx"});
+    };
+    const QImage shown = picture("photo.jpg");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(160, 160));
+    EXPECT_EQ(QColor(shown.pixel(80, 80)).red() / 16, 200 / 16);
+    EXPECT_EQ(picture("small.png").size(), QSize(100, 80));
+    EXPECT_TRUE(picture("broken.jpg").isNull());
+    EXPECT_TRUE(picture("missing.jpg").isNull());
+}
+
 TEST_F(CupboardCommandsTest, TheUsersOwnObjectsAreTheDesignsWithPictures)
 {
     const fs::path folder = tessavo::cupboards::CupboardProjectsFolder();

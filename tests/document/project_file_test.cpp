@@ -474,6 +474,80 @@ TEST_F(ProjectFile, HostileValuesFailWithTheirOwnError)
     EXPECT_EQ(doc.LastProjectLoad().Detail, WallsBlockErrorText(WallsBlockError::BadCount));
 }
 
+// A wall no editor makes (zero, negative, denormal or not a number in its
+// length, height or thickness) is refused with its reason, and the open
+// project stays. One such wall, 1 mm long and 5.74e-42 mm high, took minutes
+// of the open to build its floor region; four ate the memory. The smallest
+// walls the editors make open.
+TEST_F(ProjectFile, WallsNoEditorMakesAreRefused)
+{
+    OpenSomething();
+    const auto wall = [](double x1, double y1, float thickness, float height, std::int16_t group = 0) {
+        Wall w(0, 0, x1, y1);
+        w.thickness = thickness;
+        w.height = height;
+        w.group = group;
+        return w;
+    };
+    const float denormal = 5.74e-42f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<Wall> walls;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a wall of a denormal height", {wall(1, 0, 100, denormal)}, false},
+        {"four walls of a denormal height", std::vector<Wall>(4, wall(1, 0, 100, denormal)), false},
+        {"a wall 1e-43 long", {wall(1e-43, 0, 100, 2600)}, false},
+        {"a wall 1e-10 long", {wall(0, 1e-10, 100, 2600)}, false},
+        {"no height", {wall(1000, 0, 100, 0)}, false},
+        {"a negative height", {wall(1000, 0, 100, -2600)}, false},
+        {"a height of 0.1", {wall(1000, 0, 100, 0.1f)}, false},
+        {"a height that is not a number", {wall(1000, 0, 100, nan)}, false},
+        {"an infinite height", {wall(1000, 0, 100, inf)}, false},
+        {"a negative thickness", {wall(1000, 0, -150, 2600)}, false},
+        {"a denormal thickness", {wall(1000, 0, 1e-44f, 2600)}, false},
+        {"a thickness of 0.1", {wall(1000, 0, 0.1f, 2600)}, false},
+        {"a thickness that is not a number", {wall(1000, 0, nan, 2600)}, false},
+        // What the editors make, and the pieces of cut walls.
+        {"a division: 1 mm high, no thickness", {wall(1000, 0, 0, 1, 1)}, true},
+        {"a wall a millionth of a millimetre long", {wall(0.000001, 0, 100, 2600)}, true},
+        {"the thinnest and highest wall the dialog makes", {wall(1000, 0, 5, 10000)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, c.walls) + Elements(105, {});
+        if (c.opens) {
+            EXPECT_EQ(Load(file), 0) << doc.LastProjectLoad().Detail;
+            EXPECT_EQ(doc.Model().Walls()->SegmentCount(), static_cast<int>(c.walls.size()));
+            doc.ClearProject();
+            OpenSomething();
+            continue;
+        }
+        EXPECT_EQ(Load(file), -1);
+        const TProjectLoadReport& r = doc.LastProjectLoad();
+        EXPECT_EQ(r.Error, ProjectFileError::BadWallsBlock);
+        EXPECT_EQ(r.WallsError, WallsBlockError::BadSegment);
+        EXPECT_EQ(r.RefusalText(), _TLUM.GetText(kTextOpenedWallNotDrawn));
+        EXPECT_TRUE(Snapshot() == before);
+    }
+}
+
+// The editing adds no wall the file would refuse: a drawn wall whose end's
+// snapping shortened it to almost nothing is not added, and the project
+// still saves.
+TEST_F(ProjectFile, TheEditingAddsNoWallTheFileRefuses)
+{
+    ASSERT_NE(doc.AddWall(doctest::P(0, 0), doctest::P(2000, 0), true, 150, 2600, 0, false), nullptr);
+    EXPECT_EQ(doc.AddWall(doctest::P(2000, 0), doctest::P(2000 + 1e-10, 0), true, 150, 2600, 0, false), nullptr);
+    EXPECT_EQ(doc.AddWall(doctest::P(0, 500), doctest::P(1000, 500), true, 150, 0, 0, false), nullptr);
+    EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 1);
+    tessavo::test::TempDir dir;
+    EXPECT_TRUE(doc.SaveProjectToFile(dir / "room.tvo")) << doc.LastSaveRefusal().toStdString();
+}
+
 // ---- the tiles section's parts, read for a loaded tile catalogue ----
 
 namespace {

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "geometry/HitChecker.h"
 #include "platform/region/Region.h"
 #include "walls/Walls.h"
@@ -158,6 +166,107 @@ TEST(PlanRegions, DividingWallIsCutExactlyAndDivisionsAreIgnored)
     EXPECT_TRUE(floor(1000, 500));
     EXPECT_TRUE(floor(1000, 1000));
     EXPECT_FALSE(wall(1000, 500));
+}
+
+// The box of every wall's line in plan space, grown by the plan's size:
+// where the regions may have pixels.
+tessavo::RegionRect PlanWithSpare(const TWalls& w)
+{
+    float fx = 0, fy = 0;
+    w.GetPlanOffset(nullptr, fx, fy);
+    const int ox = static_cast<int>(fx), oy = static_cast<int>(fy);
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const TWallSegment* s : w.Segments)
+        for (const Point3& p : {s->StartPoint, s->EndPoint}) {
+            left = std::min(left, static_cast<int>(p.x) + ox);
+            right = std::max(right, static_cast<int>(p.x) + ox + 1);
+            top = std::min(top, static_cast<int>(p.y) + oy);
+            bottom = std::max(bottom, static_cast<int>(p.y) + oy + 1);
+        }
+    return {left - 10290, top - 10290, right + 10290, bottom + 10290};
+}
+
+bool Inside(const tessavo::Region* r, const tessavo::RegionRect& box)
+{
+    if (!r)
+        return false;
+    const tessavo::RegionRect b = r->BoundingBox();
+    return r->IsEmpty() ||
+           (b.left >= box.left && b.top >= box.top && b.right <= box.right && b.bottom <= box.bottom);
+}
+
+bool RegionsInsideThePlan(const TWalls& w)
+{
+    const tessavo::RegionRect box = PlanWithSpare(w);
+    bool inside = Inside(w.FloorRegion.get(), box) && Inside(w.WallsRegion.get(), box);
+    for (const TWallSegment* s : w.Segments)
+        inside = inside && Inside(s->PlanRegion.get(), box);
+    return inside;
+}
+
+// A corner far out makes no region of millions of rows: the regions are
+// built within the walls' lines, with a plan's size to spare. Two walls drawn almost in line with different thicknesses meet
+// 125 m out (their regions reached 57 m beyond the plan before, and took a
+// second to build).
+TEST(PlanRegions, AFarCornerStaysWithinThePlan)
+{
+    TWalls w;
+    w.AddSegment(P(0, 0), P(5000, 5000), 0, 100, 2600, 0);
+    TWallSegment* b = w.AddSegment(P(5000, 5000), P(10000, 10003), 0, 150, 2600, 0);
+    ASSERT_GT(b->CornerAtStart.x, 100'000.0);
+    w.UpdateRegions(&kViewRecord);
+    EXPECT_TRUE(RegionsInsideThePlan(w));
+    // Near the walls the regions are as before.
+    float ox = 0, oy = 0;
+    w.GetPlanOffset(nullptr, ox, oy);
+    const auto floor = [&](int x, int y) { return w.FloorRegion->Contains(x + int(ox), y + int(oy)); };
+    const auto wall = [&](int x, int y) { return w.WallsRegion->Contains(x + int(ox), y + int(oy)); };
+    EXPECT_TRUE(wall(2550, 2450));
+    EXPECT_FALSE(wall(2450, 2550));
+    EXPECT_FALSE(floor(2550, 2450));
+}
+
+// Walls whose face normal is not a number (a height or a length so small
+// that its reciprocal overflows) pushed the floor's strip to the end of the
+// int range: one such wall took minutes to build, four ate the memory. Each
+// build runs in a child process under an alarm, so that it cannot stall a run.
+struct WallLine {
+    Point3 start, end;
+};
+
+[[noreturn]] void BuildAndExit(const std::vector<WallLine>& lines, double height)
+{
+    alarm(10);
+    TWalls w;
+    for (const WallLine& l : lines)
+        w.AddSegment(l.start, l.end, 0, 100, height, 0);
+    Punkt o, n;
+    w.Segments.front()->GetFaceNormal(o, n);
+    if (std::isfinite(n.y))
+        std::_Exit(2);  // not the wall this is about
+    w.UpdateRegions(&kViewRecord);
+    std::_Exit(RegionsInsideThePlan(w) ? 0 : 1);
+}
+
+TEST(PlanRegions, WallsWithoutANormalStayWithinThePlan)
+{
+    const double denormal = 5.74e-42;
+    struct Case {
+        const char* what;
+        std::vector<WallLine> lines;
+        double height;
+    };
+    const Case cases[] = {
+        {"one wall of a denormal height", {{P(0, 0), P(1, 0)}}, denormal},
+        {"four walls of a denormal height",
+         {{P(0, 0), P(1, 0)}, {P(1, 0), P(1, 1)}, {P(1, 1), P(0, 1)}, {P(0, 1), P(0, 0)}}, denormal},
+        {"a wall 1e-43 long in a room", {{P(0, 0), P(1e-43, 0)}, {P(1e-43, 0), P(1000, 1000)}, {P(1000, 1000), P(0, 0)}},
+         2600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(BuildAndExit(c.lines, c.height), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

@@ -409,6 +409,21 @@ TEST(WallsBlock, DamagedBlocksFailWithTheirErrorAndChangeNothing)
         {"infinite thickness", I32(1) + Line(0, 0, 3000, 0) + kNoSplit + F32(inf) + rec.substr(53), E::BadSegment},
         {"huge height", I32(1) + Line(0, 0, 3000, 0) + kNoSplit + F32(150) + F32(1e30f) + rec.substr(57),
          E::BadSegment},
+        // Walls no editor makes: their face normal is not a number, or they
+        // have no body.
+        {"denormal height", I32(1) + Line(0, 0, 1, 0) + kNoSplit + F32(100) + F32(5.74e-42f) + rec.substr(57),
+         E::BadSegment},
+        {"denormal length", I32(1) + Line(0, 0, 1e-43, 0) + rec.substr(48), E::BadSegment},
+        {"zero height", I32(1) + Line(0, 0, 3000, 0) + kNoSplit + F32(150) + F32(0) + rec.substr(57), E::BadSegment},
+        {"negative thickness", I32(1) + Line(0, 0, 3000, 0) + kNoSplit + F32(-150) + rec.substr(53), E::BadSegment},
+        {"a wall that only rises", I32(1) + F64(5) + F64(5) + F64(0) + F64(5) + F64(5) + F64(100) + rec.substr(48),
+         E::BadSegment},
+        // A steep wall cut by another where it leaves a piece shorter than a
+        // wall may be (in the plan): the pieces are checked too.
+        {"a cut that leaves a piece too short",
+         I32(2) + F64(0) + F64(0) + F64(0) + F64(2e-9) + F64(0) + F64(1000) + rec.substr(48) + F64(5e-10) + F64(0) +
+             F64(250) + F64(5e-10) + F64(1000) + F64(250) + std::string(1, '\x01') + rec.substr(49),
+         E::BadSegment},
         {"negative section length", I32(1) + Fixed(0, 0, 3000, 0, 105) + Str("SEGMENT_TEXTURES") + I32(-4) + entry +
                                         afterTextures,
          E::BadTextureSection},

@@ -229,6 +229,35 @@ TEST(Region, RandomPolygonsAgreeWithPointTestsAndSetAlgebra)
     }
 }
 
+// A polygon built inside a bound is the polygon cut to the bound; one whose
+// points lie at the ends of the int range costs only the bound's rows (built
+// whole, it would scan four billion of them).
+TEST(Region, PolygonInsideABound)
+{
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> coord(-20, 20);
+    std::uniform_int_distribution<int> count(3, 8);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TPoint> pts(count(rng));
+        for (TPoint& p : pts)
+            p = {coord(rng), coord(rng)};
+        // Corners in either order, sometimes empty, sometimes beyond the polygon.
+        const RegionRect bound{coord(rng), coord(rng), coord(rng), coord(rng)};
+        for (const FillMode mode : {FillMode::Winding, FillMode::Alternate})
+            ASSERT_EQ(Region::Polygon(pts, mode, bound), Poly(pts, mode).Intersected(Region::Rect(bound)))
+                << round << " bound " << bound.left << "," << bound.top << " " << bound.right << "," << bound.bottom;
+    }
+
+    // A quad from a wall's line to points clamped at the ends of the range:
+    // inside the bound it is the wall's strip and what lies beyond it.
+    const std::vector<TPoint> far{{-10, 0}, {10, 0}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+    const Region cut = Region::Polygon(far, FillMode::Winding, RegionRect{-5, -5, 5, 5});
+    EXPECT_EQ(cut, Region::Rect(-5, 0, 5, 5));
+    const std::vector<TPoint> wide{{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+    EXPECT_EQ(Region::Polygon(wide, FillMode::Winding, RegionRect{-3, 7, 4, 9}), Region::Rect(-3, 7, 4, 9));
+    EXPECT_TRUE(Region::Polygon(wide, FillMode::Winding, RegionRect{0, 0, 0, 9}).IsEmpty());
+}
+
 TEST(Region, Offset)
 {
     Region r = Region::Rect(0, 0, 10, 10).Subtracted(Region::Rect(2, 2, 4, 4));
