@@ -561,8 +561,10 @@ public:
     TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
                                                        const std::string& textureFileName);
     // Square metres of floor; with subtract, less the placed elements'
-    // footprints (never below 0: overlapping footprints are each taken whole).
+    // footprints (never below 0: overlapping footprints are each taken whole),
+    // each sampled on a grid of kFootprintSamplingStep plan units.
     double GetFreeFloorArea(bool subtract);
+    static constexpr int kFootprintSamplingStep = 10;
 
     // ======== colour schemes (ColorSchemes.cpp) ========
     // Loads the schemes of the element database's catalogue on a worker,
