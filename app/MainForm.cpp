@@ -139,6 +139,9 @@ void TTessavoMainForm1::FormDestroy() {
         editingHookInstalled_ = false;
     }
     RemoveFetchedLaterListener(fetchedListener_);
+    // An open under way stops where it stands (its reading first) before
+    // the document goes.
+    if (ViewsUi) ViewsUi->EndOpenWork();
     // 1-3: the workers end before the lists they read go. The close path has
     // waited for them already; here they are joined.
     downloadWorkers_->StopAll();

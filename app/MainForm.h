@@ -188,6 +188,10 @@ public:
     void EnterEditingMode();
     // The view's frame now (the document's repaint request).
     void RepaintView();
+    // While a read project goes into the document in slices: the view draws
+    // no frame (a request waits for the release) and the catalogue files that
+    // come wait too, since taking them rebuilds the scene.
+    void HoldScene(bool hold);
     // Applies the window's pending layout changes now (see RepaintView).
     void SettleLayouts();
     // The 3D view's renderer (the document's); null before the first activation.
@@ -504,6 +508,8 @@ private:
     // batch (MainFormView.cpp).
     void OnCatalogueFilesArrived();
     int fetchedListener_ = 0;
+    bool sceneHeld_ = false;         // HoldScene
+    bool arrivalsWaiting_ = false;   // files came while the scene was held
     std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
     void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.

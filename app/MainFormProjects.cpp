@@ -3,6 +3,7 @@
 #include "app/MainFormViews.h"
 
 #include "app/MainForm.h"
+#include "app/BackgroundTask.h"
 #include "app/MainFormCupboards.h"
 #include "document/ObjectsManager.h"
 #include "platform/ui/PictureButton.h"
@@ -106,6 +107,18 @@ void TMainFormViews::HoldInputBehindWaitWindow(bool hold) {
     // Modality takes effect when the window is shown next.
     if (hold) FormStatus->hide();
     FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void TMainFormViews::HoldScene(bool hold) { window_.HoldScene(hold); }
+
+void TMainFormViews::RepaintView() { window_.RepaintView(); }
+
+void TMainFormViews::EndOpenWork() {
+    slices_.stop();
+    sliceStep_ = nullptr;
+    if (projects_) projects_->RunInBackground = nullptr;
+    openTask_.reset();
+    if (projects_) projects_->AbandonOpen();
 }
 
 void TMainFormViews::PostNewProject() {
