@@ -1,14 +1,17 @@
 // Opening projects in the running program. A large file is read and parsed
 // off the GUI thread behind the wait window, which shows at once and keeps
 // repainting while the window's timers keep their beat, and is then put into
-// the document in slices, between which the window goes on answering; the
-// message about what of a file could not be put back comes over the opened
-// room. Under xvfb-run, with
+// the document in slices, between which the window goes on answering. What
+// arrives meanwhile (another start handing its project over) waits for the
+// open and its messages, and then runs; the message about what of a file
+// could not be put back comes over the opened room. Under xvfb-run, with
 // real pointer input through the X server and real message boxes.
 #include "tests/app/program_fixture.h"
 #include "tests/support/x_input.h"
 
+#include "app/DeferredRequests.h"
 #include "app/MainFormViews.h"
+#include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "catalogue/ElemBase.h"
@@ -28,12 +31,16 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <atomic>
 #include <deque>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -249,6 +256,35 @@ protected:
     void ClickOpen() {
         QWidget* open = window->ProjectsAndViews().OpenButton();
         ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(open, open->rect().center())); }));
+    }
+    // Another start of the program, with a project on its command line; true
+    // once it has handed it over and ended.
+    bool SecondStart(const std::filesystem::path& file) {
+        QProcess second;
+        second.setProgram(QStringLiteral(TESSAVO_EXE));
+        second.setArguments({SampleServer::Get().ServerArgument(), q(file)});
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start();
+        if (!second.waitForStarted()) return false;
+        // The running copy serves the request meanwhile.
+        if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000)) return false;
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    }
+    // The request another start sends, on the service's own socket.
+    bool HandOverOnSocket(const std::filesystem::path& file) {
+        auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}); });
+        (void)QTest::qWaitFor([&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                              10000);
+        return sent.get() == HandOver::Delivered;
+    }
+    // Nothing runs and nothing waits.
+    bool WaitForQuiet(int ms = 60000) {
+        return QTest::qWaitFor(
+            [&] {
+                return !Projects().Opening() && !window->NewProject().Running() &&
+                       window->Requests().Waiting() == 0 && !QApplication::activeModalWidget();
+            },
+            ms);
     }
     void ScreenShot(const QString& name) {
         QTest::qWait(150);
@@ -466,6 +502,142 @@ TEST_F(OpenProjectWindowTest, TheLossMessageComesOverTheOpenedRoom) {
     EXPECT_FALSE(seen.area.isEmpty());
     EXPECT_EQ(Doc().LastProjectLoad().ElementsNotInCatalogue, 1);
     EXPECT_FALSE(Doc().Modified());
+}
+
+// Another start hands its project over while the open's message is up: it
+// waits for the message, then the new project is opened in its turn.
+TEST_F(OpenProjectWindowTest, AProjectHandedOverDuringTheOpensMessageWaitsForIt) {
+    ASSERT_TRUE(XInput::Available());
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path kitchen =
+        Write("kitchen.tvo", WithElements(Doc(), {RecordOf(element, 0.3f, 0.3f), RecordOf(element, 0.5f, 0.5f),
+                                                  RecordOf(element, 0.7f, 0.7f), {999999, "Gone", "X", 0, 0}}));
+    const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
+    RealMessages& dialogs = UseRealMessages();
+    dialogs.files.push_back(kitchen);
+    std::vector<QString> opened;  // the name shown as each open ended
+    Projects().OnOpenFinished = [&](int) { opened.push_back(ShownName()); };
+    BoxHands hands;
+    bool handedOver = false;
+    struct Seen {
+        QString name;
+        int walls = -1, elements = -1;
+        std::size_t waiting = 0;
+    } seen;
+    hands.Then(QMessageBox::Ok, [&] {
+        handedOver = SecondStart(hall);
+        QTest::qWait(300);
+        seen.name = ShownName();
+        seen.walls = Doc().Model().Walls()->SegmentCount();
+        seen.elements = ElementCount();
+        seen.waiting = window->Requests().Waiting();
+    });
+    ClickOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 60000));
+    ASSERT_TRUE(WaitForQuiet());
+    Projects().OnOpenFinished = nullptr;
+
+    ASSERT_TRUE(handedOver);
+    // While the message was up the opened room stood as the file has it.
+    EXPECT_EQ(seen.name, QStringLiteral("kitchen"));
+    EXPECT_EQ(seen.walls, 4);
+    EXPECT_EQ(seen.elements, 3);
+    EXPECT_EQ(seen.waiting, 1u);
+    // Then the project handed over was opened, once.
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("kitchen"), QStringLiteral("hall")}));
+    EXPECT_EQ(ShownName(), QStringLiteral("hall"));
+    EXPECT_EQ(ElementCount(), 1);
+    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+    EXPECT_EQ(hands.texts.size(), 1u);
+    EXPECT_EQ(hands.unexpected, 0);
+    EXPECT_EQ(hands.missed, 0) << "the message stayed over the window brought to the front";
+}
+
+// A project handed over while the worker reads the file being opened: the
+// wait window stays and holds the input, and the project handed over is
+// opened once the first open has ended.
+TEST_F(OpenProjectWindowTest, AProjectHandedOverWhileAFileIsReadWaitsForTheOpen) {
+    ASSERT_TRUE(XInput::Available());
+    ScriptedDialogs dialogs;
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path kitchen =
+        Write("kitchen.tvo", WithElements(Doc(), {RecordOf(element, 0.3f, 0.3f), RecordOf(element, 0.7f, 0.7f)}));
+    const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
+    // The worker reads only once the hand-over is in.
+    std::atomic<bool> release{false};
+    auto reading = Projects().RunInBackground;
+    Projects().RunInBackground = [&release, reading](std::function<void()> work, std::function<void()> then) {
+        return reading(
+            [&release, work] {
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                work();
+            },
+            then);
+    };
+    std::vector<QString> opened;
+    Projects().OnOpenFinished = [&](int) { opened.push_back(ShownName()); };
+    TWalls* walls = Doc().Model().Walls();
+    dialogs.pickNextFile(kitchen);
+    ClickOpen();
+    ASSERT_TRUE(Projects().Opening());
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    QTest::qWait(300);
+    // Nothing of the hand-over has run yet.
+    EXPECT_TRUE(FormStatus->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), FormStatus) << "the input is held";
+    EXPECT_EQ(Doc().Model().Walls(), walls);
+    EXPECT_FALSE(window->NewProject().Running());
+    EXPECT_EQ(window->Requests().Waiting(), 1u);
+    release = true;
+    ASSERT_TRUE(WaitForQuiet());
+    Projects().OnOpenFinished = nullptr;
+    Projects().RunInBackground = reading;
+
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("kitchen"), QStringLiteral("hall")}));
+    EXPECT_EQ(ShownName(), QStringLiteral("hall"));
+    EXPECT_EQ(ElementCount(), 1);
+    EXPECT_FALSE(FormStatus->isVisible());
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// A project handed over to a room with changes asks first; answered No, the
+// request is gone: the next click on Open asks for a file again.
+TEST_F(OpenProjectWindowTest, AProjectHandedOverAndAnsweredNoIsDropped) {
+    ASSERT_TRUE(XInput::Available());
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
+    RealMessages& dialogs = UseRealMessages();
+    Doc().SetModified(true);  // the room has changes
+    const QString name = ShownName();
+    BoxHands hands;
+    hands.Then(QMessageBox::No);
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 30000));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+
+    // Open: the changes are left (Yes), and the file dialog is cancelled.
+    hands.Then(QMessageBox::Yes);
+    dialogs.files.push_back(std::nullopt);
+    ClickOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 30000));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_EQ(hands.missed, 0);
+    EXPECT_EQ(hands.unexpected, 0);
+    ASSERT_EQ(hands.texts.size(), 2u);
+    EXPECT_EQ(hands.texts[0], _TLUM.GetText(232));
+    EXPECT_EQ(hands.texts[1], _TLUM.GetText(232));
+    EXPECT_EQ(dialogs.fileDialogs.size(), 1u) << "the open asked for its file";
+    EXPECT_EQ(ElementCount(), 0) << "the project handed over was not opened";
+    EXPECT_NE(ShownName(), QStringLiteral("hall"));
+    EXPECT_EQ(ShownName(), name);
 }
 
 }  // namespace
