@@ -11,6 +11,7 @@
 #include "app/MainFormTools.h"
 
 #include "app/BackgroundTask.h"
+#include "app/DeferredRequests.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
@@ -89,6 +90,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     catalogueListTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
+    requests_ = std::make_unique<tessavo::app::DeferredRequests>([this] { return RequestsMustWait(); });
     // 13: the left panel's width, the hidden controls.
     Image2->setVisible(false);
     // 14: the edition's web address, when it has one.
@@ -140,6 +142,10 @@ void TTessavoMainForm1::FormDestroy() {
         editingHookInstalled_ = false;
     }
     RemoveFetchedLaterListener(fetchedListener_);
+    // Nothing from outside runs any more, and an open under way stops where
+    // it stands (its reading first) before the document goes.
+    requests_->Clear();
+    if (ViewsUi) ViewsUi->EndOpenWork();
     // 1-3: the workers end before the lists they read go. The close path has
     // waited for them already; here they are joined.
     downloadWorkers_->StopAll();
@@ -330,6 +336,12 @@ void TTessavoMainForm1::BringToFront() {
     show();
     raise();
     activateWindow();
+    // A question or the wait window that holds the input stays over the
+    // window it holds, where the person can answer it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 bool TTessavoMainForm1::FormCloseQuery() {

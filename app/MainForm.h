@@ -110,6 +110,7 @@ class ViewPanel;
 
 namespace tessavo::app {
 class BackgroundTask;
+class DeferredRequests;
 class NewProjectCommand;
 class TilesPanel;
 class ToolsPanel;
@@ -178,6 +179,18 @@ public:
     // figures).
     std::function<void()> OnNewProjectDone;
 
+    // ======== requests from outside (MainFormProjects.cpp) ========
+    // A project another start handed over (the open-project service).
+    // Before the first room is edited it becomes the pending start-up
+    // project, which that run opens. Otherwise it is a request that waits
+    // for whatever runs (RequestsMustWait) and then runs the new-project
+    // command, which opens it; a person who keeps the modified project
+    // drops it.
+    void HandOverProject(const QString& path);
+    // An open, a new project, a modal question or a modal window runs.
+    bool RequestsMustWait() const;
+    tessavo::app::DeferredRequests& Requests() { return *requests_; }
+
     // ======== the 3D view and editing mode (MainFormView.cpp) ========
     void CreateRulers();
     void CreateViewPanel(int samples);
@@ -188,6 +201,10 @@ public:
     void EnterEditingMode();
     // The view's frame now (the document's repaint request).
     void RepaintView();
+    // While a read project goes into the document in slices: the view draws
+    // no frame (a request waits for the release) and the catalogue files that
+    // come wait too, since taking them rebuilds the scene.
+    void HoldScene(bool hold);
     // Applies the window's pending layout changes now (see RepaintView).
     void SettleLayouts();
     // The 3D view's renderer (the document's); null before the first activation.
@@ -516,6 +533,9 @@ private:
     // batch (MainFormView.cpp).
     void OnCatalogueFilesArrived();
     int fetchedListener_ = 0;
+    bool sceneHeld_ = false;         // HoldScene
+    bool arrivalsWaiting_ = false;   // files came while the scene was held
+    std::unique_ptr<tessavo::app::DeferredRequests> requests_;
     std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
     void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.

@@ -3,12 +3,17 @@
 #include "app/MainFormViews.h"
 
 #include "app/MainForm.h"
+#include "app/BackgroundTask.h"
+#include "app/DeferredRequests.h"
 #include "app/MainFormCupboards.h"
+#include "app/commands/NewProject.h"
 #include "document/ObjectsManager.h"
+#include "platform/trace/Trace.h"
 #include "platform/ui/PictureButton.h"
 
 #include "app/forms/FormStatus.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +113,18 @@ void TMainFormViews::HoldInputBehindWaitWindow(bool hold) {
     FormStatus->setWindowModality(hold ? Qt::ApplicationModal : Qt::NonModal);
 }
 
+void TMainFormViews::HoldScene(bool hold) { window_.HoldScene(hold); }
+
+void TMainFormViews::RepaintView() { window_.RepaintView(); }
+
+void TMainFormViews::EndOpenWork() {
+    slices_.stop();
+    sliceStep_ = nullptr;
+    if (projects_) projects_->RunInBackground = nullptr;
+    openTask_.reset();
+    if (projects_) projects_->AbandonOpen();
+}
+
 void TMainFormViews::PostNewProject() {
     QTimer::singleShot(0, &window_, [w = &window_] { w->onNewProjectExecute(); });
 }
@@ -116,4 +133,34 @@ void TMainFormViews::PostNewProject() {
 
 void TTessavoMainForm1::onOpenProjectLabelClick() {
     if (ViewsUi) ViewsUi->Projects().onOpenProjectLabelClick();
+}
+
+// ---- projects handed over by another start ----------------------------------------------------------
+
+bool TTessavoMainForm1::RequestsMustWait() const {
+    if (newProject_ && newProject_->Running()) return true;
+    if (ViewsUi && ViewsUi->Bound() && ViewsUi->Projects().Opening()) return true;
+    // A question, a file dialog, a modal window of the program, and the
+    // wait window while it holds the input.
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void TTessavoMainForm1::HandOverProject(const QString& path) {
+    TMainFormViews& views = ProjectsAndViews();
+    if (!EditingActive && !views.StartupProjectPending()) {
+        // Start-up: the new-project run under way (or the first one) opens it.
+        SetStartupProjectFile(*this, path);
+        return;
+    }
+    requests_->Post(QStringLiteral("open a project handed over"), [this, path] {
+        TMainFormViews& views = ProjectsAndViews();
+        SetStartupProjectFile(*this, path);
+        if (!EditingActive) return;  // the run to come opens it
+        if (!newProject_->Execute() && !newProject_->Running()) {
+            // The person kept the modified project: the request is dropped,
+            // and the next open asks for its file again.
+            views.TakeStartupProject();
+            tessavo::platform::Trace("app", "a project handed over was dropped: the open project was kept");
+        }
+    });
 }

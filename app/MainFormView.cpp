@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QTimer>
 
 #include <cmath>
 #include <string>
@@ -133,7 +134,7 @@ void TTessavoMainForm1::OnViewPanelResize() {
 
 void TTessavoMainForm1::OnViewPanelPaint() {
     TMyOpenGL* view = GetRenderer();
-    if (!view) return;
+    if (!view || sceneHeld_) return;
     // A paint the window asks for (exposed, resized) keeps the lit picture
     // on screen; only a command's frame ends the lighting view.
     const bool requested = std::exchange(frameRequested_, false);
@@ -146,6 +147,10 @@ void TTessavoMainForm1::OnViewPanelPaint() {
 void TTessavoMainForm1::RequestRepaint() {
     TMyOpenGL* view = GetRenderer();
     if (!view) return;
+    if (sceneHeld_) {
+        frameRequested_ = true;  // drawn once the scene is whole again
+        return;
+    }
     // The panel paints the view: requests until its next paint are one frame.
     if (ViewPanel && ViewPanel->OnPaint && ViewPanel->Initialised() && ViewPanel->isVisible()) {
         frameRequested_ = true;
@@ -168,7 +173,7 @@ void TTessavoMainForm1::SettleLayouts() {
 }
 
 void TTessavoMainForm1::RepaintView() {
-    if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible()) return;
+    if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible() || sceneHeld_) return;
     // The frame is drawn once, at the view's final size, beside the texts as
     // they will stay.
     SettleLayouts();
@@ -178,8 +183,21 @@ void TTessavoMainForm1::RepaintView() {
     ViewPanel->update();
 }
 
+void TTessavoMainForm1::HoldScene(bool hold) {
+    sceneHeld_ = hold;
+    if (hold) return;
+    if (frameRequested_ && ViewPanel) ViewPanel->update();
+    // What came meanwhile is taken in a turn of its own, after the open's.
+    if (std::exchange(arrivalsWaiting_, false))
+        QTimer::singleShot(0, this, [this] { OnCatalogueFilesArrived(); });
+}
+
 void TTessavoMainForm1::OnCatalogueFilesArrived() {
     if (destroyed_) return;
+    if (sceneHeld_) {
+        arrivalsWaiting_ = true;
+        return;
+    }
     if (GetRenderer() && EditingActive) {
         // Pictures, tile pictures and models go where the room waits for them.
         Document->TakeArrivedFiles();

@@ -263,6 +263,22 @@ void TMainFormViews::Bind(const WindowControls& controls) {
     projects_->RunInBackground = [task = openTask_.get()](std::function<void()> work, std::function<void()> then) {
         return task->Start(std::move(work), std::move(then));
     };
+    // A zero timer: the window's own events (the wait window's frames, the
+    // socket of the open-project service, timers) come between two slices.
+    slices_.setSingleShot(true);
+    slices_.setInterval(0);
+    connect(&slices_, &QTimer::timeout, this, [this] {
+        std::function<bool()> step = std::move(sliceStep_);
+        sliceStep_ = nullptr;
+        if (!step || step()) return;
+        // Unless the step began other slices of its own.
+        if (!sliceStep_) sliceStep_ = std::move(step);
+        slices_.start();
+    });
+    projects_->RunInSlices = [this](std::function<bool()> step) {
+        sliceStep_ = std::move(step);
+        slices_.start();
+    };
     views_ = std::make_unique<tessavo::app::ViewCommands>(document, *this, window_.Tools().Commands().ZoomWindow().Animation());
     switches_ = std::make_unique<tessavo::app::DisplaySwitches>(document, *this);
     // The area texts come and go with the lighting view, as the brightness

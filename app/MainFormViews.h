@@ -192,6 +192,11 @@ public:
     void UpdateFloorAreaDisplay() override;
     void PostNewProject() override;
     void HoldInputBehindWaitWindow(bool hold) override;
+    void HoldScene(bool hold) override;
+    void RepaintView() override;
+    // Ends the open's reading (waiting for its worker) and drops an open
+    // under way: the document goes next.
+    void EndOpenWork();
 
     // ---- TViewsWindow ----
     void LeaveCupboardMode() override;
@@ -235,6 +240,9 @@ private:
     // Where an opened project's file is read and parsed; goes before the
     // commands whose follow-up it would run.
     std::unique_ptr<tessavo::app::BackgroundTask> openTask_;
+    // The open's slices on the GUI thread: one per turn of the event loop.
+    QTimer slices_;
+    std::function<bool()> sliceStep_;
     std::unique_ptr<tessavo::app::ViewCommands> views_;
     std::unique_ptr<tessavo::app::DisplaySwitches> switches_;
     TIsometricProjectionForm* popup_ = nullptr;  // a child of the view's frame

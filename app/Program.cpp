@@ -247,9 +247,7 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
 
     // The open-project service hands projects to the window from now on.
     dde_->OnProject = [this](const QString& path) {
-        if (!mainForm_) return;
-        SetStartupProjectFile(*mainForm_, path);
-        if (mainForm_->EditingActive) mainForm_->onNewProjectExecute();
+        if (mainForm_) mainForm_->HandOverProject(path);
     };
     dde_->OnBringToFront = [this] {
         // Only a window that start-up has shown: while the catalogue list is

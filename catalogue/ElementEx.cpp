@@ -94,6 +94,7 @@ const tessavo::Region* TElementEx::BuildFootprintRegion()
     holder_->SetRegion(nullptr);
     baseFootprint_.reset();
     placedFootprint_.reset();
+    sampledArea_ = -1;
 
     const double s = PlanScale();
     const double w = SizeX, d = SizeY;
@@ -134,6 +135,16 @@ void TElementEx::OffsetFootprintRegion(int dx, int dy)
         return;
     }
     placedFootprint_->Offset(dx, dy);
+}
+
+int TElementEx::FootprintAreaBySampling(int step)
+{
+    const tessavo::Region* region = GetFootprintRegion();
+    if (sampledArea_ < 0 || sampledStep_ != step) {
+        sampledArea_ = RegionAreaBySampling(region, step);
+        sampledStep_ = step;
+    }
+    return sampledArea_;
 }
 
 THitChecker* TElementEx::GetFootprintRegionRef()

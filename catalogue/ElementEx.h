@@ -90,6 +90,9 @@ public:
     const tessavo::Region* GetFootprintRegion();
     // Moves the placed footprint; without one builds it at the element's position.
     void OffsetFootprintRegion(int dx, int dy);
+    // RegionAreaBySampling of the placed footprint, worked out once for each
+    // footprint built: a move takes its sample points along, so it keeps it.
+    int FootprintAreaBySampling(int step);
     // The hit-test holder carrying the placed footprint (built when missing).
     THitChecker* GetFootprintRegionRef();
     // Sets results.x and results.y to 1 where this footprint, moved by dx
@@ -139,6 +142,8 @@ private:
     TElement* catalogue_;
     std::unique_ptr<tessavo::Region> baseFootprint_;
     std::unique_ptr<tessavo::Region> placedFootprint_;
+    int sampledArea_ = -1;  // FootprintAreaBySampling's, for sampledStep_
+    int sampledStep_ = 0;
     std::unique_ptr<THitChecker> holder_ = std::make_unique<THitChecker>();
 };
 

@@ -61,6 +61,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -554,7 +555,8 @@ public:
     // (reads and checks the whole stream, changes nothing; any thread, while
     // the GUI thread leaves the element database be), then ApplyProject on
     // the GUI thread, which gives what LoadProject gives. A read that
-    // failed leaves the document as it was.
+    // failed leaves the document as it was. TProjectApply (ProjectFile.h)
+    // does what ApplyProject does in steps, and tells nobody of the losses.
     TProjectReadContext ProjectReadContext() const;
     static TProjectFileRead ParseProject(TStream& stream, const TProjectReadContext& context);
     int ApplyProject(TProjectFileRead read);
@@ -582,8 +584,10 @@ public:
     TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
                                                        const std::string& textureFileName);
     // Square metres of floor; with subtract, less the placed elements'
-    // footprints (never below 0: overlapping footprints are each taken whole).
+    // footprints (never below 0: overlapping footprints are each taken whole),
+    // each sampled on a grid of kFootprintSamplingStep plan units.
     double GetFreeFloorArea(bool subtract);
+    static constexpr int kFootprintSamplingStep = 10;
 
     // ======== colour schemes (ColorSchemes.cpp) ========
     // Loads the schemes of the element database's catalogue on a worker,
@@ -688,7 +692,16 @@ private:
     void ShowArrivedTilePictures(TTextureManager* textures);
     // Floor and ceiling: (re)tessellated when the floor polygons changed.
     void RebuildFloorAndCeiling();
-    void RebuildElementMeshes();
+    // The meshes of the elements that need one; with a time limit the pass
+    // stops once it is reached (having made at least one mesh) and says
+    // false, and the next pass goes on where it stopped.
+    bool RebuildElementMeshes(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+    // RebuildScene without its element meshes, in two halves: up to the
+    // floor and ceiling (true when this is the outermost rebuild), then from
+    // the walls on.
+    bool BeginSceneRebuild();
+    void EndSceneRebuild(bool outermost);
+    friend class TProjectApply;
 
     TDocumentHost* host = nullptr;
     std::mt19937 random{0x7E55A70u};

@@ -558,44 +558,144 @@ int TObjectsManager::LoadProject(TStream* stream)
 
 int TObjectsManager::ApplyProject(TProjectFileRead read)
 {
-    project.LastProjectLoad() = TProjectLoadReport();
-    TProjectLoadReport& report = project.LastProjectLoad();
-    if (read.Error != ProjectFileError::None) {
-        report.Error = read.Error;
-        report.WallsError = read.WallsError;
-        report.Detail = std::move(read.Detail);
+    TProjectApply apply(*this, std::move(read));
+    while (!apply.Step(std::chrono::steady_clock::time_point::max())) {
+    }
+    const TProjectLoadReport& report = project.LastProjectLoad();
+    if (apply.Result() >= 0 && report.LostSomething() && host)
+        host->ShowMessage(QString::fromStdString(report.LossText()));
+    return apply.Result();
+}
+
+// ---- the steps of putting a read project in ----
+
+TProjectApply::TProjectApply(TObjectsManager& document, TProjectFileRead read)
+    : doc_(document), read_(std::move(read)), lap_(std::chrono::steady_clock::now())
+{
+}
+
+TProjectApply::~TProjectApply()
+{
+    // Dropped half-way: the scene's rebuild ends, so that the next one is
+    // the outermost again and the list gets its drawing order.
+    if (rebuilding_)
+        doc_.scene.SetRebuilding(!outermost_);
+    if (batch_ && doc_.scene.Renderer())
+        doc_.scene.Renderer()->EndObjectBatch();
+}
+
+void TProjectApply::Lap(const char* what)
+{
+    // Where an open's time goes, on the trace.
+    const auto now = std::chrono::steady_clock::now();
+    tessavo::document::Trace(std::string("open: ") + what + " " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - lap_).count()) +
+                             " ms");
+    lap_ = now;
+}
+
+bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
+{
+    if (phase_ == Phase::Done)
+        return true;
+    ++steps_;
+    do {
+        switch (phase_) {
+        case Phase::Begin:
+            Begin();
+            break;
+        case Phase::Elements:
+            if (PlaceElements(until)) {
+                doc_.DeleteTemporaryElement();
+                Lap("old project cleared, elements placed");
+                next_ = 0;
+                phase_ = Phase::Footprints;
+            }
+            break;
+        case Phase::Footprints:
+            if (MeasureFootprints(until)) {
+                Lap("footprints measured");
+                phase_ = Phase::Tiles;
+            }
+            break;
+        case Phase::Tiles:
+            TakeTiles();
+            Lap("tiles listed, elements put in draw order");
+            phase_ = doc_.scene.Renderer() ? Phase::SceneBegin : Phase::Counting;
+            break;
+        case Phase::SceneBegin: {
+            // RebuildScene, its element meshes a few at a time. The list of
+            // the scene is put in drawing order once, when it is complete.
+            TMyOpenGL* view = doc_.scene.Renderer();
+            doc_.scene.SetBuilt(false);
+            view->InvalidateAllObjects();
+            view->BeginObjectBatch();
+            batch_ = true;
+            outermost_ = doc_.BeginSceneRebuild();
+            rebuilding_ = true;
+            phase_ = Phase::ElementMeshes;
+            break;
+        }
+        case Phase::ElementMeshes:
+            if (doc_.RebuildElementMeshes(until))
+                phase_ = Phase::SceneEnd;
+            break;
+        case Phase::SceneEnd:
+            EndScene();
+            Lap("scene rebuilt");
+            phase_ = Phase::Counting;
+            break;
+        case Phase::Counting:
+            CountWhatWasNotLaid();
+            phase_ = Phase::Done;
+            break;
+        case Phase::Done:
+            break;
+        }
+    } while (phase_ != Phase::Done && std::chrono::steady_clock::now() < until);
+    return phase_ == Phase::Done;
+}
+
+void TProjectApply::Begin()
+{
+    doc_.project.LastProjectLoad() = TProjectLoadReport();
+    TProjectLoadReport& report = doc_.project.LastProjectLoad();
+    if (read_.Error != ProjectFileError::None) {
+        report.Error = read_.Error;
+        report.WallsError = read_.WallsError;
+        report.Detail = std::move(read_.Detail);
         tessavo::document::Trace(std::string("project not read: ") + ProjectFileErrorText(report.Error) +
                                  (report.Detail.empty() ? "" : " (" + report.Detail + ")"));
-        return ProjectFileResult(report.Error);
+        result_ = ProjectFileResult(report.Error);
+        phase_ = Phase::Done;
+        return;
     }
-    const TProjectFileHeader& header = read.Header;
-    TProjectFileBody& body = read.Body;
-    const std::vector<TElement*>& found = read.Found;
-    const bool tilesLoaded = read.TilesRead && TileCatalogueLoaded();
-
-    // Where an open's time goes, on the trace.
-    auto started = std::chrono::steady_clock::now();
-    auto lap = [&started](const char* what) {
-        const auto now = std::chrono::steady_clock::now();
-        tessavo::document::Trace(std::string("open: ") + what + " " +
-                                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count()) +
-                                 " ms");
-        started = now;
-    };
-
+    lap_ = std::chrono::steady_clock::now();
     // ---- the old project goes, the new one comes ----
-    ClearProject();
-    TWalls* w = GetWalls(body.Walls.release());
+    doc_.ClearProject();
+    TWalls* w = doc_.GetWalls(read_.Body.Walls.release());
     tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
-    FitViewToWalls();
+    doc_.FitViewToWalls();
+    report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
+    phase_ = Phase::Elements;
+}
 
-    report.StoredElements = static_cast<std::int32_t>(body.Elements.size());
-    for (std::size_t i = 0; i < body.Elements.size(); ++i) {
+bool TProjectApply::PlaceElements(std::chrono::steady_clock::time_point until)
+{
+    TProjectLoadReport& report = doc_.project.LastProjectLoad();
+    TDocumentModel& project = doc_.project;
+    const TProjectFileHeader& header = read_.Header;
+    std::vector<TElementRecord>& records = read_.Body.Elements;
+    const std::vector<TElement*>& found = read_.Found;
+    for (std::size_t placed = 0; next_ < records.size(); ++placed) {
+        if (placed > 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        const std::size_t i = next_++;
         if (!found[i]) {
             ++report.ElementsNotInCatalogue;
             continue;
         }
-        TElementRecord r = std::move(body.Elements[i]);  // read once: its strings and maps move
+        TElementRecord r = std::move(records[i]);  // read once: its strings and maps move
         // From the file's plan frame into the document's.
         r.X = (r.X - header.PlanOffsetX) / header.PlanScale * project.PlanScale() + project.PlanOffsetX();
         r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * project.PlanScale() + project.PlanOffsetY();
@@ -616,10 +716,31 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
         ++report.PlacedElements;
         const TElementDaneBazowe* base = e->GetBaseData();
         if (base && (base->OrderKind == 3 || base->OrderKind == 4))
-            AssignElementToWalls(e);
+            doc_.AssignElementToWalls(e);
     }
-    DeleteTemporaryElement();
-    lap("old project cleared, elements placed");
+    return true;
+}
+
+bool TProjectApply::MeasureFootprints(std::chrono::steady_clock::time_point until)
+{
+    // What the floor area shown at the end takes of each element, a few at a time.
+    const std::vector<TElement*>& items = doc_.project.Elements()->Items();
+    for (std::size_t measured = 0; next_ < items.size(); ++measured) {
+        if (measured > 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        if (auto* e = dynamic_cast<TElementEx*>(items[next_++]))
+            e->FootprintAreaBySampling(TObjectsManager::kFootprintSamplingStep);
+    }
+    return true;
+}
+
+void TProjectApply::TakeTiles()
+{
+    TProjectLoadReport& report = doc_.project.LastProjectLoad();
+    TDocumentModel& project = doc_.project;
+    TProjectFileBody& body = read_.Body;
+    TWalls* w = project.Walls();
+    const bool tilesLoaded = read_.TilesRead && TileCatalogueLoaded();
 
     project.SetFloorTextureTable(nullptr);
     if (body.FloorTextures && !body.FloorTextures->empty()) {
@@ -642,12 +763,6 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
     // What the file lays on the floor and the walls goes to the used-tiles
     // list, checked against the walls read and the tile catalogue; the
     // scene rebuild lays it.
-    struct Kept {
-        int wall;  // or floor polygon
-        std::string layer;
-        std::int32_t row = -1, column = -1;
-    };
-    std::vector<Kept> keptFloor, keptWalls, keptInserts;
     if (body.HasTilesSection && tilesLoaded) {
         if (!project.UsedTiles())
             project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
@@ -669,7 +784,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
             item->groutWidth = t.GroutWidth;
             item->groutColour = t.GroutColour;
             w->SetFloorTileAngle(polygon, t.Angle);
-            keptFloor.push_back({polygon, t.LayerName});
+            keptFloor_.push_back({polygon, t.LayerName});
         }
         for (const TProjectLaidTile& t : body.WallTiles) {
             const int zone = WallZoneIndex(t.LayerName);
@@ -686,7 +801,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
             item->rotation = t.Rotation;
             item->groutWidth = t.GroutWidth;
             item->groutColour = t.GroutColour;
-            keptWalls.push_back({t.WallIndex, item->layerName});
+            keptWalls_.push_back({t.WallIndex, item->layerName});
         }
         for (const TProjectInsertedTile& t : body.InsertedTiles) {
             if (t.WallIndex < 0 || t.WallIndex >= w->SegmentCount() || !IsTiledZone(t.ZoneKey) || t.Row < 0 ||
@@ -701,7 +816,7 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
             item->cellRow = t.Row;
             item->cellColumn = t.Column;
             item->tileName = t.TileName;
-            keptInserts.push_back({t.WallIndex, item->layerName, t.Row, t.Column});
+            keptInserts_.push_back({t.WallIndex, item->layerName, t.Row, t.Column});
         }
     }
 
@@ -715,17 +830,28 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
             std::copy(ordered.begin(), ordered.end(), project.Elements()->Items().begin());
         }
     }
+    // The records are all placed: what is left of them goes now.
+    body.Elements = std::vector<TElementRecord>();
+}
 
-    lap("tiles listed, elements put in draw order");
-    scene.SetBuilt(false);
+void TProjectApply::EndScene()
+{
+    doc_.EndSceneRebuild(outermost_);
+    rebuilding_ = false;
+    batch_ = false;
+    doc_.scene.Renderer()->EndObjectBatch();
+}
+
+void TProjectApply::CountWhatWasNotLaid()
+{
+    TProjectLoadReport& report = doc_.project.LastProjectLoad();
+    TDocumentScene& scene = doc_.scene;
+    TDocumentModel& project = doc_.project;
     if (scene.Renderer()) {
-        scene.Renderer()->InvalidateAllObjects();
-        RebuildScene();
-        lap("scene rebuilt");
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
         TTileObject3DLayerManager* bindings = LayerRegister();
-        for (const Kept& k : keptFloor) {
+        for (const Kept& k : keptFloor_) {
             const int layer = scene.Floor() ? scene.Floor()->FindLayerByName(k.layer) : -1;
             const TTileAndTextureParameters* bound =
                 layer >= 0 ? bindings->GetLayerTileAndTexture(scene.Floor()->Layer(layer), k.layer) : nullptr;
@@ -733,17 +859,19 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
                 ++report.FloorTilesNotLaid;
         }
         // The walls as the rebuild left them.
-        auto wallAt = [this](int i) {
-            return project.Walls() && i >= 0 && i < project.Walls()->SegmentCount() ? project.Walls()->GetSegment(static_cast<unsigned>(i)) : nullptr;
+        auto wallAt = [&project](int i) {
+            return project.Walls() && i >= 0 && i < project.Walls()->SegmentCount()
+                       ? project.Walls()->GetSegment(static_cast<unsigned>(i))
+                       : nullptr;
         };
-        for (const Kept& k : keptWalls) {
+        for (const Kept& k : keptWalls_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TTileAndTextureParameters* bound = wall ? bindings->GetLayerTileAndTexture(wall, k.layer) : nullptr;
             if (!bound || !bound->Tile)
                 ++report.WallTilesNotLaid;
         }
         TTileLayer3DList* inserts = GetTileLayer3DList();
-        for (const Kept& k : keptInserts) {
+        for (const Kept& k : keptInserts_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
             bool there = false;
@@ -755,18 +883,13 @@ int TObjectsManager::ApplyProject(TProjectFileRead read)
                 ++report.InsertedTilesNotLaid;
         }
     }
-    lap("what was not laid again counted");
-    if (host)
-        host->UpdateFloorAreaDisplay();
-    lap("floor area shown");
-
-    if (report.LostSomething()) {
-        const std::string text = report.LossText();
-        tessavo::document::Trace("project read with losses: " + text);
-        if (host)
-            host->ShowMessage(QString::fromStdString(text));
-    }
-    return report.PlacedElements;
+    Lap("what was not laid again counted");
+    if (doc_.host)
+        doc_.host->UpdateFloorAreaDisplay();
+    Lap("floor area shown");
+    if (report.LostSomething())
+        tessavo::document::Trace("project read with losses: " + report.LossText());
+    result_ = report.PlacedElements;
 }
 
 // ---- the thumbnail ----

@@ -33,6 +33,7 @@
 // Reading checks every count, length and offset against the bytes there are
 // and against limits no room reaches, and reads the whole file before the
 // document changes: a file that does not read changes nothing.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -222,6 +223,76 @@ struct TProjectFileRead {
     TProjectFileBody Body;
     std::vector<TElement*> Found;  // per record its catalogue element; null: none
     bool TilesRead = false;
+};
+
+// ---- putting a read project into the document ----
+
+class TObjectsManager;
+
+// TObjectsManager::ApplyProject in steps, so that a large project goes in
+// while the window goes on between them (the open command runs one step per
+// turn of the event loop, behind the wait window):
+//
+//     TProjectApply apply(document, std::move(read));
+//     while (!apply.Step(std::chrono::steady_clock::now() + slice)) { /* the window goes on */ }
+//     int result = apply.Result();   // what ApplyProject gives
+//
+// A step stops once `until` has passed, after at least one piece of work, so
+// that steps one after the other always get through. The steps are those of
+// ApplyProject: the old project goes and the file's walls come; the
+// elements are placed and their footprints measured (for the floor area
+// shown at the end); floor textures, the mirror's factor and the tiles to
+// lay again are taken; the scene is rebuilt (its element meshes a few at a
+// time); what could not be laid again is counted and the floor area shown.
+// Between two steps the document is half-way: the old project is gone, the
+// new one partly there, its meshes made without their drawing order. Until
+// Done() nothing may draw the view, change the document or rebuild its
+// scene. Unlike ApplyProject the losses are only traced, not told: the
+// caller tells them once the project is in place (LastProjectLoad()).
+// Dropped before Done() it leaves the half-way project and ends the
+// scene's rebuild. GUI thread only; the document must outlive it.
+class TProjectApply {
+public:
+    TProjectApply(TObjectsManager& document, TProjectFileRead read);
+    ~TProjectApply();
+    TProjectApply(const TProjectApply&) = delete;
+    TProjectApply& operator=(const TProjectApply&) = delete;
+
+    // True once the whole project is in.
+    bool Step(std::chrono::steady_clock::time_point until);
+    bool Done() const { return phase_ == Phase::Done; }
+    // The elements placed, or the negative code of the file's error; valid once Done().
+    int Result() const { return result_; }
+    // How many steps it took so far.
+    int Steps() const { return steps_; }
+
+private:
+    enum class Phase { Begin, Elements, Footprints, Tiles, SceneBegin, ElementMeshes, SceneEnd, Counting, Done };
+    void Begin();
+    bool PlaceElements(std::chrono::steady_clock::time_point until);
+    bool MeasureFootprints(std::chrono::steady_clock::time_point until);
+    void TakeTiles();
+    void CountWhatWasNotLaid();
+    void EndScene();
+    void Lap(const char* what);
+
+    TObjectsManager& doc_;
+    TProjectFileRead read_;
+    Phase phase_ = Phase::Begin;
+    int result_ = 0;
+    int steps_ = 0;
+    std::size_t next_ = 0;          // the next element record to place, then element to measure
+    bool batch_ = false;            // the renderer's object batch is open
+    bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
+    bool outermost_ = false;        // and is the outermost one
+    std::chrono::steady_clock::time_point lap_;
+    // What was put into the used-tiles list, to count what the rebuild did not lay.
+    struct Kept {
+        int wall;  // or floor polygon
+        std::string layer;
+        std::int32_t row = -1, column = -1;
+    };
+    std::vector<Kept> keptFloor_, keptWalls_, keptInserts_;
 };
 
 // ---- what a read gave ----

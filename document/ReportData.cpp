@@ -227,7 +227,7 @@ double TObjectsManager::GetFreeFloorArea(bool subtract)
             auto* placed = dynamic_cast<TElementEx*>(e);
             if (!placed)
                 continue;
-            area -= RegionAreaBySampling(placed->GetFootprintRegion(), 10) * 0.000001;
+            area -= placed->FootprintAreaBySampling(kFootprintSamplingStep) * 0.000001;
         }
     }
     // Footprints that overlap each other or reach past the walls are taken

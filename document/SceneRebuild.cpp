@@ -3,6 +3,7 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -205,6 +206,17 @@ void TObjectsManager::RebuildScene()
         return;
     const SelectionKeeper keeper(*this);
     const ObjectBatch batch(*scene.Renderer());
+    const bool outermost = BeginSceneRebuild();
+
+    profiler.Start();
+    RebuildElementMeshes();
+    profiler.Stop("przebudowa tego co potrzeba");
+
+    EndSceneRebuild(outermost);
+}
+
+bool TObjectsManager::BeginSceneRebuild()
+{
     profiler.Start();
     // Failures are reported once per rebuild, also when an operation that
     // runs inside it (a wall rebuild) would report on its own.
@@ -224,11 +236,11 @@ void TObjectsManager::RebuildScene()
     }
     if (!designer)
         RebuildFloorAndCeiling();
+    return outermost;
+}
 
-    profiler.Start();
-    RebuildElementMeshes();
-    profiler.Stop("przebudowa tego co potrzeba");
-
+void TObjectsManager::EndSceneRebuild(bool outermost)
+{
     profiler.Start();
     CreateWalls3D();
     profiler.Stop("CreateWalls3D");
@@ -317,11 +329,11 @@ void TObjectsManager::RebuildFloorAndCeiling()
     scene.SetTessellatedFrom(w ? w->FloorPolygons : std::vector<std::vector<Point3>>());
 }
 
-void TObjectsManager::RebuildElementMeshes()
+bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point until)
 {
     TElementLista* list = GetCurrentElementList();
     if (!list)
-        return;
+        return true;
     TTextureManager* textures = scene.Renderer()->GetTextureManager();
     const float s = project.PlanScale();
     const int ox = TruncToInt32(project.PlanOffsetX());
@@ -329,10 +341,15 @@ void TObjectsManager::RebuildElementMeshes()
 
     // A copy: the pass adds and removes no element, but keeps to the list it started with.
     const std::vector<TElement*> items = list->Items();
+    int made = 0;
     for (TElement* item : items) {
         auto* e = dynamic_cast<TElementEx*>(item);
         if (!e || !(e->RebuildNeeded || !e->Object3D))
             continue;
+        // A pass with a time limit makes at least one mesh, so that passes
+        // one after the other get through the list.
+        if (made > 0 && std::chrono::steady_clock::now() >= until)
+            return false;
 
         std::vector<LayerTexture> saved;
         if (TObject3D* old = e->Object3D) {
@@ -402,8 +419,10 @@ void TObjectsManager::RebuildElementMeshes()
         scene.Add(mesh);
         e->RebuildNeeded = 0;
         e->Object3D = mesh;
+        ++made;
         profiler.Stop("przebudowa i");
     }
+    return true;
 }
 
 void TObjectsManager::RebuildWallScene(TWallSegment* wall)

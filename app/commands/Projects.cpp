@@ -150,6 +150,13 @@ QString FilterProjectName(const QString& name) {
 ProjectCommands::ProjectCommands(TObjectsManager& document, TProjectsWindow& window)
     : document_(document), window_(window) {}
 
+ProjectCommands::~ProjectCommands() = default;
+
+void ProjectCommands::AbandonOpen() {
+    apply_.reset();
+    opening_ = false;
+}
+
 int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, bool keepAccepting) {
     loadRefusal_.clear();
     if (!HasProjectExtension(file)) return -1;
@@ -293,18 +300,14 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
             StartReading(job);
             return;
         }
+    } else if (job->parsed.Error == ProjectFileError::None) {
+        StartApply(job);
+        return;
     } else {
-        QElapsedTimer clock;
-        clock.start();
-        result = document_.ApplyProject(std::move(job->parsed));
+        result = document_.ApplyProject(std::move(job->parsed));  // a refusal: nothing changes
         loadRefusal_ = document_.LastProjectLoad().RefusalText();
-        tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(clock.elapsed()) +
-                                            " ms");
         if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
     }
-    // A project handed over (command line, a second start) is titled by
-    // its file as one from the open dialog is, so the next save offers it.
-    if (result >= 0) window_.ShowProjectName(QFile::decodeName(job->file.stem().c_str()));
     window_.HideWaitWindow();
     window_.HoldInputBehindWaitWindow(false);
     // The message names the file: a start-up or a hand-over opens one the
@@ -316,6 +319,77 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
         ShowLoadError(named + (loadRefusal_.isEmpty() ? _TLUM.GetText(25) : loadRefusal_), 22);
     }
     EndOpen(job, result, result >= 0);
+}
+
+void ProjectCommands::StartApply(std::shared_ptr<OpenJob> job) {
+    // Behind the wait window, whose input hold stays: the view draws nothing
+    // of the half-way scene, and the window answers between the slices.
+    applyStarted_ = std::chrono::steady_clock::now();
+    window_.HoldScene(true);
+    apply_ = std::make_unique<TProjectApply>(document_, std::move(job->parsed));
+    enum class Stage { Apply, Room, Losses };
+    auto stage = std::make_shared<Stage>(Stage::Apply);
+    auto step = [this, job, stage]() -> bool {
+        if (!opening_) return true;  // abandoned
+        switch (*stage) {
+        case Stage::Apply:
+            if (apply_->Step(std::chrono::steady_clock::now() + kApplySlice)) *stage = Stage::Room;
+            return false;
+        case Stage::Room:
+            // In a turn of its own: the room is put in view.
+            AfterApply(job);
+            if (!opening_) return true;
+            *stage = Stage::Losses;
+            return false;
+        case Stage::Losses:
+            // Once the room is shown, and still inside the open.
+            TellLosses();
+            opening_ = false;
+            if (OnOpenFinished) OnOpenFinished(lastResult_);
+            return true;
+        }
+        return true;
+    };
+    if (RunInSlices) {
+        RunInSlices(std::move(step));
+        return;
+    }
+    while (!step()) {
+    }
+}
+
+void ProjectCommands::AfterApply(std::shared_ptr<OpenJob> job) {
+    const int result = apply_->Result();
+    applySlices_ = apply_->Steps();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            applyStarted_);
+    tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(took.count()) +
+                                        " ms, " + std::to_string(apply_->Steps()) + " slices");
+    apply_.reset();
+    loadRefusal_ = document_.LastProjectLoad().RefusalText();
+    if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
+    // A project handed over (command line, a second start) is titled by
+    // its file as one from the open dialog is, so the next save offers it.
+    if (result >= 0) window_.ShowProjectName(QFile::decodeName(job->file.stem().c_str()));
+    window_.HideWaitWindow();
+    window_.HoldInputBehindWaitWindow(false);
+    window_.HoldScene(false);
+    lastResult_ = result;
+    Finish(result, true, job->startup && result < 0);
+    // The open goes on until its losses are told (the next turn).
+    if (!document_.LastProjectLoad().LostSomething()) {
+        opening_ = false;
+        if (OnOpenFinished) OnOpenFinished(result);
+        return;
+    }
+    // The room's frame before the message that stands over it.
+    window_.RepaintView();
+}
+
+void ProjectCommands::TellLosses() {
+    tessavo::ui::ShowMessageText(MessageStyle::Information,
+                                 QString::fromStdString(document_.LastProjectLoad().LossText()),
+                                 tessavo::ui::kDefaultCaption);
 }
 
 void ProjectCommands::EndOpen(std::shared_ptr<OpenJob> job, int result, bool documentChanged) {

@@ -32,6 +32,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdint>
 
 #include <filesystem>
@@ -40,6 +41,7 @@
 #include <optional>
 
 class TObjectsManager;
+class TProjectApply;
 class TStream;
 
 namespace tessavo::app {
@@ -84,6 +86,12 @@ public:
     // While a project is read behind the wait window, the other windows
     // take no input (set before the wait window shows).
     virtual void HoldInputBehindWaitWindow(bool hold) = 0;
+    // While a read project is put into the document step by step the scene
+    // is half-way: the view draws no frame and what the catalogue delivers
+    // waits (it would rebuild the scene); released before EnterEditingMode.
+    virtual void HoldScene(bool hold) = 0;
+    // The view's frame, drawn now.
+    virtual void RepaintView() = 0;
 };
 
 // A file larger than this is refused before it is read: a real project (a
@@ -98,6 +106,7 @@ public:
 
     // Document and window are not owned and must outlive this.
     ProjectCommands(TObjectsManager& document, TProjectsWindow& window);
+    ~ProjectCommands();
 
     // The person kept the modified project: nothing was done.
     static constexpr int kKept = -7;
@@ -109,17 +118,34 @@ public:
     // project). Returns the result above, kKept, or kReading when the
     // reading goes on off the GUI thread (RunInBackground): the file is read
     // and parsed there behind the wait window, which keeps repainting while
-    // the other windows take no input, and only the result is applied on the
-    // GUI thread; a file that fails or is refused leaves the open project as
-    // it was.
+    // the other windows take no input; a file that fails or is refused
+    // leaves the open project as it was. The result is put into the document
+    // on the GUI thread in slices (RunInSlices, TProjectApply) behind the
+    // same wait window, and the room is shown; only then does the open say
+    // what of the file could not be put back (a message over the opened
+    // room), and only when that is answered has the open ended.
     int onOpenProjectLabelClick();
     // How the open's reading runs: `work` off the GUI thread, then `then` on
     // it; false when it cannot start. Unset, both run at once, here (the
     // commands without an event loop).
     std::function<bool(std::function<void()> work, std::function<void()> then)> RunInBackground;
+    // How the open's later work runs on the GUI thread: `step` once in each
+    // turn of the event loop, until it says true. Unset, the steps run one
+    // after the other at once.
+    std::function<void(std::function<bool()> step)> RunInSlices;
+    // How long one slice of putting a project in may take; the window goes
+    // on between two.
+    static constexpr std::chrono::milliseconds kApplySlice{40};
     // Told on the GUI thread when an open has ended, with its result.
     std::function<void(int result)> OnOpenFinished;
+    // From the click until the open has ended (its messages answered).
     bool Opening() const { return opening_; }
+    // How many slices the last project took to go in.
+    int ApplySlices() const { return applySlices_; }
+    // Drops an open under way, where it stands, without telling anyone (the
+    // window goes); a project half put in stays so. The reading's worker is
+    // the caller's to end first.
+    void AbandonOpen();
     // The save command (Image11). True when the project was written.
     bool onSaveAsLabelClick();
 
@@ -140,9 +166,17 @@ private:
     // Reads and parses the job's file off the GUI thread (or at once), then FinishOpen.
     void StartReading(std::shared_ptr<OpenJob> job);
     void FinishOpen(std::shared_ptr<OpenJob> job);
+    // Puts the parsed project into the document in slices, then AfterApply.
+    void StartApply(std::shared_ptr<OpenJob> job);
+    void AfterApply(std::shared_ptr<OpenJob> job);
     void EndOpen(std::shared_ptr<OpenJob> job, int result, bool documentChanged);
+    // Tells what of the opened file could not be put back, over the room.
+    void TellLosses();
 
     bool opening_ = false;
+    std::unique_ptr<TProjectApply> apply_;  // while the project goes in
+    std::chrono::steady_clock::time_point applyStarted_;
+    int applySlices_ = 0;
     bool editingAtOpen_ = false;
     int lastResult_ = 0;
 

@@ -1,12 +1,24 @@
-// Opening legal projects near the project file's size limit, step by step:
-// the file read into memory, its bytes parsed into a plain result (what runs
-// on a worker behind the wait window), and the result applied to the
-// document (what the GUI thread does); the peak memory of each open beside
-// the file's size. Two files: 10,000 elements with 12 KB names, and 10,000
-// elements with 250 coloured layers each.
-// Usage: bench_project_open [rounds]    (default 1)
-// The figures are wall-clock seconds and the process's peak resident memory
-// (VmHWM, reset before each open); run it on an otherwise quiet machine.
+// Opening legal projects near the project file's size limit.
+//
+// First the document alone, step by step: the file read into memory, its
+// bytes parsed into a plain result (what runs on a worker behind the wait
+// window), and the result put into the document (what the GUI thread does,
+// in slices of 40 ms: the longest slice is given); the peak memory of each
+// open beside the file's size. Two files: 10,000 elements with 12 KB names
+// (none of them in the catalogue), and 10,000 elements with 250 coloured
+// layers each. Without a renderer: no scene is built.
+//
+// Then, with an X display, the same open in the running program
+// (project_open_window.cpp): from the click to the room's first frame, with
+// the longest time the GUI thread was away from its event loop beside the
+// frames it drew.
+//
+// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench_project_open [rounds]    (default 1)
+// The figures are wall-clock seconds and milliseconds and the process's peak
+// resident memory (VmHWM, reset before each open); the machine's load is
+// printed beside them. Build it with the default (optimised) preset. Goal:
+// no gap of the GUI thread longer than 0.5 s beside the frames; the exit
+// status is 0 when it is met, 1 when it is missed, 2 when a run failed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +37,8 @@
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "walls/Walls.h"
+
+#include "bench/project/project_open_window.h"
 
 namespace {
 
@@ -58,6 +72,14 @@ long CurrentKb()
 void ResetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
 }
 
 void Text(TStream& s, const std::string& t)
@@ -146,8 +168,9 @@ int main(int argc, char** argv)
         {"10,000 elements, 12 KB names", std::string(12 * 1024, 'N'), 0},
         {"10,000 elements x 250 colour layers", "Cabinet", 250},
     };
-    std::printf("%-38s %8s %8s %8s %8s %9s %9s %9s\n", "project", "file MB", "read s", "parse s", "apply s",
-                "base MB", "peak MB", "x file");
+    std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
+    std::printf("%-38s %8s %8s %8s %8s %9s %9s %9s %9s\n", "project", "file MB", "read s", "parse s", "apply s",
+                "slice ms", "base MB", "peak MB", "x file");
     int status = 0;
     for (const Case& c : cases) {
         {
@@ -173,18 +196,32 @@ int main(int argc, char** argv)
             stream = TMemoryStream();  // the open command lets the bytes go once parsed
             const double parse = Now() - t;
             t = Now();
-            const int result = doc.ApplyProject(std::move(parsed));
-            const double apply = Now() - t;
+            // In slices, as the open command puts it in.
+            TProjectApply apply(doc, std::move(parsed));
+            double slice = 0.0;
+            for (bool done = false; !done;) {
+                const double s0 = Now();
+                done = apply.Step(std::chrono::steady_clock::now() + std::chrono::milliseconds(40));
+                slice = std::max(slice, Now() - s0);
+            }
+            const int result = apply.Result();
+            const double applied = Now() - t;
             const long peak = PeakKb();
             if (result != kElements) {
                 std::fprintf(stderr, "%s: result %d\n", c.what, result);
                 status = 2;
             }
             const double peakMb = static_cast<double>(peak - base) / 1024.0;
-            std::printf("%-38s %8.1f %8.2f %8.2f %8.2f %9.1f %9.1f %9.1f\n", c.what, fileMb, read, parse, apply,
-                        static_cast<double>(base) / 1024.0, peakMb, peakMb / fileMb);
+            std::printf("%-38s %8.1f %8.2f %8.2f %8.2f %9.0f %9.1f %9.1f %9.1f\n", c.what, fileMb, read, parse,
+                        applied, slice * 1000.0, static_cast<double>(base) / 1024.0, peakMb, peakMb / fileMb);
         }
     }
     std::filesystem::remove(file);
+    std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
+    std::fflush(stdout);
+    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
+        status = std::max(status, RunWindowFigures(rounds));
+    else
+        std::printf("no X display: the figures in the window are left out\n");
     return status;
 }

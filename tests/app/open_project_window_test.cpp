@@ -1,10 +1,18 @@
-// Opening a large project in the running program: the file is read and
-// parsed off the GUI thread behind the wait window, which shows at once and
-// keeps repainting while the window's timers keep their beat; only the
-// result is applied. Under xvfb-run.
+// Opening projects in the running program. A large file is read and parsed
+// off the GUI thread behind the wait window, which shows at once and keeps
+// repainting while the window's timers keep their beat, and is then put into
+// the document in slices, between which the window goes on answering. What
+// arrives meanwhile (another start handing its project over) waits for the
+// open and its messages, and then runs; the message about what of a file
+// could not be put back comes over the opened room. Under xvfb-run, with
+// real pointer input through the X server and real message boxes.
 #include "tests/app/program_fixture.h"
+#include "tests/support/x_input.h"
 
+#include "app/DeferredRequests.h"
 #include "app/MainFormViews.h"
+#include "app/ProjectService.h"
+#include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -15,12 +23,24 @@
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
 #include "walls/Walls.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <atomic>
+#include <deque>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -70,13 +90,214 @@ std::string WithRecords(TObjectsManager& doc, int count, int id, const std::stri
     return out.ToString();
 }
 
+// One element record of a project file.
+struct Record {
+    int id;
+    std::string name, code;
+    float x, y;
+};
+
+// The room's project (its walls) with the given element records instead of its own.
+std::string WithElements(TObjectsManager& doc, const std::vector<Record>& records) {
+    TMemoryStream saved;
+    doc.SaveProject(&saved);
+    std::string bytes = saved.ToString();
+    const std::string tag = std::string("\x0A\0\0\0", 4) + kProjectElementsTag;
+    bytes.resize(bytes.find(tag));
+    TMemoryStream out;
+    out.WriteBuffer(bytes.data(), bytes.size());
+    Text(out, kProjectElementsTag);
+    WriteInt32(out, static_cast<std::int32_t>(records.size()));
+    for (const Record& r : records) {
+        WriteInt32(out, r.id);
+        WriteInt32(out, -1);
+        Text(out, r.name);
+        Text(out, r.code);
+        for (float v : {0.0f, 0.0f, 600.0f, 500.0f, 850.0f, r.x, r.y, 0.0f}) WriteFloat(out, v);
+    }
+    return out.ToString();
+}
+
+// Message boxes shown for real (a person answers them, here through the X
+// server); file dialogs answered from a script. Every request is recorded.
+class RealMessages : public tessavo::ui::DialogBackend {
+public:
+    tessavo::ui::MessageAnswer showMessage(const tessavo::ui::MessageRequest& request) override {
+        messages.push_back(request);
+        return tessavo::ui::QtDialogBackend()->showMessage(request);
+    }
+    std::optional<std::filesystem::path> chooseFile(const tessavo::ui::FileDialogRequest& request) override {
+        fileDialogs.push_back(request);
+        if (files.empty()) return std::nullopt;
+        std::optional<std::filesystem::path> next = files.front();
+        files.pop_front();
+        return next;
+    }
+    std::vector<tessavo::ui::MessageRequest> messages;
+    std::vector<tessavo::ui::FileDialogRequest> fileDialogs;
+    std::deque<std::optional<std::filesystem::path>> files;  // nullopt: cancelled
+};
+
+// Presses a button of each message box as it comes up, through the X server,
+// in the order given; `shown` runs first, while the box is up.
+class BoxHands : public QObject {
+public:
+    BoxHands() {
+        connect(&poll_, &QTimer::timeout, this, [this] { Look(); });
+        poll_.start(40);
+        // A timer is not called again while its own call runs: boxes that
+        // come while one is being answered are seen by a second one.
+        connect(&guard_, &QTimer::timeout, this, [this] { Unexpected(); });
+        guard_.start(40);
+    }
+    void Then(QMessageBox::StandardButton button, std::function<void()> shown = {}) {
+        steps_.push_back({button, std::move(shown)});
+    }
+    bool AllPressed() const { return steps_.empty() && !busy_; }
+    std::vector<QString> texts;  // of the boxes, as they came
+
+private:
+    void Look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (busy_ || !box || box == last_ || steps_.empty() || !box->isVisible()) return;
+        busy_ = true;
+        last_ = box;
+        texts.push_back(box->text());
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        QTest::qWait(100);  // mapped and drawn
+        if (step.shown) step.shown();
+        QPointer<QMessageBox> still = box;
+        if (still && still->button(step.button)) {
+            QAbstractButton* b = still->button(step.button);
+            XInput::Run([&](XInput& x) { x.Click(Global(b, b->rect().center())); });
+        }
+        // A click that did not reach the box (another window over it) is
+        // counted, and the box answered, so that the test ends.
+        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000)) {
+            ++missed;
+            if (still) still->done(step.button);
+        }
+        busy_ = false;
+    }
+
+public:
+    int missed = 0;      // boxes the click did not close
+    int unexpected = 0;  // boxes no step was given for
+
+private:
+    // A box nobody expected (over the one being answered, or past the
+    // script): counted, and closed so that the test ends.
+    void Unexpected() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == last_ || !box->isVisible() || !(busy_ || steps_.empty())) return;
+        last_ = box;
+        texts.push_back(box->text());
+        ++unexpected;
+        box->reject();
+    }
+    struct Step {
+        QMessageBox::StandardButton button;
+        std::function<void()> shown;
+    };
+    QTimer poll_, guard_;
+    std::deque<Step> steps_;
+    QPointer<QMessageBox> last_;
+    bool busy_ = false;
+};
+
 class OpenProjectWindowTest : public ProgramTest {
 protected:
-    ~OpenProjectWindowTest() override { program.Shutdown(); }
+    ~OpenProjectWindowTest() override {
+        if (backend_) tessavo::ui::SetDialogBackend(previous_);
+        program.Shutdown();
+    }
     TObjectsManager& Doc() { return *window->Document; }
+    tessavo::app::ProjectCommands& Projects() { return window->ProjectsAndViews().Projects(); }
+    int ElementCount() { return Doc().Model().Elements()->Count(); }
+    QString ShownName() { return window->ProjectsAndViews().ProjectNameBox()->text(); }
+
+    // Real message boxes from now on.
+    RealMessages& UseRealMessages() {
+        backend_ = std::make_shared<RealMessages>();
+        previous_ = tessavo::ui::SetDialogBackend(backend_);
+        return *backend_;
+    }
+    // A free-standing element of the catalogue, its model and pictures fetched.
+    TElement* FetchedElement() {
+        TElement* element = nullptr;
+        for (TElement* e : Doc().Model().ElementBase()->Elements->Items()) {
+            const int kind = e->GetBaseData()->OrderKind;
+            if (kind != 2 && kind != 3 && kind != 4) {
+                element = e;
+                break;
+            }
+        }
+        if (!element) return nullptr;
+        element->GetModel();
+        EXPECT_TRUE(WaitForArrivals());
+        return element->GetModel() ? element : nullptr;
+    }
+    // The element at a point of the room's plan, given as fractions of its
+    // width and depth (plan units, as a project file holds them).
+    Record RecordOf(TElement* e, float fx, float fy) {
+        float lowX = 0, highX = 0, lowY = 0, highY = 0;
+        Doc().Model().Walls()->GetPlanRangeX(Doc().ViewRecord(), lowX, highX);
+        Doc().Model().Walls()->GetPlanRangeY(Doc().ViewRecord(), lowY, highY);
+        const TElementDaneBazowe* b = e->GetBaseData();
+        return {b->Id, b->Name, b->SyncCode, lowX + fx * (highX - lowX), lowY + fy * (highY - lowY)};
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path file = folders / name;
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    // The person clicks the open button.
+    void ClickOpen() {
+        QWidget* open = window->ProjectsAndViews().OpenButton();
+        ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(open, open->rect().center())); }));
+    }
+    // Another start of the program, with a project on its command line; true
+    // once it has handed it over and ended.
+    bool SecondStart(const std::filesystem::path& file) {
+        QProcess second;
+        second.setProgram(QStringLiteral(TESSAVO_EXE));
+        second.setArguments({SampleServer::Get().ServerArgument(), q(file)});
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start();
+        if (!second.waitForStarted()) return false;
+        // The running copy serves the request meanwhile.
+        if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000)) return false;
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    }
+    // The request another start sends, on the service's own socket.
+    bool HandOverOnSocket(const std::filesystem::path& file) {
+        auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}); });
+        (void)QTest::qWaitFor([&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                              10000);
+        return sent.get() == HandOver::Delivered;
+    }
+    // Nothing runs and nothing waits.
+    bool WaitForQuiet(int ms = 60000) {
+        return QTest::qWaitFor(
+            [&] {
+                return !Projects().Opening() && !window->NewProject().Running() &&
+                       window->Requests().Waiting() == 0 && !QApplication::activeModalWidget();
+            },
+            ms);
+    }
+    void ScreenShot(const QString& name) {
+        QTest::qWait(150);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir::current().absoluteFilePath(name + QStringLiteral(".png"))));
+    }
 
     TessavoProgram program;
     TTessavoMainForm1* window = nullptr;
+
+private:
+    std::shared_ptr<RealMessages> backend_;
+    std::shared_ptr<tessavo::ui::DialogBackend> previous_;
 };
 
 TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWindowGoesOn) {
@@ -173,6 +394,250 @@ TEST_F(OpenProjectWindowTest, AFileCutShortWhileItIsReadChangesNothing) {
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().textNumber, 22);
     EXPECT_FALSE(FormStatus->isVisible());
+}
+
+
+// 10,000 elements of the catalogue go into the room slice by slice: between
+// the slices the window's timer gets its turns and the wait window its
+// frames, while the input stays held; then the room is shown with its name.
+TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswers) {
+    ASSERT_TRUE(XInput::Available());
+    ScriptedDialogs dialogs;
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    std::vector<Record> records;
+    for (int i = 0; i < kMaxProjectElements; ++i)
+        records.push_back(RecordOf(element, 0.15f + 0.7f * static_cast<float>((i * 37) % 1000) / 1000.0f,
+                                   0.15f + 0.7f * static_cast<float>((i * 91) % 1000) / 1000.0f));
+    const std::filesystem::path file = Write("many.tvo", WithElements(Doc(), records));
+
+    // The project is going in: the file's elements are counted in, the open
+    // has not ended.
+    auto applying = [&] { return Projects().Opening() && Doc().LastProjectLoad().StoredElements == kMaxProjectElements; };
+    int turns = 0, waitFrames = 0, turnsWithoutHold = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (!applying()) return;
+        ++turns;
+        if (QApplication::activeModalWidget() != FormStatus) ++turnsWithoutHold;
+        FormStatus->update();
+    });
+    struct Painted : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted();
+            return false;
+        }
+    } counter;
+    counter.painted = [&] {
+        if (applying()) ++waitFrames;
+    };
+    FormStatus->installEventFilter(&counter);
+    beat.start(10);
+    dialogs.pickNextFile(file);
+    const int framesBefore = window->View()->FramesPainted();
+    ClickOpen();
+    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    beat.stop();
+    FormStatus->removeEventFilter(&counter);
+
+    EXPECT_GE(turns, 3) << "the window answered while the project went in";
+    EXPECT_GE(waitFrames, 1) << "the wait window was drawn while the project went in";
+    EXPECT_EQ(turnsWithoutHold, 0) << "the wait window held the input throughout";
+    EXPECT_GT(Projects().ApplySlices(), 1);
+    EXPECT_EQ(Doc().LastProjectLoad().PlacedElements, kMaxProjectElements);
+    EXPECT_EQ(ElementCount(), kMaxProjectElements);
+    EXPECT_EQ(ShownName(), QStringLiteral("many"));
+    EXPECT_FALSE(FormStatus->isVisible());
+    EXPECT_EQ(FormStatus->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(dialogs.messages().empty());
+    // The room is drawn once it is whole.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->View()->FramesPainted() > framesBefore; }, 60000));
+    ScreenShot(QStringLiteral("open_many_elements"));
+}
+
+// What of the file could not be put back is said over the opened room: its
+// name shown, the wait window gone, its frame drawn.
+TEST_F(OpenProjectWindowTest, TheLossMessageComesOverTheOpenedRoom) {
+    ASSERT_TRUE(XInput::Available());
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path file =
+        Write("kitchen.tvo", WithElements(Doc(), {RecordOf(element, 0.3f, 0.3f), RecordOf(element, 0.5f, 0.5f),
+                                                  RecordOf(element, 0.7f, 0.7f), {999999, "Gone", "X", 0, 0}}));
+    RealMessages& dialogs = UseRealMessages();
+    dialogs.files.push_back(file);
+    BoxHands hands;
+    struct Seen {
+        QString name;
+        bool waitWindow = true;
+        int walls = -1, elements = -1, frames = -1;
+        QString area;
+    } seen;
+    int framesAtClick = 0;
+    hands.Then(QMessageBox::Ok, [&] {
+        seen.name = ShownName();
+        seen.waitWindow = FormStatus->isVisible();
+        seen.walls = Doc().Model().Walls()->SegmentCount();
+        seen.elements = ElementCount();
+        seen.frames = window->View()->FramesPainted();
+        seen.area = window->FloorAreaText();
+        ScreenShot(QStringLiteral("open_loss_message"));
+    });
+    framesAtClick = window->View()->FramesPainted();
+    ClickOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed() && !Projects().Opening(); }, 60000));
+
+    EXPECT_EQ(hands.missed, 0);
+    EXPECT_EQ(hands.unexpected, 0);
+    ASSERT_EQ(hands.texts.size(), 1u);
+    EXPECT_TRUE(hands.texts[0].contains(QStringLiteral("could not be placed"))) << hands.texts[0].toStdString();
+    EXPECT_EQ(seen.name, QStringLiteral("kitchen"));
+    EXPECT_FALSE(seen.waitWindow);
+    EXPECT_EQ(seen.walls, 4);
+    EXPECT_EQ(seen.elements, 3);
+    EXPECT_GT(seen.frames, framesAtClick) << "the opened room was drawn before the message";
+    EXPECT_FALSE(seen.area.isEmpty());
+    EXPECT_EQ(Doc().LastProjectLoad().ElementsNotInCatalogue, 1);
+    EXPECT_FALSE(Doc().Modified());
+}
+
+// Another start hands its project over while the open's message is up: it
+// waits for the message, then the new project is opened in its turn.
+TEST_F(OpenProjectWindowTest, AProjectHandedOverDuringTheOpensMessageWaitsForIt) {
+    ASSERT_TRUE(XInput::Available());
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path kitchen =
+        Write("kitchen.tvo", WithElements(Doc(), {RecordOf(element, 0.3f, 0.3f), RecordOf(element, 0.5f, 0.5f),
+                                                  RecordOf(element, 0.7f, 0.7f), {999999, "Gone", "X", 0, 0}}));
+    const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
+    RealMessages& dialogs = UseRealMessages();
+    dialogs.files.push_back(kitchen);
+    std::vector<QString> opened;  // the name shown as each open ended
+    Projects().OnOpenFinished = [&](int) { opened.push_back(ShownName()); };
+    BoxHands hands;
+    bool handedOver = false;
+    struct Seen {
+        QString name;
+        int walls = -1, elements = -1;
+        std::size_t waiting = 0;
+    } seen;
+    hands.Then(QMessageBox::Ok, [&] {
+        handedOver = SecondStart(hall);
+        QTest::qWait(300);
+        seen.name = ShownName();
+        seen.walls = Doc().Model().Walls()->SegmentCount();
+        seen.elements = ElementCount();
+        seen.waiting = window->Requests().Waiting();
+    });
+    ClickOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 60000));
+    ASSERT_TRUE(WaitForQuiet());
+    Projects().OnOpenFinished = nullptr;
+
+    ASSERT_TRUE(handedOver);
+    // While the message was up the opened room stood as the file has it.
+    EXPECT_EQ(seen.name, QStringLiteral("kitchen"));
+    EXPECT_EQ(seen.walls, 4);
+    EXPECT_EQ(seen.elements, 3);
+    EXPECT_EQ(seen.waiting, 1u);
+    // Then the project handed over was opened, once.
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("kitchen"), QStringLiteral("hall")}));
+    EXPECT_EQ(ShownName(), QStringLiteral("hall"));
+    EXPECT_EQ(ElementCount(), 1);
+    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+    EXPECT_EQ(hands.texts.size(), 1u);
+    EXPECT_EQ(hands.unexpected, 0);
+    EXPECT_EQ(hands.missed, 0) << "the message stayed over the window brought to the front";
+}
+
+// A project handed over while the worker reads the file being opened: the
+// wait window stays and holds the input, and the project handed over is
+// opened once the first open has ended.
+TEST_F(OpenProjectWindowTest, AProjectHandedOverWhileAFileIsReadWaitsForTheOpen) {
+    ASSERT_TRUE(XInput::Available());
+    ScriptedDialogs dialogs;
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path kitchen =
+        Write("kitchen.tvo", WithElements(Doc(), {RecordOf(element, 0.3f, 0.3f), RecordOf(element, 0.7f, 0.7f)}));
+    const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
+    // The worker reads only once the hand-over is in.
+    std::atomic<bool> release{false};
+    auto reading = Projects().RunInBackground;
+    Projects().RunInBackground = [&release, reading](std::function<void()> work, std::function<void()> then) {
+        return reading(
+            [&release, work] {
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                work();
+            },
+            then);
+    };
+    std::vector<QString> opened;
+    Projects().OnOpenFinished = [&](int) { opened.push_back(ShownName()); };
+    TWalls* walls = Doc().Model().Walls();
+    dialogs.pickNextFile(kitchen);
+    ClickOpen();
+    ASSERT_TRUE(Projects().Opening());
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    QTest::qWait(300);
+    // Nothing of the hand-over has run yet.
+    EXPECT_TRUE(FormStatus->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), FormStatus) << "the input is held";
+    EXPECT_EQ(Doc().Model().Walls(), walls);
+    EXPECT_FALSE(window->NewProject().Running());
+    EXPECT_EQ(window->Requests().Waiting(), 1u);
+    release = true;
+    ASSERT_TRUE(WaitForQuiet());
+    Projects().OnOpenFinished = nullptr;
+    Projects().RunInBackground = reading;
+
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("kitchen"), QStringLiteral("hall")}));
+    EXPECT_EQ(ShownName(), QStringLiteral("hall"));
+    EXPECT_EQ(ElementCount(), 1);
+    EXPECT_FALSE(FormStatus->isVisible());
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// A project handed over to a room with changes asks first; answered No, the
+// request is gone: the next click on Open asks for a file again.
+TEST_F(OpenProjectWindowTest, AProjectHandedOverAndAnsweredNoIsDropped) {
+    ASSERT_TRUE(XInput::Available());
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
+    RealMessages& dialogs = UseRealMessages();
+    Doc().SetModified(true);  // the room has changes
+    const QString name = ShownName();
+    BoxHands hands;
+    hands.Then(QMessageBox::No);
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 30000));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+
+    // Open: the changes are left (Yes), and the file dialog is cancelled.
+    hands.Then(QMessageBox::Yes);
+    dialogs.files.push_back(std::nullopt);
+    ClickOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 30000));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_EQ(hands.missed, 0);
+    EXPECT_EQ(hands.unexpected, 0);
+    ASSERT_EQ(hands.texts.size(), 2u);
+    EXPECT_EQ(hands.texts[0], _TLUM.GetText(232));
+    EXPECT_EQ(hands.texts[1], _TLUM.GetText(232));
+    EXPECT_EQ(dialogs.fileDialogs.size(), 1u) << "the open asked for its file";
+    EXPECT_EQ(ElementCount(), 0) << "the project handed over was not opened";
+    EXPECT_NE(ShownName(), QStringLiteral("hall"));
+    EXPECT_EQ(ShownName(), name);
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ public:
     void UpdateFloorAreaDisplay() override { ++areas; }
     void PostNewProject() override { ++newProjects; }
     void HoldInputBehindWaitWindow(bool hold) override { inputHeld = hold; }
+    void HoldScene(bool hold) override { sceneHeld = hold; }
+    void RepaintView() override { ++frames; }
 
     QString name = QStringLiteral("Project Name");
     QString proposal = QStringLiteral("Project Name");
@@ -70,6 +72,8 @@ public:
     bool editing = true;
     std::vector<int> waitTexts;
     bool inputHeld = false;
+    bool sceneHeld = false;
+    int frames = 0;
     int waitHidden = 0, popupsHidden = 0, namesShown = 0, rulers = 0, editingModes = 0, areas = 0, newProjects = 0;
 };
 

@@ -1,19 +1,22 @@
 // The project file with the renderer and a tile catalogue on EGL: a whole
-// room saved, read back and saved again gives the same bytes; tiles, inserts
-// and floor angles go back where they lay, and what no longer fits is
-// counted; the thumbnail is a picture of the view.
+// room saved, read back and saved again gives the same bytes, also when it
+// is put in a piece at a time; tiles, inserts and floor angles go back where
+// they lay, and what no longer fits is counted; the thumbnail is a picture of
+// the view.
 #include "tests/document/tiles_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/ObjectTextures.h"
+#include "model3d/Object3D.h"
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/project_file_bytes.h"
@@ -315,4 +318,60 @@ TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
+}
+
+// Put in a piece at a time, as the open command does between turns of the
+// window's event loop, a project ends as it does read at once: the same
+// room, tiles, inserts and scene, in the same order.
+TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeEndsAsOneReadAtOnce)
+{
+    FurnishedRoom();
+    const std::string saved = Save();
+    auto names = [this] {
+        std::vector<std::string> out;
+        for (const TObject3D* o : View()->GetObjects())
+            out.push_back(o ? o->Name : std::string("-"));
+        return out;
+    };
+    ASSERT_EQ(Load(saved), 3);
+    const std::string atOnce = Comparable(Save());
+    const std::vector<std::string> sceneAtOnce = names();
+
+    TMemoryStream bytes(saved);
+    TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+    int steps = 0;
+    // A time already past: each step does the least it can.
+    while (!apply.Step(std::chrono::steady_clock::time_point::min()))
+        ASSERT_LT(++steps, 1000);
+    EXPECT_GT(steps, 10);
+    EXPECT_EQ(apply.Result(), 3);
+    EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
+    EXPECT_TRUE(doc->Scene().Built());
+    EXPECT_FALSE(doc->Scene().InRebuild());
+    EXPECT_EQ(names(), sceneAtOnce);
+    EXPECT_EQ(Inserts()->Count(), 3);
+    ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
+    EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
+    EXPECT_EQ(Comparable(Save()), atOnce);
+}
+
+// Dropped in the middle of its scene (the window went), it ends the
+// rebuild it began: the next read is whole.
+TEST_F(ProjectFileGL, AProjectDroppedHalfWayLeavesTheNextReadWhole)
+{
+    FurnishedRoom();
+    const std::string saved = Save();
+    {
+        TMemoryStream bytes(saved);
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+        for (int i = 0; i < 100 && !doc->Scene().InRebuild(); ++i)
+            ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
+        ASSERT_TRUE(doc->Scene().InRebuild());
+        ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
+    }
+    EXPECT_FALSE(doc->Scene().InRebuild());
+    ASSERT_EQ(Load(saved), 3);
+    EXPECT_TRUE(doc->Scene().Built());
+    EXPECT_EQ(Inserts()->Count(), 3);
+    EXPECT_EQ(Comparable(Save()), Comparable(saved));
 }

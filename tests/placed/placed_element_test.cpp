@@ -185,6 +185,25 @@ TEST_F(Room, PlacedFootprintFollowsThePosition)
     EXPECT_EQ(e->GetFootprintRegionRef()->GetRegion(), e->GetFootprintRegion());
 }
 
+// The sampled area is worked out once per footprint: moves keep it, as a
+// fresh sampling of the moved footprint finds; a turn makes it anew.
+TEST_F(Room, TheSampledAreaGoesWithItsFootprint)
+{
+    TElementEx* e = Place(430, 270, 800, 1003.4f, -497.8f);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> move(-5000, 5000), turn(0, 359), what(0, 2);
+    for (int i = 0; i < 200; ++i) {
+        switch (what(random)) {
+        case 0: e->OffsetFootprintRegion(move(random), move(random)); break;
+        case 1: e->SetAngle(static_cast<float>(turn(random))); break;
+        default: break;  // asked again as it is
+        }
+        for (int step : {10, 7})
+            ASSERT_EQ(e->FootprintAreaBySampling(step), RegionAreaBySampling(e->GetFootprintRegion(), step))
+                << "operation " << i << ", step " << step;
+    }
+}
+
 TEST_F(Room, OffsetWithoutAFootprintBuildsItWhereTheElementStands)
 {
     TElementEx* e = Place(100, 100, 800, 300, 400);

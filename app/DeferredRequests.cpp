@@ -1,0 +1,46 @@
+#include "app/DeferredRequests.h"
+
+#include "platform/trace/Trace.h"
+
+namespace tessavo::app {
+
+DeferredRequests::DeferredRequests(std::function<bool()> mustWait, QObject* parent)
+    : QObject(parent), mustWait_(std::move(mustWait)) {
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &DeferredRequests::RunWaiting);
+}
+
+void DeferredRequests::Post(const QString& what, std::function<void()> request) {
+    waiting_.push_back({what, std::move(request)});
+    if (waiting_.size() > 1 || running_ || (mustWait_ && mustWait_())) {
+        tessavo::platform::Trace("app", "request waits: " + what.toStdString());
+        poll_.start();
+        return;
+    }
+    RunWaiting();
+}
+
+void DeferredRequests::Clear() {
+    waiting_.clear();
+    poll_.stop();
+}
+
+void DeferredRequests::RunWaiting() {
+    // One at a time: a request that asks a question runs an event loop, in
+    // which this is called again.
+    if (running_) return;
+    while (!waiting_.empty() && !(mustWait_ && mustWait_())) {
+        Request next = std::move(waiting_.front());
+        waiting_.pop_front();
+        tessavo::platform::Trace("app", "request runs: " + next.what.toStdString());
+        running_ = true;
+        next.run();
+        running_ = false;
+    }
+    if (waiting_.empty())
+        poll_.stop();
+    else if (!poll_.isActive())
+        poll_.start();
+}
+
+}  // namespace tessavo::app
