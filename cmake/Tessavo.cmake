@@ -168,11 +168,21 @@ function(tessavo_test name)
     add_custom_target(tessavo_tests)
   endif()
   add_dependencies(tessavo_tests ${name})
-  # No shader disk cache for the GL driver: its writer thread can still be
-  # ending when the leak checker stops every thread at exit, and the checker
-  # then crashes after all tests passed (on two cores about every other run).
+  # The sanitizer runtime does not follow the C library's __tls_get_addr: the
+  # thread-local blocks of the modules loaded later (the GL driver and the
+  # compiler it uses) are blocks of the heap, and the leak checker finds them
+  # through each thread's own table of them, as it finds any block. Followed,
+  # the runtime of clang 14 takes a block that malloc placed 16 bytes into a
+  # page for one with a header of old C libraries, reads the allocator's chunk
+  # header as the block's address and size, and the leak checker's tracer then
+  # crashes reading that range at exit ("Tracer caught signal 11", after every
+  # test passed; now and then in the gl and gui programs, whose driver's
+  # blocks land there by chance). tests/support/leak_check_test.cpp puts such
+  # a block there on purpose and checks that leaks are still reported.
+  # No shader disk cache for the GL driver: nothing of one run is kept for the
+  # next, and nothing is written outside the tests' folders.
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
+    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
 
 # tessavo_fuzz(<name> SOURCES <files>... LIBS <targets>...)

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -349,9 +355,97 @@ bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, cons
     return true;
 }
 
+// What the linker is told of each object: the functions and data it defines
+// as its own, and those it needs from elsewhere. The weak copies that every
+// user of an inline function, a template or a vtable keeps are nobody's in
+// particular and are left out; so are weak references, which need nothing.
+struct ObjectSymbols {
+    std::vector<std::string> defined;
+    std::vector<std::string> undefined;
+};
+
+// Reads the symbols of objects (named from the build folder) with the
+// build's nm, many objects to a call and a few calls at a time.
+bool ReadSymbols(const BuildGraph& build, const std::vector<fs::path>& objects, std::vector<ObjectSymbols>& out,
+                 std::string& error) {
+    out.assign(objects.size(), {});
+    std::unordered_map<std::string, std::size_t> indexOf;
+    for (std::size_t i = 0; i < objects.size(); ++i) indexOf.emplace(objects[i].generic_string(), i);
+    const std::string nm = build.nm.empty() ? std::string("nm") : build.nm;
+    // A shell's command line is one argument, which Linux caps at 128 KiB.
+    constexpr std::size_t kPerCall = 64;
+    std::vector<std::string> commands;
+    for (std::size_t first = 0; first < objects.size(); first += kPerCall) {
+        std::string command = "cd " + Quoted(build.buildDir.string()) + " && " + Quoted(nm) + " -A -P -p";
+        for (std::size_t i = first; i < std::min(objects.size(), first + kPerCall); ++i)
+            command += " " + Quoted(objects[i].generic_string());
+        commands.push_back(command + " 2>&1");
+    }
+    struct Listing {
+        bool ok = false;
+        std::string text;
+    };
+    // As many calls at once as there are cores, at most eight.
+    const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<Listing> listings(commands.size());
+    for (std::size_t first = 0; first < commands.size(); first += parallel) {
+        std::vector<std::future<void>> wave;
+        for (std::size_t i = first; i < std::min(commands.size(), first + parallel); ++i)
+            wave.push_back(std::async(std::launch::async, [&command = commands[i], &listing = listings[i]] {
+                listing.text = RunCommand(command, listing.ok);
+            }));
+        for (auto& call : wave) call.get();
+    }
+    for (const Listing& l : listings) {
+        if (!l.ok) {
+            error = "\"" + nm + "\" failed: " + l.text.substr(0, 400);
+            return false;
+        }
+        // POSIX form: "object: name type value size".
+        std::size_t at = 0;
+        while (at < l.text.size()) {
+            std::size_t end = l.text.find('\n', at);
+            if (end == std::string::npos) end = l.text.size();
+            const std::string_view line(l.text.data() + at, end - at);
+            at = end + 1;
+            const auto colon = line.find(": ");
+            if (colon == std::string_view::npos) continue;
+            auto it = indexOf.find(std::string(line.substr(0, colon)));
+            if (it == indexOf.end()) continue;
+            const std::string_view rest = line.substr(colon + 2);
+            const auto space = rest.find(' ');
+            if (space == std::string_view::npos || space + 1 >= rest.size()) continue;
+            const char type = rest[space + 1];
+            if (type == 'U') out[it->second].undefined.emplace_back(rest.substr(0, space));
+            else if (type >= 'A' && type <= 'Z' && type != 'W' && type != 'V')
+                out[it->second].defined.emplace_back(rest.substr(0, space));
+        }
+    }
+    return true;
+}
+
+// A symbol as its source names it ("tessavo::Manage(int)").
+std::string Demangled(const std::string& symbol) {
+    int status = 0;
+    char* text = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
+    if (status != 0 || !text) return symbol;
+    std::string out(text);
+    std::free(text);
+    return out;
+}
+
+// Endings of the files a compiler is handed to include; a file of another
+// name (or of none) counts as a header once a source has read it.
+bool HasHeaderEnding(const fs::path& file) {
+    static const std::set<std::string> endings = {".h", ".hh", ".hpp", ".hxx", ".h++", ".H",
+                                                  ".inl", ".ipp", ".tpp", ".tcc"};
+    return endings.count(file.extension().string()) > 0;
+}
+
 }  // namespace
 
 std::string Describe(const IncludeProblem& p) {
+    if (!p.symbol.empty()) return p.file + ": uses " + p.symbol + " of " + p.include + ": " + p.why;
     if (p.include.empty()) return p.file + ": " + p.why;
     if (p.file.size() >= 14 && p.file.compare(p.file.size() - 14, 14, "CMakeLists.txt") == 0)
         return p.file + ": links " + p.include + ": " + p.why;
@@ -383,6 +477,13 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
         return false;
     }
     auto absolute = [&](const std::string& p) { return (out.buildDir / p).lexically_normal(); };
+    // The symbol lister CMake found beside the compiler.
+    {
+        std::ifstream cache(out.buildDir / "CMakeCache.txt");
+        for (std::string line; std::getline(cache, line);)
+            if (line.rfind("CMAKE_NM:", 0) == 0 && line.find('=') != std::string::npos)
+                out.nm = line.substr(line.find('=') + 1);
+    }
     // The compile rules name the compiler (after a launcher such as ccache).
     std::map<std::string, std::string> rules;  // rule -> command
     {
@@ -476,11 +577,38 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
 
 std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& sourceDirIn) {
     std::vector<IncludeProblem> problems;
-    const fs::path sourceDir = fs::absolute(sourceDirIn).lexically_normal();
-    const fs::path& buildDir = build.buildDir;
-    auto treePath = [&](const fs::path& f) { return TreePath(f, sourceDir, buildDir); };
+    // The folders as named, and as they really are (the tree itself may lie
+    // behind a link).
+    const fs::path namedSourceDir = fs::absolute(sourceDirIn).lexically_normal();
+    const fs::path& namedBuildDir = build.buildDir;
+    auto real = [](const fs::path& p) {
+        std::error_code error;
+        fs::path r = fs::weakly_canonical(p, error);
+        return error ? p : r;
+    };
+    const fs::path sourceDir = real(namedSourceDir);
+    const fs::path buildDir = real(namedBuildDir);
+    // A file counts as what it really is: a link into the tree as the file it
+    // points to, wherever the link lies; a link out of the tree as itself.
+    // Each file is looked at once.
+    struct Resolved {
+        std::string tree;           // where it lies in the tree; empty outside it
+        bool widgetHeader = false;  // a header of Qt's widget modules, by whatever name
+    };
+    std::unordered_map<std::string, Resolved> resolved;
+    auto resolve = [&](const fs::path& f) -> const Resolved& {
+        auto [it, fresh] = resolved.try_emplace(f.native());
+        if (fresh) {
+            const fs::path r = real(f);
+            it->second.tree = TreePath(r, sourceDir, buildDir);
+            if (it->second.tree.empty()) it->second.tree = TreePath(f, namedSourceDir, namedBuildDir);
+            it->second.widgetHeader = it->second.tree.empty() && (IsWidgetHeader(f) || IsWidgetHeader(r));
+        }
+        return it->second;
+    };
+    auto treePath = [&](const fs::path& f) -> const std::string& { return resolve(f).tree; };
     auto targetNode = [&](const BuildGraph::Target& t) -> std::string {
-        const std::string rel = treePath(t.binaryDir / "x");
+        const std::string rel = TreePath(t.binaryDir / "x", namedSourceDir, namedBuildDir);
         return IsProgramPath(rel) ? NodeOf(rel) : std::string();
     };
 
@@ -496,10 +624,11 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             // The build's precompiled header (-DTESSAVO_PCH=ON) is the
             // build's, not the source's; the headers it reads are judged
             // as the source's, as they are read here too.
-            if (IsInside(read, buildDir) && read.filename().string().rfind("cmake_pch.", 0) == 0) continue;
-            const std::string to = treePath(read);
+            if (IsInside(read, namedBuildDir) && read.filename().string().rfind("cmake_pch.", 0) == 0) continue;
+            const Resolved& file = resolve(read);
+            const std::string& to = file.tree;
             if (to.empty()) {
-                if (!widgetsFound && !mayUseWidgets && IsWidgetHeader(read)) {
+                if (!widgetsFound && !mayUseWidgets && file.widgetHeader) {
                     widgetsFound = true;
                     problems.push_back({rel, read.string(),
                                         from + " may not use Qt's widgets; only app/, the forms/ folders, net's "
@@ -521,44 +650,69 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             }
         }
     };
+    struct Judged {
+        const BuildGraph::Unit* unit;
+        std::string rel;   // its source, as findings name it
+        std::string node;  // the folder it is judged as
+    };
+    std::vector<Judged> judgedUnits;
+    std::set<std::string> compiledSources;
     std::map<std::string, const BuildGraph::Unit*> unitOfNode;  // a source of each folder, for its flags
     for (const BuildGraph::Unit& u : build.units) {
-        const std::string rel = treePath(u.source);
-        if (!IsProgramPath(rel)) continue;
-        const std::string from = NodeOf(rel);
+        const std::string& rel = treePath(u.source);
+        // A source of one of the program's targets that lies outside the
+        // program's folders (kept under cmake/, say) is its target's.
+        std::string from;
+        if (IsProgramPath(rel)) {
+            from = NodeOf(rel);
+        } else if (auto t = build.targets.find(u.target); t != build.targets.end()) {
+            from = targetNode(t->second);
+        }
+        if (from.empty()) continue;
+        const std::string name = rel.empty() ? u.source.string() : rel;
+        compiledSources.insert(rel);
         if (!KnownNode(from)) {
-            problems.push_back({rel, {}, "\"" + from + "\" is not a folder of the layer table"});
+            problems.push_back({name, {}, "\"" + from + "\" is not a folder of the layer table"});
             continue;
         }
         if (!u.recorded) {
-            problems.push_back({rel, {}, "the build holds no record of what it read (" + u.object.string() +
-                                             "): build every target before this test"});
+            problems.push_back({name, {}, "the build holds no record of what it read (" + u.object.string() +
+                                              "): build every target before this test"});
             continue;
         }
         // Generated sources (moc's) belong to their library as a whole: net's
         // moc file holds its dialogs' code too.
-        const bool generated = IsInside(u.source, buildDir);
-        if (!generated) unitOfNode.emplace(from, &u);
-        judge(rel, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(rel), u.reads);
+        const bool generated = IsInside(u.source, namedBuildDir);
+        if (!generated && IsProgramPath(rel)) unitOfNode.emplace(from, &u);
+        judge(name, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(IsProgramPath(rel) ? rel : from + "/x"),
+              u.reads);
+        judgedUnits.push_back({&u, name, from});
     }
 
     // A header that no source of its own folder reads would be judged only
     // with the folders that read it: it is read here on its own, with the
-    // flags of a source of its folder, and judged as its folder's.
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(sourceDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    // flags of a source of its folder, and judged as its folder's. A header
+    // is a file of a header's ending, or any file a source read that is no
+    // source itself.
+    std::error_code walkError;
+    for (auto it = fs::recursive_directory_iterator(namedSourceDir, walkError);
+         !walkError && it != fs::recursive_directory_iterator(); it.increment(walkError)) {
         const fs::path& file = it->path();
-        const std::string rel = file.lexically_relative(sourceDir).generic_string();
-        if (it->is_directory(ec)) {
-            if (!IsProgramPath(rel + "/x") || IsInside(file, buildDir) || file == buildDir)
+        const std::string rel = file.lexically_relative(namedSourceDir).generic_string();
+        std::error_code entryError;  // a link that leads nowhere is neither
+        if (it->is_directory(entryError)) {
+            if (!IsProgramPath(rel + "/x") || IsInside(file, namedBuildDir) || file == namedBuildDir)
                 it.disable_recursion_pending();
             continue;
         }
-        const std::string ext = file.extension().string();
-        if (ext != ".h" && ext != ".hpp" && ext != ".inl") continue;
+        if (!it->is_regular_file(entryError)) continue;
+        // A link into the tree is judged where the file it points to lies.
+        if (treePath(file) != rel) continue;
+        if (compiledSources.count(rel)) continue;
+        const auto readers = readersOf.find(rel);
+        if (!HasHeaderEnding(file) && readers == readersOf.end()) continue;
         const std::string node = NodeOf(rel);
-        if (!KnownNode(node) || readersOf[rel].count(node)) continue;
+        if (!KnownNode(node) || (readers != readersOf.end() && readers->second.count(node))) continue;
         auto like = unitOfNode.find(node);
         if (like == unitOfNode.end()) continue;  // no library of the build compiles the folder
         std::string error;
@@ -569,6 +723,53 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             continue;
         }
         judge(rel, node, MayUseWidgets(rel), reads);
+    }
+    if (walkError)
+        problems.push_back({namedSourceDir.string(), {}, "cannot look through the tree: " + walkError.message()});
+
+    // What each object uses of the others: a call through a declaration
+    // written by hand needs no include, and a static library no link, until
+    // the program is linked. Each use is judged against the folder of the
+    // object that defines it.
+    {
+        std::vector<fs::path> objects;
+        for (const Judged& j : judgedUnits) objects.push_back(j.unit->object);
+        std::vector<ObjectSymbols> symbols;
+        std::string error;
+        if (!ReadSymbols(build, objects, symbols, error)) {
+            problems.push_back({"(the build's objects)", {}, "cannot list their symbols: " + error});
+        } else {
+            std::unordered_map<std::string, std::vector<std::size_t>> definedBy;
+            for (std::size_t i = 0; i < symbols.size(); ++i)
+                for (const std::string& name : symbols[i].defined) definedBy[name].push_back(i);
+            for (std::size_t i = 0; i < symbols.size(); ++i) {
+                const Judged& user = judgedUnits[i];
+                std::map<std::string, std::pair<std::size_t, const std::string*>> upward;  // node -> definer, symbol
+                for (const std::string& name : symbols[i].undefined) {
+                    auto def = definedBy.find(name);
+                    if (def == definedBy.end()) continue;  // not the program's
+                    std::optional<std::pair<std::size_t, const std::string*>> forbidden;
+                    bool allowed = false;
+                    for (std::size_t d : def->second) {
+                        const std::string& node = judgedUnits[d].node;
+                        if (Forbidden(user.node, node).empty()) {
+                            allowed = true;
+                            if (node != user.node && LineOf(user.node) == 0 && LineOf(node) == 0) {
+                                bottomEdges[user.node].insert(node);
+                                edgeExample.emplace(std::make_pair(user.node, node),
+                                                    std::make_pair(user.rel, judgedUnits[d].rel));
+                            }
+                        } else if (!forbidden) {
+                            forbidden = std::make_pair(d, &name);
+                        }
+                    }
+                    if (!allowed && forbidden) upward.emplace(judgedUnits[forbidden->first].node, *forbidden);
+                }
+                for (const auto& [node, use] : upward)
+                    problems.push_back({user.rel, judgedUnits[use.first].rel, Forbidden(user.node, node),
+                                        Demangled(*use.second)});
+            }
+        }
     }
 
     // A cycle among the bottom line's folders.
@@ -627,7 +828,7 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         }
         for (const fs::path& dir : t.includeDirs) {
             const std::string rel = treePath(dir / "x");
-            if (rel.empty() || rel == "x" || dir.lexically_relative(buildDir).generic_string().rfind("../", 0) != 0)
+            if (rel.empty() || rel == "x" || real(dir).lexically_relative(buildDir).generic_string().rfind("../", 0) != 0)
                 continue;  // outside the tree, the root itself, or generated
             problems.push_back({where, {},
                                 name + " has an include folder inside the tree (" + rel.substr(0, rel.size() - 2) +

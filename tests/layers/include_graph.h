@@ -7,10 +7,17 @@
 //     folder or through "../" counts as the file it opened;
 //   - which libraries each target links, and with which include folders and
 //     Qt modules it compiles, from the generated build.ninja, so a link
-//     inside a generator expression counts as what CMake made of it.
-// Tests, fuzz targets and benchmarks are not the program and are not judged.
-// A header is judged as part of its own folder: through the sources of its
-// folder that read it, or on its own when none does.
+//     inside a generator expression counts as what CMake made of it;
+//   - which functions and data each object uses and which it defines, from
+//     the objects' own symbol tables, so a call through a hand-written
+//     declaration counts as what the linker will join it to.
+// A file counts as what it really is: a symbolic link into the tree as the
+// file it points to. A source compiled into one of the program's targets is
+// judged as that target's folder's wherever it lies (cmake/, tests/, outside
+// the tree); tests, fuzz targets and benchmarks are not the program and are
+// not judged. A header, by whatever name it ends in, is judged as part of its
+// own folder: through the sources of its folder that read it, or on its own
+// when none does.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,8 +29,9 @@ namespace tessavo::test {
 // One finding in plain words.
 struct IncludeProblem {
     std::string file;     // the source file, or the target's folder for a link
-    std::string include;  // the file it read, or the library it links
+    std::string include;  // the file it read, the library it links, or the file that defines symbol
     std::string why;
+    std::string symbol = {};  // a function or variable the file's object uses, as the source names it
 };
 
 std::string Describe(const IncludeProblem& p);
@@ -49,6 +57,7 @@ struct BuildGraph {
     };
     std::filesystem::path buildDir;
     std::string compiler;  // of the compile rules
+    std::string nm;        // the build's symbol lister (CMake's CMAKE_NM)
     std::vector<Unit> units;
     std::map<std::string, Target> targets;
 };

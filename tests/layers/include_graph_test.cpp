@@ -112,11 +112,15 @@ struct File {
 // A project of static libraries, one for each folder that has a .cpp, made
 // by the folder's own CMakeLists.txt and naming its headers from the root as
 // the program's do ("lib_tools_forms" for tools/forms/), with extra CMake
-// lines at the top after them.
+// lines at the top after them. Loose files are written and made into no
+// library (the top lines may name them); links are symbolic links, each to
+// its target as written.
 struct Project {
     std::vector<File> files;
     std::string cmake = {};
     bool qt = false;
+    std::vector<File> loose = {};
+    std::vector<std::pair<std::string, std::string>> links = {};
 };
 
 std::string LibraryOf(const std::string& folder) {
@@ -137,6 +141,14 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
         std::ofstream(src / f.path) << f.text;
         if (fs::path(f.path).extension() == ".cpp")
             libraries[fs::path(f.path).parent_path().generic_string()].push_back(f.path);
+    }
+    for (const File& f : project.loose) {
+        fs::create_directories((src / f.path).parent_path());
+        std::ofstream(src / f.path) << f.text;
+    }
+    for (const auto& [link, target] : project.links) {
+        fs::create_directories((src / link).parent_path());
+        fs::create_symlink(target, src / link);
     }
     std::string cmake = "cmake_minimum_required(VERSION 3.25)\nproject(planted CXX)\n";
     if (project.qt) cmake += "find_package(Qt6 REQUIRED COMPONENTS Widgets)\n";
@@ -164,8 +176,11 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
 }
 
 // Each wrong include or link of its kind is found: the five the layer test
-// has caught since it resolved paths and knew Qt's modules, and four that
-// pass a reading of the sources' text and still compile.
+// has caught since it resolved paths and knew Qt's modules, four that pass a
+// reading of the sources' text and still compile, and four that passed a
+// reading of the build's records: a call up through a declaration written by
+// hand (no include, no link), a library source kept outside the program's
+// folders, headers of other endings, and headers reached through links.
 TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
     const std::string kLower = "(a lower line) may not include";
     const std::string kWidgets = "may not use Qt's widgets";
@@ -228,17 +243,45 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
            {"platform/codepage/Table.h", "#include \"platform/ui/MessageBox.h\"\n"},
            {"platform/ui/MessageBox.h", "\n"}}},
          {{"", "closes the cycle platform/ui -> resources -> platform/ui"}}},
+        {"a declaration written by hand calls up into the document, with no include and no link",
+         {{{"view3d/Renderer.cpp", "int Manage(int);\nint Render() { return Manage(2); }\n"},
+           {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}}},
+         {{"view3d/Renderer.cpp", kLower}}},
+        {"a source of the view's library kept under cmake/",
+         {.files = {{"view3d/Renderer.cpp", "int Render() { return 0; }\n"}, {"document/ObjectsManager.h", "\n"}},
+          .cmake = "target_sources(lib_view3d PRIVATE ${PROJECT_SOURCE_DIR}/cmake/RendererParts.cpp)\n",
+          .loose = {{"cmake/RendererParts.cpp", "#include \"document/ObjectsManager.h\"\n"}}},
+         {{"cmake/RendererParts.cpp", kLower}}},
+        {"headers ending in .hh and in nothing that include upwards, read only from above",
+         {{{"view3d/Camera.hh", "#include \"document/ObjectsManager.h\"\n"},
+           {"view3d/Lens", "#include \"document/ObjectsManager.h\"\n"},
+           {"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+           {"document/ObjectsManager.h", "\n"},
+           {"tools/Zoom.cpp", "#include \"view3d/Camera.hh\"\n#include \"view3d/Lens\"\n"}}},
+         {{"view3d/Camera.hh", kLower}, {"view3d/Lens", kLower}}},
+        {"the document's headers reached through links in the view's folder",
+         {.files = {{"view3d/Renderer.cpp", "#include \"view3d/Scene.h\"\n"},
+                    {"view3d/Camera.cpp", "#include \"view3d/doc/ObjectsManager.h\"\n"},
+                    {"document/ObjectsManager.h", "\n"},
+                    {"document/Scene.h", "\n"}},
+          .links = {{"view3d/Scene.h", "../document/Scene.h"}, {"view3d/doc", "../document"}}},
+         {{"view3d/Renderer.cpp", kLower}, {"view3d/Camera.cpp", kLower}}},
         // What the program does, the right way round: nothing to find.
         {"a clean project",
          {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},
            {"tools/Zoom.h", "#include \"document/Manager.h\"\n"},
-           {"tools/Zoom.cpp", "#include \"tools/Zoom.h\"\n#include \"viewinput/Mouse.h\"\n"},
+           {"tools/Zoom.cpp", "#include \"tools/Zoom.h\"\n#include \"viewinput/Mouse.h\"\n"
+                              "int Zoom() { return Manage(); }\n"},
            {"tools/forms/Divide.cpp", "#include <QDialog>\n#include \"tools/Zoom.h\"\n"},
            {"viewinput/Mouse.h", "#include \"document/Manager.h\"\n"},
-           {"document/Manager.h", "#include \"view3d/Renderer.h\"\n"},
-           {"document/Manager.cpp", "#include \"document/Manager.h\"\n#include <QImage>\n"},
-           {"view3d/Renderer.h", "#include \"platform/gl/Surface.h\"\n"},
-           {"view3d/Renderer.cpp", "#include \"view3d/Renderer.h\"\n"},
+           {"document/Manager.h", "#pragma once\n#include \"view3d/Renderer.h\"\nint Manage();\n"},
+           {"document/Manager.cpp", "#include \"document/Manager.h\"\n#include <QImage>\n"
+                                    "struct Host : ViewHost {\n  int Frame() override { return 1; }\n};\n"
+                                    "int Manage() { Host host; return Render(host); }\n"},
+           {"view3d/Renderer.h", "#pragma once\n#include \"platform/gl/Surface.h\"\n"
+                                 "struct ViewHost {\n  virtual ~ViewHost() = default;\n  virtual int Frame() = 0;\n};\n"
+                                 "int Render(ViewHost& host);\n"},
+           {"view3d/Renderer.cpp", "#include \"view3d/Renderer.h\"\nint Render(ViewHost& host) { return host.Frame(); }\n"},
            {"platform/gl/Surface.h", "\n"},
            {"net/ProxyServerForm.h", "\n"},
            {"net/ProxyServerForm.cpp", "#include \"net/ProxyServerForm.h\"\n#include <QDialog>\n"},
