@@ -79,8 +79,8 @@ void ToolsPanel::ApplyTexts() {
 void ToolsPanel::MakeTools(TObjectsManager& document) {
     if (tools_) return;
     document_ = &document;
-    walkCamera_ = std::make_unique<view3d::input::TWalkCamera>(
-        document, view3d::input::TWalkCamera::Platform{
+    walkCamera_ = std::make_unique<tessavo::viewinput::TWalkCamera>(
+        document, tessavo::viewinput::TWalkCamera::Platform{
                       [this](int virtualKey) {
                           ::ViewPanel* view = window_.View();
                           return view && view->IsKeyDown(virtualKey);
@@ -89,8 +89,8 @@ void ToolsPanel::MakeTools(TObjectsManager& document) {
                           // The walker speaks of the main window's client area.
                           QCursor::setPos(window_.DialogParent()->mapToGlobal(QPoint(x, y)));
                       }});
-    draggedElementOverlay_ = std::make_unique<view3d::input::TDraggedElementOverlay>(document);
-    viewMouse_ = std::make_unique<view3d::input::TViewMouse>(document);
+    draggedElementOverlay_ = std::make_unique<tessavo::viewinput::TDraggedElementOverlay>(document);
+    viewMouse_ = std::make_unique<tessavo::viewinput::TViewMouse>(document);
     viewMouseTool_ = std::make_unique<ViewMouseTool>(*viewMouse_, [this] {
         ::ViewPanel* view = window_.View();
         return view ? view->devicePixelRatioF() : 1.0;
@@ -141,16 +141,16 @@ void ToolsPanel::BindViewMouse() {
     ::ViewPanel* panel = window_.View();
     if (!panel || !tools_) return;
     auto viewEvent = [this](const ViewMouseInput& in) {
-        view3d::input::MouseEvent e = viewMouseTool_->Event(in.x, in.y, in.modifiers.shift, in.modifiers.ctrl);
+        tessavo::viewinput::MouseEvent e = viewMouseTool_->Event(in.x, in.y, in.modifiers.shift, in.modifiers.ctrl);
         e.doubleClick = in.doubleClick;
         return e;
     };
     panel->OnMouseDown = [this, viewEvent](const ViewMouseInput& in) {
         if (in.doubleClick && tools_->CurrentTool() == 0) {
             // The view's handlers see the second press of a double click as such.
-            view3d::input::MouseEvent e = viewEvent(in);
-            e.button = in.button == MouseButton::Left ? view3d::input::MouseButton::Left
-                                                      : view3d::input::MouseButton::None;
+            tessavo::viewinput::MouseEvent e = viewEvent(in);
+            e.button = in.button == MouseButton::Left ? tessavo::viewinput::MouseButton::Left
+                                                      : tessavo::viewinput::MouseButton::None;
             viewMouse_->OnMouseDown(e);
             return;
         }

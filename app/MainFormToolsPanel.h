@@ -36,11 +36,11 @@ class TObjectsManager;
 class TToolOverlay;
 class ViewPanel;
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 class TDraggedElementOverlay;
 class TViewMouse;
 class TWalkCamera;
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput
 
 namespace tessavo::tools {
 class TDialogDzieleniaScianForm;
@@ -130,8 +130,8 @@ public:
     bool FormCloseQuery();
 
     // The view's renderer drives these (handed to it when it is made).
-    view3d::input::TWalkCamera* WalkCamera() const { return walkCamera_.get(); }
-    view3d::input::TDraggedElementOverlay* DraggedElementOverlay() const { return draggedElementOverlay_.get(); }
+    tessavo::viewinput::TWalkCamera* WalkCamera() const { return walkCamera_.get(); }
+    tessavo::viewinput::TDraggedElementOverlay* DraggedElementOverlay() const { return draggedElementOverlay_.get(); }
 
     // ---- controls (for the window and for input in tests) ----
     tessavo::ui::PictureButton* ZoomAreaButton() const { return ZoomAreaTool; }
@@ -160,9 +160,9 @@ private:
 
     // The walk camera and the drag overlay are declared first: the renderer
     // may hold them until the panel goes.
-    std::unique_ptr<view3d::input::TWalkCamera> walkCamera_;
-    std::unique_ptr<view3d::input::TDraggedElementOverlay> draggedElementOverlay_;
-    std::unique_ptr<view3d::input::TViewMouse> viewMouse_;
+    std::unique_ptr<tessavo::viewinput::TWalkCamera> walkCamera_;
+    std::unique_ptr<tessavo::viewinput::TDraggedElementOverlay> draggedElementOverlay_;
+    std::unique_ptr<tessavo::viewinput::TViewMouse> viewMouse_;
     std::unique_ptr<ViewMouseTool> viewMouseTool_;
     std::unique_ptr<EditorTools> tools_;
     // The dialogs speak to the tools: they go first.

@@ -454,7 +454,7 @@ void TMainFormViews::WalkFrame() {
         walkFrames_.stop();
         return;
     }
-    using namespace view3d::input::keys;
+    using namespace tessavo::viewinput::keys;
     ::ViewPanel* panel = window_.View();
     if (!panel) return;
     // Esc is not polled: its press asks for a frame itself.

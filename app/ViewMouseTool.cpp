@@ -5,12 +5,12 @@
 namespace tessavo::app {
 
 using tessavo::tools::ToolButton;
-using view3d::input::MouseButton;
+using tessavo::viewinput::MouseButton;
 
-view3d::input::MouseEvent ViewMouseTool::Event(double deviceX, double deviceY, bool shift, bool ctrl) const {
+tessavo::viewinput::MouseEvent ViewMouseTool::Event(double deviceX, double deviceY, bool shift, bool ctrl) const {
     const double dpr = devicePixelRatio_ ? devicePixelRatio_() : 1.0;
     const double scale = dpr > 0 ? dpr : 1.0;
-    view3d::input::MouseEvent e;
+    tessavo::viewinput::MouseEvent e;
     e.x = static_cast<int>(std::lround(deviceX / scale));
     e.y = static_cast<int>(std::lround(deviceY / scale));
     e.shift = shift;
@@ -18,8 +18,8 @@ view3d::input::MouseEvent ViewMouseTool::Event(double deviceX, double deviceY, b
     return e;
 }
 
-view3d::input::MouseEvent ViewMouseTool::Event(const tessavo::tools::ToolMouseInput& input) const {
-    view3d::input::MouseEvent e = Event(input.x, input.y, input.shift, input.ctrl);
+tessavo::viewinput::MouseEvent ViewMouseTool::Event(const tessavo::tools::ToolMouseInput& input) const {
+    tessavo::viewinput::MouseEvent e = Event(input.x, input.y, input.shift, input.ctrl);
     switch (input.button) {
         case ToolButton::Left: e.button = MouseButton::Left; break;
         case ToolButton::Right: e.button = MouseButton::Right; break;

@@ -14,7 +14,7 @@ namespace tessavo::app {
 class ViewMouseTool final : public tessavo::tools::EditorTool {
 public:
     // devicePixelRatio: of the panel now (it changes with the screen).
-    ViewMouseTool(view3d::input::TViewMouse& mouse, std::function<double()> devicePixelRatio)
+    ViewMouseTool(tessavo::viewinput::TViewMouse& mouse, std::function<double()> devicePixelRatio)
         : mouse_(mouse), devicePixelRatio_(std::move(devicePixelRatio)) {}
 
     void OnMouseDown(const tessavo::tools::ToolMouseInput& input) override { mouse_.OnMouseDown(Event(input)); }
@@ -22,11 +22,11 @@ public:
     void OnMouseUp(const tessavo::tools::ToolMouseInput& input) override { mouse_.OnMouseUp(Event(input)); }
 
     // A position of the panel (device pixels) as the view's handlers take it.
-    view3d::input::MouseEvent Event(const tessavo::tools::ToolMouseInput& input) const;
-    view3d::input::MouseEvent Event(double deviceX, double deviceY, bool shift, bool ctrl) const;
+    tessavo::viewinput::MouseEvent Event(const tessavo::tools::ToolMouseInput& input) const;
+    tessavo::viewinput::MouseEvent Event(double deviceX, double deviceY, bool shift, bool ctrl) const;
 
 private:
-    view3d::input::TViewMouse& mouse_;
+    tessavo::viewinput::TViewMouse& mouse_;
     std::function<double()> devicePixelRatio_;
 };
 

@@ -10,7 +10,7 @@
 #include "view3d/MyOpenGL.h"
 #include "view3d/ViewHost.h"
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 void TDraggedElementOverlay::Draw(TMyOpenGL& view)
 {
@@ -42,4 +42,4 @@ void TDraggedElementOverlay::Draw(TMyOpenGL& view)
     glPopAttrib();
 }
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

@@ -9,7 +9,7 @@
 
 class TObjectsManager;
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 class TDraggedElementOverlay : public TSceneOverlay {
 public:
@@ -20,4 +20,4 @@ private:
     TObjectsManager& document;
 };
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

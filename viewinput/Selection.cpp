@@ -5,7 +5,7 @@
 #include "view3d/ObjectNames.h"
 #include "view3d/ViewHost.h"
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool SelectElementAt(TMyOpenGL& view, int x, int y)
     return true;
 }
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

@@ -8,7 +8,7 @@
 
 class TMyOpenGL;
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 // Picks object and layer and selects them; renders and tells the view
 // state's observers (without any, the selection is cleared again). False, changing nothing, when nothing is there.
@@ -18,4 +18,4 @@ bool SelectObjectAt(TMyOpenGL& view, int x, int y);
 // False when the selection was cleared.
 bool SelectElementAt(TMyOpenGL& view, int x, int y);
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

@@ -6,7 +6,7 @@
 // down, from the view's top-left corner), the unit the renderer's picking
 // and the document's pickers take; they scale to the framebuffer themselves.
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 enum class MouseButton { None, Left, Right, Middle };
 
@@ -19,4 +19,4 @@ struct MouseEvent {
     bool doubleClick = false;  // the second press of a double click
 };
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

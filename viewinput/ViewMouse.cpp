@@ -10,7 +10,7 @@
 #include "view3d/ViewHost.h"
 #include "viewinput/Selection.h"
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 namespace {
 
@@ -240,4 +240,4 @@ void TViewMouse::OnMouseLeave()
         host->SetMouseOverView(false);
 }
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

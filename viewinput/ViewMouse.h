@@ -21,7 +21,7 @@ class TMyOpenGL;
 class TObjectsManager;
 class TViewHost;
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 class TViewMouse {
 public:
@@ -54,4 +54,4 @@ private:
     bool savedMirror = true;
 };
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

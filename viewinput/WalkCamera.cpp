@@ -5,7 +5,7 @@
 #include "view3d/ViewHost.h"
 #include "walls/Walls.h"
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 void TWalkCamera::ApplyFrame(FppCamera& camera)
 {
@@ -60,4 +60,4 @@ void TWalkCamera::OnMouseLook(int x, int y)
         document.RequestRepaint();
 }
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

@@ -26,7 +26,7 @@
 
 class TObjectsManager;
 
-namespace view3d::input {
+namespace tessavo::viewinput {
 
 // Virtual-key numbers of the keys the walk-through reads.
 namespace keys {
@@ -73,4 +73,4 @@ private:
     bool escapePressed = false;
 };
 
-}  // namespace view3d::input
+}  // namespace tessavo::viewinput

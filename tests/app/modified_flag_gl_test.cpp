@@ -17,8 +17,8 @@
 
 using namespace tilesapp;
 using tessavo::app::ElementsCommands;
-using view3d::input::MouseButton;
-using view3d::input::MouseEvent;
+using tessavo::viewinput::MouseButton;
+using tessavo::viewinput::MouseEvent;
 using doctest::P;
 
 namespace {
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         TilesCommandsGL::SetUp();
         elements = std::make_unique<ElementsCommands>(*doc, elementsWindow, elementsWindow, elementsWindow.elementList);
-        mouse = std::make_unique<view3d::input::TViewMouse>(*doc);
+        mouse = std::make_unique<tessavo::viewinput::TViewMouse>(*doc);
         Room();
         box = Catalogue("box", doctest::SlabModel("SZAFKA", {"FRONT", "BODY"}, 600, 400, 800));
         cabinet = Place(box, 2000.0, 1500.0);
@@ -69,7 +69,7 @@ protected:
 
     elementstest::RecordingElementsWindow elementsWindow;
     std::unique_ptr<ElementsCommands> elements;
-    std::unique_ptr<view3d::input::TViewMouse> mouse;
+    std::unique_ptr<tessavo::viewinput::TViewMouse> mouse;
     doctest::TestElement* box = nullptr;
     TElementEx* cabinet = nullptr;
 };

@@ -16,7 +16,7 @@
 #include "viewinput/WalkCamera.h"
 
 using namespace doctest;
-using namespace view3d::input;
+using namespace tessavo::viewinput;
 
 namespace {
 

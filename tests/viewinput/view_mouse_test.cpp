@@ -15,7 +15,7 @@
 #include "viewinput/ViewMouse.h"
 
 using namespace placementtest;
-using namespace view3d::input;
+using namespace tessavo::viewinput;
 
 namespace {
 

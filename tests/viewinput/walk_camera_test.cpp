@@ -12,7 +12,7 @@
 #include "viewinput/WalkCamera.h"
 
 using namespace placementtest;
-using namespace view3d::input;
+using namespace tessavo::viewinput;
 
 namespace {
 
