@@ -91,10 +91,7 @@ void ToolsPanel::MakeTools(TObjectsManager& document) {
                       }});
     draggedElementOverlay_ = std::make_unique<tessavo::viewinput::TDraggedElementOverlay>(document);
     viewMouse_ = std::make_unique<tessavo::viewinput::TViewMouse>(document);
-    viewMouseTool_ = std::make_unique<ViewMouseTool>(*viewMouse_, [this] {
-        ::ViewPanel* view = window_.View();
-        return view ? view->devicePixelRatioF() : 1.0;
-    });
+    viewMouseTool_ = std::make_unique<ViewMouseTool>(*viewMouse_);
     tools_ = std::make_unique<EditorTools>(document, *this, window_);
     tools_->SetViewHandlers(viewMouseTool_.get());
     tools_->SetEditorTool(0);
@@ -140,23 +137,10 @@ bool ToolsPanel::GetZoomWindowRect(float corners[4]) const { return tools_ && to
 void ToolsPanel::BindViewMouse() {
     ::ViewPanel* panel = window_.View();
     if (!panel || !tools_) return;
-    auto viewEvent = [this](const ViewMouseInput& in) {
-        tessavo::viewinput::MouseEvent e = viewMouseTool_->Event(in.x, in.y, in.modifiers.shift, in.modifiers.ctrl);
-        e.doubleClick = in.doubleClick;
-        return e;
-    };
-    panel->OnMouseDown = [this, viewEvent](const ViewMouseInput& in) {
-        if (in.doubleClick && tools_->CurrentTool() == 0) {
-            // The view's handlers see the second press of a double click as such.
-            tessavo::viewinput::MouseEvent e = viewEvent(in);
-            e.button = in.button == MouseButton::Left ? tessavo::viewinput::MouseButton::Left
-                                                      : tessavo::viewinput::MouseButton::None;
-            viewMouse_->OnMouseDown(e);
-            return;
-        }
-        tools_->OnMouseDown(in);
-    };
-    panel->OnMouseMove = [this](const ViewMouseInput& in) {
+    // A double click's second press goes to the current tool as a press;
+    // the view's handlers (tool 0) see it as such.
+    panel->OnMouseDown = [this](const MouseEvent& in) { tools_->OnMouseDown(in); };
+    panel->OnMouseMove = [this](const MouseEvent& in) {
         TMyOpenGL* view = document_->GetRenderer();
         if (view && view->GetParameters()->walkCamera.active) {
             const QPoint at = window_.DialogParent()->mapFromGlobal(QCursor::pos());
@@ -165,9 +149,9 @@ void ToolsPanel::BindViewMouse() {
         }
         tools_->OnMouseMove(in);
     };
-    panel->OnMouseUp = [this](const ViewMouseInput& in) { tools_->OnMouseUp(in); };
-    panel->OnClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnClick(viewEvent(in)); };
-    panel->OnDblClick = [this, viewEvent](const ViewMouseInput& in) { viewMouse_->OnDblClick(viewEvent(in)); };
+    panel->OnMouseUp = [this](const MouseEvent& in) { tools_->OnMouseUp(in); };
+    panel->OnClick = [this](const MouseEvent& in) { viewMouse_->OnClick(in); };
+    panel->OnDblClick = [this](const MouseEvent& in) { viewMouse_->OnDblClick(in); };
     panel->OnKeyDown = [this](const ViewKeyInput& key) { FormKeyDown(key); };
 }
 

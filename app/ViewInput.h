@@ -1,8 +1,10 @@
 #pragma once
 // What the 3D view panel hands on of the mouse and the keyboard: small plain
 // structs, free of Qt, for the view, the document's mouse handling and the
-// tools. Positions are in device pixels of the view's framebuffer (the
-// renderer's picking works in those), measured from the top-left corner.
+// tools. The mouse's buttons and moves are viewinput::MouseEvent
+// (viewinput/ViewInput.h), in logical pixels like the wheel here; a drag's
+// position is in device pixels of the view's framebuffer. All are measured
+// from the top-left corner.
 //
 // Keys carry the virtual-key numbers the program's key tables are written
 // in (27 Esc, 37 to 40 the arrows, 46 Delete, 96 to 105 the numeric keypad,
@@ -11,9 +13,12 @@
 #include <bitset>
 #include <string>
 
+#include "viewinput/ViewInput.h"
+
 namespace tessavo::app {
 
-enum class MouseButton { None, Left, Right, Middle };
+using tessavo::viewinput::MouseButton;
+using tessavo::viewinput::MouseEvent;
 
 struct KeyModifiers {
     bool shift = false;
@@ -21,19 +26,8 @@ struct KeyModifiers {
     bool alt = false;
 };
 
-struct ViewMouseInput {
-    double x = 0;  // device pixels
-    double y = 0;
-    MouseButton button = MouseButton::None;  // the button that changed (down, up)
-    bool leftHeld = false;
-    bool rightHeld = false;
-    bool middleHeld = false;
-    bool doubleClick = false;  // the second press of a double click
-    KeyModifiers modifiers;
-};
-
 struct ViewWheelInput {
-    double x = 0;
+    double x = 0;  // logical pixels
     double y = 0;
     int delta = 0;  // eighths of a degree, positive away from the user
     KeyModifiers modifiers;
@@ -47,7 +41,7 @@ struct ViewKeyInput {
 
 // What is dragged over the view: the private MIME type and its payload.
 struct ViewDragInput {
-    double x = 0;
+    double x = 0;  // device pixels
     double y = 0;
     std::string mimeType;
     std::string payload;

@@ -196,16 +196,14 @@ MouseButton buttonOf(Qt::MouseButton b) {
 
 }  // namespace
 
-ViewMouseInput ViewPanel::mouseInput(const QMouseEvent& event) const {
-    const qreal dpr = devicePixelRatioF();
-    ViewMouseInput in;
-    in.x = event.position().x() * dpr;
-    in.y = event.position().y() * dpr;
+MouseEvent ViewPanel::mouseInput(const QMouseEvent& event) const {
+    // Qt gives logical pixels; the handlers take them so (MouseEvent).
+    MouseEvent in;
+    in.x = static_cast<int>(std::lround(event.position().x()));
+    in.y = static_cast<int>(std::lround(event.position().y()));
     in.button = buttonOf(event.button());
-    in.leftHeld = event.buttons() & Qt::LeftButton;
-    in.rightHeld = event.buttons() & Qt::RightButton;
-    in.middleHeld = event.buttons() & Qt::MiddleButton;
-    in.modifiers = modifiersOf(event.modifiers());
+    in.shift = event.modifiers() & Qt::ShiftModifier;
+    in.ctrl = event.modifiers() & Qt::ControlModifier;
     return in;
 }
 
@@ -247,7 +245,7 @@ void ViewPanel::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ViewPanel::mouseReleaseEvent(QMouseEvent* event) {
-    const ViewMouseInput in = mouseInput(*event);
+    const MouseEvent in = mouseInput(*event);
     if (OnMouseUp) OnMouseUp(in);
     // A click is a left press and release both on the panel.
     if (event->button() == Qt::LeftButton && leftPressed_) {
@@ -263,7 +261,7 @@ void ViewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     // a click there would select the whole object again (face -1) and undo
     // the face the double click has just chosen.
     leftPressed_ = false;
-    ViewMouseInput in = mouseInput(*event);
+    MouseEvent in = mouseInput(*event);
     in.doubleClick = true;
     if (OnMouseDown) OnMouseDown(in);
     if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(in);
@@ -275,10 +273,9 @@ void ViewPanel::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    const qreal dpr = devicePixelRatioF();
     ViewWheelInput in;
-    in.x = event->position().x() * dpr;
-    in.y = event->position().y() * dpr;
+    in.x = event->position().x();
+    in.y = event->position().y();
     in.delta = event->angleDelta().y();
     in.modifiers = modifiersOf(event->modifiers());
     OnMouseWheel(in);

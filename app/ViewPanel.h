@@ -1,13 +1,14 @@
 #pragma once
 // The widget that hosts the 3D view: a QOpenGLWidget whose framebuffer the
 // renderer draws into through gl::Surface (Surface()), and which turns Qt's
-// mouse, key and drag events into the plain structs of app/ViewInput.h for
-// whoever is bound to its callbacks (the view, a tool, a drag).
+// mouse, key and drag events into the plain structs of app/ViewInput.h and
+// viewinput/ViewInput.h for whoever is bound to its callbacks (the view, a
+// tool, a drag). It is the one place where the mouse comes in from Qt.
 //
 //     QSurfaceFormat::setDefaultFormat(ViewPanel::WindowFormat());  // before any widget
 //     auto* panel = new ViewPanel(4, parent);
 //     panel->OnPaint = [&] { renderer.Render(true, false); };
-//     panel->OnMouseDown = [&](const tessavo::app::ViewMouseInput& in) { ... };
+//     panel->OnMouseDown = [&](const tessavo::viewinput::MouseEvent& in) { ... };
 //
 // Its format asks for the compatibility profile, depth 24, stencil 8 and a
 // number of samples; initializeGL records what it got. When fewer samples
@@ -71,11 +72,11 @@ public:
     std::function<void()> OnPaint;  // draw a frame (the GL context is current)
     std::function<void(int deviceWidth, int deviceHeight)> OnResize;
     std::function<void()> OnContextLost;  // textures and lists are gone
-    std::function<void(const tessavo::app::ViewMouseInput&)> OnMouseDown;
-    std::function<void(const tessavo::app::ViewMouseInput&)> OnMouseMove;
-    std::function<void(const tessavo::app::ViewMouseInput&)> OnMouseUp;
-    std::function<void(const tessavo::app::ViewMouseInput&)> OnClick;
-    std::function<void(const tessavo::app::ViewMouseInput&)> OnDblClick;
+    std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
+    std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
+    std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseUp;
+    std::function<void(const tessavo::viewinput::MouseEvent&)> OnClick;
+    std::function<void(const tessavo::viewinput::MouseEvent&)> OnDblClick;
     std::function<void(const tessavo::app::ViewWheelInput&)> OnMouseWheel;
     std::function<void(const tessavo::app::ViewKeyInput&)> OnKeyDown;
     std::function<void(const tessavo::app::ViewKeyInput&)> OnKeyUp;
@@ -111,7 +112,7 @@ protected:
 
 private:
     class PanelSurface;
-    tessavo::app::ViewMouseInput mouseInput(const QMouseEvent& event) const;
+    tessavo::viewinput::MouseEvent mouseInput(const QMouseEvent& event) const;
     tessavo::app::ViewDragInput dragInput(const QDropEvent& event) const;
     tessavo::app::ViewKeyInput keyInput(const QKeyEvent& event) const;
 

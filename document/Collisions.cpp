@@ -54,6 +54,62 @@ bool NeverPairedCode(int code)
 // One unit towards 0.
 int Shrink(int v) { return v > 0 ? v - 1 : (v < 0 ? v + 1 : 0); }
 
+// What one trial of a move says: it fits, or which axes are in the way.
+struct TrialMove {
+    bool fits = false;
+    bool blockedX = false;
+    bool blockedY = false;
+};
+
+enum class StepBackEnd {
+    Fits,       // a trial fitted; (dx, dy) is that move
+    Unblocked,  // a trial did not fit, but neither axis was in the way
+    NoMove,     // there was no move to try
+    Exhausted,  // stepped back to no move while still in the way, or the step limit (0: none) was reached
+};
+
+// Steps a move of (startX, startY) back one unit at a time on the axis that
+// is in the way until a trial fits: X before Y first; when that reaches no
+// move, again from the start with Y before X. (dx, dy) is the last move
+// tried, or the one it stepped back to.
+template <typename Trial>
+StepBackEnd StepBack(int startX, int startY, int stepLimit, Trial trial, int& dx, int& dy)
+{
+    dx = startX;
+    dy = startY;
+    if (dx == 0 && dy == 0)
+        return StepBackEnd::NoMove;
+    bool flagX = true, flagY = true;
+    int phase = 1;
+    int steps = 0;
+    while ((flagX || flagY) && (dx != 0 || dy != 0)) {
+        if (stepLimit > 0 && ++steps > stepLimit)
+            return StepBackEnd::Exhausted;
+        const TrialMove t = trial(dx, dy);
+        if (t.fits)
+            return StepBackEnd::Fits;
+        flagX = t.blockedX;
+        flagY = t.blockedY;
+        if (phase == 1) {
+            if (flagX)
+                dx = Shrink(dx);
+            else if (flagY)
+                dy = Shrink(dy);
+            if (dx == 0 && dy == 0) {
+                dx = startX;
+                dy = startY;
+                phase = 2;
+            }
+        } else {
+            if (flagY)
+                dy = Shrink(dy);
+            else if (flagX)
+                dx = Shrink(dx);
+        }
+    }
+    return flagX || flagY ? StepBackEnd::Exhausted : StepBackEnd::Unblocked;
+}
+
 }  // namespace
 
 // ---- regions ----
@@ -225,45 +281,23 @@ bool TPlacement::MoveElementAndCollideWithWalls(TElementEx* element, int x, int 
     const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
-    const int startX = Trunc(x - element->X);
-    const int startY = Trunc(y - element->Y);
-    int dx = startX, dy = startY;
-    bool flagX = true, flagY = true;
-    int phase = 1;
-    bool fits = false;
-    int steps = 0;
-    while ((flagX || flagY) && (dx != 0 || dy != 0)) {
-        if (++steps > kWallStepLimit) {
-            fits = false;
-            break;
-        }
-        flagX = flagY = false;
-        fits = element->IsInsideRegionAt(region.holder, dx, dy);
-        if (fits)
-            break;
-        flagX = dx != 0 && !element->IsInsideRegionAt(region.holder, dx, 0);
-        flagY = dy != 0 && !element->IsInsideRegionAt(region.holder, 0, dy);
-        // Each axis alone fits but not both (a corner in the way): step back
-        // on both rather than take a move that does not fit.
-        if (!flagX && !flagY)
-            flagX = flagY = true;
-        if (phase == 1) {
-            if (flagX)
-                dx = Shrink(dx);
-            else if (flagY)
-                dy = Shrink(dy);
-            if (dx == 0 && dy == 0) {
-                dx = startX;
-                dy = startY;
-                phase = 2;
-            }
-        } else {
-            if (flagY)
-                dy = Shrink(dy);
-            else if (flagX)
-                dx = Shrink(dx);
-        }
-    }
+    int dx = 0, dy = 0;
+    const StepBackEnd end = StepBack(Trunc(x - element->X), Trunc(y - element->Y), kWallStepLimit,
+                                     [&](int tx, int ty) {
+                                         TrialMove t;
+                                         t.fits = element->IsInsideRegionAt(region.holder, tx, ty);
+                                         if (t.fits)
+                                             return t;
+                                         t.blockedX = tx != 0 && !element->IsInsideRegionAt(region.holder, tx, 0);
+                                         t.blockedY = ty != 0 && !element->IsInsideRegionAt(region.holder, 0, ty);
+                                         // Each axis alone fits but not both (a corner in the way):
+                                         // step back on both rather than take a move that does not fit.
+                                         if (!t.blockedX && !t.blockedY)
+                                             t.blockedX = t.blockedY = true;
+                                         return t;
+                                     },
+                                     dx, dy);
+    const bool fits = end == StepBackEnd::Fits;
     if (!fits || (dx == 0 && dy == 0))
         return false;
     outX = Trunc(dx + element->X);
@@ -277,48 +311,29 @@ bool TPlacement::MoveElementAndCollideWithOtherElements(TElementEx* element, int
     if (!element)
         return false;
     TElementLista* list = doc.GetCurrentElementList();
-    const int startX = Trunc(x - element->X);
-    const int startY = Trunc(y - element->Y);
-    int dx = startX, dy = startY;
-    bool flagX = true, flagY = true;
-    int phase = 1;
-    bool result = true;
-    while ((flagX || flagY) && (dx != 0 || dy != 0)) {
-        flagX = flagY = false;
-        result = true;
-        if (!CollidesWithOtherElements(element, Trunc(dx + element->X), Trunc(dy + element->Y)))
-            break;
-        if (list) {
-            for (TElement* e : list->Items()) {
-                TElementEx* q = Placed(e);
-                if (!q || q == element || OrderKindOf(q) == 2)
-                    continue;
-                TPoint overlap{0, 0};
-                element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, dy, dx);
-                if ((overlap.x || overlap.y) && !(element->Elevation > q->Top())) {
-                    result = false;
-                    flagX = flagX || overlap.x;
-                    flagY = flagY || overlap.y;
-                }
-            }
-        }
-        if (phase == 1) {
-            if (flagX)
-                dx = Shrink(dx);
-            else if (flagY)
-                dy = Shrink(dy);
-            if (dx == 0 && dy == 0) {
-                dx = startX;
-                dy = startY;
-                phase = 2;
-            }
-        } else {
-            if (flagY)
-                dy = Shrink(dy);
-            else if (flagX)
-                dx = Shrink(dx);
-        }
-    }
+    int dx = 0, dy = 0;
+    const StepBackEnd end = StepBack(Trunc(x - element->X), Trunc(y - element->Y), 0,
+                                     [&](int tx, int ty) {
+                                         TrialMove t;
+                                         t.fits = !CollidesWithOtherElements(element, Trunc(tx + element->X),
+                                                                             Trunc(ty + element->Y));
+                                         if (t.fits || !list)
+                                             return t;
+                                         for (TElement* e : list->Items()) {
+                                             TElementEx* q = Placed(e);
+                                             if (!q || q == element || OrderKindOf(q) == 2)
+                                                 continue;
+                                             TPoint overlap{0, 0};
+                                             element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, ty, tx);
+                                             if ((overlap.x || overlap.y) && !(element->Elevation > q->Top())) {
+                                                 t.blockedX = t.blockedX || overlap.x;
+                                                 t.blockedY = t.blockedY || overlap.y;
+                                             }
+                                         }
+                                         return t;
+                                     },
+                                     dx, dy);
+    const bool result = end != StepBackEnd::Exhausted;
     outX = Trunc(dx + element->X);
     outY = Trunc(dy + element->Y);
     return result;

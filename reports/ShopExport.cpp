@@ -7,6 +7,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/http/WebScheme.h"
 #include "reports/ReportTrace.h"
+#include "resources/Tlumaczenie.h"
 
 namespace tessavo::reports {
 
@@ -15,28 +16,46 @@ using tessavo::platform::MultipartForm;
 
 namespace {
 
+// The texts of the order's messages and progress steps.
+constexpr int kServerUnreachableText = 450;
+constexpr int kNoAnswerText = 451;
+constexpr int kCancelledText = 452;
+constexpr int kBadAddressText = 453;
+constexpr int kConnectionFailedText = 454;
+constexpr int kResponseCodeText = 455;
+constexpr int kCartNotAcceptedText = 456;
+constexpr int kProductNotAcceptedText = 457;
+constexpr int kNoProductIdText = 458;
+constexpr int kBadProductIdText = 459;
+constexpr int kNoCartIdText = 460;
+constexpr int kBadCartIdText = 461;
+constexpr int kBadCartPageText = 462;
+constexpr int kRelationNotRecordedText = 463;
+constexpr int kSendingProductText = 464;
+constexpr int kRecordingProductText = 465;
+constexpr int kSendingCartText = 466;
+
 QString Name(const std::string& cp1250) { return tessavo::Cp1250ToQString(cp1250); }
 
 QString TransferError(const tessavo::platform::HttpResult& r, const QString& what, long timeoutMs) {
     switch (r.error) {
     case HttpError::ConnectionFailed:
     case HttpError::HostLookupFailed:
-        return QStringLiteral("%1: the server could not be reached.").arg(what);
+        return _TLUM.GetText(kServerUnreachableText).arg(what);
     case HttpError::TimedOut:
-        return QStringLiteral("%1: no answer within %2 seconds.").arg(what).arg(timeoutMs / 1000.0);
+        return _TLUM.GetText(kNoAnswerText).arg(what).arg(timeoutMs / 1000.0);
     case HttpError::Aborted:
-        return QStringLiteral("The order was cancelled.");
+        return _TLUM.GetText(kCancelledText);
     case HttpError::BadUrl:
-        return QStringLiteral("%1: the address in the settings is not usable.").arg(what);
+        return _TLUM.GetText(kBadAddressText).arg(what);
     default:
-        return QStringLiteral("%1: the connection failed (%2).")
-            .arg(what, QString::fromLatin1(tessavo::platform::HttpErrorName(r.error)));
+        return _TLUM.GetText(kConnectionFailedText).arg(what, QString::fromLatin1(tessavo::platform::HttpErrorName(r.error)));
     }
 }
 
 }  // namespace
 
-QString ResponseCodeText(long status) { return QStringLiteral("HTTP->ResponseCode: %1").arg(status); }
+QString ResponseCodeText(long status) { return _TLUM.GetText(kResponseCodeText).arg(status); }
 
 tessavo::net::ShopAccessSettings ShopAccessFor(const ShopSettings& settings) {
     tessavo::net::ShopAccessSettings access;
@@ -67,7 +86,7 @@ ShopExport::Reply ShopExport::Post(const std::string& url, const MultipartForm& 
     Reply reply;
     if (cancelled_ && cancelled_->load()) {
         reply.cancelled = true;
-        reply.error = QStringLiteral("The order was cancelled.");
+        reply.error = _TLUM.GetText(kCancelledText);
         return reply;
     }
     std::ostringstream body;
@@ -93,8 +112,7 @@ ShopStep ShopExport::SendProjectToShopCart(const std::string& xml, bool isCart) 
     MultipartForm form;
     form.addField("xml", xml);
     const Reply reply = Post(isCart ? CartsUrl() : ProductsUrl(), form,
-                             isCart ? QStringLiteral("The cart was not accepted")
-                                    : QStringLiteral("The product was not accepted"));
+                             isCart ? _TLUM.GetText(kCartNotAcceptedText) : _TLUM.GetText(kProductNotAcceptedText));
     if (!reply.ok) {
         step.cancelled = reply.cancelled;
         step.error = reply.error;
@@ -104,8 +122,7 @@ ShopStep ShopExport::SendProjectToShopCart(const std::string& xml, bool isCart) 
         const std::string id = ReadProductIdFromReply(reply.body);
         const auto value = ParseShopId(id);
         if (!value) {
-            step.error = id.empty() ? QStringLiteral("The shop's answer holds no product id.")
-                                    : QStringLiteral("The shop's answer holds a product id that is not a number.");
+            step.error = id.empty() ? _TLUM.GetText(kNoProductIdText) : _TLUM.GetText(kBadProductIdText);
             return step;
         }
         step.ok = true;
@@ -114,9 +131,7 @@ ShopStep ShopExport::SendProjectToShopCart(const std::string& xml, bool isCart) 
     }
     const std::string id = ReadCartIdFromReply(reply.body);
     if (!ParseShopId(id)) {
-        step.error = id.empty()
-                         ? QStringLiteral("The shop made the cart, but its answer holds no cart id, so the cart cannot be opened.")
-                         : QStringLiteral("The shop made the cart, but its cart id is not a number, so the cart cannot be opened.");
+        step.error = id.empty() ? _TLUM.GetText(kNoCartIdText) : _TLUM.GetText(kBadCartIdText);
         return step;
     }
     step.cartPage = QUrl(QString::fromStdString(settings_.shopAddress + "/cart.php?load=" + Base64EncodeString(id)),
@@ -124,7 +139,7 @@ ShopStep ShopExport::SendProjectToShopCart(const std::string& xml, bool isCart) 
     if (!step.cartPage.isValid() ||
         !tessavo::platform::IsWebScheme(step.cartPage.scheme().toStdString())) {
         step.cartPage.clear();
-        step.error = QStringLiteral("The cart page's address is not usable.");
+        step.error = _TLUM.GetText(kBadCartPageText);
         return step;
     }
     step.ok = true;
@@ -139,7 +154,7 @@ ShopStep ShopExport::PostProjectRelation(std::int32_t elementId, std::int32_t sh
     form.addField("shop_id", std::to_string(shopId));
     form.addField("project_name", tessavo::Cp1250ToUtf8(name));
     const Reply reply = Post(RelationUrl(), form,
-                             QStringLiteral("The product \"%1\" was made, but its relation was not recorded").arg(Name(name)));
+                             _TLUM.GetText(kRelationNotRecordedText).arg(Name(name)));
     if (!reply.ok) {
         step.cancelled = reply.cancelled;
         step.error = reply.error;
@@ -171,7 +186,7 @@ ShopStep ShopExport::UploadElementProducts(const std::vector<ShopElement>& eleme
         if (made != memory.productsWithoutRelation.end()) {
             shopId = made->second;  // made before; only its relation is missing
         } else {
-            Report(QStringLiteral("Sending the product \"%1\"").arg(Name(e.name)));
+            Report(_TLUM.GetText(kSendingProductText).arg(Name(e.name)));
             ShopStep product = SendProjectToShopCart(BuildProductXml(e.name, e.price), false);
             if (!product.ok) {
                 if (!product.cancelled) product.error = QStringLiteral("\"%1\": %2").arg(Name(e.name), product.error);
@@ -182,7 +197,7 @@ ShopStep ShopExport::UploadElementProducts(const std::vector<ShopElement>& eleme
             ++productsMade_;
         }
         ++done_;
-        Report(QStringLiteral("Recording the product \"%1\"").arg(Name(e.name)));
+        Report(_TLUM.GetText(kRecordingProductText).arg(Name(e.name)));
         ShopStep relation = PostProjectRelation(e.elementId, shopId, e.name, memory);
         if (!relation.ok) return relation;
         ++relationsRecorded_;
@@ -204,7 +219,7 @@ ShopOrderOutcome ShopExport::onBuyClick(const std::vector<ShopElement>& elements
         outcome.message = upload.error;
         return outcome;
     }
-    Report(QStringLiteral("Sending the cart"));
+    Report(_TLUM.GetText(kSendingCartText));
     const ShopStep cart = SendProjectToShopCart(BuildCartXml(elements, memory.relations), true);
     done_ = total_;
     Report(QString());

@@ -163,23 +163,23 @@ void NarzedzieDrawWalls::ShowPoint(bool picked)
         UpdatePreview();
 }
 
-void NarzedzieDrawWalls::OnMouseDown(const ToolMouseInput& input)
+void NarzedzieDrawWalls::OnMouseDown(const MouseEvent& input)
 {
     if (host_)
         host_->HideElementPopups();
-    if (input.button != ToolButton::Left)
+    if (input.button != MouseButton::Left)
         return;
     PressInChain(input);
 }
 
-void NarzedzieDrawWalls::OnMouseMove(const ToolMouseInput& input)
+void NarzedzieDrawWalls::OnMouseMove(const MouseEvent& input)
 {
     MoveInChain(input);
     if (document_)
         document_->RequestRepaint();
 }
 
-void NarzedzieDrawWalls::OnMouseUp(const ToolMouseInput& input)
+void NarzedzieDrawWalls::OnMouseUp(const MouseEvent& input)
 {
     if (host_)
         host_->HideElementPopups();

@@ -50,9 +50,9 @@ public:
     // cursor preview alone.
     TempObjectToDraw* GetTempObjects() const;
 
-    void OnMouseDown(const ToolMouseInput& input) override;
-    void OnMouseMove(const ToolMouseInput& input) override;
-    void OnMouseUp(const ToolMouseInput& input) override;
+    void OnMouseDown(const MouseEvent& input) override;
+    void OnMouseMove(const MouseEvent& input) override;
+    void OnMouseUp(const MouseEvent& input) override;
 
     // "WYSOKOSC" and "GRUBOSC" give the value as text; other names give
     // kNoSuchParameter.

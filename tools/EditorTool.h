@@ -4,37 +4,31 @@
 //
 // The main window keeps the current tool number (0 select and move, 1 zoom
 // window, 2 draw walls, 3 divide walls or floors) and hands the 3D view
-// panel's mouse events to the current tool as ToolMouseInput: positions in the
-// panel's pixels, as the panel reports them, measured from its top-left corner.
+// panel's mouse events to the current tool as they come (MouseEvent of
+// viewinput/ViewInput.h: logical pixels from the view's top-left corner).
 //
-//     tool.OnMouseDown({x, y, ToolButton::Left});
+//     tool.OnMouseDown({x, y, MouseButton::Left});
 //     tool.OnMouseMove({x + 30, y});
-//     tool.OnMouseUp({x + 30, y, ToolButton::Left});
+//     tool.OnMouseUp({x + 30, y, MouseButton::Left});
 //
 // Everything runs on the GUI thread.
 
 #include <string>
 
+#include "viewinput/ViewInput.h"
+
 namespace tessavo::tools {
 
-enum class ToolButton { None, Left, Right, Middle };
-
-struct ToolMouseInput {
-    int x = 0;
-    int y = 0;
-    ToolButton button = ToolButton::None;  // the button that went down or up
-    bool shift = false;
-    bool ctrl = false;
-    bool alt = false;
-};
+using tessavo::viewinput::MouseButton;
+using tessavo::viewinput::MouseEvent;
 
 // A tool with the three mouse handlers the view panel is bound to.
 class EditorTool {
 public:
     virtual ~EditorTool() = default;
-    virtual void OnMouseDown(const ToolMouseInput& input) = 0;
-    virtual void OnMouseMove(const ToolMouseInput& input) = 0;
-    virtual void OnMouseUp(const ToolMouseInput& input) = 0;
+    virtual void OnMouseDown(const MouseEvent& input) = 0;
+    virtual void OnMouseMove(const MouseEvent& input) = 0;
+    virtual void OnMouseUp(const MouseEvent& input) = 0;
 };
 
 // What the tools and their dialogs need of the main window. The dialogs never

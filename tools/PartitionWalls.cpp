@@ -177,9 +177,9 @@ void NarzedziePartitionWalls::SnapEndPoint() { SnapEndToWallOrDirection(nullptr)
 
 // ---- mouse ----
 
-void NarzedziePartitionWalls::OnMouseDown(const ToolMouseInput& input)
+void NarzedziePartitionWalls::OnMouseDown(const MouseEvent& input)
 {
-    if (input.button != ToolButton::Left)
+    if (input.button != MouseButton::Left)
         return;
     TWalls* walls = Walls();
     if (!walls)
@@ -206,7 +206,7 @@ void NarzedziePartitionWalls::OnMouseDown(const ToolMouseInput& input)
     PressInChain(input);
 }
 
-void NarzedziePartitionWalls::OnMouseMove(const ToolMouseInput& input)
+void NarzedziePartitionWalls::OnMouseMove(const MouseEvent& input)
 {
     TWalls* walls = Walls();
     if (!walls)
@@ -225,7 +225,7 @@ void NarzedziePartitionWalls::OnMouseMove(const ToolMouseInput& input)
     document_->RequestRepaint();
 }
 
-void NarzedziePartitionWalls::OnMouseUp(const ToolMouseInput& input)
+void NarzedziePartitionWalls::OnMouseUp(const MouseEvent& input)
 {
     if (WallMode || !Walls())
         return;

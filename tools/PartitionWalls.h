@@ -66,9 +66,9 @@ public:
     // the marker figure, and the segment being drawn while a chain runs.
     TempObjectToDraw* GetTempObjects() const;
 
-    void OnMouseDown(const ToolMouseInput& input) override;
-    void OnMouseMove(const ToolMouseInput& input) override;
-    void OnMouseUp(const ToolMouseInput& input) override;
+    void OnMouseDown(const MouseEvent& input) override;
+    void OnMouseMove(const MouseEvent& input) override;
+    void OnMouseUp(const MouseEvent& input) override;
 
     std::string GetParameter(const std::string& name) const;
     // Throws ToolParameterError for a name it does not know.

@@ -123,7 +123,7 @@ const TWallSegment* PlanPointTool::WallUnderActivePoint()
 
 // ---- the chain ----
 
-void PlanPointTool::PressInChain(const ToolMouseInput& input)
+void PlanPointTool::PressInChain(const MouseEvent& input)
 {
     if (!Drawing && PickStart(input.x, input.y)) {
         SnapStart();
@@ -135,7 +135,7 @@ void PlanPointTool::PressInChain(const ToolMouseInput& input)
     ButtonDown = true;
 }
 
-void PlanPointTool::MoveInChain(const ToolMouseInput& input)
+void PlanPointTool::MoveInChain(const MouseEvent& input)
 {
     if (Drawing) {
         if (std::abs(input.x - PressX) + std::abs(input.y - PressY) > kClickPixels)
@@ -152,9 +152,9 @@ void PlanPointTool::MoveInChain(const ToolMouseInput& input)
     }
 }
 
-void PlanPointTool::ReleaseInChain(const ToolMouseInput& input)
+void PlanPointTool::ReleaseInChain(const MouseEvent& input)
 {
-    if (ButtonDown && input.button == ToolButton::Left) {
+    if (ButtonDown && input.button == MouseButton::Left) {
         if (PickEnd(input.x, input.y) && Length(EndPoint - StartPoint) > kShortestDrag && !ClickPending) {
             SnapEnd();
             CommitSegment();
@@ -162,7 +162,7 @@ void PlanPointTool::ReleaseInChain(const ToolMouseInput& input)
         }
         ButtonDown = false;
     }
-    if (input.button == ToolButton::Right)
+    if (input.button == MouseButton::Right)
         Drawing = false;
 }
 

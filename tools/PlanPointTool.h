@@ -82,9 +82,9 @@ protected:
     const TWallSegment* WallUnderActivePoint();
 
     // The chain's mouse handling; the tools call these from their handlers.
-    void PressInChain(const ToolMouseInput& input);
-    void MoveInChain(const ToolMouseInput& input);
-    void ReleaseInChain(const ToolMouseInput& input);
+    void PressInChain(const MouseEvent& input);
+    void MoveInChain(const MouseEvent& input);
+    void ReleaseInChain(const MouseEvent& input);
 
     // The steps of a chain.
     virtual bool PickStart(int x, int y) = 0;

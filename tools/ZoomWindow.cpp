@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/ObjectsManager.h"
+#include "platform/gl/Surface.h"
 #include "view3d/CameraAnimation.h"
 #include "view3d/Kamera.h"
 #include "view3d/MyOpenGL.h"
@@ -38,11 +39,11 @@ bool NarzedzieZoomWindow::GetRectangle(float corners[4]) const
     return true;
 }
 
-void NarzedzieZoomWindow::OnMouseDown(const ToolMouseInput& input)
+void NarzedzieZoomWindow::OnMouseDown(const MouseEvent& input)
 {
     if (host_)
         host_->HideElementPopups();
-    if (input.button != ToolButton::Left)
+    if (input.button != MouseButton::Left)
         return;
     ButtonDown = true;
     StartX = input.x;
@@ -53,7 +54,7 @@ void NarzedzieZoomWindow::OnMouseDown(const ToolMouseInput& input)
     Dragged = false;
 }
 
-void NarzedzieZoomWindow::OnMouseMove(const ToolMouseInput& input)
+void NarzedzieZoomWindow::OnMouseMove(const MouseEvent& input)
 {
     if (!ButtonDown)
         return;
@@ -64,11 +65,11 @@ void NarzedzieZoomWindow::OnMouseMove(const ToolMouseInput& input)
         document_->RequestRepaint();
 }
 
-void NarzedzieZoomWindow::OnMouseUp(const ToolMouseInput& input)
+void NarzedzieZoomWindow::OnMouseUp(const MouseEvent& input)
 {
     if (host_)
         host_->HideElementPopups();
-    if (!ButtonDown || input.button != ToolButton::Left)
+    if (!ButtonDown || input.button != MouseButton::Left)
         return;
     ButtonDown = false;
     // A rectangle with no extent frames nothing (its zoom would divide by 0).
@@ -83,8 +84,12 @@ void NarzedzieZoomWindow::OnMouseUp(const ToolMouseInput& input)
     TMyOpenGL* view = document_ ? document_->GetRenderer() : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0)
         return;
-    const float w = static_cast<float>(view->GetWidth());
-    const float h = static_cast<float>(view->GetHeight());
+    // The rectangle is in logical pixels, the view's size in device pixels.
+    const double ratio = view->GetWindow() && view->GetWindow()->devicePixelRatio() > 0
+                             ? view->GetWindow()->devicePixelRatio()
+                             : 1.0;
+    const float w = static_cast<float>(view->GetWidth() / ratio);
+    const float h = static_cast<float>(view->GetHeight() / ratio);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
 

@@ -34,13 +34,13 @@ public:
     NarzedzieZoomWindow(const NarzedzieZoomWindow&) = delete;
     NarzedzieZoomWindow& operator=(const NarzedzieZoomWindow&) = delete;
 
-    void OnMouseDown(const ToolMouseInput& input) override;
-    void OnMouseMove(const ToolMouseInput& input) override;
-    void OnMouseUp(const ToolMouseInput& input) override;
+    void OnMouseDown(const MouseEvent& input) override;
+    void OnMouseMove(const MouseEvent& input) override;
+    void OnMouseUp(const MouseEvent& input) override;
 
     // The tool becomes current: no rectangle and no press pending.
     void ClearRectangle();
-    // The rectangle's corners (x1, y1, x2, y2, view pixels) once a drag has
+    // The rectangle's corners (x1, y1, x2, y2, logical pixels) once a drag has
     // marked one; false before that.
     bool GetRectangle(float corners[4]) const;
 

@@ -1,7 +1,5 @@
 #include "app/commands/EditorTools.h"
 
-#include <cmath>
-
 #include "document/ObjectsManager.h"
 #include "tools/DrawWalls.h"
 #include "tools/PartitionWalls.h"
@@ -10,8 +8,6 @@
 #include "view3d/MyOpenGL.h"
 
 namespace tessavo::app {
-
-using tessavo::tools::ToolButton;
 
 namespace {
 
@@ -43,23 +39,6 @@ bool TextFieldKey(int key)
 }
 
 }  // namespace
-
-tessavo::tools::ToolMouseInput ToToolInput(const ViewMouseInput& input)
-{
-    tessavo::tools::ToolMouseInput out;
-    out.x = static_cast<int>(std::lround(input.x));
-    out.y = static_cast<int>(std::lround(input.y));
-    switch (input.button) {
-    case MouseButton::Left: out.button = ToolButton::Left; break;
-    case MouseButton::Right: out.button = ToolButton::Right; break;
-    case MouseButton::Middle: out.button = ToolButton::Middle; break;
-    case MouseButton::None: out.button = ToolButton::None; break;
-    }
-    out.shift = input.modifiers.shift;
-    out.ctrl = input.modifiers.ctrl;
-    out.alt = input.modifiers.alt;
-    return out;
-}
 
 EditorTools::EditorTools(TObjectsManager& document, TEditorToolsWindow& window, TEditorWindowCommands& commands,
                          TCameraAnimation* viewAnimation)
@@ -184,22 +163,22 @@ void EditorTools::HideElementPopups() { commands_.HideElementPopups(); }
 
 // ---- mouse ----
 
-void EditorTools::OnMouseDown(const ViewMouseInput& input)
+void EditorTools::OnMouseDown(const MouseEvent& input)
 {
     if (bound_)
-        bound_->OnMouseDown(ToToolInput(input));
+        bound_->OnMouseDown(input);
 }
 
-void EditorTools::OnMouseMove(const ViewMouseInput& input)
+void EditorTools::OnMouseMove(const MouseEvent& input)
 {
     if (bound_)
-        bound_->OnMouseMove(ToToolInput(input));
+        bound_->OnMouseMove(input);
 }
 
-void EditorTools::OnMouseUp(const ViewMouseInput& input)
+void EditorTools::OnMouseUp(const MouseEvent& input)
 {
     if (bound_)
-        bound_->OnMouseUp(ToToolInput(input));
+        bound_->OnMouseUp(input);
 }
 
 // ---- keys ----

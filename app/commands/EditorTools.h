@@ -14,7 +14,7 @@
 //
 //     EditorTools tools(document, panel, windowCommands, &viewAnimation);
 //     tools.SetViewHandlers(&viewMouse);                 // tool 0
-//     panel->OnMouseDown = [&](const ViewMouseInput& in) { tools.OnMouseDown(in); };
+//     panel->OnMouseDown = [&](const MouseEvent& in) { tools.OnMouseDown(in); };
 //     TToolOverlay* overlay = tools.GetActiveToolOverlay();  // TViewHost
 //     tools.onDrawWallToolClick();                       // Image13
 //
@@ -90,9 +90,6 @@ public:
     virtual bool TextFieldHasFocus() const = 0;
 };
 
-// The plain mouse input of the panel as the tools take it (pixels rounded).
-tessavo::tools::ToolMouseInput ToToolInput(const ViewMouseInput& input);
-
 class EditorTools : public tessavo::tools::TToolHost {
 public:
     // Status texts of the tools.
@@ -133,9 +130,9 @@ public:
     void HideElementPopups() override;
 
     // ---- the panel's mouse, to the current tool ----
-    void OnMouseDown(const ViewMouseInput& input);
-    void OnMouseMove(const ViewMouseInput& input);
-    void OnMouseUp(const ViewMouseInput& input);
+    void OnMouseDown(const MouseEvent& input);
+    void OnMouseMove(const MouseEvent& input);
+    void OnMouseUp(const MouseEvent& input);
     // Whose handlers the mouse reaches now.
     tessavo::tools::EditorTool* BoundTool() const { return bound_; }
 

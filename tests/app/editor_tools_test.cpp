@@ -20,8 +20,8 @@
 
 using tessavo::app::EditorTools;
 using tessavo::app::MouseButton;
+using tessavo::app::MouseEvent;
 using tessavo::app::ViewKeyInput;
-using tessavo::app::ViewMouseInput;
 
 namespace {
 
@@ -44,9 +44,9 @@ public:
 class RecordingViewMouse : public tessavo::tools::EditorTool {
 public:
     int downs = 0, moves = 0, ups = 0;
-    void OnMouseDown(const tessavo::tools::ToolMouseInput&) override { ++downs; }
-    void OnMouseMove(const tessavo::tools::ToolMouseInput&) override { ++moves; }
-    void OnMouseUp(const tessavo::tools::ToolMouseInput&) override { ++ups; }
+    void OnMouseDown(const tessavo::viewinput::MouseEvent&) override { ++downs; }
+    void OnMouseMove(const tessavo::viewinput::MouseEvent&) override { ++moves; }
+    void OnMouseUp(const tessavo::viewinput::MouseEvent&) override { ++ups; }
 };
 
 // A designer that counts the cupboards it flips.
@@ -68,11 +68,11 @@ ViewKeyInput Key(int virtualKey, bool ctrl = false)
     return k;
 }
 
-ViewMouseInput Mouse(double x, double y, MouseButton button = MouseButton::None)
+MouseEvent Mouse(double x, double y, MouseButton button = MouseButton::None)
 {
-    ViewMouseInput m;
-    m.x = x;
-    m.y = y;
+    MouseEvent m;
+    m.x = static_cast<int>(std::lround(x));
+    m.y = static_cast<int>(std::lround(y));
     m.button = button;
     return m;
 }
@@ -92,12 +92,13 @@ protected:
         tools.reset();
         PlacementUnit::TearDown();
     }
+    // The view's pixel over a scene point, in logical pixels as the panel gives them.
     std::pair<double, double> Pixel(const Punkt& p)
     {
         const placement::TViewFrame frame = placement::FrameOf(*View());
         double x = 0, y = 0, z = 0;
         placement::Project(p, frame.modelview, frame, x, y, z);
-        return {x, frame.viewport[3] - y};
+        return {x / frame.pixelRatio, (frame.viewport[3] - y) / frame.pixelRatio};
     }
     void Click(const Punkt& p)
     {
@@ -205,6 +206,43 @@ TEST_F(EditorToolsTest, TheMouseReachesTheCurrentTool)
     EXPECT_EQ(tools->EditorTool, 0);
     EXPECT_FALSE(tools->GetZoomWindowRect(corners));
     tools->ZoomWindow().Animation().Finish();
+}
+
+// On a screen of twice the density the panel's pixels are logical and the
+// framebuffer has twice as many: the wall tool puts its ends where the
+// pointer is, and the zoom window frames the same part of the view as a
+// rectangle of the same place on a screen of single density.
+TEST_F(EditorToolsTest, TheToolsTakeLogicalPixelsAtAnyDensity)
+{
+    BuildRoom();
+    std::vector<Kamera> zoomed;
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        surface.ratio = ratio;
+        LookDown();
+        const int walls = doc->Model().Walls()->SegmentCount();
+        tools->onDrawWallToolClick();
+        Click(Scene(1000, 1000));
+        Click(Scene(1000, 2000));
+        ASSERT_EQ(doc->Model().Walls()->SegmentCount(), walls + 1);
+        const TWallSegment* wall = doc->Model().Walls()->Segments.back();
+        EXPECT_NEAR(wall->StartPoint.x, 1000.0, 10.0 * ratio);
+        EXPECT_NEAR(wall->StartPoint.y, 1000.0, 10.0 * ratio);
+        EXPECT_NEAR(wall->EndPoint.y, 2000.0, 10.0 * ratio);
+        tools->EndEditorTool();
+
+        // The view's right half, 400 of 800 logical pixels at density 1.
+        tools->onZoomAreaToolClick();
+        tools->OnMouseDown(Mouse(400 / ratio, 0, MouseButton::Left));
+        tools->OnMouseMove(Mouse(800 / ratio, 600 / ratio));
+        tools->OnMouseUp(Mouse(800 / ratio, 600 / ratio, MouseButton::Left));
+        tools->ZoomWindow().Animation().Finish();
+        zoomed.push_back(Camera());
+    }
+    ASSERT_EQ(zoomed.size(), 2u);
+    EXPECT_NEAR(zoomed[1].eye.x, zoomed[0].eye.x, 1e-6);
+    EXPECT_NEAR(zoomed[1].eye.y, zoomed[0].eye.y, 1e-6);
+    EXPECT_NEAR(zoomed[1].fieldOfView, zoomed[0].fieldOfView, 1e-6);
 }
 
 TEST_F(EditorToolsTest, KeyTable)

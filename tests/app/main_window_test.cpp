@@ -523,25 +523,29 @@ TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
 
 TEST_F(ViewPanelTest, MouseAndKeysArriveAsPlainInput) {
     std::vector<std::string> seen;
-    tessavo::app::ViewMouseInput lastDown;
-    panel->OnMouseDown = [&](const tessavo::app::ViewMouseInput& in) {
+    tessavo::viewinput::MouseEvent lastDown;
+    panel->OnMouseDown = [&](const tessavo::viewinput::MouseEvent& in) {
         seen.push_back("down");
         lastDown = in;
     };
-    panel->OnMouseUp = [&](const tessavo::app::ViewMouseInput&) { seen.push_back("up"); };
-    panel->OnClick = [&](const tessavo::app::ViewMouseInput&) { seen.push_back("click"); };
-    panel->OnDblClick = [&](const tessavo::app::ViewMouseInput&) { seen.push_back("dblclick"); };
+    panel->OnMouseUp = [&](const tessavo::viewinput::MouseEvent&) { seen.push_back("up"); };
+    panel->OnClick = [&](const tessavo::viewinput::MouseEvent&) { seen.push_back("click"); };
+    panel->OnDblClick = [&](const tessavo::viewinput::MouseEvent&) { seen.push_back("dblclick"); };
     int keyDown = 0;
     panel->OnKeyDown = [&](const tessavo::app::ViewKeyInput& in) { keyDown = in.virtualKey; };
 
+    // Run again with QT_SCALE_FACTOR=2 (app_view_panel_hidpi_test).
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        EXPECT_DOUBLE_EQ(panel->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     QTest::mouseClick(panel, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 30));
     EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "click"}));
-    const double dpr = panel->devicePixelRatioF();
-    EXPECT_DOUBLE_EQ(lastDown.x, 40 * dpr);
-    EXPECT_DOUBLE_EQ(lastDown.y, 30 * dpr);
-    EXPECT_EQ(lastDown.button, tessavo::app::MouseButton::Left);
-    EXPECT_TRUE(lastDown.modifiers.shift);
-    EXPECT_FALSE(lastDown.modifiers.ctrl);
+    // Logical pixels, whatever the screen's scale.
+    EXPECT_EQ(lastDown.x, 40);
+    EXPECT_EQ(lastDown.y, 30);
+    EXPECT_EQ(lastDown.button, tessavo::viewinput::MouseButton::Left);
+    EXPECT_TRUE(lastDown.shift);
+    EXPECT_FALSE(lastDown.ctrl);
 
     seen.clear();
     QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(5, 5));

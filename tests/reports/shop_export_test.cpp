@@ -10,6 +10,7 @@
 
 #include "geometry/GlobalClasses/Base64.h"
 #include "reports/ShopOrderCommand.h"
+#include "resources/Tlumaczenie.h"
 #include "tests/reports/fake_shop.h"
 
 using namespace tessavo::reports;
@@ -230,6 +231,38 @@ TEST_F(ShopOrderTest, AClosedPortOrASlowShopEndsTheOrderWithAMessage) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.message.contains(QStringLiteral("no answer within 0.4 seconds"))) << outcome.message.toStdString();
     EXPECT_TRUE(memory_.relations.empty());
+}
+
+// The order's messages and steps are numbered texts: with another section
+// loaded, a failed product and the steps before it speak its words.
+TEST_F(ShopOrderTest, MessagesAndStepsAreTheNumberedTexts) {
+    const QString section = QStringLiteral(
+        "[lang1]\r\n"
+        "455=Kod odpowiedzi: %1\r\n"
+        "457=Produkt nie zosta\u0142 przyj\u0119ty\r\n"
+        "464=Wysy\u0142anie produktu \"%1\"\r\n"
+        "465=Zapisywanie produktu \"%1\"\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : section) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    struct EnglishAgain {
+        ~EnglishAgain() { _TLUM.LoadLanguage(kLanguageInUse); }
+    } englishAgain;
+    ASSERT_TRUE(_TLUM.LoadLanguageFromData(1, bytes));
+
+    shop_.products = Answer::ServerError;
+    shop_.failProductNumber = 1;
+    const ShopOrderOutcome outcome = Order(kElements);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message.toStdString(),
+              "\"Blat \u0141ukowy & co\": Produkt nie zosta\u0142 przyj\u0119ty: Kod odpowiedzi: 500");
+    std::vector<std::string> steps;
+    for (const ShopProgress& p : progress_) steps.push_back(p.step.toStdString());
+    EXPECT_EQ(steps, (std::vector<std::string>{"Wysy\u0142anie produktu \"Szafka dolna\"",
+                                               "Zapisywanie produktu \"Szafka dolna\"",
+                                               "Wysy\u0142anie produktu \"Blat \u0141ukowy & co\""}));
 }
 
 // The order's module: the key for the two configured origins, and not for the

@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 431);
+    EXPECT_EQ(_TLUM.Count(), 467);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -57,6 +57,8 @@ TEST(ProgramTexts, QuotedEnglishWording) {
         {360, "The view could not be printed: the printer did not start."},
         {361, "No program to show PDF files was found. The file has been saved as %1."},
         {363, "A project holds at most %1 elements. Delete elements before adding more."},
+        {455, "HTTP->ResponseCode: %1"},
+        {463, "The product \"%1\" was made, but its relation was not recorded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -79,7 +81,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(431), kNone);
+    EXPECT_EQ(_TLUM.GetText(467), kNone);
     EXPECT_EQ(_TLUM.GetText(382), " ");    // a gap below a later number is padded
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it

@@ -51,7 +51,7 @@ protected:
         const auto [x, y] = Pixel(p);
         tool.OnMouseDown(Press(x, y));
     }
-    void Up(const Punkt& p, ToolButton b = ToolButton::Left)
+    void Up(const Punkt& p, MouseButton b = MouseButton::Left)
     {
         const auto [x, y] = Pixel(p);
         tool.OnMouseUp(Press(x, y, b));
@@ -285,7 +285,7 @@ TEST_F(DrawWallsTest, RightReleaseEndsTheChain)
     Click(Plan(1000, 2000));
     ASSERT_EQ(RoomWalls(), 5);
     Down(Plan(1500, 2000));
-    Up(Plan(1500, 2000), ToolButton::Right);
+    Up(Plan(1500, 2000), MouseButton::Right);
     EXPECT_FALSE(tool.Drawing);
     // The next press starts a new chain without a wall.
     Move(Plan(3000, 1000));

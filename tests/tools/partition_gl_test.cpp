@@ -17,13 +17,13 @@ using tessavo::tools::Temp3DLineToDraw;
 using tooltest::At;
 using tooltest::Plan;
 using tooltest::Press;
-using tooltest::ToolButton;
+using tooltest::MouseButton;
 
 namespace {
 
 class PartitionGL : public tooltest::ToolGL<tilestest::TilesGL> {
 protected:
-    void Click(NarzedziePartitionWalls& tool, const Punkt& p, ToolButton button = ToolButton::Left)
+    void Click(NarzedziePartitionWalls& tool, const Punkt& p, MouseButton button = MouseButton::Left)
     {
         const auto [x, y] = ViewPixel(p);
         tool.OnMouseMove(At(x, y));
@@ -73,7 +73,7 @@ TEST_F(PartitionGL, DividedWallAndFloorGiveZonesThatTilesFill)
     tool.SetParameter("CODZIELIMY", "PODLOGI");
     Click(tool, Plan(-40, 1500));
     Click(tool, Plan(4040, 1500));
-    Click(tool, Plan(4040, 1500), ToolButton::Right);
+    Click(tool, Plan(4040, 1500), MouseButton::Right);
     ASSERT_EQ(Count(2), 1);
     EXPECT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
     EXPECT_TRUE(doc->Modified());

@@ -46,12 +46,12 @@ protected:
         BuildRoom();
     }
 
-    void Down(const Punkt& p, ToolButton b = ToolButton::Left)
+    void Down(const Punkt& p, MouseButton b = MouseButton::Left)
     {
         const auto [x, y] = Pixel(p);
         tool.OnMouseDown(Press(x, y, b));
     }
-    void Up(const Punkt& p, ToolButton b = ToolButton::Left)
+    void Up(const Punkt& p, MouseButton b = MouseButton::Left)
     {
         const auto [x, y] = Pixel(p);
         tool.OnMouseUp(Press(x, y, b));
@@ -73,8 +73,8 @@ protected:
         Click(a);
         Move(b);
         Click(b);
-        Down(b, ToolButton::Right);
-        Up(b, ToolButton::Right);
+        Down(b, MouseButton::Right);
+        Up(b, MouseButton::Right);
     }
     std::string Selection() { return tool.GetParameter("ZAZNACZENIE"); }
     void Select(const std::string& value) { tool.SetParameter("ZAZNACZENIE", value); }

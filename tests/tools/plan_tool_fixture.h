@@ -29,16 +29,16 @@
 
 namespace tooltest {
 
-using tessavo::tools::ToolButton;
-using tessavo::tools::ToolMouseInput;
+using tessavo::tools::MouseButton;
+using tessavo::tools::MouseEvent;
 
 inline Point3 P(double x, double y, double z = 0.0) { return Point3{x, y, z, 1}; }
 
 // The scene point of a plan point in millimetres.
 inline Punkt Plan(double x, double y) { return Punkt(-x / 1000.0, y / 1000.0, 0.0); }
 
-inline ToolMouseInput Press(int x, int y, ToolButton b = ToolButton::Left) { return {x, y, b}; }
-inline ToolMouseInput At(int x, int y) { return {x, y, ToolButton::None}; }
+inline MouseEvent Press(int x, int y, MouseButton b = MouseButton::Left) { return {x, y, b}; }
+inline MouseEvent At(int x, int y) { return {x, y, MouseButton::None}; }
 
 class RecordingToolHost : public tessavo::tools::TToolHost {
 public:

@@ -30,14 +30,14 @@ TEST(ZoomWindow, LeftDragMarksTheRectangle)
     tool.OnMouseMove(At(50, 50));  // no press: nothing
     EXPECT_TRUE(Rectangle(tool).empty());
 
-    tool.OnMouseDown(Press(10, 20, ToolButton::Right));
+    tool.OnMouseDown(Press(10, 20, MouseButton::Right));
     EXPECT_FALSE(tool.ButtonDown);
     tool.OnMouseDown(Press(10, 20));
     EXPECT_TRUE(Rectangle(tool).empty());  // nothing dragged yet: nothing drawn
     tool.OnMouseMove(At(110, 70));
     EXPECT_EQ(Rectangle(tool), (std::vector<float>{10, 20, 110, 70}));
     // Releasing another button leaves the drag going.
-    tool.OnMouseUp(Press(110, 70, ToolButton::Right));
+    tool.OnMouseUp(Press(110, 70, MouseButton::Right));
     EXPECT_TRUE(tool.ButtonDown);
     EXPECT_EQ(host.toolsEnded, 0);
     tool.OnMouseMove(At(130, 90));
