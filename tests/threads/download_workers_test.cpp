@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -186,6 +187,7 @@ public:
     void AddColourListRow(const std::string& name, const QImage& picture, int tag) override {
         Check();
         colourRows.push_back({name, tag, !picture.isNull(), picture});
+        if (onColourRow) onColourRow();
     }
     void ColourListLoaded() override {
         Check();
@@ -216,6 +218,8 @@ public:
     int starts = 0, stops = 0, colourListLoaded = 0, timer3Starts = 0;
     int failRowsLeft = 0;
     std::atomic<int> offGuiCalls{0};
+    // Runs inside the colour step, after a row was added.
+    std::function<void()> onColourRow;
     TDownloadLists Lists;
     TDownloadWorkers Workers{*this, Lists};
 };
@@ -635,6 +639,47 @@ TEST_F(TextureWorkerTest, AStoppedLoadEndsTheListsLoading) {
     window_->Workers.StopTextures();
     EXPECT_EQ(window_->colourListLoaded, 1);
     EXPECT_EQ(window_->offGuiCalls, 0);
+}
+
+// A modal wait opened while the texture worker's rows are being added (a
+// nested event loop, as a modal window's), with the catalogue server holding
+// its answers until then: the thumbnail worker's results are posted into that
+// loop and all come, in list order. The GUI thread holds no lock a worker
+// needs while it adds rows; if it did, the thumbnail worker would be stuck
+// until the wait ended.
+TEST_F(TextureWorkerTest, ThumbnailsComeInOrderDuringAModalWaitOpenedInsideAColourStep) {
+    server_.state->delayMs = 20;
+    for (int i = 0; i < 3; ++i) AddElement(i);
+    Entry("Oak", "oak.jpg", 0);
+    writeFile(PreviewFile("oak.jpg"), Jpeg());  // no download: the colour step comes at once
+    server_.Hold(true);
+    window_->Lists.SetCategoryElements(&category_);
+    window_->StartObjectThumbnailLoading();
+    ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
+
+    bool waited = false;
+    bool completeDuringWait = false;
+    std::vector<std::string> rowsDuringWait;
+    window_->onColourRow = [&] {
+        if (waited) return;
+        waited = true;
+        server_.Hold(false);
+        completeDuringWait = RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }, 10000);
+        rowsDuringWait = RowNames();
+    };
+    window_->Workers.StartTextures(All());
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1; }, 20000));
+
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(completeDuringWait) << "the thumbnail worker went on during the wait";
+    EXPECT_EQ(rowsDuringWait, (std::vector<std::string>{"Element 0", "Element 1", "Element 2"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(window_->rows[i].tag, i);
+    EXPECT_EQ(ColourRowNames(), std::vector<std::string>{"Oak"});
+    EXPECT_EQ(window_->Lists.LoadedColourEntries().size(), 1u);
+    EXPECT_EQ(window_->starts, 1) << "no step failed";
+    EXPECT_EQ(window_->offGuiCalls, 0);
+    window_->Workers.StopAll();
+    EXPECT_EQ(window_->Workers.Outstanding(), 0);
 }
 
 // ---- cupboards ----
