@@ -86,7 +86,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     // 10: the first hint.
     SetStatusHint(252);
     // 11-12: no threads yet; their hold and the hidden list are ready.
-    downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this);
+    downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this, downloadLists_);
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     catalogueListTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
@@ -149,10 +149,7 @@ void TTessavoMainForm1::FormDestroy() {
     // 1-3: the workers end before the lists they read go. The close path has
     // waited for them already; here they are joined.
     downloadWorkers_->StopAll();
-    {
-        std::unique_lock lock(ListSynchronizer);
-        CategoryElements = nullptr;
-    }
+    downloadLists_.SetCategoryElements(nullptr);
     ElementsUi->ElementList.reset();
     tileCatalogueTask_.reset();
     catalogueListTask_.reset();

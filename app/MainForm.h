@@ -314,6 +314,9 @@ public:
     // the GUI thread never waits for them.
     void StopDownloadWorkers(std::function<void()> then);
     TDownloadWorkers& DownloadWorkers() { return *downloadWorkers_; }
+    // The lists the download workers fill (GUI thread).
+    TDownloadLists& DownloadLists() { return downloadLists_; }
+    bool TextureWorkerRunning() const { return downloadLists_.TextureWorkerRunning(); }
 
     // ======== the tile catalogue (MainFormTileCatalogue.cpp) ========
     // Loads the tile catalogue on a worker, its progress on the wait window,
@@ -525,6 +528,7 @@ private:
     class ToolsHost;
     std::unique_ptr<ToolsHost> toolsHost_;
     std::unique_ptr<tessavo::app::ToolsPanel> toolsPanel_;
+    TDownloadLists downloadLists_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
     // Files the GUI thread asked for on the download module's worker (a

@@ -260,11 +260,6 @@ void TMainFormCupboards::AddObjectListEntry(const QString& name, const QImage& p
     window_.Elements().ObjectList()->addPicture(name, picture, tag);
 }
 
-std::shared_mutex& TMainFormCupboards::ListLock()
-{
-    return window_.ListSynchronizer;
-}
-
 void TMainFormCupboards::StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer)
 {
     window_.DownloadWorkers().StartCupboards(list, designer);

@@ -79,7 +79,6 @@ public:
     void BeginObjectListUpdate() override;
     void EndObjectListUpdate() override;
     void AddObjectListEntry(const QString& name, const QImage& picture, int tag) override;
-    std::shared_mutex& ListLock() override;
     void StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer) override;
     void StopTimer3() override;
     void ShowColourSchemesPage() override;

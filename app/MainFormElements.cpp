@@ -328,7 +328,7 @@ void TMainFormElements::Start() {
     InformationPopupForm = informationPopup_.get();
     helpForm_ = std::make_unique<TForm6>(&window);
     Form6 = helpForm_.get();
-    commands_ = std::make_unique<ElementsCommands>(*window.Document, *this, window, ElementList);
+    commands_ = std::make_unique<ElementsCommands>(*window.Document, *this, window.DownloadLists(), ElementList);
     BindControls();
     BindPopups();
     BindViewDrops();

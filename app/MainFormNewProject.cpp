@@ -123,11 +123,8 @@ void TTessavoMainForm1::NewProjectHost::ClearRoomLists() {
     w.TilesPanel->TileList()->update();
     w.DownloadWorkers().StopTextures();
     w.TilesPanel->SetHiddenListTexts({});
-    w.HiddenColourList.clear();
-    {
-        std::unique_lock lock(w.ListSynchronizer);
-        w.LoadedColourEntries.clear();
-    }
+    w.DownloadLists().SetHiddenColourList({});
+    w.DownloadLists().ClearLoadedColourEntries();
     w.TilesPanel->ClearColoursList();
     w.DisableSelectionCommands();
     w.ElementsUi->ClearObjectList();

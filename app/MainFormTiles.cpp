@@ -302,7 +302,7 @@ void TilesPanel::ApplyTexts() {
 }
 
 void TilesPanel::Start() {
-    commands_ = std::make_unique<TilesCommands>(*window_.Document, *this, window_);
+    commands_ = std::make_unique<TilesCommands>(*window_.Document, *this, window_.DownloadLists());
     Wire();
     BindViewDrops();
 }

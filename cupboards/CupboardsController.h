@@ -17,9 +17,9 @@
 // controller; the catalogue cupboards belong to the element database. The
 // document deletes a placed cupboard through DeleteElement.
 //
-// Threads: the download worker calls AddCatalogueElement and
-// ContainsCatalogueElement on its own thread; they and CatalogueCopy take the
-// catalogue's lock. Everything else runs on the GUI thread.
+// Threads: GUI thread. The download worker's AddCatalogueElement and
+// ContainsCatalogueElement come through the GUI thread too; they and
+// CatalogueCopy still take the catalogue's own lock.
 #include <QImage>
 #include <QString>
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 
 #include "catalogue/Element.h"
@@ -197,9 +196,8 @@ void TDownloadWorker::Pause(int ms) {
 // ---------------------------------------------------------------------------
 // DownloadThread
 
-DownloadThread::DownloadThread(TDownloadWorkerHooks& hooks) : hooks_(hooks) {
-    std::shared_lock lock(hooks_.ListSynchronizer);
-    ResetFor(hooks_.LoadedElementsGeneration);
+DownloadThread::DownloadThread(TDownloadWorkerHooks& hooks, TDownloadLists& lists) : hooks_(hooks), lists_(lists) {
+    ResetFor(lists_.Generation());  // made on the GUI thread
 }
 
 DownloadThread::~DownloadThread() { StopAndWait(); }
@@ -235,17 +233,16 @@ void DownloadThread::Execute() {
 bool DownloadThread::Step() {
     TElementLista* list = nullptr;
     std::uint32_t generation = 0;
-    {
-        std::shared_lock lock(hooks_.ListSynchronizer);
-        list = hooks_.CategoryElements;
-        generation = hooks_.LoadedElementsGeneration;
-    }
+    lists_.CategoryForWorker(list, generation);
     if (!list) return false;
     if (generation != generation_) ResetFor(generation);
 
     const int total = list->Count();
     bool idle = true;
-    if (cursor_ < total && !hooks_.ThumbnailLoadingStopped.load()) {
+    // What this step prepared goes to the GUI thread with its sync step.
+    TElement* prepared = nullptr;
+    int preparedIndex = -1;
+    if (cursor_ < total && !lists_.ThumbnailLoadingStopped()) {
         idle = false;
         TElement* e = list->GetAt(static_cast<unsigned>(cursor_));
         if (e && !broken_.count(e)) {
@@ -259,10 +256,8 @@ bool DownloadThread::Step() {
                 throw;
             }
             if (hasPreview) {
-                std::unique_lock lock(hooks_.ListSynchronizer);
-                if (hooks_.CategoryElements == list && hooks_.LoadedElementsGeneration == generation &&
-                    list->GetAt(static_cast<unsigned>(cursor_)) == e)
-                    hooks_.LoadedElements.push_back(e);
+                prepared = e;
+                preparedIndex = cursor_;
             } else {
                 // No row for it; the next elements go on without it.
                 std::lock_guard lock(pendingMutex_);
@@ -283,14 +278,20 @@ bool DownloadThread::Step() {
         }
     }
 
-    Synchronize([this] { ThumbnailSync(); });
+    Synchronize([this, list, generation, preparedIndex, prepared] {
+        ThumbnailSync(list, generation, preparedIndex, prepared);
+    });
     // Everything is prepared: wait for the sync step to finish the loading
     // (or for a restart) without busy cycling.
     if (idle) Pause(50);
     return true;
 }
 
-void DownloadThread::ThumbnailSync() {
+void DownloadThread::ThumbnailSync(const TElementLista* preparedList, std::uint32_t preparedGeneration,
+                                   int preparedIndex, TElement* prepared) {
+    // Added before anything else: a step skipped below (another step still
+    // running, the loading stopped) must not lose it.
+    if (prepared) lists_.AddLoadedElement(preparedList, preparedGeneration, preparedIndex, prepared);
     if (StopRequested()) return;
 
     std::vector<TElement*> missing;
@@ -305,19 +306,19 @@ void DownloadThread::ThumbnailSync() {
         hooks_.PreviewMissing(e);
     }
 
-    if (!ThumbnailSyncIdle.load() || hooks_.ThumbnailLoadingStopped.load()) return;
+    if (!ThumbnailSyncIdle.load() || lists_.ThumbnailLoadingStopped()) return;
 
     bool complete = false;
     {
-        std::unique_lock lock(hooks_.ListSynchronizer);
-        TElementLista* list = hooks_.CategoryElements;
+        TElementLista* list = lists_.CategoryElements();
         if (!list) return;
+        const std::vector<TElement*>& loaded = lists_.LoadedElements();
         const std::uint64_t progress = progress_.load();
-        const bool sameLoading = (progress >> 32) == hooks_.LoadedElementsGeneration;
+        const bool sameLoading = (progress >> 32) == lists_.Generation();
         const int total = list->Count();
         const int handled = sameLoading ? static_cast<int>(progress & 0xFFFFFFFFu) : 0;
         const bool allHandled = sameLoading && handled >= total;
-        if (hooks_.LoadedElements.empty() && !allHandled) return;
+        if (loaded.empty() && !allHandled) return;
 
         ThumbnailSyncIdle.store(false);
         hooks_.BeginObjectListUpdate();
@@ -329,19 +330,19 @@ void DownloadThread::ThumbnailSync() {
                 ThumbnailSyncIdle.store(true);
             }
         } endUpdate{hooks_};
-        const bool first200 = hooks_.FirstTwoHundredOnly.load();
+        const bool first200 = lists_.FirstTwoHundredOnly();
         int rows = hooks_.ObjectListRowCount();
         const int whole = first200 ? 200 : total;
         const float percent = whole > 0 ? static_cast<float>(rows) * 100.0f / static_cast<float>(whole) : 100.0f;
         hooks_.SetLoadingProgress(percent * 360.0f * 0.01f,
                                   std::to_string(static_cast<int>(percent)) + "%");
 
-        for (std::size_t i = 0; i < hooks_.LoadedElements.size(); ++i) {
+        for (std::size_t i = 0; i < loaded.size(); ++i) {
             if (rows != static_cast<int>(i)) continue;
-            TElement* e = hooks_.LoadedElements[i];
+            TElement* e = loaded[i];
             QImage picture;
             std::string name;
-            e->LoadPreview(80, 80);  // no lock held: it may fetch the file again
+            e->LoadPreview(80, 80);
             {
                 std::lock_guard elementLock(e->LoadLock());
                 if (QImage* p = e->GetPreview()) picture = p->copy();
@@ -352,14 +353,14 @@ void DownloadThread::ThumbnailSync() {
             hooks_.AddObjectListRow(name, picture, static_cast<int>(i));
             rows = hooks_.ObjectListRowCount();
         }
-        for (TElement* e : hooks_.LoadedElements) e->FreePictures(true);
+        for (TElement* e : loaded) e->FreePictures(true);
 
         complete = rows >= total || (first200 && rows >= 200) ||
-                   (allHandled && rows >= static_cast<int>(hooks_.LoadedElements.size()));
+                   (allHandled && rows >= static_cast<int>(loaded.size()));
     }
-    // Outside the lock: stopping clears LoadedElements under the same lock.
+    // After the update has ended: stopping clears the prepared elements.
     if (complete) {
-        hooks_.ThumbnailsComplete.store(true);
+        lists_.SetThumbnailsComplete(true);
         hooks_.StopObjectThumbnailLoading();
     }
 }
@@ -367,10 +368,11 @@ void DownloadThread::ThumbnailSync() {
 // ---------------------------------------------------------------------------
 // GetTexturesThread
 
-GetTexturesThread::GetTexturesThread(TDownloadWorkerHooks& hooks, std::vector<TColourEntry*> entries)
-    : hooks_(hooks), entries_(std::move(entries)) {
+GetTexturesThread::GetTexturesThread(TDownloadWorkerHooks& hooks, TDownloadLists& lists,
+                                     std::vector<TColourEntry*> entries)
+    : hooks_(hooks), lists_(lists), entries_(std::move(entries)) {
     // Counted from creation, so the flag is set before the worker starts.
-    hooks_.TextureWorkersRunning.fetch_add(1);
+    lists_.textureWorkersRunning_.fetch_add(1);
     counted_ = true;
 }
 
@@ -380,7 +382,7 @@ GetTexturesThread::~GetTexturesThread() {
 }
 
 void GetTexturesThread::Uncount() {
-    if (counted_.exchange(false)) hooks_.TextureWorkersRunning.fetch_sub(1);
+    if (counted_.exchange(false)) lists_.textureWorkersRunning_.fetch_sub(1);
 }
 
 namespace {
@@ -489,7 +491,6 @@ void GetTexturesThread::ColourListSync() {
         if (StopRequested()) break;
         TColourEntry* r = entries_[i];
         if (!r || !r->Texture) continue;
-        std::unique_lock lock(hooks_.ListSynchronizer);
         const fs::path path = PreviewPathOf(*r);
         QImage picture;
         if (FileExistsNotEmpty(path)) {
@@ -507,7 +508,7 @@ void GetTexturesThread::ColourListSync() {
             picture.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         }
         hooks_.AddColourListRow(r->Texture->Name, picture, hooks_.ColourListRowCount());
-        hooks_.LoadedColourEntries.push_back(r);
+        lists_.AddLoadedColourEntry(r);
     }
     listReported_ = true;
     hooks_.ColourListLoaded();
@@ -535,10 +536,12 @@ void GetCupboardsThread::Execute() {
                 try {
                     e->DownloadPreview();
                     FetchModel(*e);
-                    if (controller_) {
-                        std::unique_lock lock(hooks_.ListSynchronizer);
-                        if (!controller_->ContainsCatalogueElement(e)) controller_->AddCatalogueElement(e);
-                    }
+                    // Handed to the designer on the GUI thread; a worker
+                    // stopped before that hands nothing more.
+                    if (controller_ && !Synchronize([this, e] {
+                            if (!controller_->ContainsCatalogueElement(e)) controller_->AddCatalogueElement(e);
+                        }))
+                        return;
                     handled = true;
                 } catch (const std::exception& ex) {
                     Trace(std::string("cupboard element failed: ") + ex.what());
@@ -582,8 +585,8 @@ bool TDownloadWorkers::StartThumbnails() {
     ReapEnded();
     if (thumbnails_ && !thumbnails_->Finished() && !thumbnails_->StopRequested()) return false;
     Retire(std::move(thumbnails_));
-    hooks_.ThumbnailLoadingStopped.store(false);
-    thumbnails_ = std::make_unique<DownloadThread>(hooks_);
+    lists_.thumbnailLoadingStopped_.store(false);
+    thumbnails_ = std::make_unique<DownloadThread>(hooks_, lists_);
     thumbnails_->Start(EndedReport());
     return true;
 }
@@ -591,7 +594,7 @@ bool TDownloadWorkers::StartThumbnails() {
 void TDownloadWorkers::StopThumbnails() {
     if (!thumbnails_) return;
     Retire(std::move(thumbnails_));
-    hooks_.ThumbnailLoadingStopped.store(true);
+    lists_.thumbnailLoadingStopped_.store(true);
 }
 
 void TDownloadWorkers::JoinThumbnails() {
@@ -603,7 +606,7 @@ void TDownloadWorkers::StartTextures(std::vector<TColourEntry*> entries) {
     ReapEnded();
     if (textures_) textures_->Uncount();  // its list is not the one shown
     Retire(std::move(textures_));
-    textures_ = std::make_unique<GetTexturesThread>(hooks_, std::move(entries));
+    textures_ = std::make_unique<GetTexturesThread>(hooks_, lists_, std::move(entries));
     textures_->Start(EndedReport());
 }
 

@@ -4,8 +4,11 @@
 //   GetTexturesThread  previews of the selected object's colours and textures;
 //   GetCupboardsThread previews and models of the cupboard catalogue.
 // Every download goes through the catalogue's download functions (the
-// download service, which runs one at a time); everything shown is put on the
-// window on the GUI thread through a queued call the worker waits for.
+// download service, which runs one at a time); what a worker has made (a
+// prepared element, the colour rows, a fetched cupboard) is posted to the GUI
+// thread in a queued call the worker waits for, and is added there to the
+// download module's lists (TDownloadLists) and put on the window. Nothing on
+// the GUI thread takes a lock a worker holds.
 //
 // Stopping: Stop() ends the worker's running transfer and every later
 // download of the worker at once (its TDownloadCancel), and releases the
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
+#include "net/DownloadLists.h"
 #include "net/WorkerHooks.h"
 
 class TElement;
@@ -91,7 +95,7 @@ private:
 
 class DownloadThread final : public TDownloadWorker {
 public:
-    explicit DownloadThread(TDownloadWorkerHooks& hooks);
+    DownloadThread(TDownloadWorkerHooks& hooks, TDownloadLists& lists);
     ~DownloadThread() override;
 
 protected:
@@ -100,10 +104,13 @@ protected:
 private:
     // One worker step; false when there is no element list any more.
     bool Step();
-    void ThumbnailSync();
+    // On the GUI thread: adds what the step prepared (element `index` of
+    // `list`, null for nothing) to the lists, then shows the new rows.
+    void ThumbnailSync(const TElementLista* list, std::uint32_t generation, int index, TElement* prepared);
     void ResetFor(std::uint32_t generation);
 
     TDownloadWorkerHooks& hooks_;
+    TDownloadLists& lists_;
     std::uint32_t generation_ = 0;
     int cursor_ = 0;
     // generation << 32 | cursor, so the sync step knows which loading it counts.
@@ -116,8 +123,8 @@ private:
 
 class GetTexturesThread final : public TDownloadWorker {
 public:
-    // Takes a copy of the entries (the window's HiddenColourList).
-    GetTexturesThread(TDownloadWorkerHooks& hooks, std::vector<TColourEntry*> entries);
+    // Takes a copy of the entries (the hidden colour list).
+    GetTexturesThread(TDownloadWorkerHooks& hooks, TDownloadLists& lists, std::vector<TColourEntry*> entries);
     ~GetTexturesThread() override;
 
     // Fetches the preview archive of r's group, unpacks it beside r's
@@ -139,6 +146,7 @@ private:
     void ColourListSync();
 
     TDownloadWorkerHooks& hooks_;
+    TDownloadLists& lists_;
     std::vector<TColourEntry*> entries_;
     std::set<std::int32_t> groupsFetched_;
     std::atomic<bool> counted_{false};
@@ -167,7 +175,7 @@ private:
 // call here). Use on the GUI thread.
 class TDownloadWorkers {
 public:
-    explicit TDownloadWorkers(TDownloadWorkerHooks& hooks) : hooks_(hooks) {}
+    TDownloadWorkers(TDownloadWorkerHooks& hooks, TDownloadLists& lists) : hooks_(hooks), lists_(lists) {}
     ~TDownloadWorkers();
     TDownloadWorkers(const TDownloadWorkers&) = delete;
     TDownloadWorkers& operator=(const TDownloadWorkers&) = delete;
@@ -210,6 +218,7 @@ private:
     std::function<void()> EndedReport();
 
     TDownloadWorkerHooks& hooks_;
+    TDownloadLists& lists_;
     std::unique_ptr<DownloadThread> thumbnails_;
     std::unique_ptr<GetTexturesThread> textures_;
     std::vector<std::unique_ptr<GetCupboardsThread>> cupboards_;

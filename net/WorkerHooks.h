@@ -1,32 +1,20 @@
 #pragma once
 // What the three download workers need of the main window and of the cupboard
-// designer. The window implements TDownloadWorkerHooks (its lists are the
-// data members here, its controls sit behind the virtual operations), the
-// cupboard controller implements TCupboardCatalogue; tests implement both.
+// designer. The window implements TDownloadWorkerHooks (its controls sit
+// behind the virtual operations), the cupboard controller implements
+// TCupboardCatalogue; tests implement both. The lists the workers fill are
+// the download module's own (net/DownloadLists.h).
 //
-// Threads: the virtual operations are called on the GUI thread only (the
-// workers reach them through a blocking queued call). The lists are shared
-// with the workers:
-//   - CategoryElements is read by the thumbnail worker under the read lock of
-//     ListSynchronizer; the window changes the pointer under the write lock and
-//     frees or replaces the list it points at only after the thumbnail worker
-//     that reads it has been joined (TDownloadWorkers::JoinThumbnails/StopAll).
-//   - LoadedElements and LoadedColourEntries change only under the write lock.
-//   - The colour entries handed to a texture worker stay alive until that
-//     worker has been joined.
-//   - Never wait for a worker while holding ListSynchronizer: its sync step
-//     (delivered while waiting) and the worker itself take the lock.
+// Threads: every operation here is called on the GUI thread only: a worker
+// posts what it has made to the GUI thread (a queued call it waits for), and
+// the download module hands it on from there.
 #include <QImage>
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
-#include <vector>
 
 class TElement;
-class TElementLista;
 class TTeksturaElementu;
 
 // One colour or texture variant of the selected object: the texture record
@@ -41,8 +29,7 @@ struct TColourEntry {
 };
 
 // The cupboard designer's catalogue: the cupboard worker hands it every
-// element it has fetched. Called with the write lock of the window's
-// ListSynchronizer held, on the worker thread.
+// element it has fetched, on the GUI thread.
 class TCupboardCatalogue {
 public:
     virtual ~TCupboardCatalogue() = default;
@@ -56,32 +43,6 @@ public:
 class TDownloadWorkerHooks {
 public:
     virtual ~TDownloadWorkerHooks() = default;
-
-    // ---- the thumbnail list ----
-    TElementLista* CategoryElements = nullptr;  // not owned here
-    std::vector<TElement*> LoadedElements;      // one per row of ObjectListBox, in row order
-    // Counts the clearings of LoadedElements, so a worker sees a restart.
-    std::uint32_t LoadedElementsGeneration = 0;
-    std::atomic<bool> ThumbnailLoadingStopped{false};
-    std::atomic<bool> FirstTwoHundredOnly{false};
-    std::atomic<bool> ThumbnailsComplete{false};
-
-    // ---- the colour and texture list ----
-    std::vector<TColourEntry*> HiddenColourList;     // GUI thread only; workers get a copy
-    std::vector<TColourEntry*> LoadedColourEntries;  // one per row of ColorsAndTexturesListBox
-    // Texture workers running; TextureWorkerRunning() is clear whenever none runs.
-    std::atomic<int> TextureWorkersRunning{0};
-    bool TextureWorkerRunning() const { return TextureWorkersRunning.load() > 0; }
-
-    // Guards the lists above and the cupboard controller's catalogue list.
-    std::shared_mutex ListSynchronizer;
-
-    // Empties LoadedElements under the write lock (the caller must not hold it).
-    void ClearLoadedElements() {
-        std::unique_lock lock(ListSynchronizer);
-        LoadedElements.clear();
-        ++LoadedElementsGeneration;
-    }
 
     // ---- controls (GUI thread) ----
     virtual int ObjectListRowCount() = 0;

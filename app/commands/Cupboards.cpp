@@ -228,7 +228,6 @@ void CupboardCommands::Timer3Timer()
     TElementLista* list = CupboardList();
     const int total = list ? list->Count() : 0;
     {
-        std::unique_lock lock(window_.ListLock());
         window_.BeginObjectListUpdate();
         for (int done = 0; listed_ < total && done < kListedPerTick; ++listed_, ++done) {
             const float percent = static_cast<float>(listed_) * 100.0f / static_cast<float>(total);

@@ -21,8 +21,8 @@
 // elements refer to the element they were made from (a design listed again
 // unchanged gets the same element).
 //
-// GUI thread only; the download worker reaches the designer's catalogue, and
-// Timer3 the list box, under the window's list lock.
+// GUI thread only; the download worker hands the designer's catalogue its
+// elements through the GUI thread.
 #include <QImage>
 #include <QString>
 #include <QUuid>
@@ -31,7 +31,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -68,8 +67,6 @@ public:
     virtual void BeginObjectListUpdate() = 0;
     virtual void EndObjectListUpdate() = 0;
     virtual void AddObjectListEntry(const QString& name, const QImage& picture, int tag) = 0;
-    // The window's list lock (what the download workers take).
-    virtual std::shared_mutex& ListLock() = 0;
     // Starts the cupboard download worker over the list; the window starts
     // Timer3 when the worker ends. Timer3 itself.
     virtual void StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer) = 0;

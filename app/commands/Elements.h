@@ -13,11 +13,11 @@
 //   - the selection commands' enabling and the left panel's proportions.
 //
 // The main window owns one and implements TElementsWindow for the controls
-// the commands show, fill or switch; the thumbnail worker's hooks
-// (TDownloadWorkerHooks: the element list it reads, the elements it has
-// prepared, its flags) and the window's element list are shared with it:
+// the commands show, fill or switch; the download module's lists
+// (TDownloadLists: the element list the thumbnail worker reads, the elements
+// it has prepared, its flags) and the window's element list are shared with it:
 //
-//     ElementsCommands elements(document, window, hooks, window.ElementList);
+//     ElementsCommands elements(document, window, lists, window.ElementList);
 //     elements.FillCategoryList();                     // a new project
 //     elements.onListBoxClick(row, true);              // ListBox1
 //     elements.OnSubCategoryListClick(subRow);         // the expanded sub-list
@@ -28,10 +28,10 @@
 //
 // Points are view pixels as the mouse reports them (logical, y down).
 //
-// Threads: GUI thread. The thumbnail worker reads the element list under the
-// read lock of the hooks' ListSynchronizer; the list is replaced only under
-// its write lock, and a replaced list is kept (untouched) until no worker
-// that may still hold it runs, so the GUI thread never waits for a worker.
+// Threads: GUI thread. The thumbnail worker reads the element list the
+// download lists point at; a replaced list is kept (untouched) until no
+// worker that may still hold it runs, so the GUI thread never waits for a
+// worker, and it takes no lock of theirs.
 
 #include <QLocale>
 #include <QPoint>
@@ -47,7 +47,7 @@
 
 #include "catalogue/TileTexture.h"
 
-class TDownloadWorkerHooks;
+class TDownloadLists;
 class TElement;
 class TElementEx;
 class TElementLista;
@@ -240,8 +240,8 @@ public:
 class ElementsCommands {
 public:
     // elementList: the window's list of the chosen category, which the
-    // hooks' CategoryElements points at.
-    ElementsCommands(TObjectsManager& document, TElementsWindow& window, TDownloadWorkerHooks& hooks,
+    // download lists' CategoryElements points at.
+    ElementsCommands(TObjectsManager& document, TElementsWindow& window, TDownloadLists& lists,
                      std::unique_ptr<TElementLista>& elementList);
     ~ElementsCommands();
     ElementsCommands(const ElementsCommands&) = delete;
@@ -278,15 +278,19 @@ public:
     void onAcceptPriceFilter();
     // The worker's GUI step adds a row for prepared element `loaded` (its
     // place among the prepared ones); the row's tag is the element's index in
-    // the element list. Called inside the step, with the list lock held.
+    // the element list. Called inside the step.
     int RowTagOfPrepared(int loaded) const;
 
-    bool ContinueGranted = false;
-    bool LoadingActive = false;
-    bool Over200Shown = false;
-    bool Over200Granted = false;
-    bool LeafCategoryChosen = false;
-    bool PriceFilterOn = false;
+    // The listing's state, as the last command left it.
+    bool LoadingActive() const { return loadingActive_; }
+    bool LeafCategoryChosen() const { return leafCategoryChosen_; }
+    bool PriceFilterOn() const { return priceFilterOn_; }
+    // "Continue" was clicked and not yet used up by a listing.
+    bool ContinueGranted() const { return continueGranted_; }
+    // The notice of more than 200 elements is shown; the person let the
+    // first 200 be listed.
+    bool Over200Shown() const { return over200Shown_; }
+    bool Over200Granted() const { return over200Granted_; }
     // Replaced element lists not freed yet (a worker may still hold one).
     int RetiredListCount() const { return static_cast<int>(retiredLists_.size()); }
 
@@ -347,9 +351,6 @@ public:
     void EnlargeSurfacePanel();
     static constexpr int kSurfacePanelRestingHeight = 143;  // the least, on a low column
 
-    // The details card's own shop data; it keeps its first values.
-    TElementShopData DetailsCardShopData;
-
 private:
     TElementEx* ElementOfSelectedObject() const;
     // Raises (+1) or lowers (-1) the selected element by up to 20 mm.
@@ -363,7 +364,15 @@ private:
 
     TObjectsManager& document_;
     TElementsWindow& window_;
-    TDownloadWorkerHooks& hooks_;
+    TDownloadLists& lists_;
+    bool continueGranted_ = false;
+    bool loadingActive_ = false;
+    bool over200Shown_ = false;
+    bool over200Granted_ = false;
+    bool leafCategoryChosen_ = false;
+    bool priceFilterOn_ = false;
+    // The details card's own shop data; it keeps its first values.
+    TElementShopData detailsCardShopData_;
     std::unique_ptr<TElementLista>& elementList_;
     std::vector<std::unique_ptr<TElementLista>> retiredLists_;
     std::vector<TCategoryRecord> categories_;

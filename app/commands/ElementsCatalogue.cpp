@@ -5,13 +5,11 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementList.h"
 #include "document/ObjectsManager.h"
-#include "net/WorkerHooks.h"
+#include "net/DownloadLists.h"
 #include "resources/Tlumaczenie.h"
 
 #include <algorithm>
-#include <mutex>
 #include <set>
-#include <shared_mutex>
 
 namespace tessavo::app {
 
@@ -89,9 +87,9 @@ std::vector<TSubCategoryEntry> SubCategoryEntries(const std::vector<TCategoryRec
 
 // ---- the commands ----------------------------------------------------------------
 
-ElementsCommands::ElementsCommands(TObjectsManager& document, TElementsWindow& window, TDownloadWorkerHooks& hooks,
+ElementsCommands::ElementsCommands(TObjectsManager& document, TElementsWindow& window, TDownloadLists& lists,
                                    std::unique_ptr<TElementLista>& elementList)
-    : document_(document), window_(window), hooks_(hooks), elementList_(elementList) {}
+    : document_(document), window_(window), lists_(lists), elementList_(elementList) {}
 
 ElementsCommands::~ElementsCommands() {
     // The window has joined its workers by now; the elements belong to the
@@ -105,7 +103,7 @@ std::function<bool(int)> ElementsCommands::PriceFilter() {
 }
 
 bool ElementsCommands::CategoryHasElementsInPriceRange(int id) {
-    if (!PriceFilterOn) return true;
+    if (!priceFilterOn_) return true;
     const std::unique_ptr<TElementLista> found = document_.FindElementsInPriceRange(
         "*", CategoryIdText(categories_, id), static_cast<float>(window_.LowestPrice()),
         static_cast<float>(window_.HighestPrice()));
@@ -164,19 +162,19 @@ void ElementsCommands::ShowCategoryElements(int entry, int id) {
     if (entry >= 0 && entry < static_cast<int>(entries_.size()))
         entries_[static_cast<std::size_t>(entry)].subList = SubCategoryEntries(categories_, id, PriceFilter());
     window_.ShowLoadingIndicator(false);
-    if (LoadingActive) StopObjectThumbnailLoading();
+    if (loadingActive_) StopObjectThumbnailLoading();
     SetOver200Granted(false);
-    Over200Shown = false;
-    LoadingActive = true;
+    over200Shown_ = false;
+    loadingActive_ = true;
     window_.ShowLoadingBackground(true);
     window_.ShowLoadingProgress(0.0f, QStringLiteral("0%"));
     chosenCategory_ = id;
 
     bool leaf = true;
     const std::string text = CategoryIdText(categories_, id, &leaf);
-    LeafCategoryChosen = leaf;
+    leafCategoryChosen_ = leaf;
     std::unique_ptr<TElementLista> found =
-        PriceFilterOn ? document_.FindElementsInPriceRange("*", text, static_cast<float>(window_.LowestPrice()),
+        priceFilterOn_ ? document_.FindElementsInPriceRange("*", text, static_cast<float>(window_.LowestPrice()),
                                                            static_cast<float>(window_.HighestPrice()))
                       : document_.FindElements("*", text);
     if (elementList_) document_.ReleaseUnusedCatalogueModels();
@@ -192,10 +190,9 @@ void ElementsCommands::ReplaceElementList(std::unique_ptr<TElementLista> next) {
     ReleaseRetiredLists();
     // In one step, so that a running worker never finds no list between the
     // two and ends by itself.
-    std::unique_lock lock(hooks_.ListSynchronizer);
     if (elementList_) retiredLists_.push_back(std::move(elementList_));
     elementList_ = std::move(next);
-    hooks_.CategoryElements = elementList_.get();
+    lists_.SetCategoryElements(elementList_.get());
 }
 
 void ElementsCommands::ReleaseRetiredLists() {
@@ -205,8 +202,8 @@ void ElementsCommands::ReleaseRetiredLists() {
 }
 
 void ElementsCommands::SetOver200Granted(bool granted) {
-    Over200Granted = granted;
-    hooks_.FirstTwoHundredOnly.store(granted);
+    over200Granted_ = granted;
+    lists_.SetFirstTwoHundredOnly(granted);
 }
 
 // ---- the listing ----------------------------------------------------------------
@@ -217,15 +214,15 @@ void ElementsCommands::StartObjectThumbnailLoading() {
     window_.ShowContinueButton(false);
     window_.ShowStopButton(false);
     const int n = elementList_->Count();
-    if (n <= kFirstOnly || LeafCategoryChosen || Over200Granted) {
-        if (LeafCategoryChosen) ContinueGranted = true;
-        if (n <= kAskAbove || ContinueGranted) {
+    if (n <= kFirstOnly || leafCategoryChosen_ || over200Granted_) {
+        if (leafCategoryChosen_) continueGranted_ = true;
+        if (n <= kAskAbove || continueGranted_) {
             window_.ShowStopButton(true);
-            ContinueGranted = false;
+            continueGranted_ = false;
             window_.ShowLoadingIndicator(true);
             window_.ClearObjectList();
-            hooks_.ClearLoadedElements();
-            hooks_.ThumbnailsComplete.store(false);
+            lists_.ClearLoadedElements();
+            lists_.SetThumbnailsComplete(false);
             window_.StartThumbnailWorker();
             return;
         }
@@ -234,26 +231,26 @@ void ElementsCommands::StartObjectThumbnailLoading() {
     } else {
         window_.ShowNotice(_TLUM.GetText(270));
         window_.ShowContinueButton(true);
-        Over200Shown = true;
+        over200Shown_ = true;
     }
-    LoadingActive = false;
+    loadingActive_ = false;
 }
 
 void ElementsCommands::StopObjectThumbnailLoading() {
     window_.ShowLoadingBackground(false);
     window_.ShowLoadingIndicator(false);
-    LoadingActive = false;
-    hooks_.ClearLoadedElements();
+    loadingActive_ = false;
+    lists_.ClearLoadedElements();
     // Never waits: the caller may be the worker's own GUI step.
     window_.StopThumbnailWorker();
-    hooks_.ClearLoadedElements();
+    lists_.ClearLoadedElements();
     window_.ClearListSelections();
     ReleaseRetiredLists();
 }
 
 void ElementsCommands::onAllowClick() {
-    ContinueGranted = true;
-    if (Over200Shown) SetOver200Granted(true);
+    continueGranted_ = true;
+    if (over200Shown_) SetOver200Granted(true);
     window_.ShowNotice(QString());
     window_.ShowContinueButton(false);
     window_.ShowStopButton(false);
@@ -261,7 +258,7 @@ void ElementsCommands::onAllowClick() {
 }
 
 void ElementsCommands::onPriceFilterChange(bool on) {
-    PriceFilterOn = on;
+    priceFilterOn_ = on;
     window_.ShowPriceFilterControls(on);
     if (!on) onAcceptPriceFilter();
     window_.ClearObjectList();
@@ -275,9 +272,10 @@ void ElementsCommands::onAcceptPriceFilter() {
 }
 
 int ElementsCommands::RowTagOfPrepared(int loaded) const {
-    if (loaded < 0 || loaded >= static_cast<int>(hooks_.LoadedElements.size())) return loaded;
-    const TElementLista* list = hooks_.CategoryElements;
-    const int index = list ? list->IndexOf(hooks_.LoadedElements[static_cast<std::size_t>(loaded)]) : -1;
+    const std::vector<TElement*>& prepared = lists_.LoadedElements();
+    if (loaded < 0 || loaded >= static_cast<int>(prepared.size())) return loaded;
+    const TElementLista* list = lists_.CategoryElements();
+    const int index = list ? list->IndexOf(prepared[static_cast<std::size_t>(loaded)]) : -1;
     return index >= 0 ? index : loaded;
 }
 

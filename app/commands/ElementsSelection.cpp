@@ -192,8 +192,8 @@ void ElementsCommands::HrefLinkClick() {
 }
 
 void ElementsCommands::OnDetailsCardLinkClick() {
-    if (DetailsCardShopData[0] == "-1") return;
-    const QUrl address = ShopPageAddress(DetailsCardShopData);
+    if (detailsCardShopData_[0] == "-1") return;
+    const QUrl address = ShopPageAddress(detailsCardShopData_);
     if (!address.isEmpty()) window_.OpenUrl(address);
 }
 

@@ -11,7 +11,7 @@
 // The main window owns one and implements TTilesWindow for the controls the
 // commands show, fill or switch:
 //
-//     TilesCommands tiles(document, window, hooks);
+//     TilesCommands tiles(document, window, lists);
 //     tiles.CatalogueLoaded();                        // the tree and the producers
 //     tiles.FillTileList(position);                   // the tiles of a node
 //     if (tiles.TileDragOver(x, y)) ...;              // the panel's drag-over
@@ -47,7 +47,7 @@
 #include "catalogue/TilesDBLoader.h"
 
 class TDaneTeksturyObiektu;
-class TDownloadWorkerHooks;
+class TDownloadLists;
 class TElementEx;
 class TMyOpenGL;
 class TObject3D;
@@ -212,7 +212,7 @@ public:
     virtual int SelectedColourTag() const = 0;
     virtual void ClearColoursListSelection() = 0;
     // Starts the texture worker for the entries (it fills the colours list
-    // and LoadedColourEntries on the GUI thread).
+    // and the download lists' shown entries on the GUI thread).
     virtual void StartTextureWorker(const std::vector<TColourEntry*>& entries) = 0;
     virtual bool TextureWorkerRunning() const = 0;
     // The message under the colour picker; empty clears it.
@@ -228,8 +228,8 @@ public:
 
 class TilesCommands {
 public:
-    // Document, window and worker hooks are not owned and must outlive this.
-    TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadWorkerHooks& hooks);
+    // Document, window and the download lists are not owned and must outlive this.
+    TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadLists& lists);
     ~TilesCommands();
     TilesCommands(const TilesCommands&) = delete;
     TilesCommands& operator=(const TilesCommands&) = delete;
@@ -341,7 +341,7 @@ private:
 
     TObjectsManager& document_;
     TTilesWindow& window_;
-    TDownloadWorkerHooks& hooks_;
+    TDownloadLists& lists_;
     TTileNodeList nodes_;
     std::unique_ptr<TilePictureWorkers> pictures_;
     int fillJob_ = -1;

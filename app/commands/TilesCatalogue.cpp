@@ -126,8 +126,8 @@ std::vector<TTile*> FilteredTiles(const TTileTreeNode* node, const TTileKindFilt
 
 // ---- the commands' life ----------------------------------------------------------
 
-TilesCommands::TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadWorkerHooks& hooks)
-    : document_(document), window_(window), hooks_(hooks), pictures_(std::make_unique<TilePictureWorkers>()) {
+TilesCommands::TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadLists& lists)
+    : document_(document), window_(window), lists_(lists), pictures_(std::make_unique<TilePictureWorkers>()) {
     if (!TilePictureWorkers::Program()) TilePictureWorkers::SetProgram(pictures_.get());
 }
 

@@ -14,6 +14,7 @@
 #include "platform/codepage/CodePage.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
+#include "net/DownloadLists.h"
 #include "net/WorkerHooks.h"
 #include "platform/dataset/Dataset.h"
 #include "view3d/MyOpenGL.h"
@@ -248,17 +249,14 @@ TColourEntry* TilesCommands::ColourEntryOf(TDaneTeksturyObiektu* record) {
 
 void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
     // A new room empties the lists behind the panel's back: then nothing is shown.
-    if (hooks_.HiddenColourList.size() != hiddenEntries_.size()) hiddenEntries_.clear();
+    if (lists_.HiddenColourList().size() != hiddenEntries_.size()) hiddenEntries_.clear();
     // The same entries as the list shows (or is loading): nothing to do.
     const std::set<TDaneTeksturyObiektu*> wanted(matches.begin(), matches.end());
     const std::set<TDaneTeksturyObiektu*> shown(hiddenEntries_.begin(), hiddenEntries_.end());
     if (wanted == shown && matches.size() == hiddenEntries_.size()) return;
 
     window_.ClearColoursList();
-    {
-        std::unique_lock lock(hooks_.ListSynchronizer);
-        hooks_.LoadedColourEntries.clear();
-    }
+    lists_.ClearLoadedColourEntries();
     std::stable_sort(matches.begin(), matches.end(), [](const TDaneTeksturyObiektu* a, const TDaneTeksturyObiektu* b) {
         const std::string& x = a->Texture ? a->Texture->Name : std::string();
         const std::string& y = b->Texture ? b->Texture->Name : std::string();
@@ -272,7 +270,7 @@ void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
         entries.push_back(ColourEntryOf(m));
     }
     window_.SetHiddenListTexts(texts);
-    hooks_.HiddenColourList = entries;
+    lists_.SetHiddenColourList(entries);
     if (entries.empty()) return;
     coloursBusy_ = true;
     window_.SetColoursListBusy(true);
@@ -287,8 +285,9 @@ void TilesCommands::ColourListLoaded() {
 }
 
 TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {
-    if (tag < 0 || tag >= static_cast<int>(hooks_.LoadedColourEntries.size())) return nullptr;
-    const auto it = colourEntryOwners_.find(hooks_.LoadedColourEntries[static_cast<std::size_t>(tag)]);
+    const std::vector<TColourEntry*>& shown = lists_.LoadedColourEntries();
+    if (tag < 0 || tag >= static_cast<int>(shown.size())) return nullptr;
+    const auto it = colourEntryOwners_.find(shown[static_cast<std::size_t>(tag)]);
     return it == colourEntryOwners_.end() ? nullptr : it->second;
 }
 

@@ -65,7 +65,6 @@ public:
     void BeginObjectListUpdate() override {}
     void EndObjectListUpdate() override {}
     void AddObjectListEntry(const QString& name, const QImage&, int tag) override { objects.push_back({name, tag}); }
-    std::shared_mutex& ListLock() override { return lock; }
     void StartCupboardWorker(TElementLista* list, TCupboardCatalogue* designer) override
     {
         ++workers;
@@ -89,7 +88,6 @@ public:
     bool loading = false;
     QStringList progress;
     std::vector<Entry> objects, schemes;
-    std::shared_mutex lock;
     int workers = 0;
     TElementLista* workerList = nullptr;
     TCupboardCatalogue* workerDesigner = nullptr;

@@ -89,7 +89,7 @@ TEST(CategoryTree, DescendantsDepthFirstAndTheSearchText) {
 
 class Listing : public ::testing::Test {
 protected:
-    Listing() : commands(document, window, window, window.elementList) {}
+    Listing() : commands(document, window, window.lists, window.elementList) {}
 
     // An element list of n elements (the elements live as long as the test).
     void Elements(int n) {
@@ -98,7 +98,32 @@ protected:
             owned.push_back(std::make_unique<TElement>());
             window.elementList->Add(owned.back().get());
         }
-        window.CategoryElements = window.elementList.get();
+        window.lists.SetCategoryElements(window.elementList.get());
+    }
+    // The document's element database: these categories, and these elements
+    // (name, category, price).
+    void Database(const std::vector<TCategoryRecord>& categories,
+                  const std::vector<std::tuple<std::string, int, float>>& elements) {
+        auto base = std::make_unique<TElemBase>(nullptr);
+        for (const TCategoryRecord& c : categories) {
+            auto group = std::make_unique<TTreeStruct>();
+            group->Id = c.id;
+            group->ParentId = c.parentId;
+            base->Groups.emplace_back(c.name, std::move(group));
+        }
+        for (const auto& [name, group, price] : elements) {
+            auto* e = new TElement();
+            e->GetBaseData()->Name = name;
+            e->GetBaseData()->GroupId = std::to_string(group);
+            e->GetBaseData()->Price = price;
+            base->Elements->Add(e);
+        }
+        document.SetElementDatabase(std::move(base));
+    }
+    int Entry(int id) const {
+        for (std::size_t i = 0; i < commands.CategoryEntries().size(); ++i)
+            if (commands.CategoryEntries()[i].id == id) return static_cast<int>(i);
+        return -1;
     }
 
     std::vector<std::unique_ptr<TElement>> owned;  // outlives the lists
@@ -107,7 +132,30 @@ protected:
     ElementsCommands commands;
 };
 
-TEST_F(Listing, FiftyAndTwoHundredHoldBackLargeCategoriesWithSubCategories) {
+// Categories of n elements each: a leaf, or one with a sub-category.
+class SizedListing : public Listing {
+protected:
+    struct Size {
+        int n;
+        bool leaf;
+    };
+    // Category 100 + i holds sizes[i].n elements; a category that is no leaf
+    // has an empty sub-category 200 + i.
+    void Categories(const std::vector<Size>& sizes) {
+        std::vector<TCategoryRecord> categories;
+        std::vector<std::tuple<std::string, int, float>> elements;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const int id = 100 + static_cast<int>(i);
+            categories.push_back({"Category " + std::to_string(id), id, 0});
+            if (!sizes[i].leaf) categories.push_back({"Below " + std::to_string(id), 200 + static_cast<int>(i), id});
+            for (int k = 0; k < sizes[i].n; ++k) elements.emplace_back("Element " + std::to_string(k), id, 10.0f);
+        }
+        Database(categories, elements);
+        commands.FillCategoryList();
+    }
+};
+
+TEST_F(SizedListing, FiftyAndTwoHundredHoldBackLargeCategoriesWithSubCategories) {
     const QString ask = _TLUM.GetText(228);
     const QString over200 = _TLUM.GetText(270);
     struct Case {
@@ -124,63 +172,64 @@ TEST_F(Listing, FiftyAndTwoHundredHoldBackLargeCategoriesWithSubCategories) {
         {51, true, true, {}},
         {500, true, true, {}},
     };
-    for (const Case& c : cases) {
+    std::vector<Size> sizes;
+    for (const Case& c : cases) sizes.push_back({c.n, c.leaf});
+    Categories(sizes);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE("n " + std::to_string(c.n) + (c.leaf ? " leaf" : ""));
-        window.StopThumbnailWorker();
         window.notice = QString();
-        window.loadingIndicator = false;  // as choosing the category leaves it
-        commands.Over200Shown = false;
-        Elements(c.n);
-        commands.LeafCategoryChosen = c.leaf;
-        commands.LoadingActive = true;
         const int started = window.workersStarted;
-        commands.StartObjectThumbnailLoading();
+        commands.onListBoxClick(Entry(100 + static_cast<int>(i)));
+        ASSERT_NE(window.elementList, nullptr);
+        ASSERT_EQ(window.elementList->Count(), c.n);
+        EXPECT_EQ(commands.LeafCategoryChosen(), c.leaf);
         EXPECT_EQ(window.workersStarted - started, c.lists ? 1 : 0);
         EXPECT_EQ(window.notice, c.notice);
         EXPECT_EQ(window.continueButton, !c.lists);
         EXPECT_EQ(window.stopButton, c.lists);
-        EXPECT_EQ(commands.LoadingActive, c.lists) << "a notice ends the loading state";
-        EXPECT_EQ(commands.Over200Shown, c.n > 200 && !c.leaf);
+        EXPECT_EQ(commands.LoadingActive(), c.lists) << "a notice ends the loading state";
+        EXPECT_EQ(commands.Over200Shown(), c.n > 200 && !c.leaf);
         EXPECT_EQ(window.loadingIndicator, c.lists);
     }
 }
 
-TEST_F(Listing, ContinueListsAllOrTheFirstTwoHundred) {
-    for (int n : {51, 201}) {
+TEST_F(SizedListing, ContinueListsAllOrTheFirstTwoHundred) {
+    Categories({{51, false}, {201, false}});
+    for (int i : {0, 1}) {
+        const int n = i == 0 ? 51 : 201;
         SCOPED_TRACE(n);
-        window.StopThumbnailWorker();
-        commands.Over200Shown = false;
-        commands.Over200Granted = false;
-        window.FirstTwoHundredOnly.store(false);
-        Elements(n);
-        commands.LeafCategoryChosen = false;
-        commands.StartObjectThumbnailLoading();
+        commands.onListBoxClick(Entry(100 + i));
         ASSERT_FALSE(window.workerRunning);
+        EXPECT_FALSE(window.lists.FirstTwoHundredOnly());
         commands.onAllowClick();
         EXPECT_TRUE(window.workerRunning);
         EXPECT_TRUE(window.notice.isNull());
         EXPECT_FALSE(window.continueButton);
-        EXPECT_FALSE(commands.ContinueGranted) << "used up by the listing";
-        EXPECT_EQ(commands.Over200Granted, n > 200);
-        EXPECT_EQ(window.FirstTwoHundredOnly.load(), n > 200) << "the worker counts against 200";
+        EXPECT_FALSE(commands.ContinueGranted()) << "used up by the listing";
+        EXPECT_EQ(commands.Over200Granted(), n > 200);
+        EXPECT_EQ(window.lists.FirstTwoHundredOnly(), n > 200) << "the worker counts against 200";
     }
 }
 
-TEST_F(Listing, StopHidesTheOverlayKeepsTheRowsAndClearsTheSelections) {
-    Elements(3);
-    commands.LoadingActive = true;
-    window.loadingBackground = true;
-    commands.StartObjectThumbnailLoading();
+TEST_F(SizedListing, StopHidesTheOverlayKeepsTheRowsAndClearsTheSelections) {
+    Categories({{3, true}});
+    commands.onListBoxClick(Entry(100));
+    ASSERT_TRUE(commands.LoadingActive());
+    ASSERT_TRUE(window.loadingBackground);
+    TElementLista* list = window.elementList.get();
     window.rows = {{"a", 0}, {"b", 1}};
-    window.LoadedElements = {window.elementList->GetAt(0), window.elementList->GetAt(1)};
+    // What the worker has prepared so far.
+    window.lists.AddLoadedElement(list, window.lists.Generation(), 0, list->GetAt(0));
+    window.lists.AddLoadedElement(list, window.lists.Generation(), 1, list->GetAt(1));
+    ASSERT_EQ(window.lists.LoadedElements().size(), 2u);
     window.selectedObjectTag = 1;
     commands.ZatrzymajLadowanieClick();
     EXPECT_FALSE(window.loadingBackground);
     EXPECT_FALSE(window.loadingIndicator);
-    EXPECT_FALSE(commands.LoadingActive);
+    EXPECT_FALSE(commands.LoadingActive());
     EXPECT_FALSE(window.workerRunning);
-    EXPECT_TRUE(window.ThumbnailLoadingStopped.load());
-    EXPECT_TRUE(window.LoadedElements.empty());
+    EXPECT_TRUE(window.lists.LoadedElements().empty());
     EXPECT_EQ(window.rows.size(), 2u) << "the rows listed so far stay";
     EXPECT_EQ(window.selectedObjectTag, -1);
 }
@@ -189,7 +238,9 @@ TEST_F(Listing, RowsOfPreparedElementsAreTaggedWithTheirPlaceInTheList) {
     // The second element had no preview: the worker prepared the first and
     // the third only.
     Elements(3);
-    window.LoadedElements = {window.elementList->GetAt(0), window.elementList->GetAt(2)};
+    TElementLista* list = window.elementList.get();
+    window.lists.AddLoadedElement(list, window.lists.Generation(), 0, list->GetAt(0));
+    window.lists.AddLoadedElement(list, window.lists.Generation(), 2, list->GetAt(2));
     EXPECT_EQ(commands.RowTagOfPrepared(0), 0);
     EXPECT_EQ(commands.RowTagOfPrepared(1), 2);
 }
@@ -199,30 +250,8 @@ TEST_F(Listing, RowsOfPreparedElementsAreTaggedWithTheirPlaceInTheList) {
 class CatalogueListing : public Listing {
 protected:
     void SetUp() override {
-        auto base = std::make_unique<TElemBase>(nullptr);
-        for (const TCategoryRecord& c : std::vector<TCategoryRecord>{
-                 {"Baths", 1, 0}, {"Furniture", 6, 0}, {"Cupboards", 12, 6}, {"Mine", kUserObjectsCategory, 0}}) {
-            auto group = std::make_unique<TTreeStruct>();
-            group->Id = c.id;
-            group->ParentId = c.parentId;
-            base->Groups.emplace_back(c.name, std::move(group));
-        }
-        // name, category, price
-        const std::vector<std::tuple<const char*, int, float>> elements = {
-            {"Bath", 1, 1899}, {"Worktop", 6, 690}, {"Vanity 60", 12, 1290}, {"Vanity 80", 12, 1590}};
-        for (const auto& [name, group, price] : elements) {
-            auto* e = new TElement();
-            e->GetBaseData()->Name = name;
-            e->GetBaseData()->GroupId = std::to_string(group);
-            e->GetBaseData()->Price = price;
-            base->Elements->Add(e);
-        }
-        document.SetElementDatabase(std::move(base));
-    }
-    int Entry(int id) const {
-        for (std::size_t i = 0; i < commands.CategoryEntries().size(); ++i)
-            if (commands.CategoryEntries()[i].id == id) return static_cast<int>(i);
-        return -1;
+        Database({{"Baths", 1, 0}, {"Furniture", 6, 0}, {"Cupboards", 12, 6}, {"Mine", kUserObjectsCategory, 0}},
+                 {{"Bath", 1, 1899}, {"Worktop", 6, 690}, {"Vanity 60", 12, 1290}, {"Vanity 80", 12, 1590}});
     }
     std::vector<std::string> Listed() const {
         std::vector<std::string> names;
@@ -238,8 +267,8 @@ TEST_F(CatalogueListing, ACategoryWithSubCategoriesListsItsOwnElementsToo) {
     commands.onListBoxClick(Entry(6));
     EXPECT_EQ(commands.ExpandedEntry(), Entry(6));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Vanity 60", "Vanity 80", "Worktop"}));
-    EXPECT_FALSE(commands.LeafCategoryChosen);
-    EXPECT_EQ(window.CategoryElements, window.elementList.get());
+    EXPECT_FALSE(commands.LeafCategoryChosen());
+    EXPECT_EQ(window.lists.CategoryElements(), window.elementList.get());
     EXPECT_TRUE(window.workerRunning);
 
     // The sub-category from the expanded entry's sub-list: its path in the
@@ -247,7 +276,7 @@ TEST_F(CatalogueListing, ACategoryWithSubCategoriesListsItsOwnElementsToo) {
     ASSERT_EQ(commands.CategoryEntries()[Entry(6)].subList, (Path{{"Cupboards", 12, 15}}));
     commands.OnSubCategoryListClick(0);
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Vanity 60", "Vanity 80"}));
-    EXPECT_TRUE(commands.LeafCategoryChosen);
+    EXPECT_TRUE(commands.LeafCategoryChosen());
     EXPECT_EQ(commands.ChosenCategory(), 12);
     EXPECT_EQ(commands.CategoryEntries()[Entry(6)].subList, (Path{{"Cupboards", 12, 15}}));
 }
@@ -270,10 +299,10 @@ TEST_F(CatalogueListing, NothingFoundLeavesNoListAndNoWorker) {
     commands.FillCategoryList();
     window.lowestPrice = 5000;
     window.highestPrice = 6000;
-    commands.PriceFilterOn = true;
+    commands.onPriceFilterChange(true);
     commands.onListBoxClick(Entry(1));
     EXPECT_EQ(window.elementList, nullptr);
-    EXPECT_EQ(window.CategoryElements, nullptr);
+    EXPECT_EQ(window.lists.CategoryElements(), nullptr);
     EXPECT_FALSE(window.workerRunning);
     EXPECT_TRUE(window.loadingBackground);
     EXPECT_FALSE(window.loadingIndicator);
@@ -310,7 +339,7 @@ TEST_F(CatalogueListing, TheUsersOwnObjectsAreListedByTheirOwnCommand) {
     // Their entries' tags are their places in the element list.
     ASSERT_NE(window.elementList, nullptr);
     EXPECT_EQ(window.elementList->GetAt(0), &mine);
-    EXPECT_EQ(window.CategoryElements, window.elementList.get());
+    EXPECT_EQ(window.lists.CategoryElements(), window.elementList.get());
 }
 
 // ---- the popup and the shop page --------------------------------------------------

@@ -31,7 +31,7 @@ protected:
         PlacementUnit::SetUp();
         BuildRoom();
         LookDown();
-        commands = std::make_unique<ElementsCommands>(*doc, window, window, window.elementList);
+        commands = std::make_unique<ElementsCommands>(*doc, window, window.lists, window.elementList);
     }
     void TearDown() override {
         commands.reset();
@@ -43,7 +43,7 @@ protected:
     void List(std::initializer_list<TElement*> elements) {
         window.elementList = std::make_unique<TElementLista>();
         for (TElement* e : elements) window.elementList->Add(e);
-        window.CategoryElements = window.elementList.get();
+        window.lists.SetCategoryElements(window.elementList.get());
     }
     std::pair<int, int> Pixel(double wallX, double wallY) {
         int x = 0, y = 0;

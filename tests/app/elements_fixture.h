@@ -1,10 +1,12 @@
 #pragma once
 // A recording main window for the element commands (app/commands/Elements.h):
 // the controls the commands show, fill or switch become fields, the
-// thumbnail worker a counter, and it is the worker's hooks as the window is.
+// thumbnail worker a counter, and it is the worker's hooks as the window is;
+// `lists` stands for the download module's lists.
 
 #include "app/commands/Elements.h"
 #include "catalogue/ElementList.h"
+#include "net/DownloadLists.h"
 #include "net/WorkerHooks.h"
 
 #include <QString>
@@ -91,13 +93,11 @@ public:
     void StartThumbnailWorker() override {
         if (workerRunning) return;
         workerRunning = true;
-        ThumbnailLoadingStopped.store(false);
         ++workersStarted;
     }
     void StopThumbnailWorker() override {
         if (!workerRunning) return;
         workerRunning = false;
-        ThumbnailLoadingStopped.store(true);
         ++workersStopped;
     }
     bool ThumbnailWorkersFinished() const override { return workersFinished; }
@@ -125,6 +125,8 @@ public:
         objectAreaHeight = objectArea;
         surfacePanelHeight = surfacePanel;
     }
+
+    TDownloadLists lists;
 
     // ---- the worker's hooks ----
     std::vector<std::pair<std::string, int>> rows;

@@ -78,7 +78,7 @@ protected:
     // The listing has ended; every element of the category came with its picture.
     bool WaitForThumbnails() {
         const bool ended = QTest::qWaitFor(
-            [&] { return !Elements().LoadingActive && !window->Elements().LoadingOverlay()->isVisible(); }, 30000);
+            [&] { return !Elements().LoadingActive() && !window->Elements().LoadingOverlay()->isVisible(); }, 30000);
         EXPECT_TRUE(ended) << window->Elements().ObjectList()->count() << " listed so far";
         if (!ended || !window->Elements().ElementList) return false;
         EXPECT_EQ(window->Elements().ObjectList()->count(), window->Elements().ElementList->Count());

@@ -436,15 +436,15 @@ TEST(MainWindow, ClosingWithAWorkerRunningNeitherWaitsForItNorLeavesItRunning) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    // A thumbnail worker whose loading was stopped by the person: it idles
-    // on its category until it is asked to end.
+    // A thumbnail worker whose sync steps find another one still running:
+    // it idles on its category until it is asked to end.
     window->Elements().ElementList = std::make_unique<TElementLista>();
-    {
-        std::unique_lock lock(window->ListSynchronizer);
-        window->CategoryElements = window->Elements().ElementList.get();
-    }
+    window->DownloadLists().SetCategoryElements(window->Elements().ElementList.get());
+    ThumbnailSyncIdle = false;
+    struct Restore {
+        ~Restore() { ThumbnailSyncIdle = true; }
+    } restore;
     window->StartObjectThumbnailLoading();
-    window->ThumbnailLoadingStopped = true;
     QTest::qWait(50);
     ASSERT_FALSE(window->DownloadWorkers().AllFinished());
 

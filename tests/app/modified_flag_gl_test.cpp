@@ -27,7 +27,7 @@ class ModifiedFlag : public TilesCommandsGL {
 protected:
     void SetUp() override {
         TilesCommandsGL::SetUp();
-        elements = std::make_unique<ElementsCommands>(*doc, elementsWindow, elementsWindow, elementsWindow.elementList);
+        elements = std::make_unique<ElementsCommands>(*doc, elementsWindow, elementsWindow.lists, elementsWindow.elementList);
         mouse = std::make_unique<tessavo::viewinput::TViewMouse>(*doc);
         Room();
         box = Catalogue("box", doctest::SlabModel("SZAFKA", {"FRONT", "BODY"}, 600, 400, 800));

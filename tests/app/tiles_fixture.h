@@ -15,6 +15,7 @@
 
 #include "app/commands/Tiles.h"
 #include "catalogue/ObjectTextures.h"
+#include "net/DownloadLists.h"
 #include "net/WorkerHooks.h"
 #include "tests/document/tiles_fixture.h"
 #include "view3d/Kamera.h"
@@ -96,12 +97,15 @@ public:
 
     // What the texture worker does at its end: a row per entry, then done.
     void FinishTextureWorker(tessavo::app::TilesCommands& tiles) {
-        std::unique_lock lock(ListSynchronizer);
-        LoadedColourEntries = workersStarted.empty() ? std::vector<TColourEntry*>{} : workersStarted.back();
-        lock.unlock();
+        lists.ClearLoadedColourEntries();
+        if (!workersStarted.empty())
+            for (TColourEntry* entry : workersStarted.back()) lists.AddLoadedColourEntry(entry);
         workerRunning = false;
         tiles.ColourListLoaded();
     }
+
+    // The download module's lists.
+    TDownloadLists lists;
 
     // ---- the worker hooks the commands do not reach ----
     int ObjectListRowCount() override { return 0; }
@@ -109,7 +113,7 @@ public:
     void SetLoadingProgress(float, const std::string&) override {}
     void StartObjectThumbnailLoading() override {}
     void StopObjectThumbnailLoading() override {}
-    int ColourListRowCount() override { return static_cast<int>(LoadedColourEntries.size()); }
+    int ColourListRowCount() override { return static_cast<int>(lists.LoadedColourEntries().size()); }
     void AddColourListRow(const std::string&, const QImage&, int) override {}
     void ColourListLoaded() override {}
     void StartTimer3() override {}
@@ -121,7 +125,7 @@ protected:
 
     void SetUp() override {
         TilesGL::SetUp();
-        tiles = std::make_unique<tessavo::app::TilesCommands>(*doc, window, window);
+        tiles = std::make_unique<tessavo::app::TilesCommands>(*doc, window, window.lists);
         tiles->CatalogueLoaded();
     }
     void TearDown() override {

@@ -28,7 +28,7 @@ protected:
     // What the texture worker does at its end.
     void FinishLoad() { window.FinishTextureWorker(*tiles); }
     int ColourTag(const std::string& name) const {
-        for (int i = 0; i < static_cast<int>(window.LoadedColourEntries.size()); ++i)
+        for (int i = 0; i < static_cast<int>(window.lists.LoadedColourEntries().size()); ++i)
             if (tiles->GetShownTexture(i) && tiles->GetShownTexture(i)->Texture->Name == name) return i;
         return -1;
     }
@@ -79,7 +79,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 
     FinishLoad();
     EXPECT_FALSE(window.coloursBusy);
-    ASSERT_EQ(window.LoadedColourEntries.size(), 2u);
+    ASSERT_EQ(window.lists.LoadedColourEntries().size(), 2u);
     EXPECT_EQ(tiles->GetShownTexture(0)->Texture->Name, "Apricot.jpg");
     EXPECT_EQ(tiles->GetShownTexture(2), nullptr);
 

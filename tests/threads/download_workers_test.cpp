@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -165,14 +166,14 @@ public:
         Check();
         ++starts;
         rows.clear();
-        ClearLoadedElements();
-        ThumbnailsComplete = false;
+        Lists.ClearLoadedElements();
+        Lists.SetThumbnailsComplete(false);
         Workers.StartThumbnails();
     }
     void StopObjectThumbnailLoading() override {
         Check();
         ++stops;
-        ClearLoadedElements();
+        Lists.ClearLoadedElements();
         Workers.StopThumbnails();
     }
     void PreviewMissing(TElement* e) override {
@@ -186,6 +187,7 @@ public:
     void AddColourListRow(const std::string& name, const QImage& picture, int tag) override {
         Check();
         colourRows.push_back({name, tag, !picture.isNull(), picture});
+        if (onColourRow) onColourRow();
     }
     void ColourListLoaded() override {
         Check();
@@ -216,7 +218,10 @@ public:
     int starts = 0, stops = 0, colourListLoaded = 0, timer3Starts = 0;
     int failRowsLeft = 0;
     std::atomic<int> offGuiCalls{0};
-    TDownloadWorkers Workers{*this};
+    // Runs inside the colour step, after a row was added.
+    std::function<void()> onColourRow;
+    TDownloadLists Lists;
+    TDownloadWorkers Workers{*this, Lists};
 };
 
 class DownloadWorkersTest : public ::testing::Test {
@@ -285,10 +290,10 @@ protected:
 
 TEST_F(DownloadWorkersTest, ThumbnailsArriveOnTheGuiThreadInListOrder) {
     for (int i = 0; i < 3; ++i) AddElement(i);
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
 
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Element 0", "Element 1", "Element 2"}));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(window_->rows[i].tag, i);
@@ -306,19 +311,19 @@ TEST_F(DownloadWorkersTest, ThumbnailsArriveOnTheGuiThreadInListOrder) {
     window_->Workers.JoinRetired();
     EXPECT_EQ(window_->Workers.Outstanding(), 0);
     EXPECT_EQ(window_->offGuiCalls, 0);
-    EXPECT_TRUE(window_->LoadedElements.empty());
+    EXPECT_TRUE(window_->Lists.LoadedElements().empty());
     // The previews were freed again once shown; the models stay.
     for (auto& e : elements_) EXPECT_EQ(e->GetPreview(), nullptr);
 }
 
 TEST_F(DownloadWorkersTest, AnErrorInAStepRestartsTheLoading) {
     for (int i = 0; i < 3; ++i) AddElement(i);
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
     ASSERT_TRUE(RunUntil([&] { return window_->rows.size() == 1; }));
     window_->failRowsLeft = 1;  // the second row fails once
 
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
     // Restarted once by the worker, then shown whole and in order.
     EXPECT_EQ(window_->starts, 2);
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Element 0", "Element 1", "Element 2"}));
@@ -332,10 +337,10 @@ TEST_F(DownloadWorkersTest, MissingPreviewIsSkippedAndReportedOnce) {
     TElement* lost = AddElement(1, /*previewOnServer=*/false);
     AddElement(2);
     AddElement(3);
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
 
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Element 0", "Element 2", "Element 3"}));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(window_->rows[i].tag, i);
     EXPECT_EQ(window_->missing.size(), 1u);
@@ -351,21 +356,21 @@ TEST_F(DownloadWorkersTest, MissingPreviewIsSkippedAndReportedOnce) {
 TEST_F(DownloadWorkersTest, NoPreviewAtAllStillCompletes) {
     AddElement(0, false);
     AddElement(1, false);
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
     EXPECT_TRUE(window_->rows.empty());
     EXPECT_EQ(window_->missing.size(), 2u);
 
     // An empty category completes at once, without dividing by zero.
     TElementLista empty;
     window_->Workers.JoinThumbnails();
-    window_->CategoryElements = &empty;
+    window_->Lists.SetCategoryElements(&empty);
     window_->StartObjectThumbnailLoading();
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
     window_->Workers.JoinThumbnails();
     EXPECT_EQ(window_->Workers.Outstanding(), 0);
-    window_->CategoryElements = nullptr;
+    window_->Lists.SetCategoryElements(nullptr);
 }
 
 TEST_F(DownloadWorkersTest, FirstTwoHundredOnlyCompletesAtTwoHundredRows) {
@@ -376,10 +381,10 @@ TEST_F(DownloadWorkersTest, FirstTwoHundredOnlyCompletesAtTwoHundredRows) {
         writeFile(e->GetPreviewPath(), jpeg);
         writeFile(e->GetModelPath(), PlainDwx());
     }
-    window_->FirstTwoHundredOnly = true;
-    window_->CategoryElements = &category_;
+    window_->Lists.SetFirstTwoHundredOnly(true);
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }, 60000));
     EXPECT_EQ(window_->rows.size(), 200u);
     EXPECT_EQ(window_->texts.at(100), "50%");
     EXPECT_EQ(server_.TotalHits(), 0);
@@ -388,7 +393,7 @@ TEST_F(DownloadWorkersTest, FirstTwoHundredOnlyCompletesAtTwoHundredRows) {
 TEST_F(DownloadWorkersTest, StoppingMidwayLeavesNoWorkerAndNoPointerIntoFreedLists) {
     for (int i = 0; i < 40; ++i) AddElement(i);
     server_.state->delayMs = 20;
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
     ASSERT_TRUE(RunUntil([&] { return window_->rows.size() >= 2; }));
 
@@ -399,7 +404,7 @@ TEST_F(DownloadWorkersTest, StoppingMidwayLeavesNoWorkerAndNoPointerIntoFreedLis
     EXPECT_EQ(window_->Workers.Outstanding(), 0);
     const std::size_t shown = window_->rows.size();
     EXPECT_LT(shown, 40u);
-    window_->CategoryElements = nullptr;
+    window_->Lists.SetCategoryElements(nullptr);
     category_.Items().clear();
     elements_.clear();  // freed: a worker still reading them would be caught by ASan
 
@@ -415,7 +420,7 @@ TEST_F(DownloadWorkersTest, StoppingMidwayLeavesNoWorkerAndNoPointerIntoFreedLis
 TEST_F(DownloadWorkersTest, StoppingDuringASlowAnswerEndsTheWorkerAtOnce) {
     TElement* e = AddElement(0);
     server_.Hold(true);  // the preview's answer does not come
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
     ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
 
@@ -436,14 +441,14 @@ TEST_F(DownloadWorkersTest, StoppingDuringASlowAnswerEndsTheWorkerAtOnce) {
 
     // The next loading fetches it.
     window_->StartObjectThumbnailLoading();
-    ASSERT_TRUE(RunUntil([&] { return window_->ThumbnailsComplete.load(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
     EXPECT_EQ(RowNames(), std::vector<std::string>{"Element 0"});
 }
 
 TEST_F(DownloadWorkersTest, AskingAllToStopWaitsForNoneAndTellsWhenTheyHaveEnded) {
     AddElement(0);
     server_.Hold(true);
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     EXPECT_TRUE(window_->Workers.AllFinished());  // none yet
     window_->StartObjectThumbnailLoading();
     ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
@@ -463,7 +468,7 @@ TEST_F(DownloadWorkersTest, AskingAllToStopWaitsForNoneAndTellsWhenTheyHaveEnded
 
 TEST_F(DownloadWorkersTest, ClosingWhileTheWorkerWaitsForTheGuiThreadDoesNotHang) {
     for (int i = 0; i < 10; ++i) AddElement(i);
-    window_->CategoryElements = &category_;
+    window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
     // No event loop: the worker ends up blocked in its sync step.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -529,12 +534,12 @@ TEST_F(TextureWorkerTest, FetchesSinglyAndByGroupThenFillsTheList) {
     writeFile(PreviewFile("pic.bmp"), Picture("BMP", Qt::blue));
 
     window_->Workers.StartTextures(All());
-    EXPECT_TRUE(window_->TextureWorkerRunning());
-    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->TextureWorkerRunning(); }));
+    EXPECT_TRUE(window_->Lists.TextureWorkerRunning());
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->Lists.TextureWorkerRunning(); }));
 
     EXPECT_EQ(ColourRowNames(), (std::vector<std::string>{"Oak", "Ash", "Elm", "Red"}));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(window_->colourRows[i].tag, i);
-    EXPECT_EQ(window_->LoadedColourEntries.size(), 4u);
+    EXPECT_EQ(window_->Lists.LoadedColourEntries().size(), 4u);
     EXPECT_EQ(server_.Hits("/elsewhere/oak-fresh.jpg"), 1);
     EXPECT_EQ(server_.Hits("/cat/kolory/preview/7.zip"), 1);
     EXPECT_EQ(server_.Hits("/cat/kolory/preview/ash.png"), 0);
@@ -550,11 +555,11 @@ TEST_F(TextureWorkerTest, FetchesSinglyAndByGroupThenFillsTheList) {
     // A later worker does not ask for the failed preview again, but fetches
     // the addressed one afresh.
     window_->colourRows.clear();
-    window_->LoadedColourEntries.clear();
+    window_->Lists.ClearLoadedColourEntries();
     const int lostHits = server_.Hits("/cat/kolory/preview/red.jpg");
     fs::remove(PreviewFile("oak.jpg"));
     window_->Workers.StartTextures(All());
-    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 2 && !window_->TextureWorkerRunning(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 2 && !window_->Lists.TextureWorkerRunning(); }));
     EXPECT_EQ(server_.Hits("/cat/kolory/preview/red.jpg"), lostHits);
     EXPECT_EQ(server_.Hits("/elsewhere/oak-fresh.jpg"), 2);
     EXPECT_EQ(window_->offGuiCalls, 0);
@@ -567,7 +572,7 @@ TEST_F(TextureWorkerTest, PolishNamedPreviewIsAskedForUnderItsOwnName) {
     Entry("Sage wall", name, 0x123456);
     server_.Put("/cat/kolory/preview/" + name, Jpeg(60));
     window_->Workers.StartTextures(All());
-    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->TextureWorkerRunning(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->Lists.TextureWorkerRunning(); }));
     EXPECT_EQ(server_.Hits("/cat/kolory/preview/" + name), 1);
     EXPECT_EQ(server_.TotalHits(), 1);
     EXPECT_TRUE(FileExistsNotEmpty(PreviewFile(name)));
@@ -585,7 +590,7 @@ TEST_F(TextureWorkerTest, WhileAnotherWorkerFetchesTheListIsFilledFromWhatIsTher
     server_.Put("/cat/kolory/preview/later.jpg", Jpeg());
     TextureDownloadBusy = true;  // as if another worker were fetching
     window_->Workers.StartTextures(All());
-    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->TextureWorkerRunning(); }));
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1 && !window_->Lists.TextureWorkerRunning(); }));
     TextureDownloadBusy = false;
     EXPECT_EQ(ColourRowNames(), (std::vector<std::string>{"Here", "Not yet"}));
     EXPECT_EQ(server_.TotalHits(), 0);
@@ -602,7 +607,7 @@ TEST_F(TextureWorkerTest, ANewSelectionStopsTheRunningWorker) {
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     window_->Workers.StartTextures({});
     window_->Workers.JoinRetired();
-    ASSERT_TRUE(RunUntil([&] { return !window_->TextureWorkerRunning(); }));
+    ASSERT_TRUE(RunUntil([&] { return !window_->Lists.TextureWorkerRunning(); }));
     // Only the second (empty) worker filled the list; the first was stopped.
     EXPECT_EQ(window_->colourListLoaded, 1);
     EXPECT_TRUE(window_->colourRows.empty());
@@ -621,10 +626,10 @@ TEST_F(TextureWorkerTest, AStoppedLoadEndsTheListsLoading) {
     }
     window_->Workers.StartTextures(All());
     ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
-    ASSERT_TRUE(window_->TextureWorkerRunning());
+    ASSERT_TRUE(window_->Lists.TextureWorkerRunning());
     window_->Workers.StopTextures();
     EXPECT_EQ(window_->colourListLoaded, 1);
-    EXPECT_FALSE(window_->TextureWorkerRunning());
+    EXPECT_FALSE(window_->Lists.TextureWorkerRunning());
     ASSERT_TRUE(RunUntil([&] { return window_->Workers.AllFinished(); }));
     window_->Workers.JoinRetired();
     QCoreApplication::processEvents();
@@ -636,19 +641,61 @@ TEST_F(TextureWorkerTest, AStoppedLoadEndsTheListsLoading) {
     EXPECT_EQ(window_->offGuiCalls, 0);
 }
 
+// A modal wait opened while the texture worker's rows are being added (a
+// nested event loop, as a modal window's), with the catalogue server holding
+// its answers until then: the thumbnail worker's results are posted into that
+// loop and all come, in list order. The GUI thread holds no lock a worker
+// needs while it adds rows; if it did, the thumbnail worker would be stuck
+// until the wait ended.
+TEST_F(TextureWorkerTest, ThumbnailsComeInOrderDuringAModalWaitOpenedInsideAColourStep) {
+    server_.state->delayMs = 20;
+    for (int i = 0; i < 3; ++i) AddElement(i);
+    Entry("Oak", "oak.jpg", 0);
+    writeFile(PreviewFile("oak.jpg"), Jpeg());  // no download: the colour step comes at once
+    server_.Hold(true);
+    window_->Lists.SetCategoryElements(&category_);
+    window_->StartObjectThumbnailLoading();
+    ASSERT_TRUE(RunUntil([&] { return server_.TotalHits() > 0; }));
+
+    bool waited = false;
+    bool completeDuringWait = false;
+    std::vector<std::string> rowsDuringWait;
+    window_->onColourRow = [&] {
+        if (waited) return;
+        waited = true;
+        server_.Hold(false);
+        completeDuringWait = RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }, 10000);
+        rowsDuringWait = RowNames();
+    };
+    window_->Workers.StartTextures(All());
+    ASSERT_TRUE(RunUntil([&] { return window_->colourListLoaded == 1; }, 20000));
+
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(completeDuringWait) << "the thumbnail worker went on during the wait";
+    EXPECT_EQ(rowsDuringWait, (std::vector<std::string>{"Element 0", "Element 1", "Element 2"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(window_->rows[i].tag, i);
+    EXPECT_EQ(ColourRowNames(), std::vector<std::string>{"Oak"});
+    EXPECT_EQ(window_->Lists.LoadedColourEntries().size(), 1u);
+    EXPECT_EQ(window_->starts, 1) << "no step failed";
+    EXPECT_EQ(window_->offGuiCalls, 0);
+    window_->Workers.StopAll();
+    EXPECT_EQ(window_->Workers.Outstanding(), 0);
+}
+
 // ---- cupboards ----
 
+// The designer's catalogue: handed its elements on the GUI thread.
 class Controller : public TCupboardCatalogue {
 public:
     void AddCatalogueElement(TElement* e) override {
-        if (OnGui()) offWorker++;
+        if (!OnGui()) offGui++;
         elements.push_back(e);
     }
     bool ContainsCatalogueElement(const TElement* e) const override {
         return std::find(elements.begin(), elements.end(), e) != elements.end();
     }
     std::vector<TElement*> elements;
-    int offWorker = 0;
+    int offGui = 0;
 };
 
 TEST_F(DownloadWorkersTest, CupboardWorkerEndsAndFillsTheListOnce) {
@@ -676,7 +723,7 @@ TEST_F(DownloadWorkersTest, CupboardWorkerEndsAndFillsTheListOnce) {
 
     ASSERT_EQ(controller.elements.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(controller.elements[i], second.GetAt(i));
-    EXPECT_EQ(controller.offWorker, 0);
+    EXPECT_EQ(controller.offGui, 0);
     EXPECT_TRUE(FileExistsNotEmpty(data_ / "3d" / "c0.dwx"));
     EXPECT_FALSE(FileExistsNotEmpty(data_ / "3d" / "c1.dwx"));
     // The previews were fetched and loaded at 80 x 80.
