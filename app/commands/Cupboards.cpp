@@ -178,7 +178,7 @@ void CupboardCommands::TabItem2Click()
     camera.UpdateUpVector();
     view->GetCamera() = camera;
     window_.HideIsometricPopup();
-    view->State().isometricView = false;
+    view->State().SetIsometricView(false);
     document_.SetViewMode(TSceneMode::CupboardDesigner);
     document_.UpdatePlanOffsets();
     CupboardsController* designer = Designer();

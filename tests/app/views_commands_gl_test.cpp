@@ -214,7 +214,7 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
     EXPECT_EQ(window.fieldOfViewBar, 45);
     EXPECT_TRUE(window.popupShown);
     EXPECT_EQ(window.popupView, ViewCommands::kTopView);
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Plan);
     RunOut();
     EXPECT_FALSE(Camera().IsPerspective());
     EXPECT_EQ(Camera().direction.z, -1.0);
@@ -232,7 +232,7 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
         EXPECT_EQ(window.popupView, c.kind);
         EXPECT_EQ(views->RequestedViewKind, c.side);
         RunOut();
-        EXPECT_EQ(View()->State().isometricView, c.side != 5);
+        EXPECT_EQ(View()->State().IsometricView(), c.side != 5);
         if (c.side != 5) {
             // Six metres out on the side the kind names, looking at the room.
             EXPECT_NEAR(Camera().GetDistance(), 6.0, 1e-9);
@@ -243,8 +243,8 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
     views->onWidok3DClick();
     EXPECT_EQ(window.band, 3);
     EXPECT_FALSE(window.popupShown);
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
-    EXPECT_FALSE(View()->State().isometricView);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Perspective);
+    EXPECT_FALSE(View()->State().IsometricView());
     RunOut();
     EXPECT_TRUE(SameCamera(Camera(), Kamera()));
 }
@@ -322,7 +322,7 @@ TEST_F(ViewCommandsGL, TheWalkThroughTakesTheInputAndGivesItBack) {
     FppCamera& walker = View()->GetParameters()->walkCamera;
     EXPECT_TRUE(walker.active);
     EXPECT_TRUE(window.walkInput);
-    EXPECT_TRUE(View()->State().litView);
+    EXPECT_TRUE(View()->State().LitView());
     EXPECT_NEAR(walker.z, 1.6, 1e-6);
     EXPECT_NEAR(Camera().eye.z, 1.6, 1e-6);
     // The eye stands inside the 4 x 3 m room (scene x is the plan's negated).
@@ -340,7 +340,7 @@ TEST_F(ViewCommandsGL, TheWalkThroughTakesTheInputAndGivesItBack) {
     EXPECT_FALSE(walker.active);
     EXPECT_FALSE(window.walkInput);
     EXPECT_FALSE(window.cursorHidden);
-    EXPECT_FALSE(View()->State().litView);
+    EXPECT_FALSE(View()->State().LitView());
     EXPECT_TRUE(SameCamera(Camera(), Kamera()));
     EXPECT_EQ(window.status, _TLUM.GetText(327));
 }
@@ -350,14 +350,14 @@ TEST_F(ViewCommandsGL, TheWalkThroughTakesTheInputAndGivesItBack) {
 TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror) {
     TMyOpenGL* view = View();
     switches->MirroOnTheFloorModeExecute();
-    EXPECT_FALSE(view->State().mirrorFloor);
+    EXPECT_FALSE(view->State().MirrorFloor());
     switches->ReflectionUp1Execute();  // F5
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
-    EXPECT_TRUE(view->State().mirrorFloor);
+    EXPECT_TRUE(view->State().MirrorFloor());
     for (int i = 0; i < 5; ++i) switches->ReflectionUp1Execute();
     EXPECT_EQ(ReflectionFactor, kMinReflectionFactor);
     int presses = 0;
-    while (view->State().mirrorFloor && presses < 20) {
+    while (view->State().MirrorFloor() && presses < 20) {
         switches->ReflectionDown1Execute();  // F6
         ++presses;
         EXPECT_LE(ReflectionFactor, 1.0f);
@@ -368,9 +368,9 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
     // Further F6 keeps 1 and the mirror off; F5 turns it on again.
     switches->ReflectionDown1Execute();
     EXPECT_EQ(ReflectionFactor, 1.0f);
-    EXPECT_FALSE(view->State().mirrorFloor);
+    EXPECT_FALSE(view->State().MirrorFloor());
     switches->ReflectionUp1Execute();
-    EXPECT_TRUE(view->State().mirrorFloor);
+    EXPECT_TRUE(view->State().MirrorFloor());
 }
 
 TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
@@ -382,9 +382,9 @@ TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
     EXPECT_TRUE(doc->Placement().CollisionMode());
     EXPECT_EQ(window.collisionPicture, true);
 
-    EXPECT_FALSE(View()->State().measuringLinesShown);
+    EXPECT_FALSE(View()->State().MeasuringLinesShown());
     switches->ShowHideMeasuringLines();
-    EXPECT_TRUE(View()->State().measuringLinesShown);
+    EXPECT_TRUE(View()->State().MeasuringLinesShown());
     EXPECT_EQ(window.measuringPicture, true);
     switches->ShowHideMeasuringLines();
     EXPECT_EQ(window.measuringPicture, false);
@@ -411,7 +411,7 @@ TEST_F(ViewCommandsGL, TheLightingView) {
     EXPECT_EQ(photo.prepared, 1);
     EXPECT_EQ(window.lightingControls, 1);
     EXPECT_TRUE(doc->Scene().LitViewShown());
-    EXPECT_FALSE(View()->State().litView);
+    EXPECT_FALSE(View()->State().LitView());
     EXPECT_EQ(window.busyCursor, (std::vector<bool>{true, false}));
     const QImage shown = View()->CaptureJpeg()->Picture;
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).green(), 153);
