@@ -90,9 +90,13 @@ void DisplaySwitches::onCameraAnimationClick() {
 void DisplaySwitches::ShowHideMeasuringLines() {
     TMyOpenGL* view = View();
     if (!view) return;
+    // The picture follows the mode (ViewModeChanged).
     view->State().SetMeasuringLinesShown(!view->State().MeasuringLinesShown());
-    window_.ShowMeasuringLines(view->State().MeasuringLinesShown());
     document_.RequestRepaint();
+}
+
+void DisplaySwitches::ViewModeChanged(const TViewState& state, TViewMode mode) {
+    if (mode == TViewMode::MeasuringLines) window_.ShowMeasuringLines(state.MeasuringLinesShown());
 }
 
 // ---- the OpenGL information box ------------------------------------------------------------

@@ -187,8 +187,7 @@ void ViewCommands::onWidok3DClick() {
     if (!view) return;
     SettleCamera();
     const bool wasCupboardMode = view->State().InCupboardDesigner();
-    document_.SetViewMode(TSceneMode::Perspective);
-    window_.HideIsometricPopup();
+    document_.SetViewMode(TSceneMode::Perspective);  // the popup goes (ViewModeChanged)
     view->State().SetIsometricView(false);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
@@ -199,6 +198,11 @@ void ViewCommands::onWidok3DClick() {
         return;
     }
     animation_.Start(camera, start, target, kViewSeconds, Easing::Linear, [this] { Render(); });
+}
+
+void ViewCommands::ViewModeChanged(const TViewState& state, TViewMode mode) {
+    // The popup turns the plan: the 3D view and the cupboard designer have no use for it.
+    if (mode == TViewMode::Scene && state.SceneMode() != TSceneMode::Plan) window_.HideIsometricPopup();
 }
 
 // ---- the view buttons ------------------------------------------------------------------

@@ -397,6 +397,7 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     EXPECT_FALSE(window->ProjectsAndViews().AnimationButtons()->isVisible());
     QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
     EXPECT_TRUE(View()->State().MeasuringLinesShown());
+    EXPECT_TRUE(window->ProjectsAndViews().DimensionLinesButton()->isActive()) << "the switch shows the mode";
     Screenshot(*window, QStringLiteral("views_top"));
 
     // Turn left: side view 1.

@@ -50,7 +50,10 @@ public:
         popupShown = true;
         popupView = currentView;
     }
-    void HideIsometricPopup() override { popupShown = false; }
+    void HideIsometricPopup() override {
+        popupShown = false;
+        ++popupHides;
+    }
     void SetIsometricCurrentView(int currentView) override { popupView = currentView; }
     void SetViewButtonsBusy(bool b) override { busy = b; }
     void HideElementPopups() override { ++popupsHidden; }
@@ -64,11 +67,15 @@ public:
     void ShowLightingControls() override { ++lightingControls; }
     void SetBusyCursor(bool b) override { busyCursor.push_back(b); }
     void ShowCollisionControl(bool on) override { collisionPicture = on; }
-    void ShowMeasuringLines(bool shown) override { measuringPicture = shown; }
+    void ShowMeasuringLines(bool shown) override {
+        measuringPicture = shown;
+        ++measuringPictures;
+    }
     // TZoomBarMirror
     void MoveZoomBarBy(float amount) override { zoomBar += amount; }
 
     int cupboardLeft = 0, band = 0, fieldOfViewBar = 45, popupView = 0, popupsHidden = 0, lightingControls = 0;
+    int popupHides = 0, measuringPictures = 0;
     bool popupShown = false, busy = false, cursorHidden = false, walkInput = false, photoSupported = false;
     std::optional<bool> collisionPicture, measuringPicture;
     float zoomBar = -50.0f;
@@ -105,11 +112,16 @@ protected:
         window.onFieldOfViewBar = [this](float v) { views->TrackBar2Change(v); };
         views = std::make_unique<ViewCommands>(*doc, window, animation);
         switches = std::make_unique<DisplaySwitches>(*doc, window);
+        // As the main window adds them: the band follows the view's modes.
+        doc->Scene().State().AddObserver(views.get());
+        doc->Scene().State().AddObserver(switches.get());
         ResetReflectionFactor();
     }
     void TearDown() override {
         animation.Cancel();
         Kamera::SetZoomBarMirror(nullptr);
+        doc->Scene().State().RemoveObserver(views.get());
+        doc->Scene().State().RemoveObserver(switches.get());
         switches.reset();
         views.reset();
         doctest::DocumentGL::TearDown();
@@ -388,6 +400,51 @@ TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
     EXPECT_EQ(window.measuringPicture, true);
     switches->ShowHideMeasuringLines();
     EXPECT_EQ(window.measuringPicture, false);
+    EXPECT_EQ(window.measuringPictures, 2) << "one picture for each toggle";
+}
+
+// The band follows the view's modes, whoever sets them: the dimension-lines
+// picture once for each change and not for a value that stays, the popup
+// gone when the scene leaves the plan, and nothing else for the other modes.
+TEST_F(ViewCommandsGL, TheBandFollowsTheModesWhoeverSetsThem) {
+    TViewState& state = View()->State();
+    state.SetMeasuringLinesShown(true);
+    state.SetMeasuringLinesShown(true);
+    EXPECT_EQ(window.measuringPicture, true);
+    EXPECT_EQ(window.measuringPictures, 1);
+    state.SetMeasuringLinesShown(false);
+    EXPECT_EQ(window.measuringPicture, false);
+    EXPECT_EQ(window.measuringPictures, 2);
+
+    struct Case {
+        TSceneMode mode;
+        bool popupStays;
+    };
+    for (const Case& c : {Case{TSceneMode::Perspective, false}, Case{TSceneMode::Plan, true},
+                          Case{TSceneMode::CupboardDesigner, false}}) {
+        window.ShowIsometricPopup(ViewCommands::kTopView);
+        state.SetSceneMode(c.mode);
+        EXPECT_EQ(window.popupShown, c.popupStays) << static_cast<int>(c.mode);
+    }
+    state.SetSceneMode(TSceneMode::Plan);
+    window.ShowIsometricPopup(ViewCommands::kTopView);
+    const int hides = window.popupHides;
+    state.SetIsometricView(true);
+    state.SetLitView(true);
+    state.SetShadowsOn(false);
+    state.SetMirrorFloor(false);
+    EXPECT_TRUE(window.popupShown);
+    EXPECT_EQ(window.popupHides, hides);
+    EXPECT_EQ(window.measuringPictures, 2);
+
+    // The 3D tab hides the popup once, through the mode.
+    views->onTab2DClick();
+    RunOut();
+    ASSERT_TRUE(window.popupShown);
+    window.popupHides = 0;
+    views->onWidok3DClick();
+    EXPECT_FALSE(window.popupShown);
+    EXPECT_EQ(window.popupHides, 1);
 }
 
 TEST_F(ViewCommandsGL, TheLightingView) {
