@@ -208,12 +208,6 @@ bool TMainFormCupboards::AutoBackingChecked() const
     return autoBacking_ && autoBacking_->isChecked();
 }
 
-void TMainFormCupboards::HideIsometricPopup()
-{
-    if (QWidget* popup = window_.IsometricPopup())
-        popup->hide();
-}
-
 void TMainFormCupboards::ResetLeftPanelLayout()
 {
     window_.ResetLeftPanelLayout();

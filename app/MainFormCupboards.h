@@ -69,7 +69,6 @@ public:
     // ---- TCupboardsWindow ----
     void ShowCupboardControls(bool designer) override;
     bool AutoBackingChecked() const override;
-    void HideIsometricPopup() override;
     void ResetLeftPanelLayout() override;
     void ShowCupboardLoading(bool shown) override;
     void SetCupboardLoadingProgress(float pieAngle, const QString& percent) override;

@@ -281,6 +281,9 @@ void TMainFormViews::Bind(const WindowControls& controls) {
     };
     views_ = std::make_unique<tessavo::app::ViewCommands>(document, *this, window_.Tools().Commands().ZoomWindow().Animation());
     switches_ = std::make_unique<tessavo::app::DisplaySwitches>(document, *this);
+    // The band follows the view's modes through them.
+    document.Scene().State().AddObserver(views_.get());
+    document.Scene().State().AddObserver(switches_.get());
     // The area texts come and go with the lighting view, as the brightness
     // bar does: their room is kept too.
     QWidget* areas = window_.AreaTexts();
@@ -294,6 +297,11 @@ void TMainFormViews::Bind(const WindowControls& controls) {
 }
 
 TMainFormViews::~TMainFormViews() {
+    // Not when the document has gone already (the window lets go of it first).
+    if (TObjectsManager* document = window_.Document.get()) {
+        document->Scene().State().RemoveObserver(views_.get());
+        document->Scene().State().RemoveObserver(switches_.get());
+    }
     walkFrames_.stop();
     brightnessChange_.stop();
     if (cursorHidden_) QApplication::restoreOverrideCursor();

@@ -19,10 +19,12 @@
 //
 // Made by the main window before its layout, which asks it to build its
 // controls (BuildProjectName, BuildFileCommands, BuildViewBand); Bind, once
-// the document and the tools are there, makes the commands and wires the
-// controls. Destroyed before the window's controls, which are children of
-// the window. Its destructor touches neither the document nor the view. GUI
-// thread only.
+// the document and the tools are there, makes the commands, adds the view
+// and switch commands to the document's view state as observers (the band
+// follows the view's modes through them) and wires the controls. Destroyed
+// before the window's controls, which are children of the window. Its
+// destructor touches neither the document nor the view, but for taking
+// those observers off a document the window still holds. GUI thread only.
 //
 // Code: MainFormViews.cpp (the view band, views, switches, links and
 // windows) and MainFormProjects.cpp (open, save and the project name).

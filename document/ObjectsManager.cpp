@@ -73,7 +73,7 @@ TObjectsManager::~TObjectsManager()
         scene.Renderer()->SetDocument(nullptr);
         scene.Renderer()->SetCupboardHooks(nullptr);
         if (scene.State().InCupboardDesigner())
-            scene.State().sceneMode = TSceneMode::Plan;
+            scene.State().SetSceneMode(TSceneMode::Plan);
     }
     // The designer frees its own parts and scene; it goes before the renderer
     // it was given.

@@ -409,7 +409,7 @@ void TObjectsManager::SetViewMode(TSceneMode mode)
     if (scene.Renderer()) {
         if (mode == TSceneMode::CupboardDesigner)
             EnsureCupboards();
-        scene.State().sceneMode = mode;
+        scene.State().SetSceneMode(mode);
         // The scene is rebuilt in the plan space of the room now shown: the
         // designer's room and the tiled room have offsets of their own, and
         // walls built with the other's would lose their openings and their

@@ -208,10 +208,13 @@ void TMyOpenGL::SetViewState(TViewState* shared)
     TViewState* next = shared ? shared : ownState.get();
     if (next == state)
         return;
-    // The display-list slots follow the list's positions, so the list moves whole.
-    next->TakeSceneFrom(*state);
+    // The display-list slots follow the list's positions, so the list moves
+    // whole; the renderer reads the new state already when its observers
+    // hear of what came.
+    TViewState* previous = state;
     state = next;
     idImageCurrent = false;
+    next->TakeSceneFrom(*previous);
 }
 
 bool TMyOpenGL::PhotoSupported() const

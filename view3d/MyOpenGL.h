@@ -217,7 +217,7 @@ public:
     QImage RenderToImage(bool preview);
     bool IsWallFacingCamera(const TObject3D* wall) const;
     // The view modes of the state (TViewState) that need more than the flag.
-    void ToggleShadows() { state->shadowsOn = !state->shadowsOn; }
+    void ToggleShadows() { state->SetShadowsOn(!state->ShadowsOn()); }
     // Drops the lists the floor's reflection was compiled into and draws a frame.
     void SetMirrorFloor(bool on);
     // The glow picture the cupboard designer's highlights are drawn with

@@ -339,7 +339,7 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
         glFlush();
         DrawSelectionOutline();
     }
-    if (!parameters->camera.IsPerspective() && !state->isometricView) {
+    if (!parameters->camera.IsPerspective() && !state->IsometricView()) {
         DrawPlanRulers();
         DrawGuideLines();
     }
@@ -396,7 +396,7 @@ void TMyOpenGL::MainPass(bool preview)
     profiler.Stop("RenderFloorObject");
 
     // Ceiling: only while the lighting view is produced in perspective.
-    if (state->litView && !state->isometricView && cam.IsPerspective()) {
+    if (state->LitView() && !state->IsometricView() && cam.IsPerspective()) {
         for (TObject3D* o : state->objects)
             if (o && o->Name == view3d::kCeilingName) {
                 DrawNormal(o, true);
@@ -406,11 +406,11 @@ void TMyOpenGL::MainPass(bool preview)
 
     if (!preview) {
         profiler.Start();
-        const bool planView = !cam.IsPerspective() && !state->isometricView;
+        const bool planView = !cam.IsPerspective() && !state->IsometricView();
         if (planView)
             glDepthMask(GL_FALSE);
         const bool dimensions = !cam.IsPerspective() && parameters->measuringLinesEnabled &&
-                                document && state->measuringLinesShown;
+                                document && state->MeasuringLinesShown();
         for (std::size_t i = 0; i < list.size(); ++i) {
             TObject3D* o = list[i];
             if (!o || o->Name != view3d::kWallName)
@@ -489,7 +489,7 @@ void TMyOpenGL::DropFloorList(bool deleteNames)
 
 void TMyOpenGL::ShadowPass()
 {
-    if (!state->shadowsOn)
+    if (!state->ShadowsOn())
         return;
     // The floor plane through (0, 0, 0), (5, 0, 0), (5, 5, 0) and a light
     // straight down: the matrix flattens every point onto z = 0.
@@ -563,7 +563,7 @@ bool TMyOpenGL::IsWallFacingCamera(const TObject3D* wall) const
     const TFaceRef face = wall->Layers.front()->Face(0);
     const Punkt n = face.Normal();
     const Kamera& cam = parameters->camera;
-    if (state->isometricView)
+    if (state->IsometricView())
         return Dot(n, -cam.direction) > 0.001;
     if (cam.IsPerspective()) {
         for (const Point3& c : face.Corners()) {
@@ -589,6 +589,6 @@ void TMyOpenGL::SetMirrorFloor(bool on)
                     glDeleteLists(static_cast<GLuint>(entry), 1);
         listSlots[slot].assign(count, -1);
     }
-    state->mirrorFloor = on;
+    state->SetMirrorFloor(on);
     Render(true, false);
 }

@@ -6,10 +6,11 @@
 // face, the scene list and the room figures the view shows. A renderer that
 // has not been handed one (the view's own tests) uses one of its own.
 //
-// The selection changes only through the setters here, and every change is
-// told to the observers (the main window's surface panel, which shows the
-// controls for what is selected). Nothing here draws: a change is shown by
-// the next frame the view host paints.
+// The modes and the selection change only through the setters here, and
+// every change is told to the observers (the main window's panels: the
+// surface panel shows the controls for what is selected, the view band
+// follows the modes). Nothing here draws: a change is shown by the next
+// frame the view host paints.
 //
 // Threads: GUI thread only.
 
@@ -20,6 +21,7 @@
 #include "geometry/Punkt.h"
 
 class TObject3D;
+class TViewState;
 
 // What the view shows.
 enum class TSceneMode : int {
@@ -28,13 +30,26 @@ enum class TSceneMode : int {
     CupboardDesigner = 2,  // the cupboard designer's scene
 };
 
-// Told when the view's selection changed. Observers are not owned; one that
-// goes away first removes itself (TViewState::RemoveObserver).
+// The view's modes, as a change of one is told.
+enum class TViewMode : int {
+    Scene,           // SceneMode()
+    Isometric,       // IsometricView()
+    Lit,             // LitView()
+    MeasuringLines,  // MeasuringLinesShown()
+    Shadows,         // ShadowsOn()
+    MirrorFloor,     // MirrorFloor()
+};
+
+// Told when the view's selection or one of its modes changed; an observer
+// overrides what it follows. Observers are not owned; one that goes away
+// first removes itself (TViewState::RemoveObserver).
 class TViewStateObserver {
 public:
     virtual ~TViewStateObserver() = default;
     // The selected object (picking base) and face, -1 for none.
-    virtual void SelectionChanged(int id, int face) = 0;
+    virtual void SelectionChanged(int /*id*/, int /*face*/) {}
+    // The mode's new value is the state's.
+    virtual void ViewModeChanged(const TViewState& /*state*/, TViewMode /*mode*/) {}
 };
 
 class TViewState {
@@ -43,21 +58,31 @@ public:
     TViewState(const TViewState&) = delete;
     TViewState& operator=(const TViewState&) = delete;
 
-    TSceneMode sceneMode = TSceneMode::Plan;
-    // How the view draws (the view band's switches and views); the renderer
-    // reads them at each frame and keeps no mode of its own.
-    bool isometricView = false;        // the orthographic camera shows a side view
-    bool litView = false;              // lighting view in progress; the ceiling is drawn
-    bool measuringLinesShown = false;  // wall dimension lines shown
-    bool shadowsOn = true;
-    bool mirrorFloor = true;
+    // ---- the modes ----
+    // What the view shows, and how it draws (the view band's switches and
+    // views); the renderer reads them at each frame and keeps no mode of its
+    // own. Each setter tells the observers when the value changed, at once
+    // (a hold holds the selection's news only).
+    TSceneMode SceneMode() const { return modes.sceneMode; }
+    bool IsometricView() const { return modes.isometricView; }  // the orthographic camera shows a side view
+    bool LitView() const { return modes.litView; }              // lighting view in progress; the ceiling is drawn
+    bool MeasuringLinesShown() const { return modes.measuringLinesShown; }  // wall dimension lines shown
+    bool ShadowsOn() const { return modes.shadowsOn; }
+    bool MirrorFloor() const { return modes.mirrorFloor; }
+    void SetSceneMode(TSceneMode mode);
+    void SetIsometricView(bool on);
+    void SetLitView(bool on);
+    void SetMeasuringLinesShown(bool shown);
+    void SetShadowsOn(bool on);
+    void SetMirrorFloor(bool on);
+
     // The view's own scene list: the meshes belong to the renderer that
     // registered them (TMyOpenGL::AddObject), which frees them.
     std::vector<TObject3D*> objects;
     Punkt RoomCentre;        // metres, set with the floor area
     double floorArea = 0.0;  // square metres
 
-    bool InCupboardDesigner() const { return sceneMode == TSceneMode::CupboardDesigner; }
+    bool InCupboardDesigner() const { return modes.sceneMode == TSceneMode::CupboardDesigner; }
 
     // ---- the selection ----
     // One mesh of the scene and one of its layers (-1: the mesh as a
@@ -80,14 +105,9 @@ public:
     void Deselect();
     // The mesh goes: a selection on it is cleared (and told).
     void ForgetObject(const TObject3D* object);
-    // The whole scene goes with its renderer: nothing stays selected, and
-    // nobody is told (the observers may be going too).
-    void ForgetScene()
-    {
-        selected = nullptr;
-        selectedFace = -1;
-        heldLost = heldObject != nullptr;
-    }
+    // The whole scene goes with its renderer: nothing stays selected (and
+    // that is told).
+    void ForgetScene();
 
     // A rebuild under way: what the selection goes through meanwhile is not
     // told; when the outermost hold ends, the observers hear of the
@@ -109,42 +129,12 @@ public:
     void Carry(TObject3D* object, int face);
 
     // Modes, selection, scene list and room figures of another state move
-    // here (the other keeps its observers and is left empty). Nobody is told.
-    void TakeSceneFrom(TViewState& other)
-    {
-        if (&other == this)
-            return;
-        sceneMode = other.sceneMode;
-        isometricView = other.isometricView;
-        litView = other.litView;
-        measuringLinesShown = other.measuringLinesShown;
-        shadowsOn = other.shadowsOn;
-        mirrorFloor = other.mirrorFloor;
-        selected = other.selected;
-        selectedFace = other.selectedFace;
-        objects = std::move(other.objects);
-        other.objects.clear();
-        RoomCentre = other.RoomCentre;
-        floorArea = other.floorArea;
-        other.selected = nullptr;
-        other.selectedFace = -1;
-        other.ResetScene();
-    }
-    // Back to what a new view shows (observers stay; a selection that goes
-    // is told).
-    void ResetScene()
-    {
-        sceneMode = TSceneMode::Plan;
-        isometricView = false;
-        litView = false;
-        measuringLinesShown = false;
-        shadowsOn = true;
-        mirrorFloor = true;
-        ClearSelection();
-        objects.clear();
-        RoomCentre = Punkt();
-        floorArea = 0.0;
-    }
+    // here, and the other is left as a new view starts (it keeps its
+    // observers). Everything moves first; then the other's observers hear
+    // what it lost and this one's what changed here.
+    void TakeSceneFrom(TViewState& other);
+    // Back to what a new view shows (observers stay and hear what changed).
+    void ResetScene();
 
     // ---- observers ----
     // Adding one twice keeps one entry; null is ignored.
@@ -168,6 +158,24 @@ private:
     void EndHold();
     // Tells the observers now, or at the end of the hold.
     void Changed();
+
+    // The six modes, together so that a scene taken over or reset can tell
+    // which of them changed.
+    struct Modes {
+        TSceneMode sceneMode = TSceneMode::Plan;
+        bool isometricView = false;
+        bool litView = false;
+        bool measuringLinesShown = false;
+        bool shadowsOn = true;
+        bool mirrorFloor = true;
+    };
+    template <class T>
+    void SetMode(T Modes::*field, T value, TViewMode mode);
+    // Tells the observers of each mode that is not what it was.
+    void TellModes(const Modes& before);
+    void NotifyMode(TViewMode mode);
+
+    Modes modes;
 
     TObject3D* selected = nullptr;
     int selectedFace = -1;

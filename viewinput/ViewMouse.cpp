@@ -111,7 +111,7 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
     } else if (p.leftButtonDown) {
         if (!p.dragArmed) {
             p.lastPoint = at;
-            if (!view->State().isometricView)
+            if (!view->State().IsometricView())
                 camera.Rotate(static_cast<float>(last.x - e.x), static_cast<float>(last.y - e.y));
         } else {
             TElementEx* element = document.GetSelectedElement();
@@ -122,12 +122,12 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
                 // Shadows and the mirror are off while dragging (frames stay
                 // quick); the user's choice comes back with the release.
                 if (!effectsSaved) {
-                    savedShadows = view->State().shadowsOn;
-                    savedMirror = view->State().mirrorFloor;
+                    savedShadows = view->State().ShadowsOn();
+                    savedMirror = view->State().MirrorFloor();
                     effectsSaved = true;
                 }
-                view->State().shadowsOn = false;
-                view->State().mirrorFloor = false;
+                view->State().SetShadowsOn(false);
+                view->State().SetMirrorFloor(false);
                 if (element->Object3D)
                     view->InvalidateObject(element->Object3D);
                 document.RebuildScene();
@@ -154,8 +154,8 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
         p.leftButtonDown = 0;
         p.dragArmed = 0;
         if (effectsSaved) {
-            view->State().shadowsOn = savedShadows;
-            view->State().mirrorFloor = savedMirror;
+            view->State().SetShadowsOn(savedShadows);
+            view->State().SetMirrorFloor(savedMirror);
             effectsSaved = false;
         }
         break;

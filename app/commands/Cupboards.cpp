@@ -177,8 +177,8 @@ void CupboardCommands::TabItem2Click()
     camera.SetDirection(Punkt(-1.0, 0.0, -0.4));
     camera.UpdateUpVector();
     view->GetCamera() = camera;
-    window_.HideIsometricPopup();
-    view->State().isometricView = false;
+    view->State().SetIsometricView(false);
+    // The view-rotation popup goes with the plan (the view commands follow the mode).
     document_.SetViewMode(TSceneMode::CupboardDesigner);
     document_.UpdatePlanOffsets();
     CupboardsController* designer = Designer();

@@ -55,7 +55,6 @@ public:
     // or the room's again.
     virtual void ShowCupboardControls(bool designer) = 0;
     virtual bool AutoBackingChecked() const = 0;
-    virtual void HideIsometricPopup() = 0;
     virtual void ResetLeftPanelLayout() = 0;
     // The loading overlay over the object list, its pie (degrees) and text.
     virtual void ShowCupboardLoading(bool shown) = 0;

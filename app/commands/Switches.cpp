@@ -32,9 +32,9 @@ void DisplaySwitches::onLightsOn() {
     window_.HideElementPopups();
     window_.ShowLightingControls();
     document_.Scene().SetLitViewShown(true);
-    view->State().litView = true;  // the ceiling is part of the photo
+    view->State().SetLitView(true);  // the ceiling is part of the photo
     view->RenderLitScene();
-    view->State().litView = false;
+    view->State().SetLitView(false);
     window_.SetBusyCursor(false);
 }
 
@@ -59,7 +59,7 @@ float DisplaySwitches::StepReflectionFactor(float factor, bool up) {
 }
 
 void DisplaySwitches::MirroOnTheFloorModeExecute() {
-    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->State().mirrorFloor);
+    if (TMyOpenGL* view = View()) view->SetMirrorFloor(!view->State().MirrorFloor());
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
@@ -90,9 +90,13 @@ void DisplaySwitches::onCameraAnimationClick() {
 void DisplaySwitches::ShowHideMeasuringLines() {
     TMyOpenGL* view = View();
     if (!view) return;
-    view->State().measuringLinesShown = !view->State().measuringLinesShown;
-    window_.ShowMeasuringLines(view->State().measuringLinesShown);
+    // The picture follows the mode (ViewModeChanged).
+    view->State().SetMeasuringLinesShown(!view->State().MeasuringLinesShown());
     document_.RequestRepaint();
+}
+
+void DisplaySwitches::ViewModeChanged(const TViewState& state, TViewMode mode) {
+    if (mode == TViewMode::MeasuringLines) window_.ShowMeasuringLines(state.MeasuringLinesShown());
 }
 
 // ---- the OpenGL information box ------------------------------------------------------------

@@ -12,8 +12,13 @@
 // The lighting view is the photo renderer's (through the view's photo hook);
 // it stays on screen until the next ordinary frame, which also hides the
 // brightness bar. GUI thread only; nothing here runs the event loop.
+//
+// The switches observe the document's view state (their owner adds and
+// removes them): the dimension-lines picture follows the mode, whoever set it.
 
 #include <QString>
+
+#include "view3d/ViewState.h"
 
 class TMyOpenGL;
 class TObjectsManager;
@@ -38,7 +43,7 @@ public:
     virtual void ShowMeasuringLines(bool shown) = 0;
 };
 
-class DisplaySwitches {
+class DisplaySwitches : public TViewStateObserver {
 public:
     static constexpr float kReflectionStep = 0.02f;
 
@@ -64,6 +69,9 @@ public:
     static float StepReflectionFactor(float factor, bool up);
     // The information box's text for the three strings of a context.
     static QString RenderInfoText(const QString& vendor, const QString& renderer, const QString& version);
+
+    // TViewStateObserver: a mode of the view changed.
+    void ViewModeChanged(const TViewState& state, TViewMode mode) override;
 
 private:
     TMyOpenGL* View() const;

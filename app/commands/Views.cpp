@@ -133,7 +133,7 @@ void ViewCommands::MoveCameraToTopView() {
     SettleCamera();
     const bool wasCupboardMode = view->State().InCupboardDesigner();
     document_.SetViewMode(TSceneMode::Plan);
-    view->State().isometricView = false;
+    view->State().SetIsometricView(false);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
@@ -154,7 +154,7 @@ void ViewCommands::MoveCameraToSideView() {
     TMyOpenGL* view = View();
     if (!view) return;
     SettleCamera();
-    view->State().isometricView = true;
+    view->State().SetIsometricView(true);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
@@ -187,9 +187,8 @@ void ViewCommands::onWidok3DClick() {
     if (!view) return;
     SettleCamera();
     const bool wasCupboardMode = view->State().InCupboardDesigner();
-    document_.SetViewMode(TSceneMode::Perspective);
-    window_.HideIsometricPopup();
-    view->State().isometricView = false;
+    document_.SetViewMode(TSceneMode::Perspective);  // the popup goes (ViewModeChanged)
+    view->State().SetIsometricView(false);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     const Kamera target;
@@ -199,6 +198,11 @@ void ViewCommands::onWidok3DClick() {
         return;
     }
     animation_.Start(camera, start, target, kViewSeconds, Easing::Linear, [this] { Render(); });
+}
+
+void ViewCommands::ViewModeChanged(const TViewState& state, TViewMode mode) {
+    // The popup turns the plan: the 3D view and the cupboard designer have no use for it.
+    if (mode == TViewMode::Scene && state.SceneMode() != TSceneMode::Plan) window_.HideIsometricPopup();
 }
 
 // ---- the view buttons ------------------------------------------------------------------
@@ -296,7 +300,7 @@ void ViewCommands::Image33Click() {
     animation_.Start(camera, start, target, kWalkStartSeconds, Easing::Linear, [this] { Render(); },
                      [this, view, eye] {
                          window_.SetWalkThroughInput(true);
-                         view->State().litView = true;  // the ceiling is drawn while walking
+                         view->State().SetLitView(true);  // the ceiling is drawn while walking
                          view->GetParameters()->walkCamera.StartAt(eye);
                          // The first frame from the walker's eyes.
                          Render();
@@ -310,7 +314,7 @@ void ViewCommands::ExitWalkThroughMode() {
     if (!view) return;
     SettleCamera();
     view->GetParameters()->walkCamera.active = false;
-    view->State().litView = false;
+    view->State().SetLitView(false);
     view->GetCamera() = Kamera();
     // Called from inside a frame (the walker's Esc) this draws nothing: that
     // frame goes on from the orbit camera set here.

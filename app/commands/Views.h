@@ -18,9 +18,14 @@
 //     views.Image24Click();             // turn 210 degrees with a zoom
 //
 // GUI thread only. Without a renderer the commands change nothing.
+//
+// The commands observe the document's view state (their owner adds and
+// removes them): the view-rotation popup goes when the scene leaves the
+// plan, whichever command switched it.
 
 #include "view3d/CameraAnimation.h"
 #include "view3d/Kamera.h"
+#include "view3d/ViewState.h"
 
 #include <QString>
 
@@ -63,7 +68,7 @@ public:
     virtual void SetEditorTool(int tool) = 0;
 };
 
-class ViewCommands {
+class ViewCommands : public TViewStateObserver {
 public:
     static constexpr double kZoomSeconds = 0.5;
     static constexpr double kTopOrSideSeconds = 1.0;
@@ -131,6 +136,9 @@ public:
     static QString FieldOfViewText(float value);
 
     TCameraAnimation& Animation() const { return animation_; }
+
+    // TViewStateObserver: a mode of the view changed.
+    void ViewModeChanged(const TViewState& state, TViewMode mode) override;
 
     // ---- state kept for the whole run ----
     int RequestedViewKind = 0;

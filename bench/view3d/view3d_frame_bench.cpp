@@ -219,7 +219,7 @@ int main()
     camera.distance = 4.0;
     camera.fieldOfView = 60;
     camera.UpdateUpVector();
-    view.State().shadowsOn = true;
+    view.State().SetShadowsOn(true);
 
     // Frames: the first compiles the display lists.
     auto start = Clock::now();

@@ -55,7 +55,6 @@ public:
     };
     void ShowCupboardControls(bool designer) override { controls.push_back(designer); }
     bool AutoBackingChecked() const override { return autoBacking; }
-    void HideIsometricPopup() override {}
     void ResetLeftPanelLayout() override {}
     void ShowCupboardLoading(bool shown) override { loading = shown; }
     void SetCupboardLoadingProgress(float, const QString& percent) override { progress.push_back(percent); }

@@ -84,7 +84,7 @@ inline std::string Of(TTessavoMainForm1& window) {
 
     TViewState& state = doc.Scene().State();
     TMyOpenGL* view = doc.GetRenderer();
-    out << "scene mode = " << static_cast<int>(state.sceneMode) << "\n";
+    out << "scene mode = " << static_cast<int>(state.SceneMode()) << "\n";
     out << "selected = " << MeshName(doc, view ? view->FindObjectById(state.SelectedId()) : nullptr) << " face "
         << state.SelectedFace() << "\n";
     out << "selected element = " << ElementIndex(doc, doc.GetSelectedElement()) << "\n";
@@ -99,8 +99,9 @@ inline std::string Of(TTessavoMainForm1& window) {
     out << "plan = " << Exact(doc.Model().PlanOffsetX()) << "," << Exact(doc.Model().PlanOffsetY()) << " scale " << Exact(doc.Model().PlanScale())
         << "\n";
     if (view) {
-        out << "view modes = isometric " << view->State().isometricView << " lit " << view->State().litView << " dimension lines "
-            << view->State().measuringLinesShown << " shadows " << view->State().shadowsOn << " mirror floor " << view->State().mirrorFloor
+        const TViewState& modes = view->State();
+        out << "view modes = isometric " << modes.IsometricView() << " lit " << modes.LitView() << " dimension lines "
+            << modes.MeasuringLinesShown() << " shadows " << modes.ShadowsOn() << " mirror floor " << modes.MirrorFloor()
             << "\n";
         const Kamera& camera = view->GetCamera();
         out << "camera = eye " << PointText(camera.eye) << " direction " << PointText(camera.direction) << " up "

@@ -347,7 +347,7 @@ TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
         return std::unique_ptr<TDocumentCupboardHooks>(std::move(d));
     });
     doc->EnsureCupboards();
-    View()->State().sceneMode = TSceneMode::CupboardDesigner;
+    View()->State().SetSceneMode(TSceneMode::CupboardDesigner);
     ASSERT_NE(designer, nullptr);
     TElement* kind = Catalogue("cupboard", 600, 560, 820, 0, 0);
     auto* cupboard = new TElementEx(kind);

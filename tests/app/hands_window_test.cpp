@@ -394,7 +394,7 @@ TEST_F(HandsWindowTest, ZoomingOutOfTheTopViewStopsWithTheWholeRoomPlainlyInView
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->isVisible());
     ASSERT_TRUE(click(popup->Image(tessavo::app::ViewCommands::kRotateLeft)));
-    ASSERT_TRUE(hands->View()->State().isometricView);
+    ASSERT_TRUE(hands->View()->State().IsometricView());
     room = roomOnScreen();
     EXPECT_TRUE(inView.contains(room)) << "the whole room";
     EXPECT_GE(room.width(), plainly) << room.width() << " x " << room.height();

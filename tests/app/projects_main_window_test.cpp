@@ -389,28 +389,29 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_FALSE(View()->GetCamera().IsPerspective());
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Plan);
     TIsometricProjectionForm* popup = window->ProjectsAndViews().Popup();
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(window->ProjectsAndViews().DimensionLinesButton()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().WalkButton()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().AnimationButtons()->isVisible());
     QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
-    EXPECT_TRUE(View()->State().measuringLinesShown);
+    EXPECT_TRUE(View()->State().MeasuringLinesShown());
+    EXPECT_TRUE(window->ProjectsAndViews().DimensionLinesButton()->isActive()) << "the switch shows the mode";
     Screenshot(*window, QStringLiteral("views_top"));
 
     // Turn left: side view 1.
     QTest::mouseClick(popup->Image(4), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_EQ(views.LastSideViewKind, 1);
-    EXPECT_TRUE(View()->State().isometricView);
+    EXPECT_TRUE(View()->State().IsometricView());
     Screenshot(*window, QStringLiteral("views_side"));
 
     // The 3D tab: the default camera, the popup gone.
     QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
     ASSERT_TRUE(WaitForCamera());
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Perspective);
     EXPECT_TRUE(window->ProjectsAndViews().WalkButton()->isVisible());
 
     // The person view: shown at the person's eye until the next frame.

@@ -50,7 +50,10 @@ public:
         popupShown = true;
         popupView = currentView;
     }
-    void HideIsometricPopup() override { popupShown = false; }
+    void HideIsometricPopup() override {
+        popupShown = false;
+        ++popupHides;
+    }
     void SetIsometricCurrentView(int currentView) override { popupView = currentView; }
     void SetViewButtonsBusy(bool b) override { busy = b; }
     void HideElementPopups() override { ++popupsHidden; }
@@ -64,11 +67,15 @@ public:
     void ShowLightingControls() override { ++lightingControls; }
     void SetBusyCursor(bool b) override { busyCursor.push_back(b); }
     void ShowCollisionControl(bool on) override { collisionPicture = on; }
-    void ShowMeasuringLines(bool shown) override { measuringPicture = shown; }
+    void ShowMeasuringLines(bool shown) override {
+        measuringPicture = shown;
+        ++measuringPictures;
+    }
     // TZoomBarMirror
     void MoveZoomBarBy(float amount) override { zoomBar += amount; }
 
     int cupboardLeft = 0, band = 0, fieldOfViewBar = 45, popupView = 0, popupsHidden = 0, lightingControls = 0;
+    int popupHides = 0, measuringPictures = 0;
     bool popupShown = false, busy = false, cursorHidden = false, walkInput = false, photoSupported = false;
     std::optional<bool> collisionPicture, measuringPicture;
     float zoomBar = -50.0f;
@@ -105,11 +112,16 @@ protected:
         window.onFieldOfViewBar = [this](float v) { views->TrackBar2Change(v); };
         views = std::make_unique<ViewCommands>(*doc, window, animation);
         switches = std::make_unique<DisplaySwitches>(*doc, window);
+        // As the main window adds them: the band follows the view's modes.
+        doc->Scene().State().AddObserver(views.get());
+        doc->Scene().State().AddObserver(switches.get());
         ResetReflectionFactor();
     }
     void TearDown() override {
         animation.Cancel();
         Kamera::SetZoomBarMirror(nullptr);
+        doc->Scene().State().RemoveObserver(views.get());
+        doc->Scene().State().RemoveObserver(switches.get());
         switches.reset();
         views.reset();
         doctest::DocumentGL::TearDown();
@@ -214,7 +226,7 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
     EXPECT_EQ(window.fieldOfViewBar, 45);
     EXPECT_TRUE(window.popupShown);
     EXPECT_EQ(window.popupView, ViewCommands::kTopView);
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Plan);
     RunOut();
     EXPECT_FALSE(Camera().IsPerspective());
     EXPECT_EQ(Camera().direction.z, -1.0);
@@ -232,7 +244,7 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
         EXPECT_EQ(window.popupView, c.kind);
         EXPECT_EQ(views->RequestedViewKind, c.side);
         RunOut();
-        EXPECT_EQ(View()->State().isometricView, c.side != 5);
+        EXPECT_EQ(View()->State().IsometricView(), c.side != 5);
         if (c.side != 5) {
             // Six metres out on the side the kind names, looking at the room.
             EXPECT_NEAR(Camera().GetDistance(), 6.0, 1e-9);
@@ -243,8 +255,8 @@ TEST_F(ViewCommandsGL, TheTabsSwitchTheViewAndThePopupTurnsRoundTheSides) {
     views->onWidok3DClick();
     EXPECT_EQ(window.band, 3);
     EXPECT_FALSE(window.popupShown);
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
-    EXPECT_FALSE(View()->State().isometricView);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Perspective);
+    EXPECT_FALSE(View()->State().IsometricView());
     RunOut();
     EXPECT_TRUE(SameCamera(Camera(), Kamera()));
 }
@@ -322,7 +334,7 @@ TEST_F(ViewCommandsGL, TheWalkThroughTakesTheInputAndGivesItBack) {
     FppCamera& walker = View()->GetParameters()->walkCamera;
     EXPECT_TRUE(walker.active);
     EXPECT_TRUE(window.walkInput);
-    EXPECT_TRUE(View()->State().litView);
+    EXPECT_TRUE(View()->State().LitView());
     EXPECT_NEAR(walker.z, 1.6, 1e-6);
     EXPECT_NEAR(Camera().eye.z, 1.6, 1e-6);
     // The eye stands inside the 4 x 3 m room (scene x is the plan's negated).
@@ -340,7 +352,7 @@ TEST_F(ViewCommandsGL, TheWalkThroughTakesTheInputAndGivesItBack) {
     EXPECT_FALSE(walker.active);
     EXPECT_FALSE(window.walkInput);
     EXPECT_FALSE(window.cursorHidden);
-    EXPECT_FALSE(View()->State().litView);
+    EXPECT_FALSE(View()->State().LitView());
     EXPECT_TRUE(SameCamera(Camera(), Kamera()));
     EXPECT_EQ(window.status, _TLUM.GetText(327));
 }
@@ -350,14 +362,14 @@ TEST_F(ViewCommandsGL, TheWalkThroughTakesTheInputAndGivesItBack) {
 TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror) {
     TMyOpenGL* view = View();
     switches->MirroOnTheFloorModeExecute();
-    EXPECT_FALSE(view->State().mirrorFloor);
+    EXPECT_FALSE(view->State().MirrorFloor());
     switches->ReflectionUp1Execute();  // F5
     EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
-    EXPECT_TRUE(view->State().mirrorFloor);
+    EXPECT_TRUE(view->State().MirrorFloor());
     for (int i = 0; i < 5; ++i) switches->ReflectionUp1Execute();
     EXPECT_EQ(ReflectionFactor, kMinReflectionFactor);
     int presses = 0;
-    while (view->State().mirrorFloor && presses < 20) {
+    while (view->State().MirrorFloor() && presses < 20) {
         switches->ReflectionDown1Execute();  // F6
         ++presses;
         EXPECT_LE(ReflectionFactor, 1.0f);
@@ -368,9 +380,9 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
     // Further F6 keeps 1 and the mirror off; F5 turns it on again.
     switches->ReflectionDown1Execute();
     EXPECT_EQ(ReflectionFactor, 1.0f);
-    EXPECT_FALSE(view->State().mirrorFloor);
+    EXPECT_FALSE(view->State().MirrorFloor());
     switches->ReflectionUp1Execute();
-    EXPECT_TRUE(view->State().mirrorFloor);
+    EXPECT_TRUE(view->State().MirrorFloor());
 }
 
 TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
@@ -382,12 +394,57 @@ TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
     EXPECT_TRUE(doc->Placement().CollisionMode());
     EXPECT_EQ(window.collisionPicture, true);
 
-    EXPECT_FALSE(View()->State().measuringLinesShown);
+    EXPECT_FALSE(View()->State().MeasuringLinesShown());
     switches->ShowHideMeasuringLines();
-    EXPECT_TRUE(View()->State().measuringLinesShown);
+    EXPECT_TRUE(View()->State().MeasuringLinesShown());
     EXPECT_EQ(window.measuringPicture, true);
     switches->ShowHideMeasuringLines();
     EXPECT_EQ(window.measuringPicture, false);
+    EXPECT_EQ(window.measuringPictures, 2) << "one picture for each toggle";
+}
+
+// The band follows the view's modes, whoever sets them: the dimension-lines
+// picture once for each change and not for a value that stays, the popup
+// gone when the scene leaves the plan, and nothing else for the other modes.
+TEST_F(ViewCommandsGL, TheBandFollowsTheModesWhoeverSetsThem) {
+    TViewState& state = View()->State();
+    state.SetMeasuringLinesShown(true);
+    state.SetMeasuringLinesShown(true);
+    EXPECT_EQ(window.measuringPicture, true);
+    EXPECT_EQ(window.measuringPictures, 1);
+    state.SetMeasuringLinesShown(false);
+    EXPECT_EQ(window.measuringPicture, false);
+    EXPECT_EQ(window.measuringPictures, 2);
+
+    struct Case {
+        TSceneMode mode;
+        bool popupStays;
+    };
+    for (const Case& c : {Case{TSceneMode::Perspective, false}, Case{TSceneMode::Plan, true},
+                          Case{TSceneMode::CupboardDesigner, false}}) {
+        window.ShowIsometricPopup(ViewCommands::kTopView);
+        state.SetSceneMode(c.mode);
+        EXPECT_EQ(window.popupShown, c.popupStays) << static_cast<int>(c.mode);
+    }
+    state.SetSceneMode(TSceneMode::Plan);
+    window.ShowIsometricPopup(ViewCommands::kTopView);
+    const int hides = window.popupHides;
+    state.SetIsometricView(true);
+    state.SetLitView(true);
+    state.SetShadowsOn(false);
+    state.SetMirrorFloor(false);
+    EXPECT_TRUE(window.popupShown);
+    EXPECT_EQ(window.popupHides, hides);
+    EXPECT_EQ(window.measuringPictures, 2);
+
+    // The 3D tab hides the popup once, through the mode.
+    views->onTab2DClick();
+    RunOut();
+    ASSERT_TRUE(window.popupShown);
+    window.popupHides = 0;
+    views->onWidok3DClick();
+    EXPECT_FALSE(window.popupShown);
+    EXPECT_EQ(window.popupHides, 1);
 }
 
 TEST_F(ViewCommandsGL, TheLightingView) {
@@ -411,7 +468,7 @@ TEST_F(ViewCommandsGL, TheLightingView) {
     EXPECT_EQ(photo.prepared, 1);
     EXPECT_EQ(window.lightingControls, 1);
     EXPECT_TRUE(doc->Scene().LitViewShown());
-    EXPECT_FALSE(View()->State().litView);
+    EXPECT_FALSE(View()->State().LitView());
     EXPECT_EQ(window.busyCursor, (std::vector<bool>{true, false}));
     const QImage shown = View()->CaptureJpeg()->Picture;
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).green(), 153);

@@ -399,7 +399,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_FALSE(view->GetCamera().IsPerspective());
         const QImage top = hands->Frame();
         QTest::mouseClick(window->ProjectsAndViews().DimensionLinesButton(), Qt::LeftButton);
-        EXPECT_TRUE(view->State().measuringLinesShown);
+        EXPECT_TRUE(view->State().MeasuringLinesShown());
         EXPECT_GT(Hands::Differing(top, hands->Frame()), 100) << "the dimension lines are drawn";
         Shot(4, "top_dimensions");
 
@@ -408,7 +408,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         QTest::mouseClick(popup->Image(4), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
         EXPECT_EQ(window->ProjectsAndViews().Views().LastSideViewKind, 1);
-        EXPECT_TRUE(view->State().isometricView);
+        EXPECT_TRUE(view->State().IsometricView());
         EXPECT_GT(Hands::Differing(top, hands->Frame()), 1000) << "the side is not the top";
         Shot(4, "side");
 
@@ -422,14 +422,14 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // Shadows: the bath's on the floor, seen from above.
         hands->LookFromAbove(4600, 3600);
-        ASSERT_TRUE(view->State().shadowsOn);
+        ASSERT_TRUE(view->State().ShadowsOn());
         const QImage shadows = hands->Frame();
         view->ToggleShadows();
         const QImage none = hands->Frame();
         EXPECT_GT(Hands::Differing(shadows, none), 50) << "shadows off changes the frame";
         Shot(4, "shadows_off");
         view->ToggleShadows();
-        EXPECT_TRUE(view->State().shadowsOn);
+        EXPECT_TRUE(view->State().ShadowsOn());
         EXPECT_EQ(Hands::Differing(shadows, hands->Frame()), 0) << "shadows back on draw the first frame again";
         Shot(4, "shadows_on");
         Dump(4);

@@ -149,7 +149,7 @@ TEST_F(Cupboards, DrawerAndShelfSlots)
     p3->SizeZ = 900;
     EXPECT_FALSE(doc->Placement().SnapCode3Elevation(base, p3));
     // Outside the designer the rules do nothing.
-    View()->State().sceneMode = TSceneMode::Perspective;
+    View()->State().SetSceneMode(TSceneMode::Perspective);
     p7->Elevation = 440;
     EXPECT_TRUE(doc->Placement().SnapCode7Elevation(base, p7));
     EXPECT_FLOAT_EQ(p7->Elevation, 440.0f);

@@ -257,7 +257,7 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
     EXPECT_EQ(&View()->State(), &doc->Scene().State());
     // (No scene yet: a renderer that goes takes its meshes, and so the
     // selection, with it.)
-    doc->Scene().State().sceneMode = TSceneMode::Perspective;
+    doc->Scene().State().SetSceneMode(TSceneMode::Perspective);
     struct Recorder : TViewStateObserver {
         std::vector<std::pair<int, int>> calls;
         void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
@@ -269,7 +269,7 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
     doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64));
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(&View()->State(), &doc->Scene().State());
-    EXPECT_EQ(doc->Scene().State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(doc->Scene().State().SceneMode(), TSceneMode::Plan);
     EXPECT_EQ(doc->Scene().State().SelectedId(), -1);
     EXPECT_EQ(doc->Scene().State().SelectedFace(), -1);
     doc->DeselectAll();
@@ -284,9 +284,9 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
 
     // Without a renderer the state is left as a new view starts, and the
     // document tells no one.
-    doc->Scene().State().sceneMode = TSceneMode::Perspective;
+    doc->Scene().State().SetSceneMode(TSceneMode::Perspective);
     doc->SetRenderer(nullptr);
-    EXPECT_EQ(doc->Scene().State().sceneMode, TSceneMode::Plan);
+    EXPECT_EQ(doc->Scene().State().SceneMode(), TSceneMode::Plan);
     EXPECT_TRUE(doc->Scene().State().objects.empty());
     doc->DeselectAll();
     doc->RequestRepaint();

@@ -190,7 +190,7 @@ protected:
             return std::unique_ptr<TDocumentCupboardHooks>(std::move(d));
         });
         doc->EnsureCupboards();
-        View()->State().sceneMode = TSceneMode::CupboardDesigner;
+        View()->State().SetSceneMode(TSceneMode::CupboardDesigner);
     }
     // A part in the designer's list (plan units as they are, no mapping).
     TElementEx* Part(int code, float width, float depth, float height, float x, float y, float elevation)

@@ -247,9 +247,9 @@ TEST_F(WallsEdit, TheDesignerModeMakesItsDesignerOnce)
     doc->SetViewMode(TSceneMode::CupboardDesigner);
     doc->SetViewMode(TSceneMode::CupboardDesigner);
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::CupboardDesigner);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::CupboardDesigner);
     doc->SetViewMode(TSceneMode::Perspective);
-    EXPECT_EQ(View()->State().sceneMode, TSceneMode::Perspective);
+    EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Perspective);
     EXPECT_NE(doc->GetCupboards(), nullptr) << "kept for the document's life";
     EXPECT_NE(Mesh(0), nullptr) << "the room's walls are back";
 }

@@ -26,7 +26,7 @@ protected:
     {
         ViewGL::SetUp();
         LookDown(-2, 1.5, 2.5);
-        view->State().shadowsOn = false;
+        view->State().SetShadowsOn(false);
     }
     static int Gx(double x) { return static_cast<int>((x + 4.5) * 40.0); }
     static int Gy(double y) { return static_cast<int>((y + 1.0) * 40.0); }
@@ -88,7 +88,7 @@ TEST_F(Overlays, DimensionChainsAreDrawnInOrthographicViewsOnly)
 
     view->Render(true, false);
     const int withoutLines = CountIf([](Rgba p) { return p.r < 60 && p.g < 60 && p.b < 60; });
-    view->State().measuringLinesShown = true;
+    view->State().SetMeasuringLinesShown(true);
     view->Render(true, false);
     Keep("dimensions");
     // Overall line 500 mm into the room (+y), partial lines at 300 mm.
@@ -133,7 +133,7 @@ TEST_F(Overlays, DimensionLabelsReadTheSameWayWhicheverWayTheWallRuns)
         RecordingDocument document;
         document.walls = &walls;
         view->SetDocument(&document);
-        view->State().measuringLinesShown = true;
+        view->State().SetMeasuringLinesShown(true);
         LookDown(-2.0, 0.0, 0.8);  // 125 pixels a metre
         view->Render(true, false);
         view->SetDocument(nullptr);
@@ -245,7 +245,7 @@ TEST_F(Overlays, PlanRulersFollowTheWalls)
     EXPECT_GE(DarkIn(Gx(x0) - 2, Gy(rulerY + 0.16), Gx(x0) + 5, Gy(rulerY + 0.3)), 2) << "\"0\"";
     EXPECT_EQ(DarkIn(Gx(x0 + 0.2) - 2, Gy(rulerY + 0.16), Gx(x0 + 0.2) + 1, Gy(rulerY + 0.3)), 0);
     // In a side view, no rulers.
-    view->State().isometricView = true;
+    view->State().SetIsometricView(true);
     Camera().SetSideView(4, 0, 0, 0, 4, 0.1f, 2.6f);
     view->Render(true, false);
     EXPECT_EQ(DarkIn(0, Gy(rulerY) - 2, 199, Gy(rulerY) + 2), 0);

@@ -29,7 +29,7 @@ protected:
         b = Box("B", -1500, 2500, 0, -500, 3500, 500, 0, 1, 0);
         view->AddObject(b);
         LookDown(-2, 2, 2);
-        view->State().shadowsOn = false;
+        view->State().SetShadowsOn(false);
     }
     // Window pixel (y down) of a scene point of the plan.
     static int Px(double x) { return static_cast<int>((x + 4.0) * 24.0); }
@@ -302,7 +302,7 @@ int BlendedPixelsOfACapture(tessavo::gl::Surface& surface, bool checkPicks)
     k.distance = 20;
     k.fieldOfView = -2;
     k.UpdateUpVector();
-    view.State().shadowsOn = false;
+    view.State().SetShadowsOn(false);
     view.Render(true, false);
 
     const QImage picture = view.CaptureJpeg()->Picture;
@@ -364,7 +364,7 @@ TEST_F(Picking, CupboardModeAsksTheDesigner)
 {
     RecordingDesigner designer;
     view->ClearScene();
-    view->State().sceneMode = TSceneMode::CupboardDesigner;
+    view->State().SetSceneMode(TSceneMode::CupboardDesigner);
     view->SetCupboardHooks(&designer);
     view->InvalidateAllObjects();
     TObject3D* front = Box("front", -3500, 500, 0, -2500, 1500, 500, 1, 0, 0);

@@ -220,7 +220,7 @@ TEST(RegistryCupboardMode, TheDesignersListIsTheSceneAndRefusesWallsAndFloors)
         TMyOpenGL view(surface, 100, 80);
         TObject3D* own = Mesh("ROOM");
         view.AddObject(own);
-        view.State().sceneMode = TSceneMode::CupboardDesigner;
+        view.State().SetSceneMode(TSceneMode::CupboardDesigner);
         view.SetCupboardHooks(&designer);
         EXPECT_EQ(view.GetSceneObjectCount(), 0);
 

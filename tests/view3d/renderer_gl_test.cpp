@@ -63,10 +63,10 @@ TEST_F(Renderer, ShadowDarkensTheFloorUnderTheObjectOnly)
     view->AddObject(table);
     // Looking down at an angle so the floor under the table shows beside it.
     LookAt(Punkt(-2.0, -2.0, 6.0), Punkt(-2.0, 2.0, 0.0), 45);
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     view->Render(false, false);
     const std::vector<std::uint8_t> lit = gl->readPixels();
-    view->State().shadowsOn = true;
+    view->State().SetShadowsOn(true);
     view->Render(false, false);
     Keep("shadow");
     const std::vector<std::uint8_t> shadowed = gl->readPixels();
@@ -91,10 +91,10 @@ TEST_F(Renderer, ObjectsWithoutTheShadowFlagCastNoShadow)
     board->DrawFlag = false;
     view->AddObject(board);
     LookAt(Punkt(-2.0, -2.0, 6.0), Punkt(-2.0, 2.0, 0.0), 45);
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     view->Render(false, false);
     const std::vector<std::uint8_t> off = gl->readPixels();
-    view->State().shadowsOn = true;
+    view->State().SetShadowsOn(true);
     view->Render(false, false);
     EXPECT_EQ(gl->readPixels(), off);
 }
@@ -103,7 +103,7 @@ TEST_F(Renderer, WithoutShadowsTheStencilIsNotTouched)
 {
     PlanOfFloor();
     view->AddObject(Box("box", -2600, 1400, 0, -1400, 2600, 760, 0.2f, 0.2f, 0.8f));
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     gl->makeCurrent();
     glClearStencil(5);
     glClear(GL_STENCIL_BUFFER_BIT);
@@ -112,7 +112,7 @@ TEST_F(Renderer, WithoutShadowsTheStencilIsNotTouched)
     glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
     EXPECT_EQ(stencil, 5);
     view->ToggleShadows();
-    EXPECT_TRUE(view->State().shadowsOn);
+    EXPECT_TRUE(view->State().ShadowsOn());
     view->Render(false, false);
     glReadPixels(48, 48, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
     EXPECT_NE(stencil, 5);
@@ -138,7 +138,7 @@ TEST_F(Renderer, InCupboardModeTheShownObjectsCastTheShadows)
     // mode; the designer's are. The stencil footprints must be the shown ones'.
     view->AddObject(Box("room cupboard", -3800, 200, 0, -2800, 1200, 800, 1, 0, 0));
     SceneOfTheDesigner designer;
-    view->State().sceneMode = TSceneMode::CupboardDesigner;
+    view->State().SetSceneMode(TSceneMode::CupboardDesigner);
     view->SetCupboardHooks(&designer);
     view->InvalidateAllObjects();
     view->AddObject(Box("designer cupboard", -1200, 2800, 0, -200, 3800, 800, 0, 0, 1));
@@ -164,7 +164,7 @@ TEST_F(Renderer, TransparentObjectsAreDrawnAfterOpaqueOnes)
     // opaque red plate added after it. The pane must blend over the plate,
     // which it can only do when the plate was drawn first.
     PlanOfFloor();
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     TObject3D* pane = Box("pane", -3000, 1000, 1000, -1000, 3000, 1010, 0.0f, 0.0f, 1.0f);
     pane->Layers[0]->Params.Transparency = 50;
     view->AddObject(pane);
@@ -179,7 +179,7 @@ TEST_F(Renderer, TransparentObjectsAreDrawnAfterOpaqueOnes)
 TEST_F(Renderer, DisplayListsAreCompiledOnceAndAgainAfterInvalidation)
 {
     PlanOfFloor();
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     TObject3D* plate = Box("plate", -3000, 1000, 100, -1000, 3000, 110, 1.0f, 0.0f, 0.0f);
     view->AddObject(plate);
     const std::size_t at = 1;
@@ -209,7 +209,7 @@ TEST_F(Renderer, DisplayListsAreCompiledOnceAndAgainAfterInvalidation)
     // SetMirrorFloor drops slots 1 and 2 and renders.
     const int before = surface->presentCount();
     view->SetMirrorFloor(false);
-    EXPECT_FALSE(view->State().mirrorFloor);
+    EXPECT_FALSE(view->State().MirrorFloor());
     EXPECT_EQ(surface->presentCount(), before + 1);
     EXPECT_GE(TMyOpenGLTestAccess::Slots(*view)[1][at], 0) << "compiled again by that frame";
 }
@@ -220,7 +220,7 @@ TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
     // change made without dropping any list (its colour, then its corners)
     // shows all the same at the next frame, and the frames after it.
     PlanOfFloor();
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     TObject3D* floor = view->GetObject(0);
     ASSERT_EQ(floor->Name, "PODLOGA");
     for (int i = 0; i < 3; ++i)
@@ -331,12 +331,12 @@ TEST_F(Renderer, WallsFacingTheCamera)
     };
     for (const Case& c : cases) {
         LookAt(c.eye, c.target, c.fov);
-        view->State().isometricView = c.isometric;
+        view->State().SetIsometricView(c.isometric);
         EXPECT_EQ(view->IsWallFacingCamera(wall), c.facing) << c.what;
     }
     EXPECT_FALSE(view->IsWallFacingCamera(nullptr));
     LookAt(Punkt(-2, 5, 1.5), Punkt(-2, 0, 1));
-    view->State().isometricView = false;
+    view->State().SetIsometricView(false);
     wall->AlwaysVisible = true;
     EXPECT_TRUE(view->IsWallFacingCamera(wall)) << "always visible";
 }
@@ -387,7 +387,7 @@ TEST_F(Renderer, SurfacesFacingTheEyeAreShadedAgainstTheWhiteBackground)
     };
     for (const Case& c : cases) {
         LookAt(c.eye, c.target, c.fov);
-        view->State().isometricView = c.isometric;
+        view->State().SetIsometricView(c.isometric);
         walk.active = false;
         if (c.walking) {
             walk.StartAt(Punkt(-2, 0.5, 1.6));
@@ -448,7 +448,7 @@ TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingVie
     // the floor's depth; the ceiling above everything shows only while the
     // lighting view is produced, in perspective.
     PlanOfFloor();
-    view->State().shadowsOn = false;
+    view->State().SetShadowsOn(false);
     TObject3D* wall = Wall(Textures(), -4000, 0, 2000, 2600, 0.1f, 0.8f, 0.1f);
     TObject3DLayer* top = ColouredLayer(*wall, 0.1f, 0.8f, 0.1f, "SCIANA_GORA");
     top->AddQuad(P(-4000, 2000, 2600), P(0, 2000, 2600), P(0, 2300, 2600), P(-4000, 2300, 2600));
@@ -468,14 +468,14 @@ TEST_F(Renderer, PlanViewWallsWriteNoDepthAndTheCeilingOnlyShowsInTheLightingVie
     glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &floorDepth);
     EXPECT_FLOAT_EQ(wallDepth, floorDepth) << "the wall wrote no depth";
 
-    view->State().litView = true;
+    view->State().SetLitView(true);
     view->Render(false, false);
     EXPECT_GT(At(static_cast<int>(tx), static_cast<int>(ty)).g, 150) << "no ceiling in orthographic views";
     LookAt(Punkt(-2, 2, 2.0), Punkt(-2, 2.01, 3.0));  // perspective, looking up
     view->Render(false, false);
     const Rgba up = At(48, 48);
     EXPECT_GT(up.b, up.r + 60) << "the blue ceiling";
-    view->State().litView = false;
+    view->State().SetLitView(false);
     view->Render(false, false);
     EXPECT_TRUE(IsWhite(At(48, 48))) << "looking up at nothing";
 }

@@ -1,8 +1,11 @@
-// The view state: what the view shows and its selection observers, and how
-// a renderer hands its scene list, selection and mode over to a state it is
-// given and takes them back. No GL: the renderer's surface has no context.
+// The view state: what the view shows and its observers (of the selection
+// and of the modes), and how a renderer hands its scene list, selection and
+// modes over to a state it is given and takes them back, telling what
+// changed. No GL: the renderer's surface has no context.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,11 +29,14 @@ public:
 };
 
 using Calls = std::vector<std::pair<int, int>>;
+using Modes = std::vector<TViewMode>;
 
 class Recorder : public TViewStateObserver {
 public:
     void SelectionChanged(int id, int face) override { calls.emplace_back(id, face); }
+    void ViewModeChanged(const TViewState&, TViewMode mode) override { modes.push_back(mode); }
     Calls calls;
+    Modes modes;
 };
 
 // Takes itself (and another) off the state while it is told.
@@ -171,34 +177,168 @@ TEST(ViewState, ARebuildCarriesTheSelectionOrTellsThatItWentOnce)
     EXPECT_EQ(told.calls, (Calls{{250, 0}}));
 }
 
-TEST(ViewState, TakingTheSceneMovesEverythingButTheObservers)
+// Each mode through its setter: told once to each observer when it changes,
+// not at all when it stays, and never as a selection.
+TEST(ViewState, AModeSetIsToldOnceWhenItChangesAndNotWhenItStays)
+{
+    struct Case {
+        TViewMode mode;
+        std::function<void(TViewState&)> change, keep;
+        std::function<bool(const TViewState&)> changed;
+    };
+    const Case cases[] = {
+        {TViewMode::Scene, [](TViewState& s) { s.SetSceneMode(TSceneMode::Perspective); },
+         [](TViewState& s) { s.SetSceneMode(TSceneMode::Plan); },
+         [](const TViewState& s) { return s.SceneMode() == TSceneMode::Perspective; }},
+        {TViewMode::Isometric, [](TViewState& s) { s.SetIsometricView(true); },
+         [](TViewState& s) { s.SetIsometricView(false); }, [](const TViewState& s) { return s.IsometricView(); }},
+        {TViewMode::Lit, [](TViewState& s) { s.SetLitView(true); }, [](TViewState& s) { s.SetLitView(false); },
+         [](const TViewState& s) { return s.LitView(); }},
+        {TViewMode::MeasuringLines, [](TViewState& s) { s.SetMeasuringLinesShown(true); },
+         [](TViewState& s) { s.SetMeasuringLinesShown(false); },
+         [](const TViewState& s) { return s.MeasuringLinesShown(); }},
+        {TViewMode::Shadows, [](TViewState& s) { s.SetShadowsOn(false); }, [](TViewState& s) { s.SetShadowsOn(true); },
+         [](const TViewState& s) { return !s.ShadowsOn(); }},
+        {TViewMode::MirrorFloor, [](TViewState& s) { s.SetMirrorFloor(false); },
+         [](TViewState& s) { s.SetMirrorFloor(true); }, [](const TViewState& s) { return !s.MirrorFloor(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        TViewState state;
+        Recorder a, b;
+        state.AddObserver(&a);
+        state.AddObserver(&b);
+        c.keep(state);  // what a new view has already
+        EXPECT_TRUE(a.modes.empty());
+        c.change(state);
+        EXPECT_TRUE(c.changed(state));
+        c.change(state);  // again: no change
+        EXPECT_EQ(a.modes, Modes{c.mode});
+        EXPECT_EQ(b.modes, Modes{c.mode});
+        EXPECT_TRUE(a.calls.empty());
+        {
+            // A hold is the selection's: a mode is told at once.
+            TViewState::Hold hold(state);
+            c.keep(state);
+            EXPECT_EQ(a.modes, (Modes{c.mode, c.mode}));
+        }
+        EXPECT_FALSE(c.changed(state));
+        EXPECT_TRUE(a.calls.empty());
+    }
+}
+
+// The scene going with its renderer takes the selection, and says so; a
+// view that had nothing selected has nothing to tell.
+TEST(ViewState, ForgettingTheSceneTellsThatTheSelectionWent)
+{
+    TViewState state;
+    Recorder told;
+    state.AddObserver(&told);
+    Picked mesh(500);
+    state.ForgetScene();
+    EXPECT_TRUE(told.calls.empty());
+    state.Select(&mesh.mesh, 1);
+    told.calls.clear();
+    state.ForgetScene();
+    EXPECT_EQ(told.calls, (Calls{{-1, -1}}));
+    EXPECT_FALSE(state.HasSelection());
+
+    // In a rebuild: told once at its end, even when the same mesh comes back
+    // selected (it is not the mesh it was).
+    state.Select(&mesh.mesh, 1);
+    told.calls.clear();
+    {
+        TViewState::Hold hold(state);
+        state.ForgetScene();
+        state.Select(&mesh.mesh, 1);
+        EXPECT_TRUE(told.calls.empty());
+    }
+    EXPECT_EQ(told.calls, (Calls{{500, 1}}));
+
+    // A renderer that goes with its scene on this state: the observers hear it.
+    NoContextSurface surface;
+    auto view = std::make_unique<TMyOpenGL>(surface, 100, 80);
+    view->SetViewState(&state);
+    TObject3D* box = Mesh("box");
+    view->AddObject(box);
+    state.Select(box, 0);
+    told.calls.clear();
+    view.reset();
+    EXPECT_EQ(told.calls, (Calls{{-1, -1}}));
+    EXPECT_TRUE(told.modes.empty());
+}
+
+TEST(ViewState, TakingTheSceneMovesEverythingButTheObserversAndTellsWhatChanged)
 {
     TViewState from, to;
-    Recorder watching;
+    Recorder watching, left;
     to.AddObserver(&watching);
+    from.AddObserver(&left);
     Picked mesh(750);
-    from.sceneMode = TSceneMode::CupboardDesigner;
+    from.SetSceneMode(TSceneMode::CupboardDesigner);
+    from.SetMeasuringLinesShown(true);
     from.Select(&mesh.mesh, 1);
     from.objects = {&mesh.mesh};
     from.RoomCentre = Punkt(-2.0, 1.5, 0.0);
     from.floorArea = 12.0;
+    left.calls.clear();
+    left.modes.clear();
+    // What an observer finds of the scene when it is told.
+    std::vector<std::size_t> sceneSizes;
+    struct Looker : Recorder {
+        void SelectionChanged(int id, int face) override
+        {
+            Recorder::SelectionChanged(id, face);
+            sizes->push_back(state->objects.size());
+        }
+        const TViewState* state = nullptr;
+        std::vector<std::size_t>* sizes = nullptr;
+    } looker;
+    looker.state = &to;
+    looker.sizes = &sceneSizes;
+    to.AddObserver(&looker);
+
     to.TakeSceneFrom(from);
     EXPECT_TRUE(to.InCupboardDesigner());
+    EXPECT_TRUE(to.MeasuringLinesShown());
     EXPECT_EQ(to.SelectedId(), 750);
     EXPECT_EQ(to.SelectedFace(), 1);
     EXPECT_EQ(to.objects, std::vector<TObject3D*>{&mesh.mesh});
     EXPECT_EQ(to.RoomCentre.x, -2.0);
     EXPECT_EQ(to.floorArea, 12.0);
     EXPECT_TRUE(to.HasObservers());
-    EXPECT_TRUE(watching.calls.empty());
-    // The other is left as a new view starts.
-    EXPECT_EQ(from.sceneMode, TSceneMode::Plan);
+    // This one's observers hear the modes and the selection that came, once,
+    // with the scene already here.
+    EXPECT_EQ(watching.calls, (Calls{{750, 1}}));
+    EXPECT_EQ(watching.modes, (Modes{TViewMode::Scene, TViewMode::MeasuringLines}));
+    EXPECT_EQ(sceneSizes, std::vector<std::size_t>{1});
+    // The other is left as a new view starts, and its observers hear what it lost.
+    EXPECT_EQ(from.SceneMode(), TSceneMode::Plan);
+    EXPECT_FALSE(from.MeasuringLinesShown());
     EXPECT_EQ(from.SelectedId(), -1);
     EXPECT_EQ(from.SelectedFace(), -1);
     EXPECT_TRUE(from.objects.empty());
     EXPECT_EQ(from.floorArea, 0.0);
+    EXPECT_TRUE(from.HasObservers());
+    EXPECT_EQ(left.calls, (Calls{{-1, -1}}));
+    EXPECT_EQ(left.modes, (Modes{TViewMode::Scene, TViewMode::MeasuringLines}));
+
+    // Taken from an empty view: nothing moves in, and what goes is told.
+    watching.calls.clear();
+    watching.modes.clear();
+    TViewState empty;
+    std::vector<TObject3D*> kept = std::move(to.objects);
+    to.TakeSceneFrom(empty);
+    EXPECT_EQ(watching.calls, (Calls{{-1, -1}}));
+    EXPECT_EQ(watching.modes, (Modes{TViewMode::Scene, TViewMode::MeasuringLines}));
+    to.objects = std::move(kept);
+
+    watching.calls.clear();
+    watching.modes.clear();
     to.TakeSceneFrom(to);  // nothing happens
     EXPECT_EQ(to.objects.size(), 1u);
+    EXPECT_TRUE(watching.calls.empty());
+    EXPECT_TRUE(watching.modes.empty());
     to.objects.clear();
 }
 
@@ -213,7 +353,18 @@ TEST(ViewState, ARendererDrawsFromTheStateItIsGivenAndTakesItsSceneBack)
     view.State().Select(box, 0);
 
     TViewState shared;
+    // An observer of the state given finds the selection in the renderer's
+    // scene when it is told.
+    struct Finder : TViewStateObserver {
+        void SelectionChanged(int id, int) override { found.push_back(view->FindObjectById(id)); }
+        TMyOpenGL* view = nullptr;
+        std::vector<TObject3D*> found;
+    } finder;
+    finder.view = &view;
+    shared.AddObserver(&finder);
     view.SetViewState(&shared);
+    EXPECT_EQ(finder.found, std::vector<TObject3D*>{box});
+    shared.RemoveObserver(&finder);
     EXPECT_EQ(&view.State(), &shared);
     EXPECT_EQ(shared.objects, (std::vector<TObject3D*>{wall, box}));
     EXPECT_EQ(shared.SelectedId(), box->PickingBase);
@@ -221,14 +372,14 @@ TEST(ViewState, ARendererDrawsFromTheStateItIsGivenAndTakesItsSceneBack)
     // The registry works on the shared list: a change there is the view's.
     EXPECT_TRUE(view.DeleteObject(wall));
     EXPECT_EQ(shared.objects, std::vector<TObject3D*>{box});
-    shared.sceneMode = TSceneMode::Perspective;
+    shared.SetSceneMode(TSceneMode::Perspective);
 
     // Back to its own: the scene goes with it, the shared state is left empty.
     view.SetViewState(nullptr);
     EXPECT_NE(&view.State(), &shared);
     EXPECT_TRUE(shared.objects.empty());
     EXPECT_EQ(view.GetObjects(), std::vector<TObject3D*>{box});
-    EXPECT_EQ(view.State().sceneMode, TSceneMode::Perspective);
+    EXPECT_EQ(view.State().SceneMode(), TSceneMode::Perspective);
     EXPECT_EQ(view.State().SelectedId(), box->PickingBase);
     // The renderer frees what it registered, whichever state holds the list.
     view.ClearScene();

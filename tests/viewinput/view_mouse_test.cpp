@@ -83,7 +83,7 @@ TEST_F(Mouse, WhichButtonDoesWhat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LookAt(Punkt(-2.0, -3.0, 3.0), Punkt(-2.0, 1.5, 0.0));
-        View()->State().isometricView = c.isometric;
+        View()->State().SetIsometricView(c.isometric);
         Kamera::SetZoomBarMirror(&viewHost);
         viewHost.zoomBarMoves.clear();
         viewHost.mouseOverView = false;
@@ -122,7 +122,7 @@ TEST_F(Mouse, WhichButtonDoesWhat)
         mouse->OnMouseUp(At(230, 170, c.button));
         EXPECT_FALSE(State().leftButtonDown || State().rightButtonDown || State().middleButtonDown);
     }
-    View()->State().isometricView = false;
+    View()->State().SetIsometricView(false);
 }
 
 TEST_F(Mouse, APressClearsTheOtherButtonsAndTheSecondPressOfADoubleClickIsIgnored)
@@ -240,8 +240,8 @@ TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
         bool shadows, mirror;
     };
     for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}}) {
-        View()->State().shadowsOn = c.shadows;
-        View()->State().mirrorFloor = c.mirror;
+        View()->State().SetShadowsOn(c.shadows);
+        View()->State().SetMirrorFloor(c.mirror);
         doc->SetSelected(e);
         State().leftButtonDown = 1;
         State().dragArmed = 1;
@@ -249,19 +249,19 @@ TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
         ASSERT_TRUE(PixelOf(Scene(c.shadows ? 1500 : 2500, c.mirror ? 1200 : 1700), x, y));
         mouse->OnMouseMove(At(x, y));
         // Off while dragging ...
-        EXPECT_FALSE(View()->State().shadowsOn);
-        EXPECT_FALSE(View()->State().mirrorFloor);
+        EXPECT_FALSE(View()->State().ShadowsOn());
+        EXPECT_FALSE(View()->State().MirrorFloor());
         mouse->OnMouseMove(At(x + 5, y));
         // ... and as the user had them after the release.
         mouse->OnMouseUp(At(x + 5, y, MouseButton::Left));
-        EXPECT_EQ(View()->State().shadowsOn, c.shadows);
-        EXPECT_EQ(View()->State().mirrorFloor, c.mirror);
+        EXPECT_EQ(View()->State().ShadowsOn(), c.shadows);
+        EXPECT_EQ(View()->State().MirrorFloor(), c.mirror);
     }
     // A plain click leaves them alone too.
-    View()->State().shadowsOn = false;
+    View()->State().SetShadowsOn(false);
     mouse->OnMouseDown(At(10, 10, MouseButton::Left));
     mouse->OnMouseUp(At(10, 10, MouseButton::Left));
-    EXPECT_FALSE(View()->State().shadowsOn);
+    EXPECT_FALSE(View()->State().ShadowsOn());
 }
 
 TEST_F(Mouse, TheReleaseDropsTheTemporaryElementAndTidiesTheDesignersCupboards)
