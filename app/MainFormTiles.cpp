@@ -524,10 +524,12 @@ void TilesPanel::BindToView() {
     if (!state.HasSelection()) commands_->ShowNothingSelected();
 }
 
-void TilesPanel::OnSceneSelectionChanged() { commands_->OnSceneSelectionChanged(window_.Document->SelectedSurface()); }
+void TilesPanel::OnSceneSelectionChanged(bool selected) {
+    commands_->OnSceneSelectionChanged(selected && window_.Document ? window_.Document->SelectedSurface() : TSurfaceRef());
+}
 
 void TilesPanel::SelectSurfaceForFinishing() {
-    commands_->SelectSurfaceForFinishing(window_.Document->SelectedSurface());
+    commands_->SelectSurfaceForFinishing(window_.Document ? window_.Document->SelectedSurface() : TSurfaceRef());
 }
 
 void TilesPanel::ColorsAndTexturesListBox2Change() {

@@ -98,8 +98,9 @@ public:
     void Layout1Click();
 
     // ---- the view's selection and the colours page ----
-    // The document's selected surface offered on the panel.
-    void OnSceneSelectionChanged();
+    // The document's selected surface offered on the panel (nothing when the
+    // selection is told to be empty: the document may be going).
+    void OnSceneSelectionChanged(bool selected);
     void SelectSurfaceForFinishing();
     void ColorsAndTexturesListBox2Change();
     void ColorQuad1Change();
@@ -114,7 +115,7 @@ public:
     // The panel observes the selection of the document's view state (again
     // and again is once), and shows the panel of a room just begun.
     void BindToView();
-    void SelectionChanged(int, int) override { OnSceneSelectionChanged(); }
+    void SelectionChanged(int id, int) override { OnSceneSelectionChanged(id != -1); }
 
     // ---- controls (for the window and for input in tests) ----
     // The producer selector.
