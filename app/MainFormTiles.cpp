@@ -465,13 +465,13 @@ void TilesPanel::onTileCollectionChange() {
 void TilesPanel::onTilesCollectionChange() { commands_->FillTileList(PositionOf(TileSubCollectionCombobox)); }
 
 void TilesPanel::onTileSingleClick() {
-    commands_->SingleTileMode = 0;
+    commands_->SetSingleTileMode(false);
     SingleTileImage->setActive(true);
     TilesB2->setActive(false);
 }
 
 void TilesPanel::onTilesB2Click() {
-    commands_->SingleTileMode = 1;
+    commands_->SetSingleTileMode(true);
     SingleTileImage->setActive(false);
     TilesB2->setActive(true);
 }
@@ -524,9 +524,13 @@ void TilesPanel::BindToView() {
     if (!state.HasSelection()) commands_->ShowNothingSelected();
 }
 
-void TilesPanel::OnSceneSelectionChanged(int id, int face) { commands_->OnSceneSelectionChanged(id, face); }
+void TilesPanel::OnSceneSelectionChanged(bool selected) {
+    commands_->OnSceneSelectionChanged(selected && window_.Document ? window_.Document->SelectedSurface() : TSurfaceRef());
+}
 
-void TilesPanel::SelectSurfaceForFinishing(int id, int face) { commands_->SelectSurfaceForFinishing(id, face); }
+void TilesPanel::SelectSurfaceForFinishing() {
+    commands_->SelectSurfaceForFinishing(window_.Document ? window_.Document->SelectedSurface() : TSurfaceRef());
+}
 
 void TilesPanel::ColorsAndTexturesListBox2Change() {
     if (ColorsAndTexturesListBox->selectedTag() >= 0) window_.HideElementPopups();
@@ -677,8 +681,8 @@ bool TilesPanel::RunTileLayoutDialog(TTileLayoutSettings& settings) {
 
 bool TTessavoMainForm1::TilesStarted() const { return TilesPanel && TilesPanel->Started(); }
 
-void TTessavoMainForm1::SelectSurfaceForFinishing(int id, int face) {
-    if (TilesStarted()) TilesPanel->SelectSurfaceForFinishing(id, face);
+void TTessavoMainForm1::SelectSurfaceForFinishing(int, int) {
+    if (TilesStarted()) TilesPanel->SelectSurfaceForFinishing();
 }
 
 // ---- controls ----------------------------------------------------------------------

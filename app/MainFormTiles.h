@@ -98,8 +98,10 @@ public:
     void Layout1Click();
 
     // ---- the view's selection and the colours page ----
-    void OnSceneSelectionChanged(int id, int face);
-    void SelectSurfaceForFinishing(int id, int face);
+    // The document's selected surface offered on the panel (nothing when the
+    // selection is told to be empty: the document may be going).
+    void OnSceneSelectionChanged(bool selected);
+    void SelectSurfaceForFinishing();
     void ColorsAndTexturesListBox2Change();
     void ColorQuad1Change();
 
@@ -113,7 +115,7 @@ public:
     // The panel observes the selection of the document's view state (again
     // and again is once), and shows the panel of a room just begun.
     void BindToView();
-    void SelectionChanged(int id, int face) override { OnSceneSelectionChanged(id, face); }
+    void SelectionChanged(int id, int) override { OnSceneSelectionChanged(id != -1); }
 
     // ---- controls (for the window and for input in tests) ----
     // The producer selector.

@@ -232,10 +232,12 @@ void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* sou
     element->Object3D = mesh;  // reaches the scene with the next rebuild
 }
 
-void TObjectsManager::SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue)
+void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red, int green, int blue)
 {
     TMyOpenGL* view = scene.Renderer();
-    TObject3DLayer* layer = object && face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    TObject3DLayer* layer = object && face >= 0 ? object->Layer(face) : nullptr;
     if (!view || !layer)
         return;
     const std::int32_t packed = blue * 65536 + green * 256 + red;
@@ -264,11 +266,12 @@ void TObjectsManager::SetLayerMaterialOf(TObject3D* object, int face, const TTek
                              0.0f, record.Colour, record.Transparency, false);
 }
 
-TObject3D* TObjectsManager::ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry,
-                                               bool everyElement)
+bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTeksturyObiektu* entry, bool everyElement)
 {
-    if (!object || face < 0 || face >= object->LayerCount() || !entry || !entry->Texture)
-        return object;
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    if (!object || face < 0 || !entry || !entry->Texture)
+        return object && surface.IsElement();
     // The layer's own name: a variant for every layer has none.
     const std::string name = object->Layer(face)->GetName();
     const TTeksturaElementu& variant = *entry->Texture;
@@ -289,15 +292,19 @@ TObject3D* TObjectsManager::ApplyColourVariant(TObject3D* object, int face, TDan
         }
         SetElementLayerTexture(nullptr, name, entry);
     }
-    // The rebuild makes the elements' meshes anew.
-    TElementEx* element = FindElementByObject3D(object);
+    // The rebuild makes the elements' meshes anew; the surface names the
+    // element's layer on whichever mesh it has then.
     RebuildScene();
-    return element ? element->Object3D : nullptr;
+    return surface.IsElement();
 }
 
-bool TObjectsManager::PaintLayer(TObject3D* object, int face, const std::string& name,
-                                 const TTeksturaElementu& paint)
+bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElementu& paint)
 {
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    if (!object || face < 0)
+        return false;
+    const std::string& name = surface.layer;
     TDaneTeksturyObiektu* found = nullptr;
     if (const TTeksturyObiektu* materials = project.ObjectTextures()) {
         for (const auto& e : materials->Entries()) {
@@ -310,8 +317,8 @@ bool TObjectsManager::PaintLayer(TObject3D* object, int face, const std::string&
     if (!found)
         return false;
     SetLayerMaterialOf(object, face, paint, false);
-    TElementEx* element = FindElementByObject3D(object);
-    TObject3DLayer* layer = face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    TElementEx* element = surface.IsElement() ? surface.element : nullptr;
+    TObject3DLayer* layer = object->Layer(face);
     TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     SetElementLayerTexture(element, name, found);

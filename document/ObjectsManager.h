@@ -24,6 +24,7 @@
 //   WallZones.cpp                 wall zone keys and textures, floor textures
 //   ElementMaterials.cpp          element materials and meshes
 //   ViewQueries.cpp               queries for the views, free camera position
+//   SurfaceRefs.cpp               what a person points at, by identity (SurfaceRef.h)
 //   CupboardRelations.cpp         relation operations (forward to the designer)
 //   Placement.cpp                 the dragged element (and TPlacement's picking
 //                                 and dragging)
@@ -79,6 +80,7 @@
 #include "document/DocumentModel.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
+#include "document/SurfaceRef.h"
 #include "document/Placement.h"
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
@@ -288,6 +290,26 @@ public:
     // Whether the mesh is in the view's own scene list (not the designer's).
     bool InSceneList(const TObject3D* mesh) const;
 
+    // ======== what a person points at, by identity (SurfaceRefs.cpp, document/SurfaceRef.h) ========
+    // The commands name surfaces this way and never hold a mesh or a picking
+    // id: the mesh is found again when an operation runs.
+    // The surface under view pixel (x, y) as the colour pick finds it;
+    // nothing without a renderer or when the point hits nothing.
+    TSurfaceRef PickSurface(int x, int y);
+    // The view's selection as a surface; nothing when nothing is selected.
+    TSurfaceRef SelectedSurface();
+    // The tile laid on the surface's layer, or, with no layer, on its zone
+    // named zoneName; a decorative tile without a record gives its own.
+    // Null when none (or the surface is not there).
+    TTile* TileOfSurface(const TSurfaceRef& surface, const std::string& zoneName);
+    // What the layer register holds for the surface's layer (its tile and
+    // texture parameters); null when nothing, or the layer is not there.
+    TTileAndTextureParameters* SurfaceTileRecord(const TSurfaceRef& layer);
+    // The angle the floor keeps for the polygon of the layer's index (the
+    // layout window shows it for a floor zone and an element's layer alike);
+    // 0 without a layer or walls.
+    float SurfaceFloorTileAngle(const TSurfaceRef& layer);
+
     // ======== placement (document/Placement.h) ========
     // Picking, dragging, snapping and collisions over the room and the scene.
     TPlacement& Placement() { return placement; }
@@ -362,12 +384,12 @@ public:
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
     std::vector<std::string> WallZoneKeys() const override;
     void ApplyFloorTextures();
-    // A paint or wallpaper of the walls' collection on a wall zone (layer
-    // `face` of the wall's mesh, named zoneKey): only one the walls offer
-    // for that zone, by texture name. It replaces the zone's tiles and
+    // A paint or wallpaper of the walls' collection on a wall zone (the
+    // surface's layer, whose name is the zone's key): only one the walls
+    // offer for that zone, by texture name. It replaces the zone's tiles and
     // decorative tiles; marks the project modified. False when the zone does
     // not take it (nothing changed).
-    bool PaintWallZone(TObject3D* object, int face, const std::string& zoneKey, const TTeksturaElementu& paint);
+    bool PaintWallZone(const TSurfaceRef& zone, const TTeksturaElementu& paint);
 
     // ======== element materials (ElementMaterials.cpp) ========
     void ApplyElementMaterials(TElementEx* element);
@@ -375,23 +397,23 @@ public:
     void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                 TDaneTeksturyObiektu* record);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
-    // A plain colour (0..255 each) on layer `face` of an element's mesh:
-    // marks the project modified, rebuilds the scene, selects that layer (on
-    // the mesh that stands for the element after the rebuild) and asks for a
-    // frame. Nothing without a renderer or a layer.
-    void SetElementLayerColour(TObject3D* object, int face, int red, int green, int blue);
+    // A plain colour (0..255 each) on the surface's layer: marks the
+    // project modified, rebuilds the scene, selects that layer (on the mesh
+    // that stands for it after the rebuild) and asks for a frame. Nothing
+    // without a renderer or a layer.
+    void SetElementLayerColour(const TSurfaceRef& layer, int red, int green, int blue);
     // An element's colour variant (entry, named as the layer or for every
-    // layer) on layer `face` of its mesh, and with everyElement on every
+    // layer) on the surface's layer, and with everyElement on every
     // element's layer of that layer's name; marks the project modified and
-    // rebuilds the scene. The element's new mesh, null when the mesh was no
-    // element's.
-    TObject3D* ApplyColourVariant(TObject3D* object, int face, TDaneTeksturyObiektu* entry, bool everyElement);
-    // A material of the project's collection (by texture name) on layer
-    // `face`, named `name`, of a floor's or an element's mesh, replacing its
-    // tiles; marks the project modified, and the elements whose models took
-    // it are made again (RebuildMarkedElements: the mesh given may be gone).
-    // False when the collection lacks it.
-    bool PaintLayer(TObject3D* object, int face, const std::string& name, const TTeksturaElementu& paint);
+    // rebuilds the scene. False when the surface is no element's (nothing
+    // follows then; the variant is on the layer all the same).
+    bool ApplyColourVariant(const TSurfaceRef& layer, TDaneTeksturyObiektu* entry, bool everyElement);
+    // A material of the project's collection (by texture name) on the
+    // surface's layer (a floor zone, a door's floor on a wall, an element's
+    // layer), replacing its tiles; marks the project modified, and the
+    // elements whose models took it are made again (RebuildMarkedElements).
+    // False when the collection lacks it or the layer is not there.
+    bool PaintLayer(const TSurfaceRef& layer, const TTeksturaElementu& paint);
 
     // ======== tile layers on walls, inserted tiles (ObjectsManagerTiles.cpp) ========
     TTileTexture* GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
@@ -404,8 +426,9 @@ public:
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);
-    // Only a tile insert's layer is taken off the wall (and destroyed).
-    void DeleteWallTileLayer(TWallSegment* wall, int layerIndex);
+    // Only a tile insert's layer (the surface's layer on a wall) is taken
+    // off the wall (and destroyed).
+    void DeleteWallTileLayer(const TSurfaceRef& insert);
     // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
     // layer given, or every insert of the zone named (every insert when
     // both are empty), out of the mesh and the inserts' register. A
@@ -413,29 +436,29 @@ public:
     // the mesh, when its layer went). True when one went; nothing is marked
     // or drawn.
     bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
-    // One decorative tile taken out of a mesh (RemoveTileInserts with that
-    // layer); the project is marked modified when it went. Nothing is drawn.
-    bool DeleteTileInsert(TObject3D* object, TObject3DLayer* insert);
+    // One decorative tile (the surface's layer) taken out of its mesh
+    // (RemoveTileInserts with that layer); the project is marked modified
+    // when it went. Nothing is drawn.
+    bool DeleteTileInsert(const TSurfaceRef& insert);
     // A single tile put into cell (row, column) of the tile grid of a wall
-    // zone (layer `zone` of the wall's mesh, a zone that carries tiles): a
-    // decorative tile of the tile's size (turned across on a band laid at
-    // 90 degrees), textured as the zone. Marks the project modified and asks
-    // for a frame; false when nothing was put in (no grid, the zone has no
-    // tile, a cell outside the grid).
-    bool InsertTileIntoCell(TObject3D* object, TObject3DLayer* zone, int row, int column, TTile* tile);
-    // A single tile dropped at view pixel (x, y) on layer `zone` of a wall's
-    // mesh (a zone, not a decorative tile): into the grid cell under the
-    // point (TPlacement::PickTileGridCell), unless the zone shows that tile
+    // zone (the surface's layer, a zone that carries tiles): a decorative
+    // tile of the tile's size (turned across on a band laid at 90 degrees),
+    // textured as the zone. Marks the project modified and asks for a frame;
+    // false when nothing was put in (no grid, the zone has no tile, a cell
+    // outside the grid).
+    bool InsertTileIntoCell(const TSurfaceRef& zone, int row, int column, TTile* tile);
+    // A single tile dropped at view pixel (x, y) on a wall zone (a zone, not
+    // a decorative tile): into the grid cell under the point
+    // (TPlacement::PickTileGridCell), unless the zone shows that tile
     // already. As InsertTileIntoCell; false when nothing was put in.
-    bool InsertTileAtPoint(TObject3D* object, TObject3DLayer* zone, int x, int y, TTile* tile);
-    // A tile dropped on a decorative tile (layer `face` of the mesh): the
-    // zone's own tile takes it out; another tile replaces it, in a layer of
-    // its own in the same cell when its size differs (a selection of that
-    // layer goes to the new one), keeping the grout the old tile showed.
-    // Marks the project modified and asks for a frame when it changed
-    // anything; false when nothing changed (the same tile again, not a
-    // decorative tile).
-    bool ReplaceTileInsert(TObject3D* object, int face, TTile* tile);
+    bool InsertTileAtPoint(const TSurfaceRef& zone, int x, int y, TTile* tile);
+    // A tile dropped on a decorative tile (the surface's layer): the zone's
+    // own tile takes it out; another tile replaces it, in a layer of its own
+    // in the same cell when its size differs (a selection of that layer goes
+    // to the new one), keeping the grout the old tile showed. Marks the
+    // project modified and asks for a frame when it changed anything; false
+    // when nothing changed (the same tile again, not a decorative tile).
+    bool ReplaceTileInsert(const TSurfaceRef& insert, TTile* tile);
     // Band heights and angles and the tiles' grout on every wall of the
     // scene; the scene is rebuilt once, at the end.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
@@ -452,14 +475,14 @@ public:
     // element of the mesh unlooked-for.
     void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
-    // A tile dropped on layer `face` of a wall's or the floor's mesh as a
-    // whole: on a decorative tile as ReplaceTileInsert; on a zone the tile is
-    // laid over it (ApplyTileToObjectLayer; a floor zone keeps the angle its
-    // tiles were turned to, and bandAngles go to a wall's band), and a tile
-    // of another size than the zone's takes the zone's decorative tiles out.
+    // A tile dropped on a layer of a wall or of the floor as a whole: on a
+    // decorative tile as ReplaceTileInsert; on a zone the tile is laid over
+    // it (ApplyTileToObjectLayer; a floor zone keeps the angle its tiles
+    // were turned to, and bandAngles go to a wall's band), and a tile of
+    // another size than the zone's takes the zone's decorative tiles out.
     // Marks the project modified when it changed the room, not when it did
-    // not (another mesh, no such layer, the same decorative tile again).
-    void DropTileOnSurface(TObject3D* object, int face, TTile* tile, const float* bandAngles);
+    // not (another surface, no such layer, the same decorative tile again).
+    void DropTileOnSurface(const TSurfaceRef& surface, TTile* tile, const float* bandAngles);
     // The tile layout window's OK on a wall still in the room: its bands'
     // heights and angles, each band's tile again with the band's grout, the
     // grids and decorative tiles fitted to the new bands, the scene rebuilt
@@ -467,17 +490,16 @@ public:
     // (ApplyTilePropertiesToAllWalls). Marks the project modified; false,
     // changing nothing, when the room has the wall no more.
     bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout);
-    // The same on a tiled zone (layer `face`) of the floor's mesh (floor) or
-    // of an element's mesh while the room still has the element: the tile
-    // again, its texture keyed by keyAngle and the grout, turned to `angle`.
-    // Marks the project modified; false, changing nothing, when the zone is
-    // no longer there.
-    bool ApplyZoneTileLayout(bool floor, TElementEx* element, int face, TTile* tile, std::int32_t keyAngle,
-                             float angle, int grout, std::int32_t groutColour);
-    // Turns the texture on layer `face` of a mesh to `angle` degrees; a
-    // floor zone keeps the angle in the floor's polygon. Marks the project
+    // The same on a tiled zone of the floor or on a layer of an element
+    // while the room still has the element: the tile again, its texture
+    // keyed by keyAngle and the grout, turned to `angle`. Marks the project
+    // modified; false, changing nothing, when the zone is no longer there.
+    bool ApplyZoneTileLayout(const TSurfaceRef& zone, TTile* tile, std::int32_t keyAngle, float angle, int grout,
+                             std::int32_t groutColour);
+    // Turns the texture on the surface's layer to `angle` degrees; a floor
+    // zone keeps the angle in the floor's polygon. Marks the project
     // modified and asks for a frame; nothing without a renderer or a layer.
-    void SetLayerTileAngle(TObject3D* object, int face, float angle);
+    void SetLayerTileAngle(const TSurfaceRef& layer, float angle);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -712,6 +734,11 @@ private:
     // false when nothing was to be redrawn.
     bool LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex, bool skipOwnerLookup,
                         TTileTexture* texture, const float* bandAngles);
+    // A surface by what it is, from a mesh of the scene and its layer (-1:
+    // the mesh as a whole); and back: the mesh that shows it now and its
+    // layer's index (-1 without a layer), null when the room no longer has it.
+    TSurfaceRef SurfaceOfMesh(TObject3D* mesh, int face);
+    TObject3D* MeshOfSurface(const TSurfaceRef& surface, int* face);
     void FinishColorSchemeLoad(std::unique_ptr<tessavo::document::ColorSchemeLoad> load);
     tessavo::document::ColorSchemeSource schemeSource;  // where the held schemes came from
     std::function<void()> schemesListener;

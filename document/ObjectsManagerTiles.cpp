@@ -288,11 +288,12 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
     }
 }
 
-void TObjectsManager::DeleteWallTileLayer(TWallSegment* wall, int layerIndex)
+void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
 {
-    if (!wall || !wall->Object3D || layerIndex < 0 || layerIndex >= wall->Object3D->LayerCount())
+    int layerIndex = -1;
+    TObject3D* mesh = insert.IsWall() ? MeshOfSurface(insert, &layerIndex) : nullptr;
+    if (!mesh || layerIndex < 0)
         return;
-    TObject3D* mesh = wall->Object3D;
     TObject3DLayer* layer = mesh->Layer(layerIndex);
     TTileLayer3DList* list = GetTileLayer3DList();
     // A zone layer is the mesh's own: taking it off would lose it.
@@ -339,16 +340,21 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
     return removed;
 }
 
-bool TObjectsManager::DeleteTileInsert(TObject3D* object, TObject3DLayer* insert)
+bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)
 {
-    if (!insert || !RemoveTileInserts(object, insert, std::string()))
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    if (!object || face < 0 || !RemoveTileInserts(object, object->Layer(face), std::string()))
         return false;
     project.SetModified(true);
     return true;
 }
 
-bool TObjectsManager::InsertTileIntoCell(TObject3D* object, TObject3DLayer* zone, int row, int column, TTile* tile)
+bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, int column, TTile* tile)
 {
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    TObject3DLayer* zone = object && face >= 0 ? object->Layer(face) : nullptr;
     if (!object || !zone || !tile)
         return false;
     const std::string name = zone->GetName();
@@ -386,8 +392,11 @@ bool TObjectsManager::InsertTileIntoCell(TObject3D* object, TObject3DLayer* zone
     return true;
 }
 
-bool TObjectsManager::InsertTileAtPoint(TObject3D* object, TObject3DLayer* zone, int x, int y, TTile* tile)
+bool TObjectsManager::InsertTileAtPoint(const TSurfaceRef& surface, int x, int y, TTile* tile)
 {
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    TObject3DLayer* zone = object && face >= 0 ? object->Layer(face) : nullptr;
     if (!object || !zone || !tile)
         return false;
     TWallSegment* wall = IsWallMesh(object) ? FindWallByObject3D(object) : nullptr;
@@ -401,13 +410,15 @@ bool TObjectsManager::InsertTileAtPoint(TObject3D* object, TObject3DLayer* zone,
     int row = -1, column = -1;
     if (!placement.PickTileGridCell(x, y, object, grid, &row, &column))
         return false;
-    return InsertTileIntoCell(object, zone, row, column, tile);
+    return InsertTileIntoCell(surface, row, column, tile);
 }
 
-bool TObjectsManager::ReplaceTileInsert(TObject3D* object, int face, TTile* tile)
+bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
 {
     TMyOpenGL* view = scene.Renderer();
-    TObject3DLayer* layer = object && face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    TObject3DLayer* layer = object && face >= 0 ? object->Layer(face) : nullptr;
     auto* insert = dynamic_cast<TTileObject3DLayer*>(layer);
     if (!insert || !tile || layer->GetName().find(kTileInsertPrefix) == std::string::npos)
         return false;
@@ -422,7 +433,7 @@ bool TObjectsManager::ReplaceTileInsert(TObject3D* object, int face, TTile* tile
     const void* owner = isWall ? static_cast<const void*>(wall) : FindElementByObject3D(object);
     const TTileAndTextureParameters* own = owner ? LayerRegister()->GetLayerTileAndTexture(owner, zone) : nullptr;
     if (own && own->Tile == tile) {
-        const bool removed = DeleteTileInsert(object, insert);
+        const bool removed = DeleteTileInsert(surface);
         if (view) {
             view->InvalidateAllObjects();
             RequestRepaint();

@@ -187,10 +187,12 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     RequestRepaint();
 }
 
-void TObjectsManager::SetLayerTileAngle(TObject3D* object, int face, float angle)
+void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
 {
     TMyOpenGL* view = scene.Renderer();
-    if (!view || !object || face < 0 || face >= object->LayerCount())
+    int face = -1;
+    TObject3D* object = MeshOfSurface(surface, &face);
+    if (!view || !object || face < 0)
         return;
     TObject3DLayer* layer = object->Layer(face);
     object->SetLayerTexture(layer->Params.TextureManager, face, layer->Params.TextureId, layer->TextureWidth,
@@ -206,15 +208,17 @@ void TObjectsManager::SetLayerTileAngle(TObject3D* object, int face, float angle
     RequestRepaint();
 }
 
-void TObjectsManager::DropTileOnSurface(TObject3D* object, int face, TTile* tile, const float* bandAngles)
+void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile, const float* bandAngles)
 {
     TMyOpenGL* view = scene.Renderer();
+    int face = -1;
+    TObject3D* object = surface.IsWall() || surface.IsFloor() ? MeshOfSurface(surface, &face) : nullptr;
     const bool isFloor = IsNamed(object, view3d::kFloorName);
-    if (!view || !tile || !(IsNamed(object, view3d::kWallName) || isFloor))
+    if (!view || !tile || face < 0 || !(IsNamed(object, view3d::kWallName) || isFloor))
         return;
-    TObject3DLayer* layer = face >= 0 && face < object->LayerCount() ? object->Layer(face) : nullptr;
+    TObject3DLayer* layer = object->Layer(face);
     if (dynamic_cast<TTileObject3DLayer*>(layer) && Contains(layer->GetName(), "TILE_INSERT")) {
-        ReplaceTileInsert(object, face, tile);
+        ReplaceTileInsert(surface, tile);
         return;
     }
 
@@ -291,20 +295,16 @@ bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLay
     return true;
 }
 
-bool TObjectsManager::ApplyZoneTileLayout(bool floor, TElementEx* element, int face, TTile* tile,
-                                          std::int32_t keyAngle, float angle, int grout, std::int32_t groutColour)
+bool TObjectsManager::ApplyZoneTileLayout(const TSurfaceRef& surface, TTile* tile, std::int32_t keyAngle, float angle,
+                                          int grout, std::int32_t groutColour)
 {
     TMyOpenGL* view = scene.Renderer();
     if (!view)
         return false;
     // The zone's mesh of the moment, and its element's only while the room still has it.
-    TObject3D* zone = floor ? scene.Floor() : nullptr;
-    if (element) {
-        const TElementLista* list = GetCurrentElementList();
-        if (list && std::find(list->Items().begin(), list->Items().end(), element) != list->Items().end())
-            zone = element->Object3D;
-    }
-    if (!zone || face >= zone->LayerCount())
+    int face = -1;
+    TObject3D* zone = surface.IsFloor() || surface.IsElement() ? MeshOfSurface(surface, &face) : nullptr;
+    if (!zone || face < 0)
         return false;
     project.SetModified(true);
     if (tile) {

@@ -338,9 +338,13 @@ void TObjectsManager::ApplyFloorTextures()
     project.SetFloorTextureTable(nullptr);
 }
 
-bool TObjectsManager::PaintWallZone(TObject3D* object, int face, const std::string& zoneKey,
-                                    const TTeksturaElementu& paint)
+bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaElementu& paint)
 {
+    int face = -1;
+    TObject3D* object = surface.IsWall() ? MeshOfSurface(surface, &face) : nullptr;
+    if (!object || face < 0)
+        return false;
+    const std::string& zoneKey = surface.layer;
     // A wall zone takes only what the walls offer for that zone.
     TDaneTeksturyObiektu* found = nullptr;
     if (const TWalls* walls = GetWalls(); walls && walls->WallTextures) {
@@ -352,7 +356,7 @@ bool TObjectsManager::PaintWallZone(TObject3D* object, int face, const std::stri
             }
         }
     }
-    TWallSegment* wall = found ? FindWallByObject3D(object) : nullptr;
+    TWallSegment* wall = found ? surface.wall : nullptr;
     if (!wall)
         return false;
     SetLayerMaterialOf(object, face, paint, false);

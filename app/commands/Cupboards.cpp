@@ -270,11 +270,9 @@ void CupboardCommands::FlipSelectedCupboard()
 {
     if (!InDesigner())
         return;
-    TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->State().SelectedId() < 0)
-        return;
-    if (TElementEx* cupboard = document_.FindElementByObject3D(view->FindObjectById(view->State().SelectedId())))
-        document_.FlipCupboard(cupboard, false);
+    const TSurfaceRef selected = document_.SelectedSurface();
+    if (selected.IsElement())
+        document_.FlipCupboard(selected.element, false);
 }
 
 // ---- the "Stickers" page ----

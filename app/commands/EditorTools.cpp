@@ -258,15 +258,10 @@ void EditorTools::FlipSelectedCupboard()
     // room element or a wall, which a flip would throw across the room.
     if (!document_.InCupboardMode())
         return;
-    TMyOpenGL* view = document_.GetRenderer();
-    if (!view || view->State().SelectedId() == -1)
-        return;
-    TObject3D* object = view->FindObjectById(view->State().SelectedId());
-    if (!object)
-        return;
     // In the designer the current list is its cupboards.
-    if (TElementEx* cupboard = document_.FindElementByObject3D(object))
-        document_.FlipCupboard(cupboard, false);
+    const TSurfaceRef selected = document_.SelectedSurface();
+    if (selected.IsElement())
+        document_.FlipCupboard(selected.element, false);
 }
 
 bool EditorTools::FormCloseQuery()

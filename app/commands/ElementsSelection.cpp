@@ -102,9 +102,8 @@ void ElementsCommands::SelectionChanged() {
 // ---- raising and lowering --------------------------------------------------------
 
 TElementEx* ElementsCommands::ElementOfSelectedObject() const {
-    TMyOpenGL* view = document_.GetRenderer();
-    if (!view) return nullptr;
-    return document_.FindElementByObject3D(view->FindObjectById(view->State().SelectedId()));
+    const TSurfaceRef selected = document_.SelectedSurface();
+    return selected.IsElement() ? selected.element : nullptr;
 }
 
 void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }
@@ -146,8 +145,8 @@ void ElementsCommands::onDeleteElementToolClick() {
         document_.RebuildScene();
         document_.RequestRepaint();
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
-        const int layer = view ? view->State().SelectedFace() : -1;
-        if (wall->SplitFlag && layer == -1) {
+        const TSurfaceRef layer = view ? document_.SelectedSurface() : TSurfaceRef();
+        if (wall->SplitFlag && !layer.HasLayer()) {
             document_.DeleteWall(wall);
             // A deleted wall is selected no more (its id may come back on
             // another object after the rebuild).
@@ -161,8 +160,8 @@ void ElementsCommands::onDeleteElementToolClick() {
             }
             document_.RebuildScene();
             document_.RequestRepaint();
-        } else if (layer != -1) {
-            document_.DeleteWallTileLayer(wall, layer);
+        } else if (layer.HasLayer()) {
+            document_.DeleteWallTileLayer(layer);
             document_.RebuildScene();
             document_.RequestRepaint();
         }

@@ -16,11 +16,15 @@
 //     tiles.FillTileList(position);                   // the tiles of a node
 //     if (tiles.TileDragOver(x, y)) ...;              // the panel's drag-over
 //     tiles.TileDragDrop(x, y, shiftHeld);            // and its drop
-//     tiles.OnSceneSelectionChanged(id, face);        // the view's selection callback
+//     tiles.OnSceneSelectionChanged(document.SelectedSurface());  // the view's selection
 //     tiles.KafleProperties1Execute();                // the tile layout dialog
 //
-// Points are view pixels as the mouse reports them (logical, y down). The
-// renderer is the document's; without one nothing is picked or drawn.
+// Points are view pixels as the mouse reports them (logical, y down); the
+// document says what is under one (TObjectsManager::PickSurface) and what is
+// selected (SelectedSurface), as a surface named by what it is (a wall and
+// its layer, a floor zone, an element's layer): the commands hold no mesh
+// and no picking id. Without the document's renderer nothing is picked or
+// drawn.
 //
 // Shift: Qt tells which Shift key is held only for the key event itself, not
 // for the state sampled during a drag, so either Shift key counts wherever a
@@ -45,13 +49,12 @@
 
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
+#include "document/SurfaceRef.h"
 
 class TDaneTeksturyObiektu;
 class TDownloadLists;
 class TElementEx;
 class TMyOpenGL;
-class TObject3D;
-class TObject3DLayer;
 class TObjectsManager;
 class TTeksturaElementu;
 class TTextureManager;
@@ -247,15 +250,22 @@ public:
     // True while thumbnails of the current list are still being made.
     bool TileListFilling() const;
     TTile* GetShownTile(int tag) const;
+    // The tiles the list shows, in its order (a row's tag is its index).
+    const std::vector<TTile*>& ShownTiles() const { return shownTiles_; }
+    // The tag of a tile on that list, put at its end when it is not on it
+    // (no row is added: the rows come with FillTileList).
+    int OfferTile(TTile* tile);
+    // Which kinds of tile the next list shows.
+    const TTileKindFilter& Filter() const { return filter_; }
+    void SetFilter(const TTileKindFilter& filter) { filter_ = filter; }
+    // Single tiles (true) or whole surfaces: what a dropped tile does.
+    bool SingleTileMode() const { return singleTileMode_; }
+    void SetSingleTileMode(bool single) { singleTileMode_ = single; }
     // Shift held (sampled by the caller) or single-tiles mode.
-    bool IsSingleTileMode(bool shiftHeld) const { return shiftHeld || SingleTileMode == 1; }
+    bool IsSingleTileMode(bool shiftHeld) const { return shiftHeld || singleTileMode_; }
     // The rotation buttons: the selected floor zone's tiles turned to 0, 45
     // or 90 degrees (the texture is mapped again, the angle stored).
     void onTileAngleChange(float angle);
-
-    TTileKindFilter Filter;
-    std::vector<TTile*> ShownTiles;
-    int SingleTileMode = 0;  // 1: single tiles, 0: whole surface
 
     // ======== tile application ========
     bool TileDragOver(int x, int y, bool shiftHeld);
@@ -268,7 +278,8 @@ public:
     // (TObjectsManager::InsertTileAtPoint). False only when the point is on
     // a decorative tile.
     bool InsertSingleTile(int x, int y);
-    TTile* GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
+    // The tile laid on the surface's layer (or its zone zoneName); null for none.
+    TTile* GetTileOfLayer(const TSurfaceRef& surface, const std::string& zoneName);
     // Delete with a decorative tile selected.
     bool SelectedTile3DLayerDelete1Execute();
     // Ctrl+Alt+L: whether projects of another element database are opened.
@@ -276,18 +287,20 @@ public:
     // The dragged tile: set by the drag start from the list's selection.
     TTile* DraggedTile() const;
 
-    // The band angles last accepted in the tile layout settings; a tile laid
-    // on a wall band gives the band its angle.
-    float BandTileAngles[3] = {0.0f, 0.0f, 0.0f};
+    // The band angles last accepted in the tile layout settings (three); a
+    // tile laid on a wall band gives the band its angle.
+    const float* BandTileAngles() const { return bandTileAngles_; }
+    void SetBandTileAngles(float bottom, float middle, float top);
 
     // ======== surface selection ========
-    // The panel follows the selection: every change starts from the panel
-    // of nothing selected, and then shows what the new selection offers.
-    void OnSceneSelectionChanged(int id, int face);
+    // The panel follows the selection (the document's selected surface):
+    // every change starts from the panel of nothing selected, and then shows
+    // what the new selection offers.
+    void OnSceneSelectionChanged(const TSurfaceRef& selected);
     // A new room: its scene replaced the old one's, selection and all.
     void ShowNothingSelected();
-    void OnCupboardSelectionChanged(int id, int face);
-    void SelectSurfaceForFinishing(int id, int face);
+    void OnCupboardSelectionChanged(const TSurfaceRef& selected);
+    void SelectSurfaceForFinishing(const TSurfaceRef& selected);
     void UpdateTileSettingsCommand();
     // The texture worker has filled the colours list.
     void ColourListLoaded();
@@ -312,13 +325,11 @@ public:
 
 private:
     // What the layout dialog was opened for, kept from PrepareTileLayout to
-    // ApplyTileLayout. Owners, not meshes: a rebuild while the dialog is open
-    // makes the meshes anew.
+    // ApplyTileLayout. The surface, not its mesh: a rebuild while the dialog
+    // is open makes the meshes anew.
     struct LayoutTarget {
-        bool floor = false;            // a zone of the floor
-        TElementEx* element = nullptr;  // or of this element
-        int face = -1;
-        TWallSegment* wall = nullptr;
+        TSurfaceRef zone;               // a floor zone or an element's layer
+        TWallSegment* wall = nullptr;   // or this wall
         std::string bandNames[3];
         // The tile of each band (of the floor zone in [0]) and the angle of
         // the texture it shows now; null without a tile.
@@ -343,6 +354,10 @@ private:
     TTilesWindow& window_;
     TDownloadLists& lists_;
     TTileNodeList nodes_;
+    TTileKindFilter filter_;
+    std::vector<TTile*> shownTiles_;
+    bool singleTileMode_ = false;
+    float bandTileAngles_[3] = {0.0f, 0.0f, 0.0f};
     std::unique_ptr<TilePictureWorkers> pictures_;
     int fillJob_ = -1;
     int listedPosition_ = -1;

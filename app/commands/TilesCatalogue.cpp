@@ -159,7 +159,7 @@ void TilesCommands::CatalogueLoaded() {
     TileListDone();
     // The tiles listed so far belonged to the catalogue that went.
     listedPosition_ = -1;
-    ShownTiles.clear();
+    shownTiles_.clear();
     window_.ClearTileList();
     nodes_.Clear();
     TTilesDBLoader::Instance()->FillTreeView(&nodes_);
@@ -174,9 +174,9 @@ void TilesCommands::FillTileList(int position) {
     fillJob_ = -1;
     listedPosition_ = position;
     window_.ClearTileList();
-    ShownTiles.clear();
+    shownTiles_.clear();
 
-    const std::vector<TTile*> tiles = FilteredTiles(node, Filter);
+    const std::vector<TTile*> tiles = FilteredTiles(node, filter_);
     // Tiles whose thumbnail is made already go into the list at once, up to
     // the first one still to be made; the rest follow from the worker in
     // order. A tile whose picture could not be fetched and is not there is
@@ -213,8 +213,8 @@ void TilesCommands::FillTileList(int position) {
 }
 
 void TilesCommands::AddTileRow(TTile* tile, const QImage& thumbnail) {
-    const int tag = static_cast<int>(ShownTiles.size());
-    ShownTiles.push_back(tile);
+    const int tag = static_cast<int>(shownTiles_.size());
+    shownTiles_.push_back(tile);
     window_.AddTileListRow(Cp1250ToQString(tile->name), thumbnail, tag);
 }
 
@@ -229,14 +229,26 @@ void TilesCommands::TileListDone() {
 bool TilesCommands::TileListFilling() const { return fillJob_ >= 0 && pictures_->Running(fillJob_); }
 
 TTile* TilesCommands::GetShownTile(int tag) const {
-    if (tag < 0 || tag >= static_cast<int>(ShownTiles.size())) return nullptr;
-    return ShownTiles[static_cast<std::size_t>(tag)];
+    if (tag < 0 || tag >= static_cast<int>(shownTiles_.size())) return nullptr;
+    return shownTiles_[static_cast<std::size_t>(tag)];
+}
+
+int TilesCommands::OfferTile(TTile* tile) {
+    const auto at = std::find(shownTiles_.begin(), shownTiles_.end(), tile);
+    if (at != shownTiles_.end()) return static_cast<int>(at - shownTiles_.begin());
+    shownTiles_.push_back(tile);
+    return static_cast<int>(shownTiles_.size()) - 1;
+}
+
+void TilesCommands::SetBandTileAngles(float bottom, float middle, float top) {
+    bandTileAngles_[0] = bottom;
+    bandTileAngles_[1] = middle;
+    bandTileAngles_[2] = top;
 }
 
 void TilesCommands::onTileAngleChange(float angle) {
-    TMyOpenGL* view = View();
-    if (!view) return;
-    document_.SetLayerTileAngle(view->FindObjectById(view->State().SelectedId()), view->State().SelectedFace(), angle);
+    if (!View()) return;
+    document_.SetLayerTileAngle(document_.SelectedSurface(), angle);
 }
 
 }  // namespace tessavo::app

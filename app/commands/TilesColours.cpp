@@ -3,7 +3,6 @@
 // on a layer of an element.
 #include "app/commands/Tiles.h"
 
-#include "app/commands/SceneObjects.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
@@ -38,53 +37,42 @@ bool VariantFits(const TDaneTeksturyObiektu* entry, const std::string& layerName
 }  // namespace
 
 bool TilesCommands::TeksturaDragOver(int x, int y) {
-    TMyOpenGL* view = View();
-    int id = -1, face = -1;
-    if (!view || !view->PickByColour(x, y, &id, &face)) return false;
-    TObject3D* object = view->FindObjectById(id);
-    if (!object) return false;
+    const TSurfaceRef surface = document_.PickSurface(x, y);
+    if (surface.IsNothing()) return false;
     const TDaneTeksturyObiektu* entry = GetShownTexture(window_.SelectedColourTag());
-    bool accept = IsWall(object) || IsFloor(object);
-    if (!accept) {
-        // A colour variant goes only onto the element layer it is meant for.
-        const TObject3DLayer* layer = LayerAt(object, face);
-        accept = layer && document_.FindElementByObject3D(object) && VariantFits(entry, layer->GetName());
-    }
+    // A colour variant goes only onto the element layer it is meant for.
+    const bool accept = surface.IsWall() || surface.IsFloor() ||
+                        (surface.IsElement() && surface.HasLayer() && VariantFits(entry, surface.layer));
     if (accept) window_.HideElementPopups();
     return accept;
 }
 
 void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
-    TMyOpenGL* view = View();
-    int id = -1, face = -1;
-    TObject3D* object = nullptr;
-    TObject3DLayer* layer = nullptr;
-    if (view && view->PickByColour(x, y, &id, &face)) {
-        object = view->FindObjectById(id);
-        layer = LayerAt(object, face);
-    }
+    const TSurfaceRef surface = document_.PickSurface(x, y);
+    // A surface the room knows, with a layer under the point.
+    const bool onLayer = !surface.IsNothing() && surface.kind != TSurfaceKind::Other && surface.HasLayer();
     TDaneTeksturyObiektu* entry = GetShownTexture(window_.SelectedColourTag());
-    if (object && layer) window_.ClearCatalogueFocus();
-    if (object && layer && entry && entry->Texture) {
-        const std::string name = layer->GetName();
+    if (onLayer) window_.ClearCatalogueFocus();
+    if (onLayer && entry && entry->Texture) {
+        const std::string& name = surface.layer;
         const TTeksturaElementu& dragged = *entry->Texture;
 
-        if (!IsWall(object) && !IsFloor(object) && VariantFits(entry, name)) {
+        if (!surface.IsWall() && !surface.IsFloor() && VariantFits(entry, name)) {
             // A colour variant on its layer: this element, or with Shift every
             // element's layer of that name. The rebuild makes the elements'
-            // meshes anew: go on with this element's new mesh.
-            object = document_.ApplyColourVariant(object, face, entry, shiftHeld);
+            // meshes anew; the surface names the layer on the new one.
+            const bool element = document_.ApplyColourVariant(surface, entry, shiftHeld);
             Redraw();
-            if (!object) {
+            if (!element) {
                 window_.ClearColoursListSelection();
                 return;
             }
         }
 
-        if (IsWall(object) && !view3d::StartsWith(name, "PODLOGA_FRAMUGA"))
-            document_.PaintWallZone(object, face, name, dragged);
+        if (surface.IsWall() && !view3d::StartsWith(name, "PODLOGA_FRAMUGA"))
+            document_.PaintWallZone(surface, dragged);
         else
-            document_.PaintLayer(object, face, name, dragged);
+            document_.PaintLayer(surface, dragged);
         Redraw();
     }
     window_.ClearColoursListSelection();
@@ -92,23 +80,22 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
 
 void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
     window_.SetColourPickerMessage(QString());
-    TMyOpenGL* view = View();
-    if (!view) return;
-    if (view->State().SelectedFace() == -1) {
+    if (!View()) return;
+    const TSurfaceRef surface = document_.SelectedSurface();
+    if (!surface.HasLayer()) {
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
     }
-    TObject3D* object = view->FindObjectById(view->State().SelectedId());
-    if (!object) return;
+    if (surface.IsNothing()) return;
     const int red = static_cast<int>((rgb >> 16) & 0xFF);
     const int green = static_cast<int>((rgb >> 8) & 0xFF);
     const int blue = static_cast<int>(rgb & 0xFF);
-    if (IsWall(object) || IsFloor(object)) {
+    if (surface.IsWall() || surface.IsFloor()) {
         // The picker colours layers of elements only.
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
     }
-    document_.SetElementLayerColour(object, view->State().SelectedFace(), red, green, blue);
+    document_.SetElementLayerColour(surface, red, green, blue);
 }
 
 }  // namespace tessavo::app

@@ -3,7 +3,6 @@
 // decorative tiles out again.
 #include "app/commands/Tiles.h"
 
-#include "app/commands/SceneObjects.h"
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
 #include "catalogue/LayerTileBindings.h"
@@ -41,10 +40,6 @@ namespace {
 
 constexpr std::string_view kInsertPrefix = "TILE_INSERT";
 
-TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
-
-// The layer of the object at the index, null outside.
-
 // The angle of the band a zone belongs to on its wall (0 for other zones).
 float BandAngleOf(const TWallSegment* wall, const std::string& zone) {
     const int band = TWallSegment::GetBandOfLayerName(zone);
@@ -59,26 +54,22 @@ TTile* TilesCommands::DraggedTile() const { return GetShownTile(window_.Selected
 
 bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
     const bool single = IsSingleTileMode(shiftHeld);
-    TMyOpenGL* view = View();
-    int id = -1, face = -1;
-    if (!view || !view->PickByColour(x, y, &id, &face)) return false;
-    TObject3D* object = view->FindObjectById(id);
+    const TSurfaceRef surface = document_.PickSurface(x, y);
+    if (surface.IsNothing()) return false;
     bool accept = false;
     int refusal = 0;  // the hint that says why a single tile is not taken
-    if (IsWall(object)) {
+    if (surface.IsWall()) {
         accept = true;
         if (single) {
             // Single tiles go only where the band under them has a tile grid.
-            const TObject3DLayer* layer = LayerAt(object, face);
-            const TWallSegment* wall = document_.FindWallByObject3D(object);
-            const std::string name = layer ? layer->GetName() : std::string();
-            if (wall && TWallSegment::GetBandOfLayerName(name) >= 0) {
-                const float angle = BandAngleOf(wall, name);
+            const std::string name = surface.HasLayer() ? surface.layer : std::string();
+            if (TWallSegment::GetBandOfLayerName(name) >= 0) {
+                const float angle = BandAngleOf(surface.wall, name);
                 accept = angle == 0.0f || angle == 90.0f;
                 if (!accept) refusal = kSingleTileTurnedBandHint;
             }
         }
-    } else if (IsFloor(object)) {
+    } else if (surface.IsFloor()) {
         accept = !single;
         if (!accept) refusal = kSingleTileFloorHint;
     }
@@ -114,48 +105,31 @@ void TilesCommands::TileDragDrop(int x, int y, bool shiftHeld) {
 }
 
 void TilesCommands::DropTileOnSurface(int x, int y) {
-    TMyOpenGL* view = View();
     TTile* tile = DraggedTile();
-    int id = -1, face = -1;
-    if (!view || !tile || !view->PickByColour(x, y, &id, &face)) return;
-    document_.DropTileOnSurface(view->FindObjectById(id), face, tile, BandTileAngles);
+    if (!tile) return;
+    const TSurfaceRef surface = document_.PickSurface(x, y);
+    if (surface.IsNothing()) return;
+    document_.DropTileOnSurface(surface, tile, bandTileAngles_);
 }
 
 bool TilesCommands::InsertSingleTile(int x, int y) {
-    TMyOpenGL* view = View();
     TTile* tile = DraggedTile();
-    TObject3D* object = nullptr;
-    TObject3DLayer* layer = nullptr;
-    if (!view || !tile || !view->PickWallOrFloor(x, y, &object, &layer) || !layer) return true;
-    if (view3d::StartsWith(layer->GetName(), kInsertPrefix)) return false;
-    document_.InsertTileAtPoint(object, layer, x, y, tile);
+    if (!tile) return true;
+    // Single tiles go on walls and the floor only.
+    const TSurfaceRef surface = document_.PickSurface(x, y);
+    if (!(surface.IsWall() || surface.IsFloor()) || !surface.HasLayer()) return true;
+    if (view3d::StartsWith(surface.layer, kInsertPrefix)) return false;
+    document_.InsertTileAtPoint(surface, x, y, tile);
     return true;
 }
 
-TTile* TilesCommands::GetTileOfLayer(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName) {
-    if (!object || (!layer && zoneName.empty())) return nullptr;
-    const void* key = nullptr;
-    if (IsWall(object))
-        key = document_.FindWallByObject3D(object);
-    else
-        key = document_.FindElementByObject3D(object);
-    if (!key) key = layer;
-    // Without an owner the register would answer for any surface of that name.
-    if (key) {
-        if (const TTileAndTextureParameters* record =
-                LayerRegister()->GetLayerTileAndTexture(key, layer ? layer->GetName() : zoneName))
-            return record->Tile;
-    }
-    if (auto* insert = dynamic_cast<TTileObject3DLayer*>(layer)) return insert->Tile;
-    return nullptr;
+TTile* TilesCommands::GetTileOfLayer(const TSurfaceRef& surface, const std::string& zoneName) {
+    return document_.TileOfSurface(surface, zoneName);
 }
 
 bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
-    TMyOpenGL* view = View();
-    if (!view) return false;
-    TObject3D* object = view->FindObjectById(view->State().SelectedId());
-    TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
-    if (!document_.DeleteTileInsert(object, layer)) return false;
+    if (!View()) return false;
+    if (!document_.DeleteTileInsert(document_.SelectedSurface())) return false;
     Redraw();
     return true;
 }

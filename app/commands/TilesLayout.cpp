@@ -54,30 +54,23 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 
 std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     layout_.reset();
-    TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(view->State().SelectedId()) : nullptr;
-    const int face = view ? view->State().SelectedFace() : -1;
-    if (!object || face < 0 || face >= object->LayerCount()) return std::nullopt;
-    TObject3DLayer* layer = object->Layer(face);
+    const TSurfaceRef selected = View() ? document_.SelectedSurface() : TSurfaceRef();
+    if (!selected.HasLayer()) return std::nullopt;
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
 
     auto target = std::make_unique<LayoutTarget>();
-    target->floor = object == document_.Scene().Floor();
-    target->element = document_.FindElementByObject3D(object);
-    target->face = face;
+    target->zone = selected;
     // The tile a surface carries and the angle its texture is keyed by.
-    auto entryOf = [&](TObject3DLayer* l, int slot) {
-        if (!catalogue || !l || Contains(l->GetName(), "FRAMUGA") || Contains(l->GetName(), "INSERT")) return false;
-        TTileAndTextureParameters* record = nullptr;
-        document_.GetLayerTileTexture(object, l, &record, false, nullptr);
+    auto entryOf = [&](const TSurfaceRef& l, int slot) {
+        if (!catalogue || !l.HasLayer() || Contains(l.layer, "FRAMUGA") || Contains(l.layer, "INSERT")) return false;
+        const TTileAndTextureParameters* record = document_.SurfaceTileRecord(l);
         if (!record || !record->Tile) return false;
         target->tiles[slot] = record->Tile;
         target->keyAngles[slot] = record->TextureParameters ? record->TextureParameters->Angle : 0;
         return true;
     };
-    auto groutOf = [&](TObject3DLayer* l, int& width, std::int32_t& colour) {
-        TTileAndTextureParameters* record = nullptr;
-        document_.GetLayerTileTexture(object, l, &record, false, nullptr);
+    auto groutOf = [&](const TSurfaceRef& l, int& width, std::int32_t& colour) {
+        const TTileAndTextureParameters* record = document_.SurfaceTileRecord(l);
         if (record && record->TextureParameters) {
             width = record->TextureParameters->GroutWidth;
             colour = record->TextureParameters->GroutColour;
@@ -85,10 +78,10 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     };
 
     TTileLayoutSettings s;
-    target->wall = document_.FindWallByObject3D(object);
+    target->wall = selected.IsWall() ? selected.wall : nullptr;
     if (target->wall) {
         s.wall = true;
-        const std::string& name = layer->GetName();
+        const std::string& name = selected.layer;
         const std::string side = name.size() > 6 && name[6] >= '1' && name[6] <= '4' ? name.substr(6, 1) : "";
         const char* suffixes[3] = {"_PLYTKI", "_DECOR", "_KOLOR"};
         bool* tiled[3] = {&s.BottomTiled, &s.MiddleTiled, &s.TopTiled};
@@ -96,19 +89,17 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
         std::int32_t* colours[3] = {&s.BottomColour, &s.MiddleColour, &s.TopColour};
         for (int b = 0; b < 3; ++b) {
             target->bandNames[b] = "SCIANA" + side + suffixes[b];
-            TObject3DLayer* band = nullptr;
-            if (const int i = object->FindLayerByName(target->bandNames[b]); i >= 0) band = object->Layer(i);
+            const TSurfaceRef band = selected.WithLayer(target->bandNames[b]);
             *tiled[b] = entryOf(band, b);
             if (*tiled[b]) groutOf(band, *grouts[b], *colours[b]);
         }
         document_.GetWallBands(target->wall, &s.BottomHeight, &s.MiddleHeight, &s.TopHeight, &s.WallHeight,
                                &s.BottomAngle, &s.MiddleAngle, &s.TopAngle);
     } else {
-        if (!entryOf(layer, 0)) return std::nullopt;  // an untiled floor zone has no settings
+        if (!entryOf(selected, 0)) return std::nullopt;  // an untiled floor zone has no settings
         s.wall = false;
-        const TWalls* walls = document_.GetWalls();
-        s.FloorAngle = walls ? TruncToInt32(walls->GetFloorTileAngle(face)) : 0;
-        groutOf(layer, s.FloorGrout, s.FloorColour);
+        s.FloorAngle = TruncToInt32(document_.SurfaceFloorTileAngle(selected));
+        groutOf(selected, s.FloorGrout, s.FloorColour);
     }
     layout_ = std::move(target);
     return s;
@@ -118,9 +109,8 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     if (!layout_ || !View()) return;
     const std::unique_ptr<LayoutTarget> target = std::move(layout_);
     if (!target->wall) {
-        document_.ApplyZoneTileLayout(target->floor, target->element, target->face, target->tiles[0],
-                                      target->keyAngles[0], static_cast<float>(s.FloorAngle), s.FloorGrout,
-                                      s.FloorColour);
+        document_.ApplyZoneTileLayout(target->zone, target->tiles[0], target->keyAngles[0],
+                                      static_cast<float>(s.FloorAngle), s.FloorGrout, s.FloorColour);
         return;
     }
     TWallTileLayout layout;
@@ -140,7 +130,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     layout.allWalls = s.ApplyToAllWalls;
     // A tile laid on a wall band later gives the band these angles.
     if (document_.ApplyWallTileLayout(target->wall, layout))
-        for (int b = 0; b < 3; ++b) BandTileAngles[b] = static_cast<float>(angles[b]);
+        for (int b = 0; b < 3; ++b) bandTileAngles_[b] = static_cast<float>(angles[b]);
 }
 
 void TilesCommands::KafleProperties1Execute() {

@@ -3,7 +3,6 @@
 // the texture worker), the floor rotation buttons, the colour-picker tab, the
 // tile layout command and the icons for a selected decorative tile.
 #include "app/commands/Tiles.h"
-#include "app/commands/SceneObjects.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
 
@@ -108,12 +107,10 @@ void TilesCommands::ShowNothingSelected() {
     window_.SetBusyCursor(false);
 }
 
-void TilesCommands::OnSceneSelectionChanged(int id, int face) {
-    if (id == -1 && face == -1) window_.SetStatusHint(kSelectHint);
+void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
+    if (surface.IsNothing()) window_.SetStatusHint(kSelectHint);
     TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(id) : nullptr;
-    TObject3DLayer* layer = face != -1 ? LayerAt(object, face) : nullptr;
-    if (layer && StartsWithInsert(layer->GetName())) {
+    if (surface.HasLayer() && StartsWithInsert(surface.layer)) {
         window_.EnableSelectionCommands();
         window_.SetDecorativeTileIcons();
     }
@@ -121,16 +118,17 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
     // only the icons above.
     if (window_.TextureWorkerRunning()) return;
     if (view && view->State().InCupboardDesigner()) {
-        OnCupboardSelectionChanged(id, face);
+        OnCupboardSelectionChanged(surface);
         return;
     }
 
     ResetPanel();
-    if (!object || face == -1) {
+    // A mesh selected as a whole, or one the room does not know, offers nothing.
+    if (surface.IsNothing() || surface.kind == TSurfaceKind::Other || !surface.HasLayer()) {
         window_.SetBusyCursor(false);
         return;
     }
-    const std::string name = layer ? layer->GetName() : std::string();
+    const std::string& name = surface.layer;
     tessavo::platform::Trace("app", "ZAZNACZONA WARTSWA: " + name);
 
     std::vector<TDaneTeksturyObiektu*> matches;
@@ -140,34 +138,32 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
             if (EntryMatches(entry.get(), name)) matches.push_back(entry.get());
     };
 
-    SelectedSurface surface = SelectedSurface::None;
-    if (object->Name == view3d::kWallName && !IsFrameFloor(name)) {
-        surface = SelectedSurface::Wall;
+    SelectedSurface shown = SelectedSurface::None;
+    if (surface.IsWall() && !IsFrameFloor(name)) {
+        shown = SelectedSurface::Wall;
         window_.SetColourPickerTabVisible(false);
         window_.ShowWallCaption(true);
-        if (layer && StartsWithInsert(name)) window_.SetDecorativeTileIcons();
+        if (StartsWithInsert(name)) window_.SetDecorativeTileIcons();
         TWalls* walls = document_.GetWalls();
         collect(walls ? walls->WallTextures.get() : nullptr);
-    } else if (object->Name == view3d::kFloorName || IsFrameFloor(name)) {
-        surface = SelectedSurface::Floor;
+    } else if (surface.IsFloor() || IsFrameFloor(name)) {
+        shown = SelectedSurface::Floor;
         window_.SetColourPickerTabVisible(false);
         window_.ShowTileAngleButtons(true);
         // The buttons show the angle the zone's tiles are turned to.
-        const bool floorPolygon = object->Name == view3d::kFloorName;
-        const TWalls* walls = document_.GetWalls();
-        window_.SetTileAngleButtons(floorPolygon && walls ? static_cast<int>(walls->GetFloorTileAngle(face)) : 0);
+        window_.SetTileAngleButtons(surface.IsFloor() ? static_cast<int>(document_.SurfaceFloorTileAngle(surface)) : 0);
         collect(document_.Model().ObjectTextures());
     } else {
         window_.SetColourPickerTabVisible(true);
         tessavo::platform::Trace("app", "selected_object 1");
-        if (TElementEx* element = document_.FindElementByObject3D(object)) {
-            surface = SelectedSurface::Element;
+        if (TElementEx* element = surface.IsElement() ? surface.element : nullptr) {
+            shown = SelectedSurface::Element;
             window_.EnableSelectionCommands();
             collect(element->GetObjectTextures());
             window_.ShowColoursPage();
         }
     }
-    ShowTabsFor(surface, !matches.empty());
+    ShowTabsFor(shown, !matches.empty());
 
     window_.EnlargeSurfacePanel();
     window_.ShowColoursPage();
@@ -178,22 +174,19 @@ void TilesCommands::OnSceneSelectionChanged(int id, int face) {
     UpdateTileSettingsCommand();
 }
 
-void TilesCommands::OnCupboardSelectionChanged(int id, int face) {
+void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
     if (window_.TextureWorkerRunning()) return;
     ResetPanel();
-    TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(id) : nullptr;
     // A part selected as a whole (a click, a drop) has no surface to finish.
-    if (!object || face == -1) {
+    if (surface.IsNothing() || !surface.HasLayer()) {
         window_.SetBusyCursor(false);
         return;
     }
-    const TObject3DLayer* layer = LayerAt(object, face);
-    const std::string name = layer ? layer->GetName() : std::string();
+    const std::string& name = surface.layer;
     std::vector<TDaneTeksturyObiektu*> matches;
-    if (object->Name != view3d::kWallName && object->Name != view3d::kFloorName) {
+    if (surface.IsElement()) {
         tessavo::platform::Trace("app", "cupboard selected");
-        if (TElementEx* element = document_.FindElementByObject3D(object)) {
+        if (TElementEx* element = surface.element) {
             window_.EnableSelectionCommands();
             if (const TTeksturyObiektu* source = element->GetObjectTextures())
                 for (const auto& entry : source->Entries())
@@ -207,24 +200,22 @@ void TilesCommands::OnCupboardSelectionChanged(int id, int face) {
     window_.SetBusyCursor(false);
 }
 
-void TilesCommands::SelectSurfaceForFinishing(int id, int face) {
+void TilesCommands::SelectSurfaceForFinishing(const TSurfaceRef& surface) {
     window_.SetColourPickerTabVisible(false);
     TMyOpenGL* view = View();
     if (view && view->State().InCupboardDesigner()) return;
-    OnSceneSelectionChanged(id, face);
+    OnSceneSelectionChanged(surface);
     window_.ShowColoursPage();
 }
 
 void TilesCommands::UpdateTileSettingsCommand() {
     window_.SetTileSettingsCommand(false);
-    TMyOpenGL* view = View();
-    TObject3D* object = view ? view->FindObjectById(view->State().SelectedId()) : nullptr;
-    if (!object) return;
-    if (object->Name == view3d::kWallName) {
+    if (!View()) return;
+    const TSurfaceRef surface = document_.SelectedSurface();
+    if (surface.IsWall()) {
         window_.SetTileSettingsCommand(true);
-    } else if (object->Name == view3d::kFloorName) {
-        TObject3DLayer* layer = LayerAt(object, view->State().SelectedFace());
-        if (layer && GetTileOfLayer(object, layer, std::string(view3d::kFloorName)))
+    } else if (surface.IsFloor()) {
+        if (surface.HasLayer() && GetTileOfLayer(surface, std::string(view3d::kFloorName)))
             window_.SetTileSettingsCommand(true);
     }
 }

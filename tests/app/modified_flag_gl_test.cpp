@@ -105,7 +105,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          [&] {
              const std::vector<QPoint> front = PixelsOf(cabinet->Object3D, "BODY");
              ASSERT_FALSE(front.empty());
-             tiles->SingleTileMode = 0;
+             tiles->SetSingleTileMode(false);
              Drag(Tile("White"));
              tiles->TileDragDrop(front[front.size() / 2].x(), front[front.size() / 2].y(), false);
          },
@@ -140,7 +140,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          [&] {
              const auto p = PixelOf(Mesh(0), "SCIANA_PLYTKI");
              ASSERT_TRUE(p);
-             tiles->SingleTileMode = 0;
+             tiles->SetSingleTileMode(false);
              Drag(Tile("White"));
              tiles->TileDragDrop(p->x(), p->y(), false);
          },
@@ -149,10 +149,10 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
          [&] {
              const auto p = PixelOf(Mesh(0), "SCIANA_PLYTKI");
              ASSERT_TRUE(p);
-             tiles->SingleTileMode = 1;
+             tiles->SetSingleTileMode(true);
              Drag(Tile("Decor"));
              tiles->TileDragDrop(p->x(), p->y(), false);
-             tiles->SingleTileMode = 0;
+             tiles->SetSingleTileMode(false);
              ASSERT_EQ(Inserts()->Count(), 1);
              insert = Inserts()->LayerAt(0);
          },

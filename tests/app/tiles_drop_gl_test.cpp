@@ -56,7 +56,7 @@ TEST_F(TilesDrop, DragOverTakesWallsAndTheFloorAndSingleTilesOnlyOnBandsWithAGri
         {"floor, Shift", *floor, 0, true, false},
     };
     for (const Case& c : cases) {
-        tiles->SingleTileMode = c.mode;
+        tiles->SetSingleTileMode(c.mode == 1);
         const int hidden = window.popupsHidden;
         EXPECT_EQ(tiles->TileDragOver(c.at.x(), c.at.y(), c.shift), c.accepted) << c.what;
         EXPECT_EQ(window.popupsHidden > hidden, c.accepted) << c.what << ": the popups go when a drop is taken";
@@ -67,7 +67,7 @@ TEST_F(TilesDrop, AWallZoneTakesTheTileWithItsKeyAndShowsIt) {
     Room();
     const auto p = PixelOf(Mesh(0), "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
-    tiles->BandTileAngles[0] = 90.0f;
+    tiles->SetBandTileAngles(90.0f, 0.0f, 0.0f);
     Drag(Tile("Blue"));
     doc->SetModified(false);
 
@@ -115,7 +115,7 @@ TEST_F(TilesDrop, AFloorZoneKeepsTheAngleItsTilesWereTurnedTo) {
     EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("White"));
     EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 45.0f);
     EXPECT_EQ(doc->GetFloorLayerTile(0)->TextureParameters->Angle, 0) << "the texture is not turned, its mapping is";
-    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, 0);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()));
     EXPECT_TRUE(window.angleButtons);
     EXPECT_EQ(window.angleShown, 45);
 }
@@ -129,7 +129,7 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     // Single tiles go only onto tiled zones.
     const auto untiled = PixelOf(Mesh(0), "SCIANA_KOLOR");
     ASSERT_TRUE(untiled);
-    tiles->SingleTileMode = 1;
+    tiles->SetSingleTileMode(true);
     Drag(Tile("Decor"));
     tiles->TileDragDrop(untiled->x(), untiled->y(), false);
     EXPECT_EQ(Inserts()->Count(), 0);
@@ -178,7 +178,7 @@ TEST_F(TilesDrop, ADecorativeTileOfAnotherSizeTakesALayerOfItsOwnInTheSameCell) 
     Lay(0, "SCIANA_PLYTKI", Tile("White"));
     const auto p = PixelOf(Mesh(0), "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
-    tiles->SingleTileMode = 1;
+    tiles->SetSingleTileMode(true);
     Drag(Tile("Sand"));
     tiles->TileDragDrop(p->x(), p->y(), false);
     TTileObject3DLayer* sand = OnlyInsert();
@@ -205,7 +205,7 @@ TEST_F(TilesDrop, OnABandLaidAt90ASingleTileLiesAcross) {
     Lay(0, "SCIANA_PLYTKI", Tile("White"), across);
     const auto p = PixelOf(Mesh(0), "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
-    tiles->SingleTileMode = 1;
+    tiles->SetSingleTileMode(true);
     Drag(Tile("Blue"));  // 300 x 600
     tiles->TileDragDrop(p->x(), p->y(), false);
     ASSERT_NE(OnlyInsert(), nullptr);

@@ -151,13 +151,7 @@ protected:
 
     // The tile the list offers for dragging: listed and selected.
     void Drag(TTile* tile) {
-        auto& shown = tiles->ShownTiles;
-        auto it = std::find(shown.begin(), shown.end(), tile);
-        if (it == shown.end()) {
-            shown.push_back(tile);
-            it = shown.end() - 1;
-        }
-        window.selectedTileTag = static_cast<int>(it - shown.begin());
+        window.selectedTileTag = tiles->OfferTile(tile);
     }
 
     // Every pixel (step 2) that shows the layer of the mesh, from a fresh

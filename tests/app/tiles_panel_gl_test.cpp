@@ -58,7 +58,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
     const int zone = ZoneIndex(0, "SCIANA_PLYTKI");
     Select(Mesh(0), zone);
     window.tilesTabEnabled = false;  // as an element's colour variants leave it
-    tiles->OnSceneSelectionChanged(Mesh(0)->PickingBase, zone);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnWall(Wall(0), "SCIANA_PLYTKI"));
 
     EXPECT_EQ(Offered(), (std::vector<QString>{"Apricot.jpg", "Sky.jpg"})) << "sorted by name, other zones left out";
     EXPECT_EQ(window.coloursTabText, 274);
@@ -73,7 +73,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 
     // A second selection while the previews load changes nothing in the panel.
     const int floorLayer = 0;
-    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, floorLayer);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(floorLayer)->GetName()));
     EXPECT_EQ(window.coloursTabText, 274);
     EXPECT_EQ(window.workersStarted.size(), 1u);
 
@@ -84,7 +84,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
     EXPECT_EQ(tiles->GetShownTexture(2), nullptr);
 
     // The same paints again (another zone of the same wall): no reload.
-    tiles->OnSceneSelectionChanged(Mesh(0)->PickingBase, zone);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnWall(Wall(0), "SCIANA_PLYTKI"));
     EXPECT_EQ(window.workersStarted.size(), 1u);
 }
 
@@ -92,7 +92,7 @@ TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     Room();
     Paints();
     Select(doc->Scene().Floor(), 0);
-    tiles->OnSceneSelectionChanged(doc->Scene().Floor()->PickingBase, 0);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()));
     EXPECT_EQ(Offered(), (std::vector<QString>{"Oak.jpg"}));
     EXPECT_EQ(window.coloursTabText, 275);
     EXPECT_TRUE(window.tilesTabEnabled);
@@ -107,7 +107,7 @@ TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     EXPECT_TRUE(window.tileSettings);
 
     // A click into nothing resets the panel.
-    tiles->OnSceneSelectionChanged(-1, -1);
+    tiles->OnSceneSelectionChanged(TSurfaceRef());
     EXPECT_EQ(window.hints.back(), 252);
     EXPECT_FALSE(window.angleButtons);
     EXPECT_FALSE(window.tileSettings);
@@ -119,7 +119,7 @@ TEST_F(TilesPanel, AnElementLayerOffersTheVariantsOfTheCategoryThatSortsFirst) {
     TObject3D* model = cabinet->Object3D;
     ASSERT_NE(model, nullptr);
     const int front = model->FindLayerByName("FRONT");
-    tiles->OnSceneSelectionChanged(model->PickingBase, front);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->FindElementByObject3D(model), model->Layer(front)->GetName()));
     // "Lacquer" and "Wood"/"wood" (one category, letter case aside): "Lacquer" first.
     EXPECT_EQ(Offered(), (std::vector<QString>{"Gloss white.jpg"}));
     EXPECT_EQ(window.coloursTabText, 276);
@@ -135,7 +135,7 @@ TEST_F(TilesPanel, ADecorativeTileSelectedLeavesOnlyTheDeleteIcon) {
     ASSERT_NE(insert, nullptr);
     const int index = Mesh(0)->FindLayerByName(insert->GetName());
     window.workerRunning = true;  // even while previews load
-    tiles->OnSceneSelectionChanged(Mesh(0)->PickingBase, index);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnWall(Wall(0), Mesh(0)->Layer(index)->GetName()));
     EXPECT_TRUE(window.selectionCommands);
     EXPECT_EQ(window.decorativeIcons, 1);
 }
@@ -145,8 +145,7 @@ TEST_F(TilesPanel, APaintDroppedOnATiledZoneReplacesItsTilesAndDecorativeTiles) 
     Paints();
     Lay(0, "SCIANA_PLYTKI", Tile("White"));
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor")), nullptr);
-    const int zone = ZoneIndex(0, "SCIANA_PLYTKI");
-    tiles->OnSceneSelectionChanged(Mesh(0)->PickingBase, zone);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnWall(Wall(0), "SCIANA_PLYTKI"));
     FinishLoad();
     const auto p = PixelOf(Mesh(0), "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
@@ -180,7 +179,7 @@ TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElemen
     View()->Render(true, false);
     TObject3D* model = left->Object3D;
     const int front = model->FindLayerByName("FRONT");
-    tiles->OnSceneSelectionChanged(model->PickingBase, front);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->FindElementByObject3D(model), model->Layer(front)->GetName()));
     FinishLoad();
     window.selectedColourTag = ColourTag("Gloss white.jpg");
     ASSERT_GE(window.selectedColourTag, 0);
@@ -266,7 +265,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1500.0f);
     EXPECT_EQ(Wall(0)->DecorBandHeight, 200.0f);
     EXPECT_EQ(Wall(0)->BandTileAngles[0], 90.0f);
-    EXPECT_EQ(tiles->BandTileAngles[0], 90.0f);
+    EXPECT_EQ(tiles->BandTileAngles()[0], 90.0f);
     const TTileAndTextureParameters* bottom = Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(bottom->Tile, Tile("White"));
@@ -338,7 +337,7 @@ TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     ASSERT_NE(mesh, nullptr);
     ASSERT_GE(mesh->FindLayerByName("SCIANA2_DECOR"), 0);
     doc->ApplyTileToObjectLayer(mesh, Tile("White"), 0.0f, mesh->FindLayerByName("SCIANA2_PLYTKI"), false, nullptr,
-                                tiles->BandTileAngles);
+                                tiles->BandTileAngles());
     mesh = partition->Object3D;
     Select(mesh, mesh->FindLayerByName("SCIANA2_DECOR"));
     window.dialog = [](TTileLayoutSettings& s) {
@@ -396,7 +395,7 @@ TEST_F(TilesPanel, TheListShowsANodesTilesWithTheirThumbnailsInTheNodesOrder) {
         names.push_back(name);
     }
     EXPECT_EQ(names, (std::vector<QString>{"Decor", "Sand", "White"})) << "the node's order (sorted by name)";
-    ASSERT_EQ(tiles->ShownTiles.size(), 3u);
+    ASSERT_EQ(tiles->ShownTiles().size(), 3u);
     EXPECT_EQ(tiles->GetShownTile(2), Tile("White"));
     EXPECT_EQ(tiles->GetShownTile(3), nullptr);
     EXPECT_NE(Tile("White")->thumbnailBitmap, nullptr) << "kept by the tile";
@@ -404,11 +403,13 @@ TEST_F(TilesPanel, TheListShowsANodesTilesWithTheirThumbnailsInTheNodesOrder) {
 
     // A second time the thumbnails are there: the list fills at once; the
     // filters leave out what is off.
-    tiles->Filter.wall = false;
+    tessavo::app::TTileKindFilter noWall;
+    noWall.wall = false;
+    tiles->SetFilter(noWall);
     tiles->FillTileList(basic);
     EXPECT_FALSE(tiles->TileListFilling());
     EXPECT_TRUE(window.tileRows.empty()) << "every tile of the sample node is a wall tile";
-    tiles->Filter.wall = true;
+    tiles->SetFilter(tessavo::app::TTileKindFilter());
     tiles->FillTileList(basic);
     EXPECT_EQ(window.tileRows.size(), 3u);
     tiles->FillTileList(-1);

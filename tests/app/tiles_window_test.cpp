@@ -121,7 +121,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_EQ(producers->currentIndex(), 0);
     EXPECT_GT(collections->count(), 1);
     EXPECT_FALSE(window->Tiles().SubCollectionList()->isVisible()) << "the sample has no sub-collections";
-    EXPECT_EQ(window->Tiles().TileList()->count(), static_cast<int>(Tiles().ShownTiles.size()));
+    EXPECT_EQ(window->Tiles().TileList()->count(), static_cast<int>(Tiles().ShownTiles().size()));
     EXPECT_GT(window->Tiles().TileList()->count(), 0);
 
     // Another producer and its second collection, as a person picks them.
@@ -131,7 +131,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     const QString collection = collections->currentText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Tiles().TileListFilling(); }, 20000));
     ASSERT_GT(window->Tiles().TileList()->count(), 3);
-    for (TTile* t : Tiles().ShownTiles) {
+    for (TTile* t : Tiles().ShownTiles()) {
         ASSERT_NE(t->GetNode(), nullptr);
         EXPECT_EQ(tessavo::Cp1250ToQString(t->GetNode()->GetData()->name), collection);
         EXPECT_NE(t->thumbnailBitmap, nullptr);
@@ -208,7 +208,7 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
 
     // Single tiles: the mode button, another tile of the list.
     QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
-    EXPECT_EQ(Tiles().SingleTileMode, 1);
+    EXPECT_TRUE(Tiles().SingleTileMode());
     EXPECT_TRUE(window->Tiles().SingleTileButton()->isActive());
     const int other = RowOf([&](const TTile* t) { return t != zoneTile; });
     ASSERT_GE(other, 0);
@@ -227,7 +227,7 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     window->Tiles().DeleteDecorativeTileAction()->trigger();
     EXPECT_EQ(inserts->Count(), 0);
     QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
-    EXPECT_EQ(Tiles().SingleTileMode, 0);
+    EXPECT_FALSE(Tiles().SingleTileMode());
 }
 
 TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAndTilesEveryWall) {

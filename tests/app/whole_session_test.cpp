@@ -303,7 +303,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // A single decorative tile in a cell of the first wall's lower band.
         QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
-        ASSERT_EQ(hands->Tiles().SingleTileMode, 1);
+        ASSERT_TRUE(hands->Tiles().SingleTileMode());
         const int first = hands->RoomWalls()[0];
         const auto cell = hands->PointOn(hands->Segment(first)->Object3D, "SCIANA_PLYTKI");
         ASSERT_TRUE(cell);
@@ -314,7 +314,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
         EXPECT_GT(Hands::Differing(plain, hands->Frame(), hands->Device(*cell), 4), 10) << "the inserted tile shows";
         QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
-        EXPECT_EQ(hands->Tiles().SingleTileMode, 0);
+        EXPECT_FALSE(hands->Tiles().SingleTileMode());
         EXPECT_EQ(hands->BoundTile(first, "SCIANA_PLYTKI"), wallTile) << "the zone keeps its tile around the insert";
         Shot(2, "tiles");
         Dump(2);

@@ -82,10 +82,10 @@ TEST_F(ElementEdits, APickedColourGoesOnTheLayerAndMarksTheProject)
     const int face = mesh->FindLayerByName("NOGI");
     ASSERT_GE(face, 0);
 
-    doc->SetElementLayerColour(mesh, mesh->LayerCount(), 255, 0, 0);  // no such layer
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(chair, "NO_SUCH_LAYER"), 255, 0, 0);
     EXPECT_FALSE(doc->Modified());
 
-    doc->SetElementLayerColour(mesh, face, 255, 51, 0);
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(chair, "NOGI"), 255, 51, 0);
     EXPECT_TRUE(doc->Modified());
     const TObject3DLayer* layer = mesh->Layer(face);
     EXPECT_FLOAT_EQ(layer->Params.Color[0], 1.0f);
@@ -108,7 +108,7 @@ TEST_F(ElementEdits, APickedColourOnAnElementMadeAgainSelectsTheLayerOfItsNewMes
     View()->State().Select(mesh, face);  // the layer double-clicked
     chair->RebuildNeeded = 1;
 
-    doc->SetElementLayerColour(mesh, face, 255, 51, 0);
+    doc->SetElementLayerColour(doc->SelectedSurface(), 255, 51, 0);
     TObject3D* now = chair->Object3D;
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(View()->State().SelectedObject(), now);
@@ -126,8 +126,11 @@ TEST_F(ElementEdits, TakingOutADecorativeTileMarksOnlyWhenOneWent)
     TElementEx* chair = RoomWithChair(0.0f);
     TObject3D* mesh = chair->Object3D;
     ASSERT_NE(mesh, nullptr);
-    EXPECT_FALSE(doc->DeleteTileInsert(mesh, mesh->Layer(0))) << "a layer that is no decorative tile stays";
-    EXPECT_FALSE(doc->DeleteTileInsert(mesh, nullptr));
+    EXPECT_FALSE(doc->DeleteTileInsert(TSurfaceRef::OnElement(chair, mesh->Layer(0)->GetName())))
+        << "a layer that is no decorative tile stays";
+    TSurfaceRef whole = TSurfaceRef::OnElement(chair, std::string());
+    whole.occurrence = -1;
+    EXPECT_FALSE(doc->DeleteTileInsert(whole));
     EXPECT_EQ(mesh->LayerCount(), 2);
     EXPECT_FALSE(doc->Modified());
 }

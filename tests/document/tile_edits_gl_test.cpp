@@ -59,7 +59,7 @@ TEST_F(TileEdits, ATileDroppedOnAWallZoneOrAFloorZoneIsLaidAndMarksTheProject)
     doc->RebuildScene();
     doc->SetModified(false);
     const float angles[3] = {90.0f, 0.0f, 0.0f};
-    doc->DropTileOnSurface(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), angles);
+    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), angles);
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), Tile("Blue"));
     EXPECT_FLOAT_EQ(Wall(0)->BandTileAngles[0], 90.0f) << "the band takes the angle given";
     EXPECT_TRUE(doc->Modified());
@@ -67,7 +67,7 @@ TEST_F(TileEdits, ATileDroppedOnAWallZoneOrAFloorZoneIsLaidAndMarksTheProject)
     // A floor zone turned to 45 degrees keeps its angle under a new tile.
     LayOnFloor(0, Tile("White"), 45.0f);
     doc->SetModified(false);
-    doc->DropTileOnSurface(doc->Scene().Floor(), 0, Tile("Sand"), nullptr);
+    doc->DropTileOnSurface(FloorZone(0), Tile("Sand"), nullptr);
     ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
     EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("Sand"));
     EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), 45.0f);
@@ -78,9 +78,9 @@ TEST_F(TileEdits, ATileOfAnotherSizeOnTheZoneTakesItsDecorativeTilesOut)
 {
     TiledRoom();
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 2, Tile("Decor")), nullptr);
-    doc->DropTileOnSurface(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Sand"), nullptr);
+    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Sand"), nullptr);
     EXPECT_EQ(Inserts()->Count(), 1) << "200 x 200 again: the decorative tile stays";
-    doc->DropTileOnSurface(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), nullptr);
+    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), nullptr);
     EXPECT_EQ(Inserts()->Count(), 0) << "300 x 600: no cell of the old grid is left";
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), Tile("Blue"));
     EXPECT_TRUE(doc->Modified());
@@ -91,16 +91,21 @@ TEST_F(TileEdits, ADropThatMissesEverySurfaceMarksNothing)
     BuildRoom(true);
     doc->RebuildScene();
     doc->SetModified(false);
-    doc->DropTileOnSurface(nullptr, 0, Tile("Blue"), nullptr);
+    doc->DropTileOnSurface(TSurfaceRef(), Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "no mesh under the point";
-    doc->DropTileOnSurface(door->Object3D, 0, Tile("Blue"), nullptr);
+    doc->DropTileOnSurface(TSurfaceRef::OnElement(door, door->Object3D->Layer(0)->GetName()), Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "an element takes no dropped tile";
     ASSERT_NE(doc->Scene().Ceiling(), nullptr);
-    doc->DropTileOnSurface(doc->Scene().Ceiling(), 0, Tile("Blue"), nullptr);
+    TSurfaceRef ceiling;
+    ceiling.kind = TSurfaceKind::Ceiling;
+    if (doc->Scene().Ceiling()->LayerCount() > 0)
+        ceiling.layer = doc->Scene().Ceiling()->Layer(0)->GetName();
+    ceiling.occurrence = 0;
+    doc->DropTileOnSurface(ceiling, Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "nor does the ceiling";
-    doc->DropTileOnSurface(Mesh(0), Mesh(0)->LayerCount() + 3, Tile("Blue"), nullptr);
+    doc->DropTileOnSurface(WallLayer(0, "SCIANA_NO_SUCH_ZONE"), Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "no such layer";
-    doc->DropTileOnSurface(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), nullptr, nullptr);
+    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), nullptr, nullptr);
     EXPECT_FALSE(doc->Modified()) << "no tile";
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), nullptr);
 }
@@ -108,7 +113,7 @@ TEST_F(TileEdits, ADropThatMissesEverySurfaceMarksNothing)
 TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfItsOwn)
 {
     TiledRoom();
-    ASSERT_TRUE(doc->InsertTileIntoCell(Mesh(0), Zone(0, "SCIANA_PLYTKI"), 1, 2, Tile("Decor")));
+    ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1, 2, Tile("Decor")));
     EXPECT_TRUE(doc->Modified());
     ASSERT_EQ(Inserts()->Count(), 1);
     TTileObject3DLayer* decor = Inserts()->LayerAt(0);
@@ -125,7 +130,7 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
     // same cell, which the selection follows.
     doc->SetModified(false);
     doc->Scene().State().Select(Mesh(0), IndexOn(0, decor));
-    doc->DropTileOnSurface(Mesh(0), IndexOn(0, decor), Tile("Sand"), nullptr);
+    doc->DropTileOnSurface(WallLayer(0, decor->GetName()), Tile("Sand"), nullptr);
     EXPECT_TRUE(doc->Modified());
     ASSERT_EQ(Inserts()->Count(), 1);
     TTileObject3DLayer* sand = Inserts()->LayerAt(0);
@@ -142,13 +147,13 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
 
     // The same tile again changes nothing.
     doc->SetModified(false);
-    doc->DropTileOnSurface(Mesh(0), IndexOn(0, sand), Tile("Sand"), nullptr);
+    doc->DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("Sand"), nullptr);
     EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(Inserts()->Count(), 1);
     EXPECT_TRUE(OnMesh(0, sand));
 
     // The zone's own tile takes it out.
-    doc->DropTileOnSurface(Mesh(0), IndexOn(0, sand), Tile("White"), nullptr);
+    doc->DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("White"), nullptr);
     EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(Inserts()->Count(), 0);
 }
@@ -156,13 +161,13 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
 TEST_F(TileEdits, ASingleTileThatFindsNoCellOrNoTiledZoneMarksNothing)
 {
     TiledRoom();
-    EXPECT_FALSE(doc->InsertTileIntoCell(Mesh(0), Zone(0, "SCIANA_PLYTKI"), 1000, 0, Tile("Decor")))
+    EXPECT_FALSE(doc->InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1000, 0, Tile("Decor")))
         << "a cell outside the grid";
-    EXPECT_FALSE(doc->InsertTileIntoCell(Mesh(1), Zone(1, "SCIANA_PLYTKI"), 0, 0, Tile("Decor")))
+    EXPECT_FALSE(doc->InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 0, 0, Tile("Decor")))
         << "a zone without tiles";
-    EXPECT_FALSE(doc->InsertTileIntoCell(doc->Scene().Floor(), doc->Scene().Floor()->Layer(0), 0, 0, Tile("Decor")))
+    EXPECT_FALSE(doc->InsertTileIntoCell(FloorZone(0), 0, 0, Tile("Decor")))
         << "the floor has no grid of single tiles";
-    EXPECT_FALSE(doc->InsertTileAtPoint(Mesh(0), Zone(0, "SCIANA_PLYTKI"), 32, 32, Tile("White")))
+    EXPECT_FALSE(doc->InsertTileAtPoint(WallLayer(0, "SCIANA_PLYTKI"), 32, 32, Tile("White")))
         << "the zone's own tile";
     EXPECT_EQ(Inserts()->Count(), 0);
     EXPECT_FALSE(doc->Modified());
@@ -232,7 +237,7 @@ TEST_F(TileEdits, TheLayoutOnAllWallsAndOnAFloorZone)
 
     LayOnFloor(0, Tile("Sand"));
     doc->SetModified(false);
-    ASSERT_TRUE(doc->ApplyZoneTileLayout(true, nullptr, 0, Tile("Sand"), 0, 45.0f, 4, 0x202020));
+    ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Sand"), 0, 45.0f, 4, 0x202020));
     EXPECT_TRUE(doc->Modified());
     EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), 45.0f);
     ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
@@ -248,10 +253,10 @@ TEST_F(TileEdits, ALayoutForAWallOrZoneTheRoomNoLongerHasChangesNothing)
     layout.bottomHeight = 500;
     EXPECT_FALSE(doc->ApplyWallTileLayout(&gone, layout));
     EXPECT_FALSE(doc->ApplyWallTileLayout(nullptr, layout));
-    EXPECT_FALSE(doc->ApplyZoneTileLayout(false, nullptr, 0, Tile("Sand"), 0, 0.0f, 2, 0xFFFFFF))
+    EXPECT_FALSE(doc->ApplyZoneTileLayout(WallLayer(0, "SCIANA_PLYTKI"), Tile("Sand"), 0, 0.0f, 2, 0xFFFFFF))
         << "neither the floor nor an element";
-    EXPECT_FALSE(doc->ApplyZoneTileLayout(true, nullptr, doc->Scene().Floor()->LayerCount(), Tile("Sand"), 0, 0.0f,
-                                          2, 0xFFFFFF))
+    EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnFloor("PODLOGA_NO_SUCH_ZONE"), Tile("Sand"), 0, 0.0f, 2,
+                                          0xFFFFFF))
         << "no such floor zone";
     EXPECT_FALSE(doc->Modified());
     int bottom = 0, middle = 0, top = 0, height = 0, a0 = 0, a1 = 0, a2 = 0;

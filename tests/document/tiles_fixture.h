@@ -92,6 +92,13 @@ protected:
         return i < 0 ? nullptr : Mesh(wall)->Layer(i);
     }
 
+    // A wall's layer and a floor zone as the document names what is picked.
+    TSurfaceRef WallLayer(int wall, const std::string& name) const { return TSurfaceRef::OnWall(Wall(wall), name); }
+    TSurfaceRef FloorZone(int layer) const
+    {
+        return TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(layer)->GetName());
+    }
+
     // What a tile dropped on a wall zone does (whole-zone mode).
     void Lay(int wall, const std::string& key, TTile* tile, const float* bandAngles = nullptr)
     {

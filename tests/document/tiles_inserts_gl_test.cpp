@@ -147,21 +147,28 @@ TEST_F(TileInserts, OnlyAnInsertLayerCanBeDeletedFromAWall)
     TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 2, 2, Tile("Decor"));
     ASSERT_NE(insert, nullptr);
     const int layers = Mesh(0)->LayerCount();
-    const int insertIndex = Mesh(0)->FindLayerByName(insert->GetName());
+    const std::string name = insert->GetName();
 
+    TSurfaceRef secondOfItsName = TSurfaceRef::OnWall(Wall(0), name);
+    secondOfItsName.occurrence = 1;
+    TSurfaceRef wholeWall = TSurfaceRef::OnWall(Wall(0), std::string());
+    wholeWall.occurrence = -1;
     struct Case {
         const char* what;
-        int index;
-    } refused[] = {{"a zone layer", ZoneIndex(0, "SCIANA_PLYTKI")}, {"past the end", layers}, {"negative", -1}};
+        TSurfaceRef layer;
+    } refused[] = {{"a zone layer", TSurfaceRef::OnWall(Wall(0), "SCIANA_PLYTKI")},
+                   {"no layer of that name", TSurfaceRef::OnWall(Wall(0), "TILE_INSERT_NONE")},
+                   {"a second layer of its name", secondOfItsName},
+                   {"the wall as a whole", wholeWall},
+                   {"no wall", TSurfaceRef::OnWall(nullptr, name)},
+                   {"the floor", TSurfaceRef::OnFloor(name)}};
     for (const Case& c : refused) {
-        doc->DeleteWallTileLayer(Wall(0), c.index);
+        doc->DeleteWallTileLayer(c.layer);
         EXPECT_EQ(Mesh(0)->LayerCount(), layers) << c.what;
         EXPECT_EQ(Inserts()->Count(), 1) << c.what;
     }
-    doc->DeleteWallTileLayer(nullptr, insertIndex);
-    EXPECT_EQ(Inserts()->Count(), 1);
 
-    doc->DeleteWallTileLayer(Wall(0), insertIndex);
+    doc->DeleteWallTileLayer(TSurfaceRef::OnWall(Wall(0), name));
     EXPECT_EQ(Mesh(0)->LayerCount(), layers - 1);
     EXPECT_EQ(Inserts()->Count(), 0);
     doc->RebuildScene();

@@ -236,7 +236,7 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
              TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
              stone->Name = "Stone";
              doc->Model().ObjectTextures()->Add(stone, 0, "STONE");
-             ASSERT_TRUE(doc->PaintLayer(doc->Scene().Floor(), 0, "PODLOGA0", *stone));
+             ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()), *stone));
          }},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,134 @@
+// What a person points at in the 3D view, named by what it is (a wall, the
+// floor, the ceiling, an element, and a layer by name), and the mesh found
+// again for it when an operation runs.
+#include "document/ObjectsManager.h"
+
+#include <algorithm>
+
+#include "catalogue/ElementList.h"
+#include "catalogue/LayerTileBindings.h"
+#include "catalogue/TilesDBLoader.h"
+#include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+TSurfaceRef TObjectsManager::SurfaceOfMesh(TObject3D* mesh, int face)
+{
+    TSurfaceRef surface;
+    if (!mesh)
+        return surface;
+    if (mesh == scene.Floor()) {
+        surface.kind = TSurfaceKind::Floor;
+    } else if (mesh == scene.Ceiling()) {
+        surface.kind = TSurfaceKind::Ceiling;
+    } else if (TWallSegment* wall = FindWallByObject3D(mesh)) {
+        surface.kind = TSurfaceKind::Wall;
+        surface.wall = wall;
+    } else if (TElementEx* element = FindElementByObject3D(mesh)) {
+        surface.kind = TSurfaceKind::Element;
+        surface.element = element;
+    } else {
+        surface.kind = TSurfaceKind::Other;
+        return surface;  // nothing to find it again by
+    }
+    if (face >= 0 && face < mesh->LayerCount()) {
+        surface.layer = mesh->Layer(face)->GetName();
+        surface.occurrence = 0;
+        for (int i = 0; i < face; ++i)
+            if (mesh->Layer(i)->GetName() == surface.layer)
+                ++surface.occurrence;
+    }
+    return surface;
+}
+
+TObject3D* TObjectsManager::MeshOfSurface(const TSurfaceRef& surface, int* face)
+{
+    if (face)
+        *face = -1;
+    TObject3D* mesh = nullptr;
+    switch (surface.kind) {
+        case TSurfaceKind::Floor: mesh = scene.Floor(); break;
+        case TSurfaceKind::Ceiling: mesh = scene.Ceiling(); break;
+        case TSurfaceKind::Wall:
+            if (const TWalls* walls = project.Walls();
+                walls && surface.wall &&
+                std::find(walls->Segments.begin(), walls->Segments.end(), surface.wall) != walls->Segments.end())
+                mesh = surface.wall->Object3D;
+            break;
+        case TSurfaceKind::Element:
+            if (const TElementLista* list = GetCurrentElementList(); list && surface.element && list->IndexOf(surface.element) >= 0)
+                mesh = surface.element->Object3D;
+            break;
+        case TSurfaceKind::None:
+        case TSurfaceKind::Other: break;
+    }
+    if (!mesh || !surface.HasLayer())
+        return mesh;
+    // The layer of that name that was picked, wherever the rebuild put it.
+    int seen = 0;
+    for (int i = 0; i < mesh->LayerCount(); ++i) {
+        if (mesh->Layer(i)->GetName() != surface.layer)
+            continue;
+        if (seen++ == surface.occurrence) {
+            if (face)
+                *face = i;
+            return mesh;
+        }
+    }
+    return nullptr;  // the layer is gone
+}
+
+TSurfaceRef TObjectsManager::PickSurface(int x, int y)
+{
+    TMyOpenGL* view = scene.Renderer();
+    int id = -1, face = -1;
+    if (!view || !view->PickByColour(x, y, &id, &face))
+        return {};
+    return SurfaceOfMesh(view->FindObjectById(id), face);
+}
+
+TSurfaceRef TObjectsManager::SelectedSurface()
+{
+    return SurfaceOfMesh(scene.State().SelectedObject(), scene.State().SelectedFace());
+}
+
+TTile* TObjectsManager::TileOfSurface(const TSurfaceRef& surface, const std::string& zoneName)
+{
+    int face = -1;
+    TObject3D* mesh = MeshOfSurface(surface, &face);
+    TObject3DLayer* layer = mesh && face >= 0 ? mesh->Layer(face) : nullptr;
+    if (!mesh || (!layer && zoneName.empty()))
+        return nullptr;
+    // The tiles are bound to the wall or the element; the floor's and the
+    // ceiling's to the layer itself.
+    const void* key = surface.IsWall() ? static_cast<const void*>(surface.wall)
+                      : surface.IsElement() ? static_cast<const void*>(surface.element)
+                                            : static_cast<const void*>(layer);
+    if (key) {
+        if (const TTileAndTextureParameters* record = TTilesDBLoader::Instance()->GetLayerManager()->GetLayerTileAndTexture(
+                key, layer ? layer->GetName() : zoneName))
+            return record->Tile;
+    }
+    if (auto* insert = dynamic_cast<TTileObject3DLayer*>(layer))
+        return insert->Tile;
+    return nullptr;
+}
+
+TTileAndTextureParameters* TObjectsManager::SurfaceTileRecord(const TSurfaceRef& layer)
+{
+    int face = -1;
+    TObject3D* mesh = MeshOfSurface(layer, &face);
+    if (!mesh || face < 0)
+        return nullptr;
+    TTileAndTextureParameters* record = nullptr;
+    GetLayerTileTexture(mesh, mesh->Layer(face), &record, false, nullptr);
+    return record;
+}
+
+float TObjectsManager::SurfaceFloorTileAngle(const TSurfaceRef& layer)
+{
+    int face = -1;
+    const TWalls* walls = MeshOfSurface(layer, &face) ? project.Walls() : nullptr;
+    return walls && face >= 0 ? walls->GetFloorTileAngle(face) : 0.0f;
+}
