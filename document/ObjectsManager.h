@@ -274,6 +274,9 @@ public:
     // when its angle changed. The scene is rebuilt and a frame asked for in
     // every case.
     void RotateElement(TElementEx* element, int degrees);
+    // The one place an element's flipped state changes (the cupboard
+    // designer's flip): marks the project modified when it changed.
+    void SetElementFlipped(TElementEx* element, bool flipped);
 
     // ======== view and coordinates (ObjectsManager.cpp) ========
     void FitViewToWalls();
@@ -724,7 +727,13 @@ class TDocumentElementState : public TPlacedElementAttachment {
 public:
     std::uint8_t OutOfPlace = 0;
     std::uint8_t ManuallyRotated = 0;
-    std::uint8_t Flipped = 0;
     std::int32_t DrawOrder = 0;
     std::unique_ptr<TWallOpening> Opening;  // for elements set into a wall
+    // Whether the designer flipped it across the room; it changes only
+    // through TObjectsManager::SetElementFlipped.
+    bool Flipped() const { return flipped != 0; }
+
+private:
+    friend class TObjectsManager;
+    std::uint8_t flipped = 0;
 };
