@@ -83,14 +83,14 @@ void CupboardsController::Flip(TObjectsManager& document, TElementEx* element, b
     in.x = element->X;
     in.sizeY = element->SizeY;
     in.modelSizeY = ModelDepth(element);
-    in.flipped = TObjectsManager::DocumentStateOf(element).Flipped != 0;
+    in.flipped = TObjectsManager::DocumentStateOf(element).Flipped();
     in.asNeighbour = asNeighbour;
     if (TElementEx* owner = document.GetRelatedOwner(element))
-        in.owner = FlipOwner{CupboardTypeOf(owner), owner->SizeY, TObjectsManager::DocumentStateOf(owner).Flipped != 0};
+        in.owner = FlipOwner{CupboardTypeOf(owner), owner->SizeY, TObjectsManager::DocumentStateOf(owner).Flipped()};
     const FlipResult out = FlipPosition(in);
     if (out.moved) {
         element->X = out.x;
-        TObjectsManager::DocumentStateOf(element).Flipped = out.flipped ? 1 : 0;
+        document.SetElementFlipped(element, out.flipped);
     }
 
     const auto it = document.Model().Relations().find(element);

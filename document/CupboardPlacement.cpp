@@ -370,7 +370,7 @@ bool TPlacement::PlaceCupboardPart(TElementEx* part, TElementEx* target, const P
 
     if (!CodeIn(code, {3, 5, 7, 14}) || targetCode != 0)
         return false;
-    double offset = doc.DocumentStateOf(target).Flipped ? -90.0 : 0.0;
+    double offset = doc.ElementState(target).Flipped() ? -90.0 : 0.0;
     if (target->SizeY < 200.0f)
         offset = -188.0;
     part->X = static_cast<float>(kCupboardLineX + part->SizeY / 2.0 - target->SizeY + offset);

@@ -300,7 +300,7 @@ std::vector<std::uint32_t> TObjectsManager::PlacedElementsState()
         for (float v : {e->X, e->Y, e->Elevation, e->Angle, e->SizeX, e->SizeY, e->SizeZ})
             state.push_back(std::bit_cast<std::uint32_t>(v));
         state.push_back(static_cast<std::uint32_t>(e->ColourSchemeId));
-        state.push_back(DocumentStateOf(e).Flipped);
+        state.push_back(DocumentStateOf(e).Flipped() ? 1u : 0u);
     }
     return state;
 }
@@ -590,6 +590,17 @@ void TObjectsManager::ElementHeightChanged(TElementEx* element, float before)
     // A changed height is a change of the project like any other.
     if (element->Elevation != before)
         project.SetModified(true);
+}
+
+void TObjectsManager::SetElementFlipped(TElementEx* element, bool flipped)
+{
+    if (!element)
+        return;
+    TDocumentElementState& state = DocumentStateOf(element);
+    if (state.Flipped() == flipped)
+        return;
+    state.flipped = flipped ? 1 : 0;
+    project.SetModified(true);
 }
 
 void TObjectsManager::RotateElement(TElementEx* element, int degrees)

@@ -178,7 +178,7 @@ struct TWallTileLayout {
 // the element's attachment (see DocumentStateOf).
 class TDocumentElementState;
 
-class TObjectsManager : public TViewDocument, public TWallsBlockHost {
+class TObjectsManager : public TViewDocument, public TWallsBlockHost, private TPlacementDocument {
 public:
     TObjectsManager();
     ~TObjectsManager() override;
@@ -196,16 +196,13 @@ public:
     // (false, a trace line; the document keeps its renderer and `renderer` is
     // freed) until ClearProject has taken the scene down.
     bool SetRenderer(std::unique_ptr<TMyOpenGL> renderer);
-    // True while the document holds meshes of its renderer's scene or the
-    // cupboard designer made on it.
-    bool HoldsRendererScene() const;
     TMyOpenGL* GetRenderer() const { return scene.Renderer(); }
     // What the document shows in the 3D view: the renderer, the view state,
     // the floor's and ceiling's meshes (document/DocumentScene.h).
-    TDocumentScene& Scene() { return scene; }
+    TDocumentScene& Scene() override { return scene; }
     const TDocumentScene& Scene() const { return scene; }
     void SetHost(TDocumentHost* host) { this->host = host; }
-    TDocumentHost* GetHost() const { return host; }
+    TDocumentHost* GetHost() const override { return host; }
     // Made by the main window when the 3D view is first set up.
     void CreateViewRecord();
     // How the cupboard designer is made on the first switch to the designer's scene.
@@ -216,14 +213,11 @@ public:
     // first switch to the designer's scene); null without a renderer or a factory.
     TDocumentCupboardHooks* EnsureCupboards();
     // The designer's scene mode with a designer: the current list and scene are its.
-    bool InCupboardMode() const;
+    bool InCupboardMode() const override;
 
     void ClearProject();
     TWalls* GetWalls(TWalls* replacement);
     TWalls* GetWalls() override { return GetWalls(nullptr); }
-    // Replaces the element database by one of the catalogue, then downloads
-    // the colour schemes; the download's result.
-    bool RecreateElementDatabase(TParametryBaz* catalogue);
     // Takes an element database that is already read (tests, the start-up).
     void SetElementDatabase(std::unique_ptr<TElemBase> database);
     TElemBase* GetElementDatabase() const { return project.ElementBase(); }
@@ -241,25 +235,19 @@ public:
     void ReleaseUnusedCatalogueModels();
 
     // ======== element list and selection (ObjectsManager.cpp) ========
-    TElementLista* GetCurrentElementList();
+    TElementLista* GetCurrentElementList() override;
     TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     bool DeleteElement(TElementEx* element);
-    TElementEx* FindElementByObject3D(TObject3D* object);
+    TElementEx* FindElementByObject3D(TObject3D* object) override;
     void DeleteTemporaryElement();
     void DeselectAll();
     void SetSelected(TElementEx* element);
-    // Removes the element's mesh from the scene (which frees it) or, when the
-    // mesh never reached the scene, frees it here; the element keeps no mesh.
-    void DestroyElementObject3D(TElementEx* element);
     // The document's own state of an element, made on first use.
     static TDocumentElementState& DocumentStateOf(TElementEx* element);
     // The wall opening standing for an element set into a wall (door, window):
     // what the walls' Openings lists hold. Made on first use and kept up to
     // date with the element's position and sizes.
     static TWallOpening* ElementOpening(TElementEx* element);
-    static void SyncElementOpening(TElementEx* element);
-    // The element of the current list whose opening this is; null when none.
-    TElementEx* FindElementOfOpening(const TWallOpening* opening);
 
     // ======== raising, lowering and turning an element (ObjectsManager.cpp) ========
     // Raises (direction > 0) or lowers the element's elevation by up to
@@ -276,19 +264,17 @@ public:
     // when its angle changed. The scene is rebuilt and a frame asked for in
     // every case.
     void RotateElement(TElementEx* element, int degrees);
+    // The one place an element's flipped state changes (the cupboard
+    // designer's flip): marks the project modified when it changed.
+    void SetElementFlipped(TElementEx* element, bool flipped);
 
     // ======== view and coordinates (ObjectsManager.cpp) ========
     void FitViewToWalls();
     // Asks the host for a frame (TDocumentHost::RequestRepaint); the
     // document never draws a frame itself.
-    void RequestRepaint();
+    void RequestRepaint() override;
     Punkt PlanToWorldPoint(float px, float py) override;
-    void WorldToPlanPoint(const Punkt& p, float& px, float& py) const;
-    // The lowest picking base of the current scene (-1 for an empty scene):
-    // what the first object added since the last ClearScene got.
-    int FirstPickingBase() const;
-    // Whether the mesh is in the view's own scene list (not the designer's).
-    bool InSceneList(const TObject3D* mesh) const;
+    void WorldToPlanPoint(const Punkt& p, float& px, float& py) const override;
 
     // ======== what a person points at, by identity (SurfaceRefs.cpp, document/SurfaceRef.h) ========
     // The commands name surfaces this way and never hold a mesh or a picking
@@ -322,8 +308,8 @@ public:
     // The elements set into walls (doors, windows): every wall they overlap
     // lists their openings.
     void AssignInWallElementsToWalls();
-    void AssignElementToWalls(TElementEx* element);
-    void RemoveElementFromWalls(TElementEx* element);
+    void AssignElementToWalls(TElementEx* element) override;
+    void RemoveElementFromWalls(TElementEx* element) override;
 
     // ======== cupboard designer (CupboardPlacement.cpp) ========
     // Deletes a part that stands where another of its kind stands already.
@@ -332,7 +318,6 @@ public:
     // ======== cupboard relations (CupboardRelations.cpp; the designer computes them) ========
     void ComputeCupboardRelations();
     bool AreElementsRelated(TElementEx* a, TElementEx* b);
-    void AddCupboardCompanion(TElementEx* baseCupboard);
     void MoveRelatedElements(TElementEx* element, float dx, float dy, float dz);
     void RemoveUnattachedCupboard();
     void FlipCupboard(TElementEx* element, bool asNeighbour);
@@ -341,29 +326,13 @@ public:
     bool IsRelatedToBaseCupboard(TElementEx* element);
     TElementEx* GetRelatedOwner(TElementEx* element);
     int GetRelatedOwnerObjectId(TElementEx* element);
-    TDocumentCupboardHooks* GetCupboards() const { return cupboards.get(); }
+    TDocumentCupboardHooks* GetCupboards() const override { return cupboards.get(); }
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
-    void RebuildScene();
-    // One wall's mesh made again as RebuildScene makes it (what is laid on
-    // it taken first and laid again, its grids fitted to its tiles and its
-    // inserts put back); the rest of the scene stays as it is.
-    void RebuildWallScene(TWallSegment* wall);
-    // The elements marked for a rebuild (or without a mesh) made again as
-    // RebuildScene makes them; the walls, the floor and the other elements
-    // stay as they are. What marks an element is followed by this or by
-    // RebuildScene.
-    void RebuildMarkedElements();
-    void CreateWalls3D();
-    TObject3D* RebuildWallObject3D(TWallSegment* wall);
-    int GetTextureByName(TTextureManager* manager, const std::string& textureName,
-                         const std::string& fileName, bool flag);
-    double FloorArea();
+    void RebuildScene() override;
     Punkt ComputeRoomCentre();
     // The centre and the floor area into the renderer (the new-project command).
     void ComputeRoomCentreAndFloorArea();
-    // Texture failures of the last rebuild (empty when all went well).
-    const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
 
     // ======== files that came later (ArrivedFiles.cpp) ========
     // What the fetched-later listeners hear (catalogue/CatalogueDownloads.h),
@@ -376,14 +345,12 @@ public:
     void TakeArrivedFiles();
 
     // ======== wall zones (WallZones.cpp) ========
-    void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
     void SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                             TDaneTeksturyObiektu* record, TTile* tile);
     void ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId);
     TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
     std::vector<std::string> WallZoneKeys() const override;
-    void ApplyFloorTextures();
     // A paint or wallpaper of the walls' collection on a wall zone (the
     // surface's layer, whose name is the zone's key): only one the walls
     // offer for that zone, by texture name. It replaces the zone's tiles and
@@ -392,11 +359,9 @@ public:
     bool PaintWallZone(const TSurfaceRef& zone, const TTeksturaElementu& paint);
 
     // ======== element materials (ElementMaterials.cpp) ========
-    void ApplyElementMaterials(TElementEx* element);
     void PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile);
     void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                 TDaneTeksturyObiektu* record);
-    void CreateElementObject3D(TElementEx* element, TElementEx* source);
     // A plain colour (0..255 each) on the surface's layer: marks the
     // project modified, rebuilds the scene, selects that layer (on the mesh
     // that stands for it after the rebuild) and asks for a frame. Nothing
@@ -421,11 +386,6 @@ public:
                                       TTile* tile);
     TTileAndTextureParameters* GetFloorLayerTile(int index);
     int GetFloorTileKind();
-    bool SetTileGridSize(TTile* tile);
-    bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
-    void ReinsertWallTiles(TWallSegment* wall);
-    void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
-                           TObject3D* mesh);
     // Only a tile insert's layer (the surface's layer on a wall) is taken
     // off the wall (and destroyed).
     void DeleteWallTileLayer(const TSurfaceRef& insert);
@@ -507,7 +467,6 @@ public:
     void DeleteWall(TWallSegment* wall);
     TWallSegment* GetSelectedWall();
     TWallSegment* FindWallByObject3D(TObject3D* mesh);
-    TWallSegment* FindWallHoldingElement(TElementEx* element);
     void SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
                       int angle1, int angle2);
     void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
@@ -520,26 +479,10 @@ public:
     // dropped and laid out, decorative tiles, materials and colours, colour
     // schemes, the room's walls); no command marks it. Only new, open and
     // save clear it.
-    void SetModified(bool value) { project.SetModified(value); }
+    void SetModified(bool value) override { project.SetModified(value); }
     bool Modified() const { return project.Modified(); }
     void ApplyColorScheme(ColorScheme* scheme);
-    void ApplyCurrentColorScheme();
-    void ApplyColorSchemeToWall(TWallSegment* wall);
     void SetViewMode(TSceneMode mode);
-    // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
-    void DropWallMesh(TWallSegment* wall);
-
-    // ======== used-tiles list (UsedTiles.cpp) ========
-    void BuildWallTilesList(int leaveOut, bool keep3DObjects);
-    void BuildFloorTilesList();
-    TDaneTeksturyObiektu* ApplyListedTile(int kind, int wallIndex, const std::string& layerName,
-                                          const void* owner, TTile** tile, int groutWidth,
-                                          int groutColour);
-    TDaneTeksturyObiektu* FindListedWallTexture(int kind, int wallIndex, const std::string& layerName,
-                                                const void* owner);
-    TDaneTeksturyObiektu* FindListedFloorTexture(int kind, int wallIndex, const std::string& layerName);
-    TLoadedTileTextureListItem* FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,
-                                                     const std::string& zoneName, TTile** tile);
 
     // ======== project file (ProjectFile.cpp; the format in document/ProjectFile.h) ========
     // Writes the whole project (the room's elements, not the cupboard list)
@@ -547,8 +490,6 @@ public:
     // when the file is to carry one. False for a null stream or one that
     // cannot take the bytes.
     bool SaveProject(TStream* stream);
-    // The inserted-tiles part alone; false for a null stream.
-    bool SaveInsertedWallTiles(TStream* stream);
     // The save command's part: the scene built when it is not, a picture of
     // the view as thumbnail (unless `thumbnail` is set), SaveProject into
     // memory, the bytes read back as opening would read them, then written
@@ -559,9 +500,6 @@ public:
     // refuse, in the program's texts; empty when it did not (a write that
     // failed has no reason here).
     const QString& LastSaveRefusal() const { return project.LastSaveRefusal(); }
-    // Reads saved bytes back as LoadProject would, changing nothing; the
-    // reason they would not open (as LastSaveRefusal), or empty.
-    QString SavedBytesRefusal(TStream& bytes);
     // Reads a project. The whole file is read and checked first; one that
     // does not read leaves the document as it was and gives -1 (no data or
     // damaged), -2 (not a project file), -3 (newer version), -4 (another
@@ -597,14 +535,6 @@ public:
     // The textured floor zones (kind 0) and wall zones (kind 1) above
     // 0.01 m2, merged by texture id and kind, floor rows first.
     std::vector<TTexturesReport> MakeTexturesReport();
-    // The texture record of the walls' ("SCIANA") or the floor's ("PODLOGA")
-    // collection whose file name (folder left out, ASCII case ignored) is the
-    // given one; null (empty name) for another object or no match. The id is
-    // not used.
-    std::string GetSurfaceTextureName(const std::string& objectName, const std::string& textureFileName,
-                                      int textureId);
-    TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
-                                                       const std::string& textureFileName);
     // Square metres of floor; with subtract, less the placed elements'
     // footprints (never below 0: overlapping footprints are each taken whole),
     // each sampled on a grid of kFootprintSamplingStep plan units.
@@ -619,39 +549,28 @@ public:
     // False when the database names no catalogue server.
     bool DownloadColorSchemesWithProgress();
     bool ColorSchemesLoading() const;
-    // Told (GUI thread) whenever a load has replaced the schemes.
-    void SetColorSchemesListener(std::function<void()> listener);
     int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
     ColorScheme* GetColorScheme(int index) const;
 
     // ======== queries for the views (ViewQueries.cpp) ========
     TElementEx* GetSelectedElement();
-    float GetWallsScale();
     void SetCameraPivotToElement(TElementEx* element);
     bool SceneHasLights();
     void UpdatePlanOffsets();
     // Bounded: after a fixed number of steps the point becomes the room centre.
     void FindFreeCameraPosition(float& x, float& y);
-    // The document's one pseudo-random generator (free-position searches).
-    std::mt19937& Random() { return random; }
-    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
 
     // ======== what the 3D view asks (TViewDocument) ========
     void ClearLitViewShown() override { scene.SetLitViewShown(false); }
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
-    // Where each element of the current list stands and how it is turned,
-    // sized and flipped, as bits: two equal states mean nothing of the
-    // list's elements changed (the element of a catalogue drag is in no list).
-    std::vector<std::uint32_t> PlacedElementsState();
-
     // ======== the parts ========
     // The project itself (document/DocumentModel.h).
-    TDocumentModel& Model() { return project; }
+    TDocumentModel& Model() override { return project; }
     const TDocumentModel& Model() const { return project; }
     // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
-    TElementEx* DraggedElement() const { return draggedElement.get(); }
+    TElementEx* DraggedElement() const override { return draggedElement.get(); }
     // The record the walls' plan regions are computed into (CreateViewRecord); null before.
     TViewRecord* ViewRecord() const { return viewRecord.get(); }
     // The shop relations live with the report (reports/ShopRelations.h).
@@ -744,6 +663,99 @@ private:
     std::function<void()> schemesListener;
     // Last, so that it goes first: a running load is stopped before the rest.
     std::unique_ptr<tessavo::document::TColorSchemeLoader> schemeLoader;
+
+    // ---- the document's own operations ----
+    // Used only by the document's files (and TPlacement through
+    // TPlacementDocument); the document's tests reach some of them through
+    // tests/document/document_access.h.
+    friend class TObjectsManagerTestAccess;
+
+    // What placement needs of the document (TPlacementDocument) besides the
+    // public functions below.
+    TDocumentElementState& ElementState(TElementEx* element) override { return DocumentStateOf(element); }
+    void SyncOpening(TElementEx* element) override { SyncElementOpening(element); }
+    // True while the document holds meshes of its renderer's scene or the
+    // cupboard designer made on it.
+    bool HoldsRendererScene() const;
+    // Replaces the element database by one of the catalogue, then downloads
+    // the colour schemes; the download's result.
+    bool RecreateElementDatabase(TParametryBaz* catalogue);
+    // Removes the element's mesh from the scene (which frees it) or, when the
+    // mesh never reached the scene, frees it here; the element keeps no mesh.
+    void DestroyElementObject3D(TElementEx* element);
+    // Keeps the element's wall opening up to date with its position and sizes.
+    static void SyncElementOpening(TElementEx* element);
+    // The element of the current list whose opening this is; null when none.
+    TElementEx* FindElementOfOpening(const TWallOpening* opening);
+    // The lowest picking base of the current scene (-1 for an empty scene):
+    // what the first object added since the last ClearScene got.
+    int FirstPickingBase() const override;
+    // Whether the mesh is in the view's own scene list (not the designer's).
+    bool InSceneList(const TObject3D* mesh) const;
+    void AddCupboardCompanion(TElementEx* baseCupboard);
+    // One wall's mesh made again as RebuildScene makes it (what is laid on
+    // it taken first and laid again, its grids fitted to its tiles and its
+    // inserts put back); the rest of the scene stays as it is.
+    void RebuildWallScene(TWallSegment* wall);
+    // The elements marked for a rebuild (or without a mesh) made again as
+    // RebuildScene makes them; the walls, the floor and the other elements
+    // stay as they are. What marks an element is followed by this or by
+    // RebuildScene.
+    void RebuildMarkedElements();
+    void CreateWalls3D();
+    TObject3D* RebuildWallObject3D(TWallSegment* wall);
+    int GetTextureByName(TTextureManager* manager, const std::string& textureName,
+                         const std::string& fileName, bool flag);
+    double FloorArea();
+    // Texture failures of the last rebuild (empty when all went well).
+    const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
+    void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
+    void ApplyFloorTextures();
+    void ApplyElementMaterials(TElementEx* element);
+    void CreateElementObject3D(TElementEx* element, TElementEx* source);
+    bool SetTileGridSize(TTile* tile);
+    bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
+    void ReinsertWallTiles(TWallSegment* wall);
+    void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
+                           TObject3D* mesh);
+    TWallSegment* FindWallHoldingElement(TElementEx* element);
+    void ApplyCurrentColorScheme();
+    void ApplyColorSchemeToWall(TWallSegment* wall);
+    // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
+    void DropWallMesh(TWallSegment* wall);
+    void BuildWallTilesList(int leaveOut, bool keep3DObjects);
+    void BuildFloorTilesList();
+    TDaneTeksturyObiektu* ApplyListedTile(int kind, int wallIndex, const std::string& layerName,
+                                          const void* owner, TTile** tile, int groutWidth,
+                                          int groutColour);
+    TDaneTeksturyObiektu* FindListedWallTexture(int kind, int wallIndex, const std::string& layerName,
+                                                const void* owner);
+    TDaneTeksturyObiektu* FindListedFloorTexture(int kind, int wallIndex, const std::string& layerName);
+    TLoadedTileTextureListItem* FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,
+                                                     const std::string& zoneName, TTile** tile);
+    // The inserted-tiles part alone; false for a null stream.
+    bool SaveInsertedWallTiles(TStream* stream);
+    // Reads saved bytes back as LoadProject would, changing nothing; the
+    // reason they would not open (as LastSaveRefusal), or empty.
+    QString SavedBytesRefusal(TStream& bytes);
+    // The texture record of the walls' ("SCIANA") or the floor's ("PODLOGA")
+    // collection whose file name (folder left out, ASCII case ignored) is the
+    // given one; null (empty name) for another object or no match. The id is
+    // not used.
+    std::string GetSurfaceTextureName(const std::string& objectName, const std::string& textureFileName,
+                                      int textureId);
+    TDaneTeksturyObiektu* FindSurfaceTextureByFileName(const std::string& objectName,
+                                                       const std::string& textureFileName);
+    // Told (GUI thread) whenever a load has replaced the schemes.
+    void SetColorSchemesListener(std::function<void()> listener);
+    float GetWallsScale();
+    // The document's one pseudo-random generator (free-position searches).
+    std::mt19937& Random() override { return random; }
+    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
+    // Where each element of the current list stands and how it is turned,
+    // sized and flipped, as bits: two equal states mean nothing of the
+    // list's elements changed (the element of a catalogue drag is in no list).
+    std::vector<std::uint32_t> PlacedElementsState() override;
 };
 
 // The document's state of a placed element.
@@ -751,7 +763,13 @@ class TDocumentElementState : public TPlacedElementAttachment {
 public:
     std::uint8_t OutOfPlace = 0;
     std::uint8_t ManuallyRotated = 0;
-    std::uint8_t Flipped = 0;
     std::int32_t DrawOrder = 0;
     std::unique_ptr<TWallOpening> Opening;  // for elements set into a wall
+    // Whether the designer flipped it across the room; it changes only
+    // through TObjectsManager::SetElementFlipped.
+    bool Flipped() const { return flipped != 0; }
+
+private:
+    friend class TObjectsManager;
+    std::uint8_t flipped = 0;
 };

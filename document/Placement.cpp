@@ -104,7 +104,7 @@ bool IsCupboardPartCode(int code)
 
 // ---- the frame ----
 
-TPlacement::TPlacement(TObjectsManager& document) : doc(document) {}
+TPlacement::TPlacement(TPlacementDocument& document) : doc(document) {}
 
 TPlacement::~TPlacement() = default;
 
@@ -366,7 +366,7 @@ bool TPlacement::TurnTowardsNearestWall(TElementEx* element, int px, int py)
         if (angle > 360)
             angle -= 360;
     }
-    if (static_cast<float>(angle) == element->Angle || doc.DocumentStateOf(element).ManuallyRotated)
+    if (static_cast<float>(angle) == element->Angle || doc.ElementState(element).ManuallyRotated)
         return false;
     element->SetAngle(static_cast<float>(angle));
     return true;
@@ -450,7 +450,7 @@ void TPlacement::MoveElementTo(TElementEx* element, int x, int y)
     element->Y = static_cast<float>(y);
     element->OffsetFootprintRegion(dx, dy);
     element->RebuildNeeded = 1;
-    doc.SyncElementOpening(element);
+    doc.SyncOpening(element);
 }
 
 // ---- dragging ----

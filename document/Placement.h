@@ -7,9 +7,10 @@
 // cupboard designer's rules for parts and heights), and the collisions of
 // placed elements with the walls and with each other. It works over the
 // document's room (TDocumentModel) and the scene's geometry (TDocumentScene,
-// the view's frame), and changes nothing but the position, turn and
-// elevation of the element it moves (the document marks the project
-// modified when a placed element moved).
+// the view's frame), reached through what it needs of the document
+// (TPlacementDocument, document/PlacementDocument.h), and changes nothing
+// but the position, turn and elevation of the element it moves (the
+// document marks the project modified when a placed element moved).
 //
 // Window points are view pixels as the mouse reports them (y down); plan
 // points are plan units (millimetres at plan scale 1.0).
@@ -18,19 +19,19 @@
 
 #include <memory>
 
+#include "document/PlacementDocument.h"
 #include "document/PlacementView.h"
 #include "geometry/Punkt.h"
 
 class TElementEx;
 class TObject3D;
 class TObject3DLayer;
-class TObjectsManager;
 class TVirtualGridCreator;
 class TWallSegment;
 
 class TPlacement {
 public:
-    explicit TPlacement(TObjectsManager& document);
+    explicit TPlacement(TPlacementDocument& document);
     ~TPlacement();
     TPlacement(const TPlacement&) = delete;
     TPlacement& operator=(const TPlacement&) = delete;
@@ -103,7 +104,7 @@ private:
     // MoveElementToScreenPoint without the modified mark.
     bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
 
-    TObjectsManager& doc;
+    TPlacementDocument& doc;
     bool collisionMode = true;
     std::unique_ptr<placement::TViewFrame> viewFrameOverride;
 };

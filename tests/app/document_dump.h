@@ -76,7 +76,7 @@ inline std::string Of(TTessavoMainForm1& window) {
             out << "element " << i << " exact = " << Exact(e->X) << "," << Exact(e->Y) << " elevation "
                 << Exact(e->Elevation) << " angle " << Exact(e->Angle) << " size " << Exact(e->SizeX) << "x"
                 << Exact(e->SizeY) << "x" << Exact(e->SizeZ) << " out of place " << int(st.OutOfPlace)
-                << " turned by hand " << int(st.ManuallyRotated) << " flipped " << int(st.Flipped) << " draw order "
+                << " turned by hand " << int(st.ManuallyRotated) << " flipped " << int(st.Flipped()) << " draw order "
                 << st.DrawOrder << " mesh " << (e->Object3D ? "yes" : "no") << " selected " << int(e->Selected) << "\n";
             for (TElementEx* other : doc.GetRelatedElements(e))
                 out << "element " << i << " related to element " << ElementIndex(doc, other) << "\n";

@@ -199,6 +199,41 @@ TEST_F(Relations, AReopenedFlippedCupboardGoesBackToItsLine)
     EXPECT_TRUE(Flipped(base));
 }
 
+TEST_F(Relations, TheDesignersFlipChangesTheFlippedStateThroughTheDocument)
+{
+    // The designer's own flip, as the document's FlipCupboard calls it: the
+    // document hears of the new side itself and marks the project.
+    TElementEx* base = Base();
+    struct Step {
+        const char* what;
+        float x;
+        bool flipped;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"flipped over", 4700.0f, true, true},
+        {"flipped back", 4790.0f, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        doc->SetModified(false);
+        designer->Flip(*doc, base, false);
+        EXPECT_FLOAT_EQ(base->X, s.x);
+        EXPECT_EQ(Flipped(base), s.flipped);
+        EXPECT_EQ(doc->Modified(), s.modified);
+    }
+
+    // Writing the state it has already is no change.
+    doc->SetModified(false);
+    doc->SetElementFlipped(base, false);
+    EXPECT_FALSE(doc->Modified());
+    doc->SetElementFlipped(nullptr, true);
+    EXPECT_FALSE(doc->Modified());
+    doc->SetElementFlipped(base, true);
+    EXPECT_TRUE(Flipped(base));
+    EXPECT_TRUE(doc->Modified());
+}
+
 TEST_F(Relations, ABaseCupboardTakesItsPartsAlong)
 {
     TElementEx* base = Base();

@@ -130,7 +130,7 @@ protected:
         return e;
     }
     int Listed(TElementEx* e) const { return designer->Cupboards()->IndexOf(e); }
-    bool Flipped(TElementEx* e) const { return TObjectsManager::DocumentStateOf(e).Flipped != 0; }
+    bool Flipped(TElementEx* e) const { return TObjectsManager::DocumentStateOf(e).Flipped(); }
 
     NoContextSurface surface;
     std::vector<std::unique_ptr<CatalogueCupboard>> catalogue;  // outlives the document

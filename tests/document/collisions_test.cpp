@@ -11,6 +11,7 @@
 #include "catalogue/ElementList.h"
 #include "geometry/HitChecker.h"
 #include "tests/document/placement_fixture.h"
+#include "tests/document/document_access.h"
 
 using namespace placementtest;
 
@@ -188,7 +189,7 @@ TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
     TElement* door = Catalogue("door", 900, 150, 2000, 3);
     auto run = [&](std::uint32_t seed, unsigned cRandomSeed) {
         TElementEx* e = Place(door, 2000, 1500);
-        doc->SeedRandom(seed);
+        TObjectsManagerTestAccess::SeedRandom(*doc, seed);
         std::srand(cRandomSeed);
         int ox = 0, oy = 0;
         const bool ok = doc->Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
@@ -207,12 +208,12 @@ TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
     EXPECT_NE(run(8, 1), first);
     // It took two draws of the document's generator.
     TElementEx* e = Place(door, 2000, 1500);
-    doc->SeedRandom(7);
+    TObjectsManagerTestAccess::SeedRandom(*doc, 7);
     int ox = 0, oy = 0;
     doc->Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
     std::mt19937 expected(7);
     expected.discard(2);
-    EXPECT_EQ(doc->Random()(), expected());
+    EXPECT_EQ(TObjectsManagerTestAccess::Random(*doc)(), expected());
 }
 
 TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)

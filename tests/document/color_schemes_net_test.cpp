@@ -29,6 +29,7 @@
 #include "sample-catalogue/SampleCatalogue.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/document/document_access.h"
 
 using tessavo::test::LoopbackServer;
 using tessavo::test::ScopedEnv;
@@ -173,7 +174,7 @@ protected:
         TElemBase::SetTerminateRequest([] {});
         doc_ = std::make_unique<TObjectsManager>();
         doc_->SetHost(&host_);
-        doc_->SetColorSchemesListener([this] { ++changes_; });
+        TObjectsManagerTestAccess::SetColorSchemesListener(*doc_, [this] { ++changes_; });
         std::lock_guard lock(hitsMutex_);
         hits_->clear();
     }
@@ -268,7 +269,7 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(1);
-    ASSERT_TRUE(doc_->RecreateElementDatabase(active));
+    ASSERT_TRUE(TObjectsManagerTestAccess::RecreateElementDatabase(*doc_, active));
     EXPECT_EQ(doc_->ColorSchemeCount(), 0) << "the schemes come later, from the worker";
     EXPECT_EQ(host_.statusShown, std::vector<int>{10});
     WaitForSchemes();
@@ -302,7 +303,7 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     other.Host = server_->hostAndPort();
     other.RemotePath = "/h/plain/";
     other.FileName = "elements.db";
-    ASSERT_TRUE(doc_->RecreateElementDatabase(&other));
+    ASSERT_TRUE(TObjectsManagerTestAccess::RecreateElementDatabase(*doc_, &other));
     WaitForSchemes();
     ASSERT_EQ(doc_->ColorSchemeCount(), 1);
     EXPECT_EQ(doc_->GetColorScheme(0)->name, "Plain");
@@ -387,7 +388,7 @@ TEST_F(ColorSchemesNet, PreviewsAreFetchedOnceDecodedSmallAndTheSchemesAreBounde
 TEST_F(ColorSchemesNet, ADocumentClosedDuringALoadStopsItAndHearsNothingMore)
 {
     int told = 0;
-    doc_->SetColorSchemesListener([&told] { ++told; });
+    TObjectsManagerTestAccess::SetColorSchemesListener(*doc_, [&told] { ++told; });
     UseCatalogue("/h/slow/");
     ASSERT_TRUE(doc_->DownloadColorSchemesWithProgress());
     ASSERT_TRUE(doc_->ColorSchemesLoading());

@@ -177,7 +177,7 @@ TEST_F(Cupboards, FittedPartsMustFitAndFollowTheBasesDepth)
     };
     for (const Case& c : cases) {
         TElementEx* base = Base(1000, 600, c.baseDepth, 800, 0);
-        TObjectsManager::DocumentStateOf(base).Flipped = c.flipped;
+        doc->SetElementFlipped(base, c.flipped);
         TElementEx* part = Part(14, c.partWidth, 20, 790, 0, 0, 0);
         EXPECT_EQ(doc->Placement().PlaceCupboardPart(part, base, picked, 1000), c.fits) << c.baseDepth << " " << c.partWidth;
         if (c.fits) {

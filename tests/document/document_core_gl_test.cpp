@@ -10,6 +10,7 @@
 #include "document/DocumentTrace.h"
 #include "model3d/Object3D.h"
 #include "view3d/CupboardHooks.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -122,7 +123,7 @@ TEST_F(DocumentCore, ADeletedDoorLeavesTheSceneAndItsWall)
     TObject3D* mesh = door->Object3D;
     ASSERT_TRUE(InScene(View(), mesh));
     TWallSegment* wall = doc->Model().Walls()->Segments[0];
-    EXPECT_EQ(doc->FindWallHoldingElement(door), wall);
+    EXPECT_EQ(TObjectsManagerTestAccess::FindWallHoldingElement(*doc, door), wall);
     EXPECT_EQ(doc->FindElementByObject3D(mesh), door);
     doc->SetSelected(door);
     const int count = View()->GetSceneObjectCount();
@@ -277,7 +278,7 @@ TEST_F(DocumentCore, TheDocumentOwnsWhatTheViewShowsWhicheverRendererDrawsIt)
     BuildRoom();
     doc->RebuildScene();
     ASSERT_NE(doc->Scene().Floor(), nullptr);
-    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_TRUE(TObjectsManagerTestAccess::InSceneList(*doc, doc->Scene().Floor()));
     EXPECT_EQ(View()->GetObjects(), doc->Scene().State().objects);
     doc->ClearProject();
     EXPECT_TRUE(doc->Scene().State().objects.empty());
@@ -310,7 +311,7 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
     ASSERT_NE(doc->Scene().Floor(), nullptr);
     ASSERT_NE(placed->Object3D, nullptr);
     const std::vector<TObject3D*> scene = doc->Scene().State().objects;
-    EXPECT_TRUE(doc->HoldsRendererScene());
+    EXPECT_TRUE(TObjectsManagerTestAccess::HoldsRendererScene(*doc));
 
     struct Case {
         const char* what;
@@ -327,22 +328,22 @@ TEST_F(DocumentCore, TheRendererStaysWhileASceneIsBuiltOnIt)
         EXPECT_NE(trace[0].find(std::string("not ") + c.what), std::string::npos) << trace[0];
     }
     // The meshes are still the scene's: the document works on them.
-    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
-    EXPECT_TRUE(doc->InSceneList(placed->Object3D));
-    EXPECT_TRUE(doc->InSceneList(doc->Model().Walls()->Segments[0]->Object3D));
+    EXPECT_TRUE(TObjectsManagerTestAccess::InSceneList(*doc, doc->Scene().Floor()));
+    EXPECT_TRUE(TObjectsManagerTestAccess::InSceneList(*doc, placed->Object3D));
+    EXPECT_TRUE(TObjectsManagerTestAccess::InSceneList(*doc, doc->Model().Walls()->Segments[0]->Object3D));
     doc->RebuildScene();
     View()->Render(true, false);
-    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_TRUE(TObjectsManagerTestAccess::InSceneList(*doc, doc->Scene().Floor()));
 
     // Cleared, the document lets the renderer go and takes another, which
     // the next room is built on.
     doc->ClearProject();
-    EXPECT_FALSE(doc->HoldsRendererScene());
+    EXPECT_FALSE(TObjectsManagerTestAccess::HoldsRendererScene(*doc));
     EXPECT_TRUE(doc->SetRenderer(std::make_unique<TMyOpenGL>(*surface, 64, 64)));
     EXPECT_NE(View(), nullptr);
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_TRUE(doc->InSceneList(doc->Scene().Floor()));
+    EXPECT_TRUE(TObjectsManagerTestAccess::InSceneList(*doc, doc->Scene().Floor()));
     EXPECT_EQ(View()->GetObjects(), doc->Scene().State().objects);
     tessavo::document::SetTraceSink(nullptr);
 }

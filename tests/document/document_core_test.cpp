@@ -18,6 +18,7 @@
 #include "document/ObjectsManager.h"
 #include "tests/document/document_fixture.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -279,7 +280,7 @@ TEST(ElementList, ADraggedDoorLeavesTheWallWithTheTemporaryElement)
     TestElement door("door", SlabModel("D", {"A"}, 900, 150, 2000), 3);
     doc.CreateTemporaryElement(&door);
     s->Openings->Add(TObjectsManager::ElementOpening(doc.DraggedElement()));
-    EXPECT_EQ(doc.FindWallHoldingElement(doc.DraggedElement()), s);
+    EXPECT_EQ(TObjectsManagerTestAccess::FindWallHoldingElement(doc, doc.DraggedElement()), s);
     doc.DeleteTemporaryElement();
     EXPECT_EQ(s->Openings->Count(), 0) << "no opening left pointing at a freed element";
 }
@@ -301,10 +302,10 @@ TEST(ElementList, OpeningsFollowTheirElements)
     EXPECT_EQ(o->elevation, 900);
     e->X = 700;
     e->SizeX = 1400;
-    TObjectsManager::SyncElementOpening(e);
+    TObjectsManagerTestAccess::SyncElementOpening(e);
     EXPECT_EQ(o->x, 700);
     EXPECT_EQ(o->width, 1400);
-    EXPECT_EQ(doc.FindElementOfOpening(o), e);
+    EXPECT_EQ(TObjectsManagerTestAccess::FindElementOfOpening(doc, o), e);
 }
 
 // ---- zone keys, glass, wall textures ----

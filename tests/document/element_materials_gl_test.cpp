@@ -12,6 +12,7 @@
 #include "catalogue/TileTexture.h"
 #include "model3d/KlasaDwx.h"
 #include "model3d/Object3D.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -89,7 +90,7 @@ protected:
 TEST_F(ElementMaterials, TheWindowsGlassLayers)
 {
     BuildRoom(false, true);
-    doc->ApplyElementMaterials(window);
+    TObjectsManagerTestAccess::ApplyElementMaterials(*doc, window);
     const TObject3D* model = window->GetModel();
     struct Case {
         const char* layer;
@@ -127,7 +128,7 @@ TEST_F(ElementMaterials, RecordsByLayerNameTextureOrColourAndTheirTransparency)
     records->GetAt(2)->TileTexture = 1;
     records->Add(marble, 0, "SZKLO");
     TElementEx* e = Place(c, 2000, 1500);
-    doc->ApplyElementMaterials(e);
+    TObjectsManagerTestAccess::ApplyElementMaterials(*doc, e);
     const TObject3D* m = c->GetModel();
 
     const TObject3DLayer* blat = LayerNamed(m, "BLAT");
@@ -147,7 +148,7 @@ TEST_F(ElementMaterials, RecordsByLayerNameTextureOrColourAndTheirTransparency)
 
     // Once applied, nothing changes again.
     e->LayerColours["BLAT"] = sColor{0.0f, 1.0f, 0.0f, 0.0f};
-    doc->ApplyElementMaterials(e);
+    TObjectsManagerTestAccess::ApplyElementMaterials(*doc, e);
     EXPECT_EQ(LayerNamed(m, "BLAT")->GetTextureFileName(), marble->TextureFilePath);
 }
 
@@ -167,7 +168,7 @@ TEST_F(ElementMaterials, AProjectsLayerListAndColoursComeFirstAndAreUsedOnce)
     e->SavedLayerTextures = std::make_unique<TSavedLayerTextures>(
         TSavedLayerTextures{{"FRONT", 600}, {"oak", 600}, {"BOK", 0}, {"oak", 600}});
     e->LayerColours["BLAT"] = sColor{1.0f, 0.5f, 0.0f, 0.0f};
-    doc->ApplyElementMaterials(e);
+    TObjectsManagerTestAccess::ApplyElementMaterials(*doc, e);
     const TObject3D* m = c->GetModel();
 
     EXPECT_EQ(LayerNamed(m, "FRONT")->TextureWidth, 600) << "the record of that size";
@@ -195,7 +196,7 @@ TEST_F(ElementMaterials, ALayerTextureWithAPolishNameIsFoundByItsFileName)
     TElementEx* e = Place(c, 2000, 1500);
     e->SavedLayerTextures = std::make_unique<TSavedLayerTextures>(
         TSavedLayerTextures{{"FRONT", 600}, {"d\xb9" "b_naturalny", 600}});
-    doc->ApplyElementMaterials(e);
+    TObjectsManagerTestAccess::ApplyElementMaterials(*doc, e);
     EXPECT_EQ(LayerNamed(c->GetModel(), "FRONT")->GetTextureFileName(), oak->TextureFilePath);
     EXPECT_EQ(LayerNamed(c->GetModel(), "BOK")->GetTextureFileName(), white->TextureFilePath);
 }

@@ -24,6 +24,7 @@
 #include "view3d/CupboardHooks.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 namespace placementtest {
 
@@ -86,7 +87,7 @@ protected:
         view->Resize(kWidth, kHeight);
         doc->SetRenderer(std::move(view));
         doc->CreateViewRecord();
-        doc->SeedRandom(1234);
+        TObjectsManagerTestAccess::SeedRandom(*doc, 1234);
     }
     void TearDown() override
     {

@@ -36,6 +36,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
+#include "tests/document/document_access.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -793,7 +794,7 @@ TEST_F(ProjectFile, AStreamThatFillsUpFailsTheSave)
     FullStream enough(size);
     EXPECT_TRUE(doc.SaveProject(&enough));
     EXPECT_FALSE(doc.SaveProject(nullptr));
-    EXPECT_FALSE(doc.SaveInsertedWallTiles(nullptr));
+    EXPECT_FALSE(TObjectsManagerTestAccess::SaveInsertedWallTiles(doc, nullptr));
 }
 
 // The save goes through a temporary file of the program's own beside the
@@ -1048,7 +1049,7 @@ TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
     tall.bottomBandHeight = 150'000;
     tall.decorBandHeight = 100;
     doc.Model().SetCurrentColorScheme(&tall);
-    doc.ApplyColorSchemeToWall(wall);
+    TObjectsManagerTestAccess::ApplyColorSchemeToWall(doc, wall);
     doc.Model().SetCurrentColorScheme(nullptr);
     EXPECT_EQ(wall->LowerBandHeight, kTop);
     EXPECT_EQ(wall->DecorBandHeight, 100.0f);

@@ -11,6 +11,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "document/TileReport.h"
 #include "tests/document/tiles_fixture.h"
+#include "tests/document/document_access.h"
 
 namespace {
 
@@ -215,8 +216,8 @@ TEST_F(ReportRoom, SurfaceTextureLookupsByObjectAndFileName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.file);
-        EXPECT_EQ(doc->GetSurfaceTextureName(c.object, c.file, 0), c.want);
-        EXPECT_EQ(doc->FindSurfaceTextureByFileName(c.object, c.file) != nullptr, *c.want != '\0');
+        EXPECT_EQ(TObjectsManagerTestAccess::GetSurfaceTextureName(*doc, c.object, c.file, 0), c.want);
+        EXPECT_EQ(TObjectsManagerTestAccess::FindSurfaceTextureByFileName(*doc, c.object, c.file) != nullptr, *c.want != '\0');
     }
 }
 

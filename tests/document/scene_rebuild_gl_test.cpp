@@ -15,6 +15,7 @@
 #include "catalogue/TileTexture.h"
 #include "document/DocumentTrace.h"
 #include "model3d/Object3D.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -101,7 +102,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
     EXPECT_FALSE(door->RebuildNeeded);
     EXPECT_FALSE(door->Object3D->DrawFlag) << "in-wall elements of kind 3 cast no shadow";
     EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
-    EXPECT_TRUE(doc->TextureFailures().empty());
+    EXPECT_TRUE(TObjectsManagerTestAccess::TextureFailures(*doc).empty());
 }
 
 TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWalls)
@@ -141,7 +142,7 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
 {
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
+    EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 12.0, 1e-4);
 
     // The same single floor polygon, now 5 x 3 m.
     auto* wider = new TWalls();
@@ -150,7 +151,7 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
         wider->AddSegment(c[i], c[(i + 1) % 4], 0, 150.0, 2600.0, 0);
     doc->GetWalls(wider);
     doc->RebuildScene();
-    EXPECT_NEAR(doc->FloorArea(), 15.0, 1e-4);
+    EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 15.0, 1e-4);
     EXPECT_NEAR(MinX(doc->Scene().Ceiling()), -5002.0, 1e-6);
 
     // A new height moves the ceiling.
@@ -172,14 +173,14 @@ TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
     EXPECT_EQ(doc->Scene().Floor()->Layer(1)->GetName(), "PODLOGA1");
     EXPECT_NEAR(doc->Scene().Floor()->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
     EXPECT_NEAR(doc->Scene().Floor()->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
-    EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
+    EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 12.0, 1e-4);
     // Divisions have no mesh of their own.
     for (TWallSegment* s : w->Segments)
         if (s->GroupId != 0) {
             EXPECT_EQ(s->Object3D, nullptr);
-            EXPECT_EQ(doc->RebuildWallObject3D(s), nullptr);
+            EXPECT_EQ(TObjectsManagerTestAccess::RebuildWallObject3D(*doc, s), nullptr);
         }
-    EXPECT_EQ(doc->RebuildWallObject3D(nullptr), nullptr);
+    EXPECT_EQ(TObjectsManagerTestAccess::RebuildWallObject3D(*doc, nullptr), nullptr);
 }
 
 TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
@@ -307,8 +308,8 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
         EXPECT_EQ(upper->GetTextureFileName(), present.TextureFilePath) << "the zones after it are textured";
         EXPECT_EQ(upper->TextureWidth, 250);
     }
-    ASSERT_EQ(doc->TextureFailures().size(), 1u) << "one texture, however many walls";
-    EXPECT_EQ(doc->TextureFailures()[0], missing.TextureFilePath);
+    ASSERT_EQ(TObjectsManagerTestAccess::TextureFailures(*doc).size(), 1u) << "one texture, however many walls";
+    EXPECT_EQ(TObjectsManagerTestAccess::TextureFailures(*doc)[0], missing.TextureFilePath);
     // The one line of the rebuild.
     EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
                             [](const std::string& t) { return t.find("scene rebuild") != std::string::npos; }),
@@ -318,7 +319,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
     // A rebuild that goes well reports nothing.
     ASSERT_TRUE(picture.save(QString::fromStdString(missing.TextureFilePath), "JPG"));
     doc->RebuildScene();
-    EXPECT_TRUE(doc->TextureFailures().empty());
+    EXPECT_TRUE(TObjectsManagerTestAccess::TextureFailures(*doc).empty());
     EXPECT_EQ(host.hintTexts.size(), 1u);
 }
 
@@ -326,10 +327,10 @@ TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
 {
     BuildRoom(true, true);
     doc->RebuildScene();
-    EXPECT_EQ(doc->FirstPickingBase(), 250) << "the ceiling, added first";
+    EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), 250) << "the ceiling, added first";
     doc->ClearProject();
     EXPECT_EQ(View()->GetSceneObjectCount(), 0);
-    EXPECT_EQ(doc->FirstPickingBase(), -1);
+    EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), -1);
     EXPECT_EQ(doc->Scene().Floor(), nullptr);
     EXPECT_EQ(doc->Scene().Ceiling(), nullptr);
     EXPECT_EQ(doc->Model().Elements()->Count(), 0);
@@ -337,8 +338,8 @@ TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
 
     BuildRoom();
     doc->RebuildScene();
-    EXPECT_EQ(doc->FirstPickingBase(), doc->Scene().Ceiling()->PickingBase);
-    EXPECT_GT(doc->FirstPickingBase(), 250);
+    EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), doc->Scene().Ceiling()->PickingBase);
+    EXPECT_GT(TObjectsManagerTestAccess::FirstPickingBase(*doc), 250);
 }
 
 TEST_F(SceneRebuild, AFrameShowsTheRoom)

@@ -2,6 +2,7 @@
 // wall mesh, fitted to the zone's grid as it is now, re-created from the
 // used-tiles list, and taken off again.
 #include "tests/document/tiles_fixture.h"
+#include "tests/document/document_access.h"
 
 #include <algorithm>
 #include <limits>
@@ -90,14 +91,14 @@ TEST_F(TileInserts, RelayWithoutRefittingHangsTheInsertsAsTheyAre)
     Mesh(0)->RemoveLayer(insert, false);
     ASSERT_FALSE(OnMesh(0, insert));
 
-    EXPECT_TRUE(doc->RelayInsertedWallTiles(false, Wall(0)));
+    EXPECT_TRUE(TObjectsManagerTestAccess::RelayInsertedWallTiles(*doc, false, Wall(0)));
     EXPECT_TRUE(OnMesh(0, insert));
     const Box after = BoxOf(insert);
     EXPECT_EQ(after.minX, before.minX);
     EXPECT_EQ(after.maxZ, before.maxZ);
     TTileTextureParameters plain;
     EXPECT_EQ(insert->Params.TextureId, Tile("Decor")->GetTexture(Textures(), plain, 2, 0xFFFFFF)->GLTextureId);
-    EXPECT_FALSE(doc->RelayInsertedWallTiles(false, Wall(1))) << "no inserts there";
+    EXPECT_FALSE(TObjectsManagerTestAccess::RelayInsertedWallTiles(*doc, false, Wall(1))) << "no inserts there";
 }
 
 TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
@@ -125,7 +126,7 @@ TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
         item->cellColumn = e.column;
         item->tileName = e.tile;
     }
-    doc->ReinsertZoneTiles(Wall(0), Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), "SCIANA_PLYTKI", Mesh(0));
+    TObjectsManagerTestAccess::ReinsertZoneTiles(*doc, Wall(0), Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), "SCIANA_PLYTKI", Mesh(0));
 
     ASSERT_EQ(Inserts()->Count(), 1);
     const TTileLayer3DListIdData* id = Inserts()->IdData(0);
@@ -137,7 +138,7 @@ TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
     EXPECT_TRUE(OnMesh(0, Inserts()->LayerAt(0)));
 
     // Asked again, the same cell gives the same insert, not a second one.
-    doc->ReinsertZoneTiles(Wall(0), Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), "SCIANA_PLYTKI", Mesh(0));
+    TObjectsManagerTestAccess::ReinsertZoneTiles(*doc, Wall(0), Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), "SCIANA_PLYTKI", Mesh(0));
     EXPECT_EQ(Inserts()->Count(), 1);
 }
 
@@ -180,7 +181,7 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     TiledRoom();
     Lay(2, "SCIANA_DECOR", Tile("Blue"));
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 4, Tile("Decor")), nullptr);
-    doc->BuildWallTilesList(-1, true);
+    TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, true);
     std::vector<TLoadedTileTextureListItem> listed;
     for (const auto& item : doc->Model().UsedTiles()->items)
         listed.push_back(*item);

@@ -4,6 +4,7 @@
 #include "tests/document/tiles_fixture.h"
 
 #include "catalogue/ObjectTextures.h"
+#include "tests/document/document_access.h"
 
 using namespace tilestest;
 
@@ -30,7 +31,7 @@ TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTex
     Show(Mesh(3), ZoneIndex(3, "SCIANA_KOLOR"), paint);
 
     // Wall 1 is left out (as when it is deleted): walls 2 and 3 count as 1 and 2.
-    doc->BuildWallTilesList(1, true);
+    TObjectsManagerTestAccess::BuildWallTilesList(*doc, 1, true);
 
     const auto tiles = OfKind(2);
     ASSERT_EQ(tiles.size(), 2u);
@@ -61,11 +62,11 @@ TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTex
     // without one is counted but adds nothing.
     EXPECT_NE(Mesh(0), nullptr);
     doc->Model().UsedTiles()->Clear();
-    doc->BuildWallTilesList(-1, false);
+    TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Mesh(i), nullptr);
     const std::size_t all = doc->Model().UsedTiles()->items.size();
-    doc->BuildWallTilesList(-1, false);
+    TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
     EXPECT_EQ(doc->Model().UsedTiles()->items.size(), all);
 }
 
@@ -79,16 +80,16 @@ TEST_F(UsedTilesGL, AListedTileThatTheCatalogueLacksLaysNothing)
     item->layerName = "SCIANA_PLYTKI";
     item->tileName = "Nowhere";
     TTile* tile = Tile("White");
-    EXPECT_EQ(doc->ApplyListedTile(2, 0, "SCIANA_PLYTKI", Wall(0), &tile, -1, -1), nullptr);
+    EXPECT_EQ(TObjectsManagerTestAccess::ApplyListedTile(*doc, 2, 0, "SCIANA_PLYTKI", Wall(0), &tile, -1, -1), nullptr);
     EXPECT_EQ(tile, nullptr);
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI"), nullptr);
 
     item->tileName = "white";  // names of tiles compare without case
-    TDaneTeksturyObiektu* record = doc->ApplyListedTile(2, 0, "SCIANA_PLYTKI", Wall(0), &tile, -1, -1);
+    TDaneTeksturyObiektu* record = TObjectsManagerTestAccess::ApplyListedTile(*doc, 2, 0, "SCIANA_PLYTKI", Wall(0), &tile, -1, -1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(tile, Tile("White"));
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, tile);
-    EXPECT_EQ(doc->ApplyListedTile(2, 0, "SCIANA_PLYTKI", Wall(0), &tile, 3, 0xFFFFFF), nullptr)
+    EXPECT_EQ(TObjectsManagerTestAccess::ApplyListedTile(*doc, 2, 0, "SCIANA_PLYTKI", Wall(0), &tile, 3, 0xFFFFFF), nullptr)
         << "another grout";
 }
 

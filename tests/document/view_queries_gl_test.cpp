@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model3d/Object3D.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -106,7 +107,7 @@ TEST_F(ViewQueries, PlanOffsetsFollowTheWallsWithoutChangingTheScale)
     EXPECT_EQ(doc->Model().PlanOffsetX(), x);
     EXPECT_EQ(doc->Model().PlanOffsetY(), y);
     EXPECT_EQ(doc->Model().PlanScale(), 2.0f);
-    EXPECT_EQ(doc->GetWallsScale(), 1.0f);
+    EXPECT_EQ(TObjectsManagerTestAccess::GetWallsScale(*doc), 1.0f);
 }
 
 TEST_F(ViewQueries, AFreePointStaysAndAnOccupiedOneMovesToTheBoxsFarCorner)
@@ -141,7 +142,7 @@ TEST_F(ViewQueries, APointInsideATiledPartitionWalksOut)
     ASSERT_NE(partition->Object3D, nullptr);
     double lo[3], hi[3];
     partition->Object3D->GetBoundingBox(lo, hi);
-    doc->SeedRandom(3);
+    TObjectsManagerTestAccess::SeedRandom(*doc, 3);
     float x = static_cast<float>((lo[0] + hi[0]) / 2), y = static_cast<float>((lo[1] + hi[1]) / 2);
     doc->FindFreeCameraPosition(x, y);
     EXPECT_FALSE(x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1]) << x << ", " << y;
@@ -158,7 +159,7 @@ TEST_F(ViewQueries, ASearchThatWouldNotEndFallsBackToTheRoomCentre)
     ASSERT_NE(long_->Object3D, nullptr);
     double lo[3], hi[3];
     long_->Object3D->GetBoundingBox(lo, hi);
-    doc->SeedRandom(1);
+    TObjectsManagerTestAccess::SeedRandom(*doc, 1);
     float x = static_cast<float>((lo[0] + hi[0]) / 2), y = static_cast<float>((lo[1] + hi[1]) / 2);
     doc->FindFreeCameraPosition(x, y);
     const Punkt centre = doc->ComputeRoomCentre();

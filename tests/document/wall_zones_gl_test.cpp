@@ -10,6 +10,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
 #include "model3d/Object3D.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -239,7 +240,7 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     doc->RebuildScene();
     ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
     EXPECT_EQ(doc->Scene().Floor()->Layer(0)->FaceCount(), triangles + 1);
-    EXPECT_NEAR(doc->FloorArea(), 12.0, 1e-4);
+    EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 12.0, 1e-4);
     EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), small->TextureFilePath);
 
     // Without the file's word, the database's floor texture gives only a

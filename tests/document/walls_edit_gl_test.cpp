@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "view3d/CupboardHooks.h"
+#include "tests/document/document_access.h"
 
 using namespace tilestest;
 
@@ -290,7 +291,7 @@ TEST_F(WallsEdit, TheSelectionFollowsItsBandThroughEveryRebuildOrGoesAndSaysSo)
         bool kept;
     };
     const Case cases[] = {
-        {"the wall rebuilt alone", [&] { doc->RebuildWallObject3D(Wall(0)); }, true},
+        {"the wall rebuilt alone", [&] { TObjectsManagerTestAccess::RebuildWallObject3D(*doc, Wall(0)); }, true},
         {"the whole scene rebuilt", [&] { doc->RebuildScene(); }, true},
         {"bands on every wall", [&] { doc->SetBandsOnAllWalls(1500, 100, 0.0f, 0.0f, 0.0f); }, true},
         {"tile properties on every wall",
