@@ -58,9 +58,9 @@ bool TouchThreadLocalAtAPageStart() {
         atPageEnd = reinterpret_cast<std::uintptr_t>(block) % kPage == kPage - 16;
     }
     if (!atPageEnd) return false;
-    void** slots = address();
-    if (reinterpret_cast<std::uintptr_t>(slots) % kPage != 16) return false;
-    slots[0] = std::malloc(40);
+    void** tlsBlock = address();
+    if (reinterpret_cast<std::uintptr_t>(tlsBlock) % kPage != 16) return false;
+    tlsBlock[0] = std::malloc(40);
     return true;
 }
 
