@@ -42,29 +42,15 @@ struct TSurfaceRef {
 
     static TSurfaceRef OnWall(TWallSegment* wall, std::string layer)
     {
-        TSurfaceRef r;
-        r.kind = TSurfaceKind::Wall;
-        r.wall = wall;
-        r.layer = std::move(layer);
-        r.occurrence = 0;
-        return r;
+        return Named(TSurfaceKind::Wall, wall, nullptr, std::move(layer));
     }
     static TSurfaceRef OnFloor(std::string zone)
     {
-        TSurfaceRef r;
-        r.kind = TSurfaceKind::Floor;
-        r.layer = std::move(zone);
-        r.occurrence = 0;
-        return r;
+        return Named(TSurfaceKind::Floor, nullptr, nullptr, std::move(zone));
     }
     static TSurfaceRef OnElement(TElementEx* element, std::string layer)
     {
-        TSurfaceRef r;
-        r.kind = TSurfaceKind::Element;
-        r.element = element;
-        r.layer = std::move(layer);
-        r.occurrence = 0;
-        return r;
+        return Named(TSurfaceKind::Element, nullptr, element, std::move(layer));
     }
     // The same surface's other layer (a band of the same wall), the first of that name.
     TSurfaceRef WithLayer(std::string name) const
@@ -82,4 +68,17 @@ struct TSurfaceRef {
     bool HasLayer() const { return occurrence >= 0; }
 
     friend bool operator==(const TSurfaceRef&, const TSurfaceRef&) = default;
+
+private:
+    // The first layer of that name on the given wall, floor or element.
+    static TSurfaceRef Named(TSurfaceKind kind, TWallSegment* wall, TElementEx* element, std::string layer)
+    {
+        TSurfaceRef r;
+        r.kind = kind;
+        r.wall = wall;
+        r.element = element;
+        r.layer = std::move(layer);
+        r.occurrence = 0;
+        return r;
+    }
 };
