@@ -5,33 +5,18 @@
 // easily as the gzip framing. Where the text is known, the answer is: whole
 // exactly when it is within the bound and ends with the closing tag. A
 // smaller bound never passes more, and a refusal always says why.
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "catalogue/DatabaseCheck.h"
+#include "catalogue/testing/FlatTextWriter.h"
 #include "fuzz/support/fuzz_files.h"
 
 namespace {
 
 constexpr std::size_t kSmallBound = 512;
-
-std::string Gzip(const std::string& bytes) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) __builtin_trap();
-    std::string out(deflateBound(&z, bytes.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) __builtin_trap();
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 bool EndsWithClosingTag(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
@@ -51,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const bool ours = data[0] != 0;
-    const std::string download = ours ? Gzip(rest) : rest;
+    const std::string download = ours ? tessavo::testing::FlatTextWriter::Gzip(rest) : rest;
     const auto file = tessavo::fuzz::Folder() / "elements.db.temp";
     tessavo::fuzz::Write(file, reinterpret_cast<const std::uint8_t*>(download.data()), download.size());
 
