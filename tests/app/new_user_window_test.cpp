@@ -232,15 +232,18 @@ TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
     const QPoint row = Global(tiles->viewport(), tiles->visualItemRect(tiles->item(1)).center());
     const auto inserts = [&] { return GetTileLayer3DList()->Count(); };
     const int before = inserts();
+    // (A busy machine may handle the drop after the drag's settling time:
+    // what the drop did is waited for, not assumed.)
+    const QString refused = _TLUM.GetText(376);
     ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() == refused; }, 10000)) << window->HintText().toStdString();
     EXPECT_EQ(inserts(), before);
-    EXPECT_EQ(window->HintText().toStdString(), _TLUM.GetText(376).toStdString());
     Shot("new_user_single_tile_on_turned_band");
     // The band laid straight again takes it, and the hint goes.
     wall->BandTileAngles[TWallSegment::GetBandOfLayerName("SCIANA_PLYTKI")] = 0.0f;
     ASSERT_TRUE(Drag(row, Global(window->View(), *points[0])));
-    EXPECT_EQ(inserts(), before + 1);
-    EXPECT_NE(window->HintText().toStdString(), _TLUM.GetText(376).toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inserts() == before + 1; }, 10000)) << inserts() - before << " inserts";
+    EXPECT_NE(window->HintText().toStdString(), refused.toStdString());
 }
 
 }  // namespace

@@ -350,7 +350,9 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     projects.OnOpenFinished = nullptr;
 
     ASSERT_GE(shownAt, 0);
-    EXPECT_LT(shownAt - clicked, 500) << "the wait window came at once";
+    // At once: long before the reading of the file's 118 MB ends (several
+    // seconds); the bound leaves room for a sanitizer build sharing two cores.
+    EXPECT_LT(shownAt - clicked, 1000) << "the wait window came at once";
     ASSERT_GT(endedAt, shownAt);
     // The GUI thread was free while the file was read: the timer kept its
     // beat and the wait window repainted, up to the moment the result was
