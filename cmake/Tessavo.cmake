@@ -166,6 +166,9 @@ function(tessavo_test name)
   # "tessavo_tests" builds every test and only what the tests need.
   if(NOT TARGET tessavo_tests)
     add_custom_target(tessavo_tests)
+    if(TARGET tessavo_sample_tree)
+      add_dependencies(tessavo_tests tessavo_sample_tree)
+    endif()
   endif()
   add_dependencies(tessavo_tests ${name})
   # The sanitizer runtime does not follow the C library's __tls_get_addr: the
@@ -182,7 +185,7 @@ function(tessavo_test name)
   # No shader disk cache for the GL driver: nothing of one run is kept for the
   # next, and nothing is written outside the tests' folders.
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
+    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSAVO_SAMPLE_TREE=${TESSAVO_SAMPLE_TREE};ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
 
 # tessavo_fuzz(<name> SOURCES <files>... LIBS <targets>...)

@@ -133,9 +133,7 @@ bool SafePageName(const std::string& name)
            name != "." && name != "..";
 }
 
-}  // namespace
-
-Summary WriteSampleCatalogue(const std::filesystem::path& outDir, const Options& options)
+void CheckOptionsAndFolder(const std::filesystem::path& outDir, const Options& options)
 {
     if (!SafePageName(options.configPage))
         throw std::runtime_error("the configuration page name must be a plain file name: " + options.configPage);
@@ -145,13 +143,52 @@ Summary WriteSampleCatalogue(const std::filesystem::path& outDir, const Options&
     std::filesystem::create_directories(outDir, ec);
     if (!std::filesystem::is_directory(outDir))
         throw std::runtime_error("cannot make the folder " + outDir.string());
+}
 
+}  // namespace
+
+Summary WriteSampleCatalogue(const std::filesystem::path& outDir, const Options& options)
+{
+    CheckOptionsAndFolder(outDir, options);
     Summary summary;
     TreeWriter out(outDir);
     out.Write("config/" + options.configPage, ConfigPage(options));
     summary.notes.push_back("configuration page: /config/" + options.configPage + " (server " + options.host + ")");
     WriteTileCatalogue(out, options, summary);
     WriteElementCatalogue(out, options, summary);
+    summary.files = out.Files();
+    return summary;
+}
+
+Summary CopySampleCatalogue(const std::filesystem::path& written, const std::filesystem::path& outDir,
+                            const Options& options)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_regular_file(written / "tiles" / kTilesFile))
+        throw std::runtime_error("no sample catalogue in " + written.string());
+    CheckOptionsAndFolder(outDir, options);
+    Summary summary;
+    TreeWriter out(outDir);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(written, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(written);
+        if (*relative.begin() == "config") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory(ec)) {
+            fs::create_directories(outDir / relative, ec);
+        } else if (it->is_regular_file(ec)) {
+            if (!fs::copy_file(it->path(), outDir / relative, fs::copy_options::overwrite_existing, ec))
+                break;
+            out.Count();
+        }
+    }
+    if (ec)
+        throw std::runtime_error("cannot copy the sample catalogue from " + written.string() + ": " + ec.message());
+    out.Write("config/" + options.configPage, ConfigPage(options));
+    summary.notes.push_back("copied from " + written.string() + "; configuration page: /config/" + options.configPage +
+                            " (server " + options.host + ")");
     summary.files = out.Files();
     return summary;
 }

@@ -62,4 +62,12 @@ struct Summary {
 // be written.
 Summary WriteSampleCatalogue(const std::filesystem::path& outDir, const Options& options = {});
 
+// The same tree as WriteSampleCatalogue gives, copied from one it wrote
+// earlier (`written`, any options): every file but the configuration pages,
+// then the configuration page of these options. Drawing the pictures takes
+// seconds; copying them, a blink. Throws std::runtime_error as above, and
+// when `written` holds no tree. The summary counts the files only.
+Summary CopySampleCatalogue(const std::filesystem::path& written, const std::filesystem::path& outDir,
+                            const Options& options = {});
+
 }  // namespace tessavo::sample

@@ -6,6 +6,7 @@
 // background, and the titles of the small windows. Screenshots in the build
 // folder.
 #include "tests/app/room_window_fixture.h"
+#include "tests/sample/served_tree.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
 
@@ -154,7 +155,7 @@ TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
         slowDir / "server");
     tessavo::sample::Options options;
     options.host = slow.hostAndPort();
-    tessavo::sample::WriteSampleCatalogue(slowDir / "server", options);
+    tessavo::sample::testing::WriteServedCatalogue(slowDir / "server", options);
 
     ASSERT_FALSE(program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))}));
     window = program.MainForm();

@@ -6,6 +6,7 @@
 // transfer is asked for on the GUI thread; the held file then arrives and is
 // used. Real pointer and keys through the X server; under xvfb-run.
 #include "tests/app/program_fixture.h"
+#include "tests/sample/served_tree.h"
 #include "tests/app/session_helpers.h"
 
 #include "app/MainFormElements.h"
@@ -95,7 +96,7 @@ private:
     HeldServer() {
         tessavo::sample::Options options;
         options.host = server.hostAndPort();
-        tessavo::sample::WriteSampleCatalogue(dir / "server", options);
+        tessavo::sample::testing::WriteServedCatalogue(dir / "server", options);
     }
     static std::function<void(httplib::Server&)> Routes(std::shared_ptr<State> state, std::filesystem::path root) {
         return [state, root](httplib::Server& s) {

@@ -10,7 +10,7 @@
 #include "app/commands/NewProject.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "net/NetModule.h"
-#include "sample-catalogue/SampleCatalogue.h"
+#include "tests/sample/served_tree.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tools/forms/WallsEditor.h"
@@ -50,7 +50,7 @@ private:
     SampleServer() {
         tessavo::sample::Options options;
         options.host = server.hostAndPort();
-        tessavo::sample::WriteSampleCatalogue(dir / "server", options);
+        tessavo::sample::testing::WriteServedCatalogue(dir / "server", options);
     }
     static std::filesystem::path makeRoot(const TempDir& d) {
         std::filesystem::create_directories(d / "server");

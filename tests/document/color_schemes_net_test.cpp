@@ -26,7 +26,7 @@
 #include "document/ObjectsManager.h"
 #include "net/NetModule.h"
 #include "platform/image/Image.h"
-#include "sample-catalogue/SampleCatalogue.h"
+#include "tests/sample/served_tree.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/document/document_access.h"
@@ -152,7 +152,7 @@ protected:
             *dir_ / "server");
         tessavo::sample::Options options;
         options.host = server_->hostAndPort();
-        tessavo::sample::WriteSampleCatalogue(*dir_ / "server", options);
+        tessavo::sample::testing::WriteServedCatalogue(*dir_ / "server", options);
     }
     static void TearDownTestSuite()
     {

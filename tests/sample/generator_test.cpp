@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include <tinyxml2.h>
 
@@ -122,6 +124,37 @@ TEST_F(SampleGenerator, SameBytesOnEveryRunWhateverTheThreads)
         EXPECT_TRUE(it->second == bytes) << name << " differs between runs";
     }
     fs::remove_all(*dir_ / "b");
+}
+
+// A copy of a tree written with other options is the tree those options
+// write: same files, same bytes, the configuration page naming its server.
+TEST_F(SampleGenerator, ACopyWithOtherOptionsIsTheTreeTheyWrite)
+{
+    tessavo::sample::Options other;
+    other.host = "localhost:4711";
+    other.configPage = "other.ini";
+    tessavo::sample::WriteSampleCatalogue(*dir_ / "written", other);
+    fs::create_directories(*dir_ / "copied" / "config");
+    { std::ofstream(*dir_ / "copied" / "config" / "other.ini") << "an older page"; }
+    const auto copied = tessavo::sample::CopySampleCatalogue(Root(), *dir_ / "copied", other);
+    const auto written = ReadTree(*dir_ / "written");
+    const auto copy = ReadTree(*dir_ / "copied");
+    EXPECT_EQ(copied.files, summary_.files);
+    ASSERT_EQ(copy.size(), written.size()) << "the first tree's own page is not copied";
+    for (const auto& [name, bytes] : written) {
+        auto it = copy.find(name);
+        ASSERT_NE(it, copy.end()) << name;
+        EXPECT_TRUE(it->second == bytes) << name << " differs from the tree written with the same options";
+    }
+    EXPECT_NE(readFile(*dir_ / "copied" / "config" / "other.ini").find("HOST=localhost:4711\r\n"), std::string::npos);
+    // Nothing to copy from, or options no tree may have: an error, nothing written.
+    EXPECT_THROW(tessavo::sample::CopySampleCatalogue(*dir_ / "none", *dir_ / "nowhere", other), std::runtime_error);
+    EXPECT_FALSE(fs::exists(*dir_ / "nowhere"));
+    tessavo::sample::Options bad = other;
+    bad.configPage = "../escape";
+    EXPECT_THROW(tessavo::sample::CopySampleCatalogue(Root(), *dir_ / "bad", bad), std::runtime_error);
+    EXPECT_FALSE(fs::exists(*dir_ / "bad"));
+    for (const char* d : {"written", "copied"}) fs::remove_all(*dir_ / d);
 }
 
 TEST_F(SampleGenerator, HeadersCarryNoTimeOrMachineSetting)
