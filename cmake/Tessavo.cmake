@@ -182,10 +182,15 @@ function(tessavo_test name)
   # test passed; now and then in the gl and gui programs, whose driver's
   # blocks land there by chance). tests/support/leak_check_test.cpp puts such
   # a block there on purpose and checks that leaks are still reported.
+  # Freed memory stays with the sanitizer's allocator rather than going back
+  # to the system every few seconds: handing it back page by page took the
+  # thread that happened to free a block (often the GUI thread, in the GL
+  # driver) for over a second on two busy cores, and a quarter of a window
+  # test's time went to the kernel for it.
   # No shader disk cache for the GL driver: nothing of one run is kept for the
   # next, and nothing is written outside the tests' folders.
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSAVO_SAMPLE_TREE=${TESSAVO_SAMPLE_TREE};ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
+    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSAVO_SAMPLE_TREE=${TESSAVO_SAMPLE_TREE};ASAN_OPTIONS=intercept_tls_get_addr=0:allocator_release_to_os_interval_ms=-1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
 
 # tessavo_fuzz(<name> SOURCES <files>... LIBS <targets>...)

@@ -191,11 +191,12 @@ private:
 };
 
 constexpr int kHoldMs = 4000;
-// Half the hold: a GUI thread waiting for the server would stand still for
-// all of it. The work the window does when a file comes (a rebuild of the
-// room) takes over a second on a software renderer under the sanitizers on
-// two cores, and is not what this guards.
-constexpr qint64 kLongestStill = kHoldMs / 2;
+// Far below the hold: a GUI thread waiting for the server would miss it by
+// seconds. (Under the sanitizers the window once stood still for 1.1 to
+// 1.5 s here, in the sanitizer's allocator handing freed memory back to the
+// system page by page while the GL driver freed its blocks; the tests run
+// with that hand-back off, see cmake/Tessavo.cmake.)
+constexpr qint64 kLongestStill = 1000;
 
 class HeldServerTest : public ProgramTest {
 protected:
@@ -305,8 +306,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     // During the hold the view drew and the timer kept its beat.
     EXPECT_LT(FrameRecorder::LongestGap(rec.frames, comingFrom, comingTo), kLongestStill);
     EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, comingTo), kLongestStill);
-    // (At least a frame a second; waiting for the server it would draw none.)
-    EXPECT_GT(FrameRecorder::Between(rec.frames, comingFrom, comingTo), (comingTo - comingFrom) / 1000);
+    EXPECT_GT(FrameRecorder::Between(rec.frames, comingFrom, comingTo), (comingTo - comingFrom) / 400);
     // Then the model came, the drag began and the drop placed the bath with it.
     EXPECT_GT(dragFrom, comingTo - 100) << "hint at the end: " << window->HintText().toStdString();
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 2);

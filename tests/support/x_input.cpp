@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -150,12 +152,27 @@ void XInput::DoubleClick(QPoint global, int button) {
 void XInput::Drag(QPoint from, QPoint to, int steps, int button) {
   MoveTo(from);
   Press(button);
-  // A few small moves first, past the drag threshold, as a hand does.
+  // A few small moves first, past the drag threshold, as a hand does. An
+  // item view begins its drag at the second move it sees, and a GUI thread
+  // busy meanwhile takes a burst of motion as one move: each part is let
+  // through on a turn of its own.
+  WaitForWindowTurn();
   MoveTo(from + QPoint(4, 4), 2);
+  WaitForWindowTurn();
   MoveTo(from + QPoint(12, 12), 2);
+  WaitForWindowTurn();
   MoveTo(to, steps);
   SleepMs(100);
+  WaitForWindowTurn();
   Release(button);
+}
+
+void XInput::WaitForWindowTurn() {
+  // The events sent so far reach the program's queue first.
+  SleepMs(20);
+  auto turned = std::make_shared<std::atomic<bool>>(false);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [turned] { *turned = true; }, Qt::QueuedConnection);
+  for (int waited = 0; waited < 3000 && !*turned; waited += 5) SleepMs(5);
 }
 
 void XInput::Wheel(int clicks) {

@@ -67,6 +67,9 @@ class XInput {
  private:
   explicit XInput(void* display) : display_(display) {}
   void Sync();
+  // Waits (up to 3 s) until the GUI thread has had a turn of its event loop
+  // after the events sent so far.
+  void WaitForWindowTurn();
   void* display_;
 };
 
