@@ -208,12 +208,13 @@ TEST_F(ControlsWindowTest, TheStatusLineAndTheLeftPanelFollowThePointer) {
         SCOPED_TRACE(icon->objectName().toStdString());
         ASSERT_TRUE(icon->isVisible());
         window->SetStatusHint(252);
-        ASSERT_TRUE(XInput::Run([&](XInput& x) {
-            x.MoveTo(Global(icon, icon->rect().center()), 4);
-            x.Pause(100);
-            x.MoveTo(background, 8);
-        }));
-        EXPECT_EQ(window->HintText().toStdString(), "");
+        // Over the icon first: a busy window takes a quick pass over it
+        // as no visit at all (its motion comes as one move).
+        ASSERT_TRUE(XInput::Run([&](XInput& x) { x.MoveTo(Global(icon, icon->rect().center()), 4); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return icon->underMouse(); }, 5000));
+        ASSERT_TRUE(XInput::Run([&](XInput& x) { x.MoveTo(background, 8); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText().isEmpty(); }, 5000))
+            << window->HintText().toStdString();
     }
 
     // Each page tab enlarges the surface panel; a click on the background
