@@ -127,26 +127,33 @@ TEST_F(SampleGenerator, SameBytesOnEveryRunWhateverTheThreads)
 }
 
 // A copy of a tree written with other options is the tree those options
-// write: same files, same bytes, the configuration page naming its server.
+// write: the same files and bytes, and the configuration page (the one file
+// the options change) naming its own server under its own name.
 TEST_F(SampleGenerator, ACopyWithOtherOptionsIsTheTreeTheyWrite)
 {
     tessavo::sample::Options other;
     other.host = "localhost:4711";
     other.configPage = "other.ini";
-    tessavo::sample::WriteSampleCatalogue(*dir_ / "written", other);
     fs::create_directories(*dir_ / "copied" / "config");
     { std::ofstream(*dir_ / "copied" / "config" / "other.ini") << "an older page"; }
     const auto copied = tessavo::sample::CopySampleCatalogue(Root(), *dir_ / "copied", other);
-    const auto written = ReadTree(*dir_ / "written");
+    auto written = ReadTree(Root());
     const auto copy = ReadTree(*dir_ / "copied");
     EXPECT_EQ(copied.files, summary_.files);
+    // What the other options write in place of the first tree's page.
+    std::string page = written.at("config/config.php");
+    written.erase("config/config.php");
+    int hosts = 0;
+    for (std::size_t at; (at = page.find("HOST=127.0.0.1:8000\r\n")) != std::string::npos; ++hosts)
+        page.replace(at, 21, "HOST=localhost:4711\r\n");
+    EXPECT_EQ(hosts, 3) << "both element databases and the tiles name the server";
+    written["config/other.ini"] = page;
     ASSERT_EQ(copy.size(), written.size()) << "the first tree's own page is not copied";
     for (const auto& [name, bytes] : written) {
         auto it = copy.find(name);
         ASSERT_NE(it, copy.end()) << name;
         EXPECT_TRUE(it->second == bytes) << name << " differs from the tree written with the same options";
     }
-    EXPECT_NE(readFile(*dir_ / "copied" / "config" / "other.ini").find("HOST=localhost:4711\r\n"), std::string::npos);
     // Nothing to copy from, or options no tree may have: an error, nothing written.
     EXPECT_THROW(tessavo::sample::CopySampleCatalogue(*dir_ / "none", *dir_ / "nowhere", other), std::runtime_error);
     EXPECT_FALSE(fs::exists(*dir_ / "nowhere"));
@@ -154,7 +161,7 @@ TEST_F(SampleGenerator, ACopyWithOtherOptionsIsTheTreeTheyWrite)
     bad.configPage = "../escape";
     EXPECT_THROW(tessavo::sample::CopySampleCatalogue(Root(), *dir_ / "bad", bad), std::runtime_error);
     EXPECT_FALSE(fs::exists(*dir_ / "bad"));
-    for (const char* d : {"written", "copied"}) fs::remove_all(*dir_ / d);
+    fs::remove_all(*dir_ / "copied");
 }
 
 TEST_F(SampleGenerator, HeadersCarryNoTimeOrMachineSetting)
