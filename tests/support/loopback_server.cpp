@@ -43,24 +43,6 @@ std::string LoopbackServer::hostAndPort() const { return "127.0.0.1:" + std::to_
 
 std::string LoopbackServer::url(const std::string& path) const { return "http://" + hostAndPort() + path; }
 
-int unusedLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw std::runtime_error("socket failed");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        throw std::runtime_error("bind failed");
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // A socket listening on a free loopback port, and that port.
 static int ListenOnLoopback(int& port) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -76,6 +58,12 @@ static int ListenOnLoopback(int& port) {
     }
     port = ntohs(address.sin_port);
     return listener;
+}
+
+int unusedLoopbackPort() {
+    int port = 0;
+    ::close(ListenOnLoopback(port));
+    return port;
 }
 
 SilentServer::SilentServer() {
