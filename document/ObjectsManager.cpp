@@ -169,6 +169,9 @@ void TObjectsManager::ClearProject()
     project.ClearRoom();
     // The floor mirror's factor belongs to the project that goes.
     ResetReflectionFactor();
+    // And so do the meshes files that came still owed it.
+    arrivalPending = false;
+    arrivalPass = ElementMeshPass();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
@@ -194,6 +197,8 @@ bool TObjectsManager::RecreateElementDatabase(TParametryBaz* catalogue)
 void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
 {
     project.SetElementBase(std::move(database));
+    // The pass knows catalogue elements by their address.
+    arrivalPass.withoutModel.clear();
 }
 
 // ---- catalogue queries ----

@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -188,6 +189,8 @@ public:
     // Destroys every object of the current scene list; the picking counter goes on.
     void ClearScene();
     void InvalidateObject(const TObject3D* object);
+    // InvalidateObject for each, in one pass over the scene list.
+    void InvalidateObjects(const std::vector<TObject3D*>& objects);
     void InvalidateAllObjects();
     TObject3D* GetObject(int index) const;
     TObject3D* FindObjectById(int id) const;
@@ -275,6 +278,16 @@ private:
     friend class TMyOpenGLTestAccess;
 
     std::vector<int> listSlots[5];        // display lists per State().objects position, -1: none
+    // Placed copies of one model draw the same layers: one list serves every
+    // position whose object draws what it was compiled from (its look: the
+    // slot, the layers' looks and the digests of their faces).
+    using ListLook = std::tuple<int, std::uint64_t, std::uint64_t>;
+    struct SharedList {
+        ListLook look;
+        int users = 0;
+    };
+    std::map<ListLook, int> listOfLook;
+    std::map<int, SharedList> listUsers;
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
@@ -305,10 +318,16 @@ private:
     // The floor as it is now, from a compiled list while it stays the same.
     void DrawFloor(TObject3D* floor);
     void DropFloorList(bool deleteNames);
-    void CallSlot(int slot, std::size_t position, TObject3D* object,
-                  const std::function<void()>& draw);
+    // The object at this position in its place, from the slot's list (its
+    // layers drawn as DrawLayers draws them); the list is compiled when the
+    // position has none and no object that draws the same has one.
+    void CallSlot(int slot, std::size_t position, TObject3D* object, bool shadow, bool flaggedOnly);
     void EnsureSlots(std::size_t count);
     void DeleteSlotEntry(int slot, std::size_t position);
+    // A position lets go of its list (-1 afterwards); the list is deleted
+    // when no position calls it any more (its name only forgotten when the
+    // context is not current).
+    void ReleaseList(int& entry, bool current);
 
     // Overlays.
     void DrawSelectionOutline();
