@@ -347,6 +347,12 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
                            pass->withoutModel.end();
     };
     int made = 0;
+    std::vector<TObject3D*> replaced;
+    struct DropReplaced {
+        TDocumentScene& scene;
+        std::vector<TObject3D*>& meshes;
+        ~DropReplaced() { scene.Drop(meshes); }
+    } dropReplaced{scene, replaced};
     for (std::size_t i = from;; ++i) {
         if (i == items.size()) {
             if (from == 0)
@@ -377,7 +383,10 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
                 t.transparency = static_cast<float>(layer->Params.Transparency);
                 saved.push_back(std::move(t));
             }
-            DestroyElementObject3D(e);
+            // Out of the scene with the others of this call, in one pass
+            // over its list: one at a time, a rebuild of n elements cost n * n.
+            e->Object3D = nullptr;
+            replaced.push_back(old);
         }
 
         TObject3D* model = e->GetModel();

@@ -368,6 +368,45 @@ bool TMyOpenGL::DeleteObject(TObject3D* object)
     return true;
 }
 
+std::vector<TObject3D*> TMyOpenGL::DeleteObjects(const std::vector<TObject3D*>& objects)
+{
+    std::unordered_set<TObject3D*> going(objects.begin(), objects.end());
+    going.erase(nullptr);
+    std::vector<TObject3D*>& list = GetObjects();
+    const bool current = MakeCurrent();
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < list.size(); ++from) {
+        TObject3D* o = list[from];
+        if (!going.erase(o)) {
+            list[to] = o;
+            for (auto& slot : listSlots)
+                if (from < slot.size())
+                    slot[to] = slot[from];
+            ++to;
+            continue;
+        }
+        for (auto& slot : listSlots)
+            if (from < slot.size())
+                ReleaseList(slot[from], current);
+        worldMatrices.erase(o);
+        state->ForgetObject(o);
+        o->Clear();
+        delete o;
+    }
+    if (to < list.size()) {
+        list.resize(to);
+        for (auto& slot : listSlots)
+            slot.resize(to, -1);
+        idImageCurrent = false;
+    }
+    // What was not in the list, each once.
+    std::vector<TObject3D*> kept;
+    for (TObject3D* o : objects)
+        if (going.erase(o))
+            kept.push_back(o);
+    return kept;
+}
+
 void TMyOpenGL::ClearScene()
 {
     InvalidateAllObjects();

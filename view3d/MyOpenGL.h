@@ -186,6 +186,9 @@ public:
     // Removes, clears and destroys a registered mesh; false for null or an
     // object not in the current scene list.
     bool DeleteObject(TObject3D* object);
+    // DeleteObject for each, in one pass over the scene list; gives back
+    // those it did not delete (null, not in the list, or given twice).
+    std::vector<TObject3D*> DeleteObjects(const std::vector<TObject3D*>& objects);
     // Destroys every object of the current scene list; the picking counter goes on.
     void ClearScene();
     void InvalidateObject(const TObject3D* object);
