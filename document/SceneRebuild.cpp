@@ -331,6 +331,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
 
 bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point until, ElementMeshPass* pass)
 {
+    constexpr std::size_t kReplacedBatch = 256;
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return true;
@@ -383,10 +384,16 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
                 t.transparency = static_cast<float>(layer->Params.Transparency);
                 saved.push_back(std::move(t));
             }
-            // Out of the scene with the others of this call, in one pass
-            // over its list: one at a time, a rebuild of n elements cost n * n.
+            // Out of the scene a few hundred at a time, each batch in one
+            // pass over its list: one at a time, a rebuild of n elements
+            // cost n * n; all at the end, their memory would not serve the
+            // meshes made meanwhile.
             e->Object3D = nullptr;
             replaced.push_back(old);
+            if (replaced.size() >= kReplacedBatch) {
+                scene.Drop(replaced);
+                replaced.clear();
+            }
         }
 
         TObject3D* model = e->GetModel();

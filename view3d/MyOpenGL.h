@@ -218,6 +218,8 @@ public:
     // One frame into the surface's framebuffer; presented when swapBuffers.
     // preview leaves out the walls and the cupboard-mode decorations.
     void Render(bool swapBuffers, bool preview);
+    // Frames Render has drawn so far (for the window's tests and benches).
+    int FramesDrawn() const { return framesDrawn_; }
     // One frame into a picture of the view's size (nothing presented, the
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
@@ -375,6 +377,7 @@ private:
     std::map<const TObject3D*, std::array<double, 16>> worldMatrices;
     bool idImageCurrent = false;  // no frame drawn since the last capture
     bool inFrame = false;
+    int framesDrawn_ = 0;
     // The floor is drawn as it is at each frame, whoever changed it: what a
     // frame would send is summed up in a signature, and a list compiled once
     // two frames in a row found the same one is called while it holds.

@@ -290,6 +290,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
         inFrame = true;
         DrawFrame(preview, true);
         inFrame = false;
+        ++framesDrawn_;
         idImageCurrent = false;
         litShown = false;
         if (swapBuffers)

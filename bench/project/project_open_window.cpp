@@ -434,7 +434,9 @@ int RunWindowFigures(int rounds)
                 status = 2;
             const qint64 gap = watch.LongestGapBesideOneFrame(clicked, settled);
             longestGap = std::max(longestGap, gap);
-            const int frames = watch.FramesBetween(openEnded - 1, settled);
+            // Counted from the click: the view draws nothing while the project
+            // goes in, and the room's frame may come in the turn the open ends.
+            const int frames = watch.FramesBetween(clicked, settled);
             mostFrames = std::max(mostFrames, frames);
             const auto [fs, fe] = watch.LongestFrame(clicked, settled);
             if (c.layers == 0 && c.count == kMaxProjectElements && againMs > 0)
@@ -458,7 +460,7 @@ int RunWindowFigures(int rounds)
     }
     const double small = cases[0].rebuildSeconds, large = cases[1].rebuildSeconds;
     const double growth = small > 0 ? large / small : 0.0;
-    std::printf("frames: drawn from the end of the open until the screen settled (goal: 1); frame: the longest "
+    std::printf("frames: drawn from the click until the screen settled (goal: 1); frame: the longest "
                 "(the room's first, which compiles what the GPU draws); again: the same room's next frame\n");
     std::printf("scene rebuilt with every element marked (CPU time of the GUI thread): 1,000 baths %.3f s, 10,000 "
                 "baths %.3f s: x%.1f (goal: at most x%.0f)\n",
