@@ -214,8 +214,9 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
 
     if (tileCatalogueLoading_) {
         // The room is built once the tile catalogue is read; its progress
-        // shows meanwhile.
+        // shows meanwhile, over the bare room.
         roomWaitsForTiles_ = true;
+        if (build) window_.RepaintView();
         window_.ShowTileCatalogueProgress();
         return;
     }
