@@ -109,7 +109,7 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
 
     // The elements without a mesh (their model came) get theirs, a few at a time.
     arrivalPending = true;
-    arrivalPass = ElementMeshPass();
+    arrivalPass = TElementMeshPass();
     return GoOnTakingArrivedFiles(until);
 }
 
@@ -135,7 +135,7 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
         ReportTextureFailures();
     if (done) {
         arrivalPending = false;
-        arrivalPass = ElementMeshPass();
+        arrivalPass = TElementMeshPass();
     }
     return done;
 }

@@ -171,7 +171,7 @@ void TObjectsManager::ClearProject()
     ResetReflectionFactor();
     // And so do the meshes files that came still owed it.
     arrivalPending = false;
-    arrivalPass = ElementMeshPass();
+    arrivalPass = TElementMeshPass();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)

@@ -78,6 +78,7 @@
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentModel.h"
+#include "document/ElementMeshPass.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/SurfaceRef.h"
@@ -562,6 +563,11 @@ public:
     bool ColorSchemesLoading() const;
     int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
     ColorScheme* GetColorScheme(int index) const;
+    // Asks for the pictures of the held schemes' materials that are not in
+    // the cache, without making textures of them (on the download module's
+    // worker): a scheme applied later finds its pictures there. Nothing
+    // without a renderer.
+    void FetchColorSchemePictures();
 
     // ======== queries for the views (ViewQueries.cpp) ========
     TElementEx* GetSelectedElement();
@@ -648,13 +654,6 @@ private:
     // The tiled surfaces whose tile's picture came since it was laid show
     // it (TakeArrivedFiles); the renderer's context is current.
     ArrivedSurfaces ShowArrivedTilePictures(TTextureManager* textures);
-    // Where a pass over the element list stands across slices: the next
-    // position, and the catalogue elements found without a model (asked once
-    // a pass, not once for each placed copy).
-    struct ElementMeshPass {
-        std::size_t next = 0;
-        std::vector<const TElement*> withoutModel;
-    };
     // Floor and ceiling: (re)tessellated when the floor polygons changed.
     void RebuildFloorAndCeiling();
     // The meshes of the elements that need one; with a time limit the pass
@@ -664,7 +663,7 @@ private:
     // of a model found missing, and ends with a sweep from the start once it
     // began elsewhere (elements may have come or gone between the calls).
     bool RebuildElementMeshes(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
-                              ElementMeshPass* pass = nullptr);
+                              TElementMeshPass* pass = nullptr);
     // RebuildScene without its element meshes, in two halves: up to the
     // floor and ceiling (true when this is the outermost rebuild), then from
     // the walls on.
@@ -675,7 +674,7 @@ private:
     TDocumentHost* host = nullptr;
     // The element meshes files that came still owe (TakeArrivedFiles).
     bool arrivalPending = false;
-    ElementMeshPass arrivalPass;
+    TElementMeshPass arrivalPass;
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
 

@@ -329,7 +329,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
     scene.SetTessellatedFrom(w ? w->FloorPolygons : std::vector<std::vector<Point3>>());
 }
 
-bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point until, ElementMeshPass* pass)
+bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point until, TElementMeshPass* pass)
 {
     constexpr std::size_t kReplacedBatch = 256;
     TElementLista* list = GetCurrentElementList();

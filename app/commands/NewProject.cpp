@@ -159,6 +159,9 @@ void NewProjectCommand::CatalogueReady() {
 }
 
 void NewProjectCommand::ShowStartWindow() {
+    // While the person chooses, the pictures of the schemes offered come
+    // into the cache: the room is then drawn with them at once.
+    document_.FetchColorSchemePictures();
     editor_->Run(
         schemes_.get(),
         [this] {
