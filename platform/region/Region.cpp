@@ -168,17 +168,6 @@ Region Region::Combined(std::span<const RegionPolygon> added, std::span<const Re
         modes.push_back(p.mode);
 
     std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.yStart < b.yStart; });
-    // A slanted edge makes a band of every row: room for one band with one
-    // span per row saves growing the arrays on the way; what stays unused is
-    // given back at the end.
-    std::int64_t lastRow = 0;
-    for (const ScanEdge& e : edges)
-        lastRow = std::max(lastRow, e.yEnd);
-    if (!edges.empty()) {
-        const auto rows = static_cast<std::size_t>(lastRow - edges.front().yStart);
-        r.bands_.reserve(rows);
-        r.spans_.reserve(rows);
-    }
     // The edges crossing the current row, kept in polygon order.
     std::vector<ScanEdge> active;
     struct Crossing {
@@ -270,10 +259,6 @@ Region Region::Combined(std::span<const RegionPolygon> added, std::span<const Re
         for (ScanEdge& e : active)
             e.Step();
     }
-    if (r.bands_.capacity() > 2 * r.bands_.size())
-        r.bands_.shrink_to_fit();
-    if (r.spans_.capacity() > 2 * r.spans_.size())
-        r.spans_.shrink_to_fit();
     return r;
 }
 
