@@ -22,7 +22,11 @@ bool FitsInt(std::int64_t v)
     return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
+thread_local std::uint64_t workDone = 0;
+
 }  // namespace
+
+std::uint64_t Region::WorkDone() { return workDone; }
 
 void Region::AppendBand(int top, int bottom, std::span<const Span> spans)
 {
@@ -177,6 +181,7 @@ Region Region::Combined(std::span<const RegionPolygon> added, std::span<const Re
     std::vector<Crossing> crossings;
     std::vector<RowSpan> addSpans, cutSpans, rowSpans;
     std::vector<Span> spans;
+    std::uint64_t visited = edges.size();
     std::size_t next = 0;
     std::int64_t y = 0;
     while (next < edges.size() || !active.empty()) {
@@ -253,12 +258,14 @@ Region Region::Combined(std::span<const RegionPolygon> added, std::span<const Re
             rowSpans.clear();
         }
         r.AppendBand(static_cast<int>(y), static_cast<int>(y + 1), spans);
+        visited += active.size() + spans.size();
 
         ++y;
         std::erase_if(active, [y](const ScanEdge& e) { return e.yEnd <= y; });
         for (ScanEdge& e : active)
             e.Step();
     }
+    workDone += visited;
     return r;
 }
 
@@ -408,6 +415,7 @@ Region Region::Combine(const Region& a, const Region& b, Op op)
 
     Region r;
     std::vector<Span> spans;
+    std::uint64_t visited = ys.size();
     std::size_t ia = 0, ib = 0;
     for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
         const int y0 = ys[k], y1 = ys[k + 1];
@@ -421,7 +429,9 @@ Region Region::Combine(const Region& a, const Region& b, Op op)
             (ib < b.bands_.size() && b.bands_[ib].top <= y0) ? b.SpansOf(ib) : std::span<const Span>();
         CombineSpans(sa, sb, op, spans);
         r.AppendBand(y0, y1, spans);
+        visited += sa.size() + sb.size() + spans.size();
     }
+    workDone += visited;
     return r;
 }
 

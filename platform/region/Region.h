@@ -60,6 +60,12 @@ public:
     static Region Combined(std::span<const RegionPolygon> added, std::span<const RegionPolygon> cut,
                            const RegionRect& bound);
 
+    // What the calling thread's region operations have visited so far: the
+    // edges crossing each row a polygon build scans, the spans of both
+    // operands of each band a combination walks, and every span written. A
+    // measure of their cost that a caller can bound without a clock.
+    static std::uint64_t WorkDone();
+
     bool IsEmpty() const { return bands_.empty(); }
     RegionKind Kind() const;
     // The smallest rectangle holding the region; all zero when it is empty.
