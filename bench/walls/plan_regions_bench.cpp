@@ -8,7 +8,8 @@
 // runs from reading that block to the built regions, and the walls are freed
 // outside it. Each room runs in a process of its own, so that the peak memory
 // printed (what the process grew by) is that room's alone. The median round
-// is printed.
+// is printed, and the processor time of that round beside it (on a busy
+// machine the difference is time spent waiting for a core).
 //
 // Goals: a round room of 48 walls 20 m across opens in at most 50 ms, a closed
 // room of 500 slanted walls 390 m across (as large as the reader allows) in at
@@ -17,6 +18,7 @@
 // is missed, 2 when a room could not be measured.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,8 +102,16 @@ long ResidentKiB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Figures {
     double seconds = -1;  // median round; negative when it failed
+    double cpuSeconds = 0;
     double readSeconds = 0;
     long peakKiB = 0;
     int segments = 0;
@@ -115,31 +125,37 @@ Figures Measure(const Room& room, int rounds)
     if (block.empty())
         return f;
     const long before = ResidentKiB();
-    std::vector<double> total, read;
+    struct Round {
+        double total, cpu, read;
+    };
+    std::vector<Round> measured;
     for (int r = 0; r < rounds; ++r) {
         auto walls = std::make_unique<TWalls>();
         TMemoryStream in(block);
         static const int viewRecord = 1;
+        const double cpu0 = ProcessorSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (!walls->LoadFromStream(&in, 105))
             return f;
         const auto t1 = std::chrono::steady_clock::now();
         walls->UpdateRegions(&viewRecord);
         const auto t2 = std::chrono::steady_clock::now();
+        const double cpu = ProcessorSeconds() - cpu0;
         if (!walls->FloorRegion || !walls->WallsRegion)
             return f;
         f.segments = walls->SegmentCount();
-        total.push_back(std::chrono::duration<double>(t2 - t0).count());
-        read.push_back(std::chrono::duration<double>(t1 - t0).count());
+        measured.push_back({std::chrono::duration<double>(t2 - t0).count(), cpu,
+                            std::chrono::duration<double>(t1 - t0).count()});
         walls.reset();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     f.peakKiB = usage.ru_maxrss - before;
-    std::sort(total.begin(), total.end());
-    std::sort(read.begin(), read.end());
-    f.seconds = total[total.size() / 2];
-    f.readSeconds = read[read.size() / 2];
+    std::sort(measured.begin(), measured.end(), [](const Round& a, const Round& b) { return a.total < b.total; });
+    const Round& median = measured[measured.size() / 2];
+    f.seconds = median.total;
+    f.cpuSeconds = median.cpu;
+    f.readSeconds = median.read;
     return f;
 }
 
@@ -187,12 +203,12 @@ int main(int argc, char** argv)
             continue;
         const Figures f = MeasureAlone(room, rounds);
         if (f.seconds < 0) {
-            std::printf("%-48s could not be measured\n", room.name);
+            std::printf("%-46s could not be measured\n", room.name);
             measured = false;
             continue;
         }
-        std::printf("%-48s %9.4f s (read %.4f s, %d walls), peak +%ld MB", room.name, f.seconds, f.readSeconds,
-                    f.segments, f.peakKiB / 1024);
+        std::printf("%-46s %8.4f s (processor %.4f s, read %.4f s, %d walls), peak +%ld MB", room.name, f.seconds,
+                    f.cpuSeconds, f.readSeconds, f.segments, f.peakKiB / 1024);
         if (room.goal > 0) {
             const bool ok = f.seconds <= room.goal;
             met = met && ok;
