@@ -400,36 +400,39 @@ void Region::CombineSpans(std::span<const Span> a, std::span<const Span> b, Op o
 
 Region Region::Combine(const Region& a, const Region& b, Op op)
 {
-    std::vector<int> ys;
-    ys.reserve(2 * (a.bands_.size() + b.bands_.size()));
-    for (const Band& band : a.bands_) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
-    }
-    for (const Band& band : b.bands_) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
-    }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-
+    // Walk both band lists down together, from one band edge of either to the next.
     Region r;
     std::vector<Span> spans;
-    std::uint64_t visited = ys.size();
+    std::uint64_t visited = 0;
+    const std::size_t na = a.bands_.size(), nb = b.bands_.size();
     std::size_t ia = 0, ib = 0;
-    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
-        const int y0 = ys[k], y1 = ys[k + 1];
-        while (ia < a.bands_.size() && a.bands_[ia].bottom <= y0)
+    std::int64_t y = std::numeric_limits<std::int64_t>::max();
+    if (na > 0)
+        y = a.bands_.front().top;
+    if (nb > 0)
+        y = std::min<std::int64_t>(y, b.bands_.front().top);
+    for (;;) {
+        while (ia < na && a.bands_[ia].bottom <= y)
             ++ia;
-        while (ib < b.bands_.size() && b.bands_[ib].bottom <= y0)
+        while (ib < nb && b.bands_[ib].bottom <= y)
             ++ib;
-        const std::span<const Span> sa =
-            (ia < a.bands_.size() && a.bands_[ia].top <= y0) ? a.SpansOf(ia) : std::span<const Span>();
-        const std::span<const Span> sb =
-            (ib < b.bands_.size() && b.bands_[ib].top <= y0) ? b.SpansOf(ib) : std::span<const Span>();
-        CombineSpans(sa, sb, op, spans);
-        r.AppendBand(y0, y1, spans);
-        visited += sa.size() + sb.size() + spans.size();
+        if (ia == na && ib == nb)
+            break;
+        const bool inA = ia < na && a.bands_[ia].top <= y;
+        const bool inB = ib < nb && b.bands_[ib].top <= y;
+        std::int64_t next = std::numeric_limits<std::int64_t>::max();
+        if (ia < na)
+            next = inA ? a.bands_[ia].bottom : a.bands_[ia].top;
+        if (ib < nb)
+            next = std::min<std::int64_t>(next, inB ? b.bands_[ib].bottom : b.bands_[ib].top);
+        if (inA || inB) {
+            const std::span<const Span> sa = inA ? a.SpansOf(ia) : std::span<const Span>();
+            const std::span<const Span> sb = inB ? b.SpansOf(ib) : std::span<const Span>();
+            CombineSpans(sa, sb, op, spans);
+            r.AppendBand(static_cast<int>(y), static_cast<int>(next), spans);
+            visited += 1 + sa.size() + sb.size() + spans.size();
+        }
+        y = next;
     }
     workDone += visited;
     return r;
