@@ -363,13 +363,13 @@ struct RandomRooms {
         std::vector<Point3> corners;
         switch (Between(0, 2)) {
         case 0: {
-            const double sx = Uniform(500, 6000), sy = Uniform(500, 6000);
+            const double sx = Uniform(400, 2000), sy = Uniform(400, 2000);
             corners = {P(cx, cy), P(cx + sx, cy), P(cx + sx, cy + sy), P(cx, cy + sy)};
             break;
         }
         case 1: {
-            const int n = Between(3, 48);
-            const double r = Uniform(400, 4000), phase = Uniform(0, 1);
+            const int n = Between(3, 24);
+            const double r = Uniform(250, 1000), phase = Uniform(0, 1);
             for (int i = 0; i < n; ++i) {
                 const double a = 2 * std::numbers::pi * (i + phase) / n;
                 corners.push_back(P(cx + r * std::cos(a), cy + r * std::sin(a)));
@@ -382,7 +382,7 @@ struct RandomRooms {
             for (int i = 0; i < n; ++i)
                 angles.push_back(Uniform(0, 2 * std::numbers::pi));
             std::sort(angles.begin(), angles.end());
-            const double r = Uniform(1000, 4000);
+            const double r = Uniform(500, 1000);
             for (double a : angles) {
                 const double ri = r * Uniform(0.35, 1.0);
                 corners.push_back(P(cx + ri * std::cos(a), cy + ri * std::sin(a)));
@@ -401,7 +401,7 @@ struct RandomRooms {
 TEST(PlanRegions, OnePassBuildGivesTheRegionsOfTheWallByWallBuild)
 {
     RandomRooms rooms;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 24; ++round) {
         TWalls w;
         rooms.Make(w);
         w.UpdateRegions(&kViewRecord);

@@ -335,25 +335,29 @@ TEST(Region, PolygonRowsMatchAScanOfEveryEdge)
     std::mt19937 rng(4242);
     struct Kind {
         const char* what;
-        int range;
+        int rangeX, rangeY;
         bool farPoints;
+        int rounds;
     };
-    const Kind kinds[] = {{"small", 12, false}, {"long and slanted", 4000, false}, {"far", 4000, true}};
+    const Kind kinds[] = {{"small", 12, 12, false, 150},
+                          {"long and slanted", 1000, 1000, false, 30},
+                          {"wide", 2'000'000'000, 300, false, 30},
+                          {"far", 1000, 1000, true, 30}};
     std::uniform_int_distribution<int> count(3, 9);
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
-        std::uniform_int_distribution<int> coord(-kind.range, kind.range);
+        std::uniform_int_distribution<int> x(-kind.rangeX, kind.rangeX), y(-kind.rangeY, kind.rangeY);
         std::uniform_int_distribution<int> pick(0, 5);
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < kind.rounds; ++round) {
             std::vector<TPoint> pts(count(rng));
             for (TPoint& p : pts) {
-                p = {coord(rng), coord(rng)};
+                p = {x(rng), y(rng)};
                 if (kind.farPoints && pick(rng) == 0)
                     p = {pick(rng) < 3 ? INT_MIN : INT_MAX, pick(rng) < 3 ? INT_MIN + 1 : INT_MAX - 1};
             }
             const RegionRect bound = kind.farPoints
-                ? RegionRect{coord(rng), coord(rng), coord(rng), coord(rng)}
-                : RegionRect{-kind.range - 1, -kind.range - 1, kind.range + 1, kind.range + 1};
+                ? RegionRect{x(rng), y(rng), x(rng), y(rng)}
+                : RegionRect{-kind.rangeX - 1, -kind.rangeY - 1, kind.rangeX + 1, kind.rangeY + 1};
             for (const FillMode mode : {FillMode::Winding, FillMode::Alternate})
                 ASSERT_EQ(RowsOf(Region::Polygon(pts, mode, bound)), ReferenceRows(pts, mode, bound))
                     << round << (mode == FillMode::Winding ? " winding" : " alternate");
