@@ -449,10 +449,10 @@ std::int64_t RowsTheWallsCover(const TWalls& w)
     return total + 1;
 }
 
-// Building the regions visits each wall's rows a few times, not every row
-// of the plan for every wall: a round room of 200 slanted walls 40 m across
-// cost 200 times its rows when each wall was united with and cut from the
-// regions built so far.
+// Building the regions visits each wall's rows a few times (about 5 visits
+// per row here), not every row of the plan for every wall: when each wall was
+// united with and cut from the regions built so far, a round room of 48
+// slanted walls cost 110 visits per row and one of 200 walls 330.
 TEST(PlanRegions, BuildingTheRegionsCostsTheRowsEachWallCovers)
 {
     struct Room {
