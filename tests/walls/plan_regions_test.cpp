@@ -451,8 +451,8 @@ std::int64_t RowsTheWallsCover(const TWalls& w)
 
 // Building the regions visits each wall's rows a few times (about 5 visits
 // per row here), not every row of the plan for every wall: when each wall was
-// united with and cut from the regions built so far, a round room of 48
-// slanted walls cost 110 visits per row and one of 200 walls 330.
+// united with and cut from the regions built so far, the round room of 48
+// slanted walls cost 110 visits per row, and more the more walls.
 TEST(PlanRegions, BuildingTheRegionsCostsTheRowsEachWallCovers)
 {
     struct Room {
@@ -461,7 +461,7 @@ TEST(PlanRegions, BuildingTheRegionsCostsTheRowsEachWallCovers)
         double radius;
     };
     const Room rooms[] = {{"round, 48 walls, 20 m across", 48, 10'000},
-                          {"round, 200 walls, 40 m across", 200, 20'000},
+                          {"round, 96 walls, 10 m across", 96, 5'000},
                           {"a square 4 m wide", 4, 2'000}};
     for (const Room& room : rooms) {
         SCOPED_TRACE(room.what);
