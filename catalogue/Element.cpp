@@ -9,6 +9,7 @@
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/image/Image.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 #include <tinyxml2.h>
@@ -39,19 +40,24 @@ using tessavo::platform::LowerAscii;
 // On the GUI thread nothing is fetched (a model asks for its file with
 // EnsureModelFile; previews and plan symbols come with the download
 // workers), and a file not fetched there is no failure of the file.
+bool onWindowThread()
+{
+    return tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows);
+}
+
 bool download(const std::string& path, const fs::path& local)
 {
-    return !OnWindowThread() && CatalogueDownload(path, local);
+    return !onWindowThread() && CatalogueDownload(path, local);
 }
 
 bool downloadFile(const std::string& address, const fs::path& local)
 {
-    return !OnWindowThread() && CatalogueDownloadAddress(address, local);
+    return !onWindowThread() && CatalogueDownloadAddress(address, local);
 }
 
 bool fetchFailed()
 {
-    return !DownloadCancelled() && !OnWindowThread();
+    return !DownloadCancelled() && !onWindowThread();
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
@@ -595,7 +601,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
     if (HasModel())
         return ModelState::Ready;
     const ModelSource source = ModelFileSource();
-    if (askAgain && ModelFailed && source.Missing && OnWindowThread()) {
+    if (askAgain && ModelFailed && source.Missing && onWindowThread()) {
         // The server may be well again: one more fetch on the worker.
         ModelFailed = 0;
         CatalogueFetchLaterAskAgain(source.Local.string());
@@ -604,7 +610,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
         return ModelState::Unobtainable;
     if (!source.Missing)
         return ModelState::Ready;
-    if (!OnWindowThread())
+    if (!onWindowThread())
         return ModelState::Missing;  // the caller may fetch it here (LoadModel)
     // The windows do not wait for it: the download module's worker fetches
     // it, and whoever waits for it hears so through the fetched-later
@@ -628,7 +634,7 @@ bool TElement::LoadModel()
     if (source.Missing) {
         if (ModelFailed)
             return false;
-        if (OnWindowThread()) {
+        if (onWindowThread()) {
             EnsureModelFile();  // asked for on the worker; loaded once it is here
             return false;
         }

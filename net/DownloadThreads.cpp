@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/image/Image.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +28,6 @@ std::atomic<bool> ThumbnailSyncIdle{true};
 std::atomic<bool> TextureDownloadBusy{false};
 
 namespace {
-
-bool OnGuiThreadWithApp() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // Through the catalogue's download functions, so that a stopped worker's
 // downloads end (its TDownloadCancel is the thread's).
@@ -114,7 +109,7 @@ void TDownloadWorker::Stop() {
 bool TDownloadWorker::Wait() {
     if (!thread_.joinable()) return true;
     if (thread_.get_id() == std::this_thread::get_id()) return false;
-    if (OnGuiThreadWithApp()) {
+    if (tessavo::platform::OnGuiThread()) {
         if (inSync_.load()) return false;
         // It may be waiting for this thread: only a stopped worker is waited for.
         if (!finished_.load() && !stop_.load()) Stop();
@@ -135,7 +130,7 @@ void TDownloadWorker::StopAndWait() {
 
 bool TDownloadWorker::Synchronize(const std::function<void()>& fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (!app || tessavo::platform::OnGuiThread()) {
         inSync_.store(true);
         struct Clear {
             std::atomic<bool>& flag;
