@@ -338,10 +338,7 @@ void DownloadThread::ThumbnailSync(const TElementLista* preparedList, std::uint3
             QImage picture;
             std::string name;
             e->LoadPreview(80, 80);
-            {
-                std::lock_guard elementLock(e->LoadLock());
-                if (QImage* p = e->GetPreview()) picture = p->copy();
-            }
+            if (const std::shared_ptr<const QImage> p = e->GetPreview()) picture = *p;
             name = e->GetBaseData()->Name;
             // A preview that was there a moment ago and cannot be read again
             // still gets its row, so the rows stay in step with the list.
