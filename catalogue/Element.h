@@ -11,17 +11,18 @@
 // part, and "", "." and ".." give no path at all, so nothing is ever written
 // outside the data folder's sub-folders.
 //
-// Threads: the download workers load previews while the GUI thread reads
-// them. A worker may also fetch and decode away from the element (what
-// PreviewSource says: plain values) and have the picture put in place later
-// (TakePreview). The pictures are handed out as shared, unchangeable images:
-// one a caller keeps stays whole when the element frees or replaces its
-// own. The model is loaded, changed and freed only on the GUI thread (a
-// worker fetches only its file), so its pointer stays good there until the
-// GUI thread itself frees it. Every operation may be called on any thread:
-// the element keeps its parts under a lock of its own, which it never holds
-// while it fetches or decodes and which no caller sees; the first result put
-// in place wins. The base
+// Threads: an element belongs to the GUI thread, which loads, shows and frees
+// its parts. A download worker never changes an element: it reads where the
+// files are (PreviewSource, the model's path: plain values), fetches and
+// decodes them, and hands the picture over by value in a queued call, in
+// which the GUI thread puts it in place (TakePreview). The pictures are
+// handed out as shared, unchangeable images: one a caller keeps stays whole
+// when the element frees or replaces its own. The model is loaded, changed
+// and freed only on the GUI thread (a worker fetches only its file), so its
+// pointer stays good there until the GUI thread itself frees it. Every
+// operation may still be called on any thread: the element keeps its parts
+// under a lock of its own, which it never holds while it fetches or decodes
+// and which no caller sees; the first result put in place wins. The base
 // data is filled when the catalogue is read and is not changed by the
 // loading, except the size, which a loaded model sets.
 #include <QImage>
