@@ -37,14 +37,14 @@ void trace(const std::string& text)
 using tessavo::platform::EqualsAsciiNoCase;
 using tessavo::platform::LowerAscii;
 
-// On the GUI thread nothing is fetched (a model asks for its file with
-// EnsureModelFile; previews and plan symbols come with the download
-// workers), and a file not fetched there is no failure of the file.
 bool onWindowThread()
 {
     return tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows);
 }
 
+// On the GUI thread nothing is fetched (a model asks for its file with
+// EnsureModelFile; previews and plan symbols come with the download
+// workers), and a file not fetched there is no failure of the file.
 bool download(const std::string& path, const fs::path& local)
 {
     return !onWindowThread() && CatalogueDownload(path, local);
