@@ -35,29 +35,26 @@ void trace(const std::string& text)
 }
 
 using tessavo::platform::EqualsAsciiNoCase;
+using tessavo::platform::GuiApp;
 using tessavo::platform::LowerAscii;
-
-bool onWindowThread()
-{
-    return tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows);
-}
+using tessavo::platform::OnGuiThread;
 
 // On the GUI thread nothing is fetched (a model asks for its file with
 // EnsureModelFile; previews and plan symbols come with the download
 // workers), and a file not fetched there is no failure of the file.
 bool download(const std::string& path, const fs::path& local)
 {
-    return !onWindowThread() && CatalogueDownload(path, local);
+    return !OnGuiThread(GuiApp::WithWindows) && CatalogueDownload(path, local);
 }
 
 bool downloadFile(const std::string& address, const fs::path& local)
 {
-    return !onWindowThread() && CatalogueDownloadAddress(address, local);
+    return !OnGuiThread(GuiApp::WithWindows) && CatalogueDownloadAddress(address, local);
 }
 
 bool fetchFailed()
 {
-    return !DownloadCancelled() && !onWindowThread();
+    return !DownloadCancelled() && !OnGuiThread(GuiApp::WithWindows);
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
@@ -639,7 +636,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
     if (HasModel())
         return ModelState::Ready;
     const ModelSource source = ModelFileSource();
-    if (askAgain && ModelFailed && source.Missing && onWindowThread()) {
+    if (askAgain && ModelFailed && source.Missing && OnGuiThread(GuiApp::WithWindows)) {
         // The server may be well again: one more fetch on the worker.
         ModelFailed = 0;
         CatalogueFetchLaterAskAgain(source.Local.string());
@@ -648,7 +645,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
         return ModelState::Unobtainable;
     if (!source.Missing)
         return ModelState::Ready;
-    if (!onWindowThread())
+    if (!OnGuiThread(GuiApp::WithWindows))
         return ModelState::Missing;  // the caller may fetch it here (LoadModel)
     // The windows do not wait for it: the download module's worker fetches
     // it, and whoever waits for it hears so through the fetched-later
@@ -672,7 +669,7 @@ bool TElement::LoadModel()
     if (source.Missing) {
         if (ModelFailed)
             return false;
-        if (onWindowThread()) {
+        if (OnGuiThread(GuiApp::WithWindows)) {
             EnsureModelFile();  // asked for on the worker; loaded once it is here
             return false;
         }
