@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -121,8 +122,16 @@ void TDownloadWorker::RunPosted(const std::function<void()>& fn) {
 }
 
 void TDownloadWorker::Post(std::function<void()> fn) {
+    if (!QCoreApplication::instance() || tessavo::platform::OnGuiThread()) {
+        RunPosted(fn);
+        return;
+    }
+    PostLater(std::move(fn));
+}
+
+void TDownloadWorker::PostLater(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || tessavo::platform::OnGuiThread()) {
+    if (!app) {
         RunPosted(fn);
         return;
     }
@@ -216,11 +225,32 @@ bool DownloadThread::Step() {
     }
     step.handled = cursor_;
 
-    Post([this, step] { ThumbnailSync(step); });
+    Post([this, step] { Arrived(step); });
     // Everything is prepared: wait for the sync step to finish the loading
     // (or for a restart) without busy cycling.
     if (idle) Pause(50);
     return true;
+}
+
+void DownloadThread::Arrived(const StepResult& step) {
+    arrived_.push_back(step);
+    if (showScheduled_) return;
+    showScheduled_ = true;
+    PostLater([this] { ShowNextStep(); });
+}
+
+void DownloadThread::ShowNextStep() {
+    showScheduled_ = false;
+    if (arrived_.empty()) return;
+    const StepResult step = std::move(arrived_.front());
+    arrived_.pop_front();
+    // The rest on later turns of the event loop, so that the window draws
+    // between them however many steps came at once.
+    if (!arrived_.empty()) {
+        showScheduled_ = true;
+        PostLater([this] { ShowNextStep(); });
+    }
+    ThumbnailSync(step);
 }
 
 void DownloadThread::ThumbnailSync(const StepResult& step) {

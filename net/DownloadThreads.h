@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,6 +81,9 @@ protected:
     // called on the GUI thread or without an application object. An
     // exception fn lets out is traced; fn handles what it must itself.
     void Post(std::function<void()> fn);
+    // The same, but always in a queued call (also from the GUI thread, for a
+    // later turn of its event loop) when there is an application object.
+    void PostLater(std::function<void()> fn);
     // Sleeps up to ms, less when Stop is called.
     void Pause(int ms);
     // Derived destructors call this first: the thread must not outlive the
@@ -129,6 +133,10 @@ private:
     };
     // One worker step; false when there is no element list any more.
     bool Step();
+    // On the GUI thread: a step's result joins those waiting to be shown,
+    // which are shown one per turn of the event loop, in order.
+    void Arrived(const StepResult& step);
+    void ShowNextStep();
     // On the GUI thread: puts what the step made into the element and the
     // lists, then shows the new rows. An error restarts the loading.
     void ThumbnailSync(const StepResult& step);
@@ -140,7 +148,10 @@ private:
     std::uint32_t generation_ = 0;  // worker thread
     int cursor_ = 0;                // worker thread
     std::set<TElement*> broken_;    // worker thread: threw while being prepared
-    // GUI thread: the elements reported without a preview in a loading.
+    // GUI thread: the steps that have arrived and wait for their turn, and
+    // the elements reported without a preview in a loading.
+    std::deque<StepResult> arrived_;
+    bool showScheduled_ = false;
     std::uint32_t reportedGeneration_ = 0;
     std::set<TElement*> reported_;
 };

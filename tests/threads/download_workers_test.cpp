@@ -469,7 +469,8 @@ TEST_F(DownloadWorkersTest, AskingAllToStopWaitsForNoneAndTellsWhenTheyHaveEnded
 // The GUI thread busy elsewhere (no event loop runs): the worker does not wait
 // for it. It fetches every element's files and hands each preview over in a
 // queued call, so no element has its preview before the GUI thread puts it
-// there; once the loop runs, the rows come in order.
+// there. Once the loop runs, the rows come in order, one per turn of the
+// loop however many steps are waiting, so that the window draws between them.
 TEST_F(DownloadWorkersTest, TheWorkerGoesOnWhileTheGuiThreadIsBusy) {
     for (int i = 0; i < 10; ++i) AddElement(i);
     window_->Lists.SetCategoryElements(&category_);
@@ -488,7 +489,15 @@ TEST_F(DownloadWorkersTest, TheWorkerGoesOnWhileTheGuiThreadIsBusy) {
     for (auto& e : elements_) EXPECT_EQ(e->GetPreview(), nullptr) << "changed on the worker's thread";
     EXPECT_TRUE(window_->rows.empty());
 
-    ASSERT_TRUE(RunUntil([&] { return window_->Lists.ThumbnailsComplete(); }));
+    std::size_t mostRowsInATurn = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!window_->Lists.ThumbnailsComplete() && std::chrono::steady_clock::now() < limit) {
+        const std::size_t before = window_->rows.size();
+        QCoreApplication::processEvents();  // one turn
+        mostRowsInATurn = std::max(mostRowsInATurn, window_->rows.size() - before);
+    }
+    ASSERT_TRUE(window_->Lists.ThumbnailsComplete());
+    EXPECT_EQ(mostRowsInATurn, 1u);
     std::vector<std::string> expected;
     for (int i = 0; i < 10; ++i) expected.push_back("Element " + std::to_string(i));
     EXPECT_EQ(RowNames(), expected);
