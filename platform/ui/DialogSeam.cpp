@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QThread>
@@ -114,6 +116,32 @@ void KeepTitleWhole(QMessageBox& box) {
                       grid->columnCount());
 }
 
+// A file's path is read as one piece, yet the box's label breaks a long
+// line after any "/". Where the text names a path, the label's column is
+// made at least as wide as the path (within what a box may take of the
+// screen), so that the path comes whole on a line of its own.
+void KeepPathsWhole(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!label || !grid) return;
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (word.contains(QLatin1Char('/'))) widest = std::max(widest, metrics.horizontalAdvance(word) + 2);
+    if (widest == 0) return;
+    // Past the width a box may have, Qt breaks lines anywhere: the label
+    // stays within it (its icon and margins take about 120 pixels).
+    if (const QScreen* screen = box.screen()) {
+        const int screenWidth = screen->availableGeometry().width();
+        const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        widest = std::min(widest, boxLimit - 120);
+    }
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->addItem(new QSpacerItem(widest, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), column);
+}
+
 MessageAnswer fromButton(int button, MessageStyle style) {
     switch (button) {
         case QMessageBox::Ok: return MessageAnswer::Ok;
@@ -149,6 +177,7 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
     box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
     KeepTitleWhole(box);
+    KeepPathsWhole(box, request.text);
     return fromButton(box.exec(), request.style);
 }
 
