@@ -345,6 +345,9 @@ private:
     void ShowTabsFor(SelectedSurface surface, bool offered);
     // What every selection starts from: the panel of nothing selected.
     void ResetPanel();
+    // Nothing selected has nothing to colour: the last selection's colours
+    // and the colour picker's tab go.
+    void OfferNothingToColour();
     TColourEntry* ColourEntryOf(TDaneTeksturyObiektu* record);
     void ReloadColours(std::vector<TDaneTeksturyObiektu*> matches);
     void AddTileRow(TTile* tile, const QImage& thumbnail);

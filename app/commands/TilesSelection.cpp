@@ -107,6 +107,11 @@ void TilesCommands::ShowNothingSelected() {
     window_.SetBusyCursor(false);
 }
 
+void TilesCommands::OfferNothingToColour() {
+    window_.SetColourPickerTabVisible(false);
+    ReloadColours({});
+}
+
 void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
     if (surface.IsNothing()) window_.SetStatusHint(kSelectHint);
     TMyOpenGL* view = View();
@@ -125,6 +130,7 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
     ResetPanel();
     // A mesh selected as a whole, or one the room does not know, offers nothing.
     if (surface.IsNothing() || surface.kind == TSurfaceKind::Other || !surface.HasLayer()) {
+        if (surface.IsNothing()) OfferNothingToColour();
         window_.SetBusyCursor(false);
         return;
     }
@@ -179,6 +185,7 @@ void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
     ResetPanel();
     // A part selected as a whole (a click, a drop) has no surface to finish.
     if (surface.IsNothing() || !surface.HasLayer()) {
+        if (surface.IsNothing()) OfferNothingToColour();
         window_.SetBusyCursor(false);
         return;
     }
@@ -273,6 +280,9 @@ void TilesCommands::ColourListLoaded() {
     window_.SetColoursListBusy(false);
     window_.ClearColoursListSelection();
     window_.SetBusyCursor(false);
+    // The selection went while the list was loading (Esc): what came is for
+    // a surface no longer selected.
+    if (View() && document_.SelectedSurface().IsNothing()) OfferNothingToColour();
 }
 
 TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {

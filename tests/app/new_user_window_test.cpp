@@ -246,4 +246,42 @@ TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
     EXPECT_NE(window->HintText().toStdString(), refused.toStdString());
 }
 
+// Esc after an element's layer was selected: the panel shows what nothing
+// selected offers, not the layer's colour variants and its colour picker
+// (whose click could then only ask for a layer to be selected).
+TEST_F(NewUserTest, EscLeavesThePanelOfNothingSelected) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    TElementEx* bath = hands->Placed(0);
+    hands->Doc().DeselectAll();
+    const auto side = hands->PointOn(bath->Object3D, "WANNA");
+    ASSERT_TRUE(side);
+    const QPoint onSide = Global(window->View(), *side);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(onSide); }, 400));
+    ASSERT_EQ(hands->View()->State().SelectedObject(), bath->Object3D);
+    tessavo::ui::ImageListBox* colours = window->Tiles().ColourList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled() && colours->count() > 0; }, 20000));
+    auto* pickerTab = window->Tiles().SurfacePanel()->findChild<QPushButton*>(QStringLiteral("Text20"));
+    ASSERT_NE(pickerTab, nullptr);
+    ASSERT_TRUE(pickerTab->isVisible());
+    ASSERT_TRUE(Click(pickerTab));
+    ASSERT_TRUE(window->Tiles().ColourPickerPage()->isVisible());
+
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(onSide);
+        x.Key(XK_Escape);
+    }, 400));
+    EXPECT_FALSE(hands->View()->State().HasSelection());
+    EXPECT_FALSE(pickerTab->isVisible()) << "the colour picker of a layer no longer selected";
+    EXPECT_FALSE(window->Tiles().ColourPickerPage()->isVisible());
+    EXPECT_EQ(colours->count(), 0) << "the colour variants of a layer no longer selected";
+    EXPECT_TRUE(window->Tiles().TilesTab()->isEnabled());
+    EXPECT_EQ(window->Tiles().ColoursTab()->text().toStdString(), _TLUM.GetText(319).toStdString());
+    Shot("new_user_esc_nothing_selected");
+}
+
 }  // namespace
