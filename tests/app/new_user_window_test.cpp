@@ -284,4 +284,47 @@ TEST_F(NewUserTest, EscLeavesThePanelOfNothingSelected) {
     Shot("new_user_esc_nothing_selected");
 }
 
+// A floor tile dropped on an element's own face (the bath's side just above
+// the floor line) is refused with the reason in the hint line, as other
+// refused drops are, and lays nothing.
+TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000));
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    TElementEx* bath = hands->Placed(0);
+    hands->Doc().DeselectAll();
+    // The lowest point of the bath's side the view shows: just above the floor.
+    TMyOpenGL* view = hands->View();
+    view->Render(true, false);
+    view->CaptureIdImage();
+    std::optional<QPoint> low;
+    for (int y = 4; y < window->View()->height() - 4; y += 4)
+        for (int x = 4; x < window->View()->width() - 4; x += 8) {
+            int face = -1, id = -1;
+            if (view->FindObject(x, y, -1, nullptr, &face, &id) && view->FindObjectById(id) == bath->Object3D &&
+                face >= 0 && bath->Object3D->Layer(face)->GetName() == "WANNA" && (!low || y > low->y()))
+                low = QPoint(x, y - 6);
+        }
+    ASSERT_TRUE(low);
+    hands->Doc().SetModified(false);
+    ASSERT_TRUE(Click(window->Tiles().TilesTab()));
+    tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
+    ASSERT_TRUE(tiles->isVisible());
+    ASSERT_GT(tiles->count(), 0);
+    const QString refused = _TLUM.GetText(468);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(Drag(Row(tiles, 0), Global(window->View(), *low)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() == refused; }, 10000))
+            << window->HintText().toStdString();
+        EXPECT_FALSE(hands->Doc().Modified());
+        if (attempt == 0) Shot("new_user_tile_on_bath");
+    }
+}
+
 }  // namespace
