@@ -327,4 +327,53 @@ TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
     }
 }
 
+// A saved design is what the designer's gallery may replace without a
+// question; a change made after the save is asked about again.
+TEST_F(NewUserTest, TheDesignersGalleryAsksOnlyAboutChangesNotSaved) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    TElementLista* cupboards = commands.Designer()->Cupboards();
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.3, 0.0, 0.0))));
+    ASSERT_EQ(cupboards->Count(), 1);
+    const auto asked = [&] {
+        const std::vector<tessavo::ui::MessageRequest> messages = dialogs.messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [](const tessavo::ui::MessageRequest& m) { return m.textNumber == 232; });
+    };
+
+    // Not saved yet: the gallery asks first, and No keeps the design.
+    dialogs.answerNext(tessavo::ui::MessageAnswer::No);
+    ASSERT_TRUE(Click(views.NewRoomButton()));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(cupboards->Count(), 1);
+
+    // Saved: neither the gallery's button nor the open button asks.
+    commands.Designer()->OpenedProjectName = QStringLiteral("vanity");
+    dialogs.answerNextWindow(0);
+    ASSERT_TRUE(Click(views.SaveButton()));
+    ASSERT_FALSE(dialogs.messages().empty());
+    ASSERT_EQ(dialogs.messages().back().textNumber, 18) << "saved";
+    const std::size_t windows = dialogs.windows().size();
+    for (QWidget* button : {static_cast<QWidget*>(views.NewRoomButton()), static_cast<QWidget*>(views.OpenButton())}) {
+        dialogs.answerNextWindow(TProjectGalleryWindow::kClosed);
+        ASSERT_TRUE(Click(button));
+    }
+    EXPECT_EQ(asked(), 1) << "asked about a design just saved";
+    EXPECT_EQ(dialogs.windows().size(), windows + 2) << "the gallery came both times";
+    EXPECT_EQ(cupboards->Count(), 1);
+
+    // Changed again: asked again.
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.0, 1.2, 0.0))));
+    ASSERT_EQ(cupboards->Count(), 2);
+    dialogs.answerNext(tessavo::ui::MessageAnswer::No);
+    ASSERT_TRUE(Click(views.OpenButton()));
+    EXPECT_EQ(asked(), 2);
+    Shot("new_user_designer_saved");
+}
+
 }  // namespace
