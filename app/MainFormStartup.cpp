@@ -74,6 +74,8 @@ void TTessavoMainForm1::CatalogueListRead(std::unique_ptr<TListaBaz> list, bool 
     if (!CatalogueList) CatalogueList = list.release();
     if (!problem.empty()) tessavo::platform::Trace("app", "catalogue list: " + problem);
     HideWaitWindow();
+    // The program was closed while the list was on its way.
+    if (exitCode_) return;
     if (!loaded || CatalogueList->Count() == 0) {
         tessavo::ui::InformationBox(96, 12);
         EndProgram(kStartFailedExitCode);
@@ -84,6 +86,16 @@ void TTessavoMainForm1::CatalogueListRead(std::unique_ptr<TListaBaz> list, bool 
 
 void TTessavoMainForm1::onNewProjectExecute() {
     if (newProject_) newProject_->Execute();
+}
+
+void TTessavoMainForm1::CloseProgram() {
+    // Before the window is up nothing of the start needs asking about: it
+    // ends now, and what it was waiting for says nothing more.
+    if (!isVisible()) {
+        EndProgram(0);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TTessavoMainForm1::EndProgram(int code) {

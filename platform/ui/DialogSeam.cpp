@@ -1,6 +1,7 @@
 #include "platform/ui/DialogSeam.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -154,6 +155,23 @@ MessageAnswer fromButton(int button, MessageStyle style) {
     }
 }
 
+// Notes a close of the box from its frame and ends the box, which Qt would
+// otherwise refuse (no button of abort/retry/ignore is its escape button).
+class FrameCloseWatch final : public QObject {
+public:
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            closed = true;
+            static_cast<QMessageBox*>(watched)->done(QMessageBox::Abort);
+            return true;
+        }
+        return false;
+    }
+};
+
 MessageAnswer runMessageBox(const MessageRequest& request) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -178,7 +196,10 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
     box.setTextFormat(Qt::PlainText);
     KeepTitleWhole(box);
     KeepPathsWhole(box, request.text);
-    return fromButton(box.exec(), request.style);
+    FrameCloseWatch frameClose;
+    if (request.style == MessageStyle::AbortRetryIgnore) box.installEventFilter(&frameClose);
+    const int button = box.exec();
+    return frameClose.closed ? MessageAnswer::Closed : fromButton(button, request.style);
 }
 
 std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& request) {

@@ -455,7 +455,9 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
 // its limits end it), and when the start then has no catalogue list the
 // person is told so before the program ends with a failed start's status.
 // The answer to the question, given before any other window is up, ends
-// nothing by itself. Real boxes, answered through the X server.
+// nothing by itself; the question closed from its frame (the window
+// manager's close) ends the program, as its close button would. Real boxes,
+// answered through the X server.
 struct StalledProxyCase {
     tessavo::ui::MessageAnswer answer;
     int questions;    // the stall questions asked
@@ -465,7 +467,11 @@ struct StalledProxyCase {
 };
 
 const char* AnswerName(tessavo::ui::MessageAnswer answer) {
-    return answer == tessavo::ui::MessageAnswer::Retry ? "Retry" : "Ignore";
+    switch (answer) {
+        case tessavo::ui::MessageAnswer::Retry: return "Retry";
+        case tessavo::ui::MessageAnswer::Ignore: return "Ignore";
+        default: return "Closed";
+    }
 }
 
 void PrintTo(const StalledProxyCase& c, std::ostream* out) { *out << AnswerName(c.answer); }
@@ -499,6 +505,14 @@ TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSay
             if (stalled && FormStatus && FormStatus->isVisible() && FormStatus->Label1->text() == _TLUM.GetText(469) &&
                 !FormStatus->frameGeometry().intersects(box->frameGeometry()))
                 ++waitShownBeside;
+            if (stalled && c.answer == tessavo::ui::MessageAnswer::Closed) {
+                box->setProperty("answered", true);
+                answering = true;
+                const WId id = box->winId();
+                XInput::Run([&](XInput& x) { x.AskToClose(id); });
+                answering = false;
+                return;
+            }
             QAbstractButton* button = box->button(!stalled ? QMessageBox::Ok
                                                   : c.answer == tessavo::ui::MessageAnswer::Retry
                                                       ? QMessageBox::Retry
@@ -543,7 +557,8 @@ TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSay
 INSTANTIATE_TEST_SUITE_P(
     Answers, StalledProxyTest,
     ::testing::Values(StalledProxyCase{tessavo::ui::MessageAnswer::Retry, 2, 2, kStartFailedExitCode, true},
-                      StalledProxyCase{tessavo::ui::MessageAnswer::Ignore, 1, 1, kStartFailedExitCode, true}),
+                      StalledProxyCase{tessavo::ui::MessageAnswer::Ignore, 1, 1, kStartFailedExitCode, true},
+                      StalledProxyCase{tessavo::ui::MessageAnswer::Closed, 1, 1, 0, false}),
     [](const auto& info) { return std::string(AnswerName(info.param.answer)); });
 
 TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOnInItsOrder) {
