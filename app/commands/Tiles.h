@@ -371,6 +371,7 @@ private:
     std::map<TColourEntry*, TDaneTeksturyObiektu*> colourEntryOwners_;
     std::vector<TDaneTeksturyObiektu*> hiddenEntries_;
     bool coloursBusy_ = false;
+    bool selectionGoneWhileLoading_ = false;  // the last selection change while the list loaded cleared it
     bool refusalShown_ = false;  // the hint line says why a tile drag was refused
     std::unique_ptr<LayoutTarget> layout_;
 };

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace tessavo::app {
 
@@ -120,8 +121,11 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
         window_.SetDecorativeTileIcons();
     }
     // A load under way completes and shows its list; this selection changed
-    // only the icons above.
-    if (window_.TextureWorkerRunning()) return;
+    // only the icons above (or, gone, empties the list once it is loaded).
+    if (window_.TextureWorkerRunning()) {
+        selectionGoneWhileLoading_ = surface.IsNothing();
+        return;
+    }
     if (view && view->State().InCupboardDesigner()) {
         OnCupboardSelectionChanged(surface);
         return;
@@ -181,7 +185,10 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
 }
 
 void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
-    if (window_.TextureWorkerRunning()) return;
+    if (window_.TextureWorkerRunning()) {
+        selectionGoneWhileLoading_ = surface.IsNothing();
+        return;
+    }
     ResetPanel();
     // A part selected as a whole (a click, a drop) has no surface to finish.
     if (surface.IsNothing() || !surface.HasLayer()) {
@@ -271,6 +278,7 @@ void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
     lists_.SetHiddenColourList(entries);
     if (entries.empty()) return;
     coloursBusy_ = true;
+    selectionGoneWhileLoading_ = false;
     window_.SetColoursListBusy(true);
     window_.StartTextureWorker(entries);
 }
@@ -282,7 +290,7 @@ void TilesCommands::ColourListLoaded() {
     window_.SetBusyCursor(false);
     // The selection went while the list was loading (Esc): what came is for
     // a surface no longer selected.
-    if (View() && document_.SelectedSurface().IsNothing()) OfferNothingToColour();
+    if (std::exchange(selectionGoneWhileLoading_, false)) OfferNothingToColour();
 }
 
 TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {
