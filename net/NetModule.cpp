@@ -466,6 +466,12 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
         case tessavo::ui::MessageAnswer::Ignore:
             watch.Ignored.store(true);
             break;
+        case tessavo::ui::MessageAnswer::Closed:
+            // The transfer ends as with Abort, and so does the program.
+            watch.AbortRequested.store(true);
+            client.cancel();
+            if (host_) host_->CloseProgram();
+            break;
         default:
             watch.AbortRequested.store(true);
             client.cancel();

@@ -54,6 +54,9 @@ public:
     virtual void SetStatusHintText(const QString& text) = 0;
     // The window that owns the proxy dialog; null for none.
     virtual QWidget* DialogParent() const { return nullptr; }
+    // The stall question was closed from its frame: the program closes as
+    // its close button closes it (on a later turn of the event loop).
+    virtual void CloseProgram() {}
 };
 
 // The server of the active catalogue and the two offline flags. Refreshed from
