@@ -455,6 +455,9 @@ int RunWindowFigures(int rounds)
                 c.rebuildSeconds = c.rebuildSeconds < 0 ? took : std::min(c.rebuildSeconds, took);
                 window->RepaintView();
             }
+            // The view's paint that puts these frames on screen comes now, not
+            // after the next click, where it would count as one of that open's.
+            WaitFor([] { return false; }, 500);
             doc.SetModified(false);
         }
     }

@@ -413,6 +413,12 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     Doc().AddElement(element, false, false);
     Doc().RebuildScene();
     ASSERT_TRUE(WaitForArrivals());
+    // The frame that shows the pictures as they come is drawn before the
+    // open's frames are counted.
+    for (int drawn = -1, rounds = 0; drawn != Doc().GetRenderer()->FramesDrawn() && rounds < 20; ++rounds) {
+        drawn = Doc().GetRenderer()->FramesDrawn();
+        QTest::qWait(300);
+    }
     Doc().SetModified(false);
     std::vector<Record> records;
     for (int i = 0; i < kMaxProjectElements; ++i)
