@@ -1,5 +1,8 @@
 #include "document/DocumentModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
@@ -47,6 +50,23 @@ void TDocumentModel::SetDefaultBandHeights(std::int32_t bottom, std::int32_t dec
     defaultDecorBandHeight = decor;
 }
 
+void TDocumentModel::SetReflectionFactor(float factor)
+{
+    if (!std::isfinite(factor))
+        return;
+    factor = std::clamp(factor, kMinReflectionFactor, kMaxReflectionFactor);
+    if (factor != reflectionFactor)
+        MarkModified();
+    reflectionFactor = factor;
+}
+
+void TDocumentModel::RestoreReflectionFactor(float factor)
+{
+    if (!std::isfinite(factor))
+        factor = kDefaultReflectionFactor;
+    reflectionFactor = std::clamp(factor, kMinReflectionFactor, kMaxReflectionFactor);
+}
+
 void TDocumentModel::ClearRoom()
 {
     walls.reset();
@@ -59,6 +79,7 @@ void TDocumentModel::ClearRoom()
         delete e;
     }
     objectTextures->Clear();
+    reflectionFactor = kDefaultReflectionFactor;
 }
 
 void TDocumentModel::Release()

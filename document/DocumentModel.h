@@ -5,11 +5,12 @@
 // the walls and the layer register keep), the placed elements and how the
 // cupboard parts among them relate, the element database they come from, the
 // floor's textures, the plan's frame (offset and scale between plan
-// millimetres and the scene), the band heights new walls get, the colour
-// scheme applied last, and the project's modified flag with what the last
-// save and open said. No GL, no widgets, no network: the document
-// (TObjectsManager) builds the scene from it (TDocumentScene) and reads and
-// writes it as a project file (document/ProjectFile*.cpp).
+// millimetres and the scene), the band heights new walls get, the floor
+// mirror's reflection factor, the colour scheme applied last, and the
+// project's modified flag with what the last save and open said. No GL, no
+// widgets, no network: the document (TObjectsManager) builds the scene from
+// it (TDocumentScene) and reads and writes it as a project file
+// (document/ProjectFile*.cpp).
 //
 // The modified flag is kept here and nowhere else: whatever changes what a
 // saved project holds marks it (MarkModified); new, open and save clear it.
@@ -88,6 +89,12 @@ public:
     std::int32_t DefaultDecorBandHeight() const { return defaultDecorBandHeight; }
     // A change of either marks the project modified.
     void SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor);
+    // The floor mirror's reflection factor, kept within kMinReflectionFactor
+    // to kMaxReflectionFactor. A change marks the project modified; what an
+    // open restores (or a new room's default) marks nothing.
+    float ReflectionFactor() const { return reflectionFactor; }
+    void SetReflectionFactor(float factor);
+    void RestoreReflectionFactor(float factor);
     // One of the document's downloaded schemes, or null.
     ColorScheme* CurrentColorScheme() const { return currentColorScheme; }
     void SetCurrentColorScheme(ColorScheme* scheme) { currentColorScheme = scheme; }
@@ -113,7 +120,8 @@ public:
     const QString& LastSaveRefusal() const { return lastSaveRefusal; }
 
     // The walls and the placed elements go (the caller has taken their
-    // meshes out of the scene); the floor's textures are emptied.
+    // meshes out of the scene); the floor's textures are emptied and the
+    // reflection factor is the default again.
     void ClearRoom();
     // Everything goes, the element database too (the document's end).
     void Release();
@@ -130,6 +138,7 @@ private:
     bool modified = false;
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
+    float reflectionFactor = kDefaultReflectionFactor;
     ColorScheme* currentColorScheme = nullptr;
     bool acceptDatabaseMismatch = false;
     std::unique_ptr<TTeksturyObiektu> objectTextures;

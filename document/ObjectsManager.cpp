@@ -167,8 +167,6 @@ void TObjectsManager::ClearProject()
     GetTileLayer3DList()->Clear();
     TTilesDBLoader::Instance()->GetLayerManager()->Clear();
     project.ClearRoom();
-    // The floor mirror's factor belongs to the project that goes.
-    ResetReflectionFactor();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)

@@ -36,10 +36,6 @@
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
 
-float ReflectionFactor = kDefaultReflectionFactor;
-
-void ResetReflectionFactor() { ReflectionFactor = kDefaultReflectionFactor; }
-
 namespace {
 
 // The six zones that carry tile grids and inserts, in file order.
@@ -312,7 +308,7 @@ bool TObjectsManager::SaveProject(TStream* stream)
         }
 
         WriteAnsiString(kProjectReflectionTag, s);
-        WriteFloat(s, ReflectionFactor);
+        WriteFloat(s, project.ReflectionFactor());
 
         WriteAnsiString(kProjectTilesTag, s);
         {
@@ -756,9 +752,7 @@ void TProjectApply::TakeTiles()
         }
     }
 
-    ResetReflectionFactor();
-    if (body.ReflectionFactor)
-        ReflectionFactor = std::clamp(*body.ReflectionFactor, kMinReflectionFactor, kMaxReflectionFactor);
+    project.RestoreReflectionFactor(body.ReflectionFactor.value_or(kDefaultReflectionFactor));
 
     // What the file lays on the floor and the walls goes to the used-tiles
     // list, checked against the walls read and the tile catalogue; the

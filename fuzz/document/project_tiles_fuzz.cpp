@@ -279,7 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which has one document: the other document empties them on its way,
     // so the one with the scene lets go of its room first.
     world.doc->ClearProject();
-    ResetReflectionFactor();
     TMemoryStream plainIn(bytes);
     const int plainResult = world.plain->LoadProject(&plainIn);
     if (plainResult >= 0) {
@@ -294,7 +293,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.plain->ClearProject();
 
     TObjectsManager& doc = *world.doc;
-    ResetReflectionFactor();
     TMemoryStream in(bytes);
     const int result = doc.LoadProject(&in);
     if (result != plainResult)

@@ -137,7 +137,7 @@ inline Fields Of(TObjectsManager& doc) {
             for (const TObject3DLayer* layer : mesh->Layers)
                 f[n + "layer " + Text(layer->GetName())] = LayerLook(*layer);
     }
-    f["reflection factor"] = Number(ReflectionFactor);
+    f["reflection factor"] = Number(doc.Model().ReflectionFactor());
     return f;
 }
 
