@@ -99,6 +99,11 @@ public:
     ColorScheme* CurrentColorScheme() const { return currentColorScheme; }
     void SetCurrentColorScheme(ColorScheme* scheme) { currentColorScheme = scheme; }
 
+    // ---- identities ----
+    // A name for a placed element that no element of this document had
+    // before (TObjectsManager::ElementId); never handed out twice.
+    std::uint64_t NewElementId() { return ++lastElementId; }
+
     // ---- the modified flag ----
     bool Modified() const { return modified; }
     void MarkModified() { modified = true; }
@@ -139,6 +144,7 @@ private:
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
     float reflectionFactor = kDefaultReflectionFactor;
+    std::uint64_t lastElementId = 0;  // not reset with the room: a name is never reused
     ColorScheme* currentColorScheme = nullptr;
     bool acceptDatabaseMismatch = false;
     std::unique_ptr<TTeksturyObiektu> objectTextures;

@@ -410,6 +410,8 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
             }
         }
         ForgetRelations(element);
+        // Its tiles go with it: an element placed later may take its address.
+        TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(element);
         delete element;
         SetModified(true);
     }
