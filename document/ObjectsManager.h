@@ -336,7 +336,6 @@ public:
     bool HasRelatedElements(TElementEx* element);
     bool IsRelatedToBaseCupboard(TElementEx* element);
     TElementEx* GetRelatedOwner(TElementEx* element);
-    int GetRelatedOwnerObjectId(TElementEx* element);
     TDocumentCupboardHooks* GetCupboards() const override { return cupboards.get(); }
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
