@@ -4,14 +4,19 @@
 #include <cmath>
 
 #include "catalogue/ElemBase.h"
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "document/UsedTiles.h"
+#include "model3d/TileInserts.h"
 #include "walls/VirtualGrid.h"
 #include "walls/Walls.h"
 
 TDocumentModel::TDocumentModel()
-    : elements(std::make_unique<TElementLista>()), objectTextures(std::make_unique<TTeksturyObiektu>())
+    : elements(std::make_unique<TElementLista>()),
+      objectTextures(std::make_unique<TTeksturyObiektu>()),
+      layerTiles(std::make_unique<TTileObject3DLayerManager>()),
+      tileInserts(std::make_unique<TTileLayer3DList>())
 {
 }
 
@@ -69,6 +74,11 @@ void TDocumentModel::RestoreReflectionFactor(float factor)
 
 void TDocumentModel::ClearRoom()
 {
+    // The inserts and the bindings name the walls, their grids, the elements
+    // and the floor's layers, which go now: a later room must not find them
+    // under a reused address.
+    tileInserts->Clear();
+    layerTiles->Clear();
     walls.reset();
     usedTiles.reset();
     std::vector<TElement*> gone = std::move(elements->Items());

@@ -1,8 +1,9 @@
 #pragma once
 // TDocumentModel: what a project is, without how it is shown.
 //
-// The room's walls (with their bands, zones and the tiles laid on them, which
-// the walls and the layer register keep), the placed elements and how the
+// The room's walls (with their bands and zones), the tiles laid on the walls,
+// the floor and the elements' layers (the layer register) and the decorative
+// tiles put into single cells, the placed elements and how the
 // cupboard parts among them relate, the element database they come from, the
 // floor's textures, the plan's frame (offset and scale between plan
 // millimetres and the scene), the band heights new walls get, the floor
@@ -32,6 +33,8 @@ class ColorScheme;
 class TElemBase;
 class TElementLista;
 class TLoadedTileTextureListManager;
+class TTileLayer3DList;
+class TTileObject3DLayerManager;
 class TTeksturyObiektu;
 class TViewJpeg;
 class TVirtualGridCreator;
@@ -69,6 +72,13 @@ public:
     // made again and laid again from it (document/UsedTiles.h); null between.
     TLoadedTileTextureListManager* UsedTiles() const { return usedTiles.get(); }
     void SetUsedTiles(std::unique_ptr<TLoadedTileTextureListManager> list);
+    // Which tile lies on each tiled surface (a wall's zone, a floor layer, an
+    // element's layer), bound to the wall, the element or the floor's layer
+    // (catalogue/LayerTileBindings.h). What the save writes of the laid tiles.
+    TTileObject3DLayerManager* LayerTiles() const { return layerTiles.get(); }
+    // The decorative tiles put into single cells of the walls' tile grids
+    // (model3d/TileInserts.h); their layers are shown in the walls' meshes.
+    TTileLayer3DList* TileInserts() const { return tileInserts.get(); }
     // The grid a tile's size is checked against (SetTileGridSize).
     TVirtualGridCreator& TileGrid();
     const TVirtualGridCreator* TileGridIfMade() const { return tileGrid.get(); }
@@ -124,9 +134,10 @@ public:
     QString& LastSaveRefusal() { return lastSaveRefusal; }
     const QString& LastSaveRefusal() const { return lastSaveRefusal; }
 
-    // The walls and the placed elements go (the caller has taken their
-    // meshes out of the scene); the floor's textures are emptied and the
-    // reflection factor is the default again.
+    // The walls and the placed elements go with the tiles laid on them and
+    // the inserts (the caller has taken their meshes out of the scene); the
+    // floor's textures are emptied and the reflection factor is the default
+    // again.
     void ClearRoom();
     // Everything goes, the element database too (the document's end).
     void Release();
@@ -150,6 +161,8 @@ private:
     std::unique_ptr<TTeksturyObiektu> objectTextures;
     std::unique_ptr<TNumberedLines> floorTextureTable;
     std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
+    std::unique_ptr<TTileObject3DLayerManager> layerTiles;
+    std::unique_ptr<TTileLayer3DList> tileInserts;
     TViewJpeg* thumbnail = nullptr;
     TProjectLoadReport lastProjectLoad;
     QString lastSaveRefusal;

@@ -319,7 +319,7 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     SetLayerMaterialOf(object, face, paint, false);
     TElementEx* element = ElementOfSurface(surface);
     TObject3DLayer* layer = object->Layer(face);
-    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(
+    project.LayerTiles()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     SetElementLayerTexture(element, name, found);
     project.SetModified(true);

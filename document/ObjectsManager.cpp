@@ -161,11 +161,6 @@ void TObjectsManager::ClearProject()
         }
     }
     scene.Clear();
-    // The laid tiles and the inserts are recorded under the walls, their
-    // grids and the floor layers, which go now: a later room must not find
-    // them under a reused address.
-    GetTileLayer3DList()->Clear();
-    TTilesDBLoader::Instance()->GetLayerManager()->Clear();
     project.ClearRoom();
 }
 
@@ -411,7 +406,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         }
         ForgetRelations(element);
         // Its tiles go with it: an element placed later may take its address.
-        TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(element);
+        project.LayerTiles()->ForgetOwner(element);
         delete element;
         SetModified(true);
     }

@@ -86,8 +86,6 @@ double SavedAtNow()
 
 bool TileCatalogueLoaded() { return TTilesDBLoader::Instance()->GetTileTree() != nullptr; }
 
-TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
-
 // Writes an int32 placeholder and later the value in its place.
 class Patch {
 public:
@@ -314,7 +312,7 @@ bool TObjectsManager::SaveProject(TStream* stream)
         {
             Patch length(s);
             if (TileCatalogueLoaded()) {
-                TTileObject3DLayerManager* bindings = LayerRegister();
+                TTileObject3DLayerManager* bindings = project.LayerTiles();
                 WriteAnsiString(kProjectFloorTilesTag, s);
                 {
                     Patch count(s);
@@ -391,7 +389,7 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
         WriteAnsiString(kProjectInsertedTilesTag, s);
         Patch count(s);
         std::int64_t n = 0;
-        TTileLayer3DList* inserts = GetTileLayer3DList();
+        TTileLayer3DList* inserts = project.TileInserts();
         for (int i = 0; project.Walls() && i < project.Walls()->SegmentCount(); ++i) {
             const TWallSegment* wall = project.Walls()->Segments[static_cast<std::size_t>(i)];
             if (!wall || !wall->Object3D)
@@ -844,7 +842,7 @@ void TProjectApply::CountWhatWasNotLaid()
     if (scene.Renderer()) {
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
-        TTileObject3DLayerManager* bindings = LayerRegister();
+        TTileObject3DLayerManager* bindings = project.LayerTiles();
         for (const Kept& k : keptFloor_) {
             const int layer = scene.Floor() ? scene.Floor()->FindLayerByName(k.layer) : -1;
             const TTileAndTextureParameters* bound =
@@ -864,7 +862,7 @@ void TProjectApply::CountWhatWasNotLaid()
             if (!bound || !bound->Tile)
                 ++report.WallTilesNotLaid;
         }
-        TTileLayer3DList* inserts = GetTileLayer3DList();
+        TTileLayer3DList* inserts = project.TileInserts();
         for (const Kept& k : keptInserts_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;

@@ -287,7 +287,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
         // The tiles bound to the old layers go with them (a layer made now
         // may be where one of them was).
         for (TObject3DLayer* layer : scene.Floor()->Layers)
-            TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(layer);
+            project.LayerTiles()->ForgetOwner(layer);
         scene.Floor()->ClearLayers();
         scene.Floor()->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {

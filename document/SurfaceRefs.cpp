@@ -131,7 +131,7 @@ TTile* TObjectsManager::TileOfSurface(const TSurfaceRef& surface, const std::str
                       : surface.IsElement() ? static_cast<const void*>(ElementOfSurface(surface))
                                             : static_cast<const void*>(layer);
     if (key) {
-        if (const TTileAndTextureParameters* record = TTilesDBLoader::Instance()->GetLayerManager()->GetLayerTileAndTexture(
+        if (const TTileAndTextureParameters* record = project.LayerTiles()->GetLayerTileAndTexture(
                 key, layer ? layer->GetName() : zoneName))
             return record->Tile;
     }

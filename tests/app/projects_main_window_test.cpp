@@ -144,7 +144,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
         ASSERT_TRUE(cell);
         ASSERT_TRUE(hands.DropTile(decorRow, *cell));
-        ASSERT_EQ(GetTileLayer3DList()->Count(), 1);
+        ASSERT_EQ(Doc().Model().TileInserts()->Count(), 1);
         QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
     }
     {

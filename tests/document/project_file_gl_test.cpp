@@ -201,6 +201,23 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     EXPECT_NE(second.size(), first.size()) << "only the first has a thumbnail";
 }
 
+// What a save writes is the project's own: another document that starts a
+// new room (or opens one) leaves this one's tiles, inserts and factor alone.
+TEST_F(ProjectFileGL, AnotherDocumentsNewRoomLeavesThisProjectWhole)
+{
+    FurnishedRoom();
+    const std::string first = Save();
+    {
+        TObjectsManager other;
+        other.ClearProject();
+        other.Model().SetReflectionFactor(kMaxReflectionFactor);
+    }
+    EXPECT_EQ(Inserts()->Count(), 3);
+    ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
+    EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
+    EXPECT_EQ(Comparable(Save()), Comparable(first));
+}
+
 TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
 {
     FurnishedRoom();
