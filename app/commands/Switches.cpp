@@ -1,5 +1,6 @@
 #include "app/commands/Switches.h"
 
+#include "document/DocumentModel.h"
 #include "document/ObjectsManager.h"
 #include "document/ProjectFile.h"
 #include "platform/ui/MessageBox.h"
@@ -63,19 +64,21 @@ void DisplaySwitches::MirroOnTheFloorModeExecute() {
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
-    ReflectionFactor = StepReflectionFactor(ReflectionFactor, false);
+    TDocumentModel& project = document_.Model();
+    project.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), false));
     TMyOpenGL* view = View();
     if (!view) return;
-    if (ReflectionFactor < kMaxReflectionFactor) view->SetMirrorFloor(true);
+    if (project.ReflectionFactor() < kMaxReflectionFactor) view->SetMirrorFloor(true);
     view->InvalidateAllObjects();
     document_.RequestRepaint();
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
-    ReflectionFactor = StepReflectionFactor(ReflectionFactor, true);
+    TDocumentModel& project = document_.Model();
+    project.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), true));
     TMyOpenGL* view = View();
     if (!view) return;
-    if (ReflectionFactor == kMaxReflectionFactor) view->SetMirrorFloor(false);
+    if (project.ReflectionFactor() == kMaxReflectionFactor) view->SetMirrorFloor(false);
     view->InvalidateAllObjects();
     document_.RequestRepaint();
 }

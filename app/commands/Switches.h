@@ -57,6 +57,8 @@ public:
     void TimerChangeBrightnessTimer();
 
     void MirroOnTheFloorModeExecute();  // F4
+    // F5 and F6 step the project's reflection factor (a change marks the
+    // project modified).
     void ReflectionUp1Execute();        // F5: the factor goes down
     void ReflectionDown1Execute();      // F6: the factor goes up
     void onCameraAnimationClick();      // collision control
