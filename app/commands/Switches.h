@@ -55,6 +55,8 @@ public:
     // The brightness bar's timer tick (250 ms after a change): the lighting
     // view once more, never inside a run of it.
     void TimerChangeBrightnessTimer();
+    // The lighting view is being made (from its first question to its photo).
+    bool Rendering() const { return rendering_; }
 
     void MirroOnTheFloorModeExecute();  // F4
     void ReflectionUp1Execute();        // F5: the factor goes down
@@ -79,6 +81,7 @@ private:
     TObjectsManager& document_;
     TSwitchesWindow& window_;
     bool brightnessRunning_ = false;
+    bool rendering_ = false;
 };
 
 }  // namespace tessavo::app
