@@ -1,8 +1,9 @@
 // A project another start hands over while the person is busy in the window:
-// in the cupboard designer, and with a catalogue element held over the room
-// in the middle of its drag. The request waits until the window is idle (the
-// person has left the designer, the drop is made), the room staying as it
-// is meanwhile, and then opens the handed file in the room. Real pointer
+// in the cupboard designer, with a catalogue element held over the room in
+// the middle of its drag, and walking through the room. The request waits
+// until the window is idle (the person has left the designer, the drop is
+// made, the walk ended), the room staying as it is meanwhile, and then opens
+// the handed file in the room. Real pointer
 // input, message boxes and windows through the X server; under the test's
 // own X server.
 #include "tests/app/box_hands.h"
@@ -13,10 +14,12 @@
 #include "app/MainFormViews.h"
 #include "app/ProjectService.h"
 #include "app/commands/Cupboards.h"
+#include "app/commands/Views.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
 #include "cupboards/CupboardsController.h"
 #include "document/ObjectsManager.h"
+#include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
 
 #include <QApplication>
@@ -27,6 +30,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -245,6 +250,28 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_EQ(ShownName(), "hall");
     EXPECT_EQ(Room(), hallRoom);
     EXPECT_FALSE(Doc().Modified());
+}
+
+// A project handed over during the walk-through waits for its end (Esc);
+// the room unchanged, no question comes, and the handed file opens.
+TEST_F(HandOverWindowTest, AProjectHandedOverDuringTheWalkOpensOnceTheWalkEnds) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    const std::string name = ShownName();
+    tessavo::app::ViewCommands& views = window->ProjectsAndViews().Views();
+    ASSERT_TRUE(Click(window->ProjectsAndViews().WalkButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views.WalkThroughActive(); }, 10000));
+
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    QTest::qWait(600);
+    EXPECT_EQ(window->Requests().Waiting(), 1u) << "the request waits for the walk";
+    EXPECT_TRUE(views.WalkThroughActive());
+    EXPECT_EQ(ShownName(), name);
+
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 400));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(views.WalkThroughActive());
+    EXPECT_EQ(ShownName(), "hall");
 }
 
 }  // namespace
