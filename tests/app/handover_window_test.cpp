@@ -38,6 +38,11 @@ namespace {
 using namespace programtest;
 namespace fs = std::filesystem;
 
+// How long a hand-over waits for the running copy's answer: longer than a
+// second start's own wait, since the busy window of a loaded sanitizer build
+// may take seconds to turn its event loop.
+constexpr int kAnswerMs = 30000;
+
 std::vector<std::string> Strings(const std::vector<QString>& texts) {
     std::vector<std::string> out;
     for (const QString& t : texts) out.push_back(t.toStdString());
@@ -66,9 +71,9 @@ protected:
     }
     // What another start sends, on the service's own socket.
     bool HandOverOnSocket(const fs::path& file) {
-        auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}); });
+        auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}, kAnswerMs); });
         (void)QTest::qWaitFor(
-            [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
+            [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, kAnswerMs + 5000);
         return sent.get() == HandOver::Delivered;
     }
     // Nothing runs and nothing waits.
@@ -224,7 +229,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
             x.MoveTo(from + QPoint(40, 0), 6);
             x.MoveTo(to, 24);
             x.Pause(400);
-            delivered = HandOverToRunningCopy({q(hall)});
+            delivered = HandOverToRunningCopy({q(hall)}, kAnswerMs);
             sent = true;
             x.Pause(800);  // the button held all the while
             x.MoveTo(to + QPoint(6, 4), 4);
