@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 namespace tessavo::ui {
@@ -75,7 +75,7 @@ QApplication* guiApplication() { return qobject_cast<QApplication*>(QCoreApplica
 // Runs `fn` on the GUI thread and waits for it.
 template <typename Fn>
 void onGuiThread(QApplication* app, Fn&& fn) {
-    if (QThread::currentThread() == app->thread()) {
+    if (tessavo::platform::OnGuiThread()) {
         fn();
     } else {
         QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
