@@ -7,6 +7,8 @@
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 
+#include <QScopedValueRollback>
+
 #include <GL/gl.h>
 
 namespace tessavo::app {
@@ -21,6 +23,7 @@ TMyOpenGL* DisplaySwitches::View() const { return document_.GetRenderer(); }
 // ---- the lighting view ------------------------------------------------------------------
 
 void DisplaySwitches::onLightsOn() {
+    const QScopedValueRollback<bool> rendering(rendering_, true);
     const bool supported = window_.PhotoRenderSupported();
     TMyOpenGL* view = View();
     if (supported && !document_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);

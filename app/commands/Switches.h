@@ -55,6 +55,8 @@ public:
     // The brightness bar's timer tick (250 ms after a change): the lighting
     // view once more, never inside a run of it.
     void TimerChangeBrightnessTimer();
+    // The lighting view is being made (from its first question to its photo).
+    bool Rendering() const { return rendering_; }
 
     void MirroOnTheFloorModeExecute();  // F4
     // F5 and F6 step the project's reflection factor (a change marks the
@@ -81,6 +83,7 @@ private:
     TObjectsManager& document_;
     TSwitchesWindow& window_;
     bool brightnessRunning_ = false;
+    bool rendering_ = false;
 };
 
 }  // namespace tessavo::app
