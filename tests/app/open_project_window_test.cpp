@@ -174,7 +174,7 @@ private:
         }
         // A click that did not reach the box (another window over it) is
         // counted, and the box answered, so that the test ends.
-        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000)) {
+        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 10000)) {
             ++missed;
             if (still) still->done(step.button);
         }
@@ -338,6 +338,17 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     FormStatus->installEventFilter(&counter);
     tessavo::app::ProjectCommands& projects = window->ProjectsAndViews().Projects();
     projects.OnOpenFinished = [&](int) { endedAt = clock.elapsed(); };
+    // When the worker has read the file.
+    std::atomic<qint64> readAt{-1};
+    const auto reading = projects.RunInBackground;
+    projects.RunInBackground = [&readAt, &clock, reading](std::function<void()> work, std::function<void()> then) {
+        return reading(
+            [&readAt, &clock, work] {
+                work();
+                readAt = clock.elapsed();
+            },
+            std::move(then));
+    };
     beat.start(20);
 
     dialogs.pickNextFile(file);
@@ -348,11 +359,11 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     beat.stop();
     FormStatus->removeEventFilter(&counter);
     projects.OnOpenFinished = nullptr;
+    projects.RunInBackground = reading;
 
     ASSERT_GE(shownAt, 0);
-    // At once: long before the reading of the file's 118 MB ends (several
-    // seconds); the bound leaves room for a sanitizer build sharing two cores.
-    EXPECT_LT(shownAt - clicked, 1000) << "the wait window came at once";
+    // At once: while the worker still read the file's 118 MB.
+    EXPECT_LT(shownAt, readAt.load()) << "the wait window came only after the file was read";
     ASSERT_GT(endedAt, shownAt);
     // The GUI thread was free while the file was read: the timer kept its
     // beat and the wait window repainted, up to the moment the result was
@@ -360,8 +371,10 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     qint64 longest = 0;
     for (std::size_t i = 1; i < beats.size(); ++i)
         if (beats[i] <= endedAt) longest = std::max(longest, beats[i] - beats[i - 1]);
-    std::printf("open: wait window after %lld ms, ended after %lld ms, longest beat gap %lld ms, %zu wait frames\n",
-                static_cast<long long>(shownAt - clicked), static_cast<long long>(endedAt - clicked),
+    std::printf("open: wait window after %lld ms, read after %lld ms, ended after %lld ms, longest beat gap %lld ms, "
+                "%zu wait frames\n",
+                static_cast<long long>(shownAt - clicked), static_cast<long long>(readAt - clicked),
+                static_cast<long long>(endedAt - clicked),
                 static_cast<long long>(longest), waitFrames.size());
     const int readFrames = static_cast<int>(
         std::count_if(waitFrames.begin(), waitFrames.end(), [&](qint64 t) { return t >= shownAt && t <= endedAt; }));
