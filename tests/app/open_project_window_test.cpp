@@ -48,6 +48,10 @@ using namespace programtest;
 using tessavo::ui::MessageAnswer;
 using tessavo::ui::ScriptedDialogs;
 
+// How long an open of 10,000 elements may take before it counts as stuck: a
+// deadline for the sanitizer build on two busy cores, not a speed.
+constexpr int kLargeOpenMs = 300000;
+
 void Text(TStream& s, const std::string& t) {
     WriteInt32(s, static_cast<std::int32_t>(t.size()));
     s.WriteBuffer(t.data(), t.size());
@@ -355,7 +359,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     const qint64 clicked = clock.elapsed();
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     EXPECT_TRUE(projects.Opening()) << "the click returned before the file was read";
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
     FormStatus->removeEventFilter(&counter);
     projects.OnOpenFinished = nullptr;
@@ -453,7 +457,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     dialogs.pickNextFile(file);
     const int framesBefore = window->View()->FramesPainted();
     ClickOpen();
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
     FormStatus->removeEventFilter(&counter);
 
