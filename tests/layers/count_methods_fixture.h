@@ -78,6 +78,7 @@ public:
 protected:
     virtual void draw() = 0;
     template <typename T> T as() const { return T(a_); }
+    template <typename T> void set(T Bodies::*field, T value) { this->*field = value; }
 private:
     int a_, b_;
     std::string name_;
