@@ -9,12 +9,13 @@ source_dir="$1"
 build_dir="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/fuzz"
+# Targets lie in a folder per area, as the build puts them.
+mkdir -p "$work/fuzz/area"
 cp "$build_dir/sanitizer-options.env" "$work/"
-printf '#!/bin/sh\nenv | grep -E "^(ASAN|LSAN|UBSAN)_OPTIONS=" | sort >"$(dirname "$0")/../$(basename "$0").env"\n' \
-  >"$work/fuzz/fuzz_probe"
-printf '#!/bin/sh\necho "stand-in finding" >&2\nexit 1\n' >"$work/fuzz/fuzz_failing"
-chmod +x "$work/fuzz/fuzz_probe" "$work/fuzz/fuzz_failing"
+printf '#!/bin/sh\nenv | grep -E "^(ASAN|LSAN|UBSAN)_OPTIONS=" | sort >"$(dirname "$0")/../../$(basename "$0").env"\n' \
+  >"$work/fuzz/area/fuzz_probe"
+printf '#!/bin/sh\necho "stand-in finding" >&2\nexit 1\n' >"$work/fuzz/area/fuzz_failing"
+chmod +x "$work/fuzz/area/fuzz_probe" "$work/fuzz/area/fuzz_failing"
 clean=(env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS)
 
 "${clean[@]}" "$source_dir/scripts/fuzz-smoke" "$work" fuzz_probe >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
