@@ -423,7 +423,9 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     const std::string notFetched = _TLUM.GetText(tessavo::app::kTextModelNotFetched).toStdString();
     const int tag = List()->tagAt(row);
     Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
-    auto dragToFloor = [&] {
+    Watch dragging([&] { return window->Document->DraggedElement() != nullptr; });
+    // modelComes: the model comes whole this time, so a drag begins.
+    auto dragToFloor = [&](bool modelComes) {
         const QPoint start = RowCentre(row);
         const QPoint floor = FloorPoint();
         const int waitsBefore = waiting.ended;
@@ -435,20 +437,23 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
                 x.Pause(300);
                 x.MoveTo(start + QPoint(40, 0), 6);
                 // The button held while the drag waits for the model, until
-                // the wait has ended (the model came, or was cut short).
+                // the wait has ended (the model came, or was cut short) and,
+                // when it came, the drag has begun: a busy machine may take
+                // longer than any fixed pause for that.
                 AwaitInScript(x, [&] { return waiting.ended > waitsBefore; });
+                if (modelComes) AwaitInScript(x, [&] { return dragging.holds.load(); });
                 x.Pause(300);
                 x.MoveTo(floor, 24);
                 x.Pause(300);
                 x.Release();
             },
-            600, 2 * kAnswerMs);
+            600, 3 * kAnswerMs);
     };
     auto occupied = [&] { return window->OccupiedAreaText().toStdString(); };
     const std::string emptyRoom = occupied();
 
     // The first drag waits for the model, which is cut short again: no drag.
-    ASSERT_TRUE(dragToFloor());
+    ASSERT_TRUE(dragToFloor(false));
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
     EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
@@ -456,7 +461,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     EXPECT_EQ(occupied(), emptyRoom);
 
     // The second drag asks for it once more.
-    ASSERT_TRUE(dragToFloor());
+    ASSERT_TRUE(dragToFloor(c.placed));
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 3) << "the failed model is asked for again";
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
@@ -581,7 +586,7 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     // Esc gives the wait up; the model still comes into the cache, and no drag begins.
     const int first = dragAndLetGo(QStringLiteral("Bath Lina 160"));
     ASSERT_GE(first, 0);
-    ASSERT_EQ(window->Elements().Commands().PendingDragTag(), first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Elements().Commands().PendingDragTag() == first; }, kAnswerMs));
     ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->Elements().Commands().PendingDragTag() == -1; }, kAnswerMs));
     EXPECT_EQ(HeldServer::Get().Held("3d/bath_lina_160.dwx"), 1) << "given up while the model was held";
@@ -597,7 +602,7 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     // header answers at once, with the model still held.
     const int second = dragAndLetGo(QStringLiteral("Bath Lina 170"));
     ASSERT_GE(second, 0);
-    ASSERT_EQ(window->Elements().Commands().PendingDragTag(), second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Elements().Commands().PendingDragTag() == second; }, kAnswerMs));
     ASSERT_TRUE(ClickCategoryHeader("Furniture"));
     EXPECT_EQ(HeldServer::Get().Held("3d/bath_lina_170.dwx"), 1) << "the header answered while the model was held";
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
