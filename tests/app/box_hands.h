@@ -83,7 +83,7 @@ private:
         }
         // A click that did not reach the box (another window over it) is
         // counted, and the box answered, so that the test ends.
-        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000)) {
+        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 10000)) {
             ++missed;
             if (still) still->done(step.button);
         }

@@ -49,6 +49,10 @@ using namespace programtest;
 using tessavo::ui::MessageAnswer;
 using tessavo::ui::ScriptedDialogs;
 
+// How long an open of 10,000 elements may take before it counts as stuck: a
+// deadline for the sanitizer build on two busy cores, not a speed.
+constexpr int kLargeOpenMs = 300000;
+
 void Text(TStream& s, const std::string& t) {
     WriteInt32(s, static_cast<std::int32_t>(t.size()));
     s.WriteBuffer(t.data(), t.size());
@@ -251,21 +255,32 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     FormStatus->installEventFilter(&counter);
     tessavo::app::ProjectCommands& projects = window->ProjectsAndViews().Projects();
     projects.OnOpenFinished = [&](int) { endedAt = clock.elapsed(); };
+    // When the worker has read the file.
+    std::atomic<qint64> readAt{-1};
+    const auto reading = projects.RunInBackground;
+    projects.RunInBackground = [&readAt, &clock, reading](std::function<void()> work, std::function<void()> then) {
+        return reading(
+            [&readAt, &clock, work] {
+                work();
+                readAt = clock.elapsed();
+            },
+            std::move(then));
+    };
     beat.start(20);
 
     dialogs.pickNextFile(file);
     const qint64 clicked = clock.elapsed();
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     EXPECT_TRUE(projects.Opening()) << "the click returned before the file was read";
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
     FormStatus->removeEventFilter(&counter);
     projects.OnOpenFinished = nullptr;
+    projects.RunInBackground = reading;
 
     ASSERT_GE(shownAt, 0);
-    // At once: long before the reading of the file's 118 MB ends (several
-    // seconds); the bound leaves room for a sanitizer build sharing two cores.
-    EXPECT_LT(shownAt - clicked, 1000) << "the wait window came at once";
+    // At once: while the worker still read the file's 118 MB.
+    EXPECT_LT(shownAt, readAt.load()) << "the wait window came only after the file was read";
     ASSERT_GT(endedAt, shownAt);
     // The GUI thread was free while the file was read: the timer kept its
     // beat and the wait window repainted, up to the moment the result was
@@ -273,8 +288,10 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     qint64 longest = 0;
     for (std::size_t i = 1; i < beats.size(); ++i)
         if (beats[i] <= endedAt) longest = std::max(longest, beats[i] - beats[i - 1]);
-    std::printf("open: wait window after %lld ms, ended after %lld ms, longest beat gap %lld ms, %zu wait frames\n",
-                static_cast<long long>(shownAt - clicked), static_cast<long long>(endedAt - clicked),
+    std::printf("open: wait window after %lld ms, read after %lld ms, ended after %lld ms, longest beat gap %lld ms, "
+                "%zu wait frames\n",
+                static_cast<long long>(shownAt - clicked), static_cast<long long>(readAt - clicked),
+                static_cast<long long>(endedAt - clicked),
                 static_cast<long long>(longest), waitFrames.size());
     const int readFrames = static_cast<int>(
         std::count_if(waitFrames.begin(), waitFrames.end(), [&](qint64 t) { return t >= shownAt && t <= endedAt; }));
@@ -353,7 +370,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     dialogs.pickNextFile(file);
     const int framesBefore = window->View()->FramesPainted();
     ClickOpen();
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
     FormStatus->removeEventFilter(&counter);
 
