@@ -143,7 +143,7 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
 TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
 {
     ArrivedSurfaces changed;
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     // Every tiled surface, by what it is: a wall zone, a floor layer, a layer
     // of an element.
     struct Surface {

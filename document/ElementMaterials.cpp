@@ -317,9 +317,9 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     if (!found)
         return false;
     SetLayerMaterialOf(object, face, paint, false);
-    TElementEx* element = surface.IsElement() ? surface.element : nullptr;
+    TElementEx* element = ElementOfSurface(surface);
     TObject3DLayer* layer = object->Layer(face);
-    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(
+    project.LayerTiles()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     SetElementLayerTexture(element, name, found);
     project.SetModified(true);

@@ -361,7 +361,7 @@ bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaE
         return false;
     SetLayerMaterialOf(object, face, paint, false);
     // The paint replaces the zone's tiles, decorative ones included.
-    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
+    project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
     RemoveTileInserts(object, nullptr, zoneKey);
     SetWallZoneTexture(wall, zoneKey, found, nullptr);
     project.SetModified(true);
