@@ -387,6 +387,9 @@ int RunWindowFigures(int rounds)
     doc.AddElement(warm, false, false);
     doc.RebuildScene();
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
+    // The frame that shows the bath's pictures as they came is drawn before
+    // the first open's click.
+    WaitFor([] { return false; }, 500);
     doc.SetModified(false);
     {
         int faces = 0;
