@@ -142,8 +142,9 @@ void TTessavoMainForm1::OnViewPanelPaint() {
     const bool requested = std::exchange(frameRequested_, false);
     if (!requested && view->RedrawLitPicture()) return;
     // Uncovered (a window over it went): the framebuffer keeps its content
-    // between paints, and a large room is not drawn a second time for it.
-    if (!requested && frameCurrent_) return;
+    // between paints, and a large room is not drawn a second time for it,
+    // unless the camera or the view's modes changed without asking for a frame.
+    if (!requested && frameCurrent_ && view->LastFrameShowsView()) return;
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
     view->Render(true, false);

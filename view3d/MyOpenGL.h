@@ -220,6 +220,10 @@ public:
     void Render(bool swapBuffers, bool preview);
     // Frames Render has drawn so far (for the window's tests and benches).
     int FramesDrawn() const { return framesDrawn_; }
+    // Whether the last frame Render drew was seen from the camera as it is
+    // now, with the view's modes and selection as they are: a paint that
+    // nobody asked for (the view uncovered) may then show it again.
+    bool LastFrameShowsView() const { return framesDrawn_ > 0 && drawnView_ == ViewSignature(); }
     // One frame into a picture of the view's size (nothing presented, the
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
@@ -378,6 +382,10 @@ private:
     bool idImageCurrent = false;  // no frame drawn since the last capture
     bool inFrame = false;
     int framesDrawn_ = 0;
+    // The camera, the modes and the selection summed up, and that sum as the
+    // last frame Render drew had it.
+    std::uint64_t ViewSignature() const;
+    std::uint64_t drawnView_ = 0;
     // The floor is drawn as it is at each frame, whoever changed it: what a
     // frame would send is summed up in a signature, and a list compiled once
     // two frames in a row found the same one is called while it holds.

@@ -141,6 +141,27 @@ std::pair<std::uint64_t, std::uint64_t> ListLookOf(const TObject3D& o, bool shad
 
 }  // namespace
 
+std::uint64_t TMyOpenGL::ViewSignature() const
+{
+    Signature s;
+    const Kamera& c = parameters->camera;
+    for (const Punkt& p : {c.eye, c.direction, c.up}) {
+        s.Add(p.x);
+        s.Add(p.y);
+        s.Add(p.z);
+    }
+    s.Add(c.distance);
+    s.Add(c.fieldOfView);
+    s.Add(c.zoomValue);
+    s.Add(static_cast<std::uint64_t>(static_cast<int>(state->SceneMode())));
+    for (const bool on : {state->IsometricView(), state->LitView(), state->MeasuringLinesShown(),
+                          state->ShadowsOn(), state->MirrorFloor()})
+        s.Add(static_cast<std::uint64_t>(on));
+    s.Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state->SelectedObject())));
+    s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(state->SelectedFace())));
+    return s.Value();
+}
+
 void FppCamera::ApplyView() const
 {
     glRotatef(-pitch, 1.0f, 0.0f, 0.0f);
@@ -291,6 +312,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
         DrawFrame(preview, true);
         inFrame = false;
         ++framesDrawn_;
+        drawnView_ = ViewSignature();
         idImageCurrent = false;
         litShown = false;
         if (swapBuffers)
