@@ -412,6 +412,8 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
             }
         }
         ForgetRelations(element);
+        // Its tiles go with it: a later element at the same address finds none.
+        TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(element);
         delete element;
         SetModified(true);
     }
