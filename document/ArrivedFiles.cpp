@@ -19,6 +19,7 @@
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
+#include "document/DocumentTrace.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/CodePage.h"
@@ -76,8 +77,6 @@ void TObjectsManager::TakeArrivedFiles()
     // decorative tiles theirs.
     view->InvalidateAllObjects();
     RebuildScene();
-    if (toldModelsWaiting)
-        TellElementsWaitingForModels();
 }
 
 void TObjectsManager::TellElementsWaitingForModels()
@@ -93,6 +92,7 @@ void TObjectsManager::TellElementsWaitingForModels()
     }
     if (!host || (names.empty() && !toldModelsWaiting))
         return;
+    tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models");
     toldModelsWaiting = !names.empty();
     if (names.empty()) {
         host->SetStatusHintText(QString());

@@ -348,8 +348,8 @@ public:
     void TakeArrivedFiles();
     // Names in the hint line the room's elements that show nothing because
     // their models have not come (text kTextElementsWaitForModels); once
-    // none waits any more, clears what it said. An opened project and the
-    // files that come call it.
+    // none waits any more, clears what it said. An opened project calls it,
+    // and every rebuild while it names some.
     void TellElementsWaitingForModels();
 
     // ======== wall zones (WallZones.cpp) ========

@@ -221,6 +221,9 @@ void TObjectsManager::EndSceneRebuild(bool outermost)
     scene.SetRebuilding(!outermost);
     if (outermost)
         ReportTextureFailures();
+    // Whichever rebuild gives the waiting elements their meshes says so.
+    if (outermost && toldModelsWaiting)
+        TellElementsWaitingForModels();
 }
 
 void TObjectsManager::RebuildFloorAndCeiling()
