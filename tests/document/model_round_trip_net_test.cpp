@@ -314,6 +314,12 @@ protected:
         doc->RebuildScene();
     }
 
+    // Every run makes a GL context of its own: Mesa's compiled shaders are
+    // kept for the whole test, not made again by each run.
+    tessavo::test::TempDir shaders;
+    tessavo::test::ScopedEnv shaderCacheDir{"MESA_SHADER_CACHE_DIR", shaders.path().string()};
+    tessavo::test::ScopedEnv shaderCache{"MESA_SHADER_CACHE_DISABLE", "false"};
+
     bool warm = true;
     CatalogueServer server;
     tessavo::test::TempDir pictures;
