@@ -20,12 +20,6 @@ tessavo::Region PolygonRegion(const std::vector<TPoint>& pts)
                                     tessavo::FillMode::Winding);
 }
 
-tessavo::Region PolygonRegion(const std::vector<TPoint>& pts, const tessavo::RegionRect& bound)
-{
-    return tessavo::Region::Polygon(std::span<const TPoint>(pts.data(), pts.size()),
-                                    tessavo::FillMode::Winding, bound);
-}
-
 int ClampToInt(std::int64_t v)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
@@ -119,6 +113,19 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
                       TruncToInt32(static_cast<float>(y) * s + static_cast<float>(oy))};
     };
 
+    // Each region is built in one pass over the plan's rows from all its
+    // polygons (Region::Combined): the pixels of uniting and subtracting them
+    // one by one, without walking the region built so far for every wall.
+    using Polygons = std::vector<std::vector<TPoint>>;
+    const auto combined = [&bound](const Polygons& added, const Polygons& cut) {
+        std::vector<tessavo::RegionPolygon> a, c;
+        for (const std::vector<TPoint>& p : added)
+            a.push_back({std::span<const TPoint>(p.data(), p.size()), tessavo::FillMode::Winding});
+        for (const std::vector<TPoint>& p : cut)
+            c.push_back({std::span<const TPoint>(p.data(), p.size()), tessavo::FillMode::Winding});
+        return tessavo::Region::Combined(a, c, bound);
+    };
+
     // The room walls come first in the list, before the first dividing wall.
     std::vector<TPoint> outline;
     for (const TWallSegment* seg : Segments) {
@@ -126,16 +133,16 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             break;
         outline.push_back(map(seg->StartPoint.x, seg->StartPoint.y));
     }
-    tessavo::Region floor = PolygonRegion(outline, bound);
 
+    // The floor: the outline less every wall's quad.
+    Polygons floorCuts;
     for (const TWallSegment* seg : Segments) {
         if (seg->GroupId != 0)
             continue;
-        std::vector<TPoint> quad;
         if (seg->SplitFlag) {
-            quad = {map(seg->StartPoint.x, seg->StartPoint.y), map(seg->EndPoint.x, seg->EndPoint.y),
-                    map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
-                    map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
+            floorCuts.push_back({map(seg->StartPoint.x, seg->StartPoint.y), map(seg->EndPoint.x, seg->EndPoint.y),
+                                 map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
+                                 map(seg->CornerAtStart.x, seg->CornerAtStart.y)});
         } else {
             // Also take a 3-unit strip along the wall's face off the floor.
             Punkt o, n;
@@ -148,14 +155,15 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
                               TruncToInt32(static_cast<float>(p.y) * s + static_cast<float>(oy)
                                     + s * static_cast<float>(shy))};
             };
-            quad = {moved(seg->StartPoint), moved(seg->EndPoint),
-                    map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
-                    map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
+            floorCuts.push_back({moved(seg->StartPoint), moved(seg->EndPoint),
+                                 map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
+                                 map(seg->CornerAtStart.x, seg->CornerAtStart.y)});
         }
-        floor = floor.Subtracted(PolygonRegion(quad, bound));
     }
+    tessavo::Region floor = combined(Polygons{outline}, floorCuts);
 
-    tessavo::Region wallsRgn;
+    // The walls: every wall's body less a square around each wall end.
+    Polygons bodies;
     for (const TWallSegment* seg : Segments) {
         if (seg->GroupId != 0)
             continue;
@@ -172,10 +180,10 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             p1 = TPoint{TruncToInt32(p1.x - tx * s * 0.5f), TruncToInt32(p1.y - ty * s * 0.5f)};
             p2 = TPoint{TruncToInt32(p2.x - tx * s * 0.5f), TruncToInt32(p2.y - ty * s * 0.5f)};
         }
-        wallsRgn = wallsRgn.United(PolygonRegion({p0, p1, p2, p3}, bound));
+        bodies.push_back({p0, p1, p2, p3});
     }
-
-    // Free the wall ends, where walls meet, first all starts, then all ends.
+    // The wall ends are freed where walls meet.
+    Polygons ends;
     for (int pass = 0; pass < 2; ++pass) {
         for (const TWallSegment* seg : Segments) {
             if (seg->GroupId != 0)
@@ -190,10 +198,10 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
             y0 = TruncToInt32(y0 - seg->Thickness);
             x1 = TruncToInt32(x1 + seg->Thickness);
             y1 = TruncToInt32(y1 + seg->Thickness);
-            wallsRgn = wallsRgn.Subtracted(
-                PolygonRegion({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}, bound));
+            ends.push_back({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)});
         }
     }
+    tessavo::Region wallsRgn = combined(bodies, ends);
 
     FloorRegion = std::make_unique<tessavo::Region>(std::move(floor));
     WallsRegion = std::make_unique<tessavo::Region>(std::move(wallsRgn));

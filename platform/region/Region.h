@@ -30,6 +30,12 @@ struct RegionRect {
 enum class RegionKind { Empty, Simple, Complex };
 enum class FillMode { Winding, Alternate };
 
+// One polygon of Region::Combined, filled by its own rule.
+struct RegionPolygon {
+    std::span<const TPoint> points;
+    FillMode mode = FillMode::Winding;
+};
+
 class Region {
 public:
     Region() = default;  // empty
@@ -45,6 +51,20 @@ public:
     // visiting only the rows of `bound`: a point far out, even at the end of the
     // int range, costs no more than one inside it.
     static Region Polygon(std::span<const TPoint> points, FillMode mode, const RegionRect& bound);
+    // The union of the `added` polygons less the union of the `cut` ones, inside
+    // `bound`: the pixels that uniting the added polygons' regions one by one
+    // and subtracting the cut ones' would give. Each polygon is filled on its
+    // own (two traced opposite ways do not cancel). Built in one pass over the
+    // rows, each row visiting only the edges that cross it, so the cost follows
+    // the rows and what crosses them rather than the polygons times the rows.
+    static Region Combined(std::span<const RegionPolygon> added, std::span<const RegionPolygon> cut,
+                           const RegionRect& bound);
+
+    // What the calling thread's region operations have visited so far: the
+    // edges crossing each row a polygon build scans, the spans of both
+    // operands of each band a combination walks, and every span written. A
+    // measure of their cost that a caller can bound without a clock.
+    static std::uint64_t WorkDone();
 
     bool IsEmpty() const { return bands_.empty(); }
     RegionKind Kind() const;
@@ -73,19 +93,29 @@ private:
         int left, right;
         friend bool operator==(const Span&, const Span&) = default;
     };
+    // A band's spans are spans_[previous band's end, end): one array for the
+    // whole region rather than one allocation per band, since a slanted wall
+    // makes a band of every row.
     struct Band {
         int top, bottom;
-        std::vector<Span> spans;
+        std::size_t end;
         friend bool operator==(const Band&, const Band&) = default;
     };
     enum class Op { And, Or, Diff, Xor };
 
     static Region Combine(const Region& a, const Region& b, Op op);
-    static std::vector<Span> CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b,
-                                          Op op);
-    void AppendBand(int top, int bottom, std::vector<Span>&& spans);
+    static void CombineSpans(std::span<const Span> a, std::span<const Span> b, Op op, std::vector<Span>& out);
+    std::span<const Span> SpansOf(std::size_t band) const
+    {
+        const std::size_t begin = band == 0 ? 0 : bands_[band - 1].end;
+        return std::span<const Span>(spans_.data() + begin, bands_[band].end - begin);
+    }
+    // Adds a band below the last one, or lengthens the last one when it
+    // touches it with the same spans.
+    void AppendBand(int top, int bottom, std::span<const Span> spans);
 
     std::vector<Band> bands_;
+    std::vector<Span> spans_;
 };
 
 }  // namespace tessavo

@@ -6,9 +6,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "geometry/HitChecker.h"
+#include "geometry/PlanGeometry.h"
 #include "platform/region/Region.h"
 #include "walls/Walls.h"
 #include "walls_fixtures.h"
@@ -266,6 +269,214 @@ TEST(PlanRegions, WallsWithoutANormalStayWithinThePlan)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(BuildAndExit(c.lines, c.height), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The floor and walls regions built one polygon at a time, each union and
+// subtraction over the region built so far: how they were built before they
+// were made in one pass. Kept to check the one-pass build against.
+void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region& walls)
+{
+    const float s = 1.0f;
+    const std::int32_t ox = TruncToInt32((10290.0f - w.GetExtentX() * s) * 0.5f);
+    const std::int32_t oy = TruncToInt32((10290.0f - w.GetExtentY() * s) * 0.5f);
+    const tessavo::RegionRect bound = w.PlanBound(s, ox, oy, 10290, 10290);
+    const auto polygon = [&bound](const std::vector<TPoint>& p) {
+        return tessavo::Region::Polygon(p, tessavo::FillMode::Winding, bound);
+    };
+    const auto map = [&](double x, double y) {
+        return TPoint{TruncToInt32(static_cast<float>(x) * s + static_cast<float>(ox)),
+                      TruncToInt32(static_cast<float>(y) * s + static_cast<float>(oy))};
+    };
+    std::vector<TPoint> outline;
+    for (const TWallSegment* seg : w.Segments) {
+        if (seg->SplitFlag)
+            break;
+        outline.push_back(map(seg->StartPoint.x, seg->StartPoint.y));
+    }
+    floor = polygon(outline);
+    for (const TWallSegment* seg : w.Segments) {
+        if (seg->GroupId != 0)
+            continue;
+        std::vector<TPoint> quad;
+        if (seg->SplitFlag) {
+            quad = {map(seg->StartPoint.x, seg->StartPoint.y), map(seg->EndPoint.x, seg->EndPoint.y),
+                    map(seg->CornerAtEnd.x, seg->CornerAtEnd.y), map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
+        } else {
+            Punkt o, n;
+            seg->GetFaceNormal(o, n);
+            const int shx = TruncToInt32(-3.0 * n.x), shy = TruncToInt32(-3.0 * n.y);
+            const auto moved = [&](const Point3& p) {
+                return TPoint{TruncToInt32(static_cast<float>(p.x) * s + static_cast<float>(ox) + s * static_cast<float>(shx)),
+                              TruncToInt32(static_cast<float>(p.y) * s + static_cast<float>(oy) + s * static_cast<float>(shy))};
+            };
+            quad = {moved(seg->StartPoint), moved(seg->EndPoint), map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
+                    map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
+        }
+        floor = floor.Subtracted(polygon(quad));
+    }
+    walls = tessavo::Region();
+    for (const TWallSegment* seg : w.Segments) {
+        if (seg->GroupId != 0)
+            continue;
+        Punkt o, n;
+        seg->GetFaceNormal(o, n);
+        const int tx = TruncToInt32(-n.x * seg->Thickness), ty = TruncToInt32(-n.y * seg->Thickness);
+        TPoint p1 = map(seg->CornerAtStart.x, seg->CornerAtStart.y);
+        TPoint p2 = map(seg->CornerAtEnd.x, seg->CornerAtEnd.y);
+        if (!seg->SplitFlag) {
+            p1 = TPoint{TruncToInt32(p1.x - tx * s * 0.5f), TruncToInt32(p1.y - ty * s * 0.5f)};
+            p2 = TPoint{TruncToInt32(p2.x - tx * s * 0.5f), TruncToInt32(p2.y - ty * s * 0.5f)};
+        }
+        walls = walls.United(
+            polygon({map(seg->StartPoint.x, seg->StartPoint.y), p1, p2, map(seg->EndPoint.x, seg->EndPoint.y)}));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (const TWallSegment* seg : w.Segments) {
+            if (seg->GroupId != 0)
+                continue;
+            const Point3& A = pass == 0 ? seg->StartPoint : seg->EndPoint;
+            const Point3& C = pass == 0 ? seg->CornerAtStart : seg->CornerAtEnd;
+            const int x0 = TruncToInt32(TruncToInt32(std::min(A.x, C.x)) - seg->Thickness);
+            const int y0 = TruncToInt32(TruncToInt32(std::min(A.y, C.y)) - seg->Thickness);
+            const int x1 = TruncToInt32(TruncToInt32(std::max(A.x, C.x)) + seg->Thickness);
+            const int y1 = TruncToInt32(TruncToInt32(std::max(A.y, C.y)) + seg->Thickness);
+            walls = walls.Subtracted(polygon({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}));
+        }
+}
+
+// Rooms of every shape the editors make: rectangles, round rooms of many
+// slanted walls, star-shaped rooms with corners turning both ways, each
+// sometimes with a dividing wall and divisions, walls of various
+// thicknesses, one-sided or none.
+struct RandomRooms {
+    std::mt19937 rng{20261215};
+
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+    void Make(TWalls& w)
+    {
+        const double thicknesses[] = {0, 1, 50, 100, 150, 400};
+        const double thickness = thicknesses[Between(0, 5)];
+        const double cx = Uniform(-5000, 5000), cy = Uniform(-5000, 5000);
+        std::vector<Point3> corners;
+        switch (Between(0, 2)) {
+        case 0: {
+            const double sx = Uniform(400, 2000), sy = Uniform(400, 2000);
+            corners = {P(cx, cy), P(cx + sx, cy), P(cx + sx, cy + sy), P(cx, cy + sy)};
+            break;
+        }
+        case 1: {
+            const int n = Between(3, 24);
+            const double r = Uniform(250, 1000), phase = Uniform(0, 1);
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * std::numbers::pi * (i + phase) / n;
+                corners.push_back(P(cx + r * std::cos(a), cy + r * std::sin(a)));
+            }
+            break;
+        }
+        default: {
+            const int n = Between(4, 16);
+            std::vector<double> angles;
+            for (int i = 0; i < n; ++i)
+                angles.push_back(Uniform(0, 2 * std::numbers::pi));
+            std::sort(angles.begin(), angles.end());
+            const double r = Uniform(500, 1000);
+            for (double a : angles) {
+                const double ri = r * Uniform(0.35, 1.0);
+                corners.push_back(P(cx + ri * std::cos(a), cy + ri * std::sin(a)));
+            }
+        }
+        }
+        AddRoom(w, corners, thickness);
+        if (Between(0, 2) == 0)
+            w.AddSegment(P(cx + Uniform(-300, 300), cy + Uniform(-300, 300)),
+                         P(cx + Uniform(300, 900), cy + Uniform(300, 900)), 1, Between(0, 1) ? 100 : 0, 2600, 0);
+        if (Between(0, 2) == 0)
+            w.AddSegment(P(cx - 200, cy - 200), P(cx + 200, cy + Uniform(-300, 300)), 0, 0, 2600, Between(1, 2));
+    }
+};
+
+TEST(PlanRegions, OnePassBuildGivesTheRegionsOfTheWallByWallBuild)
+{
+    RandomRooms rooms;
+    for (int round = 0; round < 24; ++round) {
+        TWalls w;
+        rooms.Make(w);
+        w.UpdateRegions(&kViewRecord);
+        tessavo::Region floor, walls;
+        WallByWallRegions(w, floor, walls);
+        ASSERT_NE(w.FloorRegion, nullptr);
+        ASSERT_EQ(*w.FloorRegion, floor) << round;
+        ASSERT_EQ(*w.WallsRegion, walls) << round;
+        EXPECT_EQ(w.FloorRegion->PixelCount(), floor.PixelCount()) << round;
+    }
+}
+
+// The rows of the plan each wall's polygons reach (its line and corners,
+// grown by its thickness and the floor's strip), and the rows of the floor's
+// outline, within the plan's bound: what building the regions must visit.
+std::int64_t RowsTheWallsCover(const TWalls& w)
+{
+    float fx = 0, fy = 0;
+    w.GetPlanOffset(nullptr, fx, fy);
+    const int oy = TruncToInt32(fy);
+    const tessavo::RegionRect bound = w.PlanBound(1.0f, TruncToInt32(fx), oy, 10290, 10290);
+    const auto rows = [&](double y0, double y1) {
+        const double top = std::max<double>(std::min(y0, y1) + oy, bound.top);
+        const double bottom = std::min<double>(std::max(y0, y1) + oy, bound.bottom);
+        return bottom > top ? static_cast<std::int64_t>(bottom - top) + 1 : 0;
+    };
+    std::int64_t total = 0;
+    std::vector<const Point3*> outline;
+    for (const TWallSegment* s : w.Segments) {
+        if (s->SplitFlag)
+            break;
+        outline.push_back(&s->StartPoint);
+    }
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        total += rows(outline[i]->y, outline[(i + 1) % outline.size()]->y);
+    for (const TWallSegment* s : w.Segments) {
+        double lo = s->StartPoint.y, hi = lo;
+        for (const Point3& p : {s->EndPoint, s->CornerAtStart, s->CornerAtEnd}) {
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+        }
+        const double grow = 1.5 * std::fabs(s->Thickness) + 3;
+        total += rows(lo - grow, hi + grow);
+    }
+    return total + 1;
+}
+
+// Building the regions visits each wall's rows a few times (about 5 visits
+// per row here), not every row of the plan for every wall: when each wall was
+// united with and cut from the regions built so far, the round room of 48
+// slanted walls cost 110 visits per row, and more the more walls.
+TEST(PlanRegions, BuildingTheRegionsCostsTheRowsEachWallCovers)
+{
+    struct Room {
+        const char* what;
+        int walls;
+        double radius;
+    };
+    const Room rooms[] = {{"round, 48 walls, 20 m across", 48, 10'000},
+                          {"round, 96 walls, 10 m across", 96, 5'000},
+                          {"a square 4 m wide", 4, 2'000}};
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.what);
+        TWalls w;
+        std::vector<Point3> corners;
+        for (int i = 0; i < room.walls; ++i) {
+            const double a = 2 * std::numbers::pi * (i + 0.5) / room.walls;
+            corners.push_back(P(room.radius * std::cos(a), room.radius * std::sin(a)));
+        }
+        AddRoom(w, corners, 150);
+        const std::uint64_t before = tessavo::Region::WorkDone();
+        w.UpdateRegions(&kViewRecord);
+        const std::uint64_t work = tessavo::Region::WorkDone() - before;
+        const std::int64_t rows = RowsTheWallsCover(w);
+        EXPECT_LE(work, static_cast<std::uint64_t>(16 * rows)) << "rows " << rows;
     }
 }
 

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using tessavo::FillMode;
 using tessavo::Region;
 using tessavo::RegionKind;
+using tessavo::RegionPolygon;
 using tessavo::RegionRect;
 
 namespace {
@@ -256,6 +260,176 @@ TEST(Region, PolygonInsideABound)
     const std::vector<TPoint> wide{{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
     EXPECT_EQ(Region::Polygon(wide, FillMode::Winding, RegionRect{-3, 7, 4, 9}), Region::Rect(-3, 7, 4, 9));
     EXPECT_TRUE(Region::Polygon(wide, FillMode::Winding, RegionRect{0, 0, 0, 9}).IsEmpty());
+}
+
+// The region row by row: each row's spans, left to right.
+using Rows = std::map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>>;
+
+Rows RowsOf(const Region& r)
+{
+    Rows rows;
+    for (const RegionRect& rect : r.Rects())
+        for (std::int64_t y = rect.top; y < rect.bottom; ++y)
+            rows[y].push_back({rect.left, rect.right});
+    return rows;
+}
+
+// A scan conversion that visits every edge on every row and divides anew for
+// each crossing: slow, but plainly the rule (pixel centres on whole numbers,
+// rows half-open in y, the first pixel at or right of a crossing is in).
+Rows ReferenceRows(const std::vector<TPoint>& pts, FillMode mode, const RegionRect& bound)
+{
+    Rows rows;
+    const std::size_t n = pts.size();
+    if (n < 3)
+        return rows;
+    const std::int64_t left = std::min(bound.left, bound.right), right = std::max(bound.left, bound.right);
+    const std::int64_t top = std::min(bound.top, bound.bottom), bottom = std::max(bound.top, bound.bottom);
+    std::int64_t minY = INT64_MAX, maxY = INT64_MIN;
+    for (const TPoint& p : pts) {
+        minY = std::min<std::int64_t>(minY, p.y);
+        maxY = std::max<std::int64_t>(maxY, p.y);
+    }
+    for (std::int64_t y = std::max(minY, top); y < std::min(maxY, bottom); ++y) {
+        std::vector<std::pair<std::int64_t, int>> crossings;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TPoint a = pts[i], b = pts[(i + 1) % n];
+            const TPoint p = a.y < b.y ? a : b, q = a.y < b.y ? b : a;
+            if (a.y == b.y || y < p.y || y >= q.y)
+                continue;
+            const __int128 dy = static_cast<std::int64_t>(q.y) - p.y;
+            const __int128 num = static_cast<__int128>(p.x) * dy +
+                                 static_cast<__int128>(y - p.y) * (static_cast<std::int64_t>(q.x) - p.x);
+            __int128 x = num / dy;
+            if (num % dy != 0 && num > 0)
+                ++x;
+            crossings.push_back({static_cast<std::int64_t>(x), a.y < b.y ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0, count = 0;
+        std::int64_t start = 0;
+        for (std::size_t i = 0; i < crossings.size();) {
+            const std::int64_t x = crossings[i].first;
+            const bool wasIn = mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
+            for (; i < crossings.size() && crossings[i].first == x; ++i) {
+                winding += crossings[i].second;
+                ++count;
+            }
+            const bool isIn = mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
+            if (!wasIn && isIn)
+                start = x;
+            else if (wasIn && !isIn && std::max(start, left) < std::min(x, right))
+                rows[y].push_back({std::max(start, left), std::min(x, right)});
+        }
+    }
+    return rows;
+}
+
+// The row-by-row scan of every edge gives the same rows as the build that
+// steps only the edges crossing each row: small outlines with every kind of
+// degenerate corner, long slanted ones whose steps carry remainders over
+// thousands of rows, and ones reaching the ends of the int range, cut to a
+// bound.
+TEST(Region, PolygonRowsMatchAScanOfEveryEdge)
+{
+    std::mt19937 rng(4242);
+    struct Kind {
+        const char* what;
+        int rangeX, rangeY;
+        bool farPoints;
+        int rounds;
+    };
+    const Kind kinds[] = {{"small", 12, 12, false, 150},
+                          {"long and slanted", 1000, 1000, false, 30},
+                          {"wide", 2'000'000'000, 300, false, 30},
+                          {"far", 1000, 1000, true, 30}};
+    std::uniform_int_distribution<int> count(3, 9);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::uniform_int_distribution<int> x(-kind.rangeX, kind.rangeX), y(-kind.rangeY, kind.rangeY);
+        std::uniform_int_distribution<int> pick(0, 5);
+        for (int round = 0; round < kind.rounds; ++round) {
+            std::vector<TPoint> pts(count(rng));
+            for (TPoint& p : pts) {
+                p = {x(rng), y(rng)};
+                if (kind.farPoints && pick(rng) == 0)
+                    p = {pick(rng) < 3 ? INT_MIN : INT_MAX, pick(rng) < 3 ? INT_MIN + 1 : INT_MAX - 1};
+            }
+            const RegionRect bound = kind.farPoints
+                ? RegionRect{x(rng), y(rng), x(rng), y(rng)}
+                : RegionRect{-kind.rangeX - 1, -kind.rangeY - 1, kind.rangeX + 1, kind.rangeY + 1};
+            for (const FillMode mode : {FillMode::Winding, FillMode::Alternate})
+                ASSERT_EQ(RowsOf(Region::Polygon(pts, mode, bound)), ReferenceRows(pts, mode, bound))
+                    << round << (mode == FillMode::Winding ? " winding" : " alternate");
+        }
+    }
+}
+
+// One pass over many polygons gives the pixels of uniting the added ones and
+// subtracting the cut ones one at a time, each filled by its own rule.
+TEST(Region, CombinedIsTheUnionLessTheUnion)
+{
+    auto polygon = [](const std::vector<TPoint>& p, FillMode mode = FillMode::Winding) {
+        return RegionPolygon{std::span<const TPoint>(p.data(), p.size()), mode};
+    };
+    const RegionRect all{-1000, -1000, 1000, 1000};
+    const std::vector<TPoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<TPoint> backwards{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    const std::vector<TPoint> rightHalf{{5, 0}, {10, 0}, {10, 10}, {5, 10}};
+    const std::vector<TPoint> beside{{10, 0}, {20, 0}, {20, 10}, {10, 10}};
+    // Two outlines traced opposite ways over each other do not cancel.
+    const RegionPolygon opposite[] = {polygon(square), polygon(backwards)};
+    EXPECT_EQ(Region::Combined(opposite, {}, all), Region::Rect(0, 0, 10, 10));
+    // Spans of two polygons that touch become one.
+    const RegionPolygon touching[] = {polygon(square), polygon(beside)};
+    EXPECT_EQ(Region::Combined(touching, {}, all), Region::Rect(0, 0, 20, 10));
+    EXPECT_EQ(Region::Combined(touching, {}, all).Kind(), RegionKind::Simple);
+    // A cut taken from the union, and nothing without an added polygon.
+    const RegionPolygon cutHalf[] = {polygon(rightHalf)};
+    EXPECT_EQ(Region::Combined(touching, cutHalf, all), Region::Rect(0, 0, 5, 10).United(Region::Rect(10, 0, 20, 10)));
+    EXPECT_TRUE(Region::Combined({}, cutHalf, all).IsEmpty());
+
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> coord(-30, 30), count(3, 7), polygons(0, 5), pick(0, 3);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::vector<TPoint>> points(static_cast<std::size_t>(polygons(rng) + polygons(rng)));
+        std::vector<RegionPolygon> added, cut;
+        const RegionRect bound = pick(rng) == 0 ? RegionRect{coord(rng), coord(rng), coord(rng), coord(rng)} : all;
+        Region expected;
+        std::vector<std::pair<bool, Region>> steps;
+        for (std::vector<TPoint>& p : points) {
+            p.resize(static_cast<std::size_t>(count(rng)));
+            for (TPoint& q : p)
+                q = {coord(rng), coord(rng)};
+            const FillMode mode = pick(rng) == 0 ? FillMode::Alternate : FillMode::Winding;
+            const bool isCut = pick(rng) < 2;
+            (isCut ? cut : added).push_back(polygon(p, mode));
+            steps.push_back({isCut, Region::Polygon(p, mode, bound)});
+        }
+        for (const auto& [isCut, r] : steps)
+            if (!isCut)
+                expected = expected.United(r);
+        for (const auto& [isCut, r] : steps)
+            if (isCut)
+                expected = expected.Subtracted(r);
+        ASSERT_EQ(Region::Combined(added, cut, bound), expected) << round;
+    }
+}
+
+// The work counted is what the operations visit: a slanted quad's rows once,
+// a combination both operands' spans.
+TEST(Region, WorkDoneFollowsTheRowsVisited)
+{
+    const std::vector<TPoint> quad{{0, 0}, {10, 0}, {1010, 1000}, {1000, 1000}};
+    std::uint64_t before = Region::WorkDone();
+    const Region r = Region::Polygon(quad, FillMode::Winding, RegionRect{-5000, -5000, 5000, 5000});
+    const std::uint64_t scan = Region::WorkDone() - before;
+    EXPECT_GE(scan, 3000u);  // 1000 rows: two edges and a span each
+    EXPECT_LE(scan, 3010u);
+    before = Region::WorkDone();
+    (void)r.United(r);
+    EXPECT_GE(Region::WorkDone() - before, 3000u);
+    EXPECT_LE(Region::WorkDone() - before, 5010u);
 }
 
 TEST(Region, Offset)
