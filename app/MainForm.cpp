@@ -253,9 +253,9 @@ void TTessavoMainForm1::mousePressEvent(QMouseEvent* event) {
 namespace {
 
 // What the status line says of something that happened: a move or a drop
-// refused (258, 259, 373 to 377, 430), a model that did not come or came
-// (380, 381), the connection lost (341).
-constexpr int kEventTexts[] = {258, 259, 341, 373, 374, 375, 376, 377, 380, 381, 430};
+// refused (258, 259, 373 to 377, 430, 468), a model that did not come or
+// came (380, 381), the connection lost (341).
+constexpr int kEventTexts[] = {258, 259, 341, 373, 374, 375, 376, 377, 380, 381, 430, 468};
 
 bool IsEventText(int textNumber) {
     return std::find(std::begin(kEventTexts), std::end(kEventTexts), textNumber) != std::end(kEventTexts);

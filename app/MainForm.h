@@ -240,6 +240,9 @@ public:
     void SetStatusHint(int textNumber) override;
     void SetStatusHintText(const QString& text) override;
     QWidget* DialogParent() const override { return const_cast<TTessavoMainForm1*>(this); }
+    // As the close button (the close query first); before the window is up
+    // the start ends.
+    void CloseProgram() override;
     void UpdateFloorAreaDisplay() override;
     // Where the area texts sit: the command band, or the hint line on a
     // screen narrower than kNarrowScreen.

@@ -145,7 +145,7 @@ void TMainFormCupboards::SaveProjectAs()
 void TMainFormCupboards::OpenProject()
 {
     if (CupboardsController* d = commands_->Designer())
-        d->OpenProject();
+        d->OnOpenProjectClick();
 }
 
 // ---- TCupboardsWindow ----

@@ -57,7 +57,8 @@ public:
 
     // The 2D and 3D tabs call it first (the views' LeaveCupboardMode).
     void LeaveCupboardMode();
-    // The save-as and open commands in the designer's mode.
+    // The save-as and open commands in the designer's mode (the open asks
+    // first when the design has unsaved changes).
     void SaveProjectAs();
     void OpenProject();
 

@@ -51,6 +51,6 @@ void TTessavoMainForm1::ColourListLoaded() {
 void TTessavoMainForm1::StopDownloadWorkers(std::function<void()> then) {
     downloadWorkers_->RequestStopAll();
     afterWorkersStopped_ = std::move(then);
-    // A worker blocked in its sync step is served by the event loop meanwhile.
+    // Stopped, each ends by itself; the timer looks for that without waiting.
     workersStopping_.start();
 }

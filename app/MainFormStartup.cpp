@@ -7,6 +7,7 @@
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
+#include "app/forms/FormStatus.h"
 #include "app/commands/NewProject.h"
 #include "catalogue/ListaBaz.h"
 #include "document/ObjectsManager.h"
@@ -26,6 +27,12 @@
 #include <memory>
 #include <string>
 
+namespace {
+
+constexpr int kConnectingText = 469;
+
+}  // namespace
+
 void TTessavoMainForm1::LoadDatabaseListAtStartup() {
     if (!catalogueListPending_ || CatalogueList) {
         catalogueListPending_ = false;
@@ -37,7 +44,10 @@ void TTessavoMainForm1::LoadDatabaseListAtStartup() {
     // on from CatalogueListRead when it is there. Meanwhile the GUI thread
     // runs its own events: a second start handing its project over is
     // answered, and the proxy settings a failed connection offers can show.
-    // No window is up yet. A window closed first ends the fetch with it.
+    // The main window is not up yet: the wait window says what the start
+    // waits for (a server that does not answer keeps it for a long time),
+    // and stays until the list is read. A window closed first ends the fetch
+    // with it.
     struct Read {
         std::unique_ptr<TListaBaz> list = std::make_unique<TListaBaz>();
         bool loaded = false;
@@ -54,6 +64,8 @@ void TTessavoMainForm1::LoadDatabaseListAtStartup() {
             }
         },
         [this, read] { CatalogueListRead(std::move(read->list), read->loaded, read->problem); });
+    ShowWaitWindow(kConnectingText, false);
+    if (FormStatus) FormStatus->Timer.stop();
 }
 
 bool TTessavoMainForm1::CatalogueListLoading() const { return catalogueListTask_ && catalogueListTask_->Running(); }
@@ -61,9 +73,12 @@ bool TTessavoMainForm1::CatalogueListLoading() const { return catalogueListTask_
 void TTessavoMainForm1::CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem) {
     if (!CatalogueList) CatalogueList = list.release();
     if (!problem.empty()) tessavo::platform::Trace("app", "catalogue list: " + problem);
+    HideWaitWindow();
+    // The program was closed while the list was on its way.
+    if (exitCode_) return;
     if (!loaded || CatalogueList->Count() == 0) {
         tessavo::ui::InformationBox(96, 12);
-        EndProgram(0);
+        EndProgram(kStartFailedExitCode);
         return;
     }
     newProject_->Execute();
@@ -71,6 +86,16 @@ void TTessavoMainForm1::CatalogueListRead(std::unique_ptr<TListaBaz> list, bool 
 
 void TTessavoMainForm1::onNewProjectExecute() {
     if (newProject_) newProject_->Execute();
+}
+
+void TTessavoMainForm1::CloseProgram() {
+    // Before the window is up nothing of the start needs asking about: it
+    // ends now, and what it was waiting for says nothing more.
+    if (!isVisible()) {
+        EndProgram(0);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TTessavoMainForm1::EndProgram(int code) {
@@ -116,7 +141,7 @@ bool TTessavoMainForm1::InitOpenGLOnce() {
         tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Plain,
                                      _TLUM.GetText(185) + QStringLiteral("\r\n") + _TLUM.GetText(186),
                                      tessavo::ui::kDefaultCaption, 185);
-        EndProgram(0);
+        EndProgram(kStartFailedExitCode);
         return false;
     }
     tessavo::platform::Trace("app", "wszystko_gra");

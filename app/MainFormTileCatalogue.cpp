@@ -5,6 +5,7 @@
 
 #include "app/BackgroundTask.h"
 #include "app/MainFormTiles.h"
+#include "app/commands/NewProject.h"
 #include "app/forms/FormStatus.h"
 #include "catalogue/TilesDBLoader.h"
 #include "platform/ui/MessageBox.h"
@@ -49,7 +50,7 @@ void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done,
         if (!fatal->empty()) {
             tessavo::platform::Trace("app", "tile catalogue: " + *fatal);
             tessavo::ui::InformationBox(96, 12);
-            EndProgram(0);
+            EndProgram(kStartFailedExitCode);
         }
         if (*loaded) TileCatalogueLoaded();
         if (done) done(*loaded);

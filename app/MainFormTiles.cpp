@@ -612,7 +612,11 @@ void TilesPanel::SetTileSettingsCommand(bool available) {
     Layout16->setVisible(available);
 }
 
-void TilesPanel::SetColourPickerTabVisible(bool visible) { Text20->setVisible(visible); }
+void TilesPanel::SetColourPickerTabVisible(bool visible) {
+    // The picker's page does not stay without its tab.
+    if (!visible && !ColorPickerPanel->isHidden()) onTabColorsClick();
+    Text20->setVisible(visible);
+}
 
 void TilesPanel::SetTilesTabEnabled(bool enabled) { Text8->setEnabled(enabled); }
 

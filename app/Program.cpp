@@ -4,6 +4,7 @@
 #include "app/ProjectManager.h"
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
+#include "app/commands/NewProject.h"
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/CatalogueDatasets.h"
@@ -217,7 +218,7 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     // window hides first while its workers end, so its own close would not
     // count as the last one.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (!createForms()) return 0;
+    if (!createForms()) return kStartFailedExitCode;
     mainForm_->OnClosing = [this] {
         // A second start from now on runs on its own.
         if (dde_) {

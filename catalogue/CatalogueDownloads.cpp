@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
 #include <exception>
 #include <map>
@@ -117,11 +116,6 @@ bool CatalogueDownloadFrom(const std::string& host, const std::string& path, con
 }
 
 // ---- fetches for the GUI thread ----
-
-bool OnWindowThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
-}
 
 namespace {
 

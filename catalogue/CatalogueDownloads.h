@@ -90,12 +90,11 @@ private:
 TDownloadCancel* CurrentDownloadCancel();
 bool DownloadCancelled();
 
-// True on the thread that runs the windows (that of a QGuiApplication; a
-// program without windows has none). Nothing there may wait for a transfer:
-// the download module refuses one asked for there, and the catalogue asks
-// for what it lacks with CatalogueFetchLater instead.
-bool OnWindowThread();
-
+// Nothing on the GUI thread of a program with windows
+// (tessavo::platform::OnGuiThread(GuiApp::WithWindows)) may wait for a
+// transfer: the download module refuses one asked for there, and the
+// catalogue asks for what it lacks with CatalogueFetchLater instead.
+//
 // Asks for a file that the caller (the GUI thread) must not wait for:
 // `fetch` runs on the download module's worker after what was asked for
 // before it, and says whether the file arrived. A `key` (the local file, as a

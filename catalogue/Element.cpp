@@ -9,6 +9,7 @@
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/image/Image.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 #include <tinyxml2.h>
@@ -34,24 +35,26 @@ void trace(const std::string& text)
 }
 
 using tessavo::platform::EqualsAsciiNoCase;
+using tessavo::platform::GuiApp;
 using tessavo::platform::LowerAscii;
+using tessavo::platform::OnGuiThread;
 
 // On the GUI thread nothing is fetched (a model asks for its file with
 // EnsureModelFile; previews and plan symbols come with the download
 // workers), and a file not fetched there is no failure of the file.
 bool download(const std::string& path, const fs::path& local)
 {
-    return !OnWindowThread() && CatalogueDownload(path, local);
+    return !OnGuiThread(GuiApp::WithWindows) && CatalogueDownload(path, local);
 }
 
 bool downloadFile(const std::string& address, const fs::path& local)
 {
-    return !OnWindowThread() && CatalogueDownloadAddress(address, local);
+    return !OnGuiThread(GuiApp::WithWindows) && CatalogueDownloadAddress(address, local);
 }
 
 bool fetchFailed()
 {
-    return !DownloadCancelled() && !OnWindowThread();
+    return !DownloadCancelled() && !OnGuiThread(GuiApp::WithWindows);
 }
 
 // Group archives are shared by every element of a group, and the thumbnail
@@ -338,14 +341,21 @@ TElementDaneBazowe* TElement::GetBaseData()
     return baseData_.get();
 }
 
-QImage* TElement::GetPreview()
+std::shared_ptr<const QImage> TElement::GetPreview()
 {
-    return preview_.get();
+    std::lock_guard lock(lock_);
+    return preview_;
+}
+
+std::shared_ptr<const QImage> TElement::GetPlanSymbol()
+{
+    std::lock_guard lock(lock_);
+    return planSymbol_;
 }
 
 bool TElement::HasModel()
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard lock(lock_);
     return model_ != nullptr;
 }
 
@@ -353,13 +363,13 @@ TObject3D* TElement::GetModel()
 {
     if (!HasModel())
         LoadModel();
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard lock(lock_);
     return model_.get();
 }
 
 void TElement::FreePictures(bool keepModel)
 {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard lock(lock_);
     planSymbol_.reset();
     preview_.reset();
     if (!keepModel)
@@ -388,58 +398,109 @@ std::string TElement::GetModelRemotePath()
     return p.empty() ? std::string() : CatalogueRemotePath("3d/", p);
 }
 
-bool TElement::LoadPreview(int w, int h)
+TElement::PreviewSource TElement::CataloguePreviewSource()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
-        if (preview_)
-            return true;
-    }
-    // Fetched without any lock held: a download may wait for the GUI thread,
-    // which may want this element meanwhile.
+    PreviewSource source;
     const TElementDaneBazowe* b = GetBaseData();
-    fs::path path = GetPreviewPath();
-    if (path.empty())
-        return false;
+    source.Local = GetPreviewPath();
+    if (source.Local.empty())
+        return source;
+    source.Group = tessavo::elements::SafeFileName(b->GroupId);
+    source.Variant = variantPath(*b, "preview", "preview.jpg");
+    source.Remote = GetPreviewRemotePath();
+    source.ById = std::to_string(b->Id) + "/preview/preview.jpg";
+    source.FailedBefore = PreviewFailed != 0;
+    return source;
+}
 
-    if (!tessavo::elements::FileExistsNotEmpty(path)) {
+TElement::PreviewSource TElement::AddressPreviewSource()
+{
+    PreviewSource source;
+    source.From = PreviewSource::Kind::Address;
+    source.Address = GetBaseData()->PreviewAddress;
+    source.Local = GetPreviewPath();
+    if (source.Local.empty())
+        return source;
+    // The extension of the address's last part (its query left out).
+    std::string last = source.Address.substr(0, source.Address.find_first_of("?#"));
+    const std::size_t slash = last.find_last_of('/');
+    if (slash != std::string::npos)
+        last = last.substr(slash + 1);
+    source.Local.replace_extension(fs::path(tessavo::elements::SafeFileName(last)).extension());
+    source.FailedBefore = PreviewFailed != 0;
+    return source;
+}
+
+TElement::PreviewDelivery TElement::FetchPreview(const PreviewSource& source, int w, int h)
+{
+    PreviewDelivery delivery;
+    fs::path path = source.Local;
+    if (path.empty())
+        return delivery;
+    if (source.From == PreviewSource::Kind::Address) {
+        if (!tessavo::elements::FileExistsNotEmpty(path) && !path.filename().empty() && !source.FailedBefore) {
+            if (!downloadFile(source.Address, path) && fetchFailed())
+                delivery.FetchFailed = true;
+        }
+        if (source.FailedBefore || delivery.FetchFailed)
+            return delivery;
+        delivery.Picture = DecodePreviewPicture(path, w, h);
+        return delivery;
+    }
+    if (!tessavo::elements::FileExistsNotEmpty(path) && !source.Group.empty()) {
         // The group's archive usually holds the previews of the whole group.
-        const std::string group = tessavo::elements::SafeFileName(b->GroupId);
-        if (!group.empty()) {
-            const fs::path folder = path.parent_path();
-            const fs::path archive = folder / tessavo::PathFromAnsi(group + ".zip");
-            if (download("preview/" + group + ".zip", archive)) {
-                std::lock_guard<std::mutex> archiveLock(archiveMutex());
-                // An archive that does not open is no use in the cache.
-                if (tessavo::elements::ExtractZipFlat(archive, folder) < 0) {
-                    std::error_code ec;
-                    fs::remove(archive, ec);
-                }
+        const fs::path folder = path.parent_path();
+        const fs::path archive = folder / tessavo::PathFromAnsi(source.Group + ".zip");
+        if (download("preview/" + source.Group + ".zip", archive)) {
+            std::lock_guard<std::mutex> archiveLock(archiveMutex());
+            // An archive that does not open is no use in the cache.
+            if (tessavo::elements::ExtractZipFlat(archive, folder) < 0) {
+                std::error_code ec;
+                fs::remove(archive, ec);
             }
         }
     }
     if (!tessavo::elements::FileExistsNotEmpty(path)) {
-        const fs::path variant = variantPath(*b, "preview", "preview.jpg");
-        if (tessavo::elements::FileExistsNotEmpty(variant)) {
-            path = variant;
-        } else if (!PreviewFailed) {
-            if (!download(GetPreviewRemotePath(), path) &&
-                !download(std::to_string(b->Id) + "/preview/preview.jpg", path) && fetchFailed())
-                PreviewFailed = 1;
+        if (tessavo::elements::FileExistsNotEmpty(source.Variant)) {
+            path = source.Variant;
+        } else if (!source.FailedBefore) {
+            if (!download(source.Remote, path) && !download(source.ById, path) && fetchFailed())
+                delivery.FetchFailed = true;
         }
     }
-    LoadPreviewPicture(path, w, h);
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    return preview_ != nullptr;
+    delivery.Picture = DecodePreviewPicture(path, w, h);
+    return delivery;
 }
 
-bool TElement::LoadPreviewPicture(const fs::path& file, int w, int h)
+void TElement::TakePreview(const PreviewDelivery& delivery)
+{
+    if (delivery.FetchFailed)
+        PreviewFailed = 1;
+    if (delivery.Picture.isNull())
+        return;
+    auto picture = std::make_shared<const QImage>(delivery.Picture);
+    std::lock_guard lock(lock_);
+    if (!preview_)
+        preview_ = std::move(picture);
+}
+
+bool TElement::LoadPreview(int w, int h)
+{
+    if (GetPreview())
+        return true;
+    // Fetched and decoded without the lock held: the element stays
+    // available to other threads meanwhile.
+    TakePreview(FetchPreview(CataloguePreviewSource(), w, h));
+    return GetPreview() != nullptr;
+}
+
+QImage TElement::DecodePreviewPicture(const fs::path& file, int w, int h)
 {
     if (!tessavo::elements::FileExistsNotEmpty(file))
-        return false;
+        return {};
     const QImage picture = readPictureByExtension(file, true);
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
-        return false;
+        return {};
     const int width = picture.width();
     const int height = picture.height();
     double ratio = 1.0;
@@ -449,52 +510,31 @@ bool TElement::LoadPreviewPicture(const fs::path& file, int w, int h)
         ratio = dw > dh ? static_cast<double>(w) / width : static_cast<double>(h) / height;
     const int newWidth = std::max(1, static_cast<int>(std::floor(width * ratio)));
     const int newHeight = std::max(1, static_cast<int>(std::floor(height * ratio)));
-    QImage result = (newWidth == width && newHeight == height)
-                        ? picture.copy()
-                        : tessavo::image::resampleLanczos3(picture, newWidth, newHeight);
-    if (result.isNull())
+    return (newWidth == width && newHeight == height) ? picture.copy()
+                                                      : tessavo::image::resampleLanczos3(picture, newWidth, newHeight);
+}
+
+bool TElement::LoadPreviewPicture(const fs::path& file, int w, int h)
+{
+    QImage picture = DecodePreviewPicture(file, w, h);
+    if (picture.isNull())
         return false;
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    if (!preview_)
-        preview_ = std::make_unique<QImage>(std::move(result));
+    TakePreview({std::move(picture), false});
     return true;
 }
 
 int TElement::DownloadPreview()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
-        if (preview_)
-            return 0;
-    }
-    const TElementDaneBazowe* b = GetBaseData();
-    const std::string& address = b->PreviewAddress;
-    fs::path path = GetPreviewPath();
-    if (path.empty())
+    if (GetPreview())
         return 0;
-    // The extension of the address's last part (its query left out).
-    std::string last = address.substr(0, address.find_first_of("?#"));
-    const std::size_t slash = last.find_last_of('/');
-    if (slash != std::string::npos)
-        last = last.substr(slash + 1);
-    path.replace_extension(fs::path(tessavo::elements::SafeFileName(last)).extension());
-    if (!tessavo::elements::FileExistsNotEmpty(path) && !path.filename().empty() && !PreviewFailed) {
-        if (!downloadFile(address, path) && fetchFailed())
-            PreviewFailed = 1;
-    }
-    if (PreviewFailed)
-        return 0;
-    LoadPreviewPicture(path, 80, 80);
+    TakePreview(FetchPreview(AddressPreviewSource(), 80, 80));
     return 0;
 }
 
 bool TElement::LoadPlanSymbol()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
-        if (planSymbol_)
-            return true;
-    }
+    if (GetPlanSymbol())
+        return true;
     const TElementDaneBazowe* b = GetBaseData();
     fs::path path = b->MakePlanSymbolPath();
     if (!path.empty() && !tessavo::elements::FileExistsNotEmpty(path)) {
@@ -518,12 +558,13 @@ bool TElement::LoadPlanSymbol()
                     if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
                         line[x] = 0x00FFFFFFu;
             }
-            std::lock_guard<std::recursive_mutex> lock(lock_);
+            auto shared = std::make_shared<const QImage>(std::move(symbol));
+            std::lock_guard lock(lock_);
             if (!planSymbol_)
-                planSymbol_ = std::make_unique<QImage>(std::move(symbol));
+                planSymbol_ = std::move(shared);
         }
     }
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard lock(lock_);
     return planSymbol_ != nullptr;
 }
 
@@ -550,7 +591,7 @@ bool TElement::AssignModel(std::unique_ptr<TObject3D> model)
 {
     if (!model)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard lock(lock_);
     if (model_)
         return false;  // another thread was quicker
     // The element takes the model's own size (its size before the turn).
@@ -597,7 +638,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
     const ModelSource source = ModelFileSource();
     // A fetch that failed on the worker counts before anything read the
     // model since (which is what sets ModelFailed).
-    if (askAgain && source.Missing && OnWindowThread() &&
+    if (askAgain && source.Missing && OnGuiThread(GuiApp::WithWindows) &&
         (ModelFailed || CatalogueFetchLaterState(source.Local.string()) == TFetchLaterState::Failed)) {
         // The server may be well again: one more fetch on the worker.
         ModelFailed = 0;
@@ -607,7 +648,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
         return ModelState::Unobtainable;
     if (!source.Missing)
         return ModelState::Ready;
-    if (!OnWindowThread())
+    if (!OnGuiThread(GuiApp::WithWindows))
         return ModelState::Missing;  // the caller may fetch it here (LoadModel)
     // The windows do not wait for it: the download module's worker fetches
     // it, and whoever waits for it hears so through the fetched-later
@@ -631,7 +672,7 @@ bool TElement::LoadModel()
     if (source.Missing) {
         if (ModelFailed)
             return false;
-        if (OnWindowThread()) {
+        if (OnGuiThread(GuiApp::WithWindows)) {
             EnsureModelFile();  // asked for on the worker; loaded once it is here
             return false;
         }
@@ -747,8 +788,6 @@ void TElement::ApplyColorScheme(TElement* e, int32_t schemeId, const TElemBase* 
 {
     if (!e)
         return;
-    e->GetModel();  // loaded (perhaps fetched) before the lock is taken
-    std::lock_guard<std::recursive_mutex> lock(e->LoadLock());
     const std::vector<TSchemeLayerMaterial> layers = ColorSchemeLayers(e, schemeId, database);
     if (layers.empty())
         return;

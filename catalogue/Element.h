@@ -11,15 +11,20 @@
 // part, and "", "." and ".." give no path at all, so nothing is ever written
 // outside the data folder's sub-folders.
 //
-// Threads: the download workers load previews and models while the GUI thread
-// reads them. The loading operations fetch and decode with no lock held (a
-// download may wait for the GUI thread, which may want the element
-// meanwhile) and take the element's LoadLock() only to put the result in
-// place; the first result wins. A caller that keeps using the preview, the
-// plan symbol or the model while another thread may load or free them holds
-// LoadLock(). The base data is filled when the catalogue is read and is not
-// changed by the loading, except the size, which a loaded model sets under
-// LoadLock().
+// Threads: an element belongs to the GUI thread, which loads, shows and frees
+// its parts. A download worker never changes an element: it reads where the
+// files are (PreviewSource, the model's path: plain values), fetches and
+// decodes them, and hands the picture over by value in a queued call, in
+// which the GUI thread puts it in place (TakePreview). The pictures are
+// handed out as shared, unchangeable images: one a caller keeps stays whole
+// when the element frees or replaces its own. The model is loaded, changed
+// and freed only on the GUI thread (a worker fetches only its file), so its
+// pointer stays good there until the GUI thread itself frees it. Every
+// operation may still be called on any thread: the element keeps its parts
+// under a lock of its own, which it never holds while it fetches or decodes
+// and which no caller sees; the first result put in place wins. The base
+// data is filled when the catalogue is read and is not changed by the
+// loading, except the size, which a loaded model sets.
 #include <QImage>
 #include <QUuid>
 
@@ -132,7 +137,8 @@ public:
     // price then stays; entries before it stay added).
     virtual bool LoadLayerTextures(const std::filesystem::path& fileName, const TElemBase* database);
     virtual TElementDaneBazowe* GetBaseData();
-    virtual QImage* GetPreview();
+    // The preview as it is now, shared: null when there is none.
+    virtual std::shared_ptr<const QImage> GetPreview();
     virtual void FreePictures(bool keepModel);
     // Loads the model first when there is none.
     virtual TObject3D* GetModel();
@@ -151,10 +157,43 @@ public:
     // Fetches the preview from its own address and loads it at 80 x 80; always 0.
     int DownloadPreview();
 
-    QImage* GetPlanSymbol() { return planSymbol_.get(); }
+    // Where the preview file is and how it is fetched when it is missing:
+    // plain values, so that a worker fetches and decodes it without the
+    // element. Catalogue: what LoadPreview does (the group's archive, the
+    // preview's own file, the per-element folder); Address: what
+    // DownloadPreview does (the preview's own address).
+    struct PreviewSource {
+        enum class Kind { Catalogue, Address } From = Kind::Catalogue;
+        std::filesystem::path Local;  // empty: the element names no usable preview file
+        std::string Group;            // the group's archive name, "" for none
+        std::filesystem::path Variant;  // the per-element folder's preview
+        std::string Remote, ById;       // catalogue paths of the preview
+        std::string Address;            // the preview's own address
+        bool FailedBefore = false;      // a fetch of it failed before: not asked for again
+    };
+    PreviewSource CataloguePreviewSource();
+    PreviewSource AddressPreviewSource();
+    // A preview fetched and decoded away from the element: the picture
+    // (null when none could be had), and whether its fetch failed.
+    struct PreviewDelivery {
+        QImage Picture;
+        bool FetchFailed = false;
+    };
+    // Fetches what is missing (not on the GUI thread of a program with
+    // windows, which never waits for a transfer) and decodes the file, shrunk
+    // to fit w x h. Any thread; touches no element.
+    static PreviewDelivery FetchPreview(const PreviewSource& source, int w, int h);
+    // Puts a delivered preview in place unless there is one already, and
+    // notes a failed fetch.
+    void TakePreview(const PreviewDelivery& delivery);
+    // Decodes a preview file, shrunk to fit w x h; null when the file is
+    // missing, of an unknown kind or undecodable. Any thread.
+    static QImage DecodePreviewPicture(const std::filesystem::path& file, int w, int h);
+
+    // The plan symbol as it is now, shared: null when there is none.
+    std::shared_ptr<const QImage> GetPlanSymbol();
     TTeksturyObiektu* GetObjectTextures() { return objectTextures_.get(); }
     TKolorystykiList* GetColourSchemes() { return colourSchemes_.get(); }
-    std::recursive_mutex& LoadLock() const { return lock_; }
 
     // The textures the colour scheme puts on the model's layers: each pair of
     // the scheme goes on the layers named by it (every layer for "" or "*").
@@ -193,11 +232,14 @@ protected:
 
     std::unique_ptr<TElementDaneBazowe> baseData_;
     std::unique_ptr<TObject3D> model_;
-    std::unique_ptr<QImage> planSymbol_;
-    std::unique_ptr<QImage> preview_;
+    // Replaced whole, never changed in place: a caller's copy stays as it was.
+    std::shared_ptr<const QImage> planSymbol_;
+    std::shared_ptr<const QImage> preview_;
     std::unique_ptr<TTeksturyObiektu> objectTextures_;
     std::unique_ptr<TKolorystykiList> colourSchemes_;
-    mutable std::recursive_mutex lock_;
+    // Guards the three parts' pointers (and the size a model sets); held only
+    // to read or swap them.
+    mutable std::mutex lock_;
 };
 
 namespace tessavo::elements {

@@ -69,7 +69,10 @@ bool TElementEx::LoadPlanSymbol() { return catalogue_ ? catalogue_->LoadPlanSymb
 bool TElementEx::LoadPreview(int w, int h) { return catalogue_ ? catalogue_->LoadPreview(w, h) : false; }
 bool TElementEx::LoadModel() { return catalogue_ ? catalogue_->LoadModel() : false; }
 TElementDaneBazowe* TElementEx::GetBaseData() { return catalogue_ ? catalogue_->GetBaseData() : nullptr; }
-QImage* TElementEx::GetPreview() { return catalogue_ ? catalogue_->GetPreview() : nullptr; }
+std::shared_ptr<const QImage> TElementEx::GetPreview()
+{
+    return catalogue_ ? catalogue_->GetPreview() : nullptr;
+}
 TObject3D* TElementEx::GetModel() { return catalogue_ ? catalogue_->GetModel() : nullptr; }
 
 TTeksturyObiektu* TElementEx::GetObjectTextures()

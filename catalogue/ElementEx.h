@@ -95,7 +95,7 @@ public:
     bool LoadPreview(int w, int h) override;
     bool LoadModel() override;
     TElementDaneBazowe* GetBaseData() override;
-    QImage* GetPreview() override;
+    std::shared_ptr<const QImage> GetPreview() override;
     TObject3D* GetModel() override;
     TElementEx* AsPlaced() override { return this; }
 

@@ -5,6 +5,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 #include <QPainter>
@@ -275,7 +276,8 @@ std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath
     std::uint8_t key[8];
     FillTextureScrambleKey(key, 8);
 
-    if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty() && OnWindowThread()) {
+    if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty() &&
+        tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows)) {
         // The windows do not wait for it: it comes on the download module's
         // worker, and a later call (after the fetched-later listeners were
         // told) finds it in the cache.

@@ -6,6 +6,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/image/Image.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 #include <GL/gl.h>
@@ -314,7 +315,7 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
 
     const std::filesystem::path localPath(local);
     if (!tp::PictureFileExistsNotEmpty(localPath)) {
-        if (OnWindowThread()) {
+        if (tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows)) {
             // The windows do not wait for the picture: it is fetched on the
             // download module's worker, and meanwhile the texture is its
             // plain colour under the picture's name. UploadArrivedPictures

@@ -25,6 +25,7 @@ CupboardsController::CupboardsController(TObjectsManager& document, TMyOpenGL* v
     : View(view), document_(document), host_(host), cupboards_(std::make_unique<TElementLista>())
 {
     BuildDefaultRoom();
+    KeepAsSaved();
 }
 
 CupboardsController::~CupboardsController()

@@ -113,8 +113,11 @@ public:
     // The chosen design's ".cpf"; an empty path for a new design; nothing
     // when the window was closed (or there is none).
     std::optional<std::filesystem::path> AskProjectToOpen();
-    // The new-project button of the designer: asks first (text 232).
+    // The designer's new-project and open buttons: ask first (text 232)
+    // when the design has changes that are not saved.
     void OnOpenProjectClick();
+    // The design differs from what it was when last saved, opened or begun.
+    bool HasUnsavedChanges() const;
     // Deletes the design selected in the open-project window after asking,
     // and says which files could not be deleted.
     void OnDeleteProjectClick();
@@ -191,6 +194,10 @@ private:
     bool ApplyProject(const tessavo::cupboards::CupboardProject& project);
     // The scene again and a frame.
     void RebuildAndRepaint();
+    // The design as a saved file holds it, without the time of saving.
+    std::string DesignBytes() const;
+    // What is there now counts as saved.
+    void KeepAsSaved() { savedDesign_ = DesignBytes(); }
 
     TObjectsManager& document_;
     TCupboardsHost* host_ = nullptr;
@@ -202,6 +209,7 @@ private:
     std::vector<TElement*> catalogueElements_;
     tessavo::cupboards::CupboardFileError lastReadError_ = tessavo::cupboards::CupboardFileError::None;
     int lastReadSkipped_ = 0;
+    std::string savedDesign_;  // DesignBytes() when last saved, opened or begun
 };
 
 namespace tessavo::cupboards {

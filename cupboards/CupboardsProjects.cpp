@@ -56,6 +56,7 @@ void CupboardsController::OpenProject()
         OpenedProjectName.clear();
         Clear();
         RebuildAndRepaint();
+        KeepAsSaved();
         return;
     }
     // Read first: a design that does not read leaves the one on screen.
@@ -81,6 +82,7 @@ void CupboardsController::OpenProject()
     OpenedProjectName = name;
     document_.ComputeCupboardRelations();
     RebuildAndRepaint();
+    KeepAsSaved();
     if (lastReadSkipped_ > 0)
         tessavo::ui::ShowMessageText(
             MessageStyle::Information,
@@ -143,6 +145,15 @@ std::string CupboardsController::ProjectFileBytes() const
     return EncodeCupboardProject(list, CurrentFileDateTime());
 }
 
+std::string CupboardsController::DesignBytes() const
+{
+    std::vector<TElementEx*> list;
+    for (TElement* e : cupboards_->Items())
+        if (auto* p = dynamic_cast<TElementEx*>(e))
+            list.push_back(p);
+    return EncodeCupboardProject(list, 0.0);
+}
+
 bool CupboardsController::WriteProjectFile(const fs::path& path)
 {
     const TMemoryStream bytes(ProjectFileBytes());
@@ -191,10 +202,12 @@ std::optional<fs::path> CupboardsController::AskProjectToOpen()
 
 void CupboardsController::OnOpenProjectClick()
 {
-    if (!tessavo::ui::QuestionBox(232, 233))
+    if (HasUnsavedChanges() && !tessavo::ui::QuestionBox(232, 233))
         return;
     OpenProject();
 }
+
+bool CupboardsController::HasUnsavedChanges() const { return DesignBytes() != savedDesign_; }
 
 void CupboardsController::OnDeleteProjectClick()
 {

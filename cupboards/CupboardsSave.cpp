@@ -214,6 +214,7 @@ bool CupboardsController::SaveProjectAs()
         SaveFailed(files[failed].target);
         return false;
     }
+    KeepAsSaved();
     tessavo::ui::ShowMessageText(MessageStyle::Information, _TLUM.GetText(18), -1, 18);
     return true;
 }

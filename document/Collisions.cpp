@@ -10,12 +10,16 @@
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "document/StepBack.h"
 #include "geometry/HitChecker.h"
 #include "model3d/Object3D.h"
 #include "platform/region/TPoint.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
+using placement::StepBack;
+using placement::StepBackEnd;
+using placement::TrialMove;
 using placement::Trunc;
 
 namespace {
@@ -49,65 +53,6 @@ bool IsInWallKind(int kind) { return kind == 3 || kind == 4; }
 bool NeverPairedCode(int code)
 {
     return code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 10 || code == 15;
-}
-
-// One unit towards 0.
-int Shrink(int v) { return v > 0 ? v - 1 : (v < 0 ? v + 1 : 0); }
-
-// What one trial of a move says: it fits, or which axes are in the way.
-struct TrialMove {
-    bool fits = false;
-    bool blockedX = false;
-    bool blockedY = false;
-};
-
-enum class StepBackEnd {
-    Fits,       // a trial fitted; (dx, dy) is that move
-    Unblocked,  // a trial did not fit, but neither axis was in the way
-    NoMove,     // there was no move to try
-    Exhausted,  // stepped back to no move while still in the way, or the step limit (0: none) was reached
-};
-
-// Steps a move of (startX, startY) back one unit at a time on the axis that
-// is in the way until a trial fits: X before Y first; when that reaches no
-// move, again from the start with Y before X. (dx, dy) is the last move
-// tried, or the one it stepped back to.
-template <typename Trial>
-StepBackEnd StepBack(int startX, int startY, int stepLimit, Trial trial, int& dx, int& dy)
-{
-    dx = startX;
-    dy = startY;
-    if (dx == 0 && dy == 0)
-        return StepBackEnd::NoMove;
-    bool flagX = true, flagY = true;
-    int phase = 1;
-    int steps = 0;
-    while ((flagX || flagY) && (dx != 0 || dy != 0)) {
-        if (stepLimit > 0 && ++steps > stepLimit)
-            return StepBackEnd::Exhausted;
-        const TrialMove t = trial(dx, dy);
-        if (t.fits)
-            return StepBackEnd::Fits;
-        flagX = t.blockedX;
-        flagY = t.blockedY;
-        if (phase == 1) {
-            if (flagX)
-                dx = Shrink(dx);
-            else if (flagY)
-                dy = Shrink(dy);
-            if (dx == 0 && dy == 0) {
-                dx = startX;
-                dy = startY;
-                phase = 2;
-            }
-        } else {
-            if (flagY)
-                dy = Shrink(dy);
-            else if (flagX)
-                dx = Shrink(dx);
-        }
-    }
-    return flagX || flagY ? StepBackEnd::Exhausted : StepBackEnd::Unblocked;
 }
 
 }  // namespace

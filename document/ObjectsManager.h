@@ -175,7 +175,7 @@ struct TWallTileLayout {
 };
 
 // The hint that names the elements waiting for their models (%1 the names).
-inline constexpr int kTextElementsWaitForModels = 467;
+inline constexpr int kTextElementsWaitForModels = 470;
 
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).

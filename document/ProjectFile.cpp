@@ -200,6 +200,7 @@ const char* ProjectFileErrorText(ProjectFileError error)
     case ProjectFileError::BadPlan: return "the project's plan scale or offsets are not usable";
     case ProjectFileError::BadWallsBlock: return "the project's walls do not read";
     case ProjectFileError::BadElements: return "the project's element list does not read";
+    case ProjectFileError::TooManyElements: return "the project has more elements than a project holds";
     case ProjectFileError::BadFloorTextures: return "the project's floor textures do not fit the file";
     case ProjectFileError::BadReflectionFactor: return "the project's reflection factor is not a number";
     case ProjectFileError::BadTilesSection: return "the project's tiles section does not fit the file";
@@ -227,6 +228,8 @@ QString TProjectLoadReport::RefusalText() const
         return _TLUM.GetText(kTextOpenedWallsPastLimit).arg(kMaxWallsBlockSegments);
     if (Error == ProjectFileError::BadWallsBlock && WallsError == WallsBlockError::BadSegment)
         return _TLUM.GetText(kTextOpenedWallNotDrawn);
+    if (Error == ProjectFileError::TooManyElements)
+        return _TLUM.GetText(kTextOpenedElementsPastLimit).arg(kMaxProjectElements);
     return {};
 }
 
@@ -479,7 +482,7 @@ QString TObjectsManager::SavedBytesRefusal(TStream& bytes)
         reason = _TLUM.GetText(kTextSavedWallsPastLimit).arg(wallCount).arg(kMaxWallsBlockSegments);
     } else if (error == ProjectFileError::BadWallsBlock && wallsError == WallsBlockError::BadBandHeights) {
         reason = _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0);
-    } else if (error == ProjectFileError::BadElements && project.Elements()->Count() > kMaxProjectElements) {
+    } else if (error == ProjectFileError::TooManyElements) {
         reason = _TLUM.GetText(kTextSavedElementsPastLimit).arg(project.Elements()->Count()).arg(kMaxProjectElements);
     } else {
         std::string why = ProjectFileErrorText(error);

@@ -107,7 +107,8 @@ enum class ProjectFileError {
     BadText,             // a text longer than the bytes there are or the limit
     BadPlan,             // plan scale not above 0, or plan values not finite
     BadWallsBlock,       // the walls block does not read (walls/WallsBlock.h says why)
-    BadElements,         // the element records do not read, or too many
+    BadElements,         // the element records do not read
+    TooManyElements,     // more element records than a project holds (kMaxProjectElements)
     BadFloorTextures,    // the floor textures' count or an entry does not fit
     BadReflectionFactor, // the factor is missing or not a finite number
     BadTilesSection,     // the tiles section's length, a count or an entry does not fit
@@ -130,6 +131,8 @@ inline constexpr int kTextSavedDoesNotRead = 368;        // %1 the reader's own 
 inline constexpr int kTextOpenedWallsPastLimit = 369;     // %1 the limit
 // A file refused because a wall of it is not one the program draws.
 inline constexpr int kTextOpenedWallNotDrawn = 410;
+// A file refused because it holds more elements than a project holds.
+inline constexpr int kTextOpenedElementsPastLimit = 467;  // %1 the limit
 
 // ---- the parts of a file, as read ----
 

@@ -180,8 +180,15 @@ ProjectFileError ReadProjectBody(TStream& stream, std::uint32_t version, TWallsB
         const std::int64_t at = stream.GetPosition();
         const std::int64_t smallest = 4 + 4 + 4 + 8 * 4 + (v >= 103 ? 4 : 0);
         std::int32_t count = 0;
-        if (!in.Count(count, kMaxProjectElements, smallest, ProjectFileError::BadElements))
-            return in.Error();
+        if (!in.Count(count, kMaxProjectElements, smallest, ProjectFileError::BadElements)) {
+            // A count past the limit whose records the file has room for is
+            // a project too large to open, not a broken one: it is said so.
+            std::int32_t stored = 0;
+            if (in.Int32(stored, ProjectFileError::BadElements) && stored > kMaxProjectElements &&
+                CountFits(stream, stored, smallest))
+                return ProjectFileError::TooManyElements;
+            return ProjectFileError::BadElements;
+        }
         stream.SetPosition(at);
         if (ReadElementRecords(stream, v, body.Elements) != ElementRecordError::None)
             return ProjectFileError::BadElements;

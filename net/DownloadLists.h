@@ -8,7 +8,7 @@
 // Threads: every public operation is for the GUI thread, and none of them
 // waits. A worker never touches these lists: it posts what it has made to the
 // GUI thread (a queued call into the GUI thread's event loop, see
-// TDownloadWorker::Synchronize), where the download module adds it. The only
+// TDownloadWorker::Post), where the download module adds it. The only
 // thing a worker reads from here is the category list and its loading's
 // number, through a lock of this class that no caller sees.
 //
@@ -17,6 +17,7 @@
 // (TDownloadWorkers::JoinThumbnails/StopAll).
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
     void AddLoadedColourEntry(TColourEntry* entry) { loadedColourEntries_.push_back(entry); }
     void ClearLoadedColourEntries() { loadedColourEntries_.clear(); }
     // Clear whenever no texture worker runs.
-    bool TextureWorkerRunning() const { return textureWorkersRunning_.load() > 0; }
+    bool TextureWorkerRunning() const { return textureWorkersRunning_->load() > 0; }
 
 private:
     friend class DownloadThread;
@@ -77,7 +78,9 @@ private:
     std::atomic<bool> thumbnailLoadingStopped_{false};  // read by the thumbnail worker
     std::vector<TColourEntry*> hiddenColourList_;
     std::vector<TColourEntry*> loadedColourEntries_;
-    std::atomic<int> textureWorkersRunning_{0};  // counted by the texture workers
+    // Counted by the texture workers; shared, since a worker's queued call
+    // that shows its list lets go of the count, whenever it runs.
+    std::shared_ptr<std::atomic<int>> textureWorkersRunning_ = std::make_shared<std::atomic<int>>(0);
     // Guards categoryElements_ and generation_ against the worker's reads;
     // taken only here, and never while waiting for anything.
     mutable std::mutex workerView_;

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -17,6 +17,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/image/Image.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +29,6 @@ std::atomic<bool> ThumbnailSyncIdle{true};
 std::atomic<bool> TextureDownloadBusy{false};
 
 namespace {
-
-bool OnGuiThreadWithApp() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 // Through the catalogue's download functions, so that a stopped worker's
 // downloads end (its TDownloadCancel is the thread's).
@@ -57,17 +53,6 @@ void FetchModel(TElement& e) {
 
 // ---------------------------------------------------------------------------
 // TDownloadWorker
-
-// A hand-off to the GUI thread that a stopped worker can leave as long as the
-// GUI thread has not begun it.
-struct TDownloadWorker::SyncCall {
-    std::mutex m;
-    std::condition_variable cv;
-    bool started = false;
-    bool done = false;
-    bool abandoned = false;
-    std::exception_ptr error;
-};
 
 TDownloadWorker::~TDownloadWorker() { StopAndWait(); }
 
@@ -94,30 +79,21 @@ void TDownloadWorker::Start(std::function<void()> onEnded) {
 }
 
 void TDownloadWorker::Stop() {
-    std::shared_ptr<SyncCall> pending;
     {
         std::lock_guard lock(wakeMutex_);
-        stop_.store(true);
-        pending = pendingSync_;
+        link_->stopped.store(true);
     }
     wake_.notify_all();
     cancel_.Cancel();
-    if (pending) {
-        {
-            std::lock_guard lock(pending->m);
-            if (!pending->started) pending->abandoned = true;
-        }
-        pending->cv.notify_all();
-    }
 }
 
 bool TDownloadWorker::Wait() {
     if (!thread_.joinable()) return true;
     if (thread_.get_id() == std::this_thread::get_id()) return false;
-    if (OnGuiThreadWithApp()) {
-        if (inSync_.load()) return false;
-        // It may be waiting for this thread: only a stopped worker is waited for.
-        if (!finished_.load() && !stop_.load()) Stop();
+    if (tessavo::platform::OnGuiThread()) {
+        if (inSync_.load() > 0) return false;
+        // It may be waiting for an answer here: only a stopped worker is waited for.
+        if (!finished_.load() && !StopRequested()) Stop();
     }
     thread_.join();
     return true;
@@ -126,71 +102,59 @@ bool TDownloadWorker::Wait() {
 void TDownloadWorker::StopAndWait() {
     Stop();
     if (!Wait() && thread_.joinable()) {
-        // Destroyed from inside its own sync step: nothing can wait for it
-        // safely, and it would run on with freed members.
-        Trace("download worker destroyed from its own sync step");
+        // Destroyed from inside one of its own queued calls: nothing can wait
+        // for it safely, and it would run on with freed members.
+        Trace("download worker destroyed from its own queued call");
         std::terminate();
     }
 }
 
-bool TDownloadWorker::Synchronize(const std::function<void()>& fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        inSync_.store(true);
-        struct Clear {
-            std::atomic<bool>& flag;
-            ~Clear() { flag.store(false); }
-        } clear{inSync_};
+void TDownloadWorker::RunPosted(const std::function<void()>& fn) {
+    inSync_.fetch_add(1);
+    try {
         fn();
-        return true;
+    } catch (const std::exception& ex) {
+        Trace(std::string("download worker's call on the GUI thread failed: ") + ex.what());
+    } catch (...) {
+        Trace("download worker's call on the GUI thread failed");
     }
-    auto call = std::make_shared<SyncCall>();
-    {
-        std::lock_guard lock(wakeMutex_);
-        if (stop_.load()) return false;
-        pendingSync_ = call;
+    inSync_.fetch_sub(1);
+}
+
+void TDownloadWorker::Post(std::function<void()> fn) {
+    if (!QCoreApplication::instance() || tessavo::platform::OnGuiThread()) {
+        RunPosted(fn);
+        return;
     }
-    // The queued call touches this worker and fn only once it has begun, and
-    // a worker whose call has begun waits for its end.
+    PostLater(std::move(fn));
+}
+
+void TDownloadWorker::PostLater(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        RunPosted(fn);
+        return;
+    }
+    if (StopRequested()) return;
+    std::shared_ptr<Link> link = link_;
+    link->undelivered.fetch_add(1);
     QMetaObject::invokeMethod(
         app,
-        [this, call, &fn] {
-            {
-                std::lock_guard lock(call->m);
-                if (call->abandoned) return;
-                call->started = true;
-            }
-            inSync_.store(true);
-            try {
-                fn();
-            } catch (...) {
-                call->error = std::current_exception();
-            }
-            inSync_.store(false);
-            {
-                std::lock_guard lock(call->m);
-                call->done = true;
-            }
-            call->cv.notify_all();
+        [this, link, fn = std::move(fn)] {
+            struct Delivered {
+                Link& link;
+                ~Delivered() { link.undelivered.fetch_sub(1); }
+            } delivered{*link};
+            // Stopped: the worker may be gone, and what it made is not wanted.
+            if (link->stopped.load()) return;
+            RunPosted(fn);
         },
         Qt::QueuedConnection);
-    bool ran = false;
-    {
-        std::unique_lock lock(call->m);
-        call->cv.wait(lock, [&] { return call->done || call->abandoned; });
-        ran = call->done;
-    }
-    {
-        std::lock_guard lock(wakeMutex_);
-        pendingSync_.reset();
-    }
-    if (call->error) std::rethrow_exception(call->error);
-    return ran;
 }
 
 void TDownloadWorker::Pause(int ms) {
     std::unique_lock lock(wakeMutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_.load(); });
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return StopRequested(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -205,10 +169,6 @@ DownloadThread::~DownloadThread() { StopAndWait(); }
 void DownloadThread::ResetFor(std::uint32_t generation) {
     generation_ = generation;
     cursor_ = 0;
-    progress_.store(static_cast<std::uint64_t>(generation) << 32);
-    std::lock_guard lock(pendingMutex_);
-    pendingMissing_.clear();
-    reported_.clear();
 }
 
 void DownloadThread::Execute() {
@@ -218,14 +178,7 @@ void DownloadThread::Execute() {
         } catch (const std::exception& ex) {
             Trace(std::string("thumbnail step failed: ") + ex.what());
             if (StopRequested()) return;
-            try {
-                Synchronize([this] {
-                    if (!StopRequested()) hooks_.StartObjectThumbnailLoading();
-                });
-            } catch (const std::exception& again) {
-                Trace(std::string("thumbnail restart failed: ") + again.what());
-                return;
-            }
+            Post([this] { hooks_.StartObjectThumbnailLoading(); });
         }
     }
 }
@@ -239,33 +192,26 @@ bool DownloadThread::Step() {
 
     const int total = list->Count();
     bool idle = true;
-    // What this step prepared goes to the GUI thread with its sync step.
-    TElement* prepared = nullptr;
-    int preparedIndex = -1;
+    StepResult step;
+    step.list = list;
+    step.generation = generation;
     if (cursor_ < total && !lists_.ThumbnailLoadingStopped()) {
         idle = false;
         TElement* e = list->GetAt(static_cast<unsigned>(cursor_));
         if (e && !broken_.count(e)) {
-            bool hasPreview = false;
             try {
-                hasPreview = e->LoadPreview(80, 80);
+                // Fetched and decoded here; the element itself is the GUI thread's.
+                step.preview = TElement::FetchPreview(e->CataloguePreviewSource(), 80, 80);
                 FetchModel(*e);
             } catch (...) {
                 // Left out from now on, so a restart does not meet it again.
                 broken_.insert(e);
                 throw;
             }
-            if (hasPreview) {
-                prepared = e;
-                preparedIndex = cursor_;
-            } else {
-                // No row for it; the next elements go on without it.
-                std::lock_guard lock(pendingMutex_);
-                if (!reported_.count(e)) pendingMissing_.push_back(e);
-            }
+            step.element = e;
+            step.index = cursor_;
         }
         ++cursor_;
-        progress_.store((static_cast<std::uint64_t>(generation) << 32) | static_cast<std::uint32_t>(cursor_));
 
         // Fetch the next preview ahead while this one is being shown.
         if (cursor_ < total) {
@@ -277,34 +223,67 @@ bool DownloadThread::Step() {
             }
         }
     }
+    step.handled = cursor_;
 
-    Synchronize([this, list, generation, preparedIndex, prepared] {
-        ThumbnailSync(list, generation, preparedIndex, prepared);
-    });
+    Post([this, step] { Arrived(step); });
     // Everything is prepared: wait for the sync step to finish the loading
     // (or for a restart) without busy cycling.
     if (idle) Pause(50);
     return true;
 }
 
-void DownloadThread::ThumbnailSync(const TElementLista* preparedList, std::uint32_t preparedGeneration,
-                                   int preparedIndex, TElement* prepared) {
-    // Added before anything else: a step skipped below (another step still
-    // running, the loading stopped) must not lose it.
-    if (prepared) lists_.AddLoadedElement(preparedList, preparedGeneration, preparedIndex, prepared);
-    if (StopRequested()) return;
+void DownloadThread::Arrived(const StepResult& step) {
+    arrived_.push_back(step);
+    if (showScheduled_) return;
+    showScheduled_ = true;
+    PostLater([this] { ShowNextStep(); });
+}
 
-    std::vector<TElement*> missing;
-    {
-        std::lock_guard lock(pendingMutex_);
-        for (TElement* e : pendingMissing_)
-            if (reported_.insert(e).second) missing.push_back(e);
-        pendingMissing_.clear();
+void DownloadThread::ShowNextStep() {
+    showScheduled_ = false;
+    if (arrived_.empty()) return;
+    const StepResult step = std::move(arrived_.front());
+    arrived_.pop_front();
+    // The rest on later turns of the event loop, so that the window draws
+    // between them however many steps came at once.
+    if (!arrived_.empty()) {
+        showScheduled_ = true;
+        PostLater([this] { ShowNextStep(); });
     }
-    for (TElement* e : missing) {
-        Trace("no preview for an element of the category; it gets no row");
-        hooks_.PreviewMissing(e);
+    ThumbnailSync(step);
+}
+
+void DownloadThread::ThumbnailSync(const StepResult& step) {
+    try {
+        ShowRows(step);
+    } catch (const std::exception& ex) {
+        Trace(std::string("thumbnail step failed: ") + ex.what());
+        if (!StopRequested()) hooks_.StartObjectThumbnailLoading();
     }
+}
+
+void DownloadThread::ShowRows(const StepResult& step) {
+    // What the step made, before anything else: a sync skipped below
+    // (another one still running, the loading stopped) must not lose it. The
+    // element is touched only while it stands at its place in the list shown.
+    TElementLista* shown = lists_.CategoryElements();
+    TElement* e = step.element;
+    if (e && shown && shown == step.list && shown->GetAt(static_cast<unsigned>(step.index)) == e) {
+        e->TakePreview(step.preview);
+        if (!step.preview.Picture.isNull()) {
+            lists_.AddLoadedElement(step.list, step.generation, step.index, e);
+        } else {
+            if (reportedGeneration_ != step.generation) {
+                reportedGeneration_ = step.generation;
+                reported_.clear();
+            }
+            if (reported_.insert(e).second) {
+                Trace("no preview for an element of the category; it gets no row");
+                hooks_.PreviewMissing(e);
+            }
+        }
+    }
+    if (StopRequested()) return;
 
     if (!ThumbnailSyncIdle.load() || lists_.ThumbnailLoadingStopped()) return;
 
@@ -313,10 +292,9 @@ void DownloadThread::ThumbnailSync(const TElementLista* preparedList, std::uint3
         TElementLista* list = lists_.CategoryElements();
         if (!list) return;
         const std::vector<TElement*>& loaded = lists_.LoadedElements();
-        const std::uint64_t progress = progress_.load();
-        const bool sameLoading = (progress >> 32) == lists_.Generation();
+        const bool sameLoading = step.generation == lists_.Generation() && step.list == list;
         const int total = list->Count();
-        const int handled = sameLoading ? static_cast<int>(progress & 0xFFFFFFFFu) : 0;
+        const int handled = sameLoading ? step.handled : 0;
         const bool allHandled = sameLoading && handled >= total;
         if (loaded.empty() && !allHandled) return;
 
@@ -339,21 +317,17 @@ void DownloadThread::ThumbnailSync(const TElementLista* preparedList, std::uint3
 
         for (std::size_t i = 0; i < loaded.size(); ++i) {
             if (rows != static_cast<int>(i)) continue;
-            TElement* e = loaded[i];
+            TElement* loadedElement = loaded[i];
             QImage picture;
-            std::string name;
-            e->LoadPreview(80, 80);
-            {
-                std::lock_guard elementLock(e->LoadLock());
-                if (QImage* p = e->GetPreview()) picture = p->copy();
-            }
-            name = e->GetBaseData()->Name;
+            loadedElement->LoadPreview(80, 80);
+            if (const std::shared_ptr<const QImage> p = loadedElement->GetPreview()) picture = *p;
+            const std::string name = loadedElement->GetBaseData()->Name;
             // A preview that was there a moment ago and cannot be read again
             // still gets its row, so the rows stay in step with the list.
             hooks_.AddObjectListRow(name, picture, static_cast<int>(i));
             rows = hooks_.ObjectListRowCount();
         }
-        for (TElement* e : loaded) e->FreePictures(true);
+        for (TElement* loadedElement : loaded) loadedElement->FreePictures(true);
 
         complete = rows >= total || (first200 && rows >= 200) ||
                    (allHandled && rows >= static_cast<int>(loaded.size()));
@@ -370,10 +344,10 @@ void DownloadThread::ThumbnailSync(const TElementLista* preparedList, std::uint3
 
 GetTexturesThread::GetTexturesThread(TDownloadWorkerHooks& hooks, TDownloadLists& lists,
                                      std::vector<TColourEntry*> entries)
-    : hooks_(hooks), lists_(lists), entries_(std::move(entries)) {
+    : hooks_(hooks), lists_(lists), entries_(std::move(entries)), running_(lists.textureWorkersRunning_) {
     // Counted from creation, so the flag is set before the worker starts.
-    lists_.textureWorkersRunning_.fetch_add(1);
-    counted_ = true;
+    running_->fetch_add(1);
+    counted_->store(true);
 }
 
 GetTexturesThread::~GetTexturesThread() {
@@ -382,10 +356,28 @@ GetTexturesThread::~GetTexturesThread() {
 }
 
 void GetTexturesThread::Uncount() {
-    if (counted_.exchange(false)) lists_.textureWorkersRunning_.fetch_sub(1);
+    if (counted_->exchange(false)) running_->fetch_sub(1);
 }
 
 namespace {
+
+// Keeps a texture worker counted as running until its last holder lets go:
+// the worker, when it ends without handing a list over, or else the queued
+// call that shows the list, once it has run (or was dropped).
+class RunningMark {
+public:
+    RunningMark(std::shared_ptr<std::atomic<int>> running, std::shared_ptr<std::atomic<bool>> counted)
+        : running_(std::move(running)), counted_(std::move(counted)) {}
+    ~RunningMark() {
+        if (counted_->exchange(false)) running_->fetch_sub(1);
+    }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+
+private:
+    std::shared_ptr<std::atomic<int>> running_;
+    std::shared_ptr<std::atomic<bool>> counted_;
+};
 
 // Holds TextureDownloadBusy for one pass; only the holder clears it.
 class TextureBusyClaim {
@@ -410,10 +402,7 @@ fs::path PreviewPathOf(const TColourEntry& r) {
 }  // namespace
 
 void GetTexturesThread::Execute() {
-    struct Uncounted {
-        GetTexturesThread* self;
-        ~Uncounted() { self->Uncount(); }
-    } uncount{this};
+    const auto mark = std::make_shared<RunningMark>(running_, counted_);
 
     try {
         bool firstPass = true;
@@ -431,17 +420,11 @@ void GetTexturesThread::Execute() {
             if (FetchPass()) break;
         }
         if (StopRequested()) return;
-        Synchronize([this] { ColourListSync(); });
+        Post([this, mark, rows = MakeColourRows()] { ColourListSync(rows); });
     } catch (const std::exception& ex) {
         // The list keeps what it shows, and is no longer busy.
         Trace(std::string("texture worker ended: ") + ex.what());
-        try {
-            Synchronize([this] {
-                listReported_ = true;
-                hooks_.ColourListLoaded();
-            });
-        } catch (const std::exception&) {
-        }
+        Post([this, mark] { ReportListLoaded(); });
     }
 }
 
@@ -486,10 +469,10 @@ void GetTexturesThread::GetGroupZip(TColourEntry& r) {
     }
 }
 
-void GetTexturesThread::ColourListSync() {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+std::vector<GetTexturesThread::ColourRow> GetTexturesThread::MakeColourRows() {
+    std::vector<ColourRow> rows;
+    for (TColourEntry* r : entries_) {
         if (StopRequested()) break;
-        TColourEntry* r = entries_[i];
         if (!r || !r->Texture) continue;
         const fs::path path = PreviewPathOf(*r);
         QImage picture;
@@ -507,9 +490,26 @@ void GetTexturesThread::ColourListSync() {
             picture = QImage(80, 80, QImage::Format_RGB32);
             picture.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         }
-        hooks_.AddColourListRow(r->Texture->Name, picture, hooks_.ColourListRowCount());
-        lists_.AddLoadedColourEntry(r);
+        rows.push_back({r, std::move(picture)});
     }
+    return rows;
+}
+
+void GetTexturesThread::ColourListSync(const std::vector<ColourRow>& rows) {
+    try {
+        for (const ColourRow& row : rows) {
+            if (StopRequested()) break;
+            hooks_.AddColourListRow(row.entry->Texture->Name, row.picture, hooks_.ColourListRowCount());
+            lists_.AddLoadedColourEntry(row.entry);
+        }
+    } catch (const std::exception& ex) {
+        // The list keeps what it shows, and is no longer busy.
+        Trace(std::string("texture worker's rows failed: ") + ex.what());
+    }
+    ReportListLoaded();
+}
+
+void GetTexturesThread::ReportListLoaded() {
     listReported_ = true;
     hooks_.ColourListLoaded();
 }
@@ -534,14 +534,15 @@ void GetCupboardsThread::Execute() {
             bool handled = false;
             for (int attempt = 0; attempt < 3 && !handled && !StopRequested(); ++attempt) {
                 try {
-                    e->DownloadPreview();
+                    TElement::PreviewDelivery preview = TElement::FetchPreview(e->AddressPreviewSource(), 80, 80);
                     FetchModel(*e);
-                    // Handed to the designer on the GUI thread; a worker
-                    // stopped before that hands nothing more.
-                    if (controller_ && !Synchronize([this, e] {
-                            if (!controller_->ContainsCatalogueElement(e)) controller_->AddCatalogueElement(e);
-                        }))
-                        return;
+                    // Put into the element and handed to the designer on the
+                    // GUI thread; a worker stopped before that hands nothing.
+                    Post([this, e, preview = std::move(preview)] {
+                        e->TakePreview(preview);
+                        if (controller_ && !controller_->ContainsCatalogueElement(e))
+                            controller_->AddCatalogueElement(e);
+                    });
                     handled = true;
                 } catch (const std::exception& ex) {
                     Trace(std::string("cupboard element failed: ") + ex.what());
@@ -550,7 +551,7 @@ void GetCupboardsThread::Execute() {
         }
     }
     if (StopRequested()) return;
-    Synchronize([this] { hooks_.StartTimer3(); });
+    Post([this] { hooks_.StartTimer3(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -628,7 +629,8 @@ void TDownloadWorkers::StartCupboards(TElementLista* list, TCupboardCatalogue* c
 void TDownloadWorkers::ReapEnded() {
     // Joining a worker that has ended returns at once. A worker whose end is
     // being reported from inside its own sync step stays for the next time.
-    auto ended = [](TDownloadWorker& w) { return w.Finished() && w.Wait(); };
+    // One that ended by itself stays until its queued calls have run.
+    auto ended = [](TDownloadWorker& w) { return w.Finished() && w.Delivered() && w.Wait(); };
     std::erase_if(retired_, [&](const std::unique_ptr<TDownloadWorker>& w) { return ended(*w); });
     std::erase_if(cupboards_, [&](const std::unique_ptr<GetCupboardsThread>& w) { return ended(*w); });
 }
@@ -662,7 +664,7 @@ void TDownloadWorkers::RequestStopAll() {
 }
 
 bool TDownloadWorkers::AllFinished() const {
-    auto done = [](const TDownloadWorker* w) { return !w || !w->Started() || w->Finished(); };
+    auto done = [](const TDownloadWorker* w) { return !w || !w->Started() || (w->Finished() && w->Delivered()); };
     if (!done(thumbnails_.get()) || !done(textures_.get())) return false;
     for (const auto& w : cupboards_)
         if (!done(w.get())) return false;

@@ -4,28 +4,33 @@
 //   GetTexturesThread  previews of the selected object's colours and textures;
 //   GetCupboardsThread previews and models of the cupboard catalogue.
 // Every download goes through the catalogue's download functions (the
-// download service, which runs one at a time); what a worker has made (a
-// prepared element, the colour rows, a fetched cupboard) is posted to the GUI
-// thread in a queued call the worker waits for, and is added there to the
-// download module's lists (TDownloadLists) and put on the window. Nothing on
-// the GUI thread takes a lock a worker holds.
+// download service, which runs one at a time). What a worker has made (a
+// decoded preview, the colour rows' pictures, a fetched cupboard) goes to the
+// GUI thread by value in a queued call (Post) and the worker goes on without
+// waiting for it; there it is put into the element, added to the download
+// module's lists (TDownloadLists) and put on the window. A worker never
+// changes an element or a list the GUI thread reads, and no worker waits for
+// the GUI thread, except in a question of the download service (the
+// connection, the proxy), which a stop releases.
 //
 // Stopping: Stop() ends the worker's running transfer and every later
-// download of the worker at once (its TDownloadCancel), and releases the
-// worker when it waits for the GUI thread (its sync step, when that has not
-// begun yet, or a question of the download service); the worker then ends
-// within a step. Nothing the GUI thread does waits for a worker that was not
-// stopped, and nothing runs a nested event loop.
+// download of the worker at once (its TDownloadCancel); the worker then ends
+// within a step, and none of its queued calls that has not begun runs any
+// more. Nothing the GUI thread does waits for a worker that was not stopped,
+// and nothing runs a nested event loop.
 //
 // Lifetime: a worker is an object the window owns (through TDownloadWorkers).
 // A stopped worker is kept until it has ended and is then deleted on the GUI
-// thread, when its end is reported there, without a wait. The window joins a
-// worker (a short wait, since it was stopped) only before it frees the lists
-// that worker reads (JoinThumbnails) and when it closes (StopAll).
+// thread, when its end is reported there, without a wait; one that ended by
+// itself is kept until its queued calls have run. The window joins a worker
+// (a short wait, since it was stopped) only before it frees the lists that
+// worker reads (JoinThumbnails) and when it closes (StopAll).
+#include <QImage>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,10 +40,9 @@
 #include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
+#include "catalogue/Element.h"
 #include "net/DownloadLists.h"
 #include "net/WorkerHooks.h"
-
-class TElement;
 
 // The thumbnail sync step is not running (program-wide).
 extern std::atomic<bool> ThumbnailSyncIdle;
@@ -58,22 +62,28 @@ public:
     // thread; the worker ends at its next step. Returns at once; any thread.
     void Stop();
     // Joins the worker; stops it first when called on the GUI thread for a
-    // worker that was neither stopped nor has finished (the GUI thread never
-    // waits for a worker that may be waiting for it). False, without waiting,
-    // when called from inside this worker's own sync step.
+    // worker that was neither stopped nor has finished (it may be waiting for
+    // an answer there). False, without waiting, when called from inside one
+    // of this worker's own queued calls.
     bool Wait();
-    bool StopRequested() const { return stop_.load(); }
+    bool StopRequested() const { return link_->stopped.load(); }
     // Execute has returned (the worker may still need joining).
     bool Finished() const { return finished_.load(); }
     bool Started() const { return thread_.joinable() || finished_.load(); }
+    // Every queued call it made has run (or will not, since it was stopped).
+    bool Delivered() const { return link_->stopped.load() || link_->undelivered.load() == 0; }
 
 protected:
     TDownloadWorker() = default;
     virtual void Execute() = 0;
-    // Runs fn on the GUI thread and waits for it; an exception thrown there
-    // comes back here. False, and fn not run, when the worker was stopped
-    // before the GUI thread came to it.
-    bool Synchronize(const std::function<void()>& fn);
+    // Hands fn to the GUI thread in a queued call and returns at once; there
+    // it runs unless the worker has been stopped before. Runs fn at once when
+    // called on the GUI thread or without an application object. An
+    // exception fn lets out is traced; fn handles what it must itself.
+    void Post(std::function<void()> fn);
+    // The same, but always in a queued call (also from the GUI thread, for a
+    // later turn of its event loop) when there is an application object.
+    void PostLater(std::function<void()> fn);
     // Sleeps up to ms, less when Stop is called.
     void Pause(int ms);
     // Derived destructors call this first: the thread must not outlive the
@@ -81,16 +91,23 @@ protected:
     void StopAndWait();
 
 private:
-    struct SyncCall;
+    // What a queued call knows of its worker, which may be gone when it runs:
+    // a worker is deleted only once stopped (on the GUI thread, where the
+    // calls run), so a call that finds it not stopped finds it alive.
+    struct Link {
+        std::atomic<bool> stopped{false};
+        std::atomic<int> undelivered{0};
+    };
+    // Runs a queued call's fn as one of this worker's (Wait refuses meanwhile).
+    void RunPosted(const std::function<void()>& fn);
 
     std::thread thread_;
-    std::atomic<bool> stop_{false};
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
     std::atomic<bool> finished_{false};
-    std::atomic<bool> inSync_{false};
+    std::atomic<int> inSync_{0};  // how many of its queued calls are running (one may run a modal loop)
     TDownloadCancel cancel_;
     std::mutex wakeMutex_;
     std::condition_variable wake_;
-    std::shared_ptr<SyncCall> pendingSync_;  // guarded by wakeMutex_
 };
 
 class DownloadThread final : public TDownloadWorker {
@@ -102,23 +119,41 @@ protected:
     void Execute() override;
 
 private:
+    // What one step made, handed to the GUI thread by value: element `index`
+    // of `list` in the loading `generation` with its preview (null: it has
+    // none, and gets no row), and how many elements that loading has gone
+    // through.
+    struct StepResult {
+        const TElementLista* list = nullptr;
+        std::uint32_t generation = 0;
+        int index = -1;
+        TElement* element = nullptr;  // null: the step prepared nothing
+        TElement::PreviewDelivery preview;
+        int handled = 0;
+    };
     // One worker step; false when there is no element list any more.
     bool Step();
-    // On the GUI thread: adds what the step prepared (element `index` of
-    // `list`, null for nothing) to the lists, then shows the new rows.
-    void ThumbnailSync(const TElementLista* list, std::uint32_t generation, int index, TElement* prepared);
+    // On the GUI thread: a step's result joins those waiting to be shown,
+    // which are shown one per turn of the event loop, in order.
+    void Arrived(const StepResult& step);
+    void ShowNextStep();
+    // On the GUI thread: puts what the step made into the element and the
+    // lists, then shows the new rows. An error restarts the loading.
+    void ThumbnailSync(const StepResult& step);
+    void ShowRows(const StepResult& step);
     void ResetFor(std::uint32_t generation);
 
     TDownloadWorkerHooks& hooks_;
     TDownloadLists& lists_;
-    std::uint32_t generation_ = 0;
-    int cursor_ = 0;
-    // generation << 32 | cursor, so the sync step knows which loading it counts.
-    std::atomic<std::uint64_t> progress_{0};
-    std::mutex pendingMutex_;
-    std::vector<TElement*> pendingMissing_;  // to report on the GUI thread
-    std::set<TElement*> reported_;           // reported in this loading
-    std::set<TElement*> broken_;             // threw while being prepared
+    std::uint32_t generation_ = 0;  // worker thread
+    int cursor_ = 0;                // worker thread
+    std::set<TElement*> broken_;    // worker thread: threw while being prepared
+    // GUI thread: the steps that have arrived and wait for their turn, and
+    // the elements reported without a preview in a loading.
+    std::deque<StepResult> arrived_;
+    bool showScheduled_ = false;
+    std::uint32_t reportedGeneration_ = 0;
+    std::set<TElement*> reported_;
 };
 
 class GetTexturesThread final : public TDownloadWorker {
@@ -140,16 +175,27 @@ protected:
     void Execute() override;
 
 private:
+    // A row of the colour list as the worker made it: the entry and its
+    // picture (the preview, or a square of its colour).
+    struct ColourRow {
+        TColourEntry* entry = nullptr;
+        QImage picture;
+    };
     // One pass over the entries; false when a group archive was fetched and
     // another pass should look again.
     bool FetchPass();
-    void ColourListSync();
+    // The rows, from the preview files that are there (worker thread).
+    std::vector<ColourRow> MakeColourRows();
+    // On the GUI thread: the rows on the window.
+    void ColourListSync(const std::vector<ColourRow>& rows);
+    void ReportListLoaded();
 
     TDownloadWorkerHooks& hooks_;
     TDownloadLists& lists_;
     std::vector<TColourEntry*> entries_;
     std::set<std::int32_t> groupsFetched_;
-    std::atomic<bool> counted_{false};
+    std::shared_ptr<std::atomic<int>> running_;  // the lists' count of running texture workers
+    std::shared_ptr<std::atomic<bool>> counted_ = std::make_shared<std::atomic<bool>>(false);
     bool listReported_ = false;  // GUI thread
 };
 

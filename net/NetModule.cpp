@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 
 #include <zlib.h>
@@ -29,6 +28,7 @@
 #include "platform/codepage/NoCase.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/ini/UserFolders.h"
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
@@ -52,11 +52,6 @@ bool RunProxyDialogSequence(QWidget* parent);
 
 namespace tessavo::net {
 
-bool OnGuiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 namespace {
 std::atomic<int> refusedOnWindowThread{0};
 }
@@ -66,7 +61,7 @@ void CountTransferRefusedOnWindowThread() { refusedOnWindowThread.fetch_add(1); 
 
 bool RunOnGuiThread(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (!app || tessavo::platform::OnGuiThread()) {
         fn();
         return true;
     }
@@ -294,7 +289,7 @@ TNetModule::TNetModule() : settings_(tessavo::net::ReadNetworkSettings()) {
     ConfigureClient(IdHTTP2, Watch2);
     SetTimeouts(settings_.minimumRateTimeSec, settings_.connectTimeoutMs);
     LoadProxySettings();
-    if (QCoreApplication::instance() && tessavo::net::OnGuiThread()) {
+    if (tessavo::platform::OnGuiThread()) {
         timer_ = std::make_unique<QTimer>();
         QObject::connect(timer_.get(), &QTimer::timeout, [this] { Timer1Timer(); });
         timer_->start(tickMs_.load());
@@ -471,6 +466,12 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
         case tessavo::ui::MessageAnswer::Ignore:
             watch.Ignored.store(true);
             break;
+        case tessavo::ui::MessageAnswer::Closed:
+            // The transfer ends as with Abort, and so does the program.
+            watch.AbortRequested.store(true);
+            client.cancel();
+            if (host_) host_->CloseProgram();
+            break;
         default:
             watch.AbortRequested.store(true);
             client.cancel();
@@ -515,7 +516,7 @@ bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, 
 bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNumber, const std::string& address,
                           const fs::path& localFile, bool fromDownloadFile, TDownloadKind kind) {
     if (localFile.empty() || localFile.filename().empty()) return false;
-    if (OnWindowThread()) {
+    if (tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows)) {
         // A transfer blocks until it ends or its limits stop it: the windows
         // would stand still all that time. Every caller on the GUI thread
         // hands its download to a worker instead; one that does not is a

@@ -4,7 +4,7 @@
 //
 // A download runs under TransferLock, so transfers happen one at a time from
 // any worker. The GUI thread never transfers and never takes TransferLock: a
-// download asked for there is refused at once (OnWindowThread below), and
+// download asked for there is refused at once (platform/thread/GuiThread.h), and
 // the stall watchdog runs on a timer of its own there. It goes to a temporary file beside its target and replaces the
 // target only after the HTTP status (200), its size limit and the content
 // check for the file's extension have passed, so a failed or bad download
@@ -54,6 +54,9 @@ public:
     virtual void SetStatusHintText(const QString& text) = 0;
     // The window that owns the proxy dialog; null for none.
     virtual QWidget* DialogParent() const { return nullptr; }
+    // The stall question was closed from its frame: the program closes as
+    // its close button closes it (on a later turn of the event loop).
+    virtual void CloseProgram() {}
 };
 
 // The server of the active catalogue and the two offline flags. Refreshed from
@@ -247,12 +250,10 @@ void ConnectCatalogueDownloads(TNetModule& module);
 // Takes the downloads away when they point at `module`.
 void DisconnectCatalogueDownloads(const TNetModule& module);
 
-// True on the thread of the Qt application object, or when there is none.
-bool OnGuiThread();
-// A download asked for on the thread that runs the windows (OnWindowThread
-// in catalogue/CatalogueDownloads.h) is refused without a transfer (a
-// blocking transfer would freeze every window), traced and counted here, so
-// that tests can show that no window's command reaches one.
+// A download asked for on the thread that runs the windows
+// (tessavo::platform::OnGuiThread(GuiApp::WithWindows)) is refused without a
+// transfer (a blocking transfer would freeze every window), traced and
+// counted here, so that tests can show that no window's command reaches one.
 int TransfersRefusedOnWindowThread();
 void CountTransferRefusedOnWindowThread();
 // Runs fn on the GUI thread and waits for it (directly when already there or

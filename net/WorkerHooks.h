@@ -6,8 +6,8 @@
 // the download module's own (net/DownloadLists.h).
 //
 // Threads: every operation here is called on the GUI thread only: a worker
-// posts what it has made to the GUI thread (a queued call it waits for), and
-// the download module hands it on from there.
+// posts what it has made to the GUI thread (a queued call it does not wait
+// for), and the download module hands it on from there.
 #include <QImage>
 
 #include <atomic>

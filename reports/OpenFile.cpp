@@ -29,9 +29,10 @@ void FinishOpen(OpenRun& run, int exitCode) {
     run.finished = true;
     Trace("opening a written file: xdg-open ended with code " + std::to_string(exitCode));
     // 3: no program for the file's kind; 4: the one found failed. Other
-    // codes are the viewer's own when xdg-open waited for it.
+    // codes are the viewer's own when xdg-open waited for it. The file was
+    // written: the message says where it is, which is no error.
     if (exitCode == -1 || exitCode == 3 || exitCode == 4) {
-        tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Error,
+        tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Information,
                                      _TLUM.GetText(run.failureText).arg(run.file), tessavo::ui::kDefaultCaption,
                                      run.failureText);
     }

@@ -109,7 +109,7 @@ void NewProjectCommand::ActivateCatalogue() {
     // The main window comes up at once: its first frame needs nothing of the
     // catalogue, which is read meanwhile under the wait window.
     if (!window_.ShowMainWindow()) {
-        Abandon(window_.ExitCode().value_or(0));
+        Abandon(window_.ExitCode().value_or(kStartFailedExitCode));
         return;
     }
     catalogue->Activate();
@@ -131,7 +131,7 @@ void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database)
         window_.HideWaitWindow();
         window_.HoldInputBehindWaitWindow(false);
         tessavo::ui::InformationBox(96, 12);
-        Abandon(0);
+        Abandon(kStartFailedExitCode);
         return;
     }
     TObjectsManager& document = document_;
@@ -164,7 +164,7 @@ void NewProjectCommand::ShowStartWindow() {
         [this] {
             // The main window comes up behind the start window, with its view.
             if (!window_.ShowMainWindow()) {
-                Abandon(window_.ExitCode().value_or(0));
+                Abandon(window_.ExitCode().value_or(kStartFailedExitCode));
                 return;
             }
             if (editor_) editor_->BringToFront();
@@ -183,7 +183,7 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
         return;
     }
     if (!window_.ShowMainWindow()) {
-        Abandon(window_.ExitCode().value_or(0));
+        Abandon(window_.ExitCode().value_or(kStartFailedExitCode));
         return;
     }
     TObjectsManager& document = document_;

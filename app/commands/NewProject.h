@@ -34,6 +34,10 @@
 #include <optional>
 #include <string>
 
+// The exit status of a start that could not be completed (no catalogue, no
+// GL view): a script or desktop that started the program sees it failed.
+inline constexpr int kStartFailedExitCode = 1;
+
 class TElemBase;
 class TMyOpenGL;
 class TObjectsManager;

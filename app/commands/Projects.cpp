@@ -195,8 +195,9 @@ int ProjectCommands::onOpenProjectLabelClick() {
     if (opening_) return kReading;
     editingAtOpen_ = window_.EditingActive();
     if (document_.InCupboardMode()) {
-        // The designer's projects; the question comes whether or not anything changed.
-        if (tessavo::ui::QuestionBox(232, 233) && OpenCupboardProject) OpenCupboardProject();
+        // The designer's projects; the designer asks first when its design has
+        // changes that are not saved.
+        if (OpenCupboardProject) OpenCupboardProject();
         return kKept;
     }
     if (document_.Modified()) {

@@ -151,6 +151,7 @@ public:
 
     // The cupboard designer's open and save-as, used in its mode (view mode
     // 2) instead of the room commands; unset, the commands do nothing there.
+    // The open asks about unsaved changes of the design itself.
     std::function<void()> OpenCupboardProject;
     std::function<void()> SaveCupboardProjectAs;
 

@@ -345,6 +345,9 @@ private:
     void ShowTabsFor(SelectedSurface surface, bool offered);
     // What every selection starts from: the panel of nothing selected.
     void ResetPanel();
+    // Nothing selected has nothing to colour: the last selection's colours
+    // and the colour picker's tab go.
+    void OfferNothingToColour();
     TColourEntry* ColourEntryOf(TDaneTeksturyObiektu* record);
     void ReloadColours(std::vector<TDaneTeksturyObiektu*> matches);
     void AddTileRow(TTile* tile, const QImage& thumbnail);
@@ -368,6 +371,7 @@ private:
     std::map<TColourEntry*, TDaneTeksturyObiektu*> colourEntryOwners_;
     std::vector<TDaneTeksturyObiektu*> hiddenEntries_;
     bool coloursBusy_ = false;
+    bool selectionGoneWhileLoading_ = false;  // the last selection change while the list loaded cleared it
     bool refusalShown_ = false;  // the hint line says why a tile drag was refused
     std::unique_ptr<LayoutTarget> layout_;
 };

@@ -32,6 +32,9 @@ namespace {
 // degrees has no grid of whole tiles; the floor takes whole surfaces only.
 constexpr int kSingleTileTurnedBandHint = 376;
 constexpr int kSingleTileFloorHint = 377;
+// Tiles are laid on walls and floors; an element's own faces take colour
+// variants only.
+constexpr int kTileOnElementHint = 468;
 constexpr int kSelectHint = 252;
 
 }  // namespace
@@ -72,6 +75,8 @@ bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
     } else if (surface.IsFloor()) {
         accept = !single;
         if (!accept) refusal = kSingleTileFloorHint;
+    } else if (surface.IsElement()) {
+        refusal = kTileOnElementHint;
     }
     if (refusal != 0) {
         window_.SetStatusHint(refusal);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace tessavo::app {
 
@@ -107,6 +108,11 @@ void TilesCommands::ShowNothingSelected() {
     window_.SetBusyCursor(false);
 }
 
+void TilesCommands::OfferNothingToColour() {
+    window_.SetColourPickerTabVisible(false);
+    ReloadColours({});
+}
+
 void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
     if (surface.IsNothing()) window_.SetStatusHint(kSelectHint);
     TMyOpenGL* view = View();
@@ -115,8 +121,11 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
         window_.SetDecorativeTileIcons();
     }
     // A load under way completes and shows its list; this selection changed
-    // only the icons above.
-    if (window_.TextureWorkerRunning()) return;
+    // only the icons above (or, gone, empties the list once it is loaded).
+    if (window_.TextureWorkerRunning()) {
+        selectionGoneWhileLoading_ = surface.IsNothing();
+        return;
+    }
     if (view && view->State().InCupboardDesigner()) {
         OnCupboardSelectionChanged(surface);
         return;
@@ -125,6 +134,7 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
     ResetPanel();
     // A mesh selected as a whole, or one the room does not know, offers nothing.
     if (surface.IsNothing() || surface.kind == TSurfaceKind::Other || !surface.HasLayer()) {
+        if (surface.IsNothing()) OfferNothingToColour();
         window_.SetBusyCursor(false);
         return;
     }
@@ -175,10 +185,14 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
 }
 
 void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
-    if (window_.TextureWorkerRunning()) return;
+    if (window_.TextureWorkerRunning()) {
+        selectionGoneWhileLoading_ = surface.IsNothing();
+        return;
+    }
     ResetPanel();
     // A part selected as a whole (a click, a drop) has no surface to finish.
     if (surface.IsNothing() || !surface.HasLayer()) {
+        if (surface.IsNothing()) OfferNothingToColour();
         window_.SetBusyCursor(false);
         return;
     }
@@ -264,6 +278,7 @@ void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
     lists_.SetHiddenColourList(entries);
     if (entries.empty()) return;
     coloursBusy_ = true;
+    selectionGoneWhileLoading_ = false;
     window_.SetColoursListBusy(true);
     window_.StartTextureWorker(entries);
 }
@@ -273,6 +288,9 @@ void TilesCommands::ColourListLoaded() {
     window_.SetColoursListBusy(false);
     window_.ClearColoursListSelection();
     window_.SetBusyCursor(false);
+    // The selection went while the list was loading (Esc): what came is for
+    // a surface no longer selected.
+    if (std::exchange(selectionGoneWhileLoading_, false)) OfferNothingToColour();
 }
 
 TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {

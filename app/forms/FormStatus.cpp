@@ -2,7 +2,9 @@
 
 #include "platform/ui/Style.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QHBoxLayout>
@@ -64,6 +66,7 @@ TFormStatus::TFormStatus(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
 }
 
 TFormStatus::~TFormStatus() {
+    if (qApp) qApp->removeEventFilter(this);
     if (cursorSet_) QGuiApplication::restoreOverrideCursor();
     if (FormStatus == this) FormStatus = nullptr;
 }
@@ -78,12 +81,48 @@ void TFormStatus::centreOnScreen() {
 
 void TFormStatus::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) {
+        FormShow();
+        // Questions that come while it shows; a modal window up already
+        // (the wait window shown over an open question) is stood aside from too.
+        qApp->installEventFilter(this);
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) StandAsideFrom(modal);
+    }
 }
 
 void TFormStatus::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) FormHide();
+    if (!event->spontaneous()) {
+        qApp->removeEventFilter(this);
+        FormHide();
+    }
+}
+
+bool TFormStatus::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && window->isModal()) {
+            // A box takes its final size as it shows: looked at once it has.
+            QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(window)] {
+                if (target && target->isVisible() && isVisible()) StandAsideFrom(target);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormStatus::StandAsideFrom(QWidget* window) {
+    const QRect other = window->frameGeometry();
+    QRect mine = frameGeometry();
+    if (!mine.intersects(other)) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    constexpr int kGap = 12;
+    mine.moveLeft(other.center().x() - mine.width() / 2);
+    mine.moveTop(other.bottom() + 1 + kGap);
+    if (area.isValid() && mine.bottom() > area.bottom()) mine.moveBottom(other.top() - 1 - kGap);
+    if (area.isValid() && mine.top() < area.top()) return;  // no room beside it: stays where it was
+    move(mine.topLeft());
 }
 
 void TFormStatus::FormShow() {

@@ -12,6 +12,10 @@
 // Showing it (from hidden) puts up the busy pointer and hides the progress
 // bar again; hiding it restores the pointer. Its timer, running from
 // creation, hides it once 5 s after start-up and then stops for good.
+//
+// It stays on top of the other windows, yet a question that comes up while
+// it shows (a stalled connection, the proxy settings) must be readable: the
+// wait window moves out of the way of a modal window, below it or above it.
 
 #include <QTimer>
 #include <QWidget>
@@ -42,9 +46,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void centreOnScreen();
+    // Moves beside `window` where it would cover it.
+    void StandAsideFrom(QWidget* window);
     bool cursorSet_ = false;
 };
 

@@ -26,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.GetBaseData()->SetFolderAndModelName(root, "m");
     e.PlanSymbolFailed = 1;  // the file is there; nothing is fetched
     if (e.LoadPreviewPicture(preview, 80, 80)) {
-        const QImage* p = e.GetPreview();
+        const auto p = e.GetPreview();
         if (!p || p->width() > 80 || p->height() > 80 || p->width() < 1 || p->height() < 1) __builtin_trap();
     }
     if (e.LoadPlanSymbol()) {
-        const QImage* s = e.GetPlanSymbol();
+        const auto s = e.GetPlanSymbol();
         if (!s || static_cast<std::int64_t>(s->width()) * s->height() > tessavo::image::kMaxDecodedPixels)
             __builtin_trap();
     }

@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 #include "platform/ini/UserFolders.h"
+#include "platform/thread/GuiThread.h"
 
 extern char** environ;
 
@@ -91,8 +91,7 @@ int RunSilentAndWait(const std::filesystem::path& program, const std::filesystem
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
 
-    QCoreApplication* app = QCoreApplication::instance();
-    const bool pumpEvents = app && QThread::currentThread() == app->thread();
+    const bool pumpEvents = tessavo::platform::OnGuiThread();
     int status = 0;
     for (;;) {
         pid_t r = ::waitpid(pid, &status, pumpEvents ? WNOHANG : 0);

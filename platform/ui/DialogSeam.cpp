@@ -1,21 +1,24 @@
 #include "platform/ui/DialogSeam.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
 namespace tessavo::ui {
@@ -75,7 +78,7 @@ QApplication* guiApplication() { return qobject_cast<QApplication*>(QCoreApplica
 // Runs `fn` on the GUI thread and waits for it.
 template <typename Fn>
 void onGuiThread(QApplication* app, Fn&& fn) {
-    if (QThread::currentThread() == app->thread()) {
+    if (tessavo::platform::OnGuiThread()) {
         fn();
     } else {
         QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
@@ -114,6 +117,32 @@ void KeepTitleWhole(QMessageBox& box) {
                       grid->columnCount());
 }
 
+// A file's path is read as one piece, yet the box's label breaks a long
+// line after any "/". Where the text names a path, the label's column is
+// made at least as wide as the path (within what a box may take of the
+// screen), so that the path comes whole on a line of its own.
+void KeepPathsWhole(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!label || !grid) return;
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (word.contains(QLatin1Char('/'))) widest = std::max(widest, metrics.horizontalAdvance(word) + 2);
+    if (widest == 0) return;
+    // Past the width a box may have, Qt breaks lines anywhere: the label
+    // stays within it (its icon and margins take about 120 pixels).
+    if (const QScreen* screen = box.screen()) {
+        const int screenWidth = screen->availableGeometry().width();
+        const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+        widest = std::min(widest, boxLimit - 120);
+    }
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->addItem(new QSpacerItem(widest, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), column);
+}
+
 MessageAnswer fromButton(int button, MessageStyle style) {
     switch (button) {
         case QMessageBox::Ok: return MessageAnswer::Ok;
@@ -125,6 +154,23 @@ MessageAnswer fromButton(int button, MessageStyle style) {
         default: return DefaultAnswer(style);
     }
 }
+
+// Notes a close of the box from its frame and ends the box, which Qt would
+// otherwise refuse (no button of abort/retry/ignore is its escape button).
+class FrameCloseWatch final : public QObject {
+public:
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            closed = true;
+            static_cast<QMessageBox*>(watched)->done(QMessageBox::Abort);
+            return true;
+        }
+        return false;
+    }
+};
 
 MessageAnswer runMessageBox(const MessageRequest& request) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -149,7 +195,11 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
     box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
     KeepTitleWhole(box);
-    return fromButton(box.exec(), request.style);
+    KeepPathsWhole(box, request.text);
+    FrameCloseWatch frameClose;
+    if (request.style == MessageStyle::AbortRetryIgnore) box.installEventFilter(&frameClose);
+    const int button = box.exec();
+    return frameClose.closed ? MessageAnswer::Closed : fromButton(button, request.style);
 }
 
 std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& request) {

@@ -26,7 +26,10 @@ enum class MessageStyle {
     AbortRetryIgnore,  // warning icon, buttons Abort, Retry and Ignore
 };
 
-enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore };
+// Closed: an abort/retry/ignore box closed from its frame (the window
+// manager's close) rather than answered: the person wants the program to
+// end. Other boxes closed so answer as their escape button does.
+enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore, Closed };
 
 // What one message box asks. Numbers are -1 where the text was not taken
 // from the translation table by number.

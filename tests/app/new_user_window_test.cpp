@@ -246,4 +246,134 @@ TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
     EXPECT_NE(window->HintText().toStdString(), refused.toStdString());
 }
 
+// Esc after an element's layer was selected: the panel shows what nothing
+// selected offers, not the layer's colour variants and its colour picker
+// (whose click could then only ask for a layer to be selected).
+TEST_F(NewUserTest, EscLeavesThePanelOfNothingSelected) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    TElementEx* bath = hands->Placed(0);
+    hands->Doc().DeselectAll();
+    const auto side = hands->PointOn(bath->Object3D, "WANNA");
+    ASSERT_TRUE(side);
+    const QPoint onSide = Global(window->View(), *side);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(onSide); }, 400));
+    ASSERT_EQ(hands->View()->State().SelectedObject(), bath->Object3D);
+    tessavo::ui::ImageListBox* colours = window->Tiles().ColourList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled() && colours->count() > 0; }, 20000));
+    auto* pickerTab = window->Tiles().SurfacePanel()->findChild<QPushButton*>(QStringLiteral("Text20"));
+    ASSERT_NE(pickerTab, nullptr);
+    ASSERT_TRUE(pickerTab->isVisible());
+    ASSERT_TRUE(Click(pickerTab));
+    ASSERT_TRUE(window->Tiles().ColourPickerPage()->isVisible());
+
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(onSide);
+        x.Key(XK_Escape);
+    }, 400));
+    EXPECT_FALSE(hands->View()->State().HasSelection());
+    EXPECT_FALSE(pickerTab->isVisible()) << "the colour picker of a layer no longer selected";
+    EXPECT_FALSE(window->Tiles().ColourPickerPage()->isVisible());
+    EXPECT_EQ(colours->count(), 0) << "the colour variants of a layer no longer selected";
+    EXPECT_TRUE(window->Tiles().TilesTab()->isEnabled());
+    EXPECT_EQ(window->Tiles().ColoursTab()->text().toStdString(), _TLUM.GetText(319).toStdString());
+    Shot("new_user_esc_nothing_selected");
+}
+
+// A floor tile dropped on an element's own face (the bath's side just above
+// the floor line) is refused with the reason in the hint line, as other
+// refused drops are, and lays nothing.
+TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000));
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_EQ(Placed(), 1);
+    TElementEx* bath = hands->Placed(0);
+    hands->Doc().DeselectAll();
+    // The lowest point of the bath's side the view shows: just above the floor.
+    TMyOpenGL* view = hands->View();
+    view->Render(true, false);
+    view->CaptureIdImage();
+    std::optional<QPoint> low;
+    for (int y = 4; y < window->View()->height() - 4; y += 4)
+        for (int x = 4; x < window->View()->width() - 4; x += 8) {
+            int face = -1, id = -1;
+            if (view->FindObject(x, y, -1, nullptr, &face, &id) && view->FindObjectById(id) == bath->Object3D &&
+                face >= 0 && bath->Object3D->Layer(face)->GetName() == "WANNA" && (!low || y > low->y()))
+                low = QPoint(x, y - 6);
+        }
+    ASSERT_TRUE(low);
+    hands->Doc().SetModified(false);
+    ASSERT_TRUE(Click(window->Tiles().TilesTab()));
+    tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
+    ASSERT_TRUE(tiles->isVisible());
+    ASSERT_GT(tiles->count(), 0);
+    const QString refused = _TLUM.GetText(468);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(Drag(Row(tiles, 0), Global(window->View(), *low)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() == refused; }, 10000))
+            << window->HintText().toStdString();
+        EXPECT_FALSE(hands->Doc().Modified());
+        if (attempt == 0) Shot("new_user_tile_on_bath");
+    }
+}
+
+// A saved design is what the designer's gallery may replace without a
+// question; a change made after the save is asked about again.
+TEST_F(NewUserTest, TheDesignersGalleryAsksOnlyAboutChangesNotSaved) {
+    ASSERT_TRUE(StartInRoom());
+    TMainFormViews& views = window->ProjectsAndViews();
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    TElementLista* cupboards = commands.Designer()->Cupboards();
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.3, 0.0, 0.0))));
+    ASSERT_EQ(cupboards->Count(), 1);
+    const auto asked = [&] {
+        const std::vector<tessavo::ui::MessageRequest> messages = dialogs.messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [](const tessavo::ui::MessageRequest& m) { return m.textNumber == 232; });
+    };
+
+    // Not saved yet: the gallery asks first, and No keeps the design.
+    dialogs.answerNext(tessavo::ui::MessageAnswer::No);
+    ASSERT_TRUE(Click(views.NewRoomButton()));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(cupboards->Count(), 1);
+
+    // Saved: neither the gallery's button nor the open button asks.
+    commands.Designer()->OpenedProjectName = QStringLiteral("vanity");
+    dialogs.answerNextWindow(0);
+    ASSERT_TRUE(Click(views.SaveButton()));
+    ASSERT_FALSE(dialogs.messages().empty());
+    ASSERT_EQ(dialogs.messages().back().textNumber, 18) << "saved";
+    const std::size_t windows = dialogs.windows().size();
+    for (QWidget* button : {static_cast<QWidget*>(views.NewRoomButton()), static_cast<QWidget*>(views.OpenButton())}) {
+        dialogs.answerNextWindow(TProjectGalleryWindow::kClosed);
+        ASSERT_TRUE(Click(button));
+    }
+    EXPECT_EQ(asked(), 1) << "asked about a design just saved";
+    EXPECT_EQ(dialogs.windows().size(), windows + 2) << "the gallery came both times";
+    EXPECT_EQ(cupboards->Count(), 1);
+
+    // Changed again: asked again.
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.0, 1.2, 0.0))));
+    ASSERT_EQ(cupboards->Count(), 2);
+    dialogs.answerNext(tessavo::ui::MessageAnswer::No);
+    ASSERT_TRUE(Click(views.OpenButton()));
+    EXPECT_EQ(asked(), 2);
+    Shot("new_user_designer_saved");
+}
+
 }  // namespace

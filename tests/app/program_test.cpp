@@ -9,6 +9,7 @@
 #include "app/MainFormViews.h"
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
+#include "app/commands/NewProject.h"
 #include "app/forms/FormStatus.h"
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ListaBaz.h"
@@ -437,7 +438,7 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
     const std::optional<int> code = program.Start({QStringLiteral("--server=http://127.0.0.1:%1").arg(port)});
     ASSERT_FALSE(code.has_value()) << "the list is fetched after Start() has returned";
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.MainForm()->ExitCode().has_value(); }, 20000));
-    EXPECT_EQ(*program.MainForm()->ExitCode(), 0);
+    EXPECT_EQ(*program.MainForm()->ExitCode(), kStartFailedExitCode) << "a start that failed says so";
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].textNumber, 96);
     EXPECT_EQ(dialogs.messages()[0].captionNumber, 12);
@@ -449,20 +450,31 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
 }
 
 // A proxy that takes the connection and never answers, at the first start:
-// the stalled transfer is asked about (Retry fetches once more, Ignore lets
-// it run on unwatched until its limits end it), and when the start then has
-// no catalogue list the person is told so before the program ends. The
-// answer to the question, given before any other window is up, ends
-// nothing by itself. Real boxes, answered through the X server.
+// the wait window says what the start waits for, the stalled transfer is
+// asked about (Retry fetches once more, Ignore lets it run on unwatched until
+// its limits end it), and when the start then has no catalogue list the
+// person is told so before the program ends with a failed start's status.
+// The answer to the question, given before any other window is up, ends
+// nothing by itself; the question closed from its frame (the window
+// manager's close) ends the program, as its close button would. Real boxes,
+// answered through the X server.
 struct StalledProxyCase {
     tessavo::ui::MessageAnswer answer;
     int questions;    // the stall questions asked
     int connections;  // the proxy's connections: one per fetch
+    int exitCode;
+    bool told;        // "Database unavailable" said
 };
 
-void PrintTo(const StalledProxyCase& c, std::ostream* out) {
-    *out << (c.answer == tessavo::ui::MessageAnswer::Retry ? "Retry" : "Ignore");
+const char* AnswerName(tessavo::ui::MessageAnswer answer) {
+    switch (answer) {
+        case tessavo::ui::MessageAnswer::Retry: return "Retry";
+        case tessavo::ui::MessageAnswer::Ignore: return "Ignore";
+        default: return "Closed";
+    }
 }
+
+void PrintTo(const StalledProxyCase& c, std::ostream* out) { *out << AnswerName(c.answer); }
 
 class StalledProxyTest : public ProgramTest, public ::testing::WithParamInterface<StalledProxyCase> {};
 
@@ -480,6 +492,7 @@ TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSay
     // message that ends the start its OK.
     std::vector<int> shown;
     bool answering = false;
+    int waitShownBeside = 0;  // questions the wait window showed beside, not over
     QObject scope;
     QTimer boxes(&scope);
     QObject::connect(&boxes, &QTimer::timeout, [&] {
@@ -489,6 +502,17 @@ TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSay
             if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
             const bool stalled = box->text() == _TLUM.GetText(341);
             shown.push_back(stalled ? 341 : box->text() == _TLUM.GetText(96) ? 96 : -1);
+            if (stalled && FormStatus && FormStatus->isVisible() && FormStatus->Label1->text() == _TLUM.GetText(469) &&
+                !FormStatus->frameGeometry().intersects(box->frameGeometry()))
+                ++waitShownBeside;
+            if (stalled && c.answer == tessavo::ui::MessageAnswer::Closed) {
+                box->setProperty("answered", true);
+                answering = true;
+                const WId id = box->winId();
+                XInput::Run([&](XInput& x) { x.AskToClose(id); });
+                answering = false;
+                return;
+            }
             QAbstractButton* button = box->button(!stalled ? QMessageBox::Ok
                                                   : c.answer == tessavo::ui::MessageAnswer::Retry
                                                       ? QMessageBox::Retry
@@ -512,23 +536,30 @@ TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSay
     TessavoProgram program;
     ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument()}).has_value());
     ASSERT_NE(NetModule, nullptr);
+    // Not a black screen meanwhile: the wait window says what is awaited,
+    // for as long as it is (not only the first 5 s of the program).
+    ASSERT_NE(FormStatus, nullptr);
+    EXPECT_TRUE(FormStatus->isVisible());
+    EXPECT_EQ(FormStatus->Label1->text().toStdString(), _TLUM.GetText(469).toStdString());
+    EXPECT_FALSE(FormStatus->Timer.isActive());
     NetModule->SetWatchdog(std::chrono::milliseconds(100), 10);  // asked after 1 s, not 3
     const int code = program.Run();
 
     EXPECT_FALSE(gaveUp);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, c.exitCode);
     std::vector<int> expected(static_cast<std::size_t>(c.questions), 341);
-    expected.push_back(96);
+    if (c.told) expected.push_back(96);
     EXPECT_EQ(shown, expected) << "341: the stall question, 96: no catalogue list";
+    EXPECT_EQ(waitShownBeside, c.questions) << "the wait window showed beside each question, not over it";
     EXPECT_EQ(proxy.Accepted(), c.connections);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, StalledProxyTest,
-                         ::testing::Values(StalledProxyCase{tessavo::ui::MessageAnswer::Retry, 2, 2},
-                                           StalledProxyCase{tessavo::ui::MessageAnswer::Ignore, 1, 1}),
-                         [](const auto& info) {
-                             return info.param.answer == tessavo::ui::MessageAnswer::Retry ? "Retry" : "Ignore";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StalledProxyTest,
+    ::testing::Values(StalledProxyCase{tessavo::ui::MessageAnswer::Retry, 2, 2, kStartFailedExitCode, true},
+                      StalledProxyCase{tessavo::ui::MessageAnswer::Ignore, 1, 1, kStartFailedExitCode, true},
+                      StalledProxyCase{tessavo::ui::MessageAnswer::Closed, 1, 1, 0, false}),
+    [](const auto& info) { return std::string(AnswerName(info.param.answer)); });
 
 TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOnInItsOrder) {
     // The configuration page is held back until a second start has come and

@@ -106,11 +106,13 @@ TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     tiles->UpdateTileSettingsCommand();
     EXPECT_TRUE(window.tileSettings);
 
-    // A click into nothing resets the panel.
+    // A click into nothing resets the panel, and its list offers nothing.
+    ASSERT_FALSE(window.hiddenTexts.empty());
     tiles->OnSceneSelectionChanged(TSurfaceRef());
     EXPECT_EQ(window.hints.back(), 252);
     EXPECT_FALSE(window.angleButtons);
     EXPECT_FALSE(window.tileSettings);
+    EXPECT_TRUE(window.hiddenTexts.empty());
 }
 
 TEST_F(TilesPanel, AnElementLayerOffersTheVariantsOfTheCategoryThatSortsFirst) {
@@ -126,6 +128,16 @@ TEST_F(TilesPanel, AnElementLayerOffersTheVariantsOfTheCategoryThatSortsFirst) {
     EXPECT_TRUE(window.pickerTab);
     EXPECT_TRUE(window.selectionCommands);
     EXPECT_FALSE(window.tileSettings);
+
+    // Cleared (Esc) while the variants load: the load ends first, then the
+    // variants and the picker go.
+    ASSERT_TRUE(window.workerRunning);
+    tiles->OnSceneSelectionChanged(TSurfaceRef());
+    EXPECT_TRUE(window.pickerTab);
+    FinishLoad();
+    EXPECT_FALSE(window.pickerTab);
+    EXPECT_TRUE(window.hiddenTexts.empty());
+    EXPECT_TRUE(window.lists.LoadedColourEntries().empty());
 }
 
 TEST_F(TilesPanel, ADecorativeTileSelectedLeavesOnlyTheDeleteIcon) {

@@ -407,10 +407,19 @@ TEST_F(DesignerTest, OpeningADesignNamesTheProject)
     EXPECT_EQ(designer->Cupboards()->Count(), 2);
     EXPECT_EQ(designer->OpenedProjectName, "kitchen");
 
-    // The designer's new-project button asks first.
+    // The designer's new-project button: the design as opened has nothing
+    // to lose, and the gallery comes without a question.
+    EXPECT_FALSE(designer->HasUnsavedChanges());
+    g.answers = {TProjectGalleryWindow::kClosed};
+    designer->OnOpenProjectClick();
+    EXPECT_EQ(g.shown, 4);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    // A cupboard moved: it asks first, and No keeps the design.
+    doc->MoveRelatedElements(openedBase, 0.0f, 40.0f, 0.0f);
+    EXPECT_TRUE(designer->HasUnsavedChanges());
     dialogs.answerNext(MessageAnswer::No);
     designer->OnOpenProjectClick();
-    EXPECT_EQ(g.shown, 3);
+    EXPECT_EQ(g.shown, 4);
     EXPECT_EQ(designer->Cupboards()->Count(), 2);
     dialogs.answerNext(MessageAnswer::Yes);
     g.answers = {TProjectGalleryWindow::kNewProject};
@@ -418,6 +427,7 @@ TEST_F(DesignerTest, OpeningADesignNamesTheProject)
     EXPECT_EQ(dialogs.messages()[1].textNumber, 232);
     EXPECT_EQ(dialogs.messages()[1].captionNumber, 233);
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
+    EXPECT_FALSE(designer->HasUnsavedChanges()) << "a new design has nothing to lose";
     EXPECT_TRUE(designer->OpenedProjectName.isEmpty());
     EXPECT_TRUE(designer->ProjectPath.empty());
     EXPECT_EQ(host.name, "kitchen");  // the window's name stays

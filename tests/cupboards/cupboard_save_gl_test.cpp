@@ -242,7 +242,9 @@ TEST_F(DesignerGL, SaveAsWritesTheFourFilesOfADesign)
     // A name with a dot and a slash loses them; an empty one is refused.
     host.names = {QStringLiteral("./.."), QStringLiteral("../Kitchen.1")};
     designer->OpenedProjectName = QStringLiteral("proposed");
+    EXPECT_TRUE(designer->HasUnsavedChanges());
     ASSERT_TRUE(designer->SaveProjectAs());
+    EXPECT_FALSE(designer->HasUnsavedChanges()) << "what the save wrote counts as saved";
     EXPECT_EQ(host.proposals, (QStringList{"proposed", ""}));  // the name as the dialog kept it
     const fs::path folder = CupboardProjectsFolder();
     for (const char* name : {"Kitchen1.dwx", "Kitchen1.cpf", "Kitchen1.xml", "Kitchen1.jpg"})
@@ -283,6 +285,7 @@ TEST_F(DesignerGL, SaveAsWritesTheFourFilesOfADesign)
     // The same name again: No asks again, Yes writes over the four files.
     const std::string before = ReadAll(folder / "Kitchen1.cpf");
     doc->DeleteElement(dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1)));
+    EXPECT_TRUE(designer->HasUnsavedChanges());
     host.names = {QStringLiteral("Kitchen1"), QStringLiteral("Kitchen1")};
     dialogs.answerNext(MessageAnswer::No);
     dialogs.answerNext(MessageAnswer::Yes);
@@ -293,9 +296,14 @@ TEST_F(DesignerGL, SaveAsWritesTheFourFilesOfADesign)
     EXPECT_NE(ReadAll(folder / "Kitchen1.cpf"), before);
     EXPECT_NE(ReadAll(folder / "Kitchen1.xml").find("price=\"11\""), std::string::npos);
 
-    // Cancelled: nothing is written.
+    EXPECT_FALSE(designer->HasUnsavedChanges());
+
+    // Cancelled: nothing is written, and a change stays unsaved.
+    dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(0))->Y += 40.0f;  // moved, as a drag moves it
+    EXPECT_TRUE(designer->HasUnsavedChanges());
     host.names = {std::nullopt};
     EXPECT_FALSE(designer->SaveProjectAs());
+    EXPECT_TRUE(designer->HasUnsavedChanges());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
 }
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "document/StepBack.h"
 #include "geometry/HitChecker.h"
 #include "tests/document/placement_fixture.h"
 #include "tests/document/document_access.h"
@@ -115,6 +116,56 @@ TEST_F(Collisions, TheStepBackGivesUpAfter2500Steps)
     EXPECT_EQ(ox, -1);
     // Within reach of the floor, the same stepping back finds it.
     EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000 + 2925 * 2), ox, oy));
+}
+
+// The loop ends by its own count of steps, also for a trial that calls an
+// axis blocked that has no step left to give (the loop would stand still on
+// it). A trial that tells the truth is never cut short.
+TEST(StepBack, EndsWhateverTheTrialAnswers)
+{
+    using placement::StepBack;
+    using placement::StepBackEnd;
+    using placement::TrialMove;
+    // Before it gives in, the trial lets the move fit, so that a loop
+    // without a guard ends the test instead of hanging it.
+    constexpr int kGivesIn = 100000;
+    struct Case {
+        const char* what;
+        int startX, startY;
+        TrialMove (*answer)(int dx, int dy);
+        StepBackEnd end;
+        int lastX, lastY;
+        int maxTrials;
+    };
+    const Case cases[] = {
+        {"y blocked at 0, from the first step", 5, 0,
+         [](int, int) { return TrialMove{false, false, true}; }, StepBackEnd::Exhausted, 5, 0, 11},
+        {"x blocked at 0, from the first step", 0, -7,
+         [](int, int) { return TrialMove{false, true, false}; }, StepBackEnd::Exhausted, 0, -7, 15},
+        {"y blocked at 0 once x has stepped back to 0 (Y-first pass)", 3, 0,
+         [](int dx, int) { return TrialMove{false, dx != 0, true}; }, StepBackEnd::Exhausted, 3, 0, 7},
+        {"truthful, never fits", 3, -4,
+         [](int dx, int dy) { return TrialMove{false, dx != 0, dy != 0}; }, StepBackEnd::Exhausted, 0, 0, 14},
+        {"truthful, fits within 2 on x", 9, 1,
+         [](int dx, int) { return TrialMove{std::abs(dx) <= 2, std::abs(dx) > 2, false}; }, StepBackEnd::Fits, 2,
+         1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int trials = 0;
+        int dx = 0, dy = 0;
+        const StepBackEnd end = StepBack(c.startX, c.startY, 0,
+                                         [&](int tx, int ty) {
+                                             if (++trials >= kGivesIn)
+                                                 return TrialMove{true, false, false};
+                                             return c.answer(tx, ty);
+                                         },
+                                         dx, dy);
+        EXPECT_EQ(end, c.end);
+        EXPECT_LE(trials, c.maxTrials);
+        EXPECT_EQ(dx, c.lastX);
+        EXPECT_EQ(dy, c.lastY);
+    }
 }
 
 TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)

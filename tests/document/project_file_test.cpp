@@ -445,6 +445,9 @@ TEST_F(ProjectFile, HostileValuesFailWithTheirOwnError)
          ProjectFileError::BadElements},
         {"element count past the limit", head + walls + Str("ELEMS_DATA") + I32(kMaxProjectElements + 1) +
                                              std::string(60 * (kMaxProjectElements + 1), '\0'),
+         ProjectFileError::TooManyElements},
+        {"element count past the limit and the bytes", head + walls + Str("ELEMS_DATA") + I32(kMaxProjectElements + 1) +
+                                                           std::string(40 * kMaxProjectElements, '\0'),
          ProjectFileError::BadElements},
         {"element record cut", head + walls + Str("ELEMS_DATA") + I32(1) + I32(7) + I32(-1) + Str("Basin"),
          ProjectFileError::BadElements},
@@ -937,6 +940,16 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
     ASSERT_TRUE(read.LoadFromFile(file));
     EXPECT_EQ(other.LoadProject(&read), kMaxProjectElements);
     EXPECT_EQ(other.Model().Walls()->SegmentCount(), kMaxWallsBlockSegments);
+
+    // A well-formed file with one element more (written elsewhere) is
+    // refused with the limit, as the save says it, not as a broken file.
+    const std::vector<Element> past(kMaxProjectElements + 1, Element(7, "Basin", "B-1"));
+    const std::vector<TElement*> placedBefore = other.Model().Elements()->Items();
+    TMemoryStream tooMany(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, past));
+    EXPECT_EQ(other.LoadProject(&tooMany), -1);
+    EXPECT_EQ(other.LastProjectLoad().Error, ProjectFileError::TooManyElements);
+    EXPECT_EQ(other.LastProjectLoad().RefusalText(), _TLUM.GetText(kTextOpenedElementsPastLimit).arg(kMaxProjectElements));
+    EXPECT_EQ(other.Model().Elements()->Items(), placedBefore);
 }
 
 // One limit for what opens, what the editor holds and what saves. The

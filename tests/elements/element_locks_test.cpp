@@ -1,12 +1,14 @@
 // An element that a worker is loading stays available to the GUI thread: the
 // download may wait for the GUI thread (a question, the proxy dialog), which
-// meanwhile asks the same element for its data.
+// meanwhile asks the same element for its data. And what the element hands
+// out stays whole, whatever another thread does to the element afterwards.
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/Element.h"
 #include "tests/elements/element_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -86,11 +88,8 @@ TEST(ElementLocks, TheGuiThreadReachesAnElementWhoseFilesAreBeingFetched) {
         auto gui = std::async(std::launch::async, [&] {
             std::string name = e.GetBaseData()->Name;
             const bool model = e.HasModel();
-            {
-                std::lock_guard lock(e.LoadLock());
-                (void)e.GetPreview();
-                (void)e.GetPlanSymbol();
-            }
+            (void)e.GetPreview();
+            (void)e.GetPlanSymbol();
             return name + (model ? "+model" : "");
         });
         const bool answered = gui.wait_for(2s) == std::future_status::ready;
@@ -100,6 +99,59 @@ TEST(ElementLocks, TheGuiThreadReachesAnElementWhoseFilesAreBeingFetched) {
         EXPECT_EQ(gui.get(), "Wanna");
         SetCatalogueDownloads({});
     }
+}
+
+// A caller's preview or plan symbol is its own: the element freeing or
+// replacing its picture on another thread (a worker's delivery, the list
+// freeing what it has shown) leaves it whole and unchanged, and a reader
+// meanwhile always finds one whole picture or none.
+TEST(ElementLocks, AKeptPictureOutlivesTheElementsOwn) {
+    TempDir cache;
+    const fs::path folder = cache / "cat";
+    for (const char* sub : {"3d", "2d", "preview"}) fs::create_directories(folder / sub);
+    const fs::path red = folder / "preview" / "red.jpg", blue = folder / "preview" / "blue.jpg";
+    std::ofstream(red, std::ios::binary) << MakeJpeg(60, 40, Qt::red);
+    std::ofstream(blue, std::ios::binary) << MakeJpeg(30, 20, Qt::blue);
+    std::ofstream(folder / "2d" / "wanna.jpg", std::ios::binary) << MakeJpeg(20, 20, Qt::black);
+    TElement e;
+    e.GetBaseData()->SetFolderAndModelName(folder, "wanna");
+    e.PlanSymbolFailed = 1;  // nothing is fetched
+    ASSERT_TRUE(e.LoadPreviewPicture(red, 80, 80));
+    ASSERT_TRUE(e.LoadPlanSymbol());
+    auto kept = e.GetPreview();
+    auto keptSymbol = e.GetPlanSymbol();
+
+    std::thread([&] {
+        e.FreePictures(true);
+        EXPECT_TRUE(e.LoadPreviewPicture(blue, 80, 80));
+    }).join();
+    ASSERT_NE(e.GetPreview(), nullptr);
+    EXPECT_EQ(e.GetPreview()->size(), QSize(30, 20));
+    EXPECT_EQ(e.GetPlanSymbol(), nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->size(), QSize(60, 40));
+    EXPECT_GT(QColor(kept->pixel(30, 20)).red(), 200);
+    EXPECT_EQ(keptSymbol->size(), QSize(20, 20));
+
+    // One thread frees and replaces the preview over and over while this one reads it.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i) {
+            e.FreePictures(true);
+            e.LoadPreviewPicture(i % 2 ? red : blue, 80, 80);
+        }
+        done = true;
+    });
+    int whole = 0, reads = 0;
+    while (!done) {
+        const auto p = e.GetPreview();
+        if (!p) continue;
+        ++reads;
+        const QColor c(p->pixel(p->width() - 1, p->height() - 1));
+        whole += (p->size() == QSize(60, 40) && c.red() > 200) || (p->size() == QSize(30, 20) && c.blue() > 200);
+    }
+    writer.join();
+    EXPECT_EQ(whole, reads);
 }
 
 TEST(ElementLocks, ACancelledDownloadIsNotAFailedFile) {

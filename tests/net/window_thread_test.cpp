@@ -13,6 +13,7 @@
 
 #include "catalogue/CatalogueDownloads.h"
 #include "net/NetModule.h"
+#include "platform/thread/GuiThread.h"
 #include "tests/net/net_fixture.h"
 
 using tessavo::test::readFile;
@@ -26,7 +27,7 @@ protected:
 };
 
 TEST_F(WindowThreadTest, ADownloadAskedOnTheGuiThreadIsRefusedWithoutATransfer) {
-    ASSERT_TRUE(OnWindowThread());
+    ASSERT_TRUE(tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows));
     tessavo::net::ConnectCatalogueDownloads(*module_);
     writeFile(Local("good.zip"), "OLD");
     const int before = tessavo::net::TransfersRefusedOnWindowThread();

@@ -318,7 +318,7 @@ TEST_F(OpenFileTest, TheNewFileIsHandedToTheDesktopOrAMessageSaysNothingCanShowI
         if (!c.said) continue;
         const tessavo::ui::MessageRequest said = dialogs_.messages().back();
         EXPECT_EQ(said.textNumber, 361);
-        EXPECT_EQ(said.style, tessavo::ui::MessageStyle::Error);
+        EXPECT_EQ(said.style, tessavo::ui::MessageStyle::Information) << "the file was saved";
         EXPECT_TRUE(said.text.contains(QString::fromStdString(file.string()))) << said.text.toStdString();
         EXPECT_FALSE(said.text.contains("%1"));
     }

@@ -174,7 +174,7 @@ TEST_F(SampleCatalogueServed, DefaultDatabaseGivesElementsModelsAndPreviews)
     EXPECT_EQ(vanity->GetPreview()->size(), QSize(80, 80));
     EXPECT_TRUE(std::filesystem::exists(db.DataFolder / "preview" / "drawers_linea_40.jpg"));
     // the preview is drawn, not blank: it holds the white background and darker parts
-    const QImage& p = *vanity->GetPreview();
+    const QImage p = *vanity->GetPreview();
     EXPECT_EQ(QColor(p.pixel(1, 1)).lightness(), 255);
     EXPECT_LT(QColor(p.pixel(40, 20)).lightness(), 200);
 }

@@ -466,18 +466,59 @@ TEST_F(DownloadWorkersTest, AskingAllToStopWaitsForNoneAndTellsWhenTheyHaveEnded
     server_.Hold(false);
 }
 
-TEST_F(DownloadWorkersTest, ClosingWhileTheWorkerWaitsForTheGuiThreadDoesNotHang) {
+// The GUI thread busy elsewhere (no event loop runs): the worker does not wait
+// for it. It fetches every element's files and hands each preview over in a
+// queued call, so no element has its preview before the GUI thread puts it
+// there. Once the loop runs, the rows come in order, one per turn of the
+// loop however many steps are waiting, so that the window draws between them.
+TEST_F(DownloadWorkersTest, TheWorkerGoesOnWhileTheGuiThreadIsBusy) {
     for (int i = 0; i < 10; ++i) AddElement(i);
     window_->Lists.SetCategoryElements(&category_);
     window_->StartObjectThumbnailLoading();
-    // No event loop: the worker ends up blocked in its sync step.
+    auto allFetched = [&] {
+        for (int i = 0; i < 10; ++i)
+            if (!FileExistsNotEmpty(data_ / "3d" / ("m" + std::to_string(i) + ".dwx")) ||
+                !FileExistsNotEmpty(data_ / "preview" / ("p" + std::to_string(i) + ".jpg")))
+                return false;
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!allFetched() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(allFetched()) << "the worker waited for the GUI thread";
+    for (auto& e : elements_) EXPECT_EQ(e->GetPreview(), nullptr) << "changed on the worker's thread";
+    EXPECT_TRUE(window_->rows.empty());
+
+    std::size_t mostRowsInATurn = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!window_->Lists.ThumbnailsComplete() && std::chrono::steady_clock::now() < limit) {
+        const std::size_t before = window_->rows.size();
+        QCoreApplication::processEvents();  // one turn
+        mostRowsInATurn = std::max(mostRowsInATurn, window_->rows.size() - before);
+    }
+    ASSERT_TRUE(window_->Lists.ThumbnailsComplete());
+    EXPECT_EQ(mostRowsInATurn, 1u);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) expected.push_back("Element " + std::to_string(i));
+    EXPECT_EQ(RowNames(), expected);
+    for (const auto& row : window_->rows) EXPECT_TRUE(row.picture);
+    EXPECT_EQ(window_->offGuiCalls, 0);
+}
+
+TEST_F(DownloadWorkersTest, ClosingWhileTheWorkersResultsWaitForTheGuiThreadDoesNotHang) {
+    for (int i = 0; i < 10; ++i) AddElement(i);
+    window_->Lists.SetCategoryElements(&category_);
+    window_->StartObjectThumbnailLoading();
+    // No event loop: what the worker made waits for the GUI thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto before = std::chrono::steady_clock::now();
     window_->Workers.StopAll();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_EQ(window_->Workers.Outstanding(), 0);
-    // The sync step delivered while stopping saw the stop and showed nothing.
+    // What was waiting sees the stop and shows nothing.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window_->rows.empty());
+    for (auto& e : elements_) EXPECT_EQ(e->GetPreview(), nullptr);
 }
 
 // ---- colours and textures ----
@@ -714,6 +755,19 @@ TEST_F(DownloadWorkersTest, CupboardWorkerEndsAndFillsTheListOnce) {
     }
     Controller controller;
     window_->Workers.StartCupboards(&second, &controller);
+    // The GUI thread busy: the worker fetches every element without waiting
+    // for it, and hands nothing over on its own thread.
+    auto allFetched = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (!FileExistsNotEmpty(data_ / "preview" / ("c" + std::to_string(i) + ".jpg"))) return false;
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!allFetched() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(allFetched()) << "the worker waited for the GUI thread";
+    EXPECT_TRUE(controller.elements.empty());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(second.GetAt(i)->GetPreview(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return window_->timer3Starts == 1; }));
     // Entering the cupboard mode again lists nothing twice.
     window_->Workers.StartCupboards(&second, &controller);

@@ -155,6 +155,10 @@ TEST_F(InputGL, APressOnTheSelectedElementDragsIt)
 TEST_F(InputGL, ARightPressShowsThePopupOfTheSelectedElementUnlessInAWall)
 {
     const auto onCabinet = PixelOf(Scene(2000, 1500, 850));
+    // Not selected yet: the right press shows nothing (as the README says).
+    mouse->OnMouseDown(At(onCabinet, MouseButton::Right));
+    mouse->OnMouseUp(At(onCabinet, MouseButton::Right));
+    EXPECT_EQ(viewHost.Count("ShowElementInfoPopup"), 0);
     Click(onCabinet);
     mouse->OnMouseDown(At(onCabinet, MouseButton::Right));
     EXPECT_EQ(viewHost.Count("ShowElementInfoPopup"), 1);

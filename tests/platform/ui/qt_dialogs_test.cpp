@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -126,6 +128,26 @@ TEST(QtDialogs, InformationBoxHasOnlyOk) {
     });
     tessavo::ui::InformationBox(96);
     EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+// A file's path in a message comes whole on a line: the label is as wide
+// as the path, so it is not broken after one of its "/".
+TEST(QtDialogs, APathInAMessageIsShownWhole) {
+    const QString path =
+        QStringLiteral("/home/someone/projects/bathroom-ground-floor/final-version/tiles-report-for-the-shop.pdf");
+    int labelWidth = 0, pathWidth = 0;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            labelWidth = label->contentsRect().width();
+            pathWidth = QFontMetrics(label->font()).horizontalAdvance(path + QLatin1Char('.'));
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Information, _TLUM.GetText(361).arg(path),
+                                 tessavo::ui::kDefaultCaption, 361);
+    ASSERT_GT(pathWidth, 0);
+    EXPECT_GE(labelWidth, pathWidth);
 }
 
 TEST(QtDialogs, OpenAndSaveDialogs) {
