@@ -14,15 +14,18 @@
 #include "tests/document/tiles_fixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
@@ -170,6 +173,20 @@ protected:
         QCoreApplication::processEvents();
         warm = warmCache;
         SetUp();
+    }
+
+    // The fetches the open asked for have ended (refused while held) and the
+    // listeners were told. Moving to the next run ends the download worker,
+    // and fetches still queued then end without asking the server.
+    static bool WaitForFetches()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (CatalogueFetchesPending() > 0 && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return CatalogueFetchesPending() == 0;
     }
 
     std::filesystem::path Models() const { return CachedPictures().parent_path().parent_path() / "elements"; }
@@ -434,6 +451,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         const std::string saved = Save();
         NextRun(false);
         ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+        ASSERT_TRUE(WaitForFetches()) << "the held fetches did not end";
         for (TElement* item : doc->Model().Elements()->Items())
             EXPECT_EQ(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model came";
         EXPECT_EQ(Undated(Save()), Undated(saved)) << "saved while the files were held back";
