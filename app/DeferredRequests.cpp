@@ -4,15 +4,15 @@
 
 namespace tessavo::app {
 
-DeferredRequests::DeferredRequests(std::function<bool()> mustWait, QObject* parent)
-    : QObject(parent), mustWait_(std::move(mustWait)) {
+DeferredRequests::DeferredRequests(std::function<bool()> idle, QObject* parent)
+    : QObject(parent), idle_(std::move(idle)) {
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &DeferredRequests::RunWaiting);
 }
 
 void DeferredRequests::Post(const QString& what, std::function<void()> request) {
     waiting_.push_back({what, std::move(request)});
-    if (waiting_.size() > 1 || running_ || (mustWait_ && mustWait_())) {
+    if (waiting_.size() > 1 || running_ || !Idle()) {
         tessavo::platform::Trace("app", "request waits: " + what.toStdString());
         poll_.start();
         return;
@@ -29,7 +29,7 @@ void DeferredRequests::RunWaiting() {
     // One at a time: a request that asks a question runs an event loop, in
     // which this is called again.
     if (running_) return;
-    while (!waiting_.empty() && !(mustWait_ && mustWait_())) {
+    while (!waiting_.empty() && Idle()) {
         Request next = std::move(waiting_.front());
         waiting_.pop_front();
         tessavo::platform::Trace("app", "request runs: " + next.what.toStdString());

@@ -1,19 +1,20 @@
 #pragma once
 // Requests from outside the person's own input (a second start handing its
-// project over) that must not run in the middle of something else: while an
-// open, a new project, a modal question or a modal window is running, a
-// request waits until it has ended and then runs once, in the order the
-// requests came. A request that finds nothing running and none waiting runs
-// at once.
+// project over) run only when the window is idle: while anything the person
+// started is under way (an open, a new project, a question or modal window,
+// the cupboard designer, a drag, the walk-through ...), a request waits, and
+// once the window is idle again it runs once, in the order the requests
+// came. A request that finds the window idle and none waiting runs at once.
 //
-//     DeferredRequests requests([&] { return window.RequestsMustWait(); });
+//     DeferredRequests requests([&] { return window.IdleForRequests(); });
 //     requests.Post("open the handed-over project", [&] { ... });
 //
-// What keeps a request waiting is asked each time (`mustWait`); while
-// requests wait it is asked every kPollMs, from whatever event loop runs
-// (a modal one included, where it says "wait"). A request that starts
-// something long (an open) keeps the ones behind it waiting until that has
-// ended. GUI thread only.
+// Whether the window is idle is asked each time (`idle`); while requests
+// wait it is asked every kPollMs, from whatever event loop runs (a modal
+// one or Qt's drag loop included, where it says "not idle"), so leaving any
+// busy state lets the waiting requests run. A request that starts something
+// long (an open) keeps the ones behind it waiting until that has ended.
+// GUI thread only.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,7 +27,7 @@ namespace tessavo::app {
 class DeferredRequests : public QObject {
     Q_OBJECT
 public:
-    explicit DeferredRequests(std::function<bool()> mustWait, QObject* parent = nullptr);
+    explicit DeferredRequests(std::function<bool()> idle, QObject* parent = nullptr);
 
     // `what` names the request on the trace.
     void Post(const QString& what, std::function<void()> request);
@@ -38,12 +39,13 @@ public:
 
 private:
     void RunWaiting();
+    bool Idle() const { return !idle_ || idle_(); }
 
     struct Request {
         QString what;
         std::function<void()> run;
     };
-    std::function<bool()> mustWait_;
+    std::function<bool()> idle_;
     std::deque<Request> waiting_;
     QTimer poll_;
     bool running_ = false;  // a request is running (it may turn the event loop)

@@ -90,7 +90,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     catalogueListTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     MakeNewProjectCommand();
-    requests_ = std::make_unique<tessavo::app::DeferredRequests>([this] { return RequestsMustWait(); });
+    requests_ = std::make_unique<tessavo::app::DeferredRequests>([this] { return IdleForRequests(); });
     // 13: the left panel's width, the hidden controls.
     Image2->setVisible(false);
     // 14: the edition's web address, when it has one.

@@ -183,12 +183,15 @@ public:
     // A project another start handed over (the open-project service).
     // Before the first room is edited it becomes the pending start-up
     // project, which that run opens. Otherwise it is a request that waits
-    // for whatever runs (RequestsMustWait) and then runs the new-project
-    // command, which opens it; a person who keeps the modified project
-    // drops it.
+    // until the window is idle (IdleForRequests) and then runs the
+    // new-project command, which opens it in the room; a person who keeps
+    // the modified project drops it.
     void HandOverProject(const QString& path);
-    // An open, a new project, a modal question or a modal window runs.
-    bool RequestsMustWait() const;
+    // Nothing the person started is under way: no new project or open, no
+    // question or modal window, no cupboard designer, no drag from a list,
+    // no walk-through, no lighting render, no element popup. Each part of
+    // the window answers for its own state.
+    bool IdleForRequests() const;
     tessavo::app::DeferredRequests& Requests() { return *requests_; }
 
     // ======== the 3D view and editing mode (MainFormView.cpp) ========

@@ -48,6 +48,8 @@ public:
     void Bind();
 
     tessavo::app::CupboardCommands& Commands() { return *commands_; }
+    // The designer's mode is on: the view shows the designer's scene.
+    bool InDesigner() const { return commands_ && commands_->InDesigner(); }
     QCheckBox* AutoBacking() const;
 
     // The user's own objects (the special category of the object catalogue):

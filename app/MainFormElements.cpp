@@ -637,6 +637,10 @@ void TMainFormElements::HideElementPopup() { popupForm_->hide(); }
 
 bool TMainFormElements::ElementPopupVisible() const { return popupForm_->isVisible(); }
 
+bool TMainFormElements::DragUnderWay() const {
+    return (ObjectListBox && ObjectListBox->dragging()) || (commands_ && commands_->PendingDragTag() >= 0);
+}
+
 void TMainFormElements::HideDetailsCard() {
     if (popupForm2_->isVisible()) popupForm2_->hide();
 }

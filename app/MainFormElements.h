@@ -99,6 +99,9 @@ public:
     // The view panel's drag events go to the element drag (also the cupboard
     // stickers' drag start).
     void BeginElementDrag(TElement* element);
+    // An element is being dragged from the list, or its drag waits for the
+    // element's model.
+    bool DragUnderWay() const;
     // The sub-list of category entry `entry` (null outside the list).
     QListWidget* SubList(int entry) const;
 

@@ -6,6 +6,8 @@
 #include "app/BackgroundTask.h"
 #include "app/DeferredRequests.h"
 #include "app/MainFormCupboards.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
 #include "app/commands/NewProject.h"
 #include "document/ObjectsManager.h"
 #include "platform/trace/Trace.h"
@@ -137,12 +139,22 @@ void TTessavoMainForm1::onOpenProjectLabelClick() {
 
 // ---- projects handed over by another start ----------------------------------------------------------
 
-bool TTessavoMainForm1::RequestsMustWait() const {
-    if (newProject_ && newProject_->Running()) return true;
-    if (ViewsUi && ViewsUi->Bound() && ViewsUi->Projects().Opening()) return true;
-    // A question, a file dialog, a modal window of the program, and the
-    // wait window while it holds the input.
-    return QApplication::activeModalWidget() != nullptr;
+bool TTessavoMainForm1::IdleForRequests() const {
+    const bool views = ViewsUi && ViewsUi->Bound();
+    const bool making = (newProject_ && newProject_->Running()) || (views && ViewsUi->Projects().Opening());
+    // A question, a file dialog, a modal window of the program (the tile
+    // layout window among them), and the wait window while it holds the input.
+    const bool modal = QApplication::activeModalWidget() != nullptr;
+    // The designer puts the room's commands on its own scene: an open there
+    // would go down the designer's branch and leave the room half-cleared.
+    const bool designer = CupboardsUi && CupboardsUi->InDesigner();
+    // Qt's drag loop turns the event loop: a room replaced inside it would
+    // take the drop away.
+    const bool drag = (ElementsStarted() && ElementsUi->DragUnderWay()) || (TilesStarted() && TilesPanel->DragUnderWay());
+    const bool walk = views && ViewsUi->Views().WalkThroughActive();
+    const bool lighting = views && ViewsUi->LightingRenderUnderWay();
+    const bool popup = IsPopupFormVisible();
+    return !making && !modal && !designer && !drag && !walk && !lighting && !popup;
 }
 
 void TTessavoMainForm1::HandOverProject(const QString& path) {

@@ -669,6 +669,12 @@ bool TilesPanel::TextureWorkerRunning() const { return window_.TextureWorkerRunn
 
 void TilesPanel::SetColourPickerMessage(const QString& text) { Text21->setText(text); }
 
+bool TilesPanel::DragUnderWay() const {
+    for (const tessavo::ui::ImageListBox* list : {TilesListBox, ColorsAndTexturesListBox, KolorystykiListBox1})
+        if (list && list->dragging()) return true;
+    return false;
+}
+
 bool TilesPanel::RunTileLayoutDialog(TTileLayoutSettings& settings) {
     TKaflePropForm1 form(&window_);
     form.Load(settings);

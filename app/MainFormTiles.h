@@ -74,6 +74,8 @@ public:
     bool Started() const { return commands_ != nullptr; }
 
     TilesCommands& Commands() { return *commands_; }
+    // A tile, a colour or a colour scheme is being dragged from its list.
+    bool DragUnderWay() const;
 
     // ---- the pages ----
     void onTilesTabClick();

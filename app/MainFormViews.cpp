@@ -662,4 +662,7 @@ tessavo::ui::PictureButton* TMainFormViews::CollisionButton() const { return fra
 QWidget* TMainFormViews::BrightnessControls() const { return Layout21; }
 tessavo::ui::TrackBar* TMainFormViews::BrightnessBar() const { return TrackBar1; }
 bool TMainFormViews::BrightnessChangePending() const { return brightnessChange_.isActive(); }
+bool TMainFormViews::LightingRenderUnderWay() const {
+    return BrightnessChangePending() || (switches_ && switches_->Rendering());
+}
 QAction* TMainFormViews::ReflectionUpAction() const { return ReflectionUp1; }

@@ -177,6 +177,9 @@ public:
     QWidget* BrightnessControls() const;
     tessavo::ui::TrackBar* BrightnessBar() const;
     bool BrightnessChangePending() const;
+    // The lighting view's photo is being made, or a move of the brightness
+    // bar still waits for it.
+    bool LightingRenderUnderWay() const;
     // The floor's reflection one step up.
     QAction* ReflectionUpAction() const;
 

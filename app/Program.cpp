@@ -244,7 +244,6 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     TTilesDBLoader::Instance()->SetConfigurationSource(server_.ServerRoot(),
                                                        tessavo::catalogue::CatalogueServerSettings::kConfigPath,
                                                        server_.configPage);
-    GetTileLayer3DList();
 
     // The open-project service hands projects to the window from now on.
     dde_->OnProject = [this](const QString& path) {
@@ -300,7 +299,6 @@ void TessavoProgram::Shutdown() {
     formStatus_.reset();
     FormStatus = nullptr;
     TTilesDBLoader::DestroyInstance();
-    FreeTileLayer3DList();
     ProjectManager::FreeInstance();
     dataModuleHttp_.reset();
     dataModule3_.reset();

@@ -163,6 +163,9 @@ public:
 
     // The document's own state.
     std::unique_ptr<TPlacedElementAttachment> Attachment;
+    // The document's name for the element, given when first asked (0 until
+    // then); see TObjectsManager::ElementId.
+    std::uint64_t DocumentId = 0;
     float DocumentFactor = 1.0f;
 
 private:

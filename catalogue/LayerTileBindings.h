@@ -1,8 +1,8 @@
 #pragma once
-// The program-wide record of which catalogue tile, with which tile texture,
-// lies on each tiled surface (a wall zone, a floor layer, a layer of a placed
+// The record of which catalogue tile, with which tile texture, lies on each
+// tiled surface of a project (a wall zone, a floor layer, a layer of a placed
 // element), and the object-texture records of the tile textures that were
-// laid. Tiles, textures and surfaces belong elsewhere: a binding points at its
+// laid; the project's model keeps it (TDocumentModel::LayerTiles). Tiles, textures and surfaces belong elsewhere: a binding points at its
 // tile and keeps its own copy of the texture key it was laid with.
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "catalogue/CatalogueServer.h"
-#include "catalogue/LayerTileBindings.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
@@ -160,7 +159,3 @@ TTile* TTilesDBLoader::FindTile(const std::string& tileName, const std::string& 
     return search.found;
 }
 
-TTileObject3DLayerManager* TTilesDBLoader::GetLayerManager() {
-    if (!layerManager_) layerManager_ = std::make_unique<TTileObject3DLayerManager>();
-    return layerManager_.get();
-}

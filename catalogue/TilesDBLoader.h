@@ -11,7 +11,6 @@
 
 #include "catalogue/TilesManager.h"
 
-class TTileObject3DLayerManager;
 
 namespace tessavo {
 
@@ -82,16 +81,12 @@ public:
     TTile* FindTile(const std::string& tileName, const std::string& collectionName,
                     const std::string& producerName);
 
-    // Made empty on the first call; survives reloads.
-    TTileObject3DLayerManager* GetLayerManager();
-
 private:
     static void FillTreeNode(void* context, TTileTreeNode* node, void* data);
     static void FindTileInNode(void* context, TTileTreeNode* node, void* data);
 
     std::unique_ptr<TTilesManagerCustom3> manager_;
     tessavo::TileTreeSink* treeView_ = nullptr;
-    std::unique_ptr<TTileObject3DLayerManager> layerManager_;
     TTilesStartCallback onStart_;
     TTilesProgressCallback onProgress_;
     TTilesFinishCallback onFinish_;

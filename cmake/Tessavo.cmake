@@ -107,6 +107,34 @@ function(tessavo_library name)
   endif()
 endfunction()
 
+# The sanitizers' options for every program of the build that runs under
+# them: the tests (tessavo_test) and the fuzz targets' short runs, which
+# scripts/test gives the options of sanitizer-options.env in the build folder,
+# written here, one variable a line.
+#
+# The sanitizer runtime does not follow the C library's __tls_get_addr: the
+# thread-local blocks of the modules loaded later (the GL driver and the
+# compiler it uses) are blocks of the heap, and the leak checker finds them
+# through each thread's own table of them, as it finds any block. Followed,
+# the runtime of clang 14 takes a block that malloc placed 16 bytes into a
+# page for one with a header of old C libraries, reads the allocator's chunk
+# header as the block's address and size, and the leak checker's tracer then
+# crashes reading that range at exit ("Tracer caught signal 11", after every
+# test passed; now and then in the gl and gui programs, whose driver's
+# blocks land there by chance). tests/support/leak_check_test.cpp puts such
+# a block there on purpose and checks that leaks are still reported.
+# Freed memory stays with the sanitizer's allocator rather than going back
+# to the system every few seconds: handing it back page by page took the
+# thread that happened to free a block (often the GUI thread, in the GL
+# driver) for over a second on two busy cores, and a quarter of a window
+# test's time went to the kernel for it.
+set(TESSAVO_SANITIZER_OPTIONS
+  "ASAN_OPTIONS=intercept_tls_get_addr=0:allocator_release_to_os_interval_ms=-1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+list(JOIN TESSAVO_SANITIZER_OPTIONS "\n" sanitizer_lines)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/sanitizer-options.env CONTENT "${sanitizer_lines}\n" @ONLY)
+
 # tessavo_test(<name> LABEL unit|gl|net|gui SOURCES <files>... LIBS <targets>...
 #              [MAIN gtest|qcore|qapp])
 # One test program, one CTest entry. MAIN picks the main(): plain GoogleTest
@@ -171,26 +199,10 @@ function(tessavo_test name)
     endif()
   endif()
   add_dependencies(tessavo_tests ${name})
-  # The sanitizer runtime does not follow the C library's __tls_get_addr: the
-  # thread-local blocks of the modules loaded later (the GL driver and the
-  # compiler it uses) are blocks of the heap, and the leak checker finds them
-  # through each thread's own table of them, as it finds any block. Followed,
-  # the runtime of clang 14 takes a block that malloc placed 16 bytes into a
-  # page for one with a header of old C libraries, reads the allocator's chunk
-  # header as the block's address and size, and the leak checker's tracer then
-  # crashes reading that range at exit ("Tracer caught signal 11", after every
-  # test passed; now and then in the gl and gui programs, whose driver's
-  # blocks land there by chance). tests/support/leak_check_test.cpp puts such
-  # a block there on purpose and checks that leaks are still reported.
-  # Freed memory stays with the sanitizer's allocator rather than going back
-  # to the system every few seconds: handing it back page by page took the
-  # thread that happened to free a block (often the GUI thread, in the GL
-  # driver) for over a second on two busy cores, and a quarter of a window
-  # test's time went to the kernel for it.
   # No shader disk cache for the GL driver: nothing of one run is kept for the
   # next, and nothing is written outside the tests' folders.
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSAVO_SAMPLE_TREE=${TESSAVO_SAMPLE_TREE};ASAN_OPTIONS=intercept_tls_get_addr=0:allocator_release_to_os_interval_ms=-1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;MESA_SHADER_CACHE_DISABLE=true")
+    ENVIRONMENT "TESSAVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSAVO_SAMPLE_TREE=${TESSAVO_SAMPLE_TREE};${TESSAVO_SANITIZER_OPTIONS};MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
 
 # tessavo_fuzz(<name> SOURCES <files>... LIBS <targets>...)

@@ -106,7 +106,7 @@ void TObjectsManager::TellElementsWaitingForModels()
 
 void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
 {
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     // Every tiled surface, by what it is: a wall zone, a floor layer, a layer
     // of an element.
     struct Surface {

@@ -88,9 +88,3 @@ TElementEx* TObjectsManager::GetRelatedOwner(TElementEx* element)
             return p;
     return nullptr;
 }
-
-int TObjectsManager::GetRelatedOwnerObjectId(TElementEx* element)
-{
-    TElementEx* owner = GetRelatedOwner(element);
-    return owner && owner->Object3D ? owner->Object3D->PickingBase : -1;
-}

@@ -1,14 +1,22 @@
 #include "document/DocumentModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "catalogue/ElemBase.h"
+#include "catalogue/LayerTileBindings.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "document/UsedTiles.h"
+#include "model3d/TileInserts.h"
 #include "walls/VirtualGrid.h"
 #include "walls/Walls.h"
 
 TDocumentModel::TDocumentModel()
-    : elements(std::make_unique<TElementLista>()), objectTextures(std::make_unique<TTeksturyObiektu>())
+    : elements(std::make_unique<TElementLista>()),
+      objectTextures(std::make_unique<TTeksturyObiektu>()),
+      layerTiles(std::make_unique<TTileObject3DLayerManager>()),
+      tileInserts(std::make_unique<TTileLayer3DList>())
 {
 }
 
@@ -47,8 +55,30 @@ void TDocumentModel::SetDefaultBandHeights(std::int32_t bottom, std::int32_t dec
     defaultDecorBandHeight = decor;
 }
 
+void TDocumentModel::SetReflectionFactor(float factor)
+{
+    if (!std::isfinite(factor))
+        return;
+    factor = std::clamp(factor, kMinReflectionFactor, kMaxReflectionFactor);
+    if (factor != reflectionFactor)
+        MarkModified();
+    reflectionFactor = factor;
+}
+
+void TDocumentModel::RestoreReflectionFactor(float factor)
+{
+    if (!std::isfinite(factor))
+        factor = kDefaultReflectionFactor;
+    reflectionFactor = std::clamp(factor, kMinReflectionFactor, kMaxReflectionFactor);
+}
+
 void TDocumentModel::ClearRoom()
 {
+    // The inserts and the bindings name the walls, their grids, the elements
+    // and the floor's layers, which go now: a later room must not find them
+    // under a reused address.
+    tileInserts->Clear();
+    layerTiles->Clear();
     walls.reset();
     usedTiles.reset();
     std::vector<TElement*> gone = std::move(elements->Items());
@@ -59,6 +89,7 @@ void TDocumentModel::ClearRoom()
         delete e;
     }
     objectTextures->Clear();
+    reflectionFactor = kDefaultReflectionFactor;
 }
 
 void TDocumentModel::Release()

@@ -1,15 +1,17 @@
 #pragma once
 // TDocumentModel: what a project is, without how it is shown.
 //
-// The room's walls (with their bands, zones and the tiles laid on them, which
-// the walls and the layer register keep), the placed elements and how the
+// The room's walls (with their bands and zones), the tiles laid on the walls,
+// the floor and the elements' layers (the layer register) and the decorative
+// tiles put into single cells, the placed elements and how the
 // cupboard parts among them relate, the element database they come from, the
 // floor's textures, the plan's frame (offset and scale between plan
-// millimetres and the scene), the band heights new walls get, the colour
-// scheme applied last, and the project's modified flag with what the last
-// save and open said. No GL, no widgets, no network: the document
-// (TObjectsManager) builds the scene from it (TDocumentScene) and reads and
-// writes it as a project file (document/ProjectFile*.cpp).
+// millimetres and the scene), the band heights new walls get, the floor
+// mirror's reflection factor, the colour scheme applied last, and the
+// project's modified flag with what the last save and open said. No GL, no
+// widgets, no network: the document (TObjectsManager) builds the scene from
+// it (TDocumentScene) and reads and writes it as a project file
+// (document/ProjectFile*.cpp).
 //
 // The modified flag is kept here and nowhere else: whatever changes what a
 // saved project holds marks it (MarkModified); new, open and save clear it.
@@ -31,6 +33,8 @@ class ColorScheme;
 class TElemBase;
 class TElementLista;
 class TLoadedTileTextureListManager;
+class TTileLayer3DList;
+class TTileObject3DLayerManager;
 class TTeksturyObiektu;
 class TViewJpeg;
 class TVirtualGridCreator;
@@ -68,6 +72,13 @@ public:
     // made again and laid again from it (document/UsedTiles.h); null between.
     TLoadedTileTextureListManager* UsedTiles() const { return usedTiles.get(); }
     void SetUsedTiles(std::unique_ptr<TLoadedTileTextureListManager> list);
+    // Which tile lies on each tiled surface (a wall's zone, a floor layer, an
+    // element's layer), bound to the wall, the element or the floor's layer
+    // (catalogue/LayerTileBindings.h). What the save writes of the laid tiles.
+    TTileObject3DLayerManager* LayerTiles() const { return layerTiles.get(); }
+    // The decorative tiles put into single cells of the walls' tile grids
+    // (model3d/TileInserts.h); their layers are shown in the walls' meshes.
+    TTileLayer3DList* TileInserts() const { return tileInserts.get(); }
     // The grid a tile's size is checked against (SetTileGridSize).
     TVirtualGridCreator& TileGrid();
     const TVirtualGridCreator* TileGridIfMade() const { return tileGrid.get(); }
@@ -88,9 +99,20 @@ public:
     std::int32_t DefaultDecorBandHeight() const { return defaultDecorBandHeight; }
     // A change of either marks the project modified.
     void SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor);
+    // The floor mirror's reflection factor, kept within kMinReflectionFactor
+    // to kMaxReflectionFactor. A change marks the project modified; what an
+    // open restores (or a new room's default) marks nothing.
+    float ReflectionFactor() const { return reflectionFactor; }
+    void SetReflectionFactor(float factor);
+    void RestoreReflectionFactor(float factor);
     // One of the document's downloaded schemes, or null.
     ColorScheme* CurrentColorScheme() const { return currentColorScheme; }
     void SetCurrentColorScheme(ColorScheme* scheme) { currentColorScheme = scheme; }
+
+    // ---- identities ----
+    // A name for a placed element that no element of this document had
+    // before (TObjectsManager::ElementId); never handed out twice.
+    std::uint64_t NewElementId() { return ++lastElementId; }
 
     // ---- the modified flag ----
     bool Modified() const { return modified; }
@@ -112,8 +134,10 @@ public:
     QString& LastSaveRefusal() { return lastSaveRefusal; }
     const QString& LastSaveRefusal() const { return lastSaveRefusal; }
 
-    // The walls and the placed elements go (the caller has taken their
-    // meshes out of the scene); the floor's textures are emptied.
+    // The walls and the placed elements go with the tiles laid on them and
+    // the inserts (the caller has taken their meshes out of the scene); the
+    // floor's textures are emptied and the reflection factor is the default
+    // again.
     void ClearRoom();
     // Everything goes, the element database too (the document's end).
     void Release();
@@ -130,11 +154,15 @@ private:
     bool modified = false;
     std::int32_t defaultBottomBandHeight = 1200;
     std::int32_t defaultDecorBandHeight = 100;
+    float reflectionFactor = kDefaultReflectionFactor;
+    std::uint64_t lastElementId = 0;  // not reset with the room: a name is never reused
     ColorScheme* currentColorScheme = nullptr;
     bool acceptDatabaseMismatch = false;
     std::unique_ptr<TTeksturyObiektu> objectTextures;
     std::unique_ptr<TNumberedLines> floorTextureTable;
     std::unique_ptr<TLoadedTileTextureListManager> usedTiles;
+    std::unique_ptr<TTileObject3DLayerManager> layerTiles;
+    std::unique_ptr<TTileLayer3DList> tileInserts;
     TViewJpeg* thumbnail = nullptr;
     TProjectLoadReport lastProjectLoad;
     QString lastSaveRefusal;

@@ -198,7 +198,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
         return;
     SetModified(true);
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     const std::vector<TElement*> items = list->Items();
     for (TElement* item : items) {
         auto* q = dynamic_cast<TElementEx*>(item);
@@ -314,10 +314,10 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
         look.Green = layer->Params.Color[1];
         look.Blue = layer->Params.Color[2];
         look.Transparency = static_cast<float>(layer->Params.Transparency);
-        SetElementLayerLook(surface.element, look);
+        TElementEx* element = ElementOfSurface(surface);
+        SetElementLayerLook(element, look);
         // The colour replaces a tile laid there.
-        TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(surface.element, nullptr, nullptr,
-                                                                             look.Layer);
+        project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, look.Layer);
     }
     project.SetModified(true);
     // The coloured layer is the one selected. Selected before the rebuild,
@@ -350,9 +350,9 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
     SetLayerMaterialOf(object, face, variant, true);
     if (surface.IsElement()) {
         // The element keeps the variant in its looks; it replaces a tile laid there.
-        SetElementLayerLook(surface.element, LookOfTexture(name, variant));
-        TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(surface.element, nullptr, nullptr,
-                                                                             name);
+        TElementEx* element = ElementOfSurface(surface);
+        SetElementLayerLook(element, LookOfTexture(name, variant));
+        project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, name);
     }
     project.SetModified(true);
     // Every element's layer of that name takes it into its looks too.
@@ -383,9 +383,9 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     if (!found)
         return false;
     SetLayerMaterialOf(object, face, paint, false);
-    TElementEx* element = surface.IsElement() ? surface.element : nullptr;
+    TElementEx* element = ElementOfSurface(surface);
     TObject3DLayer* layer = object->Layer(face);
-    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(
+    project.LayerTiles()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     SetElementLayerTexture(element, name, found);
     project.SetModified(true);
@@ -432,7 +432,7 @@ void TObjectsManager::SetElementLayerLook(TElementEx* element, const TElementLay
 TTileTexture* TObjectsManager::TileTextureOfLook(TElementEx* element, const TElementLayerLook& look)
 {
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(element, look.Layer);
     if (!bound || bound->Name != look.Layer || !bound->Tile || bound->Tile->name != look.Texture) {
         // From a file, which names the tile only: laid with the key of the

@@ -161,14 +161,7 @@ void TObjectsManager::ClearProject()
         }
     }
     scene.Clear();
-    // The laid tiles and the inserts are recorded under the walls, their
-    // grids and the floor layers, which go now: a later room must not find
-    // them under a reused address.
-    GetTileLayer3DList()->Clear();
-    TTilesDBLoader::Instance()->GetLayerManager()->Clear();
     project.ClearRoom();
-    // The floor mirror's factor belongs to the project that goes.
-    ResetReflectionFactor();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
@@ -412,8 +405,8 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
             }
         }
         ForgetRelations(element);
-        // Its tiles go with it: a later element at the same address finds none.
-        TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(element);
+        // Its tiles go with it: an element placed later may take its address.
+        project.LayerTiles()->ForgetOwner(element);
         delete element;
         SetModified(true);
     }

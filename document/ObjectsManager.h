@@ -287,6 +287,17 @@ public:
     TSurfaceRef PickSurface(int x, int y);
     // The view's selection as a surface; nothing when nothing is selected.
     TSurfaceRef SelectedSurface();
+    // The document's name for a placed element (of either list, or the one
+    // being dragged in): given the first time it is asked and never given to
+    // another element while the program runs, so a name kept past the
+    // element's end names nothing, whatever stands at its address since.
+    // 0 for null.
+    TElementId ElementId(TElementEx* element);
+    // The element of the current list of that name; null when there is none.
+    TElementEx* ElementWithId(TElementId id);
+    // The element the surface names; null for a surface of no element, or
+    // an element the current list no longer has.
+    TElementEx* ElementOfSurface(const TSurfaceRef& surface);
     // The tile laid on the surface's layer, or, with no layer, on its zone
     // named zoneName; a decorative tile without a record gives its own.
     // Null when none (or the surface is not there).
@@ -328,7 +339,6 @@ public:
     bool HasRelatedElements(TElementEx* element);
     bool IsRelatedToBaseCupboard(TElementEx* element);
     TElementEx* GetRelatedOwner(TElementEx* element);
-    int GetRelatedOwnerObjectId(TElementEx* element);
     TDocumentCupboardHooks* GetCupboards() const override { return cupboards.get(); }
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
@@ -597,8 +607,8 @@ private:
     TPlacement placement{*this};
 
     // Keeps the view's selection through a rebuild by what is selected: a
-    // wall, an element, the floor or the ceiling (and its layer by name),
-    // or another mesh of the scene. When it ends, the selection is carried
+    // wall, an element, the floor or the ceiling (and its layer by name and
+    // which of that name), or another mesh of the scene. When it ends, the selection is carried
     // to the mesh that now stands for the same thing, or cleared when the
     // thing or its layer is gone; the observers hear of it only when it
     // changed (TViewState::Hold). Keepers nest.
@@ -612,13 +622,8 @@ private:
     private:
         TObjectsManager& document;
         TViewState::Hold hold;
-        TObject3D* mesh = nullptr;       // what was selected
-        TWallSegment* wall = nullptr;    // whose mesh it was, if a wall's
-        TElementEx* element = nullptr;   // or an element's
-        bool floor = false;
-        bool ceiling = false;
-        int face = -1;
-        std::string layerName;           // the selected layer's
+        TObject3D* mesh = nullptr;  // what was selected
+        TSurfaceRef surface;        // what it showed, and which layer of that name
     };
 
     // Textures, plain colours and glass on every layer of a model (the

@@ -28,8 +28,6 @@ namespace {
 
 constexpr std::string_view kTileInsertPrefix = "TILE_INSERT";
 
-TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
-
 int IndexOfLayer(const TObject3D* mesh, const TObject3DLayer* layer)
 {
     const auto it = std::find(mesh->Layers.begin(), mesh->Layers.end(), layer);
@@ -45,11 +43,10 @@ TTileTexture* TextureForKey(TTile* tile, TTextureManager* textures, const TTileA
 }
 
 // Takes every insert of a grid off the mesh and destroys it.
-void RemoveInsertsOfGrid(TObject3D* mesh, const void* grid)
+void RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid)
 {
     if (!grid)
         return;
-    TTileLayer3DList* list = GetTileLayer3DList();
     for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;) {
         TTileObject3DLayer* next = list->NextLayerOfGrid(layer, grid);
         if (mesh)
@@ -107,7 +104,7 @@ TTileTexture* TObjectsManager::GetLayerTileTexture(TObject3D* mesh, TObject3DLay
         owner = FindElementByObject3D(mesh);
     if (!owner)
         owner = layer;  // floor layers are their own owners
-    TTileAndTextureParameters* found = LayerRegister()->GetLayerTileAndTexture(owner, layer->GetName());
+    TTileAndTextureParameters* found = project.LayerTiles()->GetLayerTileAndTexture(owner, layer->GetName());
     if (record)
         *record = found;
     if (!found || !wantTexture || !tile)
@@ -120,7 +117,7 @@ TTileAndTextureParameters* TObjectsManager::GetFloorLayerTile(int index)
     if (!scene.Floor() || index < 0 || index >= scene.Floor()->LayerCount())
         return nullptr;
     TObject3DLayer* layer = scene.Floor()->Layer(index);
-    return LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName());
+    return project.LayerTiles()->GetLayerTileAndTexture(layer, layer->GetName());
 }
 
 int TObjectsManager::GetFloorTileKind()
@@ -129,7 +126,7 @@ int TObjectsManager::GetFloorTileKind()
         return 2;
     int kind = 2;
     for (TObject3DLayer* layer : scene.Floor()->Layers) {
-        if (LayerRegister()->GetLayerTileAndTexture(layer, layer->GetName())) {
+        if (project.LayerTiles()->GetLayerTileAndTexture(layer, layer->GetName())) {
             kind = 1;
             continue;
         }
@@ -158,8 +155,8 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
 {
     if (!project.Walls())
         return false;
-    TTileLayer3DList* list = GetTileLayer3DList();
-    TTileObject3DLayerManager* bindings = LayerRegister();
+    TTileLayer3DList* list = project.TileInserts();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     bool attached = false;
     for (TWallSegment* w : project.Walls()->Segments) {
@@ -173,7 +170,7 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                 grids[z] = w->GetTileGridCreator(key);
             if (!grids[z]) {
                 // The zone is gone (or laid at an angle without a grid): so are its inserts.
-                RemoveInsertsOfGrid(mesh, w->GetTileGridCreator(key));
+                RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key));
                 continue;
             }
             if (relay) {
@@ -249,7 +246,7 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
         return;
     TObject3DLayer* zone = mesh->Layer(zoneIndex);
     const int position = project.Walls()->IndexOfSegment(wall);
-    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileLayer3DList* list = project.TileInserts();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const TVirtualGridInsertAdapter cells(grid);
     TTile* tile = nullptr;
@@ -295,7 +292,7 @@ void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
     if (!mesh || layerIndex < 0)
         return;
     TObject3DLayer* layer = mesh->Layer(layerIndex);
-    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileLayer3DList* list = project.TileInserts();
     // A zone layer is the mesh's own: taking it off would lose it.
     if (!list->FindIdDataOfLayer(layer))
         return;
@@ -310,7 +307,7 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
 {
     if (!object)
         return false;
-    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileLayer3DList* list = project.TileInserts();
     TViewState& state = scene.State();
     const bool objectSelected = state.SelectedObject() == object;
     bool removed = false;
@@ -370,7 +367,7 @@ bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, in
     if (!cell || !texture)
         return false;
 
-    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileLayer3DList* list = project.TileInserts();
     const InsertShape shape = ShapeOnBand(*tile, BandAngleOf(wall, name));
     TTileObject3DLayer* insert =
         list->AddTileInsert(&cells, row, column, shape.width, shape.height, true, MakeInsertWall(wall), name);
@@ -404,7 +401,7 @@ bool TObjectsManager::InsertTileAtPoint(const TSurfaceRef& surface, int x, int y
     if (!grid)
         return false;
     // The zone's own tile is no decorative tile on it.
-    const TTileAndTextureParameters* own = LayerRegister()->GetLayerTileAndTexture(wall, zone->GetName());
+    const TTileAndTextureParameters* own = project.LayerTiles()->GetLayerTileAndTexture(wall, zone->GetName());
     if (own && own->Tile == tile)
         return false;
     int row = -1, column = -1;
@@ -422,7 +419,7 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
     auto* insert = dynamic_cast<TTileObject3DLayer*>(layer);
     if (!insert || !tile || layer->GetName().find(kTileInsertPrefix) == std::string::npos)
         return false;
-    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileLayer3DList* list = project.TileInserts();
     const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
     const std::string zone = idData ? idData->ZoneName : std::string();
     const bool isWall = IsWallMesh(object);
@@ -431,7 +428,7 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
 
     // The zone's own tile dropped on a decorative tile takes it out.
     const void* owner = isWall ? static_cast<const void*>(wall) : FindElementByObject3D(object);
-    const TTileAndTextureParameters* own = owner ? LayerRegister()->GetLayerTileAndTexture(owner, zone) : nullptr;
+    const TTileAndTextureParameters* own = owner ? project.LayerTiles()->GetLayerTileAndTexture(owner, zone) : nullptr;
     if (own && own->Tile == tile) {
         const bool removed = DeleteTileInsert(surface);
         if (view) {

@@ -59,9 +59,8 @@ GridKeys RememberGridKeys(const TWalls* walls)
 // grid creators (the next relay fits them to the new grids) and destroys the
 // inserts of walls that are gone. Their layers hang on no mesh any more: the
 // snapshot that came first took every wall mesh away.
-void CarryInsertsOver(const TWalls* walls, const GridKeys& before)
+void CarryInsertsOver(TTileLayer3DList* list, const TWalls* walls, const GridKeys& before)
 {
-    TTileLayer3DList* list = GetTileLayer3DList();
     std::map<const void*, const void*> moved;
     for (const auto& [wall, keys] : before) {
         const bool stays = std::find(walls->Segments.begin(), walls->Segments.end(), wall) != walls->Segments.end();
@@ -156,7 +155,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
         w->AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
-    CarryInsertsOver(w, keys);
+    CarryInsertsOver(project.TileInserts(), w, keys);
     if (segment) {
         float bottom = static_cast<float>(project.DefaultBottomBandHeight());
         float decor = static_cast<float>(project.DefaultDecorBandHeight());
@@ -181,12 +180,12 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     const GridKeys keys = RememberGridKeys(project.Walls());
     // What was laid on the wall goes with it: a later wall must not find it
     // under the same address.
-    TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(wall);
+    project.LayerTiles()->ForgetOwner(wall);
     for (TWallSegment* other : project.Walls()->Segments)
         if (other && other->SplitParent == wall)
             other->SplitParent = nullptr;
     if (project.Walls()->DeleteSegment(wall)) {
-        CarryInsertsOver(project.Walls(), keys);
+        CarryInsertsOver(project.TileInserts(), project.Walls(), keys);
         delete wall;
         SetModified(true);
     }
@@ -360,7 +359,7 @@ void TObjectsManager::ApplyCurrentColorScheme()
                                              TruncToInt32(t->Height), false, 0.0f,
                                              static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
                     // The finish replaces the zone's tiles.
-                    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(
+                    project.LayerTiles()->SetLayerTileAndTexture(
                         object->Layer(j), nullptr, nullptr, object->Layer(j)->GetName());
                     SetElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
                 }

@@ -159,7 +159,7 @@ bool TPlacement::PickTileGridCell(int x, int y, TObject3D* object, TVirtualGridC
     TMyOpenGL* view = doc.Scene().Renderer();
     if (!view || !object || !grid)
         return false;
-    TTileLayer3DList* list = GetTileLayer3DList();
+    TTileLayer3DList* list = doc.Model().TileInserts();
     const TVirtualGridInsertAdapter cells(grid);
     TTileObject3DLayer* probe = list->AddTileInsert(&cells, -1, -1, 0, 0, true, nullptr, std::string());
     if (!probe)

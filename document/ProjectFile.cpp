@@ -36,10 +36,6 @@
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
 
-float ReflectionFactor = kDefaultReflectionFactor;
-
-void ResetReflectionFactor() { ReflectionFactor = kDefaultReflectionFactor; }
-
 namespace {
 
 // The six zones that carry tile grids and inserts, in file order.
@@ -89,8 +85,6 @@ double SavedAtNow()
 }
 
 bool TileCatalogueLoaded() { return TTilesDBLoader::Instance()->GetTileTree() != nullptr; }
-
-TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
 
 // Writes an int32 placeholder and later the value in its place.
 class Patch {
@@ -315,13 +309,13 @@ bool TObjectsManager::SaveProject(TStream* stream)
         }
 
         WriteAnsiString(kProjectReflectionTag, s);
-        WriteFloat(s, ReflectionFactor);
+        WriteFloat(s, project.ReflectionFactor());
 
         WriteAnsiString(kProjectTilesTag, s);
         {
             Patch length(s);
             if (TileCatalogueLoaded()) {
-                TTileObject3DLayerManager* bindings = LayerRegister();
+                TTileObject3DLayerManager* bindings = project.LayerTiles();
                 WriteAnsiString(kProjectFloorTilesTag, s);
                 {
                     Patch count(s);
@@ -398,7 +392,7 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
         WriteAnsiString(kProjectInsertedTilesTag, s);
         Patch count(s);
         std::int64_t n = 0;
-        TTileLayer3DList* inserts = GetTileLayer3DList();
+        TTileLayer3DList* inserts = project.TileInserts();
         for (int i = 0; project.Walls() && i < project.Walls()->SegmentCount(); ++i) {
             const TWallSegment* wall = project.Walls()->Segments[static_cast<std::size_t>(i)];
             if (!wall || !wall->Object3D)
@@ -763,9 +757,7 @@ void TProjectApply::TakeTiles()
         }
     }
 
-    ResetReflectionFactor();
-    if (body.ReflectionFactor)
-        ReflectionFactor = std::clamp(*body.ReflectionFactor, kMinReflectionFactor, kMaxReflectionFactor);
+    project.RestoreReflectionFactor(body.ReflectionFactor.value_or(kDefaultReflectionFactor));
 
     // What the file lays on the floor and the walls goes to the used-tiles
     // list, checked against the walls read and the tile catalogue; the
@@ -857,7 +849,7 @@ void TProjectApply::CountWhatWasNotLaid()
     if (scene.Renderer()) {
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
-        TTileObject3DLayerManager* bindings = LayerRegister();
+        TTileObject3DLayerManager* bindings = project.LayerTiles();
         for (const Kept& k : keptFloor_) {
             const int layer = scene.Floor() ? scene.Floor()->FindLayerByName(k.layer) : -1;
             const TTileAndTextureParameters* bound =
@@ -877,7 +869,7 @@ void TProjectApply::CountWhatWasNotLaid()
             if (!bound || !bound->Tile)
                 ++report.WallTilesNotLaid;
         }
-        TTileLayer3DList* inserts = GetTileLayer3DList();
+        TTileLayer3DList* inserts = project.TileInserts();
         for (const Kept& k : keptInserts_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;

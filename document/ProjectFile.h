@@ -85,14 +85,13 @@ inline constexpr float kMaxProjectElementValue = 1'000'000.0f;
 // dialog offers 0 to 6 mm.
 inline constexpr std::int32_t kMaxProjectGroutWidth = 100;
 
-// The floor mirror's reflection factor: one value for the whole program,
+// The floor mirror's reflection factor (TDocumentModel::ReflectionFactor):
 // stepped by the main window's reflection keys within 0.84 to 1 and kept
-// with the project. A new or opened project starts from the default.
+// with the project. A new project starts from the default, and so does an
+// opened one whose file has none.
 inline constexpr float kDefaultReflectionFactor = 0.89f;
 inline constexpr float kMinReflectionFactor = 0.84f;
 inline constexpr float kMaxReflectionFactor = 1.0f;
-extern float ReflectionFactor;
-void ResetReflectionFactor();
 
 enum class ProjectFileError {
     None,

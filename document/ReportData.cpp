@@ -35,8 +35,6 @@ namespace {
 
 constexpr double kMillimetresPerSquareMetre = 1000000.0;
 
-TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
-
 double TileArea(const TTile* tile)
 {
     return tile ? static_cast<double>(tile->width) * static_cast<double>(tile->height) * 0.000001 : 0.0;
@@ -86,7 +84,7 @@ void TObjectsManager::MakeTilesReport()
 {
     TTileReportItemManager* report = TTileReportItemManager::Instance();
     report->Clear();
-    TTileObject3DLayerManager* bindings = LayerRegister();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
 
     if (scene.Floor()) {
         for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
@@ -100,7 +98,7 @@ void TObjectsManager::MakeTilesReport()
         }
     }
 
-    TTileLayer3DList* inserts = GetTileLayer3DList();
+    TTileLayer3DList* inserts = project.TileInserts();
     for (TWallSegment* wall : project.Walls() ? project.Walls()->Segments : std::vector<TWallSegment*>{}) {
         if (!wall || !wall->Object3D || !bindings->GetLayerTileAndTexture(wall, std::string()))
             continue;

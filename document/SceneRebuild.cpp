@@ -74,20 +74,9 @@ private:
 TObjectsManager::SelectionKeeper::SelectionKeeper(TObjectsManager& document)
     : document(document), hold(document.Scene().State())
 {
-    TViewState& state = document.Scene().State();
-    mesh = state.SelectedObject();
-    if (!mesh)
-        return;
-    face = state.SelectedFace();
-    if (face >= 0 && face < mesh->LayerCount())
-        layerName = mesh->Layer(face)->GetName();
-    floor = mesh == document.Scene().Floor();
-    ceiling = mesh == document.Scene().Ceiling();
-    if (!floor && !ceiling) {
-        wall = document.FindWallByObject3D(mesh);
-        if (!wall)
-            element = document.FindElementByObject3D(mesh);
-    }
+    mesh = document.Scene().State().SelectedObject();
+    if (mesh)
+        surface = document.SurfaceOfMesh(mesh, document.Scene().State().SelectedFace());
 }
 
 TObjectsManager::SelectionKeeper::~SelectionKeeper()
@@ -96,31 +85,22 @@ TObjectsManager::SelectionKeeper::~SelectionKeeper()
         return;
     TViewState& state = document.Scene().State();
     TObject3D* now = nullptr;
-    if (floor) {
-        now = document.Scene().Floor();
-    } else if (ceiling) {
-        now = document.Scene().Ceiling();
-    } else if (wall) {
-        const TWalls* w = document.project.Walls();
-        if (w && std::find(w->Segments.begin(), w->Segments.end(), wall) != w->Segments.end())
-            now = wall->Object3D;
-    } else if (element) {
-        const TElementLista* list = document.GetCurrentElementList();
-        if (list && list->IndexOf(element) >= 0)
-            now = element->Object3D;
-    } else if (state.SelectedObject() == mesh) {
-        now = mesh;  // a mesh of no wall or element that is still there
+    int nowFace = -1;
+    if (surface.kind == TSurfaceKind::Other) {
+        // A mesh of no wall or element: kept while it is still there.
+        if (state.SelectedObject() == mesh) {
+            now = mesh;
+            nowFace = state.SelectedFace();
+        }
+    } else {
+        // The same wall, element, floor or ceiling, and the same layer of
+        // its name, on whichever mesh shows it now; null when gone.
+        now = document.MeshOfSurface(surface, &nowFace);
     }
     if (now && !document.InSceneList(now) &&
         !(document.scene.Renderer() && std::find(document.scene.Renderer()->GetObjects().begin(), document.scene.Renderer()->GetObjects().end(),
                                        now) != document.scene.Renderer()->GetObjects().end()))
         now = nullptr;  // not drawn, so not selectable
-    int nowFace = -1;
-    if (now && face >= 0) {
-        nowFace = layerName.empty() ? -1 : now->FindLayerByName(layerName);
-        if (nowFace < 0)
-            now = nullptr;  // the layer is gone
-    }
     if (now)
         state.Carry(now, nowFace);
     else
@@ -278,7 +258,7 @@ void TObjectsManager::RebuildFloorAndCeiling()
         // The tiles bound to the old layers go with them (a layer made now
         // may be where one of them was).
         for (TObject3DLayer* layer : scene.Floor()->Layers)
-            TTilesDBLoader::Instance()->GetLayerManager()->ForgetOwner(layer);
+            project.LayerTiles()->ForgetOwner(layer);
         scene.Floor()->ClearLayers();
         scene.Floor()->Name = std::string(view3d::kFloorName);
         for (int i = 0; i < n; ++i) {

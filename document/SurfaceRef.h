@@ -9,6 +9,10 @@
 // them (TObjectsManager::PickSurface makes one from a view pixel,
 // SelectedSurface from the view's selection).
 //
+// An element is named by the document's identity for it (TElementId), not by
+// its address: an element placed after another was deleted may take the
+// deleted one's address, never its identity.
+//
 // A layer is named by its name and, for a mesh with several layers of that
 // name, by which of them it is (0 the first; -1 names no layer: the mesh as
 // a whole). A reference to a wall or element the room no longer has, or to a
@@ -18,11 +22,16 @@
 // as the wall or element it names may live (within one event, or one modal
 // window over the view).
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
-class TElementEx;
 class TWallSegment;
+
+// The document's name for a placed element (TObjectsManager::ElementId):
+// given once, never given to another element while the program runs; 0
+// names no element.
+using TElementId = std::uint64_t;
 
 enum class TSurfaceKind {
     None,     // nothing under the point, or nothing selected
@@ -36,19 +45,19 @@ enum class TSurfaceKind {
 struct TSurfaceRef {
     TSurfaceKind kind = TSurfaceKind::None;
     TWallSegment* wall = nullptr;     // the wall, for Wall
-    TElementEx* element = nullptr;    // the element, for Element
+    TElementId element = 0;           // the element, for Element
     std::string layer;                // the layer's name
     int occurrence = -1;              // which layer of that name; -1: the mesh as a whole
 
     static TSurfaceRef OnWall(TWallSegment* wall, std::string layer)
     {
-        return Named(TSurfaceKind::Wall, wall, nullptr, std::move(layer));
+        return Named(TSurfaceKind::Wall, wall, 0, std::move(layer));
     }
     static TSurfaceRef OnFloor(std::string zone)
     {
-        return Named(TSurfaceKind::Floor, nullptr, nullptr, std::move(zone));
+        return Named(TSurfaceKind::Floor, nullptr, 0, std::move(zone));
     }
-    static TSurfaceRef OnElement(TElementEx* element, std::string layer)
+    static TSurfaceRef OnElement(TElementId element, std::string layer)
     {
         return Named(TSurfaceKind::Element, nullptr, element, std::move(layer));
     }
@@ -71,7 +80,7 @@ struct TSurfaceRef {
 
 private:
     // The first layer of that name on the given wall, floor or element.
-    static TSurfaceRef Named(TSurfaceKind kind, TWallSegment* wall, TElementEx* element, std::string layer)
+    static TSurfaceRef Named(TSurfaceKind kind, TWallSegment* wall, TElementId element, std::string layer)
     {
         TSurfaceRef r;
         r.kind = kind;

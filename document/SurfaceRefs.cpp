@@ -27,7 +27,7 @@ TSurfaceRef TObjectsManager::SurfaceOfMesh(TObject3D* mesh, int face)
         surface.wall = wall;
     } else if (TElementEx* element = FindElementByObject3D(mesh)) {
         surface.kind = TSurfaceKind::Element;
-        surface.element = element;
+        surface.element = ElementId(element);
     } else {
         surface.kind = TSurfaceKind::Other;
         return surface;  // nothing to find it again by
@@ -57,8 +57,8 @@ TObject3D* TObjectsManager::MeshOfSurface(const TSurfaceRef& surface, int* face)
                 mesh = surface.wall->Object3D;
             break;
         case TSurfaceKind::Element:
-            if (const TElementLista* list = GetCurrentElementList(); list && surface.element && list->IndexOf(surface.element) >= 0)
-                mesh = surface.element->Object3D;
+            if (const TElementEx* element = ElementOfSurface(surface))
+                mesh = element->Object3D;
             break;
         case TSurfaceKind::None:
         case TSurfaceKind::Other: break;
@@ -77,6 +77,31 @@ TObject3D* TObjectsManager::MeshOfSurface(const TSurfaceRef& surface, int* face)
         }
     }
     return nullptr;  // the layer is gone
+}
+
+TElementId TObjectsManager::ElementId(TElementEx* element)
+{
+    if (!element)
+        return 0;
+    if (element->DocumentId == 0)
+        element->DocumentId = project.NewElementId();
+    return element->DocumentId;
+}
+
+TElementEx* TObjectsManager::ElementWithId(TElementId id)
+{
+    const TElementLista* list = id != 0 ? GetCurrentElementList() : nullptr;
+    if (!list)
+        return nullptr;
+    for (TElement* e : list->Items())
+        if (TElementEx* p = e ? e->AsPlaced() : nullptr; p && p->DocumentId == id)
+            return p;
+    return nullptr;
+}
+
+TElementEx* TObjectsManager::ElementOfSurface(const TSurfaceRef& surface)
+{
+    return surface.IsElement() ? ElementWithId(surface.element) : nullptr;
 }
 
 TSurfaceRef TObjectsManager::PickSurface(int x, int y)
@@ -103,10 +128,10 @@ TTile* TObjectsManager::TileOfSurface(const TSurfaceRef& surface, const std::str
     // The tiles are bound to the wall or the element; the floor's and the
     // ceiling's to the layer itself.
     const void* key = surface.IsWall() ? static_cast<const void*>(surface.wall)
-                      : surface.IsElement() ? static_cast<const void*>(surface.element)
+                      : surface.IsElement() ? static_cast<const void*>(ElementOfSurface(surface))
                                             : static_cast<const void*>(layer);
     if (key) {
-        if (const TTileAndTextureParameters* record = TTilesDBLoader::Instance()->GetLayerManager()->GetLayerTileAndTexture(
+        if (const TTileAndTextureParameters* record = project.LayerTiles()->GetLayerTileAndTexture(
                 key, layer ? layer->GetName() : zoneName))
             return record->Tile;
     }

@@ -103,7 +103,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
                             TruncToInt32(texture->Height), !(isWall || isFloor), angle);
     SetModified(true);
     const std::string name = layer->GetName();
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     if (isWall) {
         if (wall) {
             bindings->SetLayerTileAndTexture(wall, tile, texture->GetCurrentParameters(), name);

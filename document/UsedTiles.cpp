@@ -33,8 +33,6 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-TTileObject3DLayerManager* LayerRegister() { return TTilesDBLoader::Instance()->GetLayerManager(); }
-
 }  // namespace
 
 // ---- the list ----
@@ -84,8 +82,8 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
         return;
     if (!project.UsedTiles())
         project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
-    TTileObject3DLayerManager* bindings = LayerRegister();
-    TTileLayer3DList* inserts = GetTileLayer3DList();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    TTileLayer3DList* inserts = project.TileInserts();
 
     int counted = -1;
     for (int i = 0; i < static_cast<int>(project.Walls()->Segments.size()); ++i) {
@@ -149,7 +147,7 @@ void TObjectsManager::BuildFloorTilesList()
         return;
     if (!project.UsedTiles())
         project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
-    TTileObject3DLayerManager* bindings = LayerRegister();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     for (int k = 0; k < project.Walls()->GetFloorPolygonCount(); ++k) {
         const auto earlier = project.Walls()->OutlineMap.find(k);
         if (earlier == project.Walls()->OutlineMap.end())
@@ -208,7 +206,7 @@ TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, 
                                                    item->groutWidth, item->groutColour);
     if (!texture)
         return nullptr;
-    TTileObject3DLayerManager* bindings = LayerRegister();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     bindings->SetLayerTileAndTexture(owner, item->tile, texture->GetCurrentParameters(), layerName);
     return bindings->GetOrAddObjectTexture(layerName, texture);
 }

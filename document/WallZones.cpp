@@ -249,7 +249,7 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
         if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
             if (TWallSegment* wall = FindWallByObject3D(wallMesh)) {
                 // The finish replaces the zone's tiles, decorative ones included.
-                TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
+                project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
                 RemoveTileInserts(wallMesh, nullptr, name);
                 SetWallZoneTexture(wall, name, r.get(), nullptr);
             }
@@ -365,7 +365,7 @@ bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaE
         return false;
     SetLayerMaterialOf(object, face, paint, false);
     // The paint replaces the zone's tiles, decorative ones included.
-    TTilesDBLoader::Instance()->GetLayerManager()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
+    project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
     RemoveTileInserts(object, nullptr, zoneKey);
     SetWallZoneTexture(wall, zoneKey, found, nullptr);
     project.SetModified(true);

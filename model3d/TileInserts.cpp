@@ -235,20 +235,3 @@ bool TTileLayer3DList::RemoveObject3DLayer(const TObject3DLayer* layer)
 
 void TTileLayer3DList::Clear() { entries.clear(); }
 
-namespace {
-std::unique_ptr<TTileLayer3DList>& ProgramList()
-{
-    static std::unique_ptr<TTileLayer3DList> list;
-    return list;
-}
-}  // namespace
-
-TTileLayer3DList* GetTileLayer3DList()
-{
-    auto& list = ProgramList();
-    if (!list)
-        list = std::make_unique<TTileLayer3DList>();
-    return list.get();
-}
-
-void FreeTileLayer3DList() { ProgramList().reset(); }

@@ -1,8 +1,9 @@
 #pragma once
 // Tile inserts: single decorative tiles put into one cell of a wall zone's tile
-// grid. The program-wide list owns each insert's layer and its identity (grid,
-// cell, tile size, wall, zone). Callers show the layers in the wall's 3D object
-// as shared layers and must take a layer off that object before removing it here.
+// grid. The list (the project's, TDocumentModel::TileInserts) owns each
+// insert's layer and its identity (grid, cell, tile size, wall, zone). Callers
+// show the layers in the wall's 3D object as shared layers and must take a
+// layer off that object before removing it here.
 //
 // The tile grid and the wall belong to the walls library, which builds on this
 // one; they are reached through the two small interfaces below (the walls
@@ -117,7 +118,3 @@ private:
     std::vector<Entry> entries;
 };
 
-// The program-wide insert list, created empty on the first call.
-TTileLayer3DList* GetTileLayer3DList();
-// Frees the program-wide list (at shutdown, after the walls' 3D objects are gone).
-void FreeTileLayer3DList();

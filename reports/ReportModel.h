@@ -8,6 +8,7 @@
 // show them (money texts with the blanks of their picture, quantities with
 // their units).
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,13 @@ struct ReportRow {
     int count = 0;
 };
 
-// One item of the cupboards' price tree: "name (price)" and the picking id of
-// the element's 3D object (what the view selects when the item is clicked).
+// One item of the cupboards' price tree: "name (price)" and the document's
+// name for the element (TObjectsManager::ElementId), whose mesh of the moment
+// the view selects when the item is clicked: a rebuild while the report is
+// open makes new meshes, the element stays.
 struct ReportTreeItem {
     std::string text;
-    int tag = -1;
+    std::uint64_t element = 0;
     std::vector<ReportTreeItem> children;
 };
 

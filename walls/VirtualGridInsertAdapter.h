@@ -3,9 +3,8 @@
 // segment seen through the interfaces the insert list asks for.
 //
 //   TVirtualGridInsertAdapter grid(wall->GetTileGridCreator("SCIANA_PLYTKI"));
-//   GetTileLayer3DList()->AddTileInsert(&grid, row, column, w, h, true,
-//                                       MakeInsertWall(wall), "SCIANA_PLYTKI");
-//   GetTileLayer3DList()->NextLayerOfGrid(nullptr, wall->GetTileGridCreator(...));
+//   inserts->AddTileInsert(&grid, row, column, w, h, true, MakeInsertWall(wall), "SCIANA_PLYTKI");
+//   inserts->NextLayerOfGrid(nullptr, wall->GetTileGridCreator(...));
 //
 // The grid adapter may be short-lived: inserts remember the creator's address
 // only. The wall adapter is kept by the insert; the wall must outlive it.

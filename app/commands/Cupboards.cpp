@@ -270,9 +270,8 @@ void CupboardCommands::FlipSelectedCupboard()
 {
     if (!InDesigner())
         return;
-    const TSurfaceRef selected = document_.SelectedSurface();
-    if (selected.IsElement())
-        document_.FlipCupboard(selected.element, false);
+    if (TElementEx* selected = document_.ElementOfSurface(document_.SelectedSurface()))
+        document_.FlipCupboard(selected, false);
 }
 
 // ---- the "Stickers" page ----

@@ -259,9 +259,8 @@ void EditorTools::FlipSelectedCupboard()
     if (!document_.InCupboardMode())
         return;
     // In the designer the current list is its cupboards.
-    const TSurfaceRef selected = document_.SelectedSurface();
-    if (selected.IsElement())
-        document_.FlipCupboard(selected.element, false);
+    if (TElementEx* selected = document_.ElementOfSurface(document_.SelectedSurface()))
+        document_.FlipCupboard(selected, false);
 }
 
 bool EditorTools::FormCloseQuery()

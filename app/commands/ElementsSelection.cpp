@@ -102,8 +102,7 @@ void ElementsCommands::SelectionChanged() {
 // ---- raising and lowering --------------------------------------------------------
 
 TElementEx* ElementsCommands::ElementOfSelectedObject() const {
-    const TSurfaceRef selected = document_.SelectedSurface();
-    return selected.IsElement() ? selected.element : nullptr;
+    return document_.ElementOfSurface(document_.SelectedSurface());
 }
 
 void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }

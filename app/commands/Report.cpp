@@ -36,18 +36,13 @@ std::int32_t GroupIdOf(const std::string& text) {
 
 std::string Text(int number) { return tessavo::QStringToCp1250(_TLUM.GetText(number)); }
 
-int PickingId(TElement* element) {
-    auto* placed = dynamic_cast<TElementEx*>(element);
-    return placed && placed->Object3D ? placed->Object3D->PickingBase : -1;
-}
-
-ReportTreeItem TreeItem(TObjectsManager& document, TElement* element) {
+ReportTreeItem TreeItem(TObjectsManager& document, TElementEx* element) {
     const ReportElementText t = ReportNameAndPrice(document, element);
     ReportTreeItem item;
     item.text = t.name + " (" +
                 (t.price ? tessavo::reports::FormatMoney(*t.price) : std::string(tessavo::reports::kUnreadablePriceText)) +
                 ")";
-    item.tag = PickingId(element);
+    item.element = document.ElementId(element);
     return item;
 }
 
@@ -59,16 +54,18 @@ std::vector<ReportTreeItem> BuildTree(TObjectsManager& document, const std::vect
         auto* placed = dynamic_cast<TElementEx*>(e);
         if (!placed) continue;
         if (document.HasRelatedElements(placed) || !document.IsRelatedToBaseCupboard(placed))
-            tree.push_back(TreeItem(document, e));
+            tree.push_back(TreeItem(document, placed));
     }
     for (TElement* e : elements) {
         auto* placed = dynamic_cast<TElementEx*>(e);
         if (!placed || !document.IsRelatedToBaseCupboard(placed)) continue;
-        const int owner = document.GetRelatedOwnerObjectId(placed);
-        if (owner == -1) continue;
+        // The parts of an owner that is not in the view (no mesh) get no item.
+        TElementEx* owner = document.GetRelatedOwner(placed);
+        if (!owner || !owner->Object3D) continue;
+        const TElementId ownerId = document.ElementId(owner);
         for (ReportTreeItem& top : tree) {
-            if (top.tag != owner) continue;
-            top.children.push_back(TreeItem(document, e));
+            if (top.element != ownerId) continue;
+            top.children.push_back(TreeItem(document, placed));
             break;
         }
     }

@@ -1,10 +1,13 @@
 #include "app/commands/Switches.h"
 
+#include "document/DocumentModel.h"
 #include "document/ObjectsManager.h"
 #include "document/ProjectFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
+
+#include <QScopedValueRollback>
 
 #include <GL/gl.h>
 
@@ -20,6 +23,7 @@ TMyOpenGL* DisplaySwitches::View() const { return document_.GetRenderer(); }
 // ---- the lighting view ------------------------------------------------------------------
 
 void DisplaySwitches::onLightsOn() {
+    const QScopedValueRollback<bool> rendering(rendering_, true);
     const bool supported = window_.PhotoRenderSupported();
     TMyOpenGL* view = View();
     if (supported && !document_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);
@@ -63,19 +67,21 @@ void DisplaySwitches::MirroOnTheFloorModeExecute() {
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
-    ReflectionFactor = StepReflectionFactor(ReflectionFactor, false);
+    TDocumentModel& project = document_.Model();
+    project.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), false));
     TMyOpenGL* view = View();
     if (!view) return;
-    if (ReflectionFactor < kMaxReflectionFactor) view->SetMirrorFloor(true);
+    if (project.ReflectionFactor() < kMaxReflectionFactor) view->SetMirrorFloor(true);
     view->InvalidateAllObjects();
     document_.RequestRepaint();
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
-    ReflectionFactor = StepReflectionFactor(ReflectionFactor, true);
+    TDocumentModel& project = document_.Model();
+    project.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), true));
     TMyOpenGL* view = View();
     if (!view) return;
-    if (ReflectionFactor == kMaxReflectionFactor) view->SetMirrorFloor(false);
+    if (project.ReflectionFactor() == kMaxReflectionFactor) view->SetMirrorFloor(false);
     view->InvalidateAllObjects();
     document_.RequestRepaint();
 }

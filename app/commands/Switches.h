@@ -55,8 +55,12 @@ public:
     // The brightness bar's timer tick (250 ms after a change): the lighting
     // view once more, never inside a run of it.
     void TimerChangeBrightnessTimer();
+    // The lighting view is being made (from its first question to its photo).
+    bool Rendering() const { return rendering_; }
 
     void MirroOnTheFloorModeExecute();  // F4
+    // F5 and F6 step the project's reflection factor (a change marks the
+    // project modified).
     void ReflectionUp1Execute();        // F5: the factor goes down
     void ReflectionDown1Execute();      // F6: the factor goes up
     void onCameraAnimationClick();      // collision control
@@ -79,6 +83,7 @@ private:
     TObjectsManager& document_;
     TSwitchesWindow& window_;
     bool brightnessRunning_ = false;
+    bool rendering_ = false;
 };
 
 }  // namespace tessavo::app

@@ -166,7 +166,7 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
     } else {
         window_.SetColourPickerTabVisible(true);
         tessavo::platform::Trace("app", "selected_object 1");
-        if (TElementEx* element = surface.IsElement() ? surface.element : nullptr) {
+        if (TElementEx* element = document_.ElementOfSurface(surface)) {
             shown = SelectedSurface::Element;
             window_.EnableSelectionCommands();
             collect(element->GetObjectTextures());
@@ -200,7 +200,7 @@ void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
     std::vector<TDaneTeksturyObiektu*> matches;
     if (surface.IsElement()) {
         tessavo::platform::Trace("app", "cupboard selected");
-        if (TElementEx* element = surface.element) {
+        if (TElementEx* element = document_.ElementOfSurface(surface)) {
             window_.EnableSelectionCommands();
             if (const TTeksturyObiektu* source = element->GetObjectTextures())
                 for (const auto& entry : source->Entries())

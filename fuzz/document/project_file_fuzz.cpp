@@ -79,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             head += Str("WALLS_DATA") + I32(0) + Str("ELEMS_DATA");
         bytes = head + bytes;
     }
-    ResetReflectionFactor();
 
     std::unique_ptr<TObjectsManager> doc = NewDocument();
     TWalls* walls = doc->GetWalls();
@@ -93,13 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result < 0) {
         if (doc->LastProjectLoad().Error == ProjectFileError::None || doc->Model().Walls() != walls ||
             walls->SegmentCount() != 1 || doc->Model().Elements()->Items() != elements ||
-            ReflectionFactor != kDefaultReflectionFactor)
+            doc->Model().ReflectionFactor() != kDefaultReflectionFactor)
             __builtin_trap();
     } else {
         const TProjectLoadReport& r = doc->LastProjectLoad();
         if (r.Error != ProjectFileError::None || result != r.PlacedElements || result > r.StoredElements ||
-            doc->Model().Elements()->Count() != result || ReflectionFactor < kMinReflectionFactor ||
-            ReflectionFactor > kMaxReflectionFactor)
+            doc->Model().Elements()->Count() != result || doc->Model().ReflectionFactor() < kMinReflectionFactor ||
+            doc->Model().ReflectionFactor() > kMaxReflectionFactor)
             __builtin_trap();
         TMemoryStream saved;
         if (!doc->SaveProject(&saved))

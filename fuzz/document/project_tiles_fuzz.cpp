@@ -173,7 +173,7 @@ void WriteSeeds(const std::filesystem::path& folder)
             TTileAndTextureParameters* record = nullptr;
             TTileTexture* texture = doc.GetLayerTileTexture(mesh, mesh->Layer(zone), &record, true, Tile("Decor"));
             const TVirtualGridInsertAdapter cells(grid);
-            TTileObject3DLayer* insert = texture ? GetTileLayer3DList()->AddTileInsert(
+            TTileObject3DLayer* insert = texture ? doc.Model().TileInserts()->AddTileInsert(
                                                        &cells, 1, 2, 100, 100, true, MakeInsertWall(wall), "SCIANA_PLYTKI")
                                                  : nullptr;
             if (insert) {
@@ -232,7 +232,7 @@ int CountKind(const TObjectsManager& doc, int kind)
 // Every insert hangs on the grid of a zone of one of the document's walls.
 void CheckInserts(const TObjectsManager& doc)
 {
-    TTileLayer3DList* inserts = GetTileLayer3DList();
+    TTileLayer3DList* inserts = doc.Model().TileInserts();
     for (int i = 0; inserts && i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* id = inserts->IdData(i);
         if (!id || id->Row < 0 || id->Column < 0)
@@ -275,11 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The inserts and the tiles' bindings are program-wide, as in the program,
-    // which has one document: the other document empties them on its way,
-    // so the one with the scene lets go of its room first.
+    // Both documents read each input from an empty room.
     world.doc->ClearProject();
-    ResetReflectionFactor();
     TMemoryStream plainIn(bytes);
     const int plainResult = world.plain->LoadProject(&plainIn);
     if (plainResult >= 0) {
@@ -294,7 +291,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.plain->ClearProject();
 
     TObjectsManager& doc = *world.doc;
-    ResetReflectionFactor();
     TMemoryStream in(bytes);
     const int result = doc.LoadProject(&in);
     if (result != plainResult)

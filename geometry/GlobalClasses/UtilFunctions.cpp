@@ -1,21 +1,12 @@
 #include "geometry/GlobalClasses/UtilFunctions.h"
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include "platform/ini/UserFolders.h"
-#include "platform/thread/GuiThread.h"
-
-extern char** environ;
 
 namespace {
 
@@ -72,38 +63,6 @@ bool ExtractResourceToFile(const QString& resource, const std::filesystem::path&
     ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(file.c_str());
     return ok;
-}
-
-int RunSilentAndWait(const std::filesystem::path& program, const std::filesystem::path& file) {
-    std::string prog = program.string();
-    std::string arg = file.string();
-    std::vector<char*> argv = {prog.data(), const_cast<char*>("/s"), arg.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const bool searchPath = prog.find('/') == std::string::npos;
-    int rc = searchPath ? posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv.data(), environ)
-                        : posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-
-    const bool pumpEvents = tessavo::platform::OnGuiThread();
-    int status = 0;
-    for (;;) {
-        pid_t r = ::waitpid(pid, &status, pumpEvents ? WNOHANG : 0);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) return -1;
-        if (pumpEvents) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    // posix_spawn reports a program that cannot be executed as exit code 127.
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool IsMidasRegistered() { return true; }

@@ -39,12 +39,5 @@ std::string GetOwnModuleFileName();
 // resource is missing or the file cannot be written.
 bool ExtractResourceToFile(const QString& resource, const std::filesystem::path& file);
 
-// Starts program (looked up in PATH when it has no "/") with the arguments
-// "/s" and file, without a shell and with no output, and waits for it to end.
-// On the thread of the Qt application the events keep being delivered while
-// it waits. The program's exit code, or -1 when it could not start or did not
-// exit normally.
-int RunSilentAndWait(const std::filesystem::path& program, const std::filesystem::path& file);
-
 // The dataset engine is built into the program: always true.
 bool IsMidasRegistered();

@@ -208,10 +208,12 @@ void ImageListBox::startDrag(Qt::DropActions) {
         drag->setPixmap(shown);
         drag->setHotSpot(QPoint(int(shown.width() / dpr / 2), int(shown.height() / dpr / 2)));
     }
+    dragging_ = true;
     emit dragStarting(tag);
     // Copying only: a move would take the item out of the list.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     emit dragEnded();
+    dragging_ = false;
 }
 
 void ImageListBox::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,9 @@ public:
     // the pointer would; the drag follows the pointer until the button is
     // let go. False when no entry has the tag.
     bool beginDrag(int tag);
+    // A drag of this list is under way: Qt's drag loop runs, from the
+    // dragStarting signal to the end of the dragEnded one.
+    bool dragging() const { return dragging_; }
 
     // Item roles beyond Qt's own.
     enum Role { TagRole = Qt::UserRole + 1, PictureRole, CaptionAlignmentRole };
@@ -80,6 +83,7 @@ private:
     bool captionsShown_ = true;
     QString dragMimeType_;
     std::function<bool(int tag)> dragGate_;
+    bool dragging_ = false;
 
     friend class ImageListDelegate;
 };

@@ -38,7 +38,8 @@ using tessavo::reports::ReportRow;
 
 QString T(int number) { return _TLUM.GetText(number); }
 
-constexpr int kRowRole = Qt::UserRole + 1;  // index of the row in the model
+constexpr int kRowRole = Qt::UserRole + 1;      // index of the row in the model
+constexpr int kElementRole = Qt::UserRole + 2;  // the tree's: the element's identity in the document
 
 QTreeWidget* MakeList(QWidget* parent, const char* name) {
     auto* list = new QTreeWidget(parent);
@@ -105,7 +106,7 @@ void AddTreeItems(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<
     for (const auto& i : items) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, Cp1250ToQString(i.text));
-        item->setData(0, kRowRole, i.tag);
+        item->setData(0, kElementRole, QVariant::fromValue<qulonglong>(i.element));
         AddTreeItems(item, tree, i.children);
     }
 }
@@ -484,7 +485,10 @@ void TRaportForm1::TreeView1Click() {
     const QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !ObjectsManager || !ObjectsManager->GetRenderer()) return;
     TMyOpenGL* view = ObjectsManager->GetRenderer();
-    view->State().Select(view->FindObjectById(item->data(0, kRowRole).toInt()));
+    // The element's mesh of the moment (a rebuild since the report was
+    // filled has made new ones).
+    const TElementEx* element = ObjectsManager->ElementWithId(item->data(0, kElementRole).toULongLong());
+    view->State().Select(element ? element->Object3D : nullptr);
     ObjectsManager->RequestRepaint();
 }
 

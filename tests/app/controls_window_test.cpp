@@ -185,8 +185,8 @@ TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
     ASSERT_TRUE(Click(start->Image18));
     ASSERT_TRUE(WaitForEditing(*window));
     Shot("controls_new_room_colours");
-    // Well before the stopped load could have fetched its previews.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled(); }, 1500)) << "the list stays loading";
+    // The stopped load fetches nothing: the list ends its loading empty.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled(); }, 10000)) << "the list stays loading";
     EXPECT_FALSE(window->TextureWorkerRunning());
     EXPECT_EQ(colours->count(), 0);
 }

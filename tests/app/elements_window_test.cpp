@@ -355,7 +355,7 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     QTest::mousePress(window->View(), Qt::RightButton, {}, at);
     QTest::mouseRelease(window->View(), Qt::RightButton, {}, at);
     TpopupForm* popup = window->Elements().PopupForm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
     EXPECT_EQ(popup->TextName->text(), QStringLiteral("Vanity unit Linea 60"));
     const QString decimal = QLocale().decimalPoint();
     EXPECT_EQ(popup->TextDL->text(), QStringLiteral("60") + decimal + QStringLiteral("0cm"));

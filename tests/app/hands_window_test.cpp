@@ -143,7 +143,7 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     hands->Doc().GetWallBands(wall, &bottom, &decor, &top, &height, &bottomAngle, &decorAngle, &topAngle);
     EXPECT_EQ(bottom, 1500);
     EXPECT_EQ(bottomAngle, 45);
-    const TTileAndTextureParameters* bound = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI");
+    const TTileAndTextureParameters* bound = hands->Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI");
     ASSERT_NE(bound, nullptr);
     ASSERT_NE(bound->TextureParameters, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
@@ -191,11 +191,11 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_TRUE(hands->DropTile(0, *cell));
     // A decorative tile in one cell, selected with a double click.
     QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
-    const TTile* zoneTile = Hands::Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI")->Tile;
+    const TTile* zoneTile = hands->Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI")->Tile;
     const int other = hands->RowOf([&](const TTile* t) { return t != zoneTile && (t->type == 2 || t->type == 4); });
     ASSERT_GE(other, 0);
     ASSERT_TRUE(hands->DropTile(other, *cell));
-    TTileLayer3DList* inserts = GetTileLayer3DList();
+    TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {

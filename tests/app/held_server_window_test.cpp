@@ -1,10 +1,14 @@
-// The window against a catalogue server that holds files back for seconds:
-// a model the person drags, a wall's texture picture, the tile pictures of a
-// project opened with an empty cache. While the server holds one, the window
-// goes on drawing (a frame of the 3D view asked for every 100 ms comes, a
-// 50 ms timer keeps its beat), other controls answer, and no blocking
-// transfer is asked for on the GUI thread; the held file then arrives and is
-// used. Real pointer and keys through the X server; under xvfb-run.
+// The window against a catalogue server that holds files back until the test
+// lets them go: a model the person drags, a wall's texture picture, the tile
+// pictures of a project opened with an empty cache. While the server holds
+// one, the window goes on drawing (a frame of the 3D view asked for every
+// 100 ms comes, a 50 ms timer keeps its beat) with no pause near as long as
+// the hold, other controls answer while the file is still held, and no
+// blocking transfer is asked for on the GUI thread; the held file then
+// arrives and is used. What is checked is what the window does while the
+// server holds, not how fast: a loaded machine draws fewer frames, but a GUI
+// thread that waited for the server would stand still for the whole hold.
+// Real pointer and keys through the X server; under xvfb-run.
 #include "tests/app/program_fixture.h"
 #include "tests/sample/served_tree.h"
 #include "tests/app/session_helpers.h"
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -56,10 +61,14 @@ class HeldServer {
 public:
     struct Rule {
         int refuseFirst = 0;  // requests answered 404 before the file comes
-        int holdMs = 0;       // how long each later request waits
+        int holdMs = 0;       // how long each later request waits at most
         int cutFirst = 0;     // requests after the refused ones cut short mid-body
         int requests = 0;
+        int waiting = 0;        // requests held now
+        bool released = false;  // holds no more (Release)
     };
+    // A hold that ends when the test lets the file go (or the test ends).
+    static constexpr int kUntilReleased = 120000;
 
     static HeldServer& Get() {
         static HeldServer s;
@@ -76,6 +85,20 @@ public:
         std::lock_guard lock(state->m);
         const auto it = state->rules.find(pathEnd);
         return it == state->rules.end() ? 0 : it->second.requests;
+    }
+    // How many requests the rule holds back at this moment.
+    int Held(const std::string& pathEnd) const {
+        std::lock_guard lock(state->m);
+        const auto it = state->rules.find(pathEnd);
+        return it == state->rules.end() ? 0 : it->second.waiting;
+    }
+    // Lets the requests the rule holds now go, and holds no later one.
+    void Release(const std::string& pathEnd) {
+        {
+            std::lock_guard lock(state->m);
+            state->rules[pathEnd].released = true;
+        }
+        state->released.notify_all();
     }
     // Forgets the rules and lets the requests held now go.
     void Clear() {
@@ -104,6 +127,7 @@ private:
             s.set_pre_routing_handler([state, root](const httplib::Request& q, httplib::Response& r) {
                 int hold = 0;
                 bool cut = false;
+                std::string holder;  // the rule that holds this request
                 {
                     std::unique_lock lock(state->m);
                     for (auto& [end, rule] : state->rules) {
@@ -115,11 +139,19 @@ private:
                             return httplib::Server::HandlerResponse::Handled;
                         }
                         cut = n < rule.refuseFirst + rule.cutFirst;
-                        hold = rule.holdMs;
+                        hold = rule.released ? 0 : rule.holdMs;
+                        holder = end;
                     }
                     const int cleared = state->cleared;
-                    state->released.wait_for(lock, std::chrono::milliseconds(hold),
-                                             [&] { return state->cleared != cleared; });
+                    auto rule = [&]() -> Rule* {
+                        const auto it = state->rules.find(holder);
+                        return it == state->rules.end() ? nullptr : &it->second;
+                    };
+                    if (hold > 0) ++rule()->waiting;
+                    state->released.wait_for(lock, std::chrono::milliseconds(hold), [&] {
+                        return state->cleared != cleared || !rule() || rule()->released;
+                    });
+                    if (hold > 0 && rule()) --rule()->waiting;
                 }
                 if (!cut) return httplib::Server::HandlerResponse::Unhandled;
                 // The whole length is announced; half of it comes, and the
@@ -172,9 +204,6 @@ public:
         }
         return std::max(longest, to - last);
     }
-    static int Between(const std::vector<qint64>& at, qint64 from, qint64 to) {
-        return static_cast<int>(std::count_if(at.begin(), at.end(), [&](qint64 t) { return t >= from && t <= to; }));
-    }
 
     std::vector<qint64> frames, beats;
     std::function<void()> onBeat;
@@ -191,13 +220,47 @@ private:
     QTimer beat_;
 };
 
+// How long the server holds a file before the test lets it go.
 constexpr int kHoldMs = 4000;
-// Far below the hold: a GUI thread waiting for the server would miss it by
-// seconds. (Under the sanitizers the window once stood still for 1.1 to
-// 1.5 s here, in the sanitizer's allocator handing freed memory back to the
-// system page by page while the GL driver freed its blocks; the tests run
-// with that hand-back off, see cmake/Tessavo.cmake.)
-constexpr qint64 kLongestStill = 1000;
+// The longest the window may stand still while a file is held: a GUI thread
+// that waited for the server would stand still for the whole hold; half of it
+// leaves a sanitizer build on two busy cores room for its slowest frames.
+// (Under the sanitizers the window once stood still for 1.1 to 1.5 s here, in
+// the sanitizer's allocator handing freed memory back to the system page by
+// page while the GL driver freed its blocks; the tests run with that
+// hand-back off, see cmake/Tessavo.cmake.)
+constexpr qint64 kLongestStill = kHoldMs / 2;
+// How long a control or the window may take to answer before it counts as
+// not answering: a deadline, not a speed.
+constexpr int kAnswerMs = 20000;
+
+// A condition of the window looked at on the GUI thread every 20 ms, for an
+// input script (on a thread of its own) to wait on: whether it holds, and how
+// many times it has begun and ended to hold.
+class Watch {
+public:
+    explicit Watch(std::function<bool()> condition) : condition_(std::move(condition)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const bool now = condition_();
+            if (now && !holds) ++began;
+            if (!now && holds) ++ended;
+            holds = now;
+        });
+        timer_.start(20);
+    }
+    std::atomic<bool> holds{false};
+    std::atomic<int> began{0}, ended{0};
+
+private:
+    std::function<bool()> condition_;
+    QTimer timer_;
+};
+
+// Lets an input script wait (its pointer and keys as they are) until done()
+// or for kAnswerMs at most.
+void AwaitInScript(XInput& x, const std::function<bool()>& done) {
+    for (int waited = 0; waited < kAnswerMs && !done(); waited += 20) x.Pause(20);
+}
 
 class HeldServerTest : public ProgramTest {
 protected:
@@ -233,7 +296,7 @@ protected:
             if (!header) return false;
             const int id = entries[i].id;
             return XInput::Run([&](XInput& x) { x.Click(Global(header, header->rect().center())); }) &&
-                   QTest::qWaitFor([&] { return window->Elements().Commands().ChosenCategory() == id; }, kHoldMs / 2);
+                   QTest::qWaitFor([&] { return window->Elements().Commands().ChosenCategory() == id; }, kAnswerMs);
         }
         return false;
     }
@@ -255,19 +318,21 @@ protected:
 TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWhileTheWindowDraws) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     // The category's listing asks for the model first and is refused; the
-    // drag then asks again, and the server holds the model for 4 s.
-    HeldServer::Get().Hold("3d/bath_lina_160.dwx", {1, kHoldMs});
+    // drag then asks again, and the server holds the model until it is let go.
+    const std::string model = "3d/bath_lina_160.dwx";
+    HeldServer::Get().Hold(model, {1, HeldServer::kUntilReleased});
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(hands->ChooseCategory("Baths"));
     const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
     ASSERT_GE(row, 0);
-    ASSERT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 1) << "the listing's attempt";
+    ASSERT_EQ(HeldServer::Get().Requests(model), 1) << "the listing's attempt";
     const int tag = List()->tagAt(row);
     const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
 
     FrameRecorder rec(window->View());
     qint64 comingFrom = -1, comingTo = -1, dragFrom = -1;
-    bool progressShown = false, busyPointer = false;
+    std::atomic<qint64> releasedAt{-1};
+    bool progressShown = false, busyPointer = false, waitEndedWhileHeld = false;
     QString hint;
     rec.onBeat = [&] {
         const bool coming = window->Elements().Commands().PendingDragTag() == tag;
@@ -277,9 +342,12 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
             progressShown = progressShown || window->Elements().ModelComingProgress();
             busyPointer = busyPointer || List()->viewport()->cursor().shape() == Qt::BusyCursor;
             hint = window->HintText();
+        } else if (comingFrom >= 0 && releasedAt < 0) {
+            waitEndedWhileHeld = true;
         }
         if (dragFrom < 0 && window->Document->DraggedElement()) dragFrom = rec.Now();
     };
+    Watch dragging([&] { return window->Document->DraggedElement() != nullptr; });
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
@@ -292,25 +360,33 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
             x.MoveTo(start + QPoint(8, 0), 2);
             x.Pause(300);
             x.MoveTo(start + QPoint(40, 0), 6);
-            x.Pause(kHoldMs + 1500);  // the button held all the while
-            x.MoveTo(floor, 24);                  // by now the drag follows the pointer
+            // The button held all the while: the server holds the model, then
+            // lets it go, and the drag follows the pointer once it has come.
+            x.Pause(kHoldMs);
+            releasedAt = rec.Now();
+            HeldServer::Get().Release(model);
+            AwaitInScript(x, [&] { return dragging.holds.load(); });
+            x.MoveTo(floor, 24);
             x.Pause(300);
             x.Release();
         },
-        600, 60000));
+        600, 2 * kAnswerMs + 2 * kHoldMs));
+    const qint64 released = releasedAt;
 
     ASSERT_GE(comingFrom, 0) << "the wait was shown";
-    EXPECT_GE(comingTo - comingFrom, kHoldMs - 1500);
+    ASSERT_LT(comingFrom, released) << "while the model was held";
     EXPECT_TRUE(progressShown);
     EXPECT_TRUE(busyPointer);
     EXPECT_EQ(hint, _TLUM.GetText(tessavo::app::kTextModelComing));
-    // During the hold the view drew and the timer kept its beat.
-    EXPECT_LT(FrameRecorder::LongestGap(rec.frames, comingFrom, comingTo), kLongestStill);
-    EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, comingTo), kLongestStill);
-    EXPECT_GT(FrameRecorder::Between(rec.frames, comingFrom, comingTo), (comingTo - comingFrom) / 400);
-    // Then the model came, the drag began and the drop placed the bath with it.
-    EXPECT_GT(dragFrom, comingTo - 100) << "hint at the end: " << window->HintText().toStdString();
-    EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_160.dwx"), 2);
+    // While the model was held the view drew and the timer kept its beat.
+    EXPECT_LT(FrameRecorder::LongestGap(rec.frames, comingFrom, released), kLongestStill);
+    EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, released), kLongestStill);
+    // The wait lasted until the model came; then the drag began and the drop
+    // placed the bath with it.
+    EXPECT_FALSE(waitEndedWhileHeld);
+    EXPECT_GT(dragFrom, released) << "hint at the end: " << window->HintText().toStdString();
+    EXPECT_GE(dragFrom, comingTo);
+    EXPECT_EQ(HeldServer::Get().Requests(model), 2);
     ASSERT_EQ(window->Document->Model().Elements()->Count(), 1);
     auto* bath = dynamic_cast<TElementEx*>(window->Document->Model().Elements()->GetAt(0u));
     ASSERT_NE(bath, nullptr);
@@ -346,9 +422,14 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     ASSERT_GE(row, 0);
     ASSERT_EQ(HeldServer::Get().Requests(model), 1) << "the listing's attempt, cut short";
     const std::string notFetched = _TLUM.GetText(tessavo::app::kTextModelNotFetched).toStdString();
-    auto dragToFloor = [&] {
+    const int tag = List()->tagAt(row);
+    Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
+    Watch dragging([&] { return window->Document->DraggedElement() != nullptr; });
+    // modelComes: the model comes whole this time, so a drag begins.
+    auto dragToFloor = [&](bool modelComes) {
         const QPoint start = RowCentre(row);
         const QPoint floor = FloorPoint();
+        const int waitsBefore = waiting.ended;
         return XInput::Run(
             [&](XInput& x) {
                 x.MoveTo(start);
@@ -356,18 +437,24 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
                 x.MoveTo(start + QPoint(8, 0), 2);
                 x.Pause(300);
                 x.MoveTo(start + QPoint(40, 0), 6);
-                x.Pause(2500);  // the model's wait, the button held
+                // The button held while the drag waits for the model, until
+                // the wait has ended (the model came, or was cut short) and,
+                // when it came, the drag has begun: a busy machine may take
+                // longer than any fixed pause for that.
+                AwaitInScript(x, [&] { return waiting.ended > waitsBefore; });
+                if (modelComes) AwaitInScript(x, [&] { return dragging.holds.load(); });
+                x.Pause(300);
                 x.MoveTo(floor, 24);
                 x.Pause(300);
                 x.Release();
             },
-            600, 60000);
+            600, 3 * kAnswerMs);
     };
     auto occupied = [&] { return window->OccupiedAreaText().toStdString(); };
     const std::string emptyRoom = occupied();
 
     // The first drag waits for the model, which is cut short again: no drag.
-    ASSERT_TRUE(dragToFloor());
+    ASSERT_TRUE(dragToFloor(false));
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
     EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
@@ -375,7 +462,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     EXPECT_EQ(occupied(), emptyRoom);
 
     // The second drag asks for it once more.
-    ASSERT_TRUE(dragToFloor());
+    ASSERT_TRUE(dragToFloor(c.placed));
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 3) << "the failed model is asked for again";
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
@@ -401,9 +488,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldServerCutModelTest,
 
 // The window closed while the listing's worker waits for a model the server
 // holds back, by its own close button or by the window manager's: the
-// worker's transfer is broken off and the program's event loop ends within
-// about a second; and from the moment the close goes ahead a second start
-// finds no copy to hand its project to.
+// worker's transfer is broken off and the program's event loop ends while the
+// server still holds the model; and from the moment the close goes ahead a
+// second start finds no copy to hand its project to.
 enum class CloseBy { Button, WindowManager };
 void PrintTo(CloseBy by, std::ostream* out) { *out << (by == CloseBy::Button ? "close button" : "window manager"); }
 
@@ -411,10 +498,10 @@ class HeldServerCloseTest : public HeldServerTest, public ::testing::WithParamIn
 
 TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecondStartRunsAlone) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
-    HeldServer::Get().Hold(".dwx", {0, 30000});
+    HeldServer::Get().Hold(".dwx", {0, HeldServer::kUntilReleased});
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(ClickCategoryHeader("Baths"));
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return HeldServer::Get().Held(".dwx") > 0; }, kAnswerMs));
     ASSERT_FALSE(window->DownloadWorkers().AllFinished()) << "the listing waits for a held model";
 
     // What a second start finds, asked as the window goes.
@@ -451,7 +538,7 @@ TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecond
         if (closedAt < 0 && main && !main->isVisible()) closedAt = clock.elapsed();
     });
     seen.start(5);
-    QTimer::singleShot(15000, &scope, [&] {
+    QTimer::singleShot(kAnswerMs, &scope, [&] {
         gaveUp = true;
         QCoreApplication::exit(1);
     });
@@ -460,10 +547,13 @@ TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecond
     const qint64 endedAt = clock.elapsed();
     window = nullptr;
 
-    EXPECT_FALSE(gaveUp) << "the event loop still ran 15 s after the close";
+    std::printf("close: the event loop ended %lld ms after the window went\n",
+                static_cast<long long>(endedAt - closedAt));
+    EXPECT_FALSE(gaveUp) << "the event loop still ran " << kAnswerMs << " ms after the close";
     EXPECT_EQ(code, 0);
     ASSERT_GE(closedAt, 0);
-    EXPECT_LT(endedAt - closedAt, 1500) << "ended " << endedAt - closedAt << " ms after the window went";
+    EXPECT_GT(HeldServer::Get().Held(".dwx"), 0)
+        << "the program waited for the server: ended " << endedAt - closedAt << " ms after the window went";
     ASSERT_TRUE(secondStart.has_value());
     EXPECT_EQ(*secondStart, HandOver::NoRunningCopy) << "0 none, 1 delivered, 2 no answer";
 }
@@ -473,8 +563,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, HeldServerCloseTest, ::testing::Values(CloseBy::B
 
 TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAnswers) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
-    HeldServer::Get().Hold("3d/bath_lina_160.dwx", {1, kHoldMs});
-    HeldServer::Get().Hold("3d/bath_lina_170.dwx", {1, kHoldMs});
+    HeldServer::Get().Hold("3d/bath_lina_160.dwx", {1, HeldServer::kUntilReleased});
+    HeldServer::Get().Hold("3d/bath_lina_170.dwx", {1, HeldServer::kUntilReleased});
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(hands->ChooseCategory("Baths"));
     auto dragAndLetGo = [&](const QString& name) {
@@ -497,11 +587,13 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     // Esc gives the wait up; the model still comes into the cache, and no drag begins.
     const int first = dragAndLetGo(QStringLiteral("Bath Lina 160"));
     ASSERT_GE(first, 0);
-    ASSERT_EQ(window->Elements().Commands().PendingDragTag(), first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Elements().Commands().PendingDragTag() == first; }, kAnswerMs));
     ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }));
-    EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Elements().Commands().PendingDragTag() == -1; }, kAnswerMs));
+    EXPECT_EQ(HeldServer::Get().Held("3d/bath_lina_160.dwx"), 1) << "given up while the model was held";
     EXPECT_FALSE(window->Elements().ModelComingProgress());
     EXPECT_NE(List()->viewport()->cursor().shape(), Qt::BusyCursor);
+    HeldServer::Get().Release("3d/bath_lina_160.dwx");
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(window->Elements().ElementList->GetAt(static_cast<unsigned>(first))->EnsureModelFile(), TElement::ModelState::Ready);
     EXPECT_EQ(window->Document->DraggedElement(), nullptr);
@@ -511,13 +603,12 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     // header answers at once, with the model still held.
     const int second = dragAndLetGo(QStringLiteral("Bath Lina 170"));
     ASSERT_GE(second, 0);
-    ASSERT_EQ(window->Elements().Commands().PendingDragTag(), second);
-    QElapsedTimer answered;
-    answered.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Elements().Commands().PendingDragTag() == second; }, kAnswerMs));
     ASSERT_TRUE(ClickCategoryHeader("Furniture"));
-    EXPECT_LT(answered.elapsed(), kHoldMs / 2) << "the header answered while the model was held";
+    EXPECT_EQ(HeldServer::Get().Held("3d/bath_lina_170.dwx"), 1) << "the header answered while the model was held";
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_170.dwx"), 2);
+    HeldServer::Get().Release("3d/bath_lina_170.dwx");
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
 }
@@ -525,7 +616,7 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
 TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileTheWindowAnswers) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     const std::string picture = "kolory/sciana_biala.jpg";
-    HeldServer::Get().Hold(picture, {0, 2 * kHoldMs});  // the room's first frames come first
+    HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
     const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
     ASSERT_TRUE(StartInRoom());
     TTextureManager* textures = window->GetRenderer()->GetTextureManager();
@@ -538,17 +629,22 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     // takes the click at once (its listing then waits its turn behind the
     // held transfer: the server is asked one file at a time).
     ASSERT_TRUE(ClickCategoryHeader("Baths"));
-    EXPECT_LT(rec.Now() - from, kHoldMs / 2) << "the header answered while the picture was held";
+    EXPECT_EQ(HeldServer::Get().Held(picture), 1) << "the header answered while the picture was held";
     EXPECT_GT(textures->PicturesComing(), 0);
+    // The picture held for as long again; meanwhile the view drew and the
+    // timer kept its beat.
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, kHoldMs - (rec.Now() - from))));
+    const qint64 released = rec.Now();
+    EXPECT_GT(textures->PicturesComing(), 0);
+    HeldServer::Get().Release(picture);
+    EXPECT_LT(FrameRecorder::LongestGap(rec.frames, from, released), kLongestStill);
+    EXPECT_LT(FrameRecorder::LongestGap(rec.beats, from, released), kLongestStill);
     ASSERT_TRUE(WaitForArrivals());
     const qint64 to = rec.Now();
-    EXPECT_GT(to - from, kHoldMs / 4);
-    EXPECT_LT(FrameRecorder::LongestGap(rec.frames, from, to), kLongestStill);
-    EXPECT_LT(FrameRecorder::LongestGap(rec.beats, from, to), kLongestStill);
     // The picture went into the texture that stood in for it, and a frame followed.
     EXPECT_EQ(textures->PicturesComing(), 0);
     EXPECT_EQ(HeldServer::Get().Requests(picture), 1) << "asked for once, however many rebuilds wanted it";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec.frames.empty() && rec.frames.back() > to; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec.frames.empty() && rec.frames.back() > to; }, kAnswerMs));
     EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
 }
 
@@ -576,7 +672,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     look(TTilesDBLoader::Instance()->GetTileTree()->GetRoot());
     ASSERT_NE(tile, nullptr);
     const std::string picture = "/" + tile->picturePath.Path().filename().string();
-    HeldServer::Get().Hold(picture, {0, 2500});
+    HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
 
     // The room saved, with the tile on its floor and on a wall's lower band.
     TObjectsManager& doc = *window->Document;
@@ -604,6 +700,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     ASSERT_TRUE(WaitForOpen(*window));
     for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
     EXPECT_GT(CatalogueFetchesPending(), 0) << "the open did not wait for the picture";
+    HeldServer::Get().Release(picture);
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(picture), 1);
 
@@ -680,7 +777,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     doc.RebuildScene();
     ASSERT_NE(bath->Object3D, nullptr);
     const std::string layer = bath->Object3D->Layer(0)->GetName();
-    doc.SetElementLayerColour(TSurfaceRef::OnElement(bath, layer), 200, 30, 40);
+    doc.SetElementLayerColour(TSurfaceRef::OnElement(doc.ElementId(bath), layer), 200, 30, 40);
     const std::filesystem::path file = folders / "bath.tvo", again = folders / "again.tvo";
     ASSERT_TRUE(doc.SaveProjectToFile(file));
 

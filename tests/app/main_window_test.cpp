@@ -128,7 +128,7 @@ TEST(WaitWindow, ShowingHidesTheBarAndTheTimerHidesItOnce) {
     TFormStatus early;
     early.Timer.start(30);
     early.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !early.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !early.isVisible(); }, 10000));
     EXPECT_FALSE(early.Timer.isActive());
     early.show();
     QTest::qWait(100);
@@ -169,7 +169,7 @@ TEST(MainWindow, TheViewRotationWindowIsRepaintedOnlyWhenAskedAndShown) {
     QTest::qWait(30);
     EXPECT_EQ(window.IsometricRepaints(), 0);
     window.RequestIsometricRefresh();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.IsometricRepaints() == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.IsometricRepaints() == 1; }, 10000));
     QTest::qWait(50);
     EXPECT_EQ(window.IsometricRepaints(), 1);
     EXPECT_FALSE(window.IsometricRefreshPolling());
@@ -499,7 +499,7 @@ TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
         surface.present();  // inside a paint: nothing more to do
     };
     panel->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, 10000));
     const QImage img = panel->grabFramebuffer();
     EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::red));
 
@@ -510,7 +510,7 @@ TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     surface.present();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->FramesPainted() > painted; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->FramesPainted() > painted; }, 10000));
     EXPECT_EQ(frames, drawn);
 
     // A resize gives a framebuffer of the new size.

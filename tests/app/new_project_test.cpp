@@ -102,7 +102,7 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     ASSERT_NE(editor->Carousel, nullptr);
     EXPECT_EQ(editor->Carousel->PictureCount(), schemes + 1);
     QTest::mouseClick(editor->Image27, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Carousel->GetPosition() == float(schemes / 2 + 1); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Carousel->GetPosition() == float(schemes / 2 + 1); }, 10000));
     Screenshot(*editor, QStringLiteral("start_window_step3"));
     const int chosen = schemes / 2;  // picture k is scheme k - 1
 

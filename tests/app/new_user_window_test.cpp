@@ -230,7 +230,7 @@ TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
     ASSERT_TRUE(Click(window->Tiles().SingleTileButton()));
     tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
     const QPoint row = Global(tiles->viewport(), tiles->visualItemRect(tiles->item(1)).center());
-    const auto inserts = [&] { return GetTileLayer3DList()->Count(); };
+    const auto inserts = [&] { return hands->Doc().Model().TileInserts()->Count(); };
     const int before = inserts();
     // (A busy machine may handle the drop after the drag's settling time:
     // what the drop did is waited for, not assumed.)

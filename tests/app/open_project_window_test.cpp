@@ -7,6 +7,7 @@
 // could not be put back comes over the opened room. Under xvfb-run, with
 // real pointer input through the X server and real message boxes.
 #include "tests/app/program_fixture.h"
+#include "tests/app/box_hands.h"
 #include "tests/support/x_input.h"
 
 #include "app/DeferredRequests.h"
@@ -47,6 +48,10 @@ namespace {
 using namespace programtest;
 using tessavo::ui::MessageAnswer;
 using tessavo::ui::ScriptedDialogs;
+
+// How long an open of 10,000 elements may take before it counts as stuck: a
+// deadline for the sanitizer build on two busy cores, not a speed.
+constexpr int kLargeOpenMs = 300000;
 
 void Text(TStream& s, const std::string& t) {
     WriteInt32(s, static_cast<std::int32_t>(t.size()));
@@ -117,94 +122,6 @@ std::string WithElements(TObjectsManager& doc, const std::vector<Record>& record
     }
     return out.ToString();
 }
-
-// Message boxes shown for real (a person answers them, here through the X
-// server); file dialogs answered from a script. Every request is recorded.
-class RealMessages : public tessavo::ui::DialogBackend {
-public:
-    tessavo::ui::MessageAnswer showMessage(const tessavo::ui::MessageRequest& request) override {
-        messages.push_back(request);
-        return tessavo::ui::QtDialogBackend()->showMessage(request);
-    }
-    std::optional<std::filesystem::path> chooseFile(const tessavo::ui::FileDialogRequest& request) override {
-        fileDialogs.push_back(request);
-        if (files.empty()) return std::nullopt;
-        std::optional<std::filesystem::path> next = files.front();
-        files.pop_front();
-        return next;
-    }
-    std::vector<tessavo::ui::MessageRequest> messages;
-    std::vector<tessavo::ui::FileDialogRequest> fileDialogs;
-    std::deque<std::optional<std::filesystem::path>> files;  // nullopt: cancelled
-};
-
-// Presses a button of each message box as it comes up, through the X server,
-// in the order given; `shown` runs first, while the box is up.
-class BoxHands : public QObject {
-public:
-    BoxHands() {
-        connect(&poll_, &QTimer::timeout, this, [this] { Look(); });
-        poll_.start(40);
-        // A timer is not called again while its own call runs: boxes that
-        // come while one is being answered are seen by a second one.
-        connect(&guard_, &QTimer::timeout, this, [this] { Unexpected(); });
-        guard_.start(40);
-    }
-    void Then(QMessageBox::StandardButton button, std::function<void()> shown = {}) {
-        steps_.push_back({button, std::move(shown)});
-    }
-    bool AllPressed() const { return steps_.empty() && !busy_; }
-    std::vector<QString> texts;  // of the boxes, as they came
-
-private:
-    void Look() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (busy_ || !box || box == last_ || steps_.empty() || !box->isVisible()) return;
-        busy_ = true;
-        last_ = box;
-        texts.push_back(box->text());
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        QTest::qWait(100);  // mapped and drawn
-        if (step.shown) step.shown();
-        QPointer<QMessageBox> still = box;
-        if (still && still->button(step.button)) {
-            QAbstractButton* b = still->button(step.button);
-            XInput::Run([&](XInput& x) { x.Click(Global(b, b->rect().center())); });
-        }
-        // A click that did not reach the box (another window over it) is
-        // counted, and the box answered, so that the test ends.
-        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000)) {
-            ++missed;
-            if (still) still->done(step.button);
-        }
-        busy_ = false;
-    }
-
-public:
-    int missed = 0;      // boxes the click did not close
-    int unexpected = 0;  // boxes no step was given for
-
-private:
-    // A box nobody expected (over the one being answered, or past the
-    // script): counted, and closed so that the test ends.
-    void Unexpected() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == last_ || !box->isVisible() || !(busy_ || steps_.empty())) return;
-        last_ = box;
-        texts.push_back(box->text());
-        ++unexpected;
-        box->reject();
-    }
-    struct Step {
-        QMessageBox::StandardButton button;
-        std::function<void()> shown;
-    };
-    QTimer poll_, guard_;
-    std::deque<Step> steps_;
-    QPointer<QMessageBox> last_;
-    bool busy_ = false;
-};
 
 class OpenProjectWindowTest : public ProgramTest {
 protected:
@@ -338,21 +255,32 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     FormStatus->installEventFilter(&counter);
     tessavo::app::ProjectCommands& projects = window->ProjectsAndViews().Projects();
     projects.OnOpenFinished = [&](int) { endedAt = clock.elapsed(); };
+    // When the worker has read the file.
+    std::atomic<qint64> readAt{-1};
+    const auto reading = projects.RunInBackground;
+    projects.RunInBackground = [&readAt, &clock, reading](std::function<void()> work, std::function<void()> then) {
+        return reading(
+            [&readAt, &clock, work] {
+                work();
+                readAt = clock.elapsed();
+            },
+            std::move(then));
+    };
     beat.start(20);
 
     dialogs.pickNextFile(file);
     const qint64 clicked = clock.elapsed();
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     EXPECT_TRUE(projects.Opening()) << "the click returned before the file was read";
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
     FormStatus->removeEventFilter(&counter);
     projects.OnOpenFinished = nullptr;
+    projects.RunInBackground = reading;
 
     ASSERT_GE(shownAt, 0);
-    // At once: long before the reading of the file's 118 MB ends (several
-    // seconds); the bound leaves room for a sanitizer build sharing two cores.
-    EXPECT_LT(shownAt - clicked, 1000) << "the wait window came at once";
+    // At once: while the worker still read the file's 118 MB.
+    EXPECT_LT(shownAt, readAt.load()) << "the wait window came only after the file was read";
     ASSERT_GT(endedAt, shownAt);
     // The GUI thread was free while the file was read: the timer kept its
     // beat and the wait window repainted, up to the moment the result was
@@ -360,8 +288,10 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     qint64 longest = 0;
     for (std::size_t i = 1; i < beats.size(); ++i)
         if (beats[i] <= endedAt) longest = std::max(longest, beats[i] - beats[i - 1]);
-    std::printf("open: wait window after %lld ms, ended after %lld ms, longest beat gap %lld ms, %zu wait frames\n",
-                static_cast<long long>(shownAt - clicked), static_cast<long long>(endedAt - clicked),
+    std::printf("open: wait window after %lld ms, read after %lld ms, ended after %lld ms, longest beat gap %lld ms, "
+                "%zu wait frames\n",
+                static_cast<long long>(shownAt - clicked), static_cast<long long>(readAt - clicked),
+                static_cast<long long>(endedAt - clicked),
                 static_cast<long long>(longest), waitFrames.size());
     const int readFrames = static_cast<int>(
         std::count_if(waitFrames.begin(), waitFrames.end(), [&](qint64 t) { return t >= shownAt && t <= endedAt; }));
@@ -440,7 +370,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     dialogs.pickNextFile(file);
     const int framesBefore = window->View()->FramesPainted();
     ClickOpen();
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
     FormStatus->removeEventFilter(&counter);
 

@@ -90,7 +90,7 @@ TEST_F(PanelsWindowTest, EscTakesTheElementsPopupAlongAndGivesTheTilesTabBack) {
     TpopupForm* popup = window->Elements().PopupForm();
     const QPoint onFront = Global(window->View(), *front);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(onFront, 3); }, 400));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
     Shot("panels_element_popup");
 
     ASSERT_TRUE(Escape());

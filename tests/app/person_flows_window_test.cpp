@@ -5,8 +5,10 @@
 // saw go wrong: cupboards that could not be placed, the room shown damaged
 // after the designer, a door that a wall refused or that went through a
 // washbasin, a lighting view that vanished with the area texts, report
-// pictures with the room off in a corner, and a walk-through that ended by
-// itself or turned the wrong way. Screenshots in the build folder.
+// pictures with the room off in a corner, a walk-through that ended by
+// itself or turned the wrong way, a summary row that selected nothing after
+// a rebuild, and a reflection change that closing did not ask about.
+// Screenshots in the build folder.
 #include "tests/app/room_window_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/x_input.h"
@@ -18,6 +20,7 @@
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/commands/Cupboards.h"
+#include "app/forms/GoodbyeForm.h"
 #include "cupboards/CupboardsController.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
@@ -32,6 +35,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <X11/keysym.h>
 
 #include <cmath>
@@ -84,6 +88,78 @@ TEST_F(PersonFlowsTest, CupboardsArePlacedByDragAndDoubleClickAndSummedUpInFull)
     };
     ASSERT_TRUE(Click(window->Report().SummaryButton()));
     EXPECT_TRUE(shown);
+}
+
+// The cupboards' tree of the summary names the cupboards, not the meshes
+// they had when it was filled: after a rebuild while it is open (a model or
+// picture that came late makes new meshes), a click on a row still selects
+// that cupboard in the view.
+TEST_F(PersonFlowsTest, ATreeRowSelectsItsCupboardAfterARebuild) {
+    ASSERT_TRUE(StartInRoom());
+    ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(commands.InDesigner());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
+    TElementLista* cupboards = commands.Designer()->Cupboards();
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 60")), At(Punkt(0.3, 0.1, 0.0))));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Drawer unit Linea 40")), At(Punkt(0.3, -0.8, 0.0))));
+    ASSERT_EQ(cupboards->Count(), 2);
+    TElementEx* drawers = nullptr;
+    for (TElement* e : cupboards->Items())
+        if (e->GetBaseData()->Name == "Drawer unit Linea 40") drawers = dynamic_cast<TElementEx*>(e);
+    ASSERT_NE(drawers, nullptr);
+    hands->Doc().DeselectAll();
+
+    bool shown = false;
+    window->Report().RunReportWindow = [&](TRaportForm1& report) {
+        shown = true;
+        report.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(report.TreeView1); *it; ++it)
+            if ((*it)->text(0).startsWith(QStringLiteral("Drawer unit Linea 40"))) row = *it;
+        ASSERT_NE(row, nullptr);
+
+        // Every cupboard's mesh made anew, as when a late file comes.
+        const int before = drawers->Object3D->PickingBase;
+        for (TElement* e : cupboards->Items()) dynamic_cast<TElementEx*>(e)->RebuildNeeded = 1;
+        hands->Doc().RebuildScene();
+        ASSERT_NE(drawers->Object3D->PickingBase, before) << "a new mesh";
+
+        report.TreeView1->scrollToItem(row);
+        const QPoint at = Global(report.TreeView1->viewport(), report.TreeView1->visualItemRect(row).center());
+        ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(at); }, 300));
+        EXPECT_EQ(report.TreeView1->currentItem(), row);
+        EXPECT_EQ(hands->Doc().GetSelectedElement(), drawers) << "the drawer unit lights up in the view";
+        report.hide();
+    };
+    ASSERT_TRUE(Click(window->Report().SummaryButton()));
+    EXPECT_TRUE(shown);
+}
+
+// The floor mirror's reflection factor is saved with the project: F5 changes
+// the project, so closing asks first.
+TEST_F(PersonFlowsTest, TheReflectionKeysChangeTheProjectSoClosingAsks) {
+    ASSERT_TRUE(StartInRoom());
+    ScriptedDialogs dialogs;
+    ASSERT_FALSE(hands->Doc().Modified());
+    const float before = hands->Doc().Model().ReflectionFactor();
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(Global(window->View(), window->View()->rect().center()));
+            x.Key(XK_F5);
+        },
+        300));
+    EXPECT_FLOAT_EQ(hands->Doc().Model().ReflectionFactor(), before - 0.02f);
+    EXPECT_TRUE(hands->Doc().Modified());
+
+    dialogs.answerNextWindow(TGoodbyeForm::No);
+    ASSERT_TRUE(Click(window->CloseButton()));
+    ASSERT_EQ(dialogs.windows().size(), 1u) << "closing asked";
+    EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
+    EXPECT_TRUE(window->isVisible()) << "No keeps the room";
 }
 
 TEST_F(PersonFlowsTest, TheRoomIsWholeAgainAfterTheCupboardDesigner) {

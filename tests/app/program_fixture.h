@@ -78,13 +78,16 @@ protected:
 
     // The files the window asked for on the download module's worker (models,
     // pictures) have come or failed, and the window has taken them in.
-    static bool WaitForArrivals(int ms = 20000) {
+    // The waits below are bounds for a stuck program, not speeds: the
+    // sanitizer build on two busy cores took over 20 s to bring the start
+    // window up.
+    static bool WaitForArrivals(int ms = 60000) {
         return QTest::qWaitFor([] { return CatalogueFetchesPending() == 0; }, ms);
     }
 
     // The room start window once its first activation has built it; null
     // when it did not come within the time.
-    static tessavo::tools::TWallsEditor1* WaitForStartWindow(TTessavoMainForm1& window, int ms = 20000) {
+    static tessavo::tools::TWallsEditor1* WaitForStartWindow(TTessavoMainForm1& window, int ms = 60000) {
         tessavo::tools::TWallsEditor1* editor = nullptr;
         (void)QTest::qWaitFor(
             [&] {
@@ -112,7 +115,7 @@ protected:
     }
     // The new-project command has reached editing mode, with the project it
     // opens (read off the GUI thread) in place.
-    static bool WaitForEditing(TTessavoMainForm1& window, int ms = 20000) {
+    static bool WaitForEditing(TTessavoMainForm1& window, int ms = 60000) {
         return QTest::qWaitFor(
             [&] {
                 return window.EditingActive && !window.NewProject().Running() &&

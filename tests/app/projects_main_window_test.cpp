@@ -144,7 +144,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
         ASSERT_TRUE(cell);
         ASSERT_TRUE(hands.DropTile(decorRow, *cell));
-        ASSERT_EQ(GetTileLayer3DList()->Count(), 1);
+        ASSERT_EQ(Doc().Model().TileInserts()->Count(), 1);
         QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
     }
     {
@@ -212,7 +212,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         View()->InvalidateAllObjects();
         Doc().RebuildScene();
     }
-    ResetReflectionFactor();
+    Doc().Model().RestoreReflectionFactor(kDefaultReflectionFactor);
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     Doc().DeselectAll();
@@ -236,7 +236,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     }
     // Changes the next open must undo, so that a room left in place cannot pass for one read.
     auto forgetTheRoomsLook = [&] {
-        ResetReflectionFactor();
+        Doc().Model().RestoreReflectionFactor(kDefaultReflectionFactor);
         Doc().Model().Walls()->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
         Doc().Model().LastProjectLoad() = TProjectLoadReport();
         window->ProjectsAndViews().ShowProjectName(QStringLiteral("Project Name"));
@@ -441,9 +441,9 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     EXPECT_NE(window->View()->cursor().shape(), Qt::BlankCursor);
 
     // F5 and F6, collision control.
-    ResetReflectionFactor();
+    Doc().Model().RestoreReflectionFactor(kDefaultReflectionFactor);
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
-    EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
+    EXPECT_FLOAT_EQ(Doc().Model().ReflectionFactor(), 0.87f);
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
     EXPECT_FALSE(Doc().Placement().CollisionMode());
     EXPECT_EQ(window->ProjectsAndViews().CollisionButton()->iconName(), QStringLiteral("collision-off"));

@@ -188,8 +188,8 @@ TEST_F(ReportCommands, TheReportListsElementsTilesAndTexturesWithTheirTotals) {
     // Outside the designer every element stands at the top of the tree.
     ASSERT_EQ(content.model.tree.size(), 8u);
     for (std::size_t i = 0; i < content.model.tree.size(); ++i) {
-        const auto* placed = static_cast<TElementEx*>(doc->Model().Elements()->GetAt(static_cast<unsigned>(i)));
-        EXPECT_EQ(content.model.tree[i].tag, placed->Object3D->PickingBase) << "in list order";
+        auto* placed = static_cast<TElementEx*>(doc->Model().Elements()->GetAt(static_cast<unsigned>(i)));
+        EXPECT_EQ(content.model.tree[i].element, doc->ElementId(placed)) << "in list order";
         EXPECT_TRUE(content.model.tree[i].children.empty());
     }
     EXPECT_EQ(std::count_if(content.model.tree.begin(), content.model.tree.end(),

@@ -189,7 +189,7 @@ protected:
         View()->State().Select(mesh, face);
     }
 
-    static TTileObject3DLayerManager* Register() { return TTilesDBLoader::Instance()->GetLayerManager(); }
+    TTileObject3DLayerManager* Register() const { return doc->Model().LayerTiles(); }
 
     RecordingTilesWindow window;
     std::unique_ptr<tessavo::app::TilesCommands> tiles;

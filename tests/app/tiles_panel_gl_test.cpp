@@ -121,7 +121,7 @@ TEST_F(TilesPanel, AnElementLayerOffersTheVariantsOfTheCategoryThatSortsFirst) {
     TObject3D* model = cabinet->Object3D;
     ASSERT_NE(model, nullptr);
     const int front = model->FindLayerByName("FRONT");
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->FindElementByObject3D(model), model->Layer(front)->GetName()));
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->ElementId(doc->FindElementByObject3D(model)), model->Layer(front)->GetName()));
     // "Lacquer" and "Wood"/"wood" (one category, letter case aside): "Lacquer" first.
     EXPECT_EQ(Offered(), (std::vector<QString>{"Gloss white.jpg"}));
     EXPECT_EQ(window.coloursTabText, 276);
@@ -191,7 +191,7 @@ TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElemen
     View()->Render(true, false);
     TObject3D* model = left->Object3D;
     const int front = model->FindLayerByName("FRONT");
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->FindElementByObject3D(model), model->Layer(front)->GetName()));
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->ElementId(doc->FindElementByObject3D(model)), model->Layer(front)->GetName()));
     FinishLoad();
     window.selectedColourTag = ColourTag("Gloss white.jpg");
     ASSERT_GE(window.selectedColourTag, 0);

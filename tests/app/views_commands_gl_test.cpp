@@ -115,7 +115,6 @@ protected:
         // As the main window adds them: the band follows the view's modes.
         doc->Scene().State().AddObserver(views.get());
         doc->Scene().State().AddObserver(switches.get());
-        ResetReflectionFactor();
     }
     void TearDown() override {
         animation.Cancel();
@@ -363,23 +362,29 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
     TMyOpenGL* view = View();
     switches->MirroOnTheFloorModeExecute();
     EXPECT_FALSE(view->State().MirrorFloor());
+    doc->SetModified(false);
     switches->ReflectionUp1Execute();  // F5
-    EXPECT_FLOAT_EQ(ReflectionFactor, 0.87f);
+    EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.87f);
     EXPECT_TRUE(view->State().MirrorFloor());
+    EXPECT_TRUE(doc->Modified()) << "the factor is saved with the project";
     for (int i = 0; i < 5; ++i) switches->ReflectionUp1Execute();
-    EXPECT_EQ(ReflectionFactor, kMinReflectionFactor);
+    EXPECT_EQ(doc->Model().ReflectionFactor(), kMinReflectionFactor);
+    // A press at the bound changes nothing, so it marks nothing.
+    doc->SetModified(false);
+    switches->ReflectionUp1Execute();
+    EXPECT_FALSE(doc->Modified());
     int presses = 0;
     while (view->State().MirrorFloor() && presses < 20) {
         switches->ReflectionDown1Execute();  // F6
         ++presses;
-        EXPECT_LE(ReflectionFactor, 1.0f);
+        EXPECT_LE(doc->Model().ReflectionFactor(), 1.0f);
     }
-    EXPECT_EQ(ReflectionFactor, 1.0f);
+    EXPECT_EQ(doc->Model().ReflectionFactor(), 1.0f);
     EXPECT_GE(presses, 8);
     EXPECT_LE(presses, 9);
     // Further F6 keeps 1 and the mirror off; F5 turns it on again.
     switches->ReflectionDown1Execute();
-    EXPECT_EQ(ReflectionFactor, 1.0f);
+    EXPECT_EQ(doc->Model().ReflectionFactor(), 1.0f);
     EXPECT_FALSE(view->State().MirrorFloor());
     switches->ReflectionUp1Execute();
     EXPECT_TRUE(view->State().MirrorFloor());

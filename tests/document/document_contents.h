@@ -65,7 +65,7 @@ inline std::string Laid(const TTileAndTextureParameters* bound) {
 
 inline Fields Of(TObjectsManager& doc) {
     Fields f;
-    TTileObject3DLayerManager* bindings = TTilesDBLoader::Instance()->GetLayerManager();
+    TTileObject3DLayerManager* bindings = doc.Model().LayerTiles();
     TWalls* walls = doc.Model().Walls();
     const int wallCount = walls ? walls->SegmentCount() : 0;
     f["walls"] = std::to_string(wallCount);
@@ -108,7 +108,7 @@ inline Fields Of(TObjectsManager& doc) {
         }
     }
 
-    TTileLayer3DList* inserts = GetTileLayer3DList();
+    TTileLayer3DList* inserts = doc.Model().TileInserts();
     for (int i = 0; i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* d = inserts->IdData(i);
         if (!d) continue;
@@ -137,7 +137,7 @@ inline Fields Of(TObjectsManager& doc) {
             for (const TObject3DLayer* layer : mesh->Layers)
                 f[n + "layer " + Text(layer->GetName())] = LayerLook(*layer);
     }
-    f["reflection factor"] = Number(ReflectionFactor);
+    f["reflection factor"] = Number(doc.Model().ReflectionFactor());
     return f;
 }
 

@@ -1,7 +1,9 @@
 // The project without a view: the room's walls and elements, the band
-// defaults and the modified flag, and clearing the room. No GL, no display.
+// defaults, the reflection factor and the modified flag, and clearing the
+// room. No GL, no display.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "catalogue/ElementList.h"
@@ -27,6 +29,33 @@ TEST(DocumentModel, TheBandDefaultsMarkTheProjectOnlyWhenTheyChange)
     model.SetModified(false);  // as a save does
     model.SetDefaultBandHeights(900, 150);
     EXPECT_TRUE(model.Modified());
+}
+
+// The floor mirror's factor is the project's: a change marks it, what an open
+// restores does not, and a new room starts from the default.
+TEST(DocumentModel, TheReflectionFactorIsProjectDataKeptInItsRange)
+{
+    TDocumentModel model;
+    EXPECT_FLOAT_EQ(model.ReflectionFactor(), kDefaultReflectionFactor);
+    model.SetReflectionFactor(kDefaultReflectionFactor);
+    EXPECT_FALSE(model.Modified()) << "the same factor changes nothing";
+    model.SetReflectionFactor(0.87f);
+    EXPECT_TRUE(model.Modified());
+    EXPECT_FLOAT_EQ(model.ReflectionFactor(), 0.87f);
+
+    model.SetModified(false);
+    model.SetReflectionFactor(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(model.Modified());
+    EXPECT_FLOAT_EQ(model.ReflectionFactor(), 0.87f) << "no number changes nothing";
+    model.SetReflectionFactor(3.0f);
+    EXPECT_FLOAT_EQ(model.ReflectionFactor(), kMaxReflectionFactor);
+
+    model.SetModified(false);
+    model.RestoreReflectionFactor(0.5f);
+    EXPECT_FLOAT_EQ(model.ReflectionFactor(), kMinReflectionFactor);
+    EXPECT_FALSE(model.Modified()) << "what a file holds is no change";
+    model.ClearRoom();
+    EXPECT_FLOAT_EQ(model.ReflectionFactor(), kDefaultReflectionFactor);
 }
 
 TEST(DocumentModel, ClearingTheRoomTakesWallsElementsAndFloorTexturesButKeepsTheSettings)

@@ -82,10 +82,10 @@ TEST_F(ElementEdits, APickedColourGoesOnTheLayerAndMarksTheProject)
     const int face = mesh->FindLayerByName("NOGI");
     ASSERT_GE(face, 0);
 
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(chair, "NO_SUCH_LAYER"), 255, 0, 0);
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(chair), "NO_SUCH_LAYER"), 255, 0, 0);
     EXPECT_FALSE(doc->Modified());
 
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(chair, "NOGI"), 255, 51, 0);
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(chair), "NOGI"), 255, 51, 0);
     EXPECT_TRUE(doc->Modified());
     const TObject3DLayer* layer = mesh->Layer(face);
     EXPECT_FLOAT_EQ(layer->Params.Color[0], 1.0f);
@@ -126,9 +126,9 @@ TEST_F(ElementEdits, TakingOutADecorativeTileMarksOnlyWhenOneWent)
     TElementEx* chair = RoomWithChair(0.0f);
     TObject3D* mesh = chair->Object3D;
     ASSERT_NE(mesh, nullptr);
-    EXPECT_FALSE(doc->DeleteTileInsert(TSurfaceRef::OnElement(chair, mesh->Layer(0)->GetName())))
+    EXPECT_FALSE(doc->DeleteTileInsert(TSurfaceRef::OnElement(doc->ElementId(chair), mesh->Layer(0)->GetName())))
         << "a layer that is no decorative tile stays";
-    TSurfaceRef whole = TSurfaceRef::OnElement(chair, std::string());
+    TSurfaceRef whole = TSurfaceRef::OnElement(doc->ElementId(chair), std::string());
     whole.occurrence = -1;
     EXPECT_FALSE(doc->DeleteTileInsert(whole));
     EXPECT_EQ(mesh->LayerCount(), 2);

@@ -135,7 +135,6 @@ protected:
         pictureHost = server.server.hostAndPort();
         picturesInPlace = warm;
         TilesGL::SetUp();
-        ResetReflectionFactor();
         server.held = !warm;
         const std::filesystem::path models = Models();
         std::filesystem::remove_all(models);
@@ -161,7 +160,6 @@ protected:
         TilesGL::TearDown();
         ResetFetchLater();
         TGlobalParameters::Reset();
-        ResetReflectionFactor();
     }
     // A fresh document, tile catalogue and element catalogue, as in another
     // run of the program: with the cache warm, or empty and the server
@@ -377,24 +375,24 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         {"a tile on the floor, and the tray's floor layer", [&] { LayOnFloor(0, Tile("Sand")); }},
         {"a tile laid out on an element's layer",
          [&] {
-             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(Placed("Tray"), "BRZEG"), Tile("White"), 90,
+             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"), Tile("White"), 90,
                                                   0.0f, 3, 0x0000FF));
          }},
         {"a paint on an element's layer",
-         [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(Placed("Basin"), "NOGA"), *floorPaint)); }},
+         [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
         {"a colour variant",
          [&] {
              TElementEx* basin = Placed("Basin");
-             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(basin, "MISA"), Variant(basin, "Oak"), false));
+             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(basin), "MISA"), Variant(basin, "Oak"), false));
          }},
         {"a second basin, and a colour variant on every basin",
          [&] {
              TElementEx* second = PlaceNew("Basin", 3000, 2600);
-             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(second, "MISA"),
+             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(second), "MISA"),
                                                  Variant(second, "White gloss"), true));
          }},
         {"a picked colour",
-         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(Placed("Basin", 1), "NOGA"), 200, 30, 40); }},
+         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin", 1)), "NOGA"), 200, 30, 40); }},
         {"a cabinet with its colour scheme", [&] { PlaceNew("Cabinet", 600, 1200); }},
         {"a sticker with its colour scheme", [&] { PlaceNew("Sticker", 3400, 600); }},
         {"a move",
@@ -426,7 +424,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
              ASSERT_TRUE(doc->DeleteElement(Placed("Basin", 1)));
              doc->RebuildScene();
          }},
-        {"the floor's reflection factor", [&] { ReflectionFactor = 0.92f; }},
+        {"the floor's reflection factor", [&] { doc->Model().SetReflectionFactor(0.92f); }},
     };
 
     BuildRoom();

@@ -52,7 +52,6 @@ protected:
     void SetUp() override
     {
         TilesGL::SetUp();
-        ResetReflectionFactor();
         // The catalogue's elements and textures: a basin with a red and a
         // white layer, a door and a window; two wall materials and a floor one.
         auto db = std::make_unique<TElemBase>(nullptr);
@@ -71,7 +70,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetReflectionFactor();
         TilesGL::TearDown();
     }
 
@@ -165,7 +163,7 @@ protected:
         doc->Scene().Floor()->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
                                            0.0f, static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
         doc->RebuildScene();
-        ReflectionFactor = 0.92f;
+        doc->Model().SetReflectionFactor(0.92f);
     }
 
     tessavo::test::TempDir pictures;
@@ -187,12 +185,12 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     doc->Model().SetThumbnail(nullptr);
     ASSERT_EQ(Inserts()->Count(), 3);
 
-    ReflectionFactor = kDefaultReflectionFactor;
+    doc->Model().RestoreReflectionFactor(kDefaultReflectionFactor);
     ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->LastProjectLoad().Error);
     EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(doc->Scene().Built());
-    EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
+    EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.92f);
 
     // What the room shows again: the zones' materials and tiles, the inserts,
     // the stone floor and the elements.
@@ -210,6 +208,23 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     const std::string second = Save();
     EXPECT_EQ(Comparable(second), Comparable(first));
     EXPECT_NE(second.size(), first.size()) << "only the first has a thumbnail";
+}
+
+// What a save writes is the project's own: another document that starts a
+// new room (or opens one) leaves this one's tiles, inserts and factor alone.
+TEST_F(ProjectFileGL, AnotherDocumentsNewRoomLeavesThisProjectWhole)
+{
+    FurnishedRoom();
+    const std::string first = Save();
+    {
+        TObjectsManager other;
+        other.ClearProject();
+        other.Model().SetReflectionFactor(kMaxReflectionFactor);
+    }
+    EXPECT_EQ(Inserts()->Count(), 3);
+    ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
+    EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
+    EXPECT_EQ(Comparable(Save()), Comparable(first));
 }
 
 TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
@@ -326,7 +341,7 @@ TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
     EXPECT_EQ(doc->Model().Walls(), walls);
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
-    EXPECT_FLOAT_EQ(ReflectionFactor, 0.92f);
+    EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.92f);
 }
 
 // Put in a piece at a time, as the open command does between turns of the
@@ -396,8 +411,8 @@ TEST_F(ProjectFileGL, AnElementsLooksAreSavedAsOpenedWhileItsModelHasNotCome)
     basin->GetObjectTextures()->Add(oak, 0, "MISA");
     TElementEx* b = Place(basin, 2000.0, 1500.0);
     doc->RebuildScene();
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(b, "NOGA"), 10, 200, 30);
-    ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(b, "MISA"),
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(b), "NOGA"), 10, 200, 30);
+    ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(b), "MISA"),
                                         basin->GetObjectTextures()->Entries().back().get(), false));
     const std::string saved = Save();
 

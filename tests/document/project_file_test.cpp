@@ -54,7 +54,6 @@ class ProjectFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetReflectionFactor();
         auto db = std::make_unique<TElemBase>(nullptr);
         db->DatabaseId = kDatabase;
         basin = Add(*db, 7, "Basin", "B-1", 0);
@@ -71,7 +70,6 @@ protected:
         doc.SetElementDatabase(std::move(db));
         doc.SetHost(&host);
     }
-    void TearDown() override { ResetReflectionFactor(); }
 
     static TElement* Add(TElemBase& db, int id, const char* name, const char* code, int orderKind)
     {
@@ -97,7 +95,7 @@ protected:
         e->Y = 400;
         doc.Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}}));
         doc.Model().SetPlanOffset(3.0f, doc.Model().PlanOffsetY());
-        ReflectionFactor = 0.95f;
+        doc.Model().SetReflectionFactor(0.95f);
         before = Snapshot();
     }
 
@@ -112,7 +110,7 @@ protected:
     State Snapshot() const
     {
         return {doc.Model().Walls(),   doc.Model().Walls() ? doc.Model().Walls()->SegmentCount() : 0, doc.Model().Elements()->Items(),
-                doc.Model().FloorTextureTable(), doc.Model().PlanOffsetX(), ReflectionFactor};
+                doc.Model().FloorTextureTable(), doc.Model().PlanOffsetX(), doc.Model().ReflectionFactor()};
     }
 
     int Load(const std::string& bytes)
@@ -172,7 +170,7 @@ TEST_F(ProjectFile, ReadsEveryVersion)
 {
     for (int version = 101; version <= 105; ++version) {
         SCOPED_TRACE(version);
-        ReflectionFactor = 0.95f;
+        doc.Model().SetReflectionFactor(0.95f);
         const int placed = Load(AFile(version));
         const TProjectLoadReport& r = doc.LastProjectLoad();
         EXPECT_EQ(r.Error, ProjectFileError::None) << r.Detail;
@@ -218,7 +216,7 @@ TEST_F(ProjectFile, ReadsEveryVersion)
         ASSERT_TRUE(doc.Model().FloorTextureTable());
         EXPECT_EQ(*doc.Model().FloorTextureTable(),
                   (TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 300}, {"marble", 600}}));
-        EXPECT_FLOAT_EQ(ReflectionFactor, 0.9f);
+        EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), 0.9f);
         // No tile catalogue: the tiles section is stepped over.
         EXPECT_TRUE(!doc.Model().UsedTiles() || doc.Model().UsedTiles()->Count() == 0);
         // The door a version-102 file cannot name is told to the user.
@@ -253,7 +251,7 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     e->ColourSchemeId = 3;
     doc.Model().SetPlanScale(1.0f);
     doc.Model().SetPlanOffset(10.0f, 20.0f);
-    ReflectionFactor = 0.95f;
+    doc.Model().SetReflectionFactor(0.95f);
 
     std::vector<Wall> room = Room();
     room[0].group = 3;
@@ -327,7 +325,7 @@ TEST_F(ProjectFile, LowerCaseMagicAndTagsAndAnotherDatabaseWhenAccepted)
     doc.Model().SetAcceptDatabaseMismatch(true);
     EXPECT_EQ(Load(file), 0);
     EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 4);
-    EXPECT_FLOAT_EQ(ReflectionFactor, 0.86f);
+    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), 0.86f);
 }
 
 // ---- mapping, catalogue and what is kept ----
@@ -384,16 +382,16 @@ TEST_F(ProjectFile, AFileEndingAfterItsElementsStartsFromTheDefaults)
     ASSERT_EQ(Load(Header(104, kDatabase) + Str("WALLS_DATA") + Walls(104, Room()) + Elements(104, {})), 0);
     EXPECT_EQ(doc.Model().FloorTextureTable(), nullptr);
     // The factor of the project open before does not carry over.
-    EXPECT_FLOAT_EQ(ReflectionFactor, kDefaultReflectionFactor);
+    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kDefaultReflectionFactor);
     // Out of range factors are brought into the range the reflection keys keep.
     ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
                    Reflection(3.0f)),
               0);
-    EXPECT_FLOAT_EQ(ReflectionFactor, kMaxReflectionFactor);
+    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kMaxReflectionFactor);
     // A new project (the room start clears the document) starts from the default too.
-    ReflectionFactor = 0.9f;
+    doc.Model().SetReflectionFactor(0.9f);
     doc.ClearProject();
-    EXPECT_FLOAT_EQ(ReflectionFactor, kDefaultReflectionFactor);
+    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kDefaultReflectionFactor);
 }
 
 // ---- damaged and hostile files ----

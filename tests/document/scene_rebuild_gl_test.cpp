@@ -226,7 +226,7 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     TElementEx* e = Place(c, 2000, 1500);
     doc->RebuildScene();
     // A plain red picked for one layer of this element: the element keeps it.
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(e, "BLAT"), 255, 0, 0);
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(e), "BLAT"), 255, 0, 0);
 
     doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();

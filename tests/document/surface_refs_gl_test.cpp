@@ -5,6 +5,7 @@
 #include "tests/document/tiles_fixture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -141,16 +142,67 @@ TEST_F(SurfaceRefs, ASurfaceTheRoomNoLongerHasNamesNothing)
     ASSERT_TRUE(at);
     const TSurfaceRef seat = doc->PickSurface(at->first, at->second);
     ASSERT_TRUE(seat.IsElement());
-    EXPECT_EQ(seat.element, chair);
+    EXPECT_EQ(doc->ElementOfSurface(seat), chair);
     EXPECT_EQ(seat.layer, "SIEDZISKO");
+    ASSERT_TRUE(doc->ApplyZoneTileLayout(seat, Tile("Blue"), 0, 0.0f, 2, 0));
+    ASSERT_EQ(doc->TileOfSurface(seat, ""), Tile("Blue"));
 
+    TElement* model = chair->GetCatalogueElement();
+    const auto address = reinterpret_cast<std::uintptr_t>(chair);
     doc->DeleteElement(chair);
+    // New chairs, until one stands where the deleted one stood: the
+    // allocator gives the address back after a few (the sanitizer's never
+    // does, and then no chair takes it).
+    std::vector<TElementEx*> successors;
+    TElementEx* atTheSameAddress = nullptr;
+    for (int i = 0; i < 64 && !atTheSameAddress; ++i) {
+        successors.push_back(Place(model, 1000.0 + 40.0 * i, 600));
+        if (reinterpret_cast<std::uintptr_t>(successors.back()) == address)
+            atTheSameAddress = successors.back();
+    }
     doc->RebuildScene();
     doc->SetModified(false);
+
+    EXPECT_EQ(doc->ElementOfSurface(seat), nullptr) << "no chair of the room is the one picked";
     doc->SetElementLayerColour(seat, 255, 0, 0);
     EXPECT_FALSE(doc->Modified()) << "the chair is gone";
     EXPECT_FALSE(doc->PaintLayer(seat, TTeksturaElementu()));
     EXPECT_TRUE(doc->SelectedSurface().IsNothing()) << "nothing selected";
+    for (TElementEx* e : successors) {
+        const int face = e->Object3D->FindLayerByName("SIEDZISKO");
+        ASSERT_GE(face, 0);
+        EXPECT_FLOAT_EQ(e->Object3D->Layer(face)->Params.Color[1], 1.0f) << "a new chair keeps its own seat";
+        EXPECT_EQ(doc->TileOfSurface(TSurfaceRef::OnElement(doc->ElementId(e), "SIEDZISKO"), ""), nullptr)
+            << "and has no tile of the old one's";
+    }
+    // A new element is named anew, also where it took the old one's address.
+    for (TElementEx* e : successors)
+        EXPECT_NE(doc->ElementId(e), seat.element);
+}
+
+// The selection is kept through a rebuild by what it shows: the upper of
+// two layers of one name stays the upper one on the new mesh, and the next
+// colour lands there.
+TEST_F(SurfaceRefs, TheSelectionKeepsWhichLayerOfItsNameThroughARebuild)
+{
+    Room();
+    const auto at = PixelOf(chair->Object3D, 2);
+    ASSERT_TRUE(at);
+    int id = -1, face = -1;
+    ASSERT_TRUE(View()->PickByColour(at->first, at->second, &id, &face));
+    ASSERT_EQ(face, 2);
+    doc->Scene().State().Select(View()->FindObjectById(id), face);
+    const int before = chair->Object3D->PickingBase;
+
+    chair->RebuildNeeded = 1;  // a floor tile or a late model file marks it
+    doc->RebuildScene();
+    ASSERT_NE(chair->Object3D->PickingBase, before) << "a new mesh";
+    EXPECT_EQ(doc->Scene().State().SelectedObject(), chair->Object3D);
+    EXPECT_EQ(doc->Scene().State().SelectedFace(), 2) << "the upper NOGI, not the first of that name";
+
+    doc->SetElementLayerColour(doc->SelectedSurface(), 255, 51, 0);
+    EXPECT_FLOAT_EQ(chair->Object3D->Layer(2)->Params.Color[1], 0.2f);
+    EXPECT_NE(chair->Object3D->Layer(0)->Params.Color[1], 0.2f) << "the lower layer of that name keeps its colour";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(TileEdits, ADropThatMissesEverySurfaceMarksNothing)
     doc->SetModified(false);
     doc->DropTileOnSurface(TSurfaceRef(), Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "no mesh under the point";
-    doc->DropTileOnSurface(TSurfaceRef::OnElement(door, door->Object3D->Layer(0)->GetName()), Tile("Blue"), nullptr);
+    doc->DropTileOnSurface(TSurfaceRef::OnElement(doc->ElementId(door), door->Object3D->Layer(0)->GetName()), Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "an element takes no dropped tile";
     ASSERT_NE(doc->Scene().Ceiling(), nullptr);
     TSurfaceRef ceiling;

@@ -74,14 +74,13 @@ protected:
 
     void TearDown() override
     {
-        DocumentGL::TearDown();  // the meshes first: inserts hang on them
-        FreeTileLayer3DList();
+        DocumentGL::TearDown();
         TTilesDBLoader::DestroyInstance();
     }
 
     static TTile* Tile(const std::string& name) { return TTilesDBLoader::Instance()->FindTile(name, "", ""); }
-    static TTileObject3DLayerManager* Bindings() { return TTilesDBLoader::Instance()->GetLayerManager(); }
-    static TTileLayer3DList* Inserts() { return GetTileLayer3DList(); }
+    TTileObject3DLayerManager* Bindings() const { return doc->Model().LayerTiles(); }
+    TTileLayer3DList* Inserts() const { return doc->Model().TileInserts(); }
 
     TWallSegment* Wall(int i) const { return doc->Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     TObject3D* Mesh(int i) const { return Wall(i)->Object3D; }

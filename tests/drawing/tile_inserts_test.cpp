@@ -267,19 +267,15 @@ TEST(TileInserts, WalkAndRemoveByGrid)
     EXPECT_FALSE(list.RemoveInsertsOfGrid(&b));  // empty list
 }
 
-TEST(TileInserts, ProgramWideList)
+TEST(TileInserts, ClearingOrFreeingTheListFreesItsInserts)
 {
-    TTileLayer3DList* l = GetTileLayer3DList();
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(GetTileLayer3DList(), l);
+    auto l = std::make_unique<TTileLayer3DList>();
     TestGrid grid(1, 1);
     ASSERT_NE(l->AddTileInsert(&grid, 0, 0, 300, 200, true, nullptr, "Z"), nullptr);
     l->Clear();
     EXPECT_EQ(l->Count(), 0);
     ASSERT_NE(l->AddTileInsert(&grid, 0, 0, 300, 200, true, nullptr, "Z"), nullptr);
-    FreeTileLayer3DList();  // frees the insert with it (leak-checked under ASan)
-    EXPECT_EQ(GetTileLayer3DList()->Count(), 0);
-    FreeTileLayer3DList();
+    l.reset();  // frees the insert with it (leak-checked under ASan)
 }
 
 }  // namespace

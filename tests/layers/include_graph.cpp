@@ -1,18 +1,21 @@
 #include "tests/layers/include_graph.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -285,6 +288,58 @@ bool IsInside(const fs::path& file, const fs::path& dir) {
     return !rel.empty() && rel != "." && rel != ".." && rel.rfind("../", 0) != 0;
 }
 
+// The files a link statement hands the linker through flags rather than as
+// libraries: CMake passes a word that begins with "-" on as it stands (an
+// INTERFACE link of "-Wl,<archive>" or a link option of "LINKER:<archive>"
+// reaches every program that links the library), and the linker takes each
+// such file as if it were named. Each with the flag that names it.
+void LinkerFlagFiles(const Statement& st, const std::function<void(const std::string&, const std::string&)>& found) {
+    std::vector<std::string> words, dirs;
+    for (const char* var : {"LINK_PATH", "LINK_FLAGS", "LINK_LIBRARIES"})
+        if (auto v = st.vars.find(var); v != st.vars.end())
+            for (std::string& w : Blanks(v->second)) words.push_back(std::move(w));
+    // What the linker itself is handed, flag by flag.
+    std::vector<std::pair<std::string, std::string>> linkerWords;  // flag, word
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.rfind("-Wl,", 0) == 0) {
+            std::istringstream parts(w.substr(4));
+            for (std::string part; std::getline(parts, part, ',');) linkerWords.emplace_back(w, part);
+        } else if ((w == "-Xlinker" || w == "-L") && i + 1 < words.size()) {
+            if (w == "-L") dirs.push_back(words[i + 1]);
+            else linkerWords.emplace_back(w + " " + words[i + 1], words[i + 1]);
+            ++i;
+        } else if (w.rfind("-L", 0) == 0) {
+            dirs.push_back(w.substr(2));
+        } else if (w.rfind("-l", 0) == 0) {
+            linkerWords.emplace_back(w, w);
+        }
+    }
+    // A link option that is a file's name ("target_link_options(... <archive>)").
+    if (auto v = st.vars.find("LINK_FLAGS"); v != st.vars.end())
+        for (const std::string& w : Blanks(v->second))
+            if (w[0] != '-') linkerWords.emplace_back(w, w);
+    for (const auto& [flag, word] : linkerWords)
+        if (word.rfind("-L", 0) == 0 && word.size() > 2) dirs.push_back(word.substr(2));
+    for (const auto& [flag, word] : linkerWords) {
+        if (word.empty()) continue;
+        if (word.rfind("-l", 0) == 0 && word.size() > 2) {
+            // "-l:<file>" names the file, "-l<name>" lib<name>.a or .so, in a -L folder.
+            const std::string name = word.substr(2);
+            for (const std::string& dir : dirs) {
+                if (name[0] == ':') {
+                    found(flag, (fs::path(dir) / name.substr(1)).string());
+                } else {
+                    found(flag, (fs::path(dir) / ("lib" + name + ".a")).string());
+                    found(flag, (fs::path(dir) / ("lib" + name + ".so")).string());
+                }
+            }
+        } else if (word[0] != '-') {
+            found(flag, word);
+        }
+    }
+}
+
 std::string RunCommand(const std::string& command, bool& ok) {
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
@@ -356,11 +411,13 @@ bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, cons
 }
 
 // What the linker is told of each object: the functions and data it defines
-// as its own, and those it needs from elsewhere. The weak copies that every
-// user of an inline function, a template or a vtable keeps are nobody's in
-// particular and are left out; so are weak references, which need nothing.
+// as its own, those it defines weakly (the copies every user of an inline
+// function, a template or a vtable keeps, and whatever is declared weak by
+// hand), and those it needs from elsewhere, weakly or not: a weak reference
+// is joined to a definition as any other is when the program has one.
 struct ObjectSymbols {
     std::vector<std::string> defined;
+    std::vector<std::string> weak;
     std::vector<std::string> undefined;
 };
 
@@ -416,12 +473,43 @@ bool ReadSymbols(const BuildGraph& build, const std::vector<fs::path>& objects, 
             const auto space = rest.find(' ');
             if (space == std::string_view::npos || space + 1 >= rest.size()) continue;
             const char type = rest[space + 1];
-            if (type == 'U') out[it->second].undefined.emplace_back(rest.substr(0, space));
-            else if (type >= 'A' && type <= 'Z' && type != 'W' && type != 'V')
-                out[it->second].defined.emplace_back(rest.substr(0, space));
+            if (type == 'U' || type == 'w' || type == 'v') out[it->second].undefined.emplace_back(rest.substr(0, space));
+            else if (type == 'W' || type == 'V' || type == 'u') out[it->second].weak.emplace_back(rest.substr(0, space));
+            else if (type >= 'A' && type <= 'Z') out[it->second].defined.emplace_back(rest.substr(0, space));
         }
     }
     return true;
+}
+
+// The classes named "...TestAccess" an object's code names: the seams
+// through which tests reach a class's private parts (the class names one as
+// its friend; the tests define it). Looked for as the compiler writes a class
+// into a mangled name, "<length><name>", in the whole object: in its symbols
+// when a function of the class is compiled, and in the linkage names of the
+// debug information when every call of it was inlined.
+std::set<std::string> TestSeamsNamed(std::string_view bytes) {
+    constexpr std::string_view kEnd = "TestAccess";
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::set<std::string> seams;
+    for (std::size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) {
+        const std::size_t end = at + kEnd.size();
+        std::size_t first = at;
+        while (first > 0 && word(bytes[first - 1])) --first;
+        // Each place the name may begin, with the digits before it saying its length.
+        for (std::size_t start = at; start > first; --start) {
+            if (digit(bytes[start]) || !digit(bytes[start - 1])) continue;
+            const std::string length = std::to_string(end - start);
+            std::size_t digits = start;
+            while (digits > first && digit(bytes[digits - 1])) --digits;
+            const std::string_view run = bytes.substr(digits, start - digits);
+            if (run.size() >= length.size() && run.substr(run.size() - length.size()) == length) {
+                seams.emplace(bytes.substr(start, end - start));
+                break;
+            }
+        }
+    }
+    return seams;
 }
 
 // A symbol as its source names it ("tessavo::Manage(int)").
@@ -538,9 +626,13 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
         if (archive) {
             for (const std::string& w : st.orderOnly)
                 if (IsLibraryFile(w)) t->links.insert(absolute(w));
-        } else if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end()) {
-            for (const std::string& w : Blanks(libs->second))
-                if (w[0] != '-' && IsLibraryFile(w)) t->links.insert(absolute(w));
+        } else {
+            if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end())
+                for (const std::string& w : Blanks(libs->second))
+                    if (w[0] != '-' && IsLibraryFile(w)) t->links.insert(absolute(w));
+            LinkerFlagFiles(st, [&](const std::string& flag, const std::string& file) {
+                t->flagLinks.emplace_back(flag, absolute(file));
+            });
         }
     }
 
@@ -660,15 +752,15 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     std::map<std::string, const BuildGraph::Unit*> unitOfNode;  // a source of each folder, for its flags
     for (const BuildGraph::Unit& u : build.units) {
         const std::string& rel = treePath(u.source);
-        // A source of one of the program's targets that lies outside the
-        // program's folders (kept under cmake/, say) is its target's.
+        // A source of one of the program's targets is its target's wherever
+        // it lies: outside the program's folders (kept under cmake/, say) or
+        // in another folder's (added by a lower folder's CMakeLists.txt from
+        // a higher one).
         std::string from;
-        if (IsProgramPath(rel)) {
-            from = NodeOf(rel);
-        } else if (auto t = build.targets.find(u.target); t != build.targets.end()) {
-            from = targetNode(t->second);
-        }
+        if (auto t = build.targets.find(u.target); t != build.targets.end()) from = targetNode(t->second);
+        if (from.empty() && IsProgramPath(rel)) from = NodeOf(rel);
         if (from.empty()) continue;
+        const bool ownFolder = IsProgramPath(rel) && NodeOf(rel) == from;
         const std::string name = rel.empty() ? u.source.string() : rel;
         compiledSources.insert(rel);
         if (!KnownNode(from)) {
@@ -683,8 +775,8 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         // Generated sources (moc's) belong to their library as a whole: net's
         // moc file holds its dialogs' code too.
         const bool generated = IsInside(u.source, namedBuildDir);
-        if (!generated && IsProgramPath(rel)) unitOfNode.emplace(from, &u);
-        judge(name, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(IsProgramPath(rel) ? rel : from + "/x"),
+        if (!generated && ownFolder) unitOfNode.emplace(from, &u);
+        judge(name, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(ownFolder ? rel : from + "/x"),
               u.reads);
         judgedUnits.push_back({&u, name, from});
     }
@@ -730,7 +822,9 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     // What each object uses of the others: a call through a declaration
     // written by hand needs no include, and a static library no link, until
     // the program is linked. Each use is judged against the folder of the
-    // object that defines it.
+    // object the linker joins it to: the one that defines it strongly when
+    // one does (a weak definition of its own gives way to that one too), or
+    // else any of the weak copies, which are all the same.
     {
         std::vector<fs::path> objects;
         for (const Judged& j : judgedUnits) objects.push_back(j.unit->object);
@@ -739,18 +833,24 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         if (!ReadSymbols(build, objects, symbols, error)) {
             problems.push_back({"(the build's objects)", {}, "cannot list their symbols: " + error});
         } else {
-            std::unordered_map<std::string, std::vector<std::size_t>> definedBy;
+            std::unordered_map<std::string_view, std::vector<std::size_t>> strongBy, weakBy;
             for (std::size_t i = 0; i < symbols.size(); ++i)
-                for (const std::string& name : symbols[i].defined) definedBy[name].push_back(i);
+                for (const std::string& name : symbols[i].defined) strongBy[name].push_back(i);
+            // Of the weak copies only those of a symbol used elsewhere matter.
+            std::unordered_set<std::string_view> used;
+            for (const ObjectSymbols& o : symbols)
+                for (const std::string& name : o.undefined)
+                    if (!strongBy.count(name)) used.insert(name);
+            for (std::size_t i = 0; i < symbols.size(); ++i)
+                for (const std::string& name : symbols[i].weak)
+                    if (used.count(name)) weakBy[name].push_back(i);
             for (std::size_t i = 0; i < symbols.size(); ++i) {
                 const Judged& user = judgedUnits[i];
                 std::map<std::string, std::pair<std::size_t, const std::string*>> upward;  // node -> definer, symbol
-                for (const std::string& name : symbols[i].undefined) {
-                    auto def = definedBy.find(name);
-                    if (def == definedBy.end()) continue;  // not the program's
+                auto judgeUse = [&](const std::string& name, const std::vector<std::size_t>& definers) {
                     std::optional<std::pair<std::size_t, const std::string*>> forbidden;
                     bool allowed = false;
-                    for (std::size_t d : def->second) {
+                    for (std::size_t d : definers) {
                         const std::string& node = judgedUnits[d].node;
                         if (Forbidden(user.node, node).empty()) {
                             allowed = true;
@@ -764,12 +864,29 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                         }
                     }
                     if (!allowed && forbidden) upward.emplace(judgedUnits[forbidden->first].node, *forbidden);
+                };
+                for (const std::string& name : symbols[i].undefined) {
+                    if (auto strong = strongBy.find(name); strong != strongBy.end()) judgeUse(name, strong->second);
+                    else if (auto weak = weakBy.find(name); weak != weakBy.end()) judgeUse(name, weak->second);
+                    // else: not the program's
                 }
+                for (const std::string& name : symbols[i].weak)
+                    if (auto strong = strongBy.find(name); strong != strongBy.end()) judgeUse(name, strong->second);
                 for (const auto& [node, use] : upward)
                     problems.push_back({user.rel, judgedUnits[use.first].rel, Forbidden(user.node, node),
                                         Demangled(*use.second)});
             }
         }
+    }
+
+    // The tests' seams are the tests' own: program code that defines one of
+    // its own reaches the private parts the seam's class opens to it.
+    for (const Judged& j : judgedUnits) {
+        std::ifstream in(build.buildDir / j.unit->object, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        for (const std::string& seam : TestSeamsNamed(bytes))
+            problems.push_back({j.rel, {}, "names " + seam + ", a seam through which tests reach private parts "
+                                                        "(a class named ...TestAccess): only tests may define or use it"});
     }
 
     // A cycle among the bottom line's folders.
@@ -799,6 +916,24 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     std::map<fs::path, const BuildGraph::Target*> byFile;
     for (const auto& [name, t] : build.targets)
         if (!t.file.empty()) byFile[t.file] = &t;
+    // A library of the build handed to the linker through a flag is out of
+    // CMake's link graph: the flag reaches every program that links the
+    // library which asked for it, and no layer shows.
+    std::map<fs::path, const BuildGraph::Target*> byRealFile;
+    for (const auto& [file, t] : byFile) byRealFile[real(file)] = t;
+    for (const auto& [name, t] : build.targets) {
+        std::set<fs::path> named;
+        for (const auto& [flag, file] : t.flagLinks) {
+            const BuildGraph::Target* library = nullptr;
+            if (auto it = byFile.find(file); it != byFile.end()) library = it->second;
+            else if (auto r = byRealFile.find(real(file)); r != byRealFile.end()) library = r->second;
+            if (!library || !named.insert(library->file).second) continue;
+            problems.push_back({treePath(t.binaryDir / "CMakeLists.txt"), library->file.filename().string(),
+                                name + " is handed it through the linker flag \"" + flag +
+                                    "\" (its own or passed on by a library it links): a library of the build is "
+                                    "linked by its target, or its layer cannot be judged"});
+        }
+    }
     for (const auto& [name, t] : build.targets) {
         const std::string from = targetNode(t);
         if (from.empty()) continue;

@@ -52,6 +52,9 @@ struct BuildGraph {
         std::filesystem::path binaryDir;  // the folder of its CMakeLists.txt, in the build
         std::filesystem::path file;       // the library or program it makes
         std::set<std::filesystem::path> links;        // libraries it links, directly or not
+        // Files its link line names through linker flags ("-Wl,<file>",
+        // "-Xlinker <file>", "-l:<name>" in a -L folder), with the flag.
+        std::vector<std::pair<std::string, std::filesystem::path>> flagLinks;
         std::set<std::filesystem::path> includeDirs;  // of its compile lines
         std::set<std::string> defines;                // of its compile lines
     };

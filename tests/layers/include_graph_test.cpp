@@ -4,6 +4,7 @@
 // and built for real.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -130,8 +131,16 @@ std::string LibraryOf(const std::string& folder) {
     return name;
 }
 
-// Configures and builds the project with this build's compiler and ninja;
-// the findings, or a failure when it does not build.
+std::string BuildTypeFlags() {
+    std::string type = TESSAVO_BUILD_TYPE;
+    if (type.empty()) return {};
+    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return " '-DCMAKE_CXX_FLAGS_" + type + "=" TESSAVO_BUILD_TYPE_FLAGS "'";
+}
+
+// Configures and builds the project with this build's compiler, ninja and
+// build type (its optimisation and debug flags decide what an object keeps of
+// an inlined function); the findings, or a failure when it does not build.
 std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& failure) {
     tessavo::test::TempDir dir;
     const fs::path src = dir / "src", bin = dir / "build";
@@ -163,7 +172,8 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
     const std::string log = (dir / "log").string();
     const std::string configure = "'" TESSAVO_CMAKE "' -S '" + src.string() + "' -B '" + bin.string() +
                                   "' -G Ninja -DCMAKE_MAKE_PROGRAM='" TESSAVO_NINJA "' -DCMAKE_CXX_COMPILER='" +
-                                  TESSAVO_CXX_COMPILER "' -DQt6_DIR='" TESSAVO_QT6_DIR "' >'" + log + "' 2>&1";
+                                  TESSAVO_CXX_COMPILER "' -DQt6_DIR='" TESSAVO_QT6_DIR "' -DCMAKE_BUILD_TYPE='" TESSAVO_BUILD_TYPE "'" + BuildTypeFlags() +
+                                  " >'" + log + "' 2>&1";
     const std::string make = "'" TESSAVO_NINJA "' -C '" + bin.string() + "' >>'" + log + "' 2>&1";
     if (std::system(configure.c_str()) != 0 || std::system(make.c_str()) != 0) {
         std::ifstream in(log);
@@ -177,10 +187,14 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
 
 // Each wrong include or link of its kind is found: the five the layer test
 // has caught since it resolved paths and knew Qt's modules, four that pass a
-// reading of the sources' text and still compile, and four that passed a
-// reading of the build's records: a call up through a declaration written by
-// hand (no include, no link), a library source kept outside the program's
-// folders, headers of other endings, and headers reached through links.
+// reading of the sources' text and still compile, four that passed a reading
+// of the build's records: a call up through a declaration written by hand
+// (no include, no link), a library source kept outside the program's folders,
+// headers of other endings, and headers reached through links; and five that
+// passed a reading of the symbols and the link graph: weak declarations and
+// definitions, a template instantiated above, a higher folder's source in a
+// lower library, a library named through a linker flag, and program code
+// that defines the tests' seam to a class's private parts.
 TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
     const std::string kLower = "(a lower line) may not include";
     const std::string kWidgets = "may not use Qt's widgets";
@@ -266,6 +280,54 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
                     {"document/Scene.h", "\n"}},
           .links = {{"view3d/Scene.h", "../document/Scene.h"}, {"view3d/doc", "../document"}}},
          {{"view3d/Renderer.cpp", kLower}, {"view3d/Camera.cpp", kLower}}},
+        // Weak linkage: the linker joins a weak reference, and a weak
+        // definition's callers, to the strong definition the program has.
+        {"a weak declaration written by hand calls up into the document",
+         {{{"view3d/Renderer.cpp", "__attribute__((weak)) int Manage(int);\nint Render() { return Manage(2); }\n"},
+           {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}}},
+         {{"view3d/Renderer.cpp", kLower}}},
+        {"a weak definition of the view's own gives way to the document's",
+         {{{"view3d/Renderer.cpp",
+            "__attribute__((weak)) int Manage(int) { return 0; }\nint Render() { return Manage(2); }\n"},
+           {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}}},
+         {{"view3d/Renderer.cpp", kLower}}},
+        {"a template instantiated in the document and called from the view",
+         {{{"view3d/Renderer.cpp", "template <typename T> T Manage(T);\nint Render() { return Manage(2); }\n"},
+           {"document/Manager.cpp",
+            "template <typename T> T Manage(T n) { return n; }\ntemplate int Manage<int>(int);\n"}}},
+         {{"view3d/Renderer.cpp", kLower}}},
+        {"a source of the document's folder added to the view's library",
+         {.files = {{"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+                    {"document/ObjectsManager.h", "\n"},
+                    {"document/Manager.cpp", "int Manage() { return 0; }\n"}},
+          .cmake = "target_sources(lib_view3d PRIVATE ${PROJECT_SOURCE_DIR}/document/ViewParts.cpp)\n",
+          .loose = {{"document/ViewParts.cpp", "#include \"document/ObjectsManager.h\"\n"}}},
+         {{"document/ViewParts.cpp", kLower}}},
+        {"the document's library handed to the linker by a flag the view passes on",
+         {.files = {{"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+                    {"document/Manager.cpp", "int Manage() { return 0; }\n"}},
+          .cmake = "target_link_libraries(lib_view3d INTERFACE \"-Wl,${PROJECT_BINARY_DIR}/document/liblib_document.a\")\n"
+                   "add_executable(program main.cpp)\n"
+                   "target_link_libraries(program PRIVATE lib_view3d)\n"
+                   "add_dependencies(program lib_document)\n",
+          .loose = {{"main.cpp", "int Render();\nint main() { return Render(); }\n"}}},
+         {{"CMakeLists.txt", "linker flag \"-Wl,"}}},
+        {"the program defines the tests' seam of the document to reach a private function",
+         {.files = {{"document/ObjectsManager.h",
+                     "#pragma once\nclass TObjectsManager {\npublic:\n    int Open();\nprivate:\n    int Secret();\n"
+                     "    friend class TObjectsManagerTestAccess;\n};\n"},
+                    {"document/ObjectsManager.cpp",
+                     "#include \"document/ObjectsManager.h\"\nint TObjectsManager::Open() { return Secret(); }\n"
+                     "int TObjectsManager::Secret() { return 7; }\n"},
+                    {"app/Reach.cpp",
+                     "#include \"document/ObjectsManager.h\"\nclass TObjectsManagerTestAccess {\npublic:\n"
+                     "    static int Secret(TObjectsManager& m) { return m.Secret(); }\n};\n"
+                     "int Reach(TObjectsManager& m) { return TObjectsManagerTestAccess::Secret(m); }\n"}},
+          .cmake = "target_link_libraries(lib_app PRIVATE lib_document)\n",
+          .loose = {{"tests/document/document_access.h",
+                     "#pragma once\n#include \"document/ObjectsManager.h\"\nclass TObjectsManagerTestAccess {\npublic:\n"
+                     "    static int Secret(TObjectsManager& m) { return m.Secret(); }\n};\n"}}},
+         {{"app/Reach.cpp", "names TObjectsManagerTestAccess"}}},
         // What the program does, the right way round: nothing to find.
         {"a clean project",
          {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},

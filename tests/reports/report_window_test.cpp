@@ -76,7 +76,8 @@ protected:
         b.AddTile("Maker", "Decor Rose", 2.5, true, 37, 1, "pcs", &tileB);
         b.AddTexture("Wall", "Plaster", 0.5);
         ReportModel m = b.Finish();
-        m.tree = {{"Base 60 ( 300.00 )", 250, {{"Shelf ( 20.00 )", 500, {}}}}, {"Tall ( 800.00 )", 750, {}}};
+        m.tree = {{"Base 60 ( 300.00 )", cupboards[0], {{"Shelf ( 20.00 )", cupboards[1], {}}}},
+                  {"Tall ( 800.00 )", cupboards[2], {}}};
         return m;
     }
     void Room() {
@@ -119,6 +120,8 @@ protected:
     }
 
     TElementDaneBazowe tub, stool;
+    // The document's names of the tree's three cupboards (none unless placed).
+    TElementId cupboards[3] = {0, 0, 0};
     int tileA = 0, tileB = 0;
     QWidget panel;
     tessavo::reports::ShopMemory shop;
@@ -163,6 +166,13 @@ TEST_F(ReportWindow, TheRoomLayoutShowsBothListsAndTheirTotals) {
 
 TEST_F(ReportWindow, TheCupboardLayoutIsANarrowPanelWithTheTree) {
     Room();
+    std::vector<TElementEx*> placed;
+    for (const char* name : {"base", "shelf", "tall"}) {
+        placed.push_back(Place(Catalogue(name, doctest::SlabModel("SZAFKA", {"KORPUS"}, 600, 500, 800)),
+                               500.0 + 700.0 * static_cast<double>(placed.size()), 600));
+        cupboards[placed.size() - 1] = doc->ElementId(placed.back());
+    }
+    doc->RebuildScene();
     auto w = Window(true);
     QWidget main;
     main.setGeometry(0, 0, 1366, 768);
@@ -200,9 +210,14 @@ TEST_F(ReportWindow, TheCupboardLayoutIsANarrowPanelWithTheTree) {
     EXPECT_EQ(w->Image3->text(), _TLUM.GetText(304));
     EXPECT_EQ(w->Image5->text(), _TLUM.GetText(344));
 
-    // A click on an item selects its object in the view.
+    // A click on an item selects its element's mesh in the view, the mesh it
+    // has now: a rebuild since the report was filled made a new one.
+    const int shelfBefore = placed[1]->Object3D->PickingBase;
+    placed[1]->RebuildNeeded = 1;
+    doc->RebuildScene();
+    ASSERT_NE(placed[1]->Object3D->PickingBase, shelfBefore) << "a new mesh";
     w->TreeView1->setCurrentItem(w->TreeView1->topLevelItem(0)->child(0));
-    EXPECT_EQ(View()->State().SelectedId(), 500);
+    EXPECT_EQ(View()->State().SelectedObject(), placed[1]->Object3D);
     int printed = 0;
     w->PrintValuation = [&] { ++printed; };
     w->Image3->click();

@@ -86,8 +86,6 @@ TEST_F(TilesLoaderTest, NothingIsFoundBeforeACatalogueIsLoaded) {
     PlainSink sink;
     loader.FillTreeView(&sink);
     EXPECT_TRUE(sink.items.empty());
-    EXPECT_EQ(loader.GetLayerManager(), loader.GetLayerManager());
-    EXPECT_NE(loader.GetLayerManager(), nullptr);
 }
 
 TEST_F(TilesLoaderTest, LoadsFillsTheViewAndFindsTiles) {
@@ -136,13 +134,11 @@ TEST_F(TilesLoaderTest, LoadsFillsTheViewAndFindsTiles) {
 TEST_F(TilesLoaderTest, AReloadWorksWithoutTheConfigurationFile) {
     writeConfig();
     writeCatalogue(sampleCollections(), sampleTiles());
-    TTileObject3DLayerManager* layers = loader.GetLayerManager();
     ASSERT_TRUE(loader.LoadTilesDatabase());
     std::filesystem::remove(temp / "config.php");
     ASSERT_TRUE(loader.LoadTilesDatabase());  // must not end the program
     EXPECT_TRUE(fatal.empty());
     EXPECT_NE(loader.FindTile("Alpha", "Bianco", "Opoczno"), nullptr);
-    EXPECT_EQ(loader.GetLayerManager(), layers);  // survives reloads
 
     // A reload that fails leaves no catalogue behind.
     std::filesystem::remove(temp / "tiles" / "tiles.db");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <sys/stat.h>
 
 #include "geometry/GlobalClasses/UtilFunctions.h"
@@ -61,34 +60,6 @@ TEST(SystemHelpers, ExtractResourceToFile) {
     EXPECT_FALSE(ExtractResourceToFile("NoSuchResource", dir / "none.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir / "none.bin"));  // no empty file left
     EXPECT_FALSE(ExtractResourceToFile("TestPayload", dir / "nofolder" / "x.bin"));
-}
-
-TEST(SystemHelpers, RunSilentAndWaitPassesArgumentsWithoutAShell) {
-    TempDir dir;
-    auto script = dir / "record.sh";
-    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$2\" > \"$(dirname \"$0\")/args.txt\"\necho noise\nexit 7\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::string odd = (dir / "a file; with $(rm -rf x) \"quotes\"").string();
-    EXPECT_EQ(RunSilentAndWait(script, odd), 7);
-    EXPECT_EQ(readFile(dir / "args.txt"), "2\n/s\n" + odd + "\n");
-}
-
-TEST(SystemHelpers, RunSilentAndWaitFailures) {
-    TempDir dir;
-    EXPECT_EQ(RunSilentAndWait("no-such-program-tessavo", "x"), -1);
-    int rc = RunSilentAndWait(dir / "missing", "x");
-    EXPECT_TRUE(rc == -1 || rc == 127) << rc;
-}
-
-TEST(SystemHelpers, RunSilentAndWaitKeepsEventsFlowing) {
-    TempDir dir;
-    auto script = dir / "slow.sh";
-    writeFile(script, "#!/bin/sh\nsleep 0.3\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    bool fired = false;
-    QTimer::singleShot(50, [&] { fired = true; });
-    EXPECT_EQ(RunSilentAndWait(script, "x"), 0);
-    EXPECT_TRUE(fired);
 }
 
 TEST(SystemHelpers, DatasetEngineIsBuiltIn) { EXPECT_TRUE(IsMidasRegistered()); }

@@ -1,0 +1,282 @@
+// A project another start hands over while the person is busy in the window:
+// in the cupboard designer, with a catalogue element held over the room in
+// the middle of its drag, and walking through the room. The request waits
+// until the window is idle (the person has left the designer, the drop is
+// made, the walk ended), the room staying as it is meanwhile, and then opens
+// the handed file in the room. Real pointer
+// input, message boxes and windows through the X server; under the test's
+// own X server.
+#include "tests/app/box_hands.h"
+#include "tests/app/room_window_fixture.h"
+
+#include "app/DeferredRequests.h"
+#include "app/MainFormCupboards.h"
+#include "app/MainFormViews.h"
+#include "app/ProjectService.h"
+#include "app/commands/Cupboards.h"
+#include "app/commands/Views.h"
+#include "app/forms/OpenProjectForm.h"
+#include "catalogue/ElementList.h"
+#include "cupboards/CupboardsController.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace programtest;
+namespace fs = std::filesystem;
+
+// How long a hand-over waits for the running copy's answer: longer than a
+// second start's own wait, since the busy window of a loaded sanitizer build
+// may take seconds to turn its event loop.
+constexpr int kAnswerMs = 30000;
+
+std::vector<std::string> Strings(const std::vector<QString>& texts) {
+    std::vector<std::string> out;
+    for (const QString& t : texts) out.push_back(t.toStdString());
+    return out;
+}
+
+class HandOverWindowTest : public RoomWindowTest {
+protected:
+    ~HandOverWindowTest() override {
+        if (backend_) tessavo::ui::SetDialogBackend(previous_);
+    }
+    TObjectsManager& Doc() { return *window->Document; }
+    std::string ShownName() { return window->ProjectsAndViews().ProjectNameBox()->text().toStdString(); }
+    std::vector<std::string> Room() { return session::Inventory(*hands); }
+
+    // Message boxes and the program's windows shown for real from now on.
+    RealMessages& UseRealMessages() {
+        backend_ = std::make_shared<RealMessages>();
+        previous_ = tessavo::ui::SetDialogBackend(backend_);
+        return *backend_;
+    }
+    fs::path SaveRoomAs(const char* name) {
+        const fs::path file = folders / name;
+        EXPECT_TRUE(Doc().SaveProjectToFile(file));
+        return file;
+    }
+    // What another start sends, on the service's own socket.
+    bool HandOverOnSocket(const fs::path& file) {
+        auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}, kAnswerMs); });
+        (void)QTest::qWaitFor(
+            [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, kAnswerMs + 5000);
+        return sent.get() == HandOver::Delivered;
+    }
+    // Nothing runs and nothing waits.
+    bool WaitForQuiet(int ms = 60000) {
+        return QTest::qWaitFor(
+            [&] {
+                return !window->ProjectsAndViews().Projects().Opening() && !window->NewProject().Running() &&
+                       window->Requests().Waiting() == 0 && !QApplication::activeModalWidget();
+            },
+            ms);
+    }
+    // A floor point of the room in view, before its first wall.
+    Punkt FloorPoint() { return OnWall(hands->Line(hands->RoomWalls().front()), 0, 900, 0); }
+
+private:
+    std::shared_ptr<RealMessages> backend_;
+    std::shared_ptr<tessavo::ui::DialogBackend> previous_;
+};
+
+// Presses "New Project" in the designer's gallery each time it comes up,
+// through the X server (it runs its own modal loop).
+class GalleryHands : public QObject {
+public:
+    GalleryHands() {
+        connect(&poll_, &QTimer::timeout, this, [this] { Look(); });
+        poll_.start(40);
+    }
+    int shown = 0;
+
+private:
+    void Look() {
+        auto* gallery = qobject_cast<TOpenProjectForm*>(QApplication::activeModalWidget());
+        if (busy_ || !gallery || !gallery->isVisible()) return;
+        busy_ = true;
+        ++shown;
+        QTest::qWait(100);  // mapped and drawn
+        QPointer<TOpenProjectForm> still = gallery;
+        XInput::Run([&](XInput& x) { x.Click(Global(gallery->Image2, gallery->Image2->rect().center())); });
+        if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000) && still) still->reject();
+        busy_ = false;
+    }
+    QTimer poll_;
+    bool busy_ = false;
+};
+
+// The room has a bath and changes; the person enters the designer, starts a
+// new design and drags a vanity unit in. A project handed over now waits:
+// nothing is asked, the designer and the room stay as they are. Once the
+// person leaves the designer for the room, the room's changes are asked
+// about once and the handed file is opened in the room.
+TEST_F(HandOverWindowTest, AProjectHandedOverInTheDesignerOpensInTheRoomOnceThePersonLeavesIt) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");  // the first room, empty
+    const std::vector<std::string> hallRoom = Room();
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(WaitForArrivals());
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 160")), At(FloorPoint())));
+    ASSERT_EQ(Placed(), 1);
+    ASSERT_TRUE(Doc().Modified());
+    const std::vector<std::string> room = Room();
+    const std::string area = window->FloorAreaText().toStdString();
+    ASSERT_NE(area, TTessavoMainForm1::FormatArea(0.0).toStdString());
+
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    GalleryHands gallery;
+    ASSERT_TRUE(Click(window->Cupboards().CupboardTab()));
+    tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
+    ASSERT_TRUE(designer.InDesigner());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.shown == 1 && !designer.Listing() && !QApplication::activeModalWidget(); },
+                                60000));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.3, 0.0, 0.0))));
+    TElementLista* cupboards = designer.Designer()->Cupboards();
+    ASSERT_EQ(cupboards->Count(), 1);
+
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    QTest::qWait(600);
+    EXPECT_EQ(window->Requests().Waiting(), 1u) << "the request waits for the designer";
+    EXPECT_TRUE(boxes.texts.empty()) << "nothing was asked in the designer";
+    EXPECT_TRUE(designer.InDesigner());
+    EXPECT_EQ(cupboards->Count(), 1);
+    EXPECT_EQ(Room(), room) << "the room stands as it was";
+    EXPECT_TRUE(Doc().Modified());
+
+    // The person goes back to the room.
+    boxes.Then(QMessageBox::Yes);  // leave the room's changes
+    ASSERT_TRUE(Click(window->ProjectsAndViews().ThreeDTab()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(designer.InDesigner());
+    EXPECT_EQ(Strings(boxes.texts), std::vector<std::string>{_TLUM.GetText(232).toStdString()});
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_EQ(boxes.missed, 0);
+    EXPECT_EQ(gallery.shown, 1) << "the designer's gallery came only as it was entered";
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    // The handed file, in the room.
+    EXPECT_EQ(ShownName(), "hall");
+    EXPECT_EQ(Room(), hallRoom);
+    EXPECT_EQ(window->FloorAreaText().toStdString(), area);
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+    Shot("handover_after_designer");
+}
+
+// A project handed over while the person holds a bath over the room (Qt's
+// drag loop runs): the drop places the bath in that room, and only then is
+// the handed file opened, after the question about the room's changes.
+TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDrop) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    const std::vector<std::string> hallRoom = Room();
+    const std::string name = ShownName();
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(WaitForArrivals());
+    const QPoint from = Entry(QStringLiteral("Bath Lina 160")), to = At(FloorPoint());
+    ASSERT_GE(from.x(), 0);
+    ASSERT_GE(to.x(), 0);
+
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Yes);  // after the drop: leave the room's changes
+    // What the window holds as the hand-over has been sent, and as the drag ends.
+    std::atomic<bool> sent{false};
+    bool seenSent = false, heldWhenSent = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!sent || seenSent) return;
+        seenSent = true;
+        heldWhenSent = window->Elements().Commands().IsDragAccepted();
+    });
+    watch.start(20);
+    struct {
+        bool ended = false;
+        int placed = -1;
+        std::size_t waiting = 0;
+        std::string name;
+    } atDrop;
+    QObject context;
+    QObject::connect(window->Elements().ObjectList(), &tessavo::ui::ImageListBox::dragEnded, &context, [&] {
+        atDrop.ended = true;
+        atDrop.placed = Placed();
+        atDrop.waiting = window->Requests().Waiting();
+        atDrop.name = ShownName();
+    });
+    ::HandOver delivered = ::HandOver::NoRunningCopy;
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(from);
+            x.Press();
+            // Two moves apart: the list begins a drag at the second.
+            x.MoveTo(from + QPoint(8, 0), 2);
+            x.Pause(300);
+            x.MoveTo(from + QPoint(40, 0), 6);
+            x.MoveTo(to, 24);
+            x.Pause(400);
+            delivered = HandOverToRunningCopy({q(hall)}, kAnswerMs);
+            sent = true;
+            x.Pause(800);  // the button held all the while
+            x.MoveTo(to + QPoint(6, 4), 4);
+            x.Pause(300);
+            x.Release();
+        },
+        600, 60000));
+    watch.stop();
+
+    ASSERT_EQ(delivered, HandOver::Delivered);
+    EXPECT_TRUE(heldWhenSent) << "the bath was held over the room as the project came";
+    ASSERT_TRUE(atDrop.ended);
+    EXPECT_EQ(atDrop.placed, 1) << "the drop placed the bath";
+    EXPECT_EQ(atDrop.name, name) << "in the room it was dragged over";
+    EXPECT_EQ(atDrop.waiting, 1u) << "the request waited for the drop";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_EQ(Strings(boxes.texts), std::vector<std::string>{_TLUM.GetText(232).toStdString()});
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_EQ(boxes.missed, 0);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    EXPECT_EQ(ShownName(), "hall");
+    EXPECT_EQ(Room(), hallRoom);
+    EXPECT_FALSE(Doc().Modified());
+}
+
+// A project handed over during the walk-through waits for its end (Esc);
+// the room unchanged, no question comes, and the handed file opens.
+TEST_F(HandOverWindowTest, AProjectHandedOverDuringTheWalkOpensOnceTheWalkEnds) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    const std::string name = ShownName();
+    tessavo::app::ViewCommands& views = window->ProjectsAndViews().Views();
+    ASSERT_TRUE(Click(window->ProjectsAndViews().WalkButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views.WalkThroughActive(); }, 10000));
+
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    QTest::qWait(600);
+    EXPECT_EQ(window->Requests().Waiting(), 1u) << "the request waits for the walk";
+    EXPECT_TRUE(views.WalkThroughActive());
+    EXPECT_EQ(ShownName(), name);
+
+    ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 400));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(views.WalkThroughActive());
+    EXPECT_EQ(ShownName(), "hall");
+}
+
+}  // namespace
