@@ -7,18 +7,23 @@
 // have come, every surface waiting on one is given what it asked for.
 #include "document/ObjectsManager.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/LayerTileBindings.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
+#include "document/DocumentTrace.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/CodePage.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
@@ -72,6 +77,31 @@ void TObjectsManager::TakeArrivedFiles()
     // decorative tiles theirs.
     view->InvalidateAllObjects();
     RebuildScene();
+}
+
+void TObjectsManager::TellElementsWaitingForModels()
+{
+    std::vector<std::string> names;
+    if (TElementLista* list = project.Elements()) {
+        for (TElement* item : list->Items()) {
+            auto* e = dynamic_cast<TElementEx*>(item);
+            const TElementDaneBazowe* base = e ? e->GetBaseData() : nullptr;
+            if (e && !e->Object3D && base && std::find(names.begin(), names.end(), base->Name) == names.end())
+                names.push_back(base->Name);
+        }
+    }
+    if (!host || (names.empty() && !toldModelsWaiting))
+        return;
+    tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models");
+    toldModelsWaiting = !names.empty();
+    if (names.empty()) {
+        host->SetStatusHintText(QString());
+        return;
+    }
+    QString list;
+    for (const std::string& name : names)
+        list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + tessavo::Cp1250ToQString(name);
+    host->SetStatusHintText(_TLUM.GetText(kTextElementsWaitForModels).arg(list));
 }
 
 void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
