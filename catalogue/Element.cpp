@@ -636,7 +636,10 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
     if (HasModel())
         return ModelState::Ready;
     const ModelSource source = ModelFileSource();
-    if (askAgain && ModelFailed && source.Missing && OnGuiThread(GuiApp::WithWindows)) {
+    // A fetch that failed on the worker counts before anything read the
+    // model since (which is what sets ModelFailed).
+    if (askAgain && source.Missing && OnGuiThread(GuiApp::WithWindows) &&
+        (ModelFailed || CatalogueFetchLaterState(source.Local.string()) == TFetchLaterState::Failed)) {
         // The server may be well again: one more fetch on the worker.
         ModelFailed = 0;
         CatalogueFetchLaterAskAgain(source.Local.string());

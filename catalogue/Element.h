@@ -125,8 +125,9 @@ public:
     // cache), Coming (on the GUI thread: asked for on the download module's
     // worker, CatalogueFetchLater), Missing (elsewhere: LoadModel would fetch
     // it) or Unobtainable (no model file, or its fetch failed). With
-    // askAgain (a person asks for the model: a drag), a model whose earlier
-    // fetch failed and whose file is still missing is asked for once more.
+    // askAgain (a person asks for the model: a drag, or a project that
+    // places the element is opened), a model whose earlier fetch failed and
+    // whose file is still missing is asked for once more.
     enum class ModelState { Ready, Coming, Missing, Unobtainable };
     ModelState EnsureModelFile(bool askAgain = false);
     virtual bool LoadModelFromFile(const std::filesystem::path& fileName);

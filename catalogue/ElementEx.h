@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,28 @@ struct TSavedLayerTexture {
     friend bool operator==(const TSavedLayerTexture&, const TSavedLayerTexture&) = default;
 };
 using TSavedLayerTextures = std::vector<TSavedLayerTexture>;
+
+// What one layer of a placed element shows, in the terms of its element
+// record: the layer's name, then a texture (its file name without folder and
+// extension, or the name of a catalogue tile, with the size it is laid at)
+// or a plain colour (red, green and blue from 0 to 1; -1 with a texture).
+// Names are single-byte text, as the record stores them.
+struct TElementLayerLook {
+    std::string Layer;
+    std::string Texture;
+    int32_t Width = 100;
+    int32_t Height = 100;
+    float Red = -1.0f;
+    float Green = -1.0f;
+    float Blue = -1.0f;
+    // Not in the record: the layer's transparency in percent as the person's
+    // choice left it; -1 where only the model can say (read from a file).
+    float Transparency = -1.0f;
+
+    bool IsColour() const { return Texture.empty() && Red != -1.0f; }
+    friend bool operator==(const TElementLayerLook&, const TElementLayerLook&) = default;
+};
+using TElementLayerLooks = std::vector<TElementLayerLook>;
 
 // What a placed element needs of the walls and the 3D view, which sit above
 // the catalogue: the plan scale (1.0) and whether the cupboard designer is
@@ -131,6 +154,12 @@ public:
     // Read from an element record; consumed when the document textures Object3D.
     std::unique_ptr<TSavedLayerTextures> SavedLayerTextures;
     std::map<std::string, sColor> LayerColours;
+    // The element's own layer looks, one entry per layer as its record
+    // writes them: what a project file gave, or what the model gave the
+    // element's first mesh, changed by every finish the person puts on a
+    // layer since. The element's record is written from here, whether or not
+    // the model has come; its meshes are made from them. None until known.
+    std::optional<TElementLayerLooks> Looks;
 
     // The document's own state.
     std::unique_ptr<TPlacedElementAttachment> Attachment;

@@ -42,27 +42,15 @@ public:
     }
 };
 
-void WriteLayerEntry(TStream& s, const TObject3DLayer& layer)
+void WriteLayerEntry(TStream& s, const TElementLayerLook& look)
 {
-    const TLayerParameters p = layer.GetParameters();
-    WriteAnsiString(p.Name, s);
-    const std::string textureFile = layer.GetTextureFileName();
-    if (!textureFile.empty()) {
-        // Record strings are single-byte text, like the layer names beside them.
-        WriteAnsiString(tessavo::AnsiFromPath(FileStem(textureFile)), s);
-        WriteInt32(s, layer.TextureWidth);
-        WriteInt32(s, layer.TextureHeight);
-        WriteFloat(s, -1.0f);
-        WriteFloat(s, -1.0f);
-        WriteFloat(s, -1.0f);
-    } else {
-        WriteAnsiString("", s);
-        WriteInt32(s, 100);
-        WriteInt32(s, 100);
-        WriteFloat(s, p.Color[0]);
-        WriteFloat(s, p.Color[1]);
-        WriteFloat(s, p.Color[2]);
-    }
+    WriteAnsiString(look.Layer, s);
+    WriteAnsiString(look.Texture, s);
+    WriteInt32(s, look.Width);
+    WriteInt32(s, look.Height);
+    WriteFloat(s, look.Red);
+    WriteFloat(s, look.Green);
+    WriteFloat(s, look.Blue);
 }
 
 // Fixed fields: two ints, a name, eight floats (and a code from 103 on).
@@ -82,6 +70,7 @@ ElementRecordError ReadLayerEntries(TMemoryStream& section, int version, TElemen
             return in.Error();
         if (version >= 105 && (!in.Float(red, bad) || !in.Float(green, bad) || !in.Float(blue, bad)))
             return in.Error();
+        r.Looks.push_back({layerName, textureName, width, height, red, green, blue});
         if (textureName.empty() && red != -1.0f) {
             r.LayerColours.emplace(layerName, sColor{red, green, blue, 0.0f});
             layerName.clear();
@@ -143,10 +132,9 @@ bool WriteElementRecord(TElementEx* e, TStream* stream)
 
         const int64_t lengthAt = s.GetPosition();
         WriteInt32(s, 0);
-        if (e->Object3D)
-            for (int i = 0; i < e->Object3D->LayerCount(); ++i)
-                if (const TObject3DLayer* layer = e->Object3D->Layer(i))
-                    WriteLayerEntry(s, *layer);
+        if (e->Looks)
+            for (const TElementLayerLook& look : *e->Looks)
+                WriteLayerEntry(s, look);
         const int64_t end = s.GetPosition();
         const int64_t length = end - lengthAt - 4;
         if (length > INT32_MAX)
@@ -218,6 +206,35 @@ ElementRecordError ReadElementRecords(TStream& stream, int version, std::vector<
     return ElementRecordError::None;
 }
 
+TElementLayerLook LookOfLayer(const TObject3DLayer& layer)
+{
+    const TLayerParameters p = layer.GetParameters();
+    TElementLayerLook look;
+    look.Layer = p.Name;
+    look.Transparency = static_cast<float>(p.Transparency);
+    const std::string textureFile = layer.GetTextureFileName();
+    if (!textureFile.empty()) {
+        // Record strings are single-byte text, like the layer names beside them.
+        look.Texture = tessavo::AnsiFromPath(FileStem(textureFile));
+        look.Width = layer.TextureWidth;
+        look.Height = layer.TextureHeight;
+    } else {
+        look.Red = p.Color[0];
+        look.Green = p.Color[1];
+        look.Blue = p.Color[2];
+    }
+    return look;
+}
+
+TElementLayerLooks LooksOfModel(const TObject3D& model)
+{
+    TElementLayerLooks looks;
+    for (int i = 0; i < model.LayerCount(); ++i)
+        if (const TObject3DLayer* layer = model.Layer(i))
+            looks.push_back(LookOfLayer(*layer));
+    return looks;
+}
+
 TElement* FindRecordElement(const TElementRecord& r, const TElemBase& database, int version,
                             ElementRecordReader reader)
 {
@@ -244,6 +261,7 @@ void ApplyElementRecord(TElementEx& e, const TElementRecord& r, ElementRecordRea
                                ? std::make_unique<TSavedLayerTextures>(*r.SavedLayerTextures)
                                : nullptr;
     e.LayerColours = r.LayerColours;
+    e.Looks = r.Looks.empty() ? std::nullopt : std::optional<TElementLayerLooks>(r.Looks);
     if (reader == ElementRecordReader::Cupboard) {
         e.ColourSchemeId = r.ColourSchemeId;
         e.RebuildNeeded = 1;

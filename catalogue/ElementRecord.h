@@ -28,6 +28,8 @@
 #include "geometry/GlobalClasses/Streams.h"
 
 class TElemBase;
+class TObject3D;
+class TObject3DLayer;
 
 inline constexpr int kElementRecordVersion = 105;
 inline constexpr const char* kColoursSectionKey = "COLOURS_SECTION";
@@ -52,6 +54,8 @@ struct TElementRecord {
     std::optional<TSavedLayerTextures> SavedLayerTextures;
     // Coloured layers (version 105 on); the first colour for a name stays.
     std::map<std::string, sColor> LayerColours;
+    // Every layer entry as it stands in the record, in its order.
+    TElementLayerLooks Looks;
 };
 
 enum class ElementRecordError {
@@ -63,9 +67,10 @@ enum class ElementRecordError {
     BadCount,            // a negative record count
 };
 
-// Writes e's record (newest form). The layer entries come from e's 3D object
-// (none without one). False, with nothing written, for a null stream or
-// element; false when the stream cannot take the bytes.
+// Writes e's record (newest form). The layer entries are e's layer looks
+// (none while they are not known), never its mesh: an element whose model has
+// not come keeps what its record said. False, with nothing written, for a
+// null stream or element; false when the stream cannot take the bytes.
 bool WriteElementRecord(TElementEx* e, TStream* stream);
 // The int32 count, then one record per element.
 bool WriteElementRecords(const std::vector<TElementEx*>& elements, TStream* stream);
@@ -76,6 +81,12 @@ ElementRecordError ReadElementRecord(TStream& stream, int version, TElementRecor
 // Reads the int32 count and that many records, appending them to out only
 // when all of them read; otherwise out and the stream position are unchanged.
 ElementRecordError ReadElementRecords(TStream& stream, int version, std::vector<TElementRecord>& out);
+
+// The look of each layer of a model, in the model's layer order, as a record
+// writes it: a layer with a texture file by the file's name (no folder, no
+// extension) and its mapped size, any other by its colour.
+TElementLayerLook LookOfLayer(const TObject3DLayer& layer);
+TElementLayerLooks LooksOfModel(const TObject3D& model);
 
 // Which reader looks the record's element up.
 enum class ElementRecordReader {
@@ -89,6 +100,7 @@ TElement* FindRecordElement(const TElementRecord& r, const TElemBase& database, 
 
 // Puts the record into a placed element: position (x and y as they stand in
 // r; the project reader maps them into its plan first), sizes, the angle
-// through SetAngle, elevation, saved layer textures and layer colours. The
+// through SetAngle, elevation, saved layer textures and layer colours, and
+// the layer entries as its looks (not known when there are none). The
 // cupboard reader also takes the colour scheme id and asks for a rebuild.
 void ApplyElementRecord(TElementEx& e, const TElementRecord& r, ElementRecordReader reader);

@@ -14,13 +14,17 @@
 #include <tuple>
 #include <vector>
 
+#include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/LayerTileBindings.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
+#include "document/DocumentTrace.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
+#include "platform/codepage/CodePage.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
@@ -113,6 +117,31 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
     return GoOnTakingArrivedFiles(until);
 }
 
+void TObjectsManager::TellElementsWaitingForModels()
+{
+    std::vector<std::string> names;
+    if (TElementLista* list = project.Elements()) {
+        for (TElement* item : list->Items()) {
+            auto* e = dynamic_cast<TElementEx*>(item);
+            const TElementDaneBazowe* base = e ? e->GetBaseData() : nullptr;
+            if (e && !e->Object3D && base && std::find(names.begin(), names.end(), base->Name) == names.end())
+                names.push_back(base->Name);
+        }
+    }
+    if (!host || (names.empty() && !toldModelsWaiting))
+        return;
+    tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models");
+    toldModelsWaiting = !names.empty();
+    if (names.empty()) {
+        host->SetStatusHintText(QString());
+        return;
+    }
+    QString list;
+    for (const std::string& name : names)
+        list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + tessavo::Cp1250ToQString(name);
+    host->SetStatusHintText(_TLUM.GetText(kTextElementsWaitForModels).arg(list));
+}
+
 bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until)
 {
     TMyOpenGL* view = scene.Renderer();
@@ -136,6 +165,8 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
     if (done) {
         arrivalPending = false;
         arrivalPass = TElementMeshPass();
+        if (toldModelsWaiting)
+            TellElementsWaitingForModels();
     }
     return done;
 }

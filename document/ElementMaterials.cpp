@@ -3,15 +3,19 @@
 // model, a texture dropped on an element, and the mesh of a new element.
 #include "document/ObjectsManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
+#include "catalogue/ElementRecord.h"
 #include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
@@ -45,6 +49,42 @@ std::int32_t PackColour(const sColor& c)
         return scaled >= 255.0 ? 255 : static_cast<int>(scaled);
     };
     return channel(c.r) | channel(c.g) << 8 | channel(c.b) << 16;
+}
+
+// A transparency as SetLayerMaterial keeps it: up to 1 a fraction, else percent, truncated.
+float PercentOf(float transparency)
+{
+    const float scaled = transparency <= 1.0f ? transparency * 100.0f : transparency;
+    return std::isfinite(scaled) ? std::trunc(scaled) : 100.0f;
+}
+
+// What a texture or material record puts on a layer, as the element's look.
+TElementLayerLook LookOfTexture(const std::string& layerName, const TTeksturaElementu& t)
+{
+    TElementLayerLook look;
+    look.Layer = layerName;
+    look.Transparency = PercentOf(t.Transparency);
+    if (HasFileName(&t)) {
+        look.Texture = tessavo::AnsiFromPath(FileStem(t.TextureFilePath));
+        look.Width = TruncToInt32(t.Width);
+        look.Height = TruncToInt32(t.Height);
+    } else {
+        const auto c = static_cast<std::uint32_t>(t.Colour);
+        look.Red = static_cast<float>(c & 0xFF) / 255.0f;
+        look.Green = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+        look.Blue = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+    }
+    return look;
+}
+
+TElementLayerLook LookOfTile(const std::string& layerName, const TTileTexture& texture)
+{
+    TElementLayerLook look;
+    look.Layer = layerName;
+    look.Texture = texture.GetTile() ? texture.GetTile()->name : std::string();
+    look.Width = TruncToInt32(texture.Width);
+    look.Height = TruncToInt32(texture.Height);
+    return look;
 }
 
 }  // namespace
@@ -158,6 +198,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
         return;
     SetModified(true);
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
     const std::vector<TElement*> items = list->Items();
     for (TElement* item : items) {
         auto* q = dynamic_cast<TElementEx*>(item);
@@ -167,7 +208,10 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
         q->RebuildNeeded = 1;
         if (!model)
             continue;
+        // What the element showed before: the looks of its other layers.
+        LooksOf(q);
         const bool grid = TileGridFor(model);
+        std::vector<std::string> taken;
         for (int i = 0; i < model->LayerCount(); ++i) {
             if (!tessavo::platform::EqualsAsciiNoCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
                 continue;
@@ -178,6 +222,20 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
                                         t->Colour, t->Transparency, false);
             else
                 model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
+            if (std::find(taken.begin(), taken.end(), model->Layer(i)->GetName()) == taken.end())
+                taken.push_back(model->Layer(i)->GetName());
+        }
+        // The element's own looks are what its meshes and its record show:
+        // the tile with its texture's key, or the finish that replaced it.
+        auto* tile = dynamic_cast<TTileTexture*>(record ? record->Texture : nullptr);
+        for (const std::string& name : taken) {
+            if (tile) {
+                bindings->SetLayerTileAndTexture(q, tile->GetTile(), tile->GetCurrentParameters(), name);
+                SetElementLayerLook(q, LookOfTile(name, *tile));
+            } else {
+                bindings->SetLayerTileAndTexture(q, nullptr, nullptr, name);
+                SetElementLayerLook(q, LookOfTexture(name, *record->Texture));
+            }
         }
         if (element)
             break;
@@ -230,6 +288,8 @@ void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* sou
     auto* mesh = new TObject3D();
     mesh->Assign(model);
     element->Object3D = mesh;  // reaches the scene with the next rebuild
+    // A new element shows what its model shows now.
+    LooksOf(element);
 }
 
 void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red, int green, int blue)
@@ -247,6 +307,18 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
     layer->Params.Color[1] = static_cast<float>(green) / 255.0f;
     layer->Params.Color[2] = static_cast<float>(blue) / 255.0f;
     layer->Params.Color[3] = 0.0f;
+    if (surface.IsElement()) {
+        TElementLayerLook look;
+        look.Layer = layer->GetName();
+        look.Red = layer->Params.Color[0];
+        look.Green = layer->Params.Color[1];
+        look.Blue = layer->Params.Color[2];
+        look.Transparency = static_cast<float>(layer->Params.Transparency);
+        TElementEx* element = ElementOfSurface(surface);
+        SetElementLayerLook(element, look);
+        // The colour replaces a tile laid there.
+        project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, look.Layer);
+    }
     project.SetModified(true);
     // The coloured layer is the one selected. Selected before the rebuild,
     // which may make the element's mesh anew: the rebuild carries the
@@ -276,22 +348,16 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
     const std::string name = object->Layer(face)->GetName();
     const TTeksturaElementu& variant = *entry->Texture;
     SetLayerMaterialOf(object, face, variant, true);
-    // The element's mesh is where the project keeps the variant.
-    project.SetModified(true);
-    if (everyElement) {
-        // The rebuild gives every element back what its mesh showed: so the
-        // other elements' meshes show the variant first.
-        if (TElementLista* list = GetCurrentElementList()) {
-            for (TElement* item : list->Items()) {
-                auto* other = dynamic_cast<TElementEx*>(item);
-                TObject3D* mesh = other ? other->Object3D : nullptr;
-                for (int i = 0; mesh && mesh != object && i < mesh->LayerCount(); ++i)
-                    if (mesh->Layer(i)->GetName() == name)
-                        SetLayerMaterialOf(mesh, i, variant, true);
-            }
-        }
-        SetElementLayerTexture(nullptr, name, entry);
+    if (surface.IsElement()) {
+        // The element keeps the variant in its looks; it replaces a tile laid there.
+        TElementEx* element = ElementOfSurface(surface);
+        SetElementLayerLook(element, LookOfTexture(name, variant));
+        project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, name);
     }
+    project.SetModified(true);
+    // Every element's layer of that name takes it into its looks too.
+    if (everyElement)
+        SetElementLayerTexture(nullptr, name, entry);
     // The rebuild makes the elements' meshes anew; the surface names the
     // element's layer on whichever mesh it has then.
     RebuildScene();
@@ -326,4 +392,124 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     // The elements it marked (every element for a floor's layer).
     RebuildMarkedElements();
     return true;
+}
+
+// ---- the elements' own looks ----
+
+TElementLayerLooks* TObjectsManager::LooksOf(TElementEx* element)
+{
+    if (!element)
+        return nullptr;
+    if (!element->Looks) {
+        // Not known yet: what the element's model gives it (the catalogue's
+        // materials and whatever was put on the model for every copy).
+        TObject3D* model = element->GetModel();
+        if (!model)
+            return nullptr;
+        element->Looks = LooksOfModel(*model);
+    }
+    return &*element->Looks;
+}
+
+void TObjectsManager::SetElementLayerLook(TElementEx* element, const TElementLayerLook& look)
+{
+    TElementLayerLooks* looks = LooksOf(element);
+    if (!looks)
+        return;
+    bool found = false;
+    for (TElementLayerLook& l : *looks) {
+        if (!tessavo::platform::EqualsAsciiNoCase(l.Layer, look.Layer))
+            continue;
+        const std::string name = l.Layer;  // the entry keeps its layer's own spelling
+        l = look;
+        l.Layer = name;
+        found = true;
+    }
+    if (!found)
+        looks->push_back(look);
+}
+
+TTileTexture* TObjectsManager::TileTextureOfLook(TElementEx* element, const TElementLayerLook& look)
+{
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(element, look.Layer);
+    if (!bound || bound->Name != look.Layer || !bound->Tile || bound->Tile->name != look.Texture) {
+        // From a file, which names the tile only: laid with the key of the
+        // floor zone of the layer's name when that zone shows the same tile.
+        TTile* tile = TTilesDBLoader::Instance()->FindTile(look.Texture, "", "");
+        if (!tile)
+            return nullptr;
+        const TTileTextureParameters* key = nullptr;
+        if (TObject3D* floor = scene.Floor()) {
+            const int i = floor->FindLayerByName(look.Layer);
+            const TTileAndTextureParameters* zone =
+                i >= 0 ? bindings->GetLayerTileAndTexture(floor->Layer(i), look.Layer) : nullptr;
+            if (zone && zone->Tile == tile)
+                key = zone->TextureParameters;
+        }
+        TTileTexture* texture = tile->GetTextureAt(textures, 0.0f, key);
+        bindings->SetLayerTileAndTexture(element, tile, texture ? texture->GetCurrentParameters() : key, look.Layer);
+        bound = bindings->GetLayerTileAndTexture(element, look.Layer);
+        if (!bound || !bound->Tile)
+            return nullptr;
+    }
+    if (!bound->TextureParameters)
+        return bound->Tile->GetTextureAt(textures, 0.0f, nullptr);
+    TTileTextureParameters key = *bound->TextureParameters;
+    TTileTexture* texture = bound->Tile->GetTexture(textures, key, key.GroutWidth, key.GroutColour);
+    if (texture)
+        texture->PrepareGLTexture(key, &key.GroutWidth, &key.GroutColour);
+    return texture;
+}
+
+void TObjectsManager::ApplyElementLooks(TElementEx* element, TObject3D* mesh)
+{
+    if (!element || !mesh || !element->Looks)
+        return;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TTeksturyObiektu* records = element->GetObjectTextures();
+    const bool grid = TileGridFor(mesh);
+    for (TElementLayerLook& look : *element->Looks) {
+        std::vector<int> layers;
+        for (int j = 0; j < mesh->LayerCount(); ++j)
+            if (mesh->Layer(j)->GetName() == look.Layer)
+                layers.push_back(j);
+        if (layers.empty())
+            continue;
+        // What only the model can say (a look read from a file): what it shows.
+        if (look.Transparency < 0.0f)
+            look.Transparency = static_cast<float>(mesh->Layer(layers.front())->Params.Transparency);
+        if (look.IsColour()) {
+            const std::int32_t packed = PackColour(sColor{look.Red, look.Green, look.Blue, 0.0f});
+            for (int j : layers)
+                mesh->SetLayerMaterial(textures, j, std::string(), std::string(), 100, 100, grid, 0.0f, packed,
+                                       look.Transparency, false);
+            continue;
+        }
+        if (look.Texture.empty())
+            continue;  // an entry of an older file without its colour: as the model has it
+        const std::string stem = tessavo::PathFromAnsi(look.Texture).string();
+        TDaneTeksturyObiektu* record = nullptr;
+        if (records && look.Width >= 1 && look.Height >= 1)
+            record = records->FindByFileNameAndSize(stem, look.Width, look.Height);
+        if (!record && records)
+            record = records->FindByFileName(stem);
+        // A floor's paint passed to a layer named after the floor zone.
+        if (!record && project.ObjectTextures())
+            record = project.ObjectTextures()->FindByFileName(stem);
+        const TTeksturaElementu* t = record ? record->Texture : nullptr;
+        if (HasFileName(t)) {
+            if (GetTextureByName(textures, t->RemoteAddress, t->TextureFilePath, false) == 0)
+                continue;
+            for (int j : layers)
+                mesh->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, TruncToInt32(t->Width),
+                                       TruncToInt32(t->Height), grid, 0.0f, t->Colour, look.Transparency, false);
+        } else if (TTileTexture* tile = TileTextureOfLook(element, look)) {
+            // Without its picture yet the layer waits for it (TakeArrivedFiles).
+            for (int j : layers)
+                mesh->SetLayerTexture(textures, j, tile->GLTextureId, TruncToInt32(tile->Width),
+                                      TruncToInt32(tile->Height), grid, 0.0f);
+        }
+    }
 }

@@ -175,6 +175,9 @@ struct TWallTileLayout {
     bool allWalls = false;  // heights, angles and grout on every wall too
 };
 
+// The hint that names the elements waiting for their models (%1 the names).
+inline constexpr int kTextElementsWaitForModels = 470;
+
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
 class TDocumentElementState;
@@ -356,6 +359,11 @@ public:
     // of the elements that have none (their model came). GUI thread; nothing
     // without a renderer.
     void TakeArrivedFiles();
+    // Names in the hint line the room's elements that show nothing because
+    // their models have not come (text kTextElementsWaitForModels); once
+    // none waits any more, clears what it said. An opened project calls it,
+    // and every rebuild while it names some.
+    void TellElementsWaitingForModels();
     // The same in slices: the surfaces at once, then the element meshes a
     // few at a time until `until` (at least one each call); true once all
     // are made, else GoOnTakingArrivedFiles makes more, on a later turn of
@@ -682,6 +690,7 @@ private:
     TElementMeshPass arrivalPass;
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
+    bool toldModelsWaiting = false;  // the hint line names elements waiting for their models
 
     // ---- tiles, wall editing, colour schemes ----
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
@@ -748,6 +757,18 @@ private:
     void ApplyFloorTextures();
     void ApplyElementMaterials(TElementEx* element);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
+    // The element's own layer looks (TElementEx::Looks), taken from its model
+    // when they are not known yet; null when neither is there.
+    TElementLayerLooks* LooksOf(TElementEx* element);
+    // The look of every layer of the element of that name (ASCII case
+    // ignored), added when it has none.
+    void SetElementLayerLook(TElementEx* element, const TElementLayerLook& look);
+    // Puts the element's looks on a mesh just made from its model.
+    void ApplyElementLooks(TElementEx* element, TObject3D* mesh);
+    // The tile texture a look names: the tile the element's layer is bound
+    // to, or, for a look read from a file, the catalogue's tile of that name,
+    // which the layer is bound to then. Null when the catalogue has none.
+    TTileTexture* TileTextureOfLook(TElementEx* element, const TElementLayerLook& look);
     bool SetTileGridSize(TTile* tile);
     bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
     void ReinsertWallTiles(TWallSegment* wall);

@@ -358,6 +358,9 @@ void TObjectsManager::ApplyCurrentColorScheme()
                     object->SetLayerMaterial(textures, j, t->RemoteAddress, t->TextureFilePath, TruncToInt32(t->Width),
                                              TruncToInt32(t->Height), false, 0.0f,
                                              static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
+                    // The finish replaces the zone's tiles.
+                    project.LayerTiles()->SetLayerTileAndTexture(
+                        object->Layer(j), nullptr, nullptr, object->Layer(j)->GetName());
                     SetElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
                 }
             }

@@ -711,6 +711,10 @@ bool TProjectApply::PlaceElements(std::chrono::steady_clock::time_point until)
         e->ColourSchemeId = r.ColourSchemeId;
         project.Elements()->Add(e);
         ++report.PlacedElements;
+        // A model whose fetch failed earlier in this run is asked for again:
+        // the project needs it now.
+        if (askedModels_.insert(found[i]).second)
+            found[i]->EnsureModelFile(/*askAgain=*/true);
         const TElementDaneBazowe* base = e->GetBaseData();
         if (base && (base->OrderKind == 3 || base->OrderKind == 4))
             doc_.AssignElementToWalls(e);
@@ -882,6 +886,8 @@ void TProjectApply::CountWhatWasNotLaid()
     if (doc_.host)
         doc_.host->UpdateFloorAreaDisplay();
     Lap("floor area shown");
+    if (scene.Renderer())
+        doc_.TellElementsWaitingForModels();
     if (report.LostSomething())
         tessavo::document::Trace("project read with losses: " + report.LossText());
     result_ = report.PlacedElements;

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,7 @@ private:
         std::int32_t row = -1, column = -1;
     };
     std::vector<Kept> keptFloor_, keptWalls_, keptInserts_;
+    std::set<const TElement*> askedModels_;  // whose models were asked for again
 };
 
 // ---- what a read gave ----

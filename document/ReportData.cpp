@@ -138,6 +138,30 @@ void TObjectsManager::MakeTilesReport()
         }
     }
 
+    // The tiles on the layers of the placed elements (a tray's layer named
+    // after the floor zone takes the zone's tiles), as the elements' looks
+    // keep them; the area is the model's, the same for every copy.
+    for (TElement* item : project.Elements()->Items()) {
+        auto* e = dynamic_cast<TElementEx*>(item);
+        if (!e || !e->Looks)
+            continue;
+        const TObject3D* shape = e->Object3D ? e->Object3D : e->GetModel();
+        std::vector<std::string> counted;
+        for (const TElementLayerLook& look : *e->Looks) {
+            if (look.Texture.empty() || std::find(counted.begin(), counted.end(), look.Layer) != counted.end())
+                continue;
+            const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(e, look.Layer);
+            if (!bound || bound->Name != look.Layer || !bound->Tile || bound->Tile->name != look.Texture)
+                continue;
+            counted.push_back(look.Layer);
+            double area = 0.0;
+            for (int i = 0; shape && i < shape->LayerCount(); ++i)
+                if (shape->Layer(i)->GetName() == look.Layer)
+                    area += shape->Layer(i)->GetSurfaceArea(kMillimetresPerSquareMetre);
+            report->Add(bound->Tile, area, PiecesForArea(area, bound->Tile));
+        }
+    }
+
     report->MergeByKey();
 }
 

@@ -33,31 +33,6 @@
 
 namespace {
 
-// What one layer of an element's previous mesh carried, kept while the
-// element is rebuilt.
-struct LayerTexture {
-    std::string layerName;
-    std::string textureFileName;  // empty for a plain colour
-    std::int32_t colour = 0;      // 0x00BBGGRR
-    float transparency = 100.0f;  // percent
-};
-
-std::int32_t PackedColour(const float c[4])
-{
-    auto channel = [](float v) {
-        const double scaled = static_cast<double>(v) * 255.0;
-        if (!(scaled > 0.0))
-            return 0;
-        return scaled >= 255.0 ? 255 : static_cast<int>(scaled);
-    };
-    return channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16;
-}
-
-std::string FileStem(const std::string& path)
-{
-    return std::filesystem::path(path).stem().string();
-}
-
 bool SamePolygons(const std::vector<std::vector<Point3>>& a, const std::vector<std::vector<Point3>>& b)
 {
     if (a.size() != b.size())
@@ -91,13 +66,6 @@ public:
 private:
     TMyOpenGL& view;
 };
-
-// Element textures repeat at the texture's size, except on walls and floors.
-bool TileGridFor(const TObject3D* model)
-{
-    return !(tessavo::platform::EqualsAsciiNoCase(model->Name, view3d::kWallName) ||
-             tessavo::platform::EqualsAsciiNoCase(model->Name, view3d::kFloorName));
-}
 
 }  // namespace
 
@@ -233,6 +201,9 @@ void TObjectsManager::EndSceneRebuild(bool outermost)
     scene.SetRebuilding(!outermost);
     if (outermost)
         ReportTextureFailures();
+    // Whichever rebuild gives the waiting elements their meshes says so.
+    if (outermost && toldModelsWaiting)
+        TellElementsWaitingForModels();
 }
 
 void TObjectsManager::RebuildFloorAndCeiling()
@@ -354,16 +325,7 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
             return false;
         }
 
-        std::vector<LayerTexture> saved;
         if (TObject3D* old = e->Object3D) {
-            for (TObject3DLayer* layer : old->Layers) {
-                LayerTexture t;
-                t.layerName = layer->GetName();
-                t.textureFileName = layer->GetTextureFileName();
-                t.colour = PackedColour(layer->Params.Color);
-                t.transparency = static_cast<float>(layer->Params.Transparency);
-                saved.push_back(std::move(t));
-            }
             // Out of the scene a few hundred at a time, each batch in one
             // pass over its list: one at a time, a rebuild of n elements
             // cost n * n; all at the end, their memory would not serve the
@@ -407,29 +369,12 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
                           (e->Y - static_cast<float>(oy)) / s + 150.0f, e->Elevation);
         mesh->SetSmoothNormals(true);
 
-        if (e->ColourSchemeId == -1 && !saved.empty()) {
-            TTeksturyObiektu* records = e->GetObjectTextures();
-            const bool grid = TileGridFor(model);
-            for (const LayerTexture& t : saved) {
-                TDaneTeksturyObiektu* record = records ? records->FindByFileName(FileStem(t.textureFileName)) : nullptr;
-                const TTeksturaElementu* texture = record ? record->Texture : nullptr;
-                const bool hasFile = texture && !std::filesystem::path(texture->TextureFilePath).filename().empty();
-                for (int j = 0; j < mesh->LayerCount(); ++j) {
-                    if (mesh->Layer(j)->GetName() != t.layerName)
-                        continue;
-                    if (hasFile) {
-                        if (GetTextureByName(textures, texture->RemoteAddress, texture->TextureFilePath, false) == 0)
-                            continue;
-                        mesh->SetLayerMaterial(textures, j, texture->RemoteAddress, texture->TextureFilePath,
-                                               TruncToInt32(texture->Width), TruncToInt32(texture->Height), grid,
-                                               0.0f, texture->Colour, t.transparency, false);
-                    } else {
-                        mesh->SetLayerMaterial(textures, j, std::string(), std::string(), 100, 100, grid, 0.0f,
-                                               t.colour, t.transparency, false);
-                    }
-                }
-            }
-        }
+        // The element's own looks, kept in the model, over what the shared
+        // model shows; an element new to the scene takes the model's.
+        if (!e->Looks)
+            LooksOf(e);
+        else
+            ApplyElementLooks(e, mesh);
 
         scene.Add(mesh);
         e->RebuildNeeded = 0;

@@ -247,8 +247,12 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
     const std::string& name = layer->GetName();
     for (const auto& r : project.Walls()->WallTextures->Entries()) {
         if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
-            if (TWallSegment* wall = FindWallByObject3D(wallMesh))
+            if (TWallSegment* wall = FindWallByObject3D(wallMesh)) {
+                // The finish replaces the zone's tiles, decorative ones included.
+                project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
+                RemoveTileInserts(wallMesh, nullptr, name);
                 SetWallZoneTexture(wall, name, r.get(), nullptr);
+            }
             return;
         }
     }

@@ -34,6 +34,9 @@ void RoundTrip(const TElementRecord& r, int version)
     e.X = r.X;
     e.Y = r.Y;
     e.Elevation = r.Elevation;
+    // The layer entries as the element's looks, written back as they were read.
+    if (!r.Looks.empty())
+        e.Looks = r.Looks;
 
     TMemoryStream s;
     if (!WriteElementRecord(&e, &s))
@@ -42,8 +45,15 @@ void RoundTrip(const TElementRecord& r, int version)
     TElementRecord again;
     if (ReadElementRecord(s, kElementRecordVersion, again) != ElementRecordError::None)
         __builtin_trap();
-    if (s.GetPosition() != s.Size() || !again.HasColoursSection || again.SavedLayerTextures)
+    if (s.GetPosition() != s.Size() || !again.HasColoursSection ||
+        static_cast<bool>(again.SavedLayerTextures) != !r.Looks.empty() || again.Looks.size() != r.Looks.size())
         __builtin_trap();
+    for (std::size_t i = 0; i < r.Looks.size(); ++i) {
+        const TElementLayerLook &a = r.Looks[i], &b = again.Looks[i];
+        if (a.Layer != b.Layer || a.Texture != b.Texture || a.Width != b.Width || a.Height != b.Height ||
+            !SameBits(a.Red, b.Red) || !SameBits(a.Green, b.Green) || !SameBits(a.Blue, b.Blue))
+            __builtin_trap();
+    }
     if (again.ElementId != r.ElementId || again.ColourSchemeId != r.ColourSchemeId ||
         again.ElementName != r.ElementName || again.SyncCode != r.SyncCode)
         __builtin_trap();

@@ -17,6 +17,7 @@
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "catalogue/CatalogueDownloads.h"
+#include "catalogue/ElemBase.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/TilePicture.h"
@@ -746,6 +747,95 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     const std::string key = Str(tile->name) + KeyBytes({90, 5, red});
     EXPECT_NE(written.find(Str("PODLOGA0") + key + F32(30.0f)), std::string::npos);
     EXPECT_NE(written.find(Str("SCIANA_PLYTKI") + U8(1) + key), std::string::npos);
+}
+
+// A project with a bath whose layers were given a colour, opened while the
+// server refuses the bath's model: the bath is not drawn, the hint line names
+// it, and a save writes its looks as they were opened. Opening the project
+// again asks for the model again; once the server gives it, the bath shows
+// the colour it was given.
+TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainByTheNextOpen) {
+    using namespace projectbytes;
+    const std::string model = "3d/bath_lina_160.dwx";
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    TObjectsManager& doc = *window->Document;
+    TElement* catalogueBath = nullptr;
+    for (TElement* e : doc.GetElementDatabase()->Elements->Items())
+        if (e->GetBaseData()->Name == "Bath Lina 160") catalogueBath = e;
+    ASSERT_NE(catalogueBath, nullptr);
+    catalogueBath->GetModel();  // asked for on the worker
+    ASSERT_TRUE(WaitForArrivals());
+    ASSERT_NE(catalogueBath->GetModel(), nullptr);
+
+    // The bath in the room, one of its layers given a colour, saved.
+    const session::WallLine l = hands->Line(hands->RoomWalls().front());
+    TElementEx* bath = doc.AddElement(catalogueBath, false, false);
+    ASSERT_NE(bath, nullptr);
+    bath->X = static_cast<float>(l.MidX() + l.nx * 1200);
+    bath->Y = static_cast<float>(l.MidY() + l.ny * 1200);
+    doc.RebuildScene();
+    ASSERT_NE(bath->Object3D, nullptr);
+    const std::string layer = bath->Object3D->Layer(0)->GetName();
+    doc.SetElementLayerColour(TSurfaceRef::OnElement(doc.ElementId(bath), layer), 200, 30, 40);
+    const std::filesystem::path file = folders / "bath.tvo", again = folders / "again.tvo";
+    ASSERT_TRUE(doc.SaveProjectToFile(file));
+
+    // The model leaves the room and the cache; the server refuses it.
+    ASSERT_TRUE(doc.DeleteElement(bath));
+    doc.RebuildScene();
+    doc.ReleaseUnusedCatalogueModels();
+    ASSERT_FALSE(catalogueBath->HasModel());
+    std::filesystem::remove(catalogueBath->GetModelPath());
+    HeldServer::Get().Hold(model, {1000, 0});
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    auto open = [&] {
+        doc.SetModified(false);  // nothing to ask about
+        dialogs.pickNextFile(file);
+        QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        return WaitForOpen(*window) && WaitForArrivals();
+    };
+    auto comparable = [](const std::filesystem::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        bytes.replace(DateOffset(), 8, std::string(8, '\0'));
+        if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
+            std::int32_t at = 0;
+            std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
+            bytes.resize(static_cast<std::size_t>(at) - Str("THUMBNAIL").size());
+        }
+        return bytes;
+    };
+    auto placedBath = [&]() -> TElementEx* {
+        return doc.Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u))
+                                                    : nullptr;
+    };
+
+    ASSERT_TRUE(open());
+    const int asked = HeldServer::Get().Requests(model);
+    EXPECT_GE(asked, 1);
+    ASSERT_NE(placedBath(), nullptr);
+    EXPECT_EQ(placedBath()->Object3D, nullptr) << "no model, nothing drawn";
+    EXPECT_TRUE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();
+    ASSERT_TRUE(doc.SaveProjectToFile(again));
+    EXPECT_EQ(comparable(again), comparable(file)) << "the bath's looks are saved as they were opened";
+
+    // Opened again, the project asks for the model again.
+    ASSERT_TRUE(open());
+    EXPECT_EQ(HeldServer::Get().Requests(model), asked + 1);
+
+    // And once the server gives it, the bath shows its colour.
+    HeldServer::Get().Clear();
+    ASSERT_TRUE(open());
+    ASSERT_NE(placedBath(), nullptr);
+    TObject3D* mesh = placedBath()->Object3D;
+    ASSERT_NE(mesh, nullptr);
+    const TObject3DLayer* coloured = mesh->Layer(mesh->FindLayerByName(layer));
+    EXPECT_NEAR(coloured->Params.Color[0], 200 / 255.0f, 1e-6);
+    EXPECT_NEAR(coloured->Params.Color[1], 30 / 255.0f, 1e-6);
+    EXPECT_FALSE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();
+    for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tests/document/tiles_fixture.h"
 
 #include "catalogue/ObjectTextures.h"
+#include "document/TileReport.h"
 
 using namespace tilestest;
 
@@ -124,4 +125,32 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(ShownFile(plain->Object3D->Layer(plain->Object3D->FindLayerByName("SCIANA_PLYTKI"))), "")
         << "no scheme, nothing applied";
+}
+
+// A scheme's material replaces what was laid on a zone, as a paint does: the
+// zone's tile and its decorative tiles go, so the report lists none of them
+// and a rebuild (or a reopen) brings none back.
+TEST_F(ColorSchemesGL, ASchemeReplacesTheTilesOfTheZonesItDresses)
+{
+    BuildRoom();
+    Materials();
+    doc->RebuildScene();
+    Lay(0, "SCIANA_PLYTKI", Tile("Blue"));
+    ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor")), nullptr);
+    LayOnFloor(0, Tile("Sand"));
+    doc->MakeTilesReport();
+    ASSERT_NE(TTileReportItemManager::Instance()->NextItem(nullptr), nullptr);
+
+    ColorScheme scheme = Scheme(1200, 100);
+    doc->ApplyColorScheme(&scheme);
+    doc->RebuildScene();
+
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI"), nullptr);
+    TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
+    EXPECT_EQ(Bindings()->GetLayerTileAndTexture(floor, floor->GetName()), nullptr);
+    EXPECT_EQ(Inserts()->Count(), 0);
+    EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "tiles.jpg");
+    EXPECT_EQ(ShownFile(floor), "floor.jpg");
+    doc->MakeTilesReport();
+    EXPECT_EQ(TTileReportItemManager::Instance()->NextItem(nullptr), nullptr) << "no tile is left to buy";
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "model3d/Object3D.h"
 #include "document/ProjectFile.h"
+#include "document/TileReport.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -54,9 +56,9 @@ protected:
         // white layer, a door and a window; two wall materials and a floor one.
         auto db = std::make_unique<TElemBase>(nullptr);
         db->DatabaseId = kDatabase;
-        auto basinModel = doctest::SlabModel("UMYWALKA", {"MISA", "NOGA"}, 600, 450, 850);
-        basinModel->Layer(0)->Params.Color[1] = basinModel->Layer(0)->Params.Color[2] = 0.0f;
-        basin = AddElement(*db, 11, "Basin", "B-11", std::move(basinModel), 0);
+        basin = AddElement(*db, 11, "Basin", "B-11", BasinModel(), 0);
+        trayElement = AddElement(*db, 14, "Tray", "T-14",
+                                 doctest::SlabModel("BRODZIK", {"BRZEG", "PODLOGA0"}, 800, 800, 100), 0);
         doorElement = AddElement(*db, 12, "Door", "D-12",
                                  doctest::SlabModel("DRZWI", {"RAMA", "SKRZYDLO"}, 900, 150, 2000), 3);
         windowElement = AddElement(*db, 13, "Window", "W-13",
@@ -71,6 +73,12 @@ protected:
         TilesGL::TearDown();
     }
 
+    static std::unique_ptr<TObject3D> BasinModel()
+    {
+        auto model = doctest::SlabModel("UMYWALKA", {"MISA", "NOGA"}, 600, 450, 850);
+        model->Layer(0)->Params.Color[1] = model->Layer(0)->Params.Color[2] = 0.0f;
+        return model;
+    }
     TElement* AddElement(TElemBase& db, int id, const std::string& name, const std::string& code,
                          std::unique_ptr<TObject3D> model, int orderKind)
     {
@@ -162,6 +170,7 @@ protected:
     TElement* basin = nullptr;
     TElement* doorElement = nullptr;
     TElement* windowElement = nullptr;
+    TElement* trayElement = nullptr;
     TTeksturaElementu* green = nullptr;
     TTeksturaElementu* brick = nullptr;
     TTeksturaElementu* stone = nullptr;
@@ -389,4 +398,106 @@ TEST_F(ProjectFileGL, AProjectDroppedHalfWayLeavesTheNextReadWhole)
     EXPECT_TRUE(doc->Scene().Built());
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(Comparable(Save()), Comparable(saved));
+}
+
+// What a person gave an element's layers (a picked colour, a colour variant)
+// is the element's: a project opened while the element's model has not come
+// is saved as it was opened, the hint line names the element that waits, and
+// once the model comes the element shows its looks.
+TEST_F(ProjectFileGL, AnElementsLooksAreSavedAsOpenedWhileItsModelHasNotCome)
+{
+    BuildRoom();
+    TTeksturaElementu* oak = TextureFile("oak.jpg", qRgb(150, 110, 60));
+    basin->GetObjectTextures()->Add(oak, 0, "MISA");
+    TElementEx* b = Place(basin, 2000.0, 1500.0);
+    doc->RebuildScene();
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(b), "NOGA"), 10, 200, 30);
+    ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(b), "MISA"),
+                                        basin->GetObjectTextures()->Entries().back().get(), false));
+    const std::string saved = Save();
+
+    auto* catalogueBasin = static_cast<doctest::TestElement*>(basin);
+    catalogueBasin->SetModel(nullptr);
+    ASSERT_EQ(Load(saved), 1) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+    b = dynamic_cast<TElementEx*>(doc->Model().Elements()->GetAt(0u));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Object3D, nullptr);
+    EXPECT_EQ(Comparable(Save()), Comparable(saved));
+    ASSERT_FALSE(host.hintTexts.empty());
+    EXPECT_TRUE(host.hintTexts.back().contains(QStringLiteral("Basin"))) << host.hintTexts.back().toStdString();
+
+    // The model comes.
+    catalogueBasin->SetModel(BasinModel());
+    doc->TakeArrivedFiles();
+    ASSERT_NE(b->Object3D, nullptr);
+    const TObject3DLayer* leg = b->Object3D->Layer(b->Object3D->FindLayerByName("NOGA"));
+    EXPECT_NEAR(leg->Params.Color[0], 10 / 255.0f, 1e-6);
+    EXPECT_NEAR(leg->Params.Color[1], 200 / 255.0f, 1e-6);
+    EXPECT_NEAR(leg->Params.Color[2], 30 / 255.0f, 1e-6);
+    EXPECT_EQ(ShownFile(b->Object3D->Layer(b->Object3D->FindLayerByName("MISA"))), "oak.jpg");
+    EXPECT_TRUE(host.hintTexts.back().isEmpty()) << "nothing waits any more";
+    EXPECT_EQ(Comparable(Save()), Comparable(saved));
+}
+
+// A tile or a paint laid on a floor zone goes onto every element's layer
+// named after the zone (a tray's floor): the element shows it as the zone
+// does, its record names it (the tile by its name, not a plain colour), the
+// tile report counts the layer, and the project opened again shows and saves
+// the same.
+TEST_F(ProjectFileGL, AFloorFinishOnAnElementsLayerOfTheZonesNameStaysIsSavedAndCounted)
+{
+    struct Case {
+        const char* what;
+        bool tile;
+    };
+    for (const Case c : {Case{"a tile", true}, Case{"a paint", false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        BuildRoom();
+        TElementEx* tray = Place(trayElement, 2000.0, 1500.0);
+        doc->RebuildScene();
+        if (c.tile)
+            LayOnFloor(0, Tile("Sand"));
+        else
+            ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *stone));
+        const std::string name = c.tile ? "Sand" : "Stone";
+
+        auto trayLayer = [&]() -> const TObject3DLayer* {
+            TObject3D* mesh = tray->Object3D;
+            return mesh ? mesh->Layer(mesh->FindLayerByName("PODLOGA0")) : nullptr;
+        };
+        auto showsTheFloors = [&] {
+            const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
+            ASSERT_NE(trayLayer(), nullptr);
+            EXPECT_GT(floor->Params.TextureId, 0);
+            if (c.tile)
+                EXPECT_EQ(trayLayer()->Params.TextureId, floor->Params.TextureId);
+            else
+                EXPECT_EQ(ShownFile(trayLayer()), "Stone.png");
+        };
+        showsTheFloors();
+
+        const std::string saved = Save();
+        const std::size_t elements = saved.find(projectbytes::Str("ELEMS_DATA"));
+        const std::size_t entry = saved.find(projectbytes::Str("PODLOGA0") + projectbytes::Str(name), elements);
+        EXPECT_LT(entry, saved.find(projectbytes::Str("FLOOR_TEXTURES"))) << "the tray's record names it";
+
+        if (c.tile) {
+            doc->MakeTilesReport();
+            double area = 0.0;
+            for (TTileReportItem* i = TTileReportItemManager::Instance()->NextItem(nullptr); i;
+                 i = TTileReportItemManager::Instance()->NextItem(i))
+                if (i->Key == Tile("Sand"))
+                    area += i->Area;
+            const double trayArea = trayLayer()->GetSurfaceArea(1000000.0);
+            EXPECT_DOUBLE_EQ(area, std::ceil(doc->GetFreeFloorArea(false)) + std::ceil(trayArea));
+        }
+
+        ASSERT_EQ(Load(saved), 1);
+        tray = dynamic_cast<TElementEx*>(doc->Model().Elements()->GetAt(0u));
+        ASSERT_NE(tray, nullptr);
+        showsTheFloors();
+        EXPECT_EQ(Comparable(Save()), Comparable(saved));
+    }
 }

@@ -225,9 +225,8 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     TestElement* c = Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 600, 500, 800));
     TElementEx* e = Place(c, 2000, 1500);
     doc->RebuildScene();
-    // A plain red on one layer of this element's mesh.
-    const int blat = e->Object3D->FindLayerByName("BLAT");
-    e->Object3D->SetLayerMaterial(Textures(), blat, "", "", 100, 100, true, 0.0f, 0x0000FF, 100.0f, false);
+    // A plain red picked for one layer of this element: the element keeps it.
+    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(e), "BLAT"), 255, 0, 0);
 
     doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();

@@ -4,6 +4,7 @@
 
 #include "catalogue/ObjectTextures.h"
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -208,9 +209,10 @@ TEST_F(TileLaying, ATileLaidMakesAgainOnlyTheWallItWasLaidOn)
 
 // A tile laid on a floor zone, or a paint on it, goes onto every element's
 // layer of the zone's name too, which marks every element for a rebuild:
-// the elements are made again at once, as a whole rebuild makes them, and
-// none is left waiting for some later rebuild (a window's glass would
-// change in the saved project with whatever rebuild came next).
+// the elements are made again at once, showing on that layer what the zone
+// shows (as their own looks say), as a whole rebuild makes them, and none is
+// left waiting for some later rebuild (a window's glass would change in the
+// saved project with whatever rebuild came next).
 TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
 {
     // Each element layer's look: its name, colour and texture.
@@ -228,16 +230,18 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
     struct Case {
         const char* what;
         std::function<void()> change;
+        const char* kept;  // the chair's layer look
     };
     const Case cases[] = {
-        {"a tile laid on the floor", [&] { LayOnFloor(0, Tile("Sand")); }},
+        {"a tile laid on the floor", [&] { LayOnFloor(0, Tile("Sand")); }, "Sand"},
         {"a paint on the floor",
          [&] {
              TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
              stone->Name = "Stone";
              doc->Model().ObjectTextures()->Add(stone, 0, "STONE");
              ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()), *stone));
-         }},
+         },
+         "stone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +255,15 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
         c.change();
         EXPECT_EQ(chair->RebuildNeeded, 0);
         EXPECT_EQ(window->RebuildNeeded, 0);
+        const TObject3DLayer* zone = doc->Scene().Floor()->Layer(0);
+        const TObject3DLayer* seat = chair->Object3D->Layer(chair->Object3D->FindLayerByName("PODLOGA0"));
+        EXPECT_GT(zone->Params.TextureId, 0);
+        EXPECT_EQ(seat->Params.TextureId, zone->Params.TextureId) << "the chair's layer shows the zone's finish";
+        ASSERT_TRUE(chair->Looks);
+        const auto look = std::find_if(chair->Looks->begin(), chair->Looks->end(),
+                                       [](const TElementLayerLook& l) { return l.Layer == "PODLOGA0"; });
+        ASSERT_NE(look, chair->Looks->end());
+        EXPECT_EQ(look->Texture, c.kept) << "the chair keeps it";
         const std::vector<Look> made = looks({chair, window});
         View()->InvalidateAllObjects();
         doc->RebuildScene();

@@ -51,11 +51,10 @@ TEST_F(ElementRecordGL, TexturedLayerWritesItsTextureNameAndSize)
     catalogue.GetBaseData()->SetSize(100, 100, 100);
     TElementEx e(&catalogue);
     e.X = e.Y = 0;
-    e.Object3D = &object;
+    e.Looks = LooksOfModel(object);
 
     TMemoryStream s;
     ASSERT_TRUE(WriteElementRecord(&e, &s));
-    e.Object3D = nullptr;
     const std::string expectedTail = B("\x0F\x00\x00\x00" "COLOURS_SECTION"
                                        "\x4B\x00\x00\x00"  // 43 + 32 bytes
                                        "\x05\x00\x00\x00" "FRONT"
@@ -113,10 +112,9 @@ TEST_F(ElementRecordGL, PolishTextureNamesAreWrittenAsSingleByteText)
         TElement catalogue;
         catalogue.GetBaseData()->Id = 7;
         TElementEx e(&catalogue);
-        e.Object3D = &object;
+        e.Looks = LooksOfModel(object);
         TMemoryStream s;
         ASSERT_TRUE(WriteElementRecord(&e, &s));
-        e.Object3D = nullptr;
 
         const std::string bytes = s.ToString();
         auto text = [](const std::string& t) {

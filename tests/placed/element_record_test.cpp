@@ -242,7 +242,7 @@ TEST_F(Placed, WritesColouredLayersWithTheirColours)
     glass->SetName("GLASS");
     glass->Params.Color[0] = glass->Params.Color[1] = glass->Params.Color[2] = 1.0f;
     glass->TextureWidth = 600;  // no texture: the sizes are written as 100
-    e->Object3D = &object;
+    e->Looks = LooksOfModel(object);
 
     const std::string section = B("\x41\x00\x00\x00"  // 32 + 33 bytes
                                   "\x04\x00\x00\x00" "BODY"
@@ -256,7 +256,39 @@ TEST_F(Placed, WritesColouredLayersWithTheirColours)
                                   "\x64\x00\x00\x00"
                                   "\x00\x00\x80\x3F" "\x00\x00\x80\x3F" "\x00\x00\x80\x3F");
     EXPECT_EQ(Written(e.get()), kHead + kSync + kFloats + kKey + section);
+}
+
+// The record is the element's looks: a mesh (or its absence, while the model
+// has not come) changes nothing of what is written.
+TEST_F(Placed, WritesTheElementsLooksNotItsMesh)
+{
+    TObject3D object;
+    TObject3DLayer* body = object.AddNewLayer();
+    body->SetName("BODY");
+    body->Params.Color[0] = body->Params.Color[1] = body->Params.Color[2] = 1.0f;
+
+    e->Object3D = &object;
+    EXPECT_EQ(Written(e.get()), kHead + kSync + kFloats + kKey + kEmptySection) << "no looks known yet";
+
+    e->Looks = TElementLayerLooks{{"BODY", "", 100, 100, 0.5f, 0.25f, 1.0f}};
+    const std::string looks = Written(e.get());
     e->Object3D = nullptr;
+    EXPECT_EQ(Written(e.get()), looks) << "the model gone";
+
+    const std::string entry = B("\x04\x00\x00\x00" "BODY"
+                                "\x00\x00\x00\x00"
+                                "\x64\x00\x00\x00"
+                                "\x64\x00\x00\x00"
+                                "\x00\x00\x00\x3F" "\x00\x00\x80\x3E" "\x00\x00\x80\x3F");
+    EXPECT_EQ(looks, kHead + kSync + kFloats + kKey + B("\x20\x00\x00\x00") + entry);
+
+    // Read back into another element, the looks are the record's, entry by entry.
+    TMemoryStream s(looks);
+    TElementRecord r;
+    ASSERT_EQ(ReadElementRecord(s, kElementRecordVersion, r), ElementRecordError::None);
+    TElementEx again(&catalogue);
+    ApplyElementRecord(again, r, ElementRecordReader::Project);
+    EXPECT_EQ(again.Looks, e->Looks);
 }
 
 TEST_F(Placed, WritesBehindWhatTheStreamHolds)
@@ -285,7 +317,7 @@ TEST_F(Placed, RoundTripThroughTheRecordList)
     body->Params.Color[0] = 0.75f;
     body->Params.Color[1] = 0.5f;
     body->Params.Color[2] = 0.25f;
-    e->Object3D = &object;
+    e->Looks = LooksOfModel(object);
 
     TElement other;
     other.GetBaseData()->Id = 12;
@@ -298,7 +330,6 @@ TEST_F(Placed, RoundTripThroughTheRecordList)
 
     TMemoryStream s;
     ASSERT_TRUE(WriteElementRecords({e.get(), &second}, &s));
-    e->Object3D = nullptr;
     s.SetPosition(0);
     std::vector<TElementRecord> records;
     ASSERT_EQ(ReadElementRecords(s, kElementRecordVersion, records), ElementRecordError::None);

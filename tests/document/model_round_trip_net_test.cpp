@@ -1,0 +1,469 @@
+// The project's model is the one source of what the room shows, what a save
+// writes and what the report counts. One table of edits a person makes, each
+// followed by the same three checks:
+//   - the element and wall meshes thrown away and made again from the model
+//     give the same document (tests/document/document_dump.h), the same
+//     picture and the same report;
+//   - the project saved, opened in a fresh run with the models and tile
+//     pictures cached, and saved again gives the same bytes (but for the
+//     date) and the same report;
+//   - the same with an empty cache and a catalogue server that holds the
+//     models and the tile pictures back (answers 404): nothing of what was
+//     made is lost while they are missing.
+// The edits go on, one after the other, in the project opened from the cache.
+#include "tests/document/tiles_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/CatalogueDownloads.h"
+#include "catalogue/ColorSchemes.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TilePicture.h"
+#include "document/ColorScheme.h"
+#include "document/TileReport.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "net/NetModule.h"
+#include "tests/document/document_dump.h"
+#include "tests/document/project_file_bytes.h"
+#include "tests/elements/element_fixtures.h"
+#include "tests/support/loopback_server.h"
+
+using namespace tilestest;
+
+namespace {
+
+constexpr std::int32_t kDatabase = 31;
+
+// The document's dump with the scene list as a set: in which order the
+// renderer keeps meshes of one drawing rank is its own, not the model's.
+std::string Dump(TObjectsManager& doc)
+{
+    std::istringstream in(documentdump::Of(doc));
+    std::string out, line;
+    std::vector<std::string> meshes;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find(" = ");
+        if (line.starts_with("scene ") && !line.starts_with("scene mode") && eq != std::string::npos)
+            meshes.push_back(line.substr(eq + 3));
+        else
+            out += line + "\n";
+    }
+    std::sort(meshes.begin(), meshes.end());
+    for (const std::string& m : meshes)
+        out += "scene has " + m + "\n";
+    return out;
+}
+
+std::string Undated(std::string bytes)
+{
+    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
+    return bytes;
+}
+
+// The catalogue's elements: name, id, layers, size, order kind, cupboard
+// type and colour scheme (-1 none).
+struct ElementSpec {
+    const char* name;
+    int id;
+    std::vector<std::string> layers;
+    float sx, sy, sz;
+    int cupboardType;
+    int scheme;
+};
+const ElementSpec kElements[] = {
+    {"Basin", 11, {"MISA", "NOGA"}, 600, 450, 850, 0, -1},
+    {"Tray", 12, {"BRZEG", "PODLOGA0"}, 800, 800, 100, 0, -1},
+    {"Cabinet", 13, {"KORPUS", "FRONT"}, 600, 500, 800, 0, 5},
+    {"Sticker", 14, {"NAKLEJKA"}, 400, 20, 400, 8, 6},
+};
+
+std::string ModelFile(const ElementSpec& e) { return std::string(e.name) + ".dwx"; }
+
+// Element models under /cat/3d/ and the tiles' pictures under /pict/, both
+// refused while held.
+class CatalogueServer {
+public:
+    CatalogueServer()
+    {
+        for (const ElementSpec& e : kElements)
+            files["/cat/3d/" + ModelFile(e)] = tessavo::test::MakeModel(e.layers, e.sx, e.sy, e.sz);
+        for (const TileSpec& t : kTiles) {
+            QImage picture(t.width / 10, t.height / 10, QImage::Format_RGB32);
+            picture.fill(t.colour);
+            files[std::string("/pict/") + t.name + ".jpg"] = tessavo::tilepicture::ScrambleJpeg(
+                tessavo::image::encode(picture, tessavo::image::Format::Jpeg));
+        }
+    }
+    std::map<std::string, std::string> files;
+    std::atomic<bool> held{false};
+    std::atomic<int> refused{0};
+    tessavo::test::LoopbackServer server{[this](httplib::Server& s) {
+        s.Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
+            const auto it = files.find(q.path);
+            if (held || it == files.end()) {
+                ++refused;
+                r.status = 404;
+                return;
+            }
+            r.set_content(it->second, "application/octet-stream");
+        });
+    }};
+};
+
+class ModelRoundTrip : public TilesGL {
+protected:
+    ModelRoundTrip() : TilesGL(160, 120) {}
+
+    void SetUp() override
+    {
+        TGlobalParameters::Reset();
+        ResetFetchLater();
+        pictureHost = server.server.hostAndPort();
+        picturesInPlace = warm;
+        TilesGL::SetUp();
+        server.held = !warm;
+        const std::filesystem::path models = Models();
+        std::filesystem::remove_all(models);
+        if (warm)
+            for (const ElementSpec& e : kElements)
+                tessavo::test::writeFile(models / "3d" / ModelFile(e), server.files.at("/cat/3d/" + ModelFile(e)));
+        else
+            std::filesystem::remove_all(CachedPictures());
+        TGlobalParameters::SetHost(server.server.hostAndPort());
+        TGlobalParameters::SetRemotePath("/cat/");
+        MakeCatalogue();
+        net = std::make_unique<TNetModule>();
+        NetModule = net.get();
+        tessavo::net::ConnectCatalogueDownloads(*net);
+        listener = AddFetchedLaterListener([this] { doc->TakeArrivedFiles(); });
+    }
+    void TearDown() override
+    {
+        RemoveFetchedLaterListener(listener);
+        tessavo::net::DisconnectCatalogueDownloads(*net);
+        NetModule = nullptr;
+        net.reset();
+        TilesGL::TearDown();
+        ResetFetchLater();
+        TGlobalParameters::Reset();
+    }
+    // A fresh document, tile catalogue and element catalogue, as in another
+    // run of the program: with the cache warm, or empty and the server
+    // holding the files back.
+    void NextRun(bool warmCache)
+    {
+        TearDown();
+        // What the last run's worker told after it ended goes with it.
+        QCoreApplication::processEvents();
+        warm = warmCache;
+        SetUp();
+    }
+
+    // The fetches the open asked for have ended (refused while held) and the
+    // listeners were told. Moving to the next run ends the download worker,
+    // and fetches still queued then end without asking the server.
+    static bool WaitForFetches()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (CatalogueFetchesPending() > 0 && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return CatalogueFetchesPending() == 0;
+    }
+
+    std::filesystem::path Models() const { return CachedPictures().parent_path().parent_path() / "elements"; }
+
+    // The element catalogue: the elements above with their models on the
+    // server; wall and floor materials; colour variants; two element schemes.
+    void MakeCatalogue()
+    {
+        auto db = std::make_unique<TElemBase>(nullptr);
+        db->DatabaseId = kDatabase;
+        int id = 0;
+        auto texture = [&](const std::string& name, QRgb colour, const std::string& code, const std::string& link) {
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(colour);
+            const std::filesystem::path file = pictures / (name + ".png");
+            if (!std::filesystem::exists(file)) {
+                EXPECT_TRUE(picture.save(QString::fromStdString(file.string())));
+            }
+            auto t = std::make_unique<TTeksturaElementu>();
+            t->Id = ++id;
+            t->Name = name;
+            t->TextureFilePath = file.string();
+            t->SyncCode = code;
+            t->Width = 400;
+            t->Height = 400;
+            TTeksturaElementu* raw = t.get();
+            db->Textures.push_back(std::move(t));
+            if (!link.empty()) {
+                auto l = std::make_unique<TLayersLink>();
+                l->TextureId = raw->Id;
+                l->LayerName = link;
+                db->LayerLinks.push_back(std::move(l));
+            }
+            return raw;
+        };
+        wallPaint = texture("Plaster", qRgb(90, 140, 90), "W-1", "WALLS");
+        texture("Marble", qRgb(220, 220, 230), "W-2", "WALLS");
+        floorPaint = texture("Stone", qRgb(120, 120, 120), "F-1", "FLOOR");
+        texture("Oak floor", qRgb(160, 110, 60), "F-2", "FLOOR");
+        TTeksturaElementu* oak = texture("Oak", qRgb(150, 110, 60), "", "");
+        TTeksturaElementu* white = texture("White gloss", qRgb(250, 250, 250), "", "");
+        TTeksturaElementu* walnut = texture("Walnut", qRgb(90, 60, 40), "", "");
+
+        db->ColourSchemes = std::make_unique<TKolorystykiList>();
+        db->LayerMaterialPairs = std::make_unique<TParyWarstwaMaterialList>();
+        for (const auto& [scheme, material] : {std::pair{5, walnut}, std::pair{6, oak}}) {
+            TKolorystyka s;
+            s.Id = scheme;
+            s.PairKey = scheme * 10;
+            db->ColourSchemes->Add(s);
+            db->LayerMaterialPairs->Add({scheme * 10, material->Id, "*"});
+        }
+        for (const ElementSpec& spec : kElements) {
+            auto* e = new TElement();
+            TElementDaneBazowe* b = e->GetBaseData();
+            e->Name = spec.name;
+            b->Id = spec.id;
+            b->Name = spec.name;
+            b->SyncCode = std::string("E-") + std::to_string(spec.id);
+            b->CupboardType = spec.cupboardType;
+            b->SetFolderAndModelName(Models(), spec.name);
+            b->SetSize(spec.sx, spec.sy, spec.sz);
+            for (TTeksturaElementu* t : {oak, white, walnut})
+                e->GetObjectTextures()->Add(t, 0, spec.layers.front());
+            if (spec.scheme >= 0) {
+                e->GetColourSchemes()->Add(db->GetColorScheme(spec.scheme));
+                e->ColourSchemeId = spec.scheme;
+            }
+            db->Elements->Add(e);
+        }
+        doc->SetElementDatabase(std::move(db));
+    }
+
+    TElement* CatalogueElement(const std::string& name) const
+    {
+        for (TElement* e : doc->GetElementDatabase()->Elements->Items())
+            if (e->GetBaseData()->Name == name)
+                return e;
+        return nullptr;
+    }
+    // The n-th placed element of that catalogue element (0 the first).
+    TElementEx* Placed(const std::string& name, int n = 0) const
+    {
+        for (TElement* item : doc->Model().Elements()->Items())
+            if (auto* e = dynamic_cast<TElementEx*>(item); e && e->GetBaseData()->Name == name && n-- == 0)
+                return e;
+        ADD_FAILURE() << "no " << name << " in the room";
+        return nullptr;
+    }
+    TElementEx* PlaceNew(const std::string& name, double wallX, double wallY)
+    {
+        TElementEx* e = Place(CatalogueElement(name), wallX, wallY);
+        doc->RebuildScene();
+        return e;
+    }
+    // An entry of the element's colour variants by its texture's name.
+    TDaneTeksturyObiektu* Variant(TElementEx* e, const std::string& texture) const
+    {
+        for (const auto& entry : e->GetObjectTextures()->Entries())
+            if (entry->Texture && entry->Texture->Name == texture)
+                return entry.get();
+        return nullptr;
+    }
+
+    std::string Save()
+    {
+        TMemoryStream s;
+        EXPECT_TRUE(doc->SaveProject(&s));
+        return s.ToString();
+    }
+    int Load(const std::string& bytes)
+    {
+        TMemoryStream s(bytes);
+        return doc->LoadProject(&s);
+    }
+    QImage Picture()
+    {
+        View()->InvalidateAllObjects();
+        return View()->RenderToImage(false);
+    }
+    // The tile report and the textures report, as the cost report shows them.
+    std::string Report()
+    {
+        std::ostringstream out;
+        doc->MakeTilesReport();
+        TTileReportItemManager* tiles = TTileReportItemManager::Instance();
+        for (TTileReportItem* i = tiles->NextItem(nullptr); i; i = tiles->NextItem(i))
+            out << "tile " << (i->Key ? i->Key->name : "?") << " " << i->Area << " m2 " << i->Pieces << " pieces\n";
+        for (const TTexturesReport& r : doc->MakeTexturesReport())
+            out << "texture " << r.textureName << " kind " << r.kind << " " << std::round(r.area * 1000) / 1000
+                << " m2\n";
+        out << "free floor " << std::round(doc->GetFreeFloorArea(true) * 1000) / 1000 << "\n";
+        return out.str();
+    }
+    // The meshes of the elements and the walls made anew from the model.
+    void RemakeMeshes()
+    {
+        for (TElement* item : doc->Model().Elements()->Items())
+            if (auto* e = dynamic_cast<TElementEx*>(item))
+                e->RebuildNeeded = 1;
+        View()->InvalidateAllObjects();
+        doc->RebuildScene();
+    }
+
+    // Every run makes a GL context of its own: Mesa's compiled shaders are
+    // kept for the whole test, not made again by each run.
+    tessavo::test::TempDir shaders;
+    tessavo::test::ScopedEnv shaderCacheDir{"MESA_SHADER_CACHE_DIR", shaders.path().string()};
+    tessavo::test::ScopedEnv shaderCache{"MESA_SHADER_CACHE_DISABLE", "false"};
+
+    bool warm = true;
+    CatalogueServer server;
+    tessavo::test::TempDir pictures;
+    std::unique_ptr<TNetModule> net;
+    int listener = 0;
+    TTeksturaElementu* wallPaint = nullptr;
+    TTeksturaElementu* floorPaint = nullptr;
+};
+
+TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
+{
+    const float noBands[3] = {0.0f, 0.0f, 0.0f};
+    ColorScheme roomScheme;
+    roomScheme.id = 3;
+    roomScheme.name = "Green";
+    roomScheme.bottomMaterial = "W-2";
+    roomScheme.topMaterial = "W-1";
+    roomScheme.floorMaterial = "F-2";
+    roomScheme.bottomBandHeight = 1100;
+    roomScheme.decorBandHeight = 0;
+
+    struct Edit {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Edit edits[] = {
+        {"the room's colour scheme", [&] { doc->ApplyColorScheme(&roomScheme); }},
+        {"a basin placed", [&] { PlaceNew("Basin", 1000, 2600); }},
+        {"a tile on a wall's lower band",
+         [&] { doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), noBands); }},
+        {"a decorative tile in the band",
+         [&] { ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); }},
+        {"a paint on a wall's upper part",
+         [&] { ASSERT_TRUE(doc->PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *wallPaint)); }},
+        {"a tray placed", [&] { PlaceNew("Tray", 2500, 1500); }},
+        {"a paint on the floor, and the tray's floor layer",
+         [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); }},
+        {"a tile on the floor, and the tray's floor layer", [&] { LayOnFloor(0, Tile("Sand")); }},
+        {"a tile laid out on an element's layer",
+         [&] {
+             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"), Tile("White"), 90,
+                                                  0.0f, 3, 0x0000FF));
+         }},
+        {"a paint on an element's layer",
+         [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
+        {"a colour variant",
+         [&] {
+             TElementEx* basin = Placed("Basin");
+             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(basin), "MISA"), Variant(basin, "Oak"), false));
+         }},
+        {"a second basin, and a colour variant on every basin",
+         [&] {
+             TElementEx* second = PlaceNew("Basin", 3000, 2600);
+             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(second), "MISA"),
+                                                 Variant(second, "White gloss"), true));
+         }},
+        {"a picked colour",
+         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin", 1)), "NOGA"), 200, 30, 40); }},
+        {"a cabinet with its colour scheme", [&] { PlaceNew("Cabinet", 600, 1200); }},
+        {"a sticker with its colour scheme", [&] { PlaceNew("Sticker", 3400, 600); }},
+        {"a move",
+         [&] {
+             doc->Placement().MoveElementTo(Placed("Basin"), static_cast<int>(PlanX(1400)),
+                                            static_cast<int>(PlanY(2500)));
+             doc->RebuildScene();
+         }},
+        {"a turn", [&] { doc->RotateElement(Placed("Cabinet"), 90); }},
+        {"a flip",
+         [&] {
+             doc->SetElementFlipped(Placed("Tray"), true);
+             doc->RebuildScene();
+         }},
+        {"a wall divided",
+         [&] {
+             ASSERT_NE(doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 400), true, 10.0, 2600.0, 1, false), nullptr);
+             doc->RebuildScene();
+         }},
+        {"the floor divided",
+         [&] {
+             ASSERT_NE(doc->AddWall(doctest::P(0, 2000), doctest::P(4000, 2000), true, 10.0, 2600.0, 2, false),
+                       nullptr);
+             View()->InvalidateAllObjects();
+             doc->RebuildScene();
+         }},
+        {"a basin deleted",
+         [&] {
+             ASSERT_TRUE(doc->DeleteElement(Placed("Basin", 1)));
+             doc->RebuildScene();
+         }},
+        {"the floor's reflection factor", [&] { doc->Model().SetReflectionFactor(0.92f); }},
+    };
+
+    BuildRoom();
+    doc->RebuildScene();
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.make();
+        if (HasFatalFailure())
+            return;
+        const std::string dump = Dump(*doc);
+        const QImage picture = Picture();
+        const std::string report = Report();
+
+        // The scene made again from the model.
+        RemakeMeshes();
+        EXPECT_EQ(Dump(*doc), dump);
+        EXPECT_TRUE(Picture() == picture) << "the remade scene looks otherwise";
+        EXPECT_EQ(Report(), report);
+
+        // Saved, and opened in a run whose cache is empty and whose server
+        // holds the models and the tile pictures back.
+        const std::string saved = Save();
+        NextRun(false);
+        ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+        ASSERT_TRUE(WaitForFetches()) << "the held fetches did not end";
+        for (TElement* item : doc->Model().Elements()->Items())
+            EXPECT_EQ(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model came";
+        EXPECT_EQ(Undated(Save()), Undated(saved)) << "saved while the files were held back";
+
+        // And in a run with them cached; the edits go on in this one.
+        NextRun(true);
+        ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+        EXPECT_EQ(CatalogueFetchesPending(), 0) << "everything was cached";
+        for (TElement* item : doc->Model().Elements()->Items())
+            EXPECT_NE(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model is missing";
+        EXPECT_EQ(Undated(Save()), Undated(saved));
+        EXPECT_EQ(Report(), report);
+    }
+    EXPECT_GT(server.refused, 0) << "the held runs asked the server";
+}
+
+}  // namespace
