@@ -68,6 +68,10 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     Document = std::make_unique<TObjectsManager>();
     Document->SetHost(this);
     fetchedListener_ = AddFetchedLaterListener([this] { OnCatalogueFilesArrived(); });
+    // A zero timer: the window's own events come between two slices.
+    arrivalSlices_.setSingleShot(true);
+    arrivalSlices_.setInterval(0);
+    connect(&arrivalSlices_, &QTimer::timeout, this, [this] { TakeArrivalsSlice(); });
     toolsPanel_->MakeTools(*Document);
     CreateRulers();
     // 3: texts.

@@ -542,9 +542,12 @@ private:
     // in for them take them and the scene is built and drawn again, once per
     // batch (MainFormView.cpp).
     void OnCatalogueFilesArrived();
+    // The element meshes of what came, a slice per turn of the event loop.
+    void TakeArrivalsSlice();
     int fetchedListener_ = 0;
     bool sceneHeld_ = false;         // HoldScene
     bool arrivalsWaiting_ = false;   // files came while the scene was held
+    QTimer arrivalSlices_;
     std::unique_ptr<tessavo::app::DeferredRequests> requests_;
     std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
     void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
@@ -565,6 +568,9 @@ private:
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
     bool frameRequested_ = false;  // the document asked for a frame since the last paint
+    // The view's framebuffer holds the frame of the scene as it was last
+    // drawn: a paint nobody asked for (the window exposed) shows it again.
+    bool frameCurrent_ = false;
     bool firstFrameSeen_ = false;
     bool roomFrameSeen_ = false;
     bool destroyed_ = false;

@@ -2,6 +2,7 @@
 // window, and the room start window (tools/forms/WallsEditor) as the command
 // drives it.
 #include "app/MainFormNewProject.h"
+
 #include "app/MainFormViews.h"
 
 #include "app/MainFormElements.h"
@@ -17,6 +18,8 @@
 
 #include <QListWidget>
 #include <QPointer>
+
+#include <utility>
 
 using tessavo::app::StartWindowResult;
 using tessavo::tools::TWallsEditor1;
@@ -115,8 +118,14 @@ void TTessavoMainForm1::NewProjectHost::ShowThreeDView() {
     TMainFormViews& views = w.ProjectsAndViews();
     views.ShowViewBand(true);
     views.HideIsometricPopup();
-    if (w.Document && !w.Document->Scene().State().InCupboardDesigner())
+    if (w.Document && !w.Document->Scene().State().InCupboardDesigner()) {
+        // No frame of the bare room: the room's first frame comes once its
+        // colour scheme is on (the command asks for it), and a frame of a
+        // room costs a full draw and composition of the window.
+        const bool held = std::exchange(w.sceneHeld_, true);
         w.Document->SetViewMode(TSceneMode::Perspective);
+        w.sceneHeld_ = held;
+    }
 }
 
 void TTessavoMainForm1::NewProjectHost::ClearRoomLists() {

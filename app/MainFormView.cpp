@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -124,6 +125,7 @@ void TTessavoMainForm1::BindViewPanel() {
 }
 
 void TTessavoMainForm1::OnViewPanelResize() {
+    frameCurrent_ = false;  // a framebuffer of the new size
     if (isMinimized() || !ViewPanel) return;
     if (TMyOpenGL* view = GetRenderer()) {
         view->Resize(ViewPanel->Surface().width(), ViewPanel->Surface().height());
@@ -139,9 +141,14 @@ void TTessavoMainForm1::OnViewPanelPaint() {
     // on screen; only a command's frame ends the lighting view.
     const bool requested = std::exchange(frameRequested_, false);
     if (!requested && view->RedrawLitPicture()) return;
+    // Uncovered (a window over it went): the framebuffer keeps its content
+    // between paints, and a large room is not drawn a second time for it,
+    // unless the camera or the view's modes changed without asking for a frame.
+    if (!requested && frameCurrent_ && view->LastFrameShowsView()) return;
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
     view->Render(true, false);
+    frameCurrent_ = true;
 }
 
 void TTessavoMainForm1::RequestRepaint() {
@@ -154,6 +161,7 @@ void TTessavoMainForm1::RequestRepaint() {
     // The panel paints the view: requests until its next paint are one frame.
     if (ViewPanel && ViewPanel->OnPaint && ViewPanel->Initialised() && ViewPanel->isVisible()) {
         frameRequested_ = true;
+        frameCurrent_ = false;
         ViewPanel->update();
         return;
     }
@@ -177,6 +185,7 @@ void TTessavoMainForm1::RepaintView() {
     // The frame is drawn once, at the view's final size, beside the texts as
     // they will stay.
     SettleLayouts();
+    frameRequested_ = true;
     OnViewPanelPaint();
     // A frame drawn outside the panel's paint reaches the screen with the
     // panel's next paint: make sure there is one.
@@ -192,6 +201,11 @@ void TTessavoMainForm1::HoldScene(bool hold) {
         QTimer::singleShot(0, this, [this] { OnCatalogueFilesArrived(); });
 }
 
+namespace {
+// What one turn of the event loop gives the meshes of what came.
+constexpr std::chrono::milliseconds kArrivalSlice{40};
+}  // namespace
+
 void TTessavoMainForm1::OnCatalogueFilesArrived() {
     if (destroyed_) return;
     if (sceneHeld_) {
@@ -199,13 +213,35 @@ void TTessavoMainForm1::OnCatalogueFilesArrived() {
         return;
     }
     if (GetRenderer() && EditingActive) {
-        // Pictures, tile pictures and models go where the room waits for them.
-        Document->TakeArrivedFiles();
-        // A frame now would end the lighting view's photo: what came shows
-        // in the next ordinary frame.
-        if (!Document->Scene().LitViewShown()) RequestRepaint();
+        // Pictures, tile pictures and models go where the room waits for
+        // them; the meshes of many elements whose model came are made over
+        // the next turns, the window answering between them.
+        if (!Document->TakeArrivedFiles(std::chrono::steady_clock::now() + kArrivalSlice)) {
+            // Shown once every mesh is made: a frame of the room in between
+            // would be one more to wait for.
+            arrivalSlices_.start();
+        } else if (!Document->Scene().LitViewShown()) {
+            // A frame now would end the lighting view's photo: what came
+            // shows in the next ordinary frame.
+            RequestRepaint();
+        }
     }
     ElementsUi->OnCatalogueFilesArrived();
+}
+
+void TTessavoMainForm1::TakeArrivalsSlice() {
+    if (destroyed_ || !Document || !GetRenderer()) return;
+    if (sceneHeld_) {
+        // An open under way: it takes what came once it is done.
+        if (Document->TakingArrivedFiles()) arrivalsWaiting_ = true;
+        return;
+    }
+    if (!Document->GoOnTakingArrivedFiles(std::chrono::steady_clock::now() + kArrivalSlice)) {
+        arrivalSlices_.start();
+        return;
+    }
+    // Every mesh made: the room shows them in one frame.
+    if (!Document->Scene().LitViewShown()) RequestRepaint();
 }
 
 // ---- the renderer ----------------------------------------------------------------
@@ -229,6 +265,7 @@ bool TTessavoMainForm1::CreateRenderer() {
     Document->SetRenderer(std::move(renderer));
     Document->CreateViewRecord();
     ViewPanel->OnContextLost = [this] {
+        frameCurrent_ = false;
         if (TMyOpenGL* view = GetRenderer()) view->ForgetGLObjects();
     };
     return true;
@@ -240,6 +277,7 @@ void TTessavoMainForm1::DestroyRenderer() {
         ViewPanel->OnPaint = nullptr;
         ViewPanel->OnContextLost = nullptr;
     }
+    frameCurrent_ = false;
     Document->SetRenderer(nullptr);
 }
 
@@ -248,6 +286,7 @@ void TTessavoMainForm1::DestroyRenderer() {
 void TTessavoMainForm1::EnterEditingMode() {
     ViewPanel->SetBackground(tessavo::ui::kViewBackground);
     ViewPanel->OnPaint = nullptr;
+    frameCurrent_ = false;  // until the room is drawn, a paint shows the background
     ViewsUi->EnableReflectionKeys();
 
     ShowWaitWindow(14, true);
@@ -265,6 +304,7 @@ void TTessavoMainForm1::EnterEditingMode() {
 
     if (view) ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
     ViewPanel->raise();
+    frameRequested_ = view != nullptr;
     ViewPanel->update();
     // The surface panel follows what is selected in the view.
     if (TilesStarted()) TilesPanel->BindToView();

@@ -8,6 +8,7 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <tuple>
@@ -62,21 +63,58 @@ TTileTexture* TextureAsked(const TTileAndTextureParameters& bound, TTextureManag
 
 void TObjectsManager::TakeArrivedFiles()
 {
+    TakeArrivedFiles(std::chrono::steady_clock::time_point::max());
+}
+
+bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point until)
+{
     TMyOpenGL* view = scene.Renderer();
     if (!view)
-        return;
+        return true;
+    if (!scene.Built()) {
+        // Nothing of the room is drawn yet: it is made whole.
+        view->InvalidateAllObjects();
+        RebuildScene();
+        return true;
+    }
     TTextureManager* textures = view->GetTextureManager();
+    ArrivedSurfaces changed;
     if (textures && view->MakeCurrent()) {
         // A picture goes into the texture that stood in for it (the same
         // GL id): every surface that shows that texture has it now.
         textures->UploadArrivedPictures();
-        ShowArrivedTilePictures(textures);
+        changed = ShowArrivedTilePictures(textures);
     }
-    // The rest comes with the rebuild: an element whose model came gets its
-    // mesh, the wall zones show their slots' textures (made above) and the
-    // decorative tiles theirs.
-    view->InvalidateAllObjects();
-    RebuildScene();
+    if (changed.floor)
+        changed.meshes.push_back(scene.Floor());
+    view->InvalidateObjects(changed.meshes);
+
+    // The walls whose zones show a tile that came, and those with inserted
+    // tiles still without their picture, are made again (zones from their
+    // slots, inserts from their tiles).
+    TWalls* walls = project.Walls();
+    if (walls && !scene.State().InCupboardDesigner()) {
+        std::vector<TWallSegment*> remade = changed.walls;
+        for (TWallSegment* wall : walls->Segments) {
+            if (!wall || !wall->Object3D ||
+                std::find(remade.begin(), remade.end(), wall) != remade.end())
+                continue;
+            for (const TObject3DLayer* layer : wall->Object3D->Layers) {
+                const auto* insert = dynamic_cast<const TTileObject3DLayer*>(layer);
+                if (insert && insert->Tile && insert->Params.TextureId <= 0) {
+                    remade.push_back(wall);
+                    break;
+                }
+            }
+        }
+        for (TWallSegment* wall : remade)
+            RebuildWallScene(wall);
+    }
+
+    // The elements without a mesh (their model came) get theirs, a few at a time.
+    arrivalPending = true;
+    arrivalPass = TElementMeshPass();
+    return GoOnTakingArrivedFiles(until);
 }
 
 void TObjectsManager::TellElementsWaitingForModels()
@@ -104,8 +142,38 @@ void TObjectsManager::TellElementsWaitingForModels()
     host->SetStatusHintText(_TLUM.GetText(kTextElementsWaitForModels).arg(list));
 }
 
-void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
+bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until)
 {
+    TMyOpenGL* view = scene.Renderer();
+    if (!arrivalPending || !view) {
+        arrivalPending = false;
+        return true;
+    }
+    const SelectionKeeper keeper(*this);
+    // Put in drawing order once for the meshes of the slice.
+    view->BeginObjectBatch();
+    const bool outermost = !scene.InRebuild();
+    if (outermost)
+        scene.ClearTextureFailures();
+    scene.SetRebuilding(true);
+    const bool done = RebuildElementMeshes(until, &arrivalPass);
+    view->IndexObjectsByPosition();
+    scene.SetRebuilding(!outermost);
+    view->EndObjectBatch();
+    if (outermost)
+        ReportTextureFailures();
+    if (done) {
+        arrivalPending = false;
+        arrivalPass = TElementMeshPass();
+        if (toldModelsWaiting)
+            TellElementsWaitingForModels();
+    }
+    return done;
+}
+
+TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
+{
+    ArrivedSurfaces changed;
     TTileObject3DLayerManager* bindings = project.LayerTiles();
     // Every tiled surface, by what it is: a wall zone, a floor layer, a layer
     // of an element.
@@ -151,6 +219,8 @@ void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
     for (const Surface& s : surfaces)
         if (Waits(*s.bound))
             waiting.insert(KeyOf(*s.bound));
+    if (waiting.empty())
+        return changed;
     for (const Surface& s : surfaces) {
         if (!waiting.count(KeyOf(*s.bound)))
             continue;
@@ -164,18 +234,25 @@ void TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)
             const int j = WallZoneIndex(s.name);
             if (j >= 0 && j < static_cast<int>(s.wall->TextureSlots.size())) {
                 TDaneTeksturyObiektu*& slot = s.wall->TextureSlots[static_cast<std::size_t>(j)];
-                if (!slot || slot->TileTexture)
+                if (!slot || slot->TileTexture) {
                     slot = bindings->GetOrAddObjectTexture(s.name, texture);
+                    if (std::find(changed.walls.begin(), changed.walls.end(), s.wall) == changed.walls.end())
+                        changed.walls.push_back(s.wall);
+                }
             }
         } else if (s.floorLayer >= 0) {
             const float angle = project.Walls() ? project.Walls()->GetFloorTileAngle(s.floorLayer) : 0.0f;
             scene.Floor()->SetLayerTexture(textures, s.floorLayer, texture->GLTextureId, w, h, false, angle);
+            changed.floor = true;
         } else if (s.element) {
             // The element's mesh now, its model for the copies made later.
             for (TObject3D* mesh : {s.element->Object3D, s.element->GetModel()})
                 for (int i = 0; mesh && i < mesh->LayerCount(); ++i)
                     if (mesh->Layer(i)->GetName() == s.name)
                         mesh->SetLayerTexture(textures, i, texture->GLTextureId, w, h, true, 0.0f);
+            if (s.element->Object3D)
+                changed.meshes.push_back(s.element->Object3D);
         }
     }
+    return changed;
 }

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include "catalogue/ElemBase.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
 #include "document/DocumentTrace.h"
+#include "view3d/MyOpenGL.h"
 
 using tessavo::document::ColorSchemeFetch;
 using tessavo::document::ColorSchemeLoad;
@@ -83,4 +86,31 @@ ColorScheme* TObjectsManager::GetColorScheme(int index) const
     if (index < 0 || index >= ColorSchemeCount())
         return nullptr;
     return colorSchemes[static_cast<std::size_t>(index)].get();
+}
+
+void TObjectsManager::FetchColorSchemePictures()
+{
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    const TElemBase* base = project.ElementBase();
+    if (!textures || !base || colorSchemes.empty())
+        return;
+    // The materials as applying a scheme finds them: the walls' and the
+    // floor's textures by their synchronisation codes.
+    TTeksturyObiektu walls, floor;
+    base->GetTexturesForWalls(&walls);
+    base->GetTexturesForFloor(&floor);
+    auto fetch = [textures](const TDaneTeksturyObiektu* record) {
+        const TTeksturaElementu* t = record ? record->Texture : nullptr;
+        if (t && !t->TextureFilePath.empty())
+            textures->GetTexture(t->RemoteAddress, t->TextureFilePath, t->Colour, true);
+    };
+    for (const auto& s : colorSchemes) {
+        if (!s)
+            continue;
+        for (const std::string* material : {&s->bottomMaterial, &s->decorMaterial, &s->topMaterial})
+            if (!material->empty())
+                fetch(walls.FindBySyncCode(*material));
+        if (!s->floorMaterial.empty())
+            fetch(floor.FindBySyncCode(s->floorMaterial));
+    }
 }

@@ -64,6 +64,20 @@ void TDocumentScene::Drop(TObject3D* mesh)
     delete mesh;
 }
 
+void TDocumentScene::Drop(const std::vector<TObject3D*>& meshes)
+{
+    if (meshes.empty())
+        return;
+    if (!renderer) {
+        for (TObject3D* mesh : meshes)
+            Drop(mesh);
+        return;
+    }
+    // What the renderer did not hold goes as a single Drop would take it.
+    for (TObject3D* mesh : renderer->DeleteObjects(meshes))
+        Drop(mesh);
+}
+
 bool TDocumentScene::InSceneList(const TObject3D* mesh) const
 {
     return InList(state.objects, mesh);

@@ -51,6 +51,8 @@ public:
     int Add(TObject3D* mesh);
     // Takes a mesh out of the scene and frees it; see above. Null is ignored.
     void Drop(TObject3D* mesh);
+    // Drop for each, the current list passed over once for all of them.
+    void Drop(const std::vector<TObject3D*>& meshes);
     // Whether the mesh is in the view's own scene list (not the designer's).
     bool InSceneList(const TObject3D* mesh) const;
     // The lowest picking base of the current list (-1 when empty or without

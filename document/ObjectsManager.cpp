@@ -162,6 +162,9 @@ void TObjectsManager::ClearProject()
     }
     scene.Clear();
     project.ClearRoom();
+    // The meshes files that came still owed go with the project.
+    arrivalPending = false;
+    arrivalPass = TElementMeshPass();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
@@ -187,6 +190,8 @@ bool TObjectsManager::RecreateElementDatabase(TParametryBaz* catalogue)
 void TObjectsManager::SetElementDatabase(std::unique_ptr<TElemBase> database)
 {
     project.SetElementBase(std::move(database));
+    // The pass knows catalogue elements by their address.
+    arrivalPass.withoutModel.clear();
 }
 
 // ---- catalogue queries ----

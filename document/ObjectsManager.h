@@ -78,6 +78,7 @@
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentModel.h"
+#include "document/ElementMeshPass.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/SurfaceRef.h"
@@ -350,10 +351,12 @@ public:
     // ======== files that came later (ArrivedFiles.cpp) ========
     // What the fetched-later listeners hear (catalogue/CatalogueDownloads.h),
     // the one way such files reach the room: the pictures go into the
-    // textures that stood in for them, every tiled surface (wall zone, floor
-    // layer, element layer) whose tile's picture came shows its tile as it
-    // was laid (angle, grout, grout colour), and the scene is rebuilt, which
-    // gives an element whose model came its mesh. GUI thread; nothing
+    // textures that stood in for them (whatever shows those needs nothing
+    // more), every tiled surface (wall zone, floor layer, element layer)
+    // whose tile's picture came shows its tile as it was laid (angle, grout,
+    // grout colour), and only what used a file that came is made again: the
+    // walls whose zones or inserted tiles got their pictures, and the meshes
+    // of the elements that have none (their model came). GUI thread; nothing
     // without a renderer.
     void TakeArrivedFiles();
     // Names in the hint line the room's elements that show nothing because
@@ -361,6 +364,15 @@ public:
     // none waits any more, clears what it said. An opened project calls it,
     // and every rebuild while it names some.
     void TellElementsWaitingForModels();
+    // The same in slices: the surfaces at once, then the element meshes a
+    // few at a time until `until` (at least one each call); true once all
+    // are made, else GoOnTakingArrivedFiles makes more, on a later turn of
+    // the event loop (the scene is whole meanwhile, its elements without a
+    // mesh not drawn yet). Files that come meanwhile begin it again.
+    bool TakeArrivedFiles(std::chrono::steady_clock::time_point until);
+    bool GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until);
+    // Element meshes are still to be made for files that came.
+    bool TakingArrivedFiles() const { return arrivalPending; }
 
     // ======== wall zones (WallZones.cpp) ========
     void SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
@@ -569,6 +581,11 @@ public:
     bool ColorSchemesLoading() const;
     int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
     ColorScheme* GetColorScheme(int index) const;
+    // Asks for the pictures of the held schemes' materials that are not in
+    // the cache, without making textures of them (on the download module's
+    // worker): a scheme applied later finds its pictures there. Nothing
+    // without a renderer.
+    void FetchColorSchemePictures();
 
     // ======== queries for the views (ViewQueries.cpp) ========
     TElementEx* GetSelectedElement();
@@ -641,15 +658,25 @@ private:
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).
     void ReportTextureFailures();
+    // What ShowArrivedTilePictures gave a picture.
+    struct ArrivedSurfaces {
+        std::vector<TWallSegment*> walls;  // whose zone slots name a tile's texture now
+        bool floor = false;
+        std::vector<TObject3D*> meshes;    // of elements, drawn anew
+    };
     // The tiled surfaces whose tile's picture came since it was laid show
     // it (TakeArrivedFiles); the renderer's context is current.
-    void ShowArrivedTilePictures(TTextureManager* textures);
+    ArrivedSurfaces ShowArrivedTilePictures(TTextureManager* textures);
     // Floor and ceiling: (re)tessellated when the floor polygons changed.
     void RebuildFloorAndCeiling();
     // The meshes of the elements that need one; with a time limit the pass
     // stops once it is reached (having made at least one mesh) and says
     // false, and the next pass goes on where it stopped.
-    bool RebuildElementMeshes(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+    // With a pass, it goes on where the last call stopped, skips the copies
+    // of a model found missing, and ends with a sweep from the start once it
+    // began elsewhere (elements may have come or gone between the calls).
+    bool RebuildElementMeshes(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
+                              TElementMeshPass* pass = nullptr);
     // RebuildScene without its element meshes, in two halves: up to the
     // floor and ceiling (true when this is the outermost rebuild), then from
     // the walls on.
@@ -658,6 +685,9 @@ private:
     friend class TProjectApply;
 
     TDocumentHost* host = nullptr;
+    // The element meshes files that came still owe (TakeArrivedFiles).
+    bool arrivalPending = false;
+    TElementMeshPass arrivalPass;
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
     bool toldModelsWaiting = false;  // the hint line names elements waiting for their models

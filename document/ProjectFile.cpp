@@ -634,7 +634,7 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             break;
         }
         case Phase::ElementMeshes:
-            if (doc_.RebuildElementMeshes(until))
+            if (doc_.RebuildElementMeshes(until, &meshPass_))
                 phase_ = Phase::SceneEnd;
             break;
         case Phase::SceneEnd:

@@ -44,6 +44,7 @@
 #include <QString>
 
 #include "catalogue/ElementRecord.h"
+#include "document/ElementMeshPass.h"
 
 class TStream;
 class TWalls;
@@ -287,6 +288,7 @@ private:
     std::size_t next_ = 0;          // the next element record to place, then element to measure
     bool batch_ = false;            // the renderer's object batch is open
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
+    TElementMeshPass meshPass_;     // where the element meshes stand between steps
     bool outermost_ = false;        // and is the outermost one
     std::chrono::steady_clock::time_point lap_;
     // What was put into the used-tiles list, to count what the rebuild did not lay.

@@ -280,8 +280,9 @@ void TObjectsManager::RebuildFloorAndCeiling()
     scene.SetTessellatedFrom(w ? w->FloorPolygons : std::vector<std::vector<Point3>>());
 }
 
-bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point until)
+bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point until, TElementMeshPass* pass)
 {
+    constexpr std::size_t kReplacedBatch = 256;
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return true;
@@ -292,22 +293,57 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
 
     // A copy: the pass adds and removes no element, but keeps to the list it started with.
     const std::vector<TElement*> items = list->Items();
+    std::size_t from = pass ? std::min(pass->next, items.size()) : 0;
+    auto modelMissing = [pass](const TElement* catalogue) {
+        return pass && std::find(pass->withoutModel.begin(), pass->withoutModel.end(), catalogue) !=
+                           pass->withoutModel.end();
+    };
     int made = 0;
-    for (TElement* item : items) {
-        auto* e = dynamic_cast<TElementEx*>(item);
-        if (!e || !(e->RebuildNeeded || !e->Object3D))
+    std::vector<TObject3D*> replaced;
+    struct DropReplaced {
+        TDocumentScene& scene;
+        std::vector<TObject3D*>& meshes;
+        ~DropReplaced() { scene.Drop(meshes); }
+    } dropReplaced{scene, replaced};
+    for (std::size_t i = from;; ++i) {
+        if (i == items.size()) {
+            if (from == 0)
+                break;
+            // Begun elsewhere: the start of the list once more.
+            from = i = 0;
+            if (items.empty())
+                break;
+        }
+        auto* e = dynamic_cast<TElementEx*>(items[i]);
+        if (!e || !(e->RebuildNeeded || !e->Object3D) || modelMissing(e->GetCatalogueElement()))
             continue;
         // A pass with a time limit makes at least one mesh, so that passes
         // one after the other get through the list.
-        if (made > 0 && std::chrono::steady_clock::now() >= until)
+        if (made > 0 && std::chrono::steady_clock::now() >= until) {
+            if (pass)
+                pass->next = i;
             return false;
+        }
 
-        if (e->Object3D)
-            DestroyElementObject3D(e);
+        if (TObject3D* old = e->Object3D) {
+            // Out of the scene a few hundred at a time, each batch in one
+            // pass over its list: one at a time, a rebuild of n elements
+            // cost n * n; all at the end, their memory would not serve the
+            // meshes made meanwhile.
+            e->Object3D = nullptr;
+            replaced.push_back(old);
+            if (replaced.size() >= kReplacedBatch) {
+                scene.Drop(replaced);
+                replaced.clear();
+            }
+        }
 
         TObject3D* model = e->GetModel();
-        if (!model)
+        if (!model) {
+            if (pass)
+                pass->withoutModel.push_back(e->GetCatalogueElement());
             continue;  // the rebuild flag stays: the next rebuild tries again
+        }
         const TElementDaneBazowe* base = e->GetBaseData();
         const int kind = base ? base->OrderKind : 0;
         model->DrawFlag = kind != 2 && kind != 3;
@@ -346,6 +382,8 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
         ++made;
         profiler.Stop("przebudowa i");
     }
+    if (pass)
+        pass->next = 0;
     return true;
 }
 

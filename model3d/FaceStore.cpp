@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(__linux__)
@@ -35,6 +36,51 @@ std::align_val_t ColumnAlignment(std::size_t bytes)
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool SameBits(const Punkt& a, const Punkt& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
+// Two sums of 64-bit words with different multipliers and rotations, so
+// that a pair of columns that collides in one is all but sure to differ in
+// the other.
+class DigestSum {
+public:
+    void Add(std::uint64_t w)
+    {
+        a = std::rotl((a ^ w) * 0x9E3779B97F4A7C15ull, 27);
+        b = std::rotl((b + w) * 0xC2B2AE3D27D4EB4Full, 31) ^ (b >> 29);
+    }
+    template <typename T, typename A>
+    void AddColumn(const std::vector<T, A>& column)
+    {
+        Add(column.size());
+        const auto* bytes = reinterpret_cast<const unsigned char*>(column.data());
+        const std::size_t n = column.size() * sizeof(T);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes + i, 8);
+            Add(w);
+        }
+        if (i < n) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, bytes + i, n - i);
+            Add(w);
+        }
+    }
+    TFaceDigest Value() const
+    {
+        auto mix = [](std::uint64_t x) {
+            x ^= x >> 33;
+            x *= 0xFF51AFD7ED558CCDull;
+            x ^= x >> 33;
+            x *= 0xC4CEB9FE1A85EC53ull;
+            return x ^ (x >> 33);
+        };
+        return {mix(a), mix(b ^ 0x5851F42D4C957F2Dull)};
+    }
+
+private:
+    std::uint64_t a = 0x243F6A8885A308D3ull;
+    std::uint64_t b = 0x13198A2E03707344ull;
+};
+
 }  // namespace
 
 void* facestore::Allocate(std::size_t bytes)
@@ -51,6 +97,7 @@ void facestore::Free(void* p, std::size_t bytes) noexcept { ::operator delete(p,
 
 void TFaceStore::Clear()
 {
+    digestKnown = false;
     Free(points);
     Free(corners);
     Free(edges);
@@ -113,6 +160,7 @@ void TFaceStore::Append(const TFace3D& face, bool withName)
 
 void TFaceStore::Replace(std::size_t f, const TFace3D& face, bool withName)
 {
+    digestKnown = false;
     for (std::size_t k = 0; k < 4; ++k) {
         const Point3& c = face.Corners[k];
         corners[f][k] = AddPoint(Punkt{c.x, c.y, c.z});
@@ -124,6 +172,7 @@ void TFaceStore::Replace(std::size_t f, const TFace3D& face, bool withName)
 
 void TFaceStore::SetOptionalValues(std::size_t f, const TFace3D& face, bool withName)
 {
+    digestKnown = false;
     SetSourceFaceNumber(f, face.SourceFaceNumber);
     bool anyTexCoord = false;
     for (const TTexCoord& t : face.TexCoords)
@@ -163,6 +212,9 @@ void TFaceStore::CopyFrom(const TFaceStore& other)
     texCoords = other.texCoords;
     vertexNormalRefs = other.vertexNormalRefs;
     vertexNormals = other.vertexNormals;
+    // What is drawn came over whole.
+    digest = other.digest;
+    digestKnown = other.digestKnown;
 }
 
 void TFaceStore::SetSourceFaceNumber(std::size_t f, int number)
@@ -225,8 +277,25 @@ std::size_t TFaceStore::BytesHeld() const
     return bytes;
 }
 
+TFaceDigest TFaceStore::DrawDigest() const
+{
+    if (!digestKnown) {
+        DigestSum sum;
+        sum.AddColumn(points);
+        sum.AddColumn(corners);
+        sum.AddColumn(normals);
+        sum.AddColumn(texCoords);
+        sum.AddColumn(vertexNormalRefs);
+        sum.AddColumn(vertexNormals);
+        digest = sum.Value();
+        digestKnown = true;
+    }
+    return digest;
+}
+
 void TFaceStore::ComputeFlatNormals()
 {
+    digestKnown = false;
     const Punkt* p = points.data();
     for (std::size_t f = 0; f < corners.size(); ++f) {
         const CornerPoints& c = corners[f];
@@ -238,6 +307,7 @@ void TFaceStore::ComputeFlatNormals()
 
 void TFaceStore::SetTexCoords(std::size_t f, const TexCoords& t)
 {
+    digestKnown = false;
     if (texCoords.empty()) {
         texCoords.reserve(corners.capacity());
         texCoords.resize(corners.size());
@@ -247,12 +317,14 @@ void TFaceStore::SetTexCoords(std::size_t f, const TexCoords& t)
 
 void TFaceStore::SetVertexNormals(facestore::Column<CornerPoints> refs, facestore::Column<Punkt> values)
 {
+    digestKnown = false;
     vertexNormalRefs = std::move(refs);
     vertexNormals = std::move(values);
 }
 
 void TFaceStore::Erase(std::size_t f)
 {
+    digestKnown = false;
     auto erase = [f](auto& column) {
         if (!column.empty())
             column.erase(column.begin() + static_cast<std::ptrdiff_t>(f));

@@ -59,6 +59,16 @@ using Column = std::vector<T, Allocator<T>>;
 
 }  // namespace facestore
 
+// What a store's faces give GL when they are drawn, summed up: two stores
+// with equal digests draw the same (their points, corners, normals and
+// texture coordinates agree, but for a chance of one in 2^128).
+struct TFaceDigest {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+
+    friend constexpr bool operator==(const TFaceDigest&, const TFaceDigest&) = default;
+};
+
 class TFaceStore {
 public:
     using CornerPoints = std::array<std::uint32_t, 4>;
@@ -80,6 +90,7 @@ public:
     {
         if (points.size() >= kFaceNormal)
             TooManyPoints();
+        digestKnown = false;
         points.push_back(p);
         return static_cast<std::uint32_t>(points.size() - 1);
     }
@@ -141,6 +152,9 @@ public:
     TFace3D Copy(std::size_t f, bool withName) const;
     // Bytes held: every column's room and the names.
     std::size_t BytesHeld() const;
+    // The digest of what the faces draw, worked out once after each change
+    // (a pass over the columns).
+    TFaceDigest DrawDigest() const;
 
     // ---- editing
 
@@ -149,6 +163,7 @@ public:
     template <typename Move>
     void MovePoints(Move move)
     {
+        digestKnown = false;
         for (Punkt& p : points)
             move(p);
     }
@@ -168,6 +183,7 @@ private:
     [[noreturn]] static void TooManyPoints();
     void PushFace(const CornerPoints& c, const EdgeFlags& e, const Punkt& normal, int sourceNumber)
     {
+        digestKnown = false;
         corners.push_back(c);
         edges.push_back(e);
         normals.push_back(normal);
@@ -194,6 +210,9 @@ private:
     facestore::Column<Punkt> vertexNormals;
     facestore::Column<std::uint32_t> nameRefs;         // empty: no face named; 0 none, n names[n - 1]
     std::vector<std::string> names;
+    // DrawDigest's last answer, while no change came since.
+    mutable TFaceDigest digest;
+    mutable bool digestKnown = false;
 };
 
 // One face of a store. Valid while the store keeps its faces as they are: a

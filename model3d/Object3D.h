@@ -121,6 +121,10 @@ public:
     // the picking colour of objectId and the layer's position. flaggedOnly skips
     // drawing (not the names) when the draw flag is clear.
     void Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds, std::int32_t objectId);
+    // The layers as Draw draws them in colour (shadow: as silhouettes), with
+    // neither the placement nor the selection names: what a display list of
+    // the object holds, so that copies of one model placed apart can share one.
+    void DrawLayers(bool oneSided, bool shadow, bool flaggedOnly);
     // One layer (null: the first) for face picking: face colours with colourIds,
     // otherwise depth and one selection name per face with colour writes off.
     void DrawSingleLayer(TObject3DLayer* layer, bool colourIds);

@@ -105,6 +105,20 @@ void TObject3D::Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds,
     glPopMatrix();
 }
 
+void TObject3D::DrawLayers(bool oneSided, bool shadow, bool flaggedOnly)
+{
+    if (!Visible || (flaggedOnly && !DrawFlag))
+        return;
+    const unsigned char material = (Name == "SCIANA" || Name == "PODLOGA") ? 0 : 1;
+    for (TObject3DLayer* layer : Layers) {
+        layer->Params.ElementMaterial = material;
+        if (shadow)
+            layer->DrawShadow(oneSided);
+        else
+            layer->Draw(oneSided, false, -1, -1);
+    }
+}
+
 void TObject3D::DrawSingleLayer(TObject3DLayer* layer, bool colourIds)
 {
     if (!Visible)

@@ -94,6 +94,8 @@ public:
     void ShiftCorners(const Punkt& by);
     // The storage itself, for the model readers that build a layer's faces.
     TFaceStore& FaceStorage() { return store; }
+    // What the faces draw, summed up (TFaceStore::DrawDigest).
+    TFaceDigest FacesDigest() const { return store.DrawDigest(); }
 
     void ComputeFlatNormals();
     // Averages vertex normals of exactly coincident corners whose face normals

@@ -7,6 +7,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "catalogue/TileTexture.h"
 #include "model3d/Object3D.h"
@@ -110,7 +111,7 @@ TMyOpenGL::~TMyOpenGL()
     if (current) {
         for (auto& slot : listSlots)
             for (int& entry : slot)
-                DeleteListIfCompiled(entry);
+                ReleaseList(entry, true);
         DropFloorList(true);
         idTarget.release();
         scratchTarget.release();
@@ -178,6 +179,8 @@ void TMyOpenGL::ForgetGLObjects()
 {
     for (auto& slot : listSlots)
         std::fill(slot.begin(), slot.end(), -1);
+    listOfLook.clear();
+    listUsers.clear();
     DropFloorList(false);
     floorSignatureSeen = false;
     if (textGL)
@@ -311,12 +314,30 @@ void TMyOpenGL::OrderTransparentLast()
     idImageCurrent = false;
 }
 
+void TMyOpenGL::ReleaseList(int& entry, bool current)
+{
+    if (entry < 0)
+        return;
+    const auto shared = listUsers.find(entry);
+    if (shared != listUsers.end()) {
+        if (--shared->second.users > 0) {
+            entry = -1;
+            return;
+        }
+        listOfLook.erase(shared->second.look);
+        listUsers.erase(shared);
+    }
+    if (current)
+        DeleteListIfCompiled(entry);
+    entry = -1;
+}
+
 void TMyOpenGL::DeleteSlotEntry(int slot, std::size_t position)
 {
     std::vector<int>& v = listSlots[slot];
     if (position >= v.size())
         return;
-    DeleteListIfCompiled(v[position]);
+    ReleaseList(v[position], true);
     v.erase(v.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
@@ -335,6 +356,7 @@ bool TMyOpenGL::DeleteObject(TObject3D* object)
         if (current) {
             DeleteSlotEntry(slot, position);
         } else if (position < listSlots[slot].size()) {
+            ReleaseList(listSlots[slot][position], false);
             listSlots[slot].erase(listSlots[slot].begin() + static_cast<std::ptrdiff_t>(position));
         }
     }
@@ -344,6 +366,45 @@ bool TMyOpenGL::DeleteObject(TObject3D* object)
     delete object;
     idImageCurrent = false;
     return true;
+}
+
+std::vector<TObject3D*> TMyOpenGL::DeleteObjects(const std::vector<TObject3D*>& objects)
+{
+    std::unordered_set<TObject3D*> going(objects.begin(), objects.end());
+    going.erase(nullptr);
+    std::vector<TObject3D*>& list = GetObjects();
+    const bool current = MakeCurrent();
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < list.size(); ++from) {
+        TObject3D* o = list[from];
+        if (!going.erase(o)) {
+            list[to] = o;
+            for (auto& slot : listSlots)
+                if (from < slot.size())
+                    slot[to] = slot[from];
+            ++to;
+            continue;
+        }
+        for (auto& slot : listSlots)
+            if (from < slot.size())
+                ReleaseList(slot[from], current);
+        worldMatrices.erase(o);
+        state->ForgetObject(o);
+        o->Clear();
+        delete o;
+    }
+    if (to < list.size()) {
+        list.resize(to);
+        for (auto& slot : listSlots)
+            slot.resize(to, -1);
+        idImageCurrent = false;
+    }
+    // What was not in the list, each once.
+    std::vector<TObject3D*> kept;
+    for (TObject3D* o : objects)
+        if (going.erase(o))
+            kept.push_back(o);
+    return kept;
 }
 
 void TMyOpenGL::ClearScene()
@@ -371,14 +432,26 @@ void TMyOpenGL::InvalidateObject(const TObject3D* object)
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] != object)
             continue;
-        for (auto& slot : listSlots) {
-            if (i >= slot.size())
-                continue;
-            if (current)
-                DeleteListIfCompiled(slot[i]);
-            else
-                slot[i] = -1;
-        }
+        for (auto& slot : listSlots)
+            if (i < slot.size())
+                ReleaseList(slot[i], current);
+    }
+    idImageCurrent = false;
+}
+
+void TMyOpenGL::InvalidateObjects(const std::vector<TObject3D*>& objects)
+{
+    if (objects.empty())
+        return;
+    const std::unordered_set<const TObject3D*> dropped(objects.begin(), objects.end());
+    const std::vector<TObject3D*>& list = GetObjects();
+    const bool current = MakeCurrent();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!dropped.count(list[i]))
+            continue;
+        for (auto& slot : listSlots)
+            if (i < slot.size())
+                ReleaseList(slot[i], current);
     }
     idImageCurrent = false;
 }
@@ -388,9 +461,8 @@ void TMyOpenGL::InvalidateAllObjects()
     const bool current = MakeCurrent();
     const std::size_t count = GetObjects().size();
     for (auto& slot : listSlots) {
-        if (current)
-            for (int& entry : slot)
-                DeleteListIfCompiled(entry);
+        for (int& entry : slot)
+            ReleaseList(entry, current);
         slot.assign(count, -1);
     }
     DropFloorList(current);

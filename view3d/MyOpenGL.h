@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -185,9 +186,14 @@ public:
     // Removes, clears and destroys a registered mesh; false for null or an
     // object not in the current scene list.
     bool DeleteObject(TObject3D* object);
+    // DeleteObject for each, in one pass over the scene list; gives back
+    // those it did not delete (null, not in the list, or given twice).
+    std::vector<TObject3D*> DeleteObjects(const std::vector<TObject3D*>& objects);
     // Destroys every object of the current scene list; the picking counter goes on.
     void ClearScene();
     void InvalidateObject(const TObject3D* object);
+    // InvalidateObject for each, in one pass over the scene list.
+    void InvalidateObjects(const std::vector<TObject3D*>& objects);
     void InvalidateAllObjects();
     TObject3D* GetObject(int index) const;
     TObject3D* FindObjectById(int id) const;
@@ -212,6 +218,12 @@ public:
     // One frame into the surface's framebuffer; presented when swapBuffers.
     // preview leaves out the walls and the cupboard-mode decorations.
     void Render(bool swapBuffers, bool preview);
+    // Frames Render has drawn so far (for the window's tests and benches).
+    int FramesDrawn() const { return framesDrawn_; }
+    // Whether the last frame Render drew was seen from the camera as it is
+    // now, with the view's modes and selection as they are: a paint that
+    // nobody asked for (the view uncovered) may then show it again.
+    bool LastFrameShowsView() const { return framesDrawn_ > 0 && drawnView_ == ViewSignature(); }
     // One frame into a picture of the view's size (nothing presented, the
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
@@ -275,6 +287,16 @@ private:
     friend class TMyOpenGLTestAccess;
 
     std::vector<int> listSlots[5];        // display lists per State().objects position, -1: none
+    // Placed copies of one model draw the same layers: one list serves every
+    // position whose object draws what it was compiled from (its look: the
+    // slot, the layers' looks and the digests of their faces).
+    using ListLook = std::tuple<int, std::uint64_t, std::uint64_t>;
+    struct SharedList {
+        ListLook look;
+        int users = 0;
+    };
+    std::map<ListLook, int> listOfLook;
+    std::map<int, SharedList> listUsers;
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
@@ -305,10 +327,16 @@ private:
     // The floor as it is now, from a compiled list while it stays the same.
     void DrawFloor(TObject3D* floor);
     void DropFloorList(bool deleteNames);
-    void CallSlot(int slot, std::size_t position, TObject3D* object,
-                  const std::function<void()>& draw);
+    // The object at this position in its place, from the slot's list (its
+    // layers drawn as DrawLayers draws them); the list is compiled when the
+    // position has none and no object that draws the same has one.
+    void CallSlot(int slot, std::size_t position, TObject3D* object, bool shadow, bool flaggedOnly);
     void EnsureSlots(std::size_t count);
     void DeleteSlotEntry(int slot, std::size_t position);
+    // A position lets go of its list (-1 afterwards); the list is deleted
+    // when no position calls it any more (its name only forgotten when the
+    // context is not current).
+    void ReleaseList(int& entry, bool current);
 
     // Overlays.
     void DrawSelectionOutline();
@@ -353,6 +381,11 @@ private:
     std::map<const TObject3D*, std::array<double, 16>> worldMatrices;
     bool idImageCurrent = false;  // no frame drawn since the last capture
     bool inFrame = false;
+    int framesDrawn_ = 0;
+    // The camera, the modes and the selection summed up, and that sum as the
+    // last frame Render drew had it.
+    std::uint64_t ViewSignature() const;
+    std::uint64_t drawnView_ = 0;
     // The floor is drawn as it is at each frame, whoever changed it: what a
     // frame would send is summed up in a signature, and a list compiled once
     // two frames in a row found the same one is called while it holds.

@@ -103,7 +103,64 @@ std::uint64_t DrawSignature(const TObject3D& o)
     return s.Value();
 }
 
+// What a list compiled from the object's DrawLayers holds, summed up: the
+// same for two objects that draw the same wherever they stand. Two sums
+// started apart make the look 128 bits.
+std::pair<std::uint64_t, std::uint64_t> ListLookOf(const TObject3D& o, bool shadow, bool flaggedOnly)
+{
+    Signature s[2];
+    s[1].Add(std::uint64_t{0x5bd1e995u});
+    auto add = [&s](auto v) {
+        s[0].Add(v);
+        s[1].Add(v);
+    };
+    add(static_cast<std::uint64_t>(shadow));
+    if (flaggedOnly && !o.DrawFlag) {
+        add(std::uint64_t{0});  // nothing drawn
+        return {s[0].Value(), s[1].Value()};
+    }
+    add(static_cast<std::uint64_t>(o.Name == view3d::kWallName || o.Name == view3d::kFloorName));
+    add(static_cast<std::uint64_t>(o.Layers.size()));
+    for (const TObject3DLayer* layer : o.Layers) {
+        const TLayerParameters& p = layer->Params;
+        add(static_cast<std::uint64_t>(p.Visible));
+        for (const float c : p.Color)
+            add(c);
+        add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.Transparency)));
+        add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.OpacityOverride)));
+        add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.TextureId)));
+        add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p.TextureManager)));
+        if (p.TextureManager)
+            add(layer->GetTextureFileName());
+        const TFaceDigest faces = layer->FacesDigest();
+        add(faces.a);
+        add(faces.b);
+    }
+    return {s[0].Value(), s[1].Value()};
+}
+
 }  // namespace
+
+std::uint64_t TMyOpenGL::ViewSignature() const
+{
+    Signature s;
+    const Kamera& c = parameters->camera;
+    for (const Punkt& p : {c.eye, c.direction, c.up}) {
+        s.Add(p.x);
+        s.Add(p.y);
+        s.Add(p.z);
+    }
+    s.Add(c.distance);
+    s.Add(c.fieldOfView);
+    s.Add(c.zoomValue);
+    s.Add(static_cast<std::uint64_t>(static_cast<int>(state->SceneMode())));
+    for (const bool on : {state->IsometricView(), state->LitView(), state->MeasuringLinesShown(),
+                          state->ShadowsOn(), state->MirrorFloor()})
+        s.Add(static_cast<std::uint64_t>(on));
+    s.Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state->SelectedObject())));
+    s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(state->SelectedFace())));
+    return s.Value();
+}
 
 void FppCamera::ApplyView() const
 {
@@ -254,6 +311,8 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
         inFrame = true;
         DrawFrame(preview, true);
         inFrame = false;
+        ++framesDrawn_;
+        drawnView_ = ViewSignature();
         idImageCurrent = false;
         litShown = false;
         if (swapBuffers)
@@ -347,26 +406,35 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
         cupboardController->DrawFrameHighlights(*this);
 }
 
-void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object,
-                         const std::function<void()>& draw)
+void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object, bool shadow, bool flaggedOnly)
 {
+    if (!object->Visible)
+        return;
     std::vector<int>& entries = listSlots[slot];
     if (entries.size() <= position)
         entries.resize(position + 1, -1);
     int& entry = entries[position];
     if (entry < 0) {
-        const GLuint list = glGenLists(1);
-        if (list == 0) {
-            draw();
-            return;
+        const auto [a, b] = ListLookOf(*object, shadow, flaggedOnly);
+        const ListLook look{slot, a, b};
+        if (const auto found = listOfLook.find(look); found != listOfLook.end()) {
+            entry = found->second;
+            ++listUsers[entry].users;
+        } else if (const GLuint list = glGenLists(1); list != 0) {
+            glNewList(list, GL_COMPILE);
+            object->DrawLayers(false, shadow, flaggedOnly);
+            glEndList();
+            entry = static_cast<int>(list);
+            listOfLook.emplace(look, entry);
+            listUsers[entry] = SharedList{look, 1};
         }
-        glNewList(list, GL_COMPILE);
-        draw();
-        glEndList();
-        entry = static_cast<int>(list);
     }
-    (void)object;
-    glCallList(static_cast<GLuint>(entry));
+    object->ApplyTransform();
+    if (entry >= 0)
+        glCallList(static_cast<GLuint>(entry));
+    else
+        object->DrawLayers(false, shadow, flaggedOnly);
+    glPopMatrix();
 }
 
 void TMyOpenGL::MainPass(bool preview)
@@ -417,7 +485,7 @@ void TMyOpenGL::MainPass(bool preview)
                 continue;
             if (IsWallFacingCamera(o) || walking) {
                 o->Visible = true;
-                CallSlot(1, i, o, [o] { DrawNormal(o, false); });
+                CallSlot(1, i, o, false, false);
                 if (dimensions)
                     DrawWallDimensions(o, document->GetWalls());
             } else {
@@ -437,7 +505,7 @@ void TMyOpenGL::MainPass(bool preview)
             EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
             EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
             continue;
-        CallSlot(1, i, o, [o] { DrawNormal(o, false); });
+        CallSlot(1, i, o, false, false);
     }
     profiler.Stop("podstawowe obiekty");
 
@@ -530,7 +598,7 @@ void TMyOpenGL::ShadowPass()
         if (!o)
             continue;
         // Only the footprint counts: drawn untextured, casters only.
-        CallSlot(4, i, o, [o] { o->Draw(false, true, true, false, -1); });
+        CallSlot(4, i, o, true, true);
     }
     profiler.Stop("RenderShadowCastObjects");
     glPopMatrix();
@@ -545,7 +613,7 @@ void TMyOpenGL::ShadowPass()
         TObject3D* o = list[i];
         if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
             continue;
-        CallSlot(3, i, o, [o] { o->Draw(false, true, false, false, -1); });
+        CallSlot(3, i, o, true, false);
     }
     glTranslatef(0.0f, 0.0f, -0.015f);
     profiler.Stop("RenderShadowedFloorObject");
@@ -583,10 +651,8 @@ void TMyOpenGL::SetMirrorFloor(bool on)
     const bool current = MakeCurrent();
     const std::size_t count = GetObjects().size();
     for (int slot : {1, 2}) {
-        if (current)
-            for (int& entry : listSlots[slot])
-                if (entry >= 0 && glIsList(static_cast<GLuint>(entry)))
-                    glDeleteLists(static_cast<GLuint>(entry), 1);
+        for (int& entry : listSlots[slot])
+            ReleaseList(entry, current);
         listSlots[slot].assign(count, -1);
     }
     state->SetMirrorFloor(on);

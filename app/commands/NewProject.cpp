@@ -159,6 +159,9 @@ void NewProjectCommand::CatalogueReady() {
 }
 
 void NewProjectCommand::ShowStartWindow() {
+    // While the person chooses, the pictures of the schemes offered come
+    // into the cache: the room is then drawn with them at once.
+    document_.FetchColorSchemePictures();
     editor_->Run(
         schemes_.get(),
         [this] {
@@ -214,8 +217,9 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
 
     if (tileCatalogueLoading_) {
         // The room is built once the tile catalogue is read; its progress
-        // shows meanwhile.
+        // shows meanwhile, over the bare room.
         roomWaitsForTiles_ = true;
+        if (build) window_.RepaintView();
         window_.ShowTileCatalogueProgress();
         return;
     }

@@ -8,17 +8,22 @@
 // (none of them in the catalogue), and 10,000 elements with 250 coloured
 // layers each. Without a renderer: no scene is built.
 //
-// Then, with an X display, the same open in the running program
-// (project_open_window.cpp): from the click to the room's first frame, with
-// the longest time the GUI thread was away from its event loop beside the
-// frames it drew.
+// Then, with an X display, projects of the sample catalogue's bath opened in
+// the running program (project_open_window.cpp), as a person opens them: one
+// whose bath's model and pictures come late, and others with the cache warm;
+// from the click to the settled room, with the longest time the GUI thread
+// was away from its event loop beside the longest frame, the frames drawn,
+// the room's first frame against the next, and the growth of the scene's
+// rebuild from 1,000 to 10,000 baths.
 //
-// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench_project_open [rounds]    (default 1)
+// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c N,M bench_project_open [rounds]    (default 1)
 // The figures are wall-clock seconds and milliseconds and the process's peak
 // resident memory (VmHWM, reset before each open); the machine's load is
-// printed beside them. Build it with the default (optimised) preset. Goal:
-// no gap of the GUI thread longer than 0.5 s beside the frames; the exit
-// status is 0 when it is met, 1 when it is missed, 2 when a run failed.
+// printed beside them. Build it with the default (optimised) preset, and
+// pin it to two cores. Goals: no gap of the GUI thread longer than 0.5 s
+// beside one frame; one frame after an open; the room's first frame within
+// 1.5 times the next; the rebuild at most x11 per x10 of elements. The exit
+// status is 0 when they are met, 1 when one is missed, 2 when a run failed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

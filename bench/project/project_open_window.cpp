@@ -1,21 +1,35 @@
-// The second half of bench_project_open: opening the two large projects in
-// the running program, as a person does (the open command with its file
-// dialog answered), and how long the GUI thread is away meanwhile.
+// The second half of bench_project_open: opening large projects of the
+// sample catalogue's bath in the running program, as a person does (the open
+// command with its file dialog answered), and how long the GUI thread is
+// away meanwhile.
 //
 // The program is the real one (TessavoProgram in this process) against the
 // sample catalogue written into a private folder and served on loopback
-// (neither is timed). Its first room is started; one element of the sample
-// catalogue is placed and its model and pictures fetched, so that what is
-// timed is the open and not the download. Then two files are written, of
-// that element placed 10,000 times: without colour layers (about 1 MB) and
-// with 250 colour layers each (about 90 MB). Each is opened in turn, `rounds`
-// times.
+// (neither is timed). Its first room is started. Then:
 //
-// While an open runs, a 5 ms timer on the GUI thread notes every time it gets
+// - A project of 10,000 copies of a bath whose model and pictures are not in
+//   the cache yet, while the server holds each model back 2 s and each
+//   picture 2 s: the open ends without the baths, and they come with their
+//   model (and then their pictures) afterwards. Timed from the click until
+//   every bath has its mesh, no file is awaited and the frame after it is
+//   shown.
+// - The other bath, placed once so that its model and pictures are here (the
+//   cache warm), then opened 1,000 times, 10,000 times, and 10,000 times with
+//   250 colour layers each: from the click to the room's first frame, and
+//   the frames drawn until the screen settles (a second of no frame).
+// - The scene of 1,000 and of 10,000 baths rebuilt with every element
+//   marked, as an arrival or an open makes them: its growth.
+//
+// While a case runs, a 5 ms timer on the GUI thread notes every time it gets
 // its turn; a gap is the time between two turns. The view's frames (from the
-// paint event to the swap) are noted too: a gap is counted without the
-// frames drawn inside it, and the longest frame is given on its own. The
-// open runs from the click to the moment the room's first frame is shown.
+// paint event to the swap) are noted too. A gap is counted without the
+// longest frame of the case when that frame lies in it, but with every other
+// frame: a person waits through a second frame as through any other work.
+//
+// Goals: no gap over 0.5 s beside that one frame; after an open, one frame;
+// the room's first frame within 1.5 times the next (the GPU's share of a
+// model made once for all its copies); the rebuild of 10,000 elements at most
+// 11 times that of 1,000.
 #include "bench/project/project_open_window.h"
 
 #include "app/MainForm.h"
@@ -27,6 +41,7 @@
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/ElementRecord.h"
 #include "document/ObjectsManager.h"
@@ -49,10 +64,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,12 +80,24 @@ namespace {
 using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 
+constexpr qint64 kGapGoalMs = 500;
+constexpr double kFirstFrameGoal = 1.5;  // the room's first frame against the next
+constexpr double kRebuildGrowthGoal = 11.0;  // per x10 of elements
+constexpr int kHeldMs = 2000;
+
 std::string Load()
 {
     std::ifstream in("/proc/loadavg");
     std::string a, b, c;
     in >> a >> b >> c;
     return a + " " + b + " " + c;
+}
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms)
@@ -145,29 +177,41 @@ public:
     ~GapWatch() override { view_->removeEventFilter(this); }
 
     qint64 Now() const { return clock_.elapsed(); }
-    void Stop() { beat_.stop(); }
-    // The longest time between two turns, less the frames drawn in it.
-    qint64 LongestGapBesideFrames(qint64 from, qint64 to) const
+    void Stop()
     {
+        beat_.stop();
+        turns_.push_back(clock_.elapsed());
+    }
+    // The longest frame that lies within [from, to].
+    std::pair<qint64, qint64> LongestFrame(qint64 from, qint64 to) const
+    {
+        std::pair<qint64, qint64> longest{0, 0};
+        for (const auto& f : frames_)
+            if (f.first >= from && f.second <= to && f.second - f.first > longest.second - longest.first)
+                longest = f;
+        return longest;
+    }
+    // The longest time between two turns, less the longest frame of the
+    // case where it lies inside: every other frame counts as any work does.
+    qint64 LongestGapBesideOneFrame(qint64 from, qint64 to) const
+    {
+        const auto [fs, fe] = LongestFrame(from, to);
         qint64 longest = 0;
         for (std::size_t i = 1; i < turns_.size(); ++i) {
             const qint64 a = turns_[i - 1], b = turns_[i];
             if (b < from || a > to)
                 continue;
-            qint64 inFrames = 0;
-            for (const auto& [s, e] : frames_)
-                inFrames += std::max<qint64>(0, std::min(e, b) - std::max(s, a));
-            longest = std::max(longest, b - a - inFrames);
+            const qint64 inFrame = std::max<qint64>(0, std::min(fe, b) - std::max(fs, a));
+            longest = std::max(longest, b - a - inFrame);
         }
         return longest;
     }
-    qint64 LongestFrame(qint64 from, qint64 to) const
+    int FramesBetween(qint64 from, qint64 to) const
     {
-        qint64 longest = 0;
+        int n = 0;
         for (const auto& [s, e] : frames_)
-            if (s >= from && e <= to)
-                longest = std::max(longest, e - s);
-        return longest;
+            n += s >= from && e <= to ? 1 : 0;
+        return n;
     }
     // The end of the first frame that began after `from`; -1 when none.
     qint64 FirstFrameEnd(qint64 from) const
@@ -177,6 +221,7 @@ public:
                 return e;
         return -1;
     }
+    qint64 LastFrameEnd() const { return frames_.empty() ? -1 : frames_.back().second; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -194,6 +239,32 @@ private:
     std::vector<std::pair<qint64, qint64>> frames_;
     qint64 frameStart_ = -1;
 };
+
+TElement* FindElement(TObjectsManager& doc, const std::string& name)
+{
+    for (TElement* e : doc.Model().ElementBase()->Elements->Items())
+        if (e->GetBaseData()->Name == name)
+            return e;
+    return nullptr;
+}
+
+// Every placed element has its mesh.
+bool AllMeshesMade(TObjectsManager& doc)
+{
+    for (TElement* e : doc.Model().Elements()->Items())
+        if (auto* p = dynamic_cast<TElementEx*>(e); p && !p->Object3D)
+            return false;
+    return true;
+}
+
+void Print(const char* what, double fileMb, int placed, double seconds, qint64 firstFrame, qint64 again,
+           int frames, qint64 gap, const std::string& load)
+{
+    std::printf("%-34s %7.1f %7d %8.2f %9.2f %8.2f %7d %8lld  %s\n", what, fileMb, placed, seconds,
+                static_cast<double>(firstFrame) / 1000.0, static_cast<double>(again) / 1000.0, frames,
+                static_cast<long long>(gap), load.c_str());
+    std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -218,7 +289,22 @@ int RunWindowFigures(int rounds)
     QApplication app(argc, argv);
     tessavo::ui::ApplyApplicationStyle(app);
     std::filesystem::create_directories(dir / "server");
-    tessavo::test::LoopbackServer server({}, dir / "server");
+    // Models and pictures held back while `held` is set.
+    static std::atomic<bool> held{false};
+    tessavo::test::LoopbackServer server(
+        [](httplib::Server& s) {
+            s.set_pre_routing_handler([](const httplib::Request& q, httplib::Response&) {
+                const std::string& p = q.path;
+                auto endsWith = [&p](const char* e) {
+                    const std::string t(e);
+                    return p.size() >= t.size() && p.compare(p.size() - t.size(), t.size(), t) == 0;
+                };
+                if (held && (endsWith(".dwx") || endsWith(".jpg") || endsWith(".jpgx") || endsWith(".png")))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kHeldMs));
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        },
+        dir / "server");
     tessavo::sample::Options options;
     options.host = server.hostAndPort();
     tessavo::sample::WriteSampleCatalogue(dir / "server", options);
@@ -243,88 +329,158 @@ int RunWindowFigures(int rounds)
         std::fprintf(stderr, "no room\n");
         return 2;
     }
+    WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
     TObjectsManager& doc = *window->Document;
+    doc.SetModified(false);
 
-    // The element, placed once so that its model and pictures are here.
-    TElement* element = nullptr;
-    for (TElement* e : doc.Model().ElementBase()->Elements->Items()) {
-        const int kind = e->GetBaseData()->OrderKind;
-        if (kind != 2 && kind != 3 && kind != 4) {
-            element = e;
-            break;
-        }
-    }
-    if (!element) {
-        std::fprintf(stderr, "no free-standing element in the sample catalogue\n");
+    TElement* cold = FindElement(doc, "Bath Lina 160");
+    TElement* warm = FindElement(doc, "Bath Lina 170");
+    if (!cold || !warm) {
+        std::fprintf(stderr, "the sample catalogue has not its two baths\n");
         return 2;
     }
-    element->GetModel();
-    WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    doc.AddElement(element, false, false);
-    doc.RebuildScene();
-    WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    doc.SetModified(false);  // no question before the open
+    int status = 0;
+    qint64 longestGap = 0;
+    int mostFrames = 0;
+    double worstFirstFrame = 0.0;
 
-    struct Case {
-        const char* what;
-        int layers;
-        std::filesystem::path file;
-    };
-    std::vector<Case> cases = {{"10,000 placed elements", 0, dir / "data" / "placed.tvo"},
-                               {"10,000 placed x 250 colour layers", 250, dir / "data" / "layers.tvo"}};
-    for (Case& c : cases) {
-        const std::string bytes = WithRecords(doc, kMaxProjectElements, *element->GetBaseData(), c.layers);
-        std::ofstream(c.file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::printf("\nin the window: from the click to the room settled; gap: the longest time the GUI thread did not "
+                "come back to its event loop, beside the longest frame (goal: at most %lld ms)\n",
+                static_cast<long long>(kGapGoalMs));
+    std::printf("%-34s %7s %7s %8s %9s %8s %7s %8s  %s\n", "project", "file MB", "placed", "total s", "frame s",
+                "again s", "frames", "gap ms", "load (1, 5, 15 min)");
+
+    // ---- the cold bath: its model and pictures come after the open ----
+    {
+        const std::filesystem::path file = dir / "data" / "cold.tvo";
+        const std::string bytes = WithRecords(doc, kMaxProjectElements, *cold->GetBaseData(), 0);
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        held = true;
+        GapWatch watch(window->View());
+        dialogs.pickNextFile(file);
+        const std::string load = Load();
+        const qint64 clicked = watch.Now();
+        projects.onOpenProjectLabelClick();
+        const bool opened = WaitFor([&] { return !projects.Opening(); }, 600000);
+        const bool came = WaitFor([&] { return CatalogueFetchesPending() == 0 && AllMeshesMade(doc); }, 600000);
+        const qint64 cameAt = watch.Now();
+        // The frame that shows them.
+        WaitFor([&] { return watch.FirstFrameEnd(cameAt) >= 0; }, 60000);
+        WaitFor([&] { return watch.Now() - std::max(cameAt, watch.LastFrameEnd()) > 1000; }, 60000);
+        const qint64 settled = std::max(cameAt, watch.LastFrameEnd());
+        watch.Stop();
+        held = false;
+        const int placed = doc.LastProjectLoad().PlacedElements;
+        if (!opened || !came || placed != kMaxProjectElements)
+            status = 2;
+        const qint64 gap = watch.LongestGapBesideOneFrame(clicked, settled);
+        longestGap = std::max(longestGap, gap);
+        const auto [fs, fe] = watch.LongestFrame(clicked, settled);
+        Print("10,000 baths, model + pictures held", static_cast<double>(bytes.size()) / (1024.0 * 1024.0), placed,
+              static_cast<double>(settled - clicked) / 1000.0, fe - fs, 0, watch.FramesBetween(clicked, settled),
+              gap, load);
     }
 
-    int faces = 0;
-    for (const TObject3DLayer* layer : element->GetModel()->Layers)
-        faces += layer->FaceCount();
-    std::printf("\nin the window, %d x \"%s\" (%d faces, %d layers each): from the click to the room's first frame\n",
-                kMaxProjectElements, element->GetBaseData()->Name.c_str(), faces, element->GetModel()->LayerCount());
-    std::printf("%-34s %8s %8s %9s %9s %9s %10s %10s  %s\n", "project", "file MB", "placed", "open s", "frame s",
-                "again s", "gap ms", "slices", "load (1, 5, 15 min)");
-    int status = 0;
-    qint64 longest = 0;
+    // ---- the warm bath ----
+    warm->GetModel();
+    WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
+    doc.AddElement(warm, false, false);
+    doc.RebuildScene();
+    WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
+    // The frame that shows the bath's pictures as they came is drawn before
+    // the first open's click.
+    WaitFor([] { return false; }, 500);
+    doc.SetModified(false);
+    {
+        int faces = 0;
+        for (const TObject3DLayer* layer : warm->GetModel()->Layers)
+            faces += layer->FaceCount();
+        std::printf("(the warm bath \"%s\": %d faces in %d layers)\n", warm->GetBaseData()->Name.c_str(), faces,
+                    warm->GetModel()->LayerCount());
+    }
+    struct Case {
+        const char* what;
+        int count;
+        int layers;
+        std::filesystem::path file;
+        double rebuildSeconds = -1;
+    };
+    std::vector<Case> cases = {{"1,000 baths", 1000, 0, dir / "data" / "baths1000.tvo"},
+                               {"10,000 baths", kMaxProjectElements, 0, dir / "data" / "baths.tvo"},
+                               {"10,000 baths x 250 colour layers", kMaxProjectElements, 250,
+                                dir / "data" / "layers.tvo"}};
+    for (Case& c : cases) {
+        const std::string bytes = WithRecords(doc, c.count, *warm->GetBaseData(), c.layers);
+        std::ofstream(c.file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     for (int round = 0; round < rounds; ++round) {
-        for (const Case& c : cases) {
+        for (Case& c : cases) {
             GapWatch watch(window->View());
             dialogs.pickNextFile(c.file);
-            const std::string loadBefore = Load();
+            const std::string load = Load();
             const qint64 clicked = watch.Now();
-            const int started = projects.onOpenProjectLabelClick();
-            (void)started;
+            projects.onOpenProjectLabelClick();
             const bool ended = WaitFor([&] { return !projects.Opening(); }, 600000);
             const qint64 openEnded = watch.Now();
-            // The room's first frame after the open.
-            WaitFor([&] { return watch.FirstFrameEnd(openEnded - 1) >= 0 || watch.Now() - openEnded > 20000; }, 30000);
-            const qint64 shown = std::max(openEnded, watch.FirstFrameEnd(openEnded - 1));
+            // The room's first frame after the open, then a second without a frame.
+            WaitFor([&] { return watch.FirstFrameEnd(openEnded - 1) >= 0 || watch.Now() - openEnded > 30000; }, 60000);
+            WaitFor([&] { return watch.Now() - std::max(openEnded, watch.LastFrameEnd()) > 1000; }, 60000);
+            const qint64 settled = std::max(openEnded, watch.LastFrameEnd());
             watch.Stop();
-            // The same scene drawn again, its display lists made by the first frame.
+            // The same room drawn again, from what its first frame made.
             QElapsedTimer again;
             again.start();
             window->RepaintView();
             const qint64 againMs = again.elapsed();
             const int placed = doc.LastProjectLoad().PlacedElements;
-            if (!ended || placed != kMaxProjectElements)
+            if (!ended || placed != c.count)
                 status = 2;
-            const qint64 gap = watch.LongestGapBesideFrames(clicked, shown);
-            longest = std::max(longest, gap);
-            std::printf("%-34s %8.1f %8d %9.2f %9.2f %9.2f %10lld %10d  %s\n", c.what,
-                        static_cast<double>(std::filesystem::file_size(c.file)) / (1024.0 * 1024.0), placed,
-                        static_cast<double>(shown - clicked) / 1000.0,
-                        static_cast<double>(watch.LongestFrame(clicked, shown)) / 1000.0,
-                        static_cast<double>(againMs) / 1000.0,
-                        static_cast<long long>(gap), projects.ApplySlices(),
-                        loadBefore.c_str());
-            std::fflush(stdout);
+            const qint64 gap = watch.LongestGapBesideOneFrame(clicked, settled);
+            longestGap = std::max(longestGap, gap);
+            // Counted from the click: the view draws nothing while the project
+            // goes in, and the room's frame may come in the turn the open ends.
+            const int frames = watch.FramesBetween(clicked, settled);
+            mostFrames = std::max(mostFrames, frames);
+            const auto [fs, fe] = watch.LongestFrame(clicked, settled);
+            if (c.layers == 0 && c.count == kMaxProjectElements && againMs > 0)
+                worstFirstFrame = std::max(worstFirstFrame, static_cast<double>(fe - fs) / static_cast<double>(againMs));
+            Print(c.what, static_cast<double>(std::filesystem::file_size(c.file)) / (1024.0 * 1024.0), placed,
+                  static_cast<double>(settled - clicked) / 1000.0, fe - fs, againMs, frames, gap, load);
+
+            // The whole scene made again, every element marked.
+            if (c.layers == 0) {
+                for (TElement* e : doc.Model().Elements()->Items())
+                    if (auto* p = dynamic_cast<TElementEx*>(e))
+                        p->RebuildNeeded = 1;
+                const double t = ThreadSeconds();
+                doc.RebuildScene();
+                const double took = ThreadSeconds() - t;
+                c.rebuildSeconds = c.rebuildSeconds < 0 ? took : std::min(c.rebuildSeconds, took);
+                window->RepaintView();
+            }
+            // The view's paint that puts these frames on screen comes now, not
+            // after the next click, where it would count as one of that open's.
+            WaitFor([] { return false; }, 500);
+            doc.SetModified(false);
         }
     }
-    std::printf("gap: the longest time the GUI thread did not come back to its event loop, less the frames drawn "
-                "meanwhile (goal: at most 500 ms); frame: the longest frame of the open (the room's first, which "
-                "makes the meshes' display lists); again: the same room's next frame\n");
-    std::printf("longest gap %lld ms: goal %s\n", static_cast<long long>(longest), longest <= 500 ? "met" : "missed");
-    if (status == 0 && longest > 500)
+    const double small = cases[0].rebuildSeconds, large = cases[1].rebuildSeconds;
+    const double growth = small > 0 ? large / small : 0.0;
+    std::printf("frames: drawn from the click until the screen settled (goal: 1); frame: the longest "
+                "(the room's first, which compiles what the GPU draws); again: the same room's next frame\n");
+    std::printf("scene rebuilt with every element marked (CPU time of the GUI thread): 1,000 baths %.3f s, 10,000 "
+                "baths %.3f s: x%.1f (goal: at most x%.0f)\n",
+                small, large, growth, kRebuildGrowthGoal);
+    const bool gapMet = longestGap <= kGapGoalMs;
+    const bool framesMet = mostFrames <= 1;
+    const bool firstMet = worstFirstFrame <= kFirstFrameGoal;
+    const bool growthMet = growth > 0 && growth <= kRebuildGrowthGoal;
+    std::printf("longest gap %lld ms: goal %s; frames after an open %d: goal %s; first frame x%.2f the next: goal "
+                "%s; rebuild x%.1f per x10: goal %s\n",
+                static_cast<long long>(longestGap), gapMet ? "met" : "missed", mostFrames,
+                framesMet ? "met" : "missed", worstFirstFrame, firstMet ? "met" : "missed", growth,
+                growthMet ? "met" : "missed");
+    if (status == 0 && !(gapMet && framesMet && firstMet && growthMet))
         status = 1;
     program.Shutdown();
     return status;

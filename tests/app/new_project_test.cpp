@@ -20,6 +20,7 @@
 #include "resources/Tlumaczenie.h"
 #include "tools/forms/LengthSpinBox.h"
 #include "tools/forms/OpenGLPanel.h"
+#include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
 #include <QLabel>
@@ -106,9 +107,20 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     Screenshot(*editor, QStringLiteral("start_window_step3"));
     const int chosen = schemes / 2;  // picture k is scheme k - 1
 
+    // A person looks a while before pressing: what the window asked for
+    // meanwhile (the pictures of the schemes it offers) has come. The room
+    // is then drawn once, with its scheme's pictures on.
+    ASSERT_TRUE(WaitForArrivals());
+    ASSERT_NE(document.GetRenderer(), nullptr);
+    const int drawnBefore = document.GetRenderer()->FramesDrawn();
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_TRUE(dialogs.messages().empty());
+    for (int drawn = -1, rounds = 0; drawn != document.GetRenderer()->FramesDrawn() && rounds < 10; ++rounds) {
+        drawn = document.GetRenderer()->FramesDrawn();
+        QTest::qWait(500);
+    }
+    EXPECT_EQ(document.GetRenderer()->FramesDrawn() - drawnBefore, 1);
 
     // The L: 6 x 4.5 m less the 3.5 x 2 m corner, every wall 2500 mm high.
     ASSERT_NE(Walls(), nullptr);

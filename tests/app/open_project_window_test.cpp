@@ -25,6 +25,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
 #include <QApplication>
@@ -338,6 +339,17 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     ASSERT_NE(window = StartInFirstRoom(program), nullptr);
     TElement* element = FetchedElement();
     ASSERT_NE(element, nullptr);
+    // Placed once, so that the pictures of its materials are here too.
+    Doc().AddElement(element, false, false);
+    Doc().RebuildScene();
+    ASSERT_TRUE(WaitForArrivals());
+    // The frame that shows the pictures as they come is drawn before the
+    // open's frames are counted.
+    for (int drawn = -1, rounds = 0; drawn != Doc().GetRenderer()->FramesDrawn() && rounds < 20; ++rounds) {
+        drawn = Doc().GetRenderer()->FramesDrawn();
+        QTest::qWait(300);
+    }
+    Doc().SetModified(false);
     std::vector<Record> records;
     for (int i = 0; i < kMaxProjectElements; ++i)
         records.push_back(RecordOf(element, 0.15f + 0.7f * static_cast<float>((i * 37) % 1000) / 1000.0f,
@@ -369,6 +381,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     beat.start(10);
     dialogs.pickNextFile(file);
     const int framesBefore = window->View()->FramesPainted();
+    const int drawnBefore = Doc().GetRenderer()->FramesDrawn();
     ClickOpen();
     ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
@@ -384,8 +397,15 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     EXPECT_FALSE(FormStatus->isVisible());
     EXPECT_EQ(FormStatus->windowModality(), Qt::NonModal);
     EXPECT_TRUE(dialogs.messages().empty());
-    // The room is drawn once it is whole.
+    // The room is drawn once it is whole, and once only: what the window
+    // does after the open (its wait window gone, the view uncovered) draws
+    // the large room no second time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->View()->FramesPainted() > framesBefore; }, 60000));
+    for (int drawn = -1, rounds = 0; drawn != Doc().GetRenderer()->FramesDrawn() && rounds < 20; ++rounds) {
+        drawn = Doc().GetRenderer()->FramesDrawn();
+        QTest::qWait(1000);
+    }
+    EXPECT_EQ(Doc().GetRenderer()->FramesDrawn() - drawnBefore, 1);
     ScreenShot(QStringLiteral("open_many_elements"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -626,6 +627,61 @@ TEST(Object3DLayer, RotationIsBakedAndKeptForBounds)
     MultiplyMatricesColumnMajor(product, layer.RotationMatrix, layer.InverseRotationMatrix);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(product[i], i % 5 == 0 ? 1.0 : 0.0, 1e-12);
+}
+
+// What the faces draw, summed up: equal for layers that draw the same, and
+// changed by every edit of what is drawn, also once it was asked before
+// the edit (a digest kept from before would let a display list of the old
+// faces stand for the new ones).
+TEST(Object3DLayer, TheDrawDigestFollowsEveryEditOfWhatIsDrawn)
+{
+    auto build = [](TObject3DLayer& l) {
+        l.AddQuad(P(0, 0, 0), P(1000, 0, 0), P(1000, 500, 0), P(0, 500, 0));
+        l.AddQuad(P(1000, 0, 0), P(1000, 0, 400), P(1000, 500, 400), P(1000, 500, 0));
+    };
+    const double centre[3] = {500, 250, 0};
+    struct Edit {
+        const char* what;
+        std::function<void(TObject3DLayer&)> apply;
+    };
+    const Edit edits[] = {
+        {"a corner moved", [](TObject3DLayer& l) {
+             TFace3D f = l.Face(0)->Copy();
+             f.Corners[2].z = 10;
+             l.ReplaceFace(0, f);
+         }},
+        {"a face added", [](TObject3DLayer& l) { l.AddQuad(P(0, 0, 9), P(9, 0, 9), P(9, 9, 9), P(0, 9, 9)); }},
+        {"a face taken out", [](TObject3DLayer& l) { l.RemoveFace(1); }},
+        {"mirrored", [](TObject3DLayer& l) { l.MirrorX(0.0f); }},
+        {"turned", [&centre](TObject3DLayer& l) { l.ApplyRotation(0, 0, 90, centre); }},
+        {"shifted", [](TObject3DLayer& l) { l.ShiftCorners(Punkt(5, 0, 0)); }},
+        {"smoothed", [](TObject3DLayer& l) {
+             l.Params.SmoothingThreshold = -1.0f;  // the two faces' shared edge averaged
+             l.ComputeSmoothNormals();
+         }},
+        {"mapped", [](TObject3DLayer& l) { l.MapTextureTileGrid(300, 200); }},
+        {"cleared", [](TObject3DLayer& l) { l.ClearFaces(); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        TObject3DLayer a, b;
+        build(a);
+        build(b);
+        ASSERT_EQ(a.FacesDigest(), b.FacesDigest());
+        edit.apply(a);
+        EXPECT_NE(a.FacesDigest(), b.FacesDigest());
+        edit.apply(b);
+        EXPECT_EQ(a.FacesDigest(), b.FacesDigest());
+        TObject3DLayer copy;
+        copy.CopyFacesFrom(a);
+        EXPECT_EQ(copy.FacesDigest(), a.FacesDigest());
+    }
+    // Painting is the layer's look, not its faces'.
+    TObject3DLayer painted, plain;
+    build(painted);
+    build(plain);
+    painted.Params.Color[0] = 0.5f;
+    EXPECT_EQ(painted.FacesDigest(), plain.FacesDigest());
 }
 
 }  // namespace

@@ -214,6 +214,59 @@ TEST_F(Renderer, DisplayListsAreCompiledOnceAndAgainAfterInvalidation)
     EXPECT_GE(TMyOpenGLTestAccess::Slots(*view)[1][at], 0) << "compiled again by that frame";
 }
 
+TEST_F(Renderer, CopiesThatDrawTheSameShareOneListWhereverTheyStand)
+{
+    // Three plates of one shape: two red ones apart, one green. The red ones
+    // share a list, drawn at each one's place; the green one has its own.
+    PlanOfFloor();
+    auto plate = [](float r, float g, float x, float y) {
+        TObject3D* o = Box("plate", -3500, 500, 100, -3000, 1000, 110, r, g, 0.0f);
+        o->SetPosition(x, y, 0.0f);
+        return o;
+    };
+    TObject3D* a = plate(1.0f, 0.0f, 0.0f, 0.0f);
+    TObject3D* b = plate(1.0f, 0.0f, 2000.0f, 2000.0f);
+    TObject3D* c = plate(0.0f, 1.0f, 2000.0f, 0.0f);
+    const std::size_t ia = static_cast<std::size_t>(view->AddObject(a));
+    const std::size_t ib = static_cast<std::size_t>(view->AddObject(b));
+    const std::size_t ic = static_cast<std::size_t>(view->AddObject(c));
+    view->Render(false, false);
+    auto& lists = TMyOpenGLTestAccess::Slots(*view);
+    const int red = lists[1][ia];
+    ASSERT_GE(red, 0);
+    EXPECT_EQ(lists[1][ib], red);
+    EXPECT_GE(lists[1][ic], 0);
+    EXPECT_NE(lists[1][ic], red);
+    EXPECT_EQ(lists[4][ia], lists[4][ib]) << "and so do their shadows";
+    auto at = [this](double x, double y) {
+        const auto [px, py] = Project(Punkt(x, y, 0.11));
+        return At(static_cast<int>(px), static_cast<int>(py));
+    };
+    auto isRed = [](Rgba p) { return p.r > p.g + 60 && p.r > p.b + 60; };
+    auto isGreen = [](Rgba p) { return p.g > p.r + 60 && p.g > p.b + 60; };
+    EXPECT_TRUE(isRed(at(-3.25, 0.75)));
+    EXPECT_TRUE(isRed(at(-1.25, 2.75))) << "the shared list is drawn where the second copy stands";
+    EXPECT_TRUE(isGreen(at(-1.25, 0.75)));
+
+    // One copy painted: it lets go of the shared list, which the other keeps.
+    a->Layers[0]->Params.Color[0] = 0.0f;
+    a->Layers[0]->Params.Color[2] = 1.0f;
+    view->InvalidateObject(a);
+    EXPECT_EQ(lists[1][ia], -1);
+    EXPECT_TRUE(glIsList(static_cast<GLuint>(red)));
+    view->Render(false, false);
+    EXPECT_GE(lists[1][ia], 0);
+    EXPECT_NE(lists[1][ia], red);
+    EXPECT_EQ(lists[1][ib], red);
+    const Rgba painted = at(-3.25, 0.75);
+    EXPECT_GT(painted.b, painted.r + 60) << "blue";
+    EXPECT_TRUE(isRed(at(-1.25, 2.75)));
+
+    // The last copy that called it goes: so does the list.
+    ASSERT_TRUE(view->DeleteObject(b));
+    EXPECT_FALSE(glIsList(static_cast<GLuint>(red)));
+}
+
 TEST_F(Renderer, TheFloorShowsEachChangeAtTheNextFrameWithoutInvalidation)
 {
     // Frames that find the floor unchanged draw it from a compiled list; a

@@ -1,0 +1,14 @@
+#pragma once
+// Where a pass that makes the meshes of placed elements stands between two
+// slices (TObjectsManager::RebuildElementMeshes): the next position in the
+// element list, and the catalogue elements found without a model, asked for
+// once a pass and not once for each of their placed copies.
+#include <cstddef>
+#include <vector>
+
+class TElement;
+
+struct TElementMeshPass {
+    std::size_t next = 0;
+    std::vector<const TElement*> withoutModel;
+};

@@ -1,0 +1,147 @@
+// A model that came after the room was built: only the elements that wait
+// for it get their meshes, in slices when asked, and nothing else of the
+// scene is made or compiled again.
+#include "tests/document/document_fixture.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "tests/view3d/renderer_access.h"
+
+using namespace doctest;
+
+namespace {
+
+// A catalogue element whose model is not here until the test gives it, and
+// that counts how often it was asked to load one.
+class LateElement : public TestElement {
+public:
+    explicit LateElement(const std::string& name) : TestElement(name, nullptr) { GetBaseData()->SetSize(400, 400, 400); }
+    bool LoadModel() override
+    {
+        ++loads;
+        return false;
+    }
+    int loads = 0;
+};
+
+class ArrivedModels : public DocumentGL {
+protected:
+    void SetUp() override
+    {
+        DocumentGL::SetUp();
+        BuildRoom();
+        here = Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "FRONT"}, 600, 500, 850));
+        late = std::make_unique<LateElement>("bath");
+        for (int i = 0; i < 2; ++i)
+            placedHere.push_back(Place(here, 500.0 + 800.0 * i, 600.0));
+        for (int i = 0; i < 5; ++i)
+            waiting.push_back(Place(late.get(), 500.0 + 600.0 * i, 2000.0));
+        doc->RebuildScene();
+        View()->Render(false, false);
+    }
+    void TearDown() override
+    {
+        DocumentGL::TearDown();
+        late.reset();
+    }
+    int Made() const
+    {
+        int n = 0;
+        for (const TElementEx* e : waiting)
+            n += e->Object3D ? 1 : 0;
+        return n;
+    }
+    // The compiled list of a mesh of the scene (-1: none).
+    int ListOf(const TObject3D* mesh)
+    {
+        const auto& objects = View()->GetObjects();
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i] == mesh)
+                return TMyOpenGLTestAccess::Slots(*View())[1][i];
+        return -2;
+    }
+
+    TestElement* here = nullptr;
+    std::unique_ptr<LateElement> late;
+    std::vector<TElementEx*> placedHere, waiting;
+};
+
+TEST_F(ArrivedModels, OnlyTheElementsThatWaitedAreMadeAndNothingElseIsDrawnAnew)
+{
+    // A mesh is known by its picking base: every mesh the scene takes gets
+    // a new one (an address may come back for a mesh made anew).
+    ASSERT_EQ(Made(), 0);
+    std::vector<int> walls, kept, keptLists;
+    for (TWallSegment* w : doc->Model().Walls()->Segments)
+        walls.push_back(w->Object3D->PickingBase);
+    for (TElementEx* e : placedHere) {
+        kept.push_back(e->Object3D->PickingBase);
+        keptLists.push_back(ListOf(e->Object3D));
+        ASSERT_GE(keptLists.back(), 0);
+    }
+    const int floor = doc->Scene().Floor()->PickingBase;
+    const int ceiling = doc->Scene().Ceiling()->PickingBase;
+
+    late->SetModel(SlabModel("WANNA", {"WANNA"}, 400, 400, 400));
+    doc->TakeArrivedFiles();
+
+    EXPECT_EQ(Made(), 5);
+    for (std::size_t i = 0; i < placedHere.size(); ++i) {
+        EXPECT_EQ(placedHere[i]->Object3D->PickingBase, kept[i]) << "element " << i << " is not made again";
+        EXPECT_EQ(ListOf(placedHere[i]->Object3D), keptLists[i]) << "nor compiled again";
+        EXPECT_TRUE(glIsList(static_cast<GLuint>(keptLists[i])));
+    }
+    for (std::size_t i = 0; i < walls.size(); ++i)
+        EXPECT_EQ(doc->Model().Walls()->Segments[i]->Object3D->PickingBase, walls[i])
+            << "wall " << i << " is not made again";
+    EXPECT_EQ(doc->Scene().Floor()->PickingBase, floor);
+    EXPECT_EQ(doc->Scene().Ceiling()->PickingBase, ceiling);
+    EXPECT_FALSE(doc->TakingArrivedFiles());
+}
+
+TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
+{
+    late->loads = 0;
+    late->SetModel(SlabModel("WANNA", {"WANNA"}, 400, 400, 400));
+    const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+
+    // A slice whose time is up makes one mesh.
+    EXPECT_FALSE(doc->TakeArrivedFiles(past));
+    EXPECT_EQ(Made(), 1);
+    EXPECT_TRUE(doc->TakingArrivedFiles());
+
+    // Between two slices an element that waits goes, and a new one comes in
+    // front of where the pass stands.
+    const auto without = std::find_if(waiting.begin(), waiting.end(), [](TElementEx* e) { return !e->Object3D; });
+    ASSERT_NE(without, waiting.end());
+    TElementEx* gone = *without;
+    waiting.erase(without);
+    ASSERT_TRUE(doc->DeleteElement(gone));
+    TElementEx* added = Place(late.get(), 3500.0, 600.0);
+    std::vector<TElement*>& items = doc->Model().Elements()->Items();
+    const auto at = std::find(items.begin(), items.end(), added);
+    ASSERT_NE(at, items.end());
+    std::rotate(items.begin(), at, at + 1);
+    waiting.push_back(added);
+
+    int slices = 1;
+    while (!doc->GoOnTakingArrivedFiles(past) && slices < 50)
+        ++slices;
+    EXPECT_EQ(Made(), 5) << "the one put in front of the pass included";
+    EXPECT_FALSE(doc->TakingArrivedFiles());
+    EXPECT_LE(slices, 6);
+}
+
+TEST_F(ArrivedModels, AModelStillMissingIsAskedForOnceForAllItsCopies)
+{
+    late->loads = 0;
+    doc->TakeArrivedFiles();
+    EXPECT_EQ(Made(), 0);
+    EXPECT_EQ(late->loads, 1);
+    EXPECT_FALSE(doc->TakingArrivedFiles());
+}
+
+}  // namespace
