@@ -403,6 +403,29 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     EXPECT_EQ(window.GetRenderer()->State().SelectedId(), -1);
 }
 
+// A window closed in the middle of editing: every panel bound to the
+// document (the selection's observers among them) lets go of it before it
+// goes, so none reaches it while or after it is torn down (the sanitizer
+// build reports a reach into the freed document).
+TEST_F(ActivatedWindow, AWindowClosedWhileEditingLetsGoOfItsDocumentInOrder) {
+    for (const bool selected : {false, true}) {
+        auto window = std::make_unique<TTessavoMainForm1>();
+        Activate(*window);
+        TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+        const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
+        tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+        doc.FitViewToWalls();
+        window->EnterEditingMode();
+        ASSERT_TRUE(doc.Scene().Built());
+        if (selected) {
+            window->GetRenderer()->State().Select(window->GetRenderer()->GetObject(0));
+            ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);
+        }
+        QApplication::processEvents();
+        window.reset();
+    }
+}
+
 TEST_F(ActivatedWindow, TheDocumentsLongWorkAndMessagesUseTheWaitWindowAndTheSeam) {
     TTessavoMainForm1 window;
     TDocumentHost& host = window;
