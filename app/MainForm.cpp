@@ -114,16 +114,17 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
         downloadWorkers_->StopAll();  // joins at once: every worker has ended
         if (auto then = std::move(afterWorkersStopped_)) then();
     });
-    CupboardsUi->Bind();
+    CupboardsUi->Bind(*Document);
+    ReportUi->Bind(*Document);
     TMainFormViews::WindowControls controls;
     controls.logo = Image6;
     controls.help = Image28;
     controls.webAddress = Text15;
     controls.collision = Image16;
     controls.zoomWindow = toolsPanel_->ZoomAreaButton();
-    ViewsUi->Bind(controls);
-    TilesPanel->Start();
-    ElementsUi->Start();
+    ViewsUi->Bind(*Document, controls);
+    TilesPanel->Start(*Document);
+    ElementsUi->Start(*Document);
 }
 
 TTessavoMainForm1::~TTessavoMainForm1() {
@@ -167,9 +168,20 @@ void TTessavoMainForm1::FormDestroy() {
         ViewPanel->OnPaint = nullptr;
         ViewPanel->OnContextLost = nullptr;
     }
-    Document.reset();
+    ReleaseDocument();
     EditingActive = false;
     if (NetModule && NetModule->Host() == this) NetModule->SetHost(nullptr);
+}
+
+void TTessavoMainForm1::ReleaseDocument() {
+    // Whatever holds the document lets go of it first: nothing reaches it
+    // while it is being torn down, nor afterwards.
+    if (TilesPanel) TilesPanel->DocumentGoing();
+    ElementsUi->DocumentGoing();
+    ViewsUi->DocumentGoing();
+    CupboardsUi->DocumentGoing();
+    ReportUi->DocumentGoing();
+    Document.reset();
 }
 
 // ---- timers ------------------------------------------------------------------

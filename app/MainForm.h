@@ -419,10 +419,13 @@ public:
     bool IsometricRefreshPolling() const { return RefreshTimer.isActive(); }
     const QTimer& SpinnerTimer() const { return Timer4; }
 
-    // ======== fields shared by the commands ========
-    std::unique_ptr<TObjectsManager> Document;
-
 private:
+    // The project document. The panels get it when they are bound and are
+    // told before it goes (ReleaseDocument), which is the one place it goes.
+    std::unique_ptr<TObjectsManager> Document;
+    void ReleaseDocument();
+    friend class TTessavoMainForm1TestAccess;
+
     // The cupboard designer's controls and commands (MainFormCupboards.*,
     // commands/Cupboards.*); declared after the document, so it goes first.
     std::unique_ptr<TMainFormCupboards> CupboardsUi;

@@ -50,10 +50,11 @@ QWidget* TMainFormCupboards::BuildBandCommands(QWidget* parent)
     return autoBacking_;
 }
 
-void TMainFormCupboards::Bind()
+void TMainFormCupboards::Bind(TObjectsManager& document)
 {
     TTessavoMainForm1& window = window_;
-    commands_ = std::make_unique<CupboardCommands>(*window.Document, *this);
+    document_ = &document;
+    commands_ = std::make_unique<CupboardCommands>(document, *this);
     tessavo::cupboards::InstallCupboardsFactory(this);
     openProjectForm_ = new TOpenProjectForm(&window);
 
@@ -76,19 +77,24 @@ void TMainFormCupboards::Bind()
     // A second drag of the row already picked (the first drop used the
     // cupboard up) readies it again.
     connect(stickers, &tessavo::ui::ImageListBox::dragStarting, this, [this](int schemeId) {
-        if (!window_.Document->DraggedElement())
+        if (document_ && !document_->DraggedElement())
             commands_->OnCupboardColorSchemeChange(schemeId);
     });
     connect(stickers, &tessavo::ui::ImageListBox::dragEnded, this,
             [this] { window_.Elements().Commands().OnViewPanelDragLeave(); });
 }
 
+void TMainFormCupboards::DocumentGoing()
+{
+    document_ = nullptr;
+}
+
 TMainFormCupboards::~TMainFormCupboards()
 {
     // The designer lives with the document, which may outlive this.
     TObjectsManager::SetCupboardsFactory(nullptr);
-    if (window_.Document)
-        if (CupboardsController* designer = tessavo::cupboards::DesignerOf(*window_.Document))
+    if (document_)
+        if (CupboardsController* designer = tessavo::cupboards::DesignerOf(*document_))
             designer->SetHost(nullptr);
 }
 

@@ -28,6 +28,7 @@ class PictureButton;
 
 class QCheckBox;
 class QWidget;
+class TObjectsManager;
 class TOpenProjectForm;
 class TTessavoMainForm1;
 
@@ -45,7 +46,9 @@ public:
     // shown in its mode only.
     QWidget* BuildBandCommands(QWidget* parent);
     // Makes the commands and wires the controls; the document is there.
-    void Bind();
+    void Bind(TObjectsManager& document);
+    // The window lets go of its document: the panel forgets it first.
+    void DocumentGoing();
 
     tessavo::app::CupboardCommands& Commands() { return *commands_; }
     // The designer's mode is on: the view shows the designer's scene.
@@ -101,6 +104,7 @@ private:
     void BindModeButtons(bool designer);
 
     TTessavoMainForm1& window_;
+    TObjectsManager* document_ = nullptr;
     QTimer& designerTimer_;
     std::unique_ptr<tessavo::app::CupboardCommands> commands_;
     QPushButton* Text4 = nullptr;  // the designer's tab

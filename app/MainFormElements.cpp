@@ -318,8 +318,9 @@ void TMainFormElements::ApplyTexts() {
     ContinueToDisplay->setText(_TLUM.GetText(229));
 }
 
-void TMainFormElements::Start() {
+void TMainFormElements::Start(TObjectsManager& document) {
     TTessavoMainForm1& window = window_;
+    document_ = &document;
     popupForm_ = std::make_unique<TpopupForm>(&window);
     popupForm = popupForm_.get();
     popupForm2_ = std::make_unique<TpopupForm2>(&window);
@@ -328,21 +329,26 @@ void TMainFormElements::Start() {
     InformationPopupForm = informationPopup_.get();
     helpForm_ = std::make_unique<TForm6>(&window);
     Form6 = helpForm_.get();
-    commands_ = std::make_unique<ElementsCommands>(*window.Document, *this, window.DownloadLists(), ElementList);
+    commands_ = std::make_unique<ElementsCommands>(document, *this, window.DownloadLists(), ElementList);
     BindControls();
     BindPopups();
     BindViewDrops();
     DisableSelectionCommands();
-    window.Document->Scene().State().AddObserver(this);
+    document.Scene().State().AddObserver(this);
+}
+
+void TMainFormElements::DocumentGoing() {
+    if (document_) document_->Scene().State().RemoveObserver(this);
+    document_ = nullptr;
 }
 
 void TMainFormElements::SelectionChanged(int, int) {
-    // Not while the document goes (the window has let go of it then).
-    if (commands_ && window_.Document) commands_->SelectionChanged();
+    // Not while the document goes (the panel has let go of it then).
+    if (commands_ && document_) commands_->SelectionChanged();
 }
 
 TMainFormElements::~TMainFormElements() {
-    if (window_.Document) window_.Document->Scene().State().RemoveObserver(this);
+    DocumentGoing();
     for (QWidget* b : {static_cast<QWidget*>(Image18), static_cast<QWidget*>(Image4),
                        static_cast<QWidget*>(Image17)})
         if (b) b->removeEventFilter(this);

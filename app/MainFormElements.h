@@ -73,8 +73,10 @@ public:
     void ApplyTexts();
     // The popups, the commands and their wiring: once the document and the
     // download workers exist, after both builders ran.
-    void Start();
+    void Start(TObjectsManager& document);
     bool Started() const { return commands_ != nullptr; }
+    // The window lets go of its document: the panel forgets it first.
+    void DocumentGoing();
     // What a list whose rows are dragged into the room as elements carries:
     // the view hands such a drop to the element being dragged.
     static QString ElementDragType();
@@ -187,6 +189,7 @@ private:
     QPoint ViewPoint(double x, double y) const;
 
     TTessavoMainForm1& window_;
+    TObjectsManager* document_ = nullptr;
     tessavo::app::ViewDrops& drops_;
     QTimer& popupTimer_;
     QTimer& showPopupTimer_;

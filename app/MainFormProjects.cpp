@@ -33,7 +33,7 @@ void TMainFormViews::BindProjects() {
     // The designer's projects in its mode.
     projects_->OpenCupboardProject = [this] {
         window_.Cupboards().OpenProject();
-        window_.Document->RebuildScene();
+        if (document_) document_->RebuildScene();
         window_.RepaintView();
     };
     projects_->SaveCupboardProjectAs = [this] { window_.Cupboards().SaveProjectAs(); };

@@ -60,6 +60,8 @@ void TMainFormReport::ApplyTexts() {
     SaveGLBitmap->setToolTip(_TLUM.GetText(32));
 }
 
+void TMainFormReport::DocumentGoing() { document_ = nullptr; }
+
 TMainFormReport::~TMainFormReport() {
     if (snapshotForm_) delete snapshotForm_.data();
 }
@@ -67,12 +69,12 @@ TMainFormReport::~TMainFormReport() {
 // ---- the summary ----
 
 void TMainFormReport::onMakeRaportExecute() {
-    if (!window_.Document) return;
+    if (!document_) return;
     if (window_.IsPopupFormVisible()) window_.HidePopupForm();
-    const tessavo::app::ReportContent content = tessavo::app::BuildReportContent(*window_.Document);
+    const tessavo::app::ReportContent content = tessavo::app::BuildReportContent(*document_);
 
     TRaportForm1 report(&window_);
-    report.ObjectsManager = window_.Document.get();
+    report.ObjectsManager = document_;
     report.ViewPanel = window_.View();
     if (content.elementsTotal > 0.0) report.ElementsTotal = content.elementsTotal;
     report.Capture = [this](float scale) { return CaptureViewBitmap(scale); };
@@ -142,9 +144,9 @@ void TMainFormReport::ListSnapshots() {
 }
 
 void TMainFormReport::TakeSnapshot() {
-    if (!window_.Document) return;
+    if (!document_) return;
     if (snapshotForm_) snapshotForm_->Flash();
-    if (tessavo::app::TakeSnapshot(*window_.Document, snapshots_)) ListSnapshots();
+    if (tessavo::app::TakeSnapshot(*document_, snapshots_)) ListSnapshots();
 }
 
 void TMainFormReport::DeleteSnapshot() {
@@ -165,12 +167,12 @@ void TMainFormReport::ExportSnapshotsPdf() {
 // ---- printing and pictures ----
 
 QImage TMainFormReport::CaptureViewBitmap(float scale) {
-    return window_.Document ? tessavo::app::CaptureViewBitmap(*window_.Document, scale) : QImage();
+    return document_ ? tessavo::app::CaptureViewBitmap(*document_, scale) : QImage();
 }
 
 void TMainFormReport::Image15Click() {
-    if (window_.Document)
-        tessavo::app::SaveViewAsBitmap(*window_.Document, window_.ProjectsAndViews().ProjectNameEditor()->text());
+    if (document_)
+        tessavo::app::SaveViewAsBitmap(*document_, window_.ProjectsAndViews().ProjectNameEditor()->text());
 }
 
 bool TMainFormReport::Choose(QPrinter& printer) {
@@ -181,7 +183,7 @@ bool TMainFormReport::Choose(QPrinter& printer) {
 }
 
 void TMainFormReport::onPrintGlScene() {
-    if (!window_.Document || !window_.GetRenderer()) return;
+    if (!document_ || !window_.GetRenderer()) return;
     QPrinter printer(QPrinter::HighResolution);
     if (!Choose(printer)) return;
     if (!tessavo::app::PrintViewPicture(printer, CaptureViewBitmap(1.0f),
@@ -203,7 +205,7 @@ void TMainFormReport::PrintCupboardProject(bool fromPrintButton) {
     QImage preview;
     if (CupboardsController* designer = window_.Cupboards().Commands().Designer())
         preview = designer->RenderPreview();
-    if (!tessavo::app::PrintCupboardQuote(printer, preview, tessavo::app::BuildCupboardQuote(*window_.Document)))
+    if (!tessavo::app::PrintCupboardQuote(printer, preview, tessavo::app::BuildCupboardQuote(*document_)))
         tessavo::ui::ErrorBox(360);
 }
 

@@ -32,6 +32,7 @@ class TRaportForm1;
 class TSnapshotForm;
 class TTessavoMainForm1;
 class TTile;
+class TObjectsManager;
 
 class TMainFormReport : public QObject {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
     QWidget* BuildCommands(QWidget* parent);
     // Their hints (the window's ApplyTexts).
     void ApplyTexts();
+    // The document the commands report on, once the window has it.
+    void Bind(TObjectsManager& document) { document_ = &document; }
+    // The window lets go of its document: the panel forgets it first.
+    void DocumentGoing();
 
     // ---- the summary (Image31) ----
     void onMakeRaportExecute();
@@ -92,6 +97,7 @@ private:
     bool Choose(QPrinter& printer);
 
     TTessavoMainForm1& window_;
+    TObjectsManager* document_ = nullptr;
     tessavo::ui::PictureButton* Image31 = nullptr;  // summary of elements
     tessavo::ui::PictureButton* Image35 = nullptr;  // PDF of the snapshots
     tessavo::ui::PictureButton* Image12 = nullptr;  // print

@@ -67,7 +67,7 @@ TilesPanel::TilesPanel(TTessavoMainForm1& window, ViewDrops& drops, QTimer& spin
 }
 
 TilesPanel::~TilesPanel() {
-    if (window_.Document) window_.Document->Scene().State().RemoveObserver(this);
+    DocumentGoing();
     drops_.Unregister(kTileMime);
     drops_.Unregister(kTextureMime);
     commands_.reset();
@@ -301,10 +301,16 @@ void TilesPanel::ApplyTexts() {
     Text20->setText(colour);
 }
 
-void TilesPanel::Start() {
-    commands_ = std::make_unique<TilesCommands>(*window_.Document, *this, window_.DownloadLists());
+void TilesPanel::Start(TObjectsManager& document) {
+    document_ = &document;
+    commands_ = std::make_unique<TilesCommands>(document, *this, window_.DownloadLists());
     Wire();
     BindViewDrops();
+}
+
+void TilesPanel::DocumentGoing() {
+    if (document_) document_->Scene().State().RemoveObserver(this);
+    document_ = nullptr;
 }
 
 void TilesPanel::BuildColourPicker() {
@@ -516,8 +522,8 @@ void TilesPanel::BindViewDrops() {
 // ---- the view's selection and the colours page --------------------------------------
 
 void TilesPanel::BindToView() {
-    if (!window_.GetRenderer()) return;
-    TViewState& state = window_.Document->Scene().State();
+    if (!document_ || !window_.GetRenderer()) return;
+    TViewState& state = document_->Scene().State();
     state.AddObserver(this);
     // A new room: its scene came in place of the old one's without a word
     // to the observers, and nothing in it is selected.
@@ -525,11 +531,11 @@ void TilesPanel::BindToView() {
 }
 
 void TilesPanel::OnSceneSelectionChanged(bool selected) {
-    commands_->OnSceneSelectionChanged(selected && window_.Document ? window_.Document->SelectedSurface() : TSurfaceRef());
+    commands_->OnSceneSelectionChanged(selected && document_ ? document_->SelectedSurface() : TSurfaceRef());
 }
 
 void TilesPanel::SelectSurfaceForFinishing() {
-    commands_->SelectSurfaceForFinishing(window_.Document ? window_.Document->SelectedSurface() : TSurfaceRef());
+    commands_->SelectSurfaceForFinishing(document_ ? document_->SelectedSurface() : TSurfaceRef());
 }
 
 void TilesPanel::ColorsAndTexturesListBox2Change() {

@@ -70,8 +70,10 @@ public:
     void ApplyTexts();
     // Wires the controls to the tile commands: once the window's document
     // exists, after both builders ran.
-    void Start();
+    void Start(TObjectsManager& document);
     bool Started() const { return commands_ != nullptr; }
+    // The window lets go of its document: the panel forgets it first.
+    void DocumentGoing();
 
     TilesCommands& Commands() { return *commands_; }
     // A tile, a colour or a colour scheme is being dragged from its list.
@@ -207,6 +209,7 @@ private:
     void SetCursorHold(bool& held, bool on);
 
     TTessavoMainForm1& window_;
+    TObjectsManager* document_ = nullptr;
     ViewDrops& drops_;
     QTimer& spinnerClock_;
     std::unique_ptr<TilesCommands> commands_;

@@ -255,9 +255,9 @@ void TMainFormViews::ApplyTexts() {
     ProjectNameTextBox->setText(T(230));
 }
 
-void TMainFormViews::Bind(const WindowControls& controls) {
+void TMainFormViews::Bind(TObjectsManager& document, const WindowControls& controls) {
     frame_ = controls;
-    TObjectsManager& document = *window_.Document;
+    document_ = &document;
     projects_ = std::make_unique<tessavo::app::ProjectCommands>(document, *this);
     openTask_ = std::make_unique<tessavo::app::BackgroundTask>();
     projects_->RunInBackground = [task = openTask_.get()](std::function<void()> work, std::function<void()> then) {
@@ -296,12 +296,16 @@ void TMainFormViews::Bind(const WindowControls& controls) {
     BindSwitches();
 }
 
+void TMainFormViews::DocumentGoing() {
+    if (!document_) return;
+    document_->Scene().State().RemoveObserver(views_.get());
+    document_->Scene().State().RemoveObserver(switches_.get());
+    if (gallery_) gallery_->SetDocument(nullptr);
+    document_ = nullptr;
+}
+
 TMainFormViews::~TMainFormViews() {
-    // Not when the document has gone already (the window lets go of it first).
-    if (TObjectsManager* document = window_.Document.get()) {
-        document->Scene().State().RemoveObserver(views_.get());
-        document->Scene().State().RemoveObserver(switches_.get());
-    }
+    DocumentGoing();
     walkFrames_.stop();
     brightnessChange_.stop();
     if (cursorHidden_) QApplication::restoreOverrideCursor();
@@ -328,7 +332,7 @@ TMainFormViews::~TMainFormViews() {
 void TMainFormViews::MakeShellWindows() {
     QWidget* owner = &window_;
     gallery_ = std::make_unique<TProjectsGalleryForm1>(owner);
-    gallery_->SetDocument(window_.Document.get());
+    gallery_->SetDocument(document_);
     ProjectsGalleryForm1 = gallery_.get();
     askFileName_ = std::make_unique<TAskFileName>(owner);
     AskFileName = askFileName_.get();

@@ -103,7 +103,9 @@ public:
     };
     // Makes the commands and wires the controls; the document and the
     // tools are there.
-    void Bind(const WindowControls& controls);
+    void Bind(TObjectsManager& document, const WindowControls& controls);
+    // The window lets go of its document: the panel forgets it first.
+    void DocumentGoing();
     bool Bound() const { return views_ != nullptr; }
 
     tessavo::app::ProjectCommands& Projects() { return *projects_; }
@@ -239,6 +241,7 @@ private:
     void WalkFrame();
 
     TTessavoMainForm1& window_;
+    TObjectsManager* document_ = nullptr;
     WindowControls frame_;
     tessavo::app::EditionLinks links_;
     std::unique_ptr<tessavo::app::ProjectCommands> projects_;

@@ -68,7 +68,7 @@ struct RegionHolder {
     bool ok = false;
 };
 
-RegionHolder RegionFor(TWalls* w, int kind)
+RegionHolder RegionFor(const TWalls* w, int kind)
 {
     RegionHolder r;
     if (!w)
@@ -83,10 +83,10 @@ RegionHolder RegionFor(TWalls* w, int kind)
 
 bool TPlacement::IsElementOutOfPlace(TElementEx* element)
 {
-    if (!element || !doc.Model().Walls() || !doc.Model().Walls()->FloorRegion)
+    if (!element || !doc.Walls() || !doc.Walls()->FloorRegion)
         return false;
     THitChecker floor;
-    floor.SetRegion(doc.Model().Walls()->FloorRegion.get());
+    floor.SetRegion(doc.Walls()->FloorRegion.get());
     const bool inside = element->IsInsideRegionAt(floor, 0, 0);
     // A door or window standing wholly on the floor is out of place.
     return OrderKindOf(element) == 3 ? inside : !inside;
@@ -178,8 +178,8 @@ bool TPlacement::CollidesWithOtherElements(TElementEx* element, int x, int y)
 bool TPlacement::DoorwayBlocked(TElementEx* element, int x, int y)
 {
     TElementLista* list = doc.GetCurrentElementList();
-    if (!element || !list || !doc.Model().Walls() || !doc.Model().Walls()->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
-        Trunc(element->Elevation) > 0 || doc.Scene().State().InCupboardDesigner())
+    if (!element || !list || !doc.Walls() || !doc.Walls()->FloorRegion || !IsInWallKind(OrderKindOf(element)) ||
+        Trunc(element->Elevation) > 0 || doc.InCupboardDesigner())
         return false;
     // The way into the room: of the element's two axes and their senses,
     // the one that leads from the wall onto the floor.
@@ -189,7 +189,7 @@ bool TPlacement::DoorwayBlocked(TElementEx* element, int x, int y)
     const double probe = std::max(50.0, static_cast<double>(element->SizeY)) + 150.0;
     const double* into = nullptr;
     for (const auto& d : axes)
-        if (doc.Model().Walls()->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
+        if (doc.Walls()->FloorRegion->Contains(Trunc(x + d[0] * probe), Trunc(y + d[1] * probe))) {
             into = d;
             break;
         }
@@ -221,9 +221,9 @@ bool TPlacement::DoorwayBlocked(TElementEx* element, int x, int y)
 
 bool TPlacement::MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY)
 {
-    if (!element || doc.Scene().State().InCupboardDesigner())
+    if (!element || doc.InCupboardDesigner())
         return false;
-    const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
+    const RegionHolder region = RegionFor(doc.Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
     int dx = 0, dy = 0;
@@ -293,21 +293,21 @@ bool TPlacement::FindNoncollidingElementPositionWithWalls(TElementEx* element, i
     outY = y;
     if (!element)
         return false;
-    if (doc.Scene().State().InCupboardDesigner()) {
+    if (doc.InCupboardDesigner()) {
         // The designer stands every part against its wall line.
         TObject3D* model = element->GetModel();
         const double depth = model ? model->NativeSize.y : 0.0;
         outX = Trunc(kCupboardLineX - depth / 2.0);
         return true;
     }
-    const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
+    const RegionHolder region = RegionFor(doc.Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
     const int dx = Trunc(x - element->X);
     const int dy = Trunc(y - element->Y);
     if (element->IsInsideRegionAt(region.holder, dx, dy))
         return true;
-    const int n = Trunc(doc.Model().PlanScale() * kSearchRange);
+    const int n = Trunc(doc.PlanScale() * kSearchRange);
     for (int s = 1; s < n; s += 4) {
         if (element->IsInsideRegionAt(region.holder, dx + s, dy)) {
             outX = x + s;
@@ -343,16 +343,16 @@ bool TPlacement::PlaceElementWithCollisions(TElementEx* element, int x, int y, i
             ok = MoveElementAndCollideWithWalls(element, x, y, outX, outY);
         if (!ok) {
             if (IsInWallKind(OrderKindOf(element))) {
-                const RegionHolder region = RegionFor(doc.Model().Walls(), OrderKindOf(element));
+                const RegionHolder region = RegionFor(doc.Walls(), OrderKindOf(element));
                 if (region.ok && element->IsInsideRegionAt(region.holder, 0, 0)) {
                     outX = Trunc(element->X);
                     outY = Trunc(element->Y);
                     ok = true;
                 } else {
                     // Start the search somewhere around the target.
-                    const int range = Trunc(doc.Model().PlanScale() * kRandomRange);
-                    const int offsetX = range > 0 ? Trunc(doc.Random()() % range - doc.Model().PlanScale() * 250.0) : 0;
-                    const int offsetY = range > 0 ? Trunc(doc.Random()() % range - doc.Model().PlanScale() * 250.0) : 0;
+                    const int range = Trunc(doc.PlanScale() * kRandomRange);
+                    const int offsetX = range > 0 ? Trunc(doc.Random()() % range - doc.PlanScale() * 250.0) : 0;
+                    const int offsetY = range > 0 ? Trunc(doc.Random()() % range - doc.PlanScale() * 250.0) : 0;
                     ok = FindNoncollidingElementPositionWithWalls(element, x + offsetX, y + offsetY, outX, outY);
                 }
             } else {
@@ -363,7 +363,7 @@ bool TPlacement::PlaceElementWithCollisions(TElementEx* element, int x, int y, i
     if (!withElements || !ok)
         return ok;
     const int cx = outX, cy = outY;
-    if (doc.Scene().State().InCupboardDesigner()) {
+    if (doc.InCupboardDesigner()) {
         SnapToCupboardEdges(element, cx, cy, outX, outY);
         if (CollidesWithOtherElements(element, cx, cy))
             ok = MoveElementAndCollideWithOtherElements(element, cx, cy, outX, outY);

@@ -94,7 +94,7 @@ bool TPlacement::OverlapsCupboardInHeight(TElementEx* element)
 
 bool TPlacement::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!doc.Scene().State().InCupboardDesigner() || !baseCupboard || !part)
+    if (!doc.InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const int count = part->SizeZ > 0.0f ? Trunc(baseCupboard->SizeZ / part->SizeZ) : 0;
     const double gap = count == 4 ? 13.0 : 6.0;
@@ -110,7 +110,7 @@ bool TPlacement::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
 
 bool TPlacement::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!doc.Scene().State().InCupboardDesigner() || !baseCupboard || !part)
+    if (!doc.InCupboardDesigner() || !baseCupboard || !part)
         return true;
     const double reference = part->Elevation + part->SizeZ / 2.0;
     // Low drawers take the slots of a 163 high one.
@@ -129,7 +129,7 @@ bool TPlacement::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
 
 bool TPlacement::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
-    if (!doc.Scene().State().InCupboardDesigner() || !baseCupboard || !part)
+    if (!doc.InCupboardDesigner() || !baseCupboard || !part)
         return true;
     if (!(baseCupboard->SizeZ > 180.0f))
         part->X += 10.0f;
@@ -144,7 +144,7 @@ bool TPlacement::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
 
 bool TPlacement::SnapCupboardElevation(TElementEx* element)
 {
-    if (!doc.Scene().State().InCupboardDesigner() || !element)
+    if (!doc.InCupboardDesigner() || !element)
         return true;
     TElementLista* list = doc.GetCurrentElementList();
     if (!list)
@@ -224,7 +224,7 @@ bool TPlacement::SnapCupboardElevation(TElementEx* element)
 
 bool TPlacement::SnapToCupboardEdges(TElementEx* element, int /*x*/, int y, int& /*outX*/, int& outY)
 {
-    if (!doc.Scene().State().InCupboardDesigner() || !element)
+    if (!doc.InCupboardDesigner() || !element)
         return true;
     TElementLista* list = doc.GetCurrentElementList();
     if (!list)
@@ -295,7 +295,7 @@ void TObjectsManager::RemoveDuplicateCupboards()
 bool TPlacement::CupboardFrontsOverlap(TElementEx* element, int x, int y)
 {
     (void)x;
-    if (!doc.Scene().State().InCupboardDesigner() || !element || CodeOf(element) != 0)
+    if (!doc.InCupboardDesigner() || !element || CodeOf(element) != 0)
         return false;
     TElementLista* list = doc.GetCurrentElementList();
     if (!list)

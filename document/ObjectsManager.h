@@ -203,7 +203,7 @@ public:
     TMyOpenGL* GetRenderer() const { return scene.Renderer(); }
     // What the document shows in the 3D view: the renderer, the view state,
     // the floor's and ceiling's meshes (document/DocumentScene.h).
-    TDocumentScene& Scene() override { return scene; }
+    TDocumentScene& Scene() { return scene; }
     const TDocumentScene& Scene() const { return scene; }
     void SetHost(TDocumentHost* host) { this->host = host; }
     TDocumentHost* GetHost() const override { return host; }
@@ -597,7 +597,7 @@ public:
 
     // ======== the parts ========
     // The project itself (document/DocumentModel.h).
-    TDocumentModel& Model() override { return project; }
+    TDocumentModel& Model() { return project; }
     const TDocumentModel& Model() const { return project; }
     // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
     TElementEx* DraggedElement() const override { return draggedElement.get(); }
@@ -719,6 +719,18 @@ private:
     // public functions below.
     TDocumentElementState& ElementState(TElementEx* element) override { return DocumentStateOf(element); }
     void SyncOpening(TElementEx* element) override { SyncElementOpening(element); }
+    const TWalls* Walls() const override { return project.Walls(); }
+    float PlanScale() const override { return project.PlanScale(); }
+    TTileLayer3DList* TileInserts() override { return project.TileInserts(); }
+    bool InCupboardDesigner() const override;
+    bool HasView() const override { return scene.Renderer() != nullptr; }
+    placement::TViewFrame ViewFrame() const override;
+    bool IsWallFacingCamera(const TObject3D* wallMesh) const override;
+    bool PickScenePoint(int x, int y, int ignored, Punkt* point, int* face, int* id) override;
+    TObject3D* FindObjectById(int id) const override;
+    int PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer) override;
+    int FloorPickingBase() const override;
+    void InvalidateViewObjects() override;
     // True while the document holds meshes of its renderer's scene or the
     // cupboard designer made on it.
     bool HoldsRendererScene() const;

@@ -112,9 +112,9 @@ placement::TViewFrame TPlacement::CurrentViewFrame() const
 {
     if (viewFrameOverride)
         return *viewFrameOverride;
-    if (!doc.Scene().Renderer())
+    if (!doc.HasView())
         return {};
-    return placement::FrameOf(*doc.Scene().Renderer());
+    return doc.ViewFrame();
 }
 
 void TPlacement::SetViewFrame(const placement::TViewFrame* frame)
@@ -156,17 +156,16 @@ bool TPlacement::PickFloorPoint(int x, int y, Punkt& out)
 
 bool TPlacement::PickTileGridCell(int x, int y, TObject3D* object, TVirtualGridCreator* grid, int* row, int* column)
 {
-    TMyOpenGL* view = doc.Scene().Renderer();
-    if (!view || !object || !grid)
+    if (!doc.HasView() || !object || !grid)
         return false;
-    TTileLayer3DList* list = doc.Model().TileInserts();
+    TTileLayer3DList* list = doc.TileInserts();
     const TVirtualGridInsertAdapter cells(grid);
     TTileObject3DLayer* probe = list->AddTileInsert(&cells, -1, -1, 0, 0, true, nullptr, std::string());
     if (!probe)
         return false;
     object->AddLayer(probe);
     probe->MirrorX(0.0f, 0.0f);
-    const int index = view->PickBySelectBuffer(x, y, object, probe);
+    const int index = doc.PickLayerPart(x, y, object, probe);
     object->RemoveLayer(probe, false);
     list->RemoveLayer(probe);
     const std::unique_ptr<TVirtualGridCell> cell(index >= 0 ? grid->GetCellByIndex(index) : nullptr);
@@ -188,7 +187,7 @@ bool TPlacement::PickWallPoint(int x, int y, Punkt& out)
     const Polprosta ray(n, f);
     const bool nearVertical = std::fabs(Dot(d, Punkt(0, 0, 1))) > kVerticalRay;
 
-    TWalls* w = doc.Model().Walls();
+    const TWalls* w = doc.Walls();
     if (doc.InCupboardMode())
         w = doc.GetCupboards()->Room();
     if (!w)
@@ -215,7 +214,7 @@ bool TPlacement::PickWallPoint(int x, int y, Punkt& out)
         if (!s)
             continue;
         const Plaszczyzna front = FrontPlane(*s);
-        const bool facing = doc.Scene().Renderer() && doc.Scene().Renderer()->IsWallFacingCamera(s->Built3DObject);
+        const bool facing = doc.HasView() && doc.IsWallFacingCamera(s->Built3DObject);
         if (!nearVertical && facing) {
             tryFace(front, SideOne(*s), *s);
             if (s->SplitFlag)
@@ -333,17 +332,17 @@ bool TPlacement::TurnTowardsNearestWall(TElementEx* element, int px, int py)
 {
     if (!element)
         return false;
-    if (doc.Scene().State().InCupboardDesigner()) {
+    if (doc.InCupboardDesigner()) {
         element->SetAngle(270.0f);
         return true;
     }
-    if (!doc.Model().Walls())
+    if (!doc.Walls())
         return false;
     const Punkt p = doc.PlanToWorldPoint(static_cast<float>(px), static_cast<float>(py));
     double best = kNearestWallRange;
     double side = 0.0;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : doc.Model().Walls()->Segments) {
+    for (const TWallSegment* s : doc.Walls()->Segments) {
         if (!s || s->GroupId != 0)
             continue;
         double w = 0.0;
@@ -374,11 +373,11 @@ bool TPlacement::TurnTowardsNearestWall(TElementEx* element, int px, int py)
 
 bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point, int /*py*/)
 {
-    if (!element || !doc.Model().Walls())
+    if (!element || !doc.Walls())
         return false;
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
-    for (const TWallSegment* s : doc.Model().Walls()->Segments) {
+    for (const TWallSegment* s : doc.Walls()->Segments) {
         if (!s || !WallShown(*s))
             continue;
         double w = 0.0;
@@ -412,13 +411,12 @@ bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point
 bool TPlacement::WallShown(const TWallSegment& s) const
 {
     // The view leaves out the walls between the eye and the room.
-    const TMyOpenGL* view = doc.Scene().Renderer();
-    return !view || !s.Built3DObject || view->IsWallFacingCamera(s.Built3DObject);
+    return !doc.HasView() || !s.Built3DObject || doc.IsWallFacingCamera(s.Built3DObject);
 }
 
 bool TPlacement::InWallNotShown(int x, int y)
 {
-    const TWalls* walls = doc.Model().Walls();
+    const TWalls* walls = doc.Walls();
     if (!walls)
         return false;
     const Punkt p = doc.PlanToWorldPoint(static_cast<float>(x), static_cast<float>(y));
@@ -494,13 +492,13 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
     // 1. The scene point under the mouse.
     Punkt p;
     bool picked = false;
-    if (surfaceMounted && doc.Scene().Renderer()) {
+    if (surfaceMounted && doc.HasView()) {
         // On whatever surface is under the mouse: the floor, a wall or another element.
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
         const int ownBase = element->Object3D ? element->Object3D->PickingBase : -1;
-        const bool found = doc.Scene().Renderer()->FindObject(x, y, ownBase, &q, &face, &id);
-        const bool onFloor = id < 0 || id == doc.FirstPickingBase() || (doc.Scene().Floor() && id == doc.Scene().Floor()->PickingBase);
+        const bool found = doc.PickScenePoint(x, y, ownBase, &q, &face, &id);
+        const bool onFloor = id < 0 || id == doc.FirstPickingBase() || id == doc.FloorPickingBase();
         if (onFloor || !found || q.IsNaN()) {
             if (!PickFloorPoint(x, y, p))
                 return false;
@@ -558,11 +556,11 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
     if (IsCupboardPartCode(code)) {
         Punkt q = Punkt::NoPoint();
         int face = -1, id = -1;
-        if (!doc.Scene().Renderer() || !doc.Scene().Renderer()->FindObject(x, y, 0, &q, &face, &id))
+        if (!doc.HasView() || !doc.PickScenePoint(x, y, 0, &q, &face, &id))
             return false;
         if (q.IsNaN())
             q = Punkt();
-        TElementEx* target = doc.FindElementByObject3D(doc.Scene().Renderer()->FindObjectById(id));
+        TElementEx* target = doc.FindElementByObject3D(doc.FindObjectById(id));
         if (!target || target == element)
             return false;
         return PlaceCupboardPart(element, target, q, py);
@@ -600,7 +598,7 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
 
     // 5. Elements on a surface take its height.
     if (surfaceMounted && moved) {
-        if (!doc.Scene().State().InCupboardDesigner()) {
+        if (!doc.InCupboardDesigner()) {
             element->Elevation = static_cast<float>(1000.0 * p.z);
         } else {
             const float former = element->Elevation;
@@ -618,8 +616,7 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
         if (IsInWallKind(kind)) {
             doc.AssignElementToWalls(element);
             if (doc.DraggedElement()) {
-                if (doc.Scene().Renderer())
-                    doc.Scene().Renderer()->InvalidateAllObjects();
+                doc.InvalidateViewObjects();
                 doc.RebuildScene();
             }
         }
@@ -631,4 +628,47 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
         return PlaceElementAtScreenPoint(element, x, y, true, ctrlHeld);
     }
     return false;
+}
+
+// ---- what placement asks of the view (the document's side) ----
+
+bool TObjectsManager::InCupboardDesigner() const
+{
+    return scene.State().InCupboardDesigner();
+}
+
+placement::TViewFrame TObjectsManager::ViewFrame() const
+{
+    return scene.Renderer() ? placement::FrameOf(*scene.Renderer()) : placement::TViewFrame{};
+}
+
+bool TObjectsManager::IsWallFacingCamera(const TObject3D* wallMesh) const
+{
+    return scene.Renderer() && scene.Renderer()->IsWallFacingCamera(wallMesh);
+}
+
+bool TObjectsManager::PickScenePoint(int x, int y, int ignored, Punkt* point, int* face, int* id)
+{
+    return scene.Renderer() && scene.Renderer()->FindObject(x, y, ignored, point, face, id);
+}
+
+TObject3D* TObjectsManager::FindObjectById(int id) const
+{
+    return scene.Renderer() ? scene.Renderer()->FindObjectById(id) : nullptr;
+}
+
+int TObjectsManager::PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer)
+{
+    return scene.Renderer() ? scene.Renderer()->PickBySelectBuffer(x, y, object, layer) : -1;
+}
+
+int TObjectsManager::FloorPickingBase() const
+{
+    return scene.Floor() ? scene.Floor()->PickingBase : -1;
+}
+
+void TObjectsManager::InvalidateViewObjects()
+{
+    if (scene.Renderer())
+        scene.Renderer()->InvalidateAllObjects();
 }

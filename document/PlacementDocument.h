@@ -14,21 +14,50 @@
 class TDocumentCupboardHooks;
 class TDocumentElementState;
 class TDocumentHost;
-class TDocumentModel;
-class TDocumentScene;
 class TElementEx;
 class TElementLista;
 class TObject3D;
+class TObject3DLayer;
+class TTileLayer3DList;
+class TWalls;
+
+namespace placement {
+struct TViewFrame;
+}
 
 class TPlacementDocument {
 public:
     virtual ~TPlacementDocument() = default;
 
-    // ---- the parts placement works over ----
-    // The room: walls, plan frame, cupboard relations.
-    virtual TDocumentModel& Model() = 0;
-    // The renderer, the view state and the floor's mesh.
-    virtual TDocumentScene& Scene() = 0;
+    // ---- the room ----
+    // The room's walls, read only; null before there is a room.
+    virtual const TWalls* Walls() const = 0;
+    // The plan's scale: plan units per millimetre of the room.
+    virtual float PlanScale() const = 0;
+    // The decorative tiles' layers (a cell pick lays a probe in for a moment).
+    virtual TTileLayer3DList* TileInserts() = 0;
+
+    // ---- the 3D view ----
+    // Whether the scene shows the cupboard designer (also before it is made).
+    virtual bool InCupboardDesigner() const = 0;
+    // Whether there is a view (a renderer) to ask; the questions below
+    // answer "nothing" without one.
+    virtual bool HasView() const = 0;
+    // The view's camera and viewport as the next frame draws them.
+    virtual placement::TViewFrame ViewFrame() const = 0;
+    virtual bool IsWallFacingCamera(const TObject3D* wallMesh) const = 0;
+    // The scene point, face and picking id under a view pixel, leaving out
+    // the meshes of picking base `ignored`; false when nothing is there.
+    virtual bool PickScenePoint(int x, int y, int ignored, Punkt* point, int* face, int* id) = 0;
+    virtual TObject3D* FindObjectById(int id) const = 0;
+    // Which part of `layer` on `object` is under a view pixel (-1: none).
+    virtual int PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer) = 0;
+    // The picking base of the floor's mesh; -1 without one.
+    virtual int FloorPickingBase() const = 0;
+    // Every mesh of the view is drawn anew at the next rebuild.
+    virtual void InvalidateViewObjects() = 0;
+
+    // ---- the window and the designer ----
     // The main window (hint line); null without one.
     virtual TDocumentHost* GetHost() const = 0;
     // The cupboard designer; null until it is made.

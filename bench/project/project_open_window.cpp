@@ -55,6 +55,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tools/forms/WallsEditor.h"
+#include "tests/support/main_window_access.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -330,7 +331,7 @@ int RunWindowFigures(int rounds)
         return 2;
     }
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    TObjectsManager& doc = *window->Document;
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
     doc.SetModified(false);
 
     TElement* cold = FindElement(doc, "Bath Lina 160");

@@ -30,6 +30,7 @@
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tests/support/main_window_access.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -92,7 +93,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
     const int scheme = stickers->tagAt(row);
     for (const int side : {1, -1}) {
         SCOPED_TRACE(side);
-        Punkt over = window->Document->PlanToWorldPoint(unit->X, unit->Y + side * unit->SizeX / 4);
+        Punkt over = TTessavoMainForm1TestAccess::Document(*window)->PlanToWorldPoint(unit->X, unit->Y + side * unit->SizeX / 4);
         over.z = 0.5;
         // Seen while the drag runs (its own event loop turns the timer); the
         // button is let go once it has been seen, or after 6 s.
@@ -100,7 +101,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
         QTimer watch;
         watch.setInterval(30);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const TElementEx* dragged = window->Document->DraggedElement();
+            const TElementEx* dragged = TTessavoMainForm1TestAccess::Document(*window)->DraggedElement();
             if (!followed && dragged && dragged->ColourSchemeId == scheme &&
                 window->Elements().Commands().IsDragAccepted()) {
                 if (side == 1) Shot("controls_sticker_dragged");
@@ -122,7 +123,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
             400));
         watch.stop();
         EXPECT_TRUE(followed) << "nothing followed the pointer";
-        EXPECT_TRUE(window->Document->DraggedElement() == nullptr) << "the drop was not taken";
+        EXPECT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() == nullptr) << "the drop was not taken";
         ASSERT_EQ(placed->Count(), before + 1) << "no sticker stayed";
         TElementEx* sticker = nullptr;
         for (TElement* e : placed->Items())
@@ -132,7 +133,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
         EXPECT_EQ(sticker->ColourSchemeId, scheme);
         EXPECT_NEAR(std::fabs(sticker->Y - unit->Y), (unit->SizeX + sticker->SizeX) / 2, 1.0f);
         EXPECT_FLOAT_EQ(sticker->Elevation, unit->Elevation);
-        EXPECT_TRUE(window->Document->AreElementsRelated(unit, sticker)) << "it belongs to the unit";
+        EXPECT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->AreElementsRelated(unit, sticker)) << "it belongs to the unit";
     }
     Shot("controls_stickers_placed");
 }
@@ -237,7 +238,7 @@ TEST_F(ControlsWindowTest, AWallsPaintsAreCaptionedWall) {
     EXPECT_EQ(caption->text(), _TLUM.GetText(282));
     const int segment = hands->RoomWalls().front();
     hands->LookAtWall(hands->Line(segment));
-    TObject3D* floorMesh = window->Document->Scene().Floor();
+    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->Scene().Floor();
     ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
     const auto band = hands->PointOn(hands->Segment(segment)->Object3D, "SCIANA_KOLOR");
     const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());

@@ -33,6 +33,7 @@
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
+#include "tests/support/main_window_access.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,7 +56,7 @@ protected:
     bool StartInRoom() { return (window = StartInFirstRoom(program)) != nullptr; }
     TMainFormCupboards& Ui() { return window->Cupboards(); }
     tessavo::app::CupboardCommands& Commands() { return Ui().Commands(); }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() { return window->GetRenderer(); }
 
     // The catalogue cupboard of that name.

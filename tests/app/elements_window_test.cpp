@@ -28,6 +28,7 @@
 #include "view3d/MyOpenGL.h"
 #include "tests/support/x_input.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,7 +53,7 @@ protected:
         return (window = StartInFirstRoom(program)) != nullptr && window->Elements().CategoryList()->count() > 0;
     }
     ElementsCommands& Elements() { return window->Elements().Commands(); }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() { return window->GetRenderer(); }
 
     // The category entry of that name; -1 when the list has none.

@@ -21,6 +21,7 @@
 #include "document/ObjectsManager.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tests/support/main_window_access.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,7 +55,7 @@ protected:
     ~HandOverWindowTest() override {
         if (backend_) tessavo::ui::SetDialogBackend(previous_);
     }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     std::string ShownName() { return window->ProjectsAndViews().ProjectNameBox()->text().toStdString(); }
     std::vector<std::string> Room() { return session::Inventory(*hands); }
 

@@ -32,6 +32,7 @@
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/x_input.h"
 #include "view3d/MyOpenGL.h"
+#include "tests/support/main_window_access.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -345,9 +346,9 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
         } else if (comingFrom >= 0 && releasedAt < 0) {
             waitEndedWhileHeld = true;
         }
-        if (dragFrom < 0 && window->Document->DraggedElement()) dragFrom = rec.Now();
+        if (dragFrom < 0 && TTessavoMainForm1TestAccess::Document(*window)->DraggedElement()) dragFrom = rec.Now();
     };
-    Watch dragging([&] { return window->Document->DraggedElement() != nullptr; });
+    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
@@ -387,8 +388,8 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     EXPECT_GT(dragFrom, released) << "hint at the end: " << window->HintText().toStdString();
     EXPECT_GE(dragFrom, comingTo);
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
-    ASSERT_EQ(window->Document->Model().Elements()->Count(), 1);
-    auto* bath = dynamic_cast<TElementEx*>(window->Document->Model().Elements()->GetAt(0u));
+    ASSERT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 1);
+    auto* bath = dynamic_cast<TElementEx*>(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->GetAt(0u));
     ASSERT_NE(bath, nullptr);
     EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
     EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
@@ -424,7 +425,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     const std::string notFetched = _TLUM.GetText(tessavo::app::kTextModelNotFetched).toStdString();
     const int tag = List()->tagAt(row);
     Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
-    Watch dragging([&] { return window->Document->DraggedElement() != nullptr; });
+    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
     // modelComes: the model comes whole this time, so a drag begins.
     auto dragToFloor = [&](bool modelComes) {
         const QPoint start = RowCentre(row);
@@ -457,7 +458,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     ASSERT_TRUE(dragToFloor(false));
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
-    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
     EXPECT_EQ(window->HintText().toStdString(), notFetched);
     EXPECT_EQ(occupied(), emptyRoom);
 
@@ -466,16 +467,16 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 3) << "the failed model is asked for again";
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
-    EXPECT_EQ(window->Document->DraggedElement(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->DraggedElement(), nullptr);
     if (c.placed) {
-        ASSERT_EQ(window->Document->Model().Elements()->Count(), 1);
-        auto* bath = dynamic_cast<TElementEx*>(window->Document->Model().Elements()->GetAt(0u));
+        ASSERT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 1);
+        auto* bath = dynamic_cast<TElementEx*>(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->GetAt(0u));
         ASSERT_NE(bath, nullptr);
         EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
         EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
         EXPECT_NE(occupied(), emptyRoom);
     } else {
-        EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+        EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
         EXPECT_EQ(window->HintText().toStdString(), notFetched);
         EXPECT_EQ(occupied(), emptyRoom);
     }
@@ -596,8 +597,8 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     HeldServer::Get().Release("3d/bath_lina_160.dwx");
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(window->Elements().ElementList->GetAt(static_cast<unsigned>(first))->EnsureModelFile(), TElement::ModelState::Ready);
-    EXPECT_EQ(window->Document->DraggedElement(), nullptr);
-    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->DraggedElement(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
 
     // A click on another category's header gives the next wait up, and the
     // header answers at once, with the model still held.
@@ -610,7 +611,7 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_170.dwx"), 2);
     HeldServer::Get().Release("3d/bath_lina_170.dwx");
     ASSERT_TRUE(WaitForArrivals());
-    EXPECT_EQ(window->Document->Model().Elements()->Count(), 0);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
 }
 
 TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileTheWindowAnswers) {
@@ -675,7 +676,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
 
     // The room saved, with the tile on its floor and on a wall's lower band.
-    TObjectsManager& doc = *window->Document;
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
     const int wall = hands->RoomWalls().front();
     const std::filesystem::path file = folders / "tiled.tvo";
     ASSERT_TRUE(doc.SaveProjectToFile(file));
@@ -759,7 +760,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     const std::string model = "3d/bath_lina_160.dwx";
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(WaitForArrivals());
-    TObjectsManager& doc = *window->Document;
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
     TElement* catalogueBath = nullptr;
     for (TElement* e : doc.GetElementDatabase()->Elements->Items())
         if (e->GetBaseData()->Name == "Bath Lina 160") catalogueBath = e;

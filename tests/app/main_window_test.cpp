@@ -25,6 +25,7 @@
 #include "view3d/MyOpenGL.h"
 #include "view3d/PhotoHook.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
         bool closes;
     };
     // A modified project asks; the close mark counts as "no".
-    window.Document->SetModified(true);
+    TTessavoMainForm1TestAccess::Document(window)->SetModified(true);
     for (const Case c : {Case{TGoodbyeForm::Yes, true}, Case{TGoodbyeForm::No, false}, Case{TGoodbyeForm::Closed, false}}) {
         ScriptedDialogs dialogs;
         dialogs.answerNextWindow(c.answer);
@@ -70,7 +71,7 @@ TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
         EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
     }
     // One without changes closes without asking.
-    window.Document->SetModified(false);
+    TTessavoMainForm1TestAccess::Document(window)->SetModified(false);
     ScriptedDialogs dialogs;
     EXPECT_TRUE(window.FormCloseQuery());
     EXPECT_TRUE(dialogs.windows().empty());
@@ -347,8 +348,8 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
 
 TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowItsRoom) {
     TTessavoMainForm1 window;
-    ASSERT_NE(window.Document, nullptr);
-    EXPECT_EQ(window.Document->GetHost(), static_cast<TDocumentHost*>(&window));
+    ASSERT_NE(TTessavoMainForm1TestAccess::Document(window), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(window)->GetHost(), static_cast<TDocumentHost*>(&window));
     EXPECT_EQ(window.GetRenderer(), nullptr);  // made by the first activation
     // The rulers in their panels, as the plan view wants them.
     ASSERT_NE(window.TopRuler(), nullptr);
@@ -368,7 +369,7 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     EXPECT_EQ(window.SideRuler()->RangeEnd(), -1);
 
     Activate(window);
-    TObjectsManager& doc = *window.Document;
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(window);
     EXPECT_EQ(doc.GetRenderer(), window.GetRenderer());
     ASSERT_NE(doc.ViewRecord(), nullptr);
     EXPECT_EQ(window.CurrentTool(), 0);
@@ -400,6 +401,29 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     ASSERT_NE(window.GetRenderer()->State().SelectedId(), -1);
     QTest::keyRelease(window.View(), Qt::Key_Escape);
     EXPECT_EQ(window.GetRenderer()->State().SelectedId(), -1);
+}
+
+// A window closed in the middle of editing: every panel bound to the
+// document (the selection's observers among them) lets go of it before it
+// goes, so none reaches it while or after it is torn down (the sanitizer
+// build reports a reach into the freed document).
+TEST_F(ActivatedWindow, AWindowClosedWhileEditingLetsGoOfItsDocumentInOrder) {
+    for (const bool selected : {false, true}) {
+        auto window = std::make_unique<TTessavoMainForm1>();
+        Activate(*window);
+        TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+        const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
+        tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+        doc.FitViewToWalls();
+        window->EnterEditingMode();
+        ASSERT_TRUE(doc.Scene().Built());
+        if (selected) {
+            window->GetRenderer()->State().Select(window->GetRenderer()->GetObject(0));
+            ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);
+        }
+        QApplication::processEvents();
+        window.reset();
+    }
 }
 
 TEST_F(ActivatedWindow, TheDocumentsLongWorkAndMessagesUseTheWaitWindowAndTheSeam) {

@@ -22,6 +22,7 @@
 #include "tools/forms/OpenGLPanel.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +63,7 @@ protected:
     static void TypeLength(TWallsEditor1& editor, int box, const QString& keys) {
         Type(editor.LengthBoxes[static_cast<std::size_t>(box)]->Edit(), keys);
     }
-    TWalls* Walls() const { return window->Document->Model().Walls(); }
+    TWalls* Walls() const { return TTessavoMainForm1TestAccess::Document(*window)->Model().Walls(); }
     // A project to open: the triangle of the start window's shapes, built and
     // saved by a program that is then shut down.
     void SaveTriangleProject(const std::filesystem::path& file) {
@@ -72,7 +73,7 @@ protected:
         ClickShape(*editor, 6);
         QTest::mouseClick(editor->Image18, Qt::LeftButton);
         ASSERT_TRUE(WaitForEditing(*window));
-        ASSERT_TRUE(window->Document->SaveProjectToFile(file));
+        ASSERT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->SaveProjectToFile(file));
         program.Shutdown();
     }
 
@@ -97,7 +98,7 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     Screenshot(*editor, QStringLiteral("start_window_step2"));
 
     // Step 3: the scheme right of the one the carousel opens on.
-    TObjectsManager& document = *window->Document;
+    TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
     const int schemes = document.ColorSchemeCount();
     ASSERT_GE(schemes, 2) << "the sample catalogue has colour schemes";
     ASSERT_NE(editor->Carousel, nullptr);
@@ -161,7 +162,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
-    TObjectsManager& document = *window->Document;
+    TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
     const TElemBase* elements = document.GetElementDatabase();
     const TTilesManagerCustom3* tiles = TTilesDBLoader::Instance()->GetManager();
     ASSERT_NE(elements, nullptr);
@@ -236,10 +237,10 @@ TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
     ASSERT_TRUE(WaitForEditing(*w));
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
     EXPECT_TRUE(dialogs.messages().empty());
-    ASSERT_NE(w->Document->Model().Walls(), nullptr);
-    EXPECT_EQ(w->Document->Model().Walls()->SegmentCount(), 3) << "the project's triangle, not the start window's square";
+    ASSERT_NE(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls()->SegmentCount(), 3) << "the project's triangle, not the start window's square";
     EXPECT_EQ(w->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("square"));
-    EXPECT_FALSE(w->Document->Modified());
+    EXPECT_FALSE(TTessavoMainForm1TestAccess::Document(*w)->Modified());
     second.Shutdown();
 }
 
@@ -253,8 +254,8 @@ TEST_F(NewProjectTest, APendingProjectOpensInsteadOfTheStartWindow) {
     ASSERT_TRUE(WaitForEditing(*w));
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_FALSE(w->ProjectsAndViews().StartupProjectPending());
-    ASSERT_NE(w->Document->Model().Walls(), nullptr);
-    EXPECT_EQ(w->Document->Model().Walls()->SegmentCount(), 3);
+    ASSERT_NE(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls()->SegmentCount(), 3);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->RoomStartWindow(), nullptr) << "no start window was shown";
     second.Shutdown();
@@ -282,7 +283,7 @@ TEST_F(NewProjectTest, WithoutAnActiveCatalogueItSaysSoAndGoesOnWithAnEmptyOne) 
 
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
-    EXPECT_EQ(window->Document->GetElementDatabase(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->GetElementDatabase(), nullptr);
     EXPECT_EQ(Walls()->SegmentCount(), 4);
     EXPECT_EQ(dialogs.messages().size(), 1u);
 }
@@ -304,7 +305,7 @@ TEST_F(NewProjectTest, AModifiedRoomClosesOnlyWhenTheExitWindowSaysYes) {
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
-    window->Document->SetModified(true);
+    TTessavoMainForm1TestAccess::Document(*window)->SetModified(true);
 
     struct Case {
         int answer;

@@ -27,6 +27,7 @@
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -130,7 +131,7 @@ protected:
         if (backend_) tessavo::ui::SetDialogBackend(previous_);
         program.Shutdown();
     }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     tessavo::app::ProjectCommands& Projects() { return window->ProjectsAndViews().Projects(); }
     int ElementCount() { return Doc().Model().Elements()->Count(); }
     QString ShownName() { return window->ProjectsAndViews().ProjectNameBox()->text(); }

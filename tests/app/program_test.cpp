@@ -25,6 +25,7 @@
 #include "walls/Walls.h"
 #include "view3d/CameraAnimation.h"
 #include "view3d/MyOpenGL.h"
+#include "tests/support/main_window_access.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -312,7 +313,7 @@ TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreRea
     QTest::mouseClick(start->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_FALSE(FormStatus->isVisible());
-    EXPECT_NE(window->Document->GetWalls(), nullptr);
+    EXPECT_NE(TTessavoMainForm1TestAccess::Document(*window)->GetWalls(), nullptr);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
@@ -366,7 +367,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
-    TObjectsManager& document = *window->Document;
+    TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
     const int walls = document.Model().Walls()->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.

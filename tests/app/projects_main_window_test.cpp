@@ -31,6 +31,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/WallSegment.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,7 +65,7 @@ protected:
         QTest::mouseClick(editor->Image18, Qt::LeftButton);
         return WaitForEditing(*window);
     }
-    TObjectsManager& Doc() const { return *window->Document; }
+    TObjectsManager& Doc() const { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() const { return window->GetRenderer(); }
     TCameraAnimation& Animation() const { return window->Tools().Commands().ZoomWindow().Animation(); }
     bool WaitForCamera() {

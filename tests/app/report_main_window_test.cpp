@@ -36,6 +36,7 @@
 #include "tests/reports/pdf_tools.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,7 +74,7 @@ protected:
         return QTest::qWaitFor(
             [&] { return window->Tiles().ProducerList()->count() > 0 && !Tiles().TileListFilling(); }, 20000);
     }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() { return window->GetRenderer(); }
     TMainFormReport& Report() { return window->Report(); }
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
@@ -220,7 +221,7 @@ TEST_F(ReportMainWindowTest, TheSummaryButtonShowsTheRoomsElementsAndTilesAndTak
         EXPECT_FALSE(report.CupboardMode());
         EXPECT_TRUE(report.Layout1->isVisibleTo(&report)) << "the tile list shows in the room";
         EXPECT_FALSE(report.Layout2->isVisibleTo(&report));
-        EXPECT_EQ(report.ObjectsManager, window->Document.get());
+        EXPECT_EQ(report.ObjectsManager, TTessavoMainForm1TestAccess::Document(*window));
 
         // The bath, once, with its catalogue price.
         const auto& elements = report.Model().elementRows;

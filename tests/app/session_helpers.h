@@ -22,6 +22,7 @@
 #include "platform/ui/ImageListBox.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -58,7 +59,7 @@ class Hands {
 public:
     explicit Hands(TTessavoMainForm1& window) : w(window) {}
 
-    TObjectsManager& Doc() const { return *w.Document; }
+    TObjectsManager& Doc() const { return *TTessavoMainForm1TestAccess::Document(w); }
     TMyOpenGL* View() const { return w.GetRenderer(); }
     tessavo::app::TilesCommands& Tiles() const { return w.Tiles().Commands(); }
     tessavo::app::ElementsCommands& Elements() const { return w.Elements().Commands(); }

@@ -26,6 +26,7 @@
 #include "platform/ui/ValueControls.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -52,7 +53,7 @@ protected:
             [&] { return window->Tiles().ProducerList()->count() > 0 && !Tiles().TileListFilling(); }, 20000);
     }
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() { return window->GetRenderer(); }
     TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     TTileObject3DLayerManager* Register() { return Doc().Model().LayerTiles(); }

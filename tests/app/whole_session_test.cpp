@@ -35,6 +35,7 @@
 #include "tools/forms/DialogDzieleniaScian.h"
 #include "tools/forms/LengthSpinBox.h"
 #include "tools/forms/OpenGLPanel.h"
+#include "tests/support/main_window_access.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -91,7 +92,7 @@ protected:
     void Shot(int stage, const char* what) {
         Screenshot(*window, QStringLiteral("whole_session_%1_%2").arg(stage).arg(QLatin1String(what)));
     }
-    TObjectsManager& Doc() { return *window->Document; }
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     void Dump(int stage) {
         std::ofstream(QDir::current().absoluteFilePath(QStringLiteral("whole_session_%1_document.txt").arg(stage)).toStdString())
             << documentdump::Of(*window);

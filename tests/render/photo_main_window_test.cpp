@@ -21,6 +21,7 @@
 #include "sample-catalogue/Models.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/support/main_window_access.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -118,7 +119,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     ASSERT_TRUE(WaitForEditing(*window));
 
     // The program handed its photo renderer to the view, and this Mesa runs it.
-    TObjectsManager& document = *window->Document;
+    TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
     TMyOpenGL* view = document.GetRenderer();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetPhotoHook(), static_cast<TPhotoHook*>(&photoFrontEnd));

@@ -1,0 +1,12 @@
+#pragma once
+// What the main window keeps to itself and the tests reach: its document.
+// Program code goes through the panels the window binds to it.
+#include "app/MainForm.h"
+
+class TObjectsManager;
+
+class TTessavoMainForm1TestAccess {
+public:
+    // The window's document; null once the window has let go of it.
+    static TObjectsManager* Document(const TTessavoMainForm1& window) { return window.Document.get(); }
+};
