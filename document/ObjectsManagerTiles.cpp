@@ -301,6 +301,7 @@ void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
     SetModified(true);
     if (scene.Renderer())
         scene.Renderer()->InvalidateObject(mesh);
+    project.Changed(TModelChange::SurfaceFinish);
 }
 
 bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName)
