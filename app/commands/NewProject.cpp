@@ -194,7 +194,6 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     if (view) view->MakeCurrent();
     document.ClearProject();
     document.ReleaseUnusedCatalogueModels();
-    if (view) view->InvalidateAllObjects();
 
     openProjectRequested_ = editor_->OpenProjectRequested();
 
@@ -273,7 +272,6 @@ void NewProjectCommand::EnterEditing() {
         window_.OpenProject();
     }
 
-    window_.UpdateFloorAreaDisplay();
     window_.SetEditingActive();
 
     // Lists of the room that went.
