@@ -78,8 +78,8 @@ TEST_F(ModelChanges, AnObserverMayLeaveWhileTold)
     doc->AddObserver(&first);
     doc->AddObserver(&second);
     doc->AddObserver(&second);  // once only
-    doc->Model().SetReflectionFactor(doc->Model().ReflectionFactor() / 2.0f);
-    doc->Model().SetReflectionFactor(doc->Model().ReflectionFactor() / 2.0f);
+    doc->Model().SetReflectionFactor(kMinReflectionFactor);
+    doc->Model().SetReflectionFactor(kMaxReflectionFactor);
     EXPECT_EQ(first.told.size(), 1u);
     EXPECT_EQ(second.told.size(), 2u);
     doc->RemoveObserver(&second);
