@@ -345,6 +345,7 @@ bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)
     if (!object || face < 0 || !RemoveTileInserts(object, object->Layer(face), std::string()))
         return false;
     project.SetModified(true);
+    project.Changed(TModelChange::SurfaceFinish);
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/ModelObserver.h"
-#include "document_fixture.h"
+#include "tiles_fixture.h"
 
 namespace {
 using namespace doctest;
@@ -19,12 +19,19 @@ public:
     void ModelChanged(TModelChange change) override { told.push_back(change); }
 };
 
-using ModelChanges = DocumentGL;
+using ModelChanges = tilestest::TilesGL;
 
 TEST_F(ModelChanges, EachEditTellsItsKindOnce)
 {
     BuildRoom();
     TElement* box = Catalogue("box", SlabModel("SKRZYNKA", {"KORPUS"}, 600, 400, 800));
+    doc->RebuildScene();
+    // A decorative tile in a tiled band, for taking it out again.
+    Lay(0, "SCIANA_PLYTKI", Tile("Blue"));
+    TTileObject3DLayer* decor = Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor"));
+    ASSERT_NE(decor, nullptr);
+    TTeksturaElementu* paint = TextureFile("plaster.jpg", qRgb(90, 140, 90));
+    doc->Model().ObjectTextures()->Add(paint, 0, "PLASTER");
     RecordingObserver observer;
     doc->AddObserver(&observer);
 
@@ -42,6 +49,15 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"that wall deleted", [&] { doc->DeleteWall(added); }, {TModelChange::Walls}},
         {"a wall that is not the room's deleted", [&] { doc->DeleteWall(nullptr); }, {}},
         {"an element placed", [&] { placed = Place(box, 1000.0, 1000.0); }, {TModelChange::Elements}},
+        {"a paint the walls do not offer", [&] { EXPECT_FALSE(doc->PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *paint)); },
+         {}},
+        {"a paint on the element's layer",
+         [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), *paint)); },
+         {TModelChange::SurfaceFinish}},
+        {"a paint on a layer the element does not have",
+         [&] { EXPECT_FALSE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(placed), "DRZWI"), *paint)); }, {}},
+        {"the decorative tile taken out", [&] { ASSERT_TRUE(doc->DeleteTileInsert(WallLayer(0, decor->GetName()))); },
+         {TModelChange::SurfaceFinish}},
         {"that element deleted", [&] { doc->DeleteElement(placed); }, {TModelChange::Elements}},
         {"the reflection factor changed", [&] { doc->Model().SetReflectionFactor(factor / 2.0f); },
          {TModelChange::ProjectData}},
@@ -49,6 +65,8 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"the project cleared", [&] { doc->ClearProject(); }, {TModelChange::ProjectData}},
     };
     for (const Case& c : cases) {
+        // The meshes of the room as it is now (a rebuild changes no model).
+        doc->RebuildScene();
         observer.told.clear();
         c.run();
         EXPECT_EQ(observer.told, c.expected) << c.edit;
