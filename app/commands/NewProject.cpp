@@ -272,6 +272,9 @@ void NewProjectCommand::EnterEditing() {
         window_.OpenProject();
     }
 
+    // The start window built the room without the document telling anyone;
+    // its first frame shows its area.
+    window_.UpdateFloorAreaDisplay();
     window_.SetEditingActive();
 
     // Lists of the room that went.
