@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueDownloads.h"
 #include "app/MainFormNewProject.h"
+#include "app/ModelFollowUp.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormReport.h"
@@ -67,6 +68,7 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     BuildLayout();
     Document = std::make_unique<TObjectsManager>();
     Document->SetHost(this);
+    modelFollowUp_ = std::make_unique<tessavo::app::ModelFollowUp>(*Document, [this] { UpdateFloorAreaDisplay(); });
     fetchedListener_ = AddFetchedLaterListener([this] { OnCatalogueFilesArrived(); });
     // A zero timer: the window's own events come between two slices.
     arrivalSlices_.setSingleShot(true);
@@ -181,6 +183,7 @@ void TTessavoMainForm1::ReleaseDocument() {
     ViewsUi->DocumentGoing();
     CupboardsUi->DocumentGoing();
     ReportUi->DocumentGoing();
+    modelFollowUp_.reset();
     Document.reset();
 }
 

@@ -111,6 +111,7 @@ class ViewPanel;
 namespace tessavo::app {
 class BackgroundTask;
 class DeferredRequests;
+class ModelFollowUp;
 class NewProjectCommand;
 class TilesPanel;
 class ToolsPanel;
@@ -537,6 +538,8 @@ private:
     class ToolsHost;
     std::unique_ptr<ToolsHost> toolsHost_;
     std::unique_ptr<tessavo::app::ToolsPanel> toolsPanel_;
+    // Does what follows a change of the document's model; goes before it.
+    std::unique_ptr<tessavo::app::ModelFollowUp> modelFollowUp_;
     TDownloadLists downloadLists_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;

@@ -663,8 +663,6 @@ void TMainFormElements::SetStatusHint(int textNumber) { window_.SetStatusHint(te
 
 void TMainFormElements::SetSelectionCommandsEnabled(bool enabled) { window_.SetSelectionCommandsEnabled(enabled); }
 
-void TMainFormElements::UpdateFloorAreaDisplay() { window_.UpdateFloorAreaDisplay(); }
-
 void TMainFormElements::ClearSceneFocus() { window_.ClearCatalogueFocus(); }
 
 void TMainFormElements::SetBusyCursor(bool busy) {

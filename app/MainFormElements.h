@@ -155,7 +155,6 @@ public:
     void StartPopupTimer() override;
     void SetStatusHint(int textNumber) override;
     void SetSelectionCommandsEnabled(bool enabled) override;
-    void UpdateFloorAreaDisplay() override;
     void ClearSceneFocus() override;
     void SetBusyCursor(bool busy) override;
     void ShowModelComing(int tag) override;

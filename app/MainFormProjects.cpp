@@ -106,8 +106,6 @@ void TMainFormViews::UpdateRulers() { window_.UpdateRulers(); }
 
 void TMainFormViews::EnterEditingMode() { window_.EnterEditingMode(); }
 
-void TMainFormViews::UpdateFloorAreaDisplay() { window_.UpdateFloorAreaDisplay(); }
-
 void TMainFormViews::HoldInputBehindWaitWindow(bool hold) {
     if (!FormStatus) return;
     // Modality takes effect when the window is shown next.

@@ -14,7 +14,6 @@ public:
     bool EditingActive() const override { return w.EditingActive; }
     void RepaintView() override { w.RepaintView(); }
     void SetStatusHint(int textNumber) override { w.SetStatusHint(textNumber); }
-    void UpdateFloorAreaDisplay() override { w.UpdateFloorAreaDisplay(); }
     void HideElementPopups() override { w.HideElementPopups(); }
     void RotateSelectedElement(float degrees) override { w.RotateSelectedElement(degrees); }
     void SelectedUpExecute() override { w.SelectedUpExecute(); }

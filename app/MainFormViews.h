@@ -196,7 +196,6 @@ public:
     bool EditingActive() const override;
     void UpdateRulers() override;
     void EnterEditingMode() override;
-    void UpdateFloorAreaDisplay() override;
     void PostNewProject() override;
     void HoldInputBehindWaitWindow(bool hold) override;
     void HoldScene(bool hold) override;

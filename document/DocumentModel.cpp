@@ -60,9 +60,31 @@ void TDocumentModel::SetReflectionFactor(float factor)
     if (!std::isfinite(factor))
         return;
     factor = std::clamp(factor, kMinReflectionFactor, kMaxReflectionFactor);
-    if (factor != reflectionFactor)
-        MarkModified();
+    if (factor == reflectionFactor)
+        return;
+    MarkModified();
     reflectionFactor = factor;
+    Changed(TModelChange::ProjectData);
+}
+
+void TDocumentModel::AddObserver(TModelObserver* observer)
+{
+    if (observer && std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
+
+void TDocumentModel::RemoveObserver(TModelObserver* observer)
+{
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
+void TDocumentModel::Changed(TModelChange change)
+{
+    // A copy: an observer may remove itself while it is told.
+    const std::vector<TModelObserver*> told = observers;
+    for (TModelObserver* observer : told)
+        if (std::find(observers.begin(), observers.end(), observer) != observers.end())
+            observer->ModelChanged(change);
 }
 
 void TDocumentModel::RestoreReflectionFactor(float factor)

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "document/CupboardHooks.h"
+#include "document/ModelObserver.h"
 #include "document/ProjectFile.h"
 
 class ColorScheme;
@@ -121,6 +122,14 @@ public:
     // nothing puts back what it was.
     void SetModified(bool value) { modified = value; }
 
+    // ---- who depends on it ----
+    // Adding one twice keeps one entry; null is ignored.
+    void AddObserver(TModelObserver* observer);
+    void RemoveObserver(TModelObserver* observer);
+    // Tells every observer of a change the document made; an observer may
+    // remove itself while it is told.
+    void Changed(TModelChange change);
+
     // ---- the project file's options and reports ----
     // A picture the next save writes as the file's thumbnail (not owned;
     // set by the main window around a save), or null.
@@ -166,4 +175,5 @@ private:
     TViewJpeg* thumbnail = nullptr;
     TProjectLoadReport lastProjectLoad;
     QString lastSaveRefusal;
+    std::vector<TModelObserver*> observers;
 };

@@ -361,6 +361,7 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
     // The rebuild makes the elements' meshes anew; the surface names the
     // element's layer on whichever mesh it has then.
     RebuildScene();
+    project.Changed(TModelChange::SurfaceFinish);
     return surface.IsElement();
 }
 
@@ -391,6 +392,7 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     project.SetModified(true);
     // The elements it marked (every element for a floor's layer).
     RebuildMarkedElements();
+    project.Changed(TModelChange::SurfaceFinish);
     return true;
 }
 

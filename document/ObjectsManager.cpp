@@ -165,6 +165,7 @@ void TObjectsManager::ClearProject()
     // The meshes files that came still owed go with the project.
     arrivalPending = false;
     arrivalPass = TElementMeshPass();
+    project.Changed(TModelChange::ProjectData);
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
@@ -173,6 +174,7 @@ TWalls* TObjectsManager::GetWalls(TWalls* replacement)
         if (replacement != project.Walls()) {
             project.SetWalls(std::unique_ptr<TWalls>(replacement));
             SetModified(true);
+            project.Changed(TModelChange::Walls);
         }
     } else if (!project.Walls()) {
         project.SetWalls(std::make_unique<TWalls>());
@@ -369,8 +371,11 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     DeleteTemporaryElement();
     if (element)
         SetModified(true);
-    if (!withChecks)
+    if (!withChecks) {
+        if (element)
+            project.Changed(TModelChange::Elements);
         return element;
+    }
 
     RemoveDuplicateCupboards();
     // The duplicate check may have taken the new element away again.
@@ -385,6 +390,8 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         project.SetModified(wasModified);
         return nullptr;
     }
+    if (element)
+        project.Changed(TModelChange::Elements);
     return element;
 }
 
@@ -417,6 +424,8 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
     }
     scene.State().ClearSelection();
     ComputeCupboardRelations();
+    if (wasListed)
+        project.Changed(TModelChange::Elements);
     return wasListed;
 }
 

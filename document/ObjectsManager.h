@@ -207,6 +207,9 @@ public:
     const TDocumentScene& Scene() const { return scene; }
     void SetHost(TDocumentHost* host) { this->host = host; }
     TDocumentHost* GetHost() const override { return host; }
+    // Who follows the model's changes (document/ModelObserver.h).
+    void AddObserver(TModelObserver* observer) { project.AddObserver(observer); }
+    void RemoveObserver(TModelObserver* observer) { project.RemoveObserver(observer); }
     // Made by the main window when the 3D view is first set up.
     void CreateViewRecord();
     // How the cupboard designer is made on the first switch to the designer's scene.

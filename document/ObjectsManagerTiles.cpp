@@ -301,6 +301,7 @@ void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
     SetModified(true);
     if (scene.Renderer())
         scene.Renderer()->InvalidateObject(mesh);
+    project.Changed(TModelChange::SurfaceFinish);
 }
 
 bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName)
@@ -344,6 +345,7 @@ bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)
     if (!object || face < 0 || !RemoveTileInserts(object, object->Layer(face), std::string()))
         return false;
     project.SetModified(true);
+    project.Changed(TModelChange::SurfaceFinish);
     return true;
 }
 

@@ -165,6 +165,8 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetModified(true);
     }
     BuildFloorTilesList();
+    if (segment)
+        project.Changed(TModelChange::Walls);
     return segment;
 }
 
@@ -184,7 +186,8 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     for (TWallSegment* other : project.Walls()->Segments)
         if (other && other->SplitParent == wall)
             other->SplitParent = nullptr;
-    if (project.Walls()->DeleteSegment(wall)) {
+    const bool deleted = project.Walls()->DeleteSegment(wall);
+    if (deleted) {
         CarryInsertsOver(project.TileInserts(), project.Walls(), keys);
         delete wall;
         SetModified(true);
@@ -192,6 +195,8 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     BuildFloorTilesList();
     if (viewRecord)
         project.Walls()->UpdateRegions(viewRecord.get());
+    if (deleted)
+        project.Changed(TModelChange::Walls);
 }
 
 TWallSegment* TObjectsManager::GetSelectedWall()

@@ -369,5 +369,6 @@ bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaE
     RemoveTileInserts(object, nullptr, zoneKey);
     SetWallZoneTexture(wall, zoneKey, found, nullptr);
     project.SetModified(true);
+    project.Changed(TModelChange::SurfaceFinish);
     return true;
 }

@@ -168,7 +168,6 @@ void CupboardCommands::TabItem2Click()
     TMyOpenGL* view = document_.GetRenderer();
     if (!view || view->State().InCupboardDesigner())
         return;
-    view->InvalidateAllObjects();
     document_.RebuildScene();
     window_.ShowCupboardControls(true);
     // A fixed camera in front of the designer's wall.
@@ -204,7 +203,6 @@ void CupboardCommands::LeaveCupboardMode()
     TMyOpenGL* view = document_.GetRenderer();
     if (view && view->State().InCupboardDesigner()) {
         window_.ClearObjectList();
-        view->InvalidateAllObjects();
         document_.RebuildScene();
         window_.ClearColourList();
     }

@@ -94,7 +94,6 @@ void EditorTools::EndEditorTool()
     if (EditorTool == 2) {
         drawWalls_->Reset();
         window_.HideToolDialog(2);
-        commands_.UpdateFloorAreaDisplay();
     } else if (EditorTool == 3) {
         partitionWalls_->Reset();
         window_.HideToolDialog(3);

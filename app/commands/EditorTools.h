@@ -50,7 +50,6 @@ public:
 
     // A text of the translation table in the status line; -1 clears it.
     virtual void SetStatusHint(int textNumber) = 0;
-    virtual void UpdateFloorAreaDisplay() = 0;
     virtual void HideElementPopups() = 0;
 
     // ---- the key table's commands ----

@@ -214,7 +214,6 @@ public:
     virtual void SetStatusHint(int textNumber) = 0;
     // The raise, lower and delete commands of the selected element.
     virtual void SetSelectionCommandsEnabled(bool enabled) = 0;
-    virtual void UpdateFloorAreaDisplay() = 0;
     // The window's controls give up the keyboard focus.
     virtual void ClearSceneFocus() = 0;
     virtual void SetBusyCursor(bool busy) = 0;

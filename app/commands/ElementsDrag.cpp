@@ -157,7 +157,6 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
         accept = true;
     }
     if (!document_.DraggedElement()) {
-        if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
         document_.RebuildScene();
         document_.RequestRepaint();
     }
@@ -179,8 +178,6 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
         if (added) {
             window_.ClearSceneFocus();
             document_.DeselectAll();
-            if (view) view->InvalidateAllObjects();
-            added->RebuildNeeded = 1;
             document_.RebuildScene();
             document_.SetSelected(added);
             document_.SetCameraPivotToElement(added);
@@ -193,7 +190,6 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
         document_.DeleteTemporaryElement();
         document_.ComputeCupboardRelations();
         document_.RemoveUnattachedCupboard();
-        window_.UpdateFloorAreaDisplay();
     }
     document_.DeleteTemporaryElement();
     // The drop is over: nothing more is drawn for it.

@@ -140,7 +140,6 @@ void ElementsCommands::onDeleteElementToolClick() {
     if (TElementEx* element = document_.GetSelectedElement()) {
         if (window_.ElementPopupVisible()) window_.HideElementPopup();
         document_.DeleteElement(element);
-        if (view) view->InvalidateAllObjects();
         document_.RebuildScene();
         document_.RequestRepaint();
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
@@ -167,7 +166,6 @@ void ElementsCommands::onDeleteElementToolClick() {
     }
     document_.ReleaseUnusedCatalogueModels();
     document_.DeleteTemporaryElement();
-    window_.UpdateFloorAreaDisplay();
 }
 
 void ElementsCommands::onPopupDeleteButton() {

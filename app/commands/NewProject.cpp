@@ -194,7 +194,6 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     if (view) view->MakeCurrent();
     document.ClearProject();
     document.ReleaseUnusedCatalogueModels();
-    if (view) view->InvalidateAllObjects();
 
     openProjectRequested_ = editor_->OpenProjectRequested();
 
@@ -273,6 +272,8 @@ void NewProjectCommand::EnterEditing() {
         window_.OpenProject();
     }
 
+    // The start window built the room without the document telling anyone;
+    // its first frame shows its area.
     window_.UpdateFloorAreaDisplay();
     window_.SetEditingActive();
 

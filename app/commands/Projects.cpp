@@ -417,7 +417,6 @@ void ProjectCommands::Finish(int result, bool documentChanged, bool startupFaile
         if (startupFailed && !editingAtOpen_) window_.PostNewProject();
     }
     window_.EnterEditingMode();
-    window_.UpdateFloorAreaDisplay();
 }
 
 bool ProjectCommands::onSaveAsLabelClick() {

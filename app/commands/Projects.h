@@ -80,7 +80,6 @@ public:
     virtual bool EditingActive() const = 0;
     virtual void UpdateRulers() = 0;
     virtual void EnterEditingMode() = 0;
-    virtual void UpdateFloorAreaDisplay() = 0;
     // Starts the new-project command once the current step has returned.
     virtual void PostNewProject() = 0;
     // While a project is read behind the wait window, the other windows

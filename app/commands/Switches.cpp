@@ -72,7 +72,6 @@ void DisplaySwitches::ReflectionUp1Execute() {
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() < kMaxReflectionFactor) view->SetMirrorFloor(true);
-    view->InvalidateAllObjects();
     document_.RequestRepaint();
 }
 
@@ -82,7 +81,6 @@ void DisplaySwitches::ReflectionDown1Execute() {
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() == kMaxReflectionFactor) view->SetMirrorFloor(false);
-    view->InvalidateAllObjects();
     document_.RequestRepaint();
 }
 

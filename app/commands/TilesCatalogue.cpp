@@ -146,10 +146,7 @@ TTextureManager* TilesCommands::Textures() const {
 }
 
 void TilesCommands::Redraw() {
-    if (TMyOpenGL* view = View()) {
-        view->InvalidateAllObjects();
-        document_.RequestRepaint();
-    }
+    if (View()) document_.RequestRepaint();
 }
 
 // ---- tile catalogue browsing ----------------------------------------------------

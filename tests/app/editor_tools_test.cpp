@@ -122,12 +122,12 @@ TEST_F(EditorToolsTest, SwitchingToolsShowsAndHidesTheirParts)
     EXPECT_EQ(tools->BoundTool(), &tools->DrawWalls());
     EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "button 2 on", "hint 254",
                                     "show dialog 2"}));
-    // The divide button ends the wall drawing (its dialog hides, the areas
-    // are brought up to date) before the divide dialog opens.
+    // The divide button ends the wall drawing (its dialog hides) before the
+    // divide dialog opens.
     tools->DrawWalls().Drawing = true;
     tools->onDivideToolClick();
     EXPECT_FALSE(tools->DrawWalls().Drawing);
-    EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "hide dialog 2", "areas",
+    EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "hide dialog 2",
                                     "button 3 on", "hint 255", "show dialog 3"}));
     EXPECT_EQ(tools->BoundTool(), &tools->PartitionWalls());
 
@@ -278,7 +278,7 @@ TEST_F(EditorToolsTest, KeyTable)
     window.Take();
     tools->FormKeyDown(Key(27));
     EXPECT_EQ(tools->EditorTool, 0);
-    EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "hide dialog 2", "areas", "repaint"}));
+    EXPECT_EQ(window.Take(), (Calls{"button 2 off", "button 3 off", "hint -1", "hide dialog 2", "repaint"}));
     auto* selected = new TObject3D();
     View()->AddObject(selected);
     View()->State().Select(selected);

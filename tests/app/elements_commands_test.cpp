@@ -92,7 +92,6 @@ TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {
     EXPECT_EQ(doc->GetSelectedElement(), e);
     EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(window.selectionCommands.back(), true);
-    EXPECT_EQ(window.floorAreaUpdates, 1);
     EXPECT_EQ(doc->DraggedElement(), nullptr);
     EXPECT_FALSE(commands->IsDragAccepted()) << "nothing is drawn for a finished drop";
 }
@@ -210,7 +209,6 @@ TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     EXPECT_EQ(Placed(), 0);
     EXPECT_TRUE(doc->Modified());
     EXPECT_FALSE(window.popupVisible);
-    EXPECT_GE(window.floorAreaUpdates, 1);
 
     // A wall drawn across the room (added with splitting on).
     TWalls* walls = doc->Model().Walls();

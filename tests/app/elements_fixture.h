@@ -46,7 +46,6 @@ public:
     bool popupTimer = false;
     std::vector<int> hints;
     std::vector<bool> selectionCommands;
-    int floorAreaUpdates = 0;
     int focusClears = 0;
     int busyCursor = 0;
     std::vector<int> modelComing;                  // ShowModelComing's tags, -1 for "no longer"
@@ -113,7 +112,6 @@ public:
     void StartPopupTimer() override { popupTimer = true; }
     void SetStatusHint(int n) override { hints.push_back(n); }
     void SetSelectionCommandsEnabled(bool on) override { selectionCommands.push_back(on); }
-    void UpdateFloorAreaDisplay() override { ++floorAreaUpdates; }
     void ClearSceneFocus() override { ++focusClears; }
     void SetBusyCursor(bool busy) override { busyCursor += busy ? 1 : 0; }
     void ShowModelComing(int tag) override { modelComing.push_back(tag); }

@@ -343,6 +343,40 @@ TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// The commands only change the room: the area texts and the 3D view follow
+// a placed and a deleted element by themselves.
+TEST_F(ElementsWindowTest, TheAreasAndTheViewFollowAnElementPlacedAndDeleted) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(ChooseCategory("Furniture"));
+    LookDown();
+    session::Hands hands(*window);
+    const QString floor = window->FloorAreaText();
+    const QString none = window->OccupiedAreaText();
+    const QImage bare = hands.Frame();
+
+    TElementEx* e = DragVanityNearWall();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->OccupiedAreaText() != none; }, 2000)) << "the unit takes floor";
+    EXPECT_EQ(window->FloorAreaText(), floor);
+    Doc().DeselectAll();
+    window->raise();
+    window->activateWindow();
+    EXPECT_NE(hands.Frame(), bare) << "the unit is drawn";
+
+    const QPoint at = Global(window->View(), PixelOf(Doc().PlanToWorldPoint(e->X, e->Y)));
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(at); }, 700));
+    ASSERT_EQ(Doc().GetSelectedElement(), e);
+    tessavo::ui::PictureButton* remove = window->Elements().DeleteButton();
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
+    ASSERT_EQ(Doc().Model().Elements()->Count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->OccupiedAreaText() == none; }, 2000)) << window->OccupiedAreaText().toStdString();
+    EXPECT_EQ(window->FloorAreaText(), floor);
+    EXPECT_EQ(hands.Frame(), bare) << "the room is drawn as it was before";
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartInRoom());

@@ -133,7 +133,7 @@ public:
     void ShowThreeDView() override { ++threeDViews; }
     void EnterEditingMode() override { ++editingModes; }
     void RepaintView() override {}
-    void UpdateFloorAreaDisplay() override { ++areas; }
+    void UpdateFloorAreaDisplay() override {}
     void SetEditingActive() override { editing = true; }
     void ClearRoomLists() override { ++roomListsCleared; }
     void SetStatusHint(int textNumber) override { hint = textNumber; }
@@ -148,7 +148,7 @@ public:
     std::optional<int> exitCode;
     std::optional<int> endedWith;
     int popupsHidden = 0, toolsEnded = 0, waitShown = 0, waitHidden = 0, objectListsCleared = 0, categoryFills = 0;
-    int projectsOpened = 0, mainWindowShown = 0, tileCatalogueLoads = 0, editingModes = 0, areas = 0, threeDViews = 0;
+    int projectsOpened = 0, mainWindowShown = 0, tileCatalogueLoads = 0, editingModes = 0, threeDViews = 0;
     int roomListsCleared = 0, hint = -1, done = 0;
 };
 

@@ -60,7 +60,6 @@ public:
     bool EditingActive() const override { return editing; }
     void UpdateRulers() override { ++rulers; }
     void EnterEditingMode() override { ++editingModes; }
-    void UpdateFloorAreaDisplay() override { ++areas; }
     void PostNewProject() override { ++newProjects; }
     void HoldInputBehindWaitWindow(bool hold) override { inputHeld = hold; }
     void HoldScene(bool hold) override { sceneHeld = hold; }
@@ -74,7 +73,7 @@ public:
     bool inputHeld = false;
     bool sceneHeld = false;
     int frames = 0;
-    int waitHidden = 0, popupsHidden = 0, namesShown = 0, rulers = 0, editingModes = 0, areas = 0, newProjects = 0;
+    int waitHidden = 0, popupsHidden = 0, namesShown = 0, rulers = 0, editingModes = 0, newProjects = 0;
 };
 
 std::string ValidFile(std::int32_t database = kDatabase, int elements = 1) {
@@ -255,7 +254,6 @@ TEST_F(ProjectCommandsTest, AProjectOpensWithItsNameAndIsNotModified) {
     EXPECT_EQ(window.name, QStringLiteral("kitchen"));
     EXPECT_EQ(window.rulers, 1);
     EXPECT_EQ(window.editingModes, 1);
-    EXPECT_EQ(window.areas, 1);
     EXPECT_EQ(window.waitTexts, std::vector<int>{160});
     EXPECT_EQ(window.waitHidden, 1);
     // The open dialog starts in the projects folder, which it made.

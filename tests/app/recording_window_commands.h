@@ -20,7 +20,6 @@ public:
     int goodbyeAnswer = 1;
 
     void SetStatusHint(int n) override { calls.push_back("hint " + std::to_string(n)); }
-    void UpdateFloorAreaDisplay() override { calls.push_back("areas"); }
     void HideElementPopups() override { calls.push_back("hide popups"); }
     void RotateSelectedElement(float degrees) override
     {

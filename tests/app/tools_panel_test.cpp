@@ -137,7 +137,6 @@ TEST_F(ToolsPanelTest, EachButtonTakesItsToolWithItsHintButtonPictureAndDialogOv
         }
         const Calls ended = window.Take();
         EXPECT_NE(std::find(ended.begin(), ended.end(), "hint -1"), ended.end());
-        EXPECT_EQ(std::find(ended.begin(), ended.end(), "areas") != ended.end(), row.tool == 2);
     }
 }
 

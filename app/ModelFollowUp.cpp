@@ -1,0 +1,31 @@
+#include "app/ModelFollowUp.h"
+
+#include <utility>
+
+#include "document/ObjectsManager.h"
+#include "view3d/MyOpenGL.h"
+
+namespace tessavo::app {
+
+ModelFollowUp::ModelFollowUp(TObjectsManager& document, std::function<void()> showFloorArea)
+    : document_(document), showFloorArea_(std::move(showFloorArea)) {
+    document_.AddObserver(this);
+}
+
+ModelFollowUp::~ModelFollowUp() { document_.RemoveObserver(this); }
+
+void ModelFollowUp::ModelChanged(TModelChange change) {
+    if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
+    // What a surface shows leaves the free floor as it was.
+    if (change == TModelChange::SurfaceFinish || areaDue_ || !showFloorArea_) return;
+    areaDue_ = true;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+            areaDue_ = false;
+            showFloorArea_();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace tessavo::app
