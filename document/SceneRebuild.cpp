@@ -339,6 +339,8 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
             // meshes made meanwhile.
             e->Object3D = nullptr;
             replaced.push_back(old);
+            if (pass)
+                pass->sceneChanged = true;
             if (replaced.size() >= kReplacedBatch) {
                 scene.Drop(replaced);
                 replaced.clear();
@@ -388,6 +390,8 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
         e->RebuildNeeded = 0;
         e->Object3D = mesh;
         ++made;
+        if (pass)
+            pass->sceneChanged = true;
         profiler.Stop("przebudowa i");
     }
     if (pass)
