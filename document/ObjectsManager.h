@@ -359,11 +359,6 @@ public:
     // of the elements that have none (their model came). GUI thread; nothing
     // without a renderer.
     void TakeArrivedFiles();
-    // Names in the hint line the room's elements that show nothing because
-    // their models have not come (text kTextElementsWaitForModels); once
-    // none waits any more, clears what it said. An opened project calls it,
-    // and every rebuild while it names some.
-    void TellElementsWaitingForModels();
     // The same in slices: the surfaces at once, then the element meshes a
     // few at a time until `until` (at least one each call); true once all
     // are made, else GoOnTakingArrivedFiles makes more, on a later turn of
@@ -616,6 +611,12 @@ public:
     // The shop relations live with the report (reports/ShopRelations.h).
 
 private:
+    // Names in the hint line the room's elements that show nothing because
+    // their models have not come (text kTextElementsWaitForModels); once
+    // none waits any more, clears what it said. An opened project calls it,
+    // and every rebuild while it names some.
+    void TellElementsWaitingForModels();
+
     // ---- state ----
     // The project: walls, elements, settings, the modified flag.
     TDocumentModel project;

@@ -389,9 +389,19 @@ void TNetModule::LoadProxySettings() {
     // lock is not taken here: the GUI thread calls this (the options and
     // proxy dialogs) and must not wait for a worker's transfer.
     std::lock_guard lock(proxyMutex_);
-    ProxyHost = proxy.host;
-    ProxyPort = proxy.port;
+    proxyHost_ = proxy.host;
+    proxyPort_ = proxy.port;
     proxy_ = std::move(p);
+}
+
+std::string TNetModule::ProxyHost() {
+    std::lock_guard lock(proxyMutex_);
+    return proxyHost_;
+}
+
+std::int32_t TNetModule::ProxyPort() {
+    std::lock_guard lock(proxyMutex_);
+    return proxyPort_;
 }
 
 bool TNetModule::IsOnline() const { return !offlineSwitch_.load(); }

@@ -140,9 +140,12 @@ public:
     // decompress to a DWX model.
     static std::unique_ptr<TMemoryStream> UnpackModelFile(const std::filesystem::path& file);
 
-    // Reads the proxy into ProxyHost/ProxyPort; both clients take it at the
+    // Reads the proxy settings; both clients take it at the
     // start of their next transfer. Never waits for a transfer.
     void LoadProxySettings();
+    // The proxy host and port LoadProxySettings read last.
+    std::string ProxyHost();
+    std::int32_t ProxyPort();
 
     // Online unless the offline switch is on (there is no dial-up here).
     bool IsOnline() const;
@@ -177,13 +180,15 @@ public:
     // ticks without a byte (100 ms and 30 in the program).
     void SetWatchdog(std::chrono::milliseconds tick, int stalledTicks);
 
-    // Fields of the module.
-    std::atomic<bool> AskToConnect{true};
-    std::string ProxyHost;
-    std::int32_t ProxyPort = 0;
+private:
+    // Before the clients: their callbacks use the watches.
     std::recursive_timed_mutex TransferLock;
     TransferWatch Watch1;
     TransferWatch Watch2;
+
+public:
+    // Fields of the module.
+    std::atomic<bool> AskToConnect{true};
     tessavo::platform::HttpClient IdHTTP1;  // DownloadFile
     tessavo::platform::HttpClient IdHTTP2;  // DownloadFrom
 
@@ -225,6 +230,8 @@ private:
     // The proxy the next transfer takes (LoadProxySettings).
     std::mutex proxyMutex_;
     tessavo::platform::HttpProxy proxy_;
+    std::string proxyHost_;
+    std::int32_t proxyPort_ = 0;
     std::unique_ptr<QTimer> timer_;
     // The worker of RunLater.
     std::mutex laterMutex_;

@@ -206,7 +206,7 @@ TEST_F(ProxyDialogTest, ConfirmStoresAndReloadsCancelChangesNothing) {
     auto stored = tessavo::net::ReadProxySettings();
     EXPECT_EQ(stored.host, "proxy.lan");
     EXPECT_EQ(stored.port, 0);  // an empty port is stored as 0
-    EXPECT_EQ(module.ProxyHost, "proxy.lan");
+    EXPECT_EQ(module.ProxyHost(), "proxy.lan");
 
     // Cancel.
     QTimer::singleShot(0, [] {

@@ -77,8 +77,8 @@ TEST_F(ProxySettingsTest, DownloadsGoThroughTheConfiguredProxy) {
 
     writeFile(Settings(), "[PROXY]\nserver=127.0.0.1\nport=" + std::to_string(proxy.port()) + "\n");
     module_->LoadProxySettings();
-    EXPECT_EQ(module_->ProxyHost, "127.0.0.1");
-    EXPECT_EQ(module_->ProxyPort, proxy.port());
+    EXPECT_EQ(module_->ProxyHost(), "127.0.0.1");
+    EXPECT_EQ(module_->ProxyPort(), proxy.port());
     ASSERT_TRUE(module_->Download("a.zip", dir_ / "local" / "a.zip", false));
     ASSERT_TRUE(module_->DownloadFrom("catalogue.invalid", "/pict/b.zip", dir_ / "local" / "b.zip"));
     EXPECT_EQ(proxied, 2);
