@@ -220,9 +220,10 @@ void TTessavoMainForm1::OnCatalogueFilesArrived() {
             // Shown once every mesh is made: a frame of the room in between
             // would be one more to wait for.
             arrivalSlices_.start();
-        } else if (!Document->Scene().LitViewShown()) {
+        } else if (!Document->Scene().LitViewShown() && Document->ArrivedFilesChangedRoom()) {
             // A frame now would end the lighting view's photo: what came
-            // shows in the next ordinary frame.
+            // shows in the next ordinary frame. What nothing in the room
+            // shows needs no frame.
             RequestRepaint();
         }
     }
@@ -241,7 +242,7 @@ void TTessavoMainForm1::TakeArrivalsSlice() {
         return;
     }
     // Every mesh made: the room shows them in one frame.
-    if (!Document->Scene().LitViewShown()) RequestRepaint();
+    if (!Document->Scene().LitViewShown() && Document->ArrivedFilesChangedRoom()) RequestRepaint();
 }
 
 // ---- the renderer ----------------------------------------------------------------

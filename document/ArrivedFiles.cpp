@@ -71,10 +71,15 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
     TMyOpenGL* view = scene.Renderer();
     if (!view)
         return true;
+    // Files that come while the meshes of earlier ones are being made add to
+    // what those changed.
+    if (!arrivalPending)
+        arrivalChanged = false;
     if (!scene.Built()) {
         // Nothing of the room is drawn yet: it is made whole.
         view->InvalidateAllObjects();
         RebuildScene();
+        arrivalChanged = true;
         return true;
     }
     TTextureManager* textures = view->GetTextureManager();
@@ -82,9 +87,12 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
     if (textures && view->MakeCurrent()) {
         // A picture goes into the texture that stood in for it (the same
         // GL id): every surface that shows that texture has it now.
-        textures->UploadArrivedPictures();
+        if (textures->UploadArrivedPictures() > 0)
+            arrivalChanged = true;
         changed = ShowArrivedTilePictures(textures);
     }
+    if (changed.floor || !changed.meshes.empty() || !changed.walls.empty())
+        arrivalChanged = true;
     if (changed.floor)
         changed.meshes.push_back(scene.Floor());
     view->InvalidateObjects(changed.meshes);
@@ -109,6 +117,8 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
         }
         for (TWallSegment* wall : remade)
             RebuildWallScene(wall);
+        if (!remade.empty())
+            arrivalChanged = true;
     }
 
     // The elements without a mesh (their model came) get theirs, a few at a time.
@@ -157,6 +167,8 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
         scene.ClearTextureFailures();
     scene.SetRebuilding(true);
     const bool done = RebuildElementMeshes(until, &arrivalPass);
+    if (arrivalPass.sceneChanged)
+        arrivalChanged = true;
     view->IndexObjectsByPosition();
     scene.SetRebuilding(!outermost);
     view->EndObjectBatch();

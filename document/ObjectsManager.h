@@ -371,6 +371,11 @@ public:
     bool GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until);
     // Element meshes are still to be made for files that came.
     bool TakingArrivedFiles() const { return arrivalPending; }
+    // Whether the files taken since the last arrivals were all taken in
+    // changed anything the room shows (a picture into a texture, a surface,
+    // a wall, an element's mesh). A file nothing uses yet (a colour scheme's
+    // picture fetched ahead) changes nothing, and there is nothing to draw.
+    bool ArrivedFilesChangedRoom() const { return arrivalChanged; }
 
     // ======== wall zones (WallZones.cpp) ========
     void SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
@@ -692,6 +697,7 @@ private:
     // The element meshes files that came still owe (TakeArrivedFiles).
     bool arrivalPending = false;
     TElementMeshPass arrivalPass;
+    bool arrivalChanged = false;  // ArrivedFilesChangedRoom
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
     bool toldModelsWaiting = false;  // the hint line names elements waiting for their models

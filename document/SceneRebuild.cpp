@@ -294,9 +294,14 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
     // A copy: the pass adds and removes no element, but keeps to the list it started with.
     const std::vector<TElement*> items = list->Items();
     std::size_t from = pass ? std::min(pass->next, items.size()) : 0;
-    auto modelMissing = [pass](const TElement* catalogue) {
-        return pass && std::find(pass->withoutModel.begin(), pass->withoutModel.end(), catalogue) !=
-                           pass->withoutModel.end();
+    // The catalogue elements found without a model are asked for once, not
+    // once for each placed copy: asking means looking for the file on disk
+    // and queueing its fetch, which for thousands of copies of one model
+    // that has not come held the window for most of a second.
+    std::vector<const TElement*> ownWithoutModel;
+    std::vector<const TElement*>& withoutModel = pass ? pass->withoutModel : ownWithoutModel;
+    auto modelMissing = [&withoutModel](const TElement* catalogue) {
+        return std::find(withoutModel.begin(), withoutModel.end(), catalogue) != withoutModel.end();
     };
     int made = 0;
     std::vector<TObject3D*> replaced;
@@ -315,7 +320,9 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
                 break;
         }
         auto* e = dynamic_cast<TElementEx*>(items[i]);
-        if (!e || !(e->RebuildNeeded || !e->Object3D) || modelMissing(e->GetCatalogueElement()))
+        // A pass in slices leaves an element whose model is known missing as
+        // it is; a whole rebuild still takes its old mesh away.
+        if (!e || !(e->RebuildNeeded || !e->Object3D) || (pass && modelMissing(e->GetCatalogueElement())))
             continue;
         // A pass with a time limit makes at least one mesh, so that passes
         // one after the other get through the list.
@@ -332,16 +339,19 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
             // meshes made meanwhile.
             e->Object3D = nullptr;
             replaced.push_back(old);
+            if (pass)
+                pass->sceneChanged = true;
             if (replaced.size() >= kReplacedBatch) {
                 scene.Drop(replaced);
                 replaced.clear();
             }
         }
 
-        TObject3D* model = e->GetModel();
+        const bool missing = modelMissing(e->GetCatalogueElement());
+        TObject3D* model = missing ? nullptr : e->GetModel();
         if (!model) {
-            if (pass)
-                pass->withoutModel.push_back(e->GetCatalogueElement());
+            if (!missing)
+                withoutModel.push_back(e->GetCatalogueElement());
             continue;  // the rebuild flag stays: the next rebuild tries again
         }
         const TElementDaneBazowe* base = e->GetBaseData();
@@ -380,6 +390,8 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
         e->RebuildNeeded = 0;
         e->Object3D = mesh;
         ++made;
+        if (pass)
+            pass->sceneChanged = true;
         profiler.Stop("przebudowa i");
     }
     if (pass)

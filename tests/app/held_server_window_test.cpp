@@ -649,6 +649,29 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
 }
 
+// A file the room does not use yet (a colour scheme's picture fetched ahead
+// of need, while the start window offered the schemes) draws no frame when
+// it comes: the room shows nothing new, and a frame of a large room holds
+// the window for as long as it draws.
+TEST_F(HeldServerTest, AFileNothingInTheRoomUsesDrawsNoFrameWhenItComes) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    TMyOpenGL* view = window->GetRenderer();
+    for (int drawn = -1, rounds = 0; drawn != view->FramesDrawn() && rounds < 20; ++rounds) {
+        drawn = view->FramesDrawn();
+        QTest::qWait(300);
+    }
+    const int before = view->FramesDrawn();
+    const std::filesystem::path file = folders / "cache" / "fetched-ahead.jpg";
+    ASSERT_TRUE(CatalogueFetchLater(file.string(), [file] {
+        std::ofstream(file, std::ios::binary) << "picture";
+        return true;
+    }));
+    ASSERT_TRUE(WaitForArrivals());
+    QTest::qWait(500);
+    EXPECT_EQ(view->FramesDrawn(), before);
+}
+
 // A project opened before the pictures of its tiles are in the cache (the
 // server holds them back): the open does not wait for them, and once they
 // have come the floor and the wall's lower band show the tile as it was laid

@@ -137,11 +137,39 @@ TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
 
 TEST_F(ArrivedModels, AModelStillMissingIsAskedForOnceForAllItsCopies)
 {
-    late->loads = 0;
-    doc->TakeArrivedFiles();
-    EXPECT_EQ(Made(), 0);
-    EXPECT_EQ(late->loads, 1);
+    // Asking looks for the file and queues its fetch: thousands of copies
+    // asking each held the window after an open. Files that came, and the
+    // whole rebuild that shows an opened room, ask once.
+    for (const bool whole : {false, true}) {
+        late->loads = 0;
+        if (whole)
+            doc->RebuildScene();
+        else
+            doc->TakeArrivedFiles();
+        EXPECT_EQ(Made(), 0);
+        EXPECT_EQ(late->loads, 1) << (whole ? "whole rebuild" : "files that came");
+    }
     EXPECT_FALSE(doc->TakingArrivedFiles());
+}
+
+TEST_F(ArrivedModels, AWholeRebuildTakesTheMeshesOfEveryCopyWhoseModelWentAway)
+{
+    late->SetModel(SlabModel("WANNA", {"WANNA"}, 400, 400, 400));
+    doc->TakeArrivedFiles();
+    ASSERT_EQ(Made(), 5);
+    late->FreePictures(false);
+    late->loads = 0;
+    for (TElementEx* e : waiting)
+        e->RebuildNeeded = 1;
+
+    doc->RebuildScene();
+
+    EXPECT_EQ(Made(), 0) << "no copy keeps a mesh of the model that went";
+    EXPECT_EQ(late->loads, 1);
+    for (TElementEx* e : waiting)
+        EXPECT_TRUE(e->RebuildNeeded) << "the next rebuild tries again";
+    for (TElementEx* e : placedHere)
+        EXPECT_NE(e->Object3D, nullptr);
 }
 
 }  // namespace
