@@ -324,6 +324,9 @@ private:
     void DrawFrame(bool preview, bool shown);
     void MainPass(bool preview);
     void ShadowPass();
+    // The shadow pass's state around what draws the casters' footprints and
+    // the shadowed floors.
+    void DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors);
     // The floor as it is now, from a compiled list while it stays the same.
     void DrawFloor(TObject3D* floor);
     void DropFloorList(bool deleteNames);
