@@ -74,6 +74,8 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     arrivalSlices_.setSingleShot(true);
     arrivalSlices_.setInterval(0);
     connect(&arrivalSlices_, &QTimer::timeout, this, [this] { TakeArrivalsSlice(); });
+    viewWarmUp_.setInterval(0);
+    connect(&viewWarmUp_, &QTimer::timeout, this, [this] { ViewWarmUpStep(); });
     toolsPanel_->MakeTools(*Document);
     CreateRulers();
     // 3: texts.

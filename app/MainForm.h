@@ -554,6 +554,11 @@ private:
     bool sceneHeld_ = false;         // HoldScene
     bool arrivalsWaiting_ = false;   // files came while the scene was held
     QTimer arrivalSlices_;
+    // The view's GL driver warmed up for the room's first frame, a step per
+    // idle turn while the start window is shown (MainFormView.cpp).
+    void StartViewWarmUp();
+    void ViewWarmUpStep();
+    QTimer viewWarmUp_;
     std::unique_ptr<tessavo::app::DeferredRequests> requests_;
     std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
     void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);

@@ -40,7 +40,9 @@ StartWindowResult ToResult(TWallsEditorResult result) {
 // The start window with its load and close buttons, closable.
 class WallsEditorStartWindow final : public tessavo::app::TRoomStartWindow {
 public:
-    explicit WallsEditorStartWindow(TWalls* walls) : editor_(new TWallsEditor1(nullptr)) {
+    // `shown` runs once the window is up, after the command's own first activation.
+    WallsEditorStartWindow(TWalls* walls, std::function<void()> shown)
+        : editor_(new TWallsEditor1(nullptr)), shown_(std::move(shown)) {
         editor_->Walls = walls;
         editor_->Image17->setVisible(true);
         editor_->Image24->setVisible(true);
@@ -54,7 +56,10 @@ public:
     void Run(tessavo::tools::TWallsEditorDocument* schemes, std::function<void()> firstActivation,
              std::function<void(StartWindowResult)> finished) override {
         editor_->Document = schemes;
-        editor_->OnFirstActivation = std::move(firstActivation);
+        editor_->OnFirstActivation = [first = std::move(firstActivation), shown = shown_] {
+            if (first) first();
+            if (shown) shown();
+        };
         editor_->OnFinished = [finished = std::move(finished)](TWallsEditorResult r) { finished(ToResult(r)); };
         editor_->Run();
     }
@@ -85,12 +90,15 @@ public:
 
 private:
     QPointer<TWallsEditor1> editor_;
+    std::function<void()> shown_;
 };
 
 }  // namespace
 
 std::unique_ptr<tessavo::app::TRoomStartWindow> TTessavoMainForm1::NewProjectHost::MakeStartWindow(TWalls* walls) {
-    return std::make_unique<WallsEditorStartWindow>(walls);
+    // While the person chooses, the view's GL driver is warmed up for the
+    // room's first frame.
+    return std::make_unique<WallsEditorStartWindow>(walls, [this] { w.StartViewWarmUp(); });
 }
 
 void TTessavoMainForm1::NewProjectHost::ShowNewProjectName(const QString& name) {

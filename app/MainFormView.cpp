@@ -15,6 +15,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
 #include "tools/forms/Ruler.h"
+#include "tools/forms/WallsEditor.h"
 #include "view3d/MyOpenGL.h"
 #include "viewinput/DraggedElementOverlay.h"
 #include "viewinput/WalkCamera.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QTimer>
@@ -273,6 +275,7 @@ bool TTessavoMainForm1::CreateRenderer() {
 }
 
 void TTessavoMainForm1::DestroyRenderer() {
+    viewWarmUp_.stop();
     if (!GetRenderer()) return;
     if (ViewPanel) {
         ViewPanel->OnPaint = nullptr;
@@ -280,6 +283,31 @@ void TTessavoMainForm1::DestroyRenderer() {
     }
     frameCurrent_ = false;
     Document->SetRenderer(nullptr);
+}
+
+// ---- the view's warm-up ------------------------------------------------------------
+
+void TTessavoMainForm1::StartViewWarmUp() {
+    TMyOpenGL* view = GetRenderer();
+    if (!view || view->FramesDrawn() > 0) return;
+    viewWarmUp_.start();
+}
+
+void TTessavoMainForm1::ViewWarmUpStep() {
+    TMyOpenGL* view = GetRenderer();
+    const QWidget* start = RoomStartWindow();
+    // Only while the start window waits for the person: its button ends the
+    // warm-up at once, and the room's first frame makes what it did not reach.
+    if (!view || !start || !start->isVisible() || EditingActive || view->FramesDrawn() > 0) {
+        viewWarmUp_.stop();
+        if (view) view->EndWarmUp();
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    const bool more = view->WarmUpStep();
+    tessavo::platform::Trace("app", "view warm-up step: " + std::to_string(took.elapsed()) + " ms");
+    if (!more) viewWarmUp_.stop();
 }
 
 // ---- editing mode ----------------------------------------------------------------

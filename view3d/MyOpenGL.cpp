@@ -1,5 +1,6 @@
 // The renderer's construction, context, object registry and accessors.
 #include "view3d/MyOpenGL.h"
+#include "view3d/MyOpenGLWarmUp.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -118,6 +119,7 @@ TMyOpenGL::~TMyOpenGL()
         captureTarget.release();
         captureSamplesTarget.release();
         litTarget.release();
+        EndWarmUp();
         if (photoHook)
             photoHook->ReleaseGLObjects(*this, true);
     } else {
@@ -190,6 +192,10 @@ void TMyOpenGL::ForgetGLObjects()
     captureTarget.dropNames();
     captureSamplesTarget.dropNames();
     litTarget.dropNames();
+    if (warmUp_) {
+        warmUp_->target.dropNames();
+        warmUp_.reset();
+    }
     idImageCurrent = false;
     floorBitmapTexture = -1;
     glowTexture = -1;

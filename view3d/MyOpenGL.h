@@ -227,6 +227,20 @@ public:
     // One frame into a picture of the view's size (nothing presented, the
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
+
+    // ---- warming the GL driver up (MyOpenGLWarmUp.cpp) ----
+    // A first frame pays for the driver's first use of each kind of draw the
+    // view makes (it compiles its shader variants then). While nothing is
+    // drawn yet, the owner may call WarmUpStep from idle turns of its event
+    // loop: each call makes one such kind of draw, small, into a target of
+    // its own with the view framebuffer's format, and leaves the view's
+    // framebuffer, GL state, scene and frame count as they were. It returns
+    // false once nothing is left to do (or the context cannot be used); the
+    // warm-up's GL objects are freed then, or by EndWarmUp when the owner
+    // stops early. Neither draws or swaps the view.
+    bool WarmUpStep();
+    void EndWarmUp();
+    bool WarmingUp() const { return warmUp_ != nullptr; }
     bool IsWallFacingCamera(const TObject3D* wall) const;
     // The view modes of the state (TViewState) that need more than the flag.
     void ToggleShadows() { state->SetShadowsOn(!state->ShadowsOn()); }
@@ -324,6 +338,9 @@ private:
     void DrawFrame(bool preview, bool shown);
     void MainPass(bool preview);
     void ShadowPass();
+    // The shadow pass's state around what draws the casters' footprints and
+    // the shadowed floors.
+    void DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors);
     // The floor as it is now, from a compiled list while it stays the same.
     void DrawFloor(TObject3D* floor);
     void DropFloorList(bool deleteNames);
@@ -358,6 +375,10 @@ private:
     int ToDeviceX(int x) const;
     int ToDeviceY(int y) const;
     void RestoreSurfaceFramebuffer();
+
+    struct WarmUp;
+    std::unique_ptr<WarmUp> warmUp_;
+    bool warmedUp_ = false;
 
     // What the view shows: its own until the document hands it one.
     std::unique_ptr<TViewState> ownState = std::make_unique<TViewState>();

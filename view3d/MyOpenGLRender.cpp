@@ -559,6 +559,34 @@ void TMyOpenGL::ShadowPass()
 {
     if (!state->ShadowsOn())
         return;
+    std::vector<TObject3D*>& list = GetObjects();
+    DrawShadows(
+        [&] {
+            profiler.Start();
+            // Slot 4 follows the current scene list, so the casters are taken from it.
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                TObject3D* o = list[i];
+                if (!o)
+                    continue;
+                // Only the footprint counts: drawn untextured, casters only.
+                CallSlot(4, i, o, true, true);
+            }
+            profiler.Stop("RenderShadowCastObjects");
+        },
+        [&] {
+            profiler.Start();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                TObject3D* o = list[i];
+                if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
+                    continue;
+                CallSlot(3, i, o, true, false);
+            }
+            profiler.Stop("RenderShadowedFloorObject");
+        });
+}
+
+void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors)
+{
     // The floor plane through (0, 0, 0), (5, 0, 0), (5, 5, 0) and a light
     // straight down: the matrix flattens every point onto z = 0.
     const double p0[3] = {0, 0, 0}, p1[3] = {5, 0, 0}, p2[3] = {5, 5, 0};
@@ -578,7 +606,6 @@ void TMyOpenGL::ShadowPass()
         for (int c = 0; c < 4; ++c)
             shadow[c * 4 + r] = static_cast<GLfloat>((r == c ? dot : 0.0) - light[r] * plane[c]);
 
-    std::vector<TObject3D*>& list = GetObjects();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glEnable(GL_STENCIL_TEST);
     glClear(GL_STENCIL_BUFFER_BIT);
@@ -591,32 +618,16 @@ void TMyOpenGL::ShadowPass()
     glScalef(1.0f, 1.0f, 0.05f);
     glMultMatrixf(shadow);
     glDisable(GL_DEPTH_TEST);
-    profiler.Start();
-    // Slot 4 follows the current scene list, so the casters are taken from it.
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TObject3D* o = list[i];
-        if (!o)
-            continue;
-        // Only the footprint counts: drawn untextured, casters only.
-        CallSlot(4, i, o, true, true);
-    }
-    profiler.Stop("RenderShadowCastObjects");
+    casters();
     glPopMatrix();
 
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    profiler.Start();
     glTranslatef(0.0f, 0.0f, 0.015f);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TObject3D* o = list[i];
-        if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
-            continue;
-        CallSlot(3, i, o, true, false);
-    }
+    floors();
     glTranslatef(0.0f, 0.0f, -0.015f);
-    profiler.Stop("RenderShadowedFloorObject");
     view3d::PopAttribWithMaterial();
 }
 

@@ -66,6 +66,21 @@ bool waitForFirstFrame(TTessavoMainForm1& window) {
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
+// Runs `then` when the left button goes down on `widget`, before the widget sees it.
+class WhenPressed : public QObject {
+public:
+    WhenPressed(QWidget* widget, std::function<void()> then) : then_(std::move(then)) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) then_();
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 // Runs `then` each time `widget` is shown, at that moment, for as long as it lives.
 class WhenShown : public QObject {
 public:
@@ -256,6 +271,52 @@ TEST_F(ProgramTest, StartDesigningDrawsTheRoomOnceInItsFinalPlaceWithItsFigures)
     const auto resized = std::count_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.view != first.view; });
     EXPECT_EQ(resized, 0) << "of " << frames.size() << " frames after the room's first, at another size";
     EXPECT_EQ(view->FramebuffersMade(), framebuffersBefore) << "the view's framebuffer was made again for the room";
+    EXPECT_TRUE(dialogs.messages().empty());
+    program.Shutdown();
+}
+
+// START DESIGNING pressed while the view's GL driver is still being warmed up
+// behind the start window: the warm-up ends at once, and the room comes as
+// it does without it, in its final place with its figures.
+TEST_F(ProgramTest, StartDesigningDuringTheViewsWarmUpEndsItAndShowsTheRoomInItsFinalPlace) {
+    ASSERT_TRUE(XInput::Available());
+    // A first launch's driver, which finds nothing compiled on disk: the
+    // warm-up's steps take their time.
+    ScopedEnv noCompiledCode("MESA_SHADER_CACHE_DISABLE", "true");
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    tessavo::tools::TWallsEditor1* start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetRenderer() && window->GetRenderer()->WarmingUp(); }, 20000));
+    TMyOpenGL* renderer = window->GetRenderer();
+
+    bool warmingAtPress = false, pressed = false;
+    WhenPressed atPress(start->Image18, [&] {
+        pressed = true;
+        warmingAtPress = renderer->WarmingUp();
+    });
+    // The room's frames: their view size and, at the first, the floor area.
+    std::vector<QSize> roomFrames;
+    QString floorArea;
+    QObject scope;
+    QObject::connect(window->View(), &QOpenGLWidget::frameSwapped, &scope, [&] {
+        if (!window->EditingActive) return;
+        if (roomFrames.empty()) floorArea = window->FloorAreaLabel()->text();
+        roomFrames.push_back(window->View()->size());
+    });
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(start->Image18, start->Image18->rect().center())); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, 20000));
+    ASSERT_TRUE(warmingAtPress) << "the warm-up had ended before the button was pressed";
+    ASSERT_TRUE(WaitForEditing(*window));
+    EXPECT_FALSE(renderer->WarmingUp());
+    EXPECT_FALSE(renderer->WarmUpStep()) << "the warm-up started again after the button";
+    QTest::qWait(1000);
+    ASSERT_FALSE(roomFrames.empty());
+    EXPECT_EQ(floorArea, "20.25 m2");
+    EXPECT_EQ(std::count(roomFrames.begin(), roomFrames.end(), window->View()->size()),
+              static_cast<std::ptrdiff_t>(roomFrames.size()))
+        << "a frame of the room at another size than its last";
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
