@@ -206,6 +206,13 @@ public:
         return std::max(longest, to - last);
     }
 
+    // Prints the longest stills of the frames and the beat between two moments.
+    void Print(const char* what, qint64 from, qint64 to) const {
+        std::printf("%s: %lld ms held, the view still for %lld ms at most, the timer for %lld ms\n", what,
+                    static_cast<long long>(to - from), static_cast<long long>(LongestGap(frames, from, to)),
+                    static_cast<long long>(LongestGap(beats, from, to)));
+    }
+
     std::vector<qint64> frames, beats;
     std::function<void()> onBeat;
 
@@ -269,22 +276,37 @@ protected:
         program.Shutdown();
         HeldServer::Get().Clear();
     }
+    void TearDown() override {
+        // A question asked here would have waited, as a modal box, for a
+        // person who is not there, and every wait of the test with it.
+        for (const auto& m : unattended.unscripted())
+            ADD_FAILURE() << "asked with no one to answer: " << m.text.toStdString();
+        for (const auto& w : unattended.unscriptedWindows())
+            ADD_FAILURE() << "window shown with no one to answer: " << w.window.toStdString();
+    }
 
-    bool StartInRoom() {
-        if (program.Start({HeldServer::Get().ServerArgument()})) return false;
-        // A server silent for 3 s brings the stall question (a modal box the
-        // window draws behind); these holds are the server being slow, not stalled.
-        if (NetModule) NetModule->SetWatchdog(std::chrono::milliseconds(100), 200);
+    ::testing::AssertionResult StartInRoom() {
+        if (program.Start({HeldServer::Get().ServerArgument()}))
+            return ::testing::AssertionFailure() << "the program did not start";
+        // A server silent for 3 s brings the stall question. These holds are
+        // the server being slow, not stalled, and on a busy machine a hold
+        // from the start window on lasts well over 20 s: the question comes
+        // only after the longest hold the server makes.
+        if (NetModule) NetModule->SetWatchdog(std::chrono::milliseconds(100), 2 * HeldServer::kUntilReleased / 100);
         TTessavoMainForm1* main = program.MainForm();
         tessavo::tools::TWallsEditor1* editor = main ? WaitForStartWindow(*main) : nullptr;
-        if (!editor) return false;
+        if (!editor) return ::testing::AssertionFailure() << "no start window";
         QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        if (!WaitForEditing(*main)) return false;
+        if (!WaitForEditing(*main)) return ::testing::AssertionFailure() << "the new room did not open for editing";
         window = main;
         hands = std::make_unique<Hands>(*window);
         window->raise();
         window->activateWindow();
-        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+        if (!QTest::qWaitForWindowActive(window, kAnswerMs))
+            return ::testing::AssertionFailure() << "the window did not become active";
+        if (!XInput::Run([](XInput& x) { x.Pause(200); }))
+            return ::testing::AssertionFailure() << "the X server did not take input";
+        return ::testing::AssertionSuccess();
     }
     // A real click on a category's header; true once the category is the chosen one.
     bool ClickCategoryHeader(const char* name) {
@@ -311,6 +333,9 @@ protected:
         return p ? Global(window->View(), *p) : Global(window->View(), window->View()->rect().center());
     }
 
+    // Answers what the program asks (with the default answer, and no
+    // window); a test that expects a question puts its own in place.
+    tessavo::ui::ScriptedDialogs unattended;
     TessavoProgram program;
     TTessavoMainForm1* window = nullptr;
     std::unique_ptr<Hands> hands;
@@ -380,6 +405,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     EXPECT_TRUE(busyPointer);
     EXPECT_EQ(hint, _TLUM.GetText(tessavo::app::kTextModelComing));
     // While the model was held the view drew and the timer kept its beat.
+    rec.Print("model", comingFrom, released);
     EXPECT_LT(FrameRecorder::LongestGap(rec.frames, comingFrom, released), kLongestStill);
     EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, released), kLongestStill);
     // The wait lasted until the model came; then the drag began and the drop
@@ -618,6 +644,8 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     const std::string picture = "kolory/sciana_biala.jpg";
     HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
     ASSERT_TRUE(StartInRoom());
     TTextureManager* textures = window->GetRenderer()->GetTextureManager();
@@ -638,6 +666,8 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     const qint64 released = rec.Now();
     EXPECT_GT(textures->PicturesComing(), 0);
     HeldServer::Get().Release(picture);
+    rec.Print("wall picture", from, released);
+    std::printf("wall picture: let go %lld ms after the test began\n", static_cast<long long>(sinceStart.elapsed()));
     EXPECT_LT(FrameRecorder::LongestGap(rec.frames, from, released), kLongestStill);
     EXPECT_LT(FrameRecorder::LongestGap(rec.beats, from, released), kLongestStill);
     ASSERT_TRUE(WaitForArrivals());
