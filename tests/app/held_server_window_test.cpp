@@ -373,6 +373,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
         }
         if (dragFrom < 0 && TTessavoMainForm1TestAccess::Document(*window)->DraggedElement()) dragFrom = rec.Now();
     };
+    Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
     Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
@@ -386,8 +387,11 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
             x.MoveTo(start + QPoint(8, 0), 2);
             x.Pause(300);
             x.MoveTo(start + QPoint(40, 0), 6);
-            // The button held all the while: the server holds the model, then
-            // lets it go, and the drag follows the pointer once it has come.
+            // The button held all the while: once the window shows the wait
+            // (a busy machine may take seconds for that), the server holds the
+            // model for as long again, then lets it go, and the drag follows
+            // the pointer once it has come.
+            AwaitInScript(x, [&] { return waiting.holds.load(); });
             x.Pause(kHoldMs);
             releasedAt = rec.Now();
             HeldServer::Get().Release(model);
@@ -396,7 +400,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
             x.Pause(300);
             x.Release();
         },
-        600, 2 * kAnswerMs + 2 * kHoldMs));
+        600, 3 * kAnswerMs + 2 * kHoldMs));
     const qint64 released = releasedAt;
 
     ASSERT_GE(comingFrom, 0) << "the wait was shown";
