@@ -43,7 +43,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -783,16 +782,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     // Saved, it is what the same file saves when opened with the picture
     // cached (but for the saving date and the view's picture): the tile as
     // it was laid.
-    auto comparable = [&](const std::filesystem::path& f) {
-        std::string bytes = read(f);
-        bytes.replace(DateOffset(), 8, std::string(8, '\0'));
-        if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
-            std::int32_t at = 0;
-            std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
-            bytes.resize(static_cast<std::size_t>(at) - Str("THUMBNAIL").size());
-        }
-        return bytes;
-    };
+    auto comparable = [&](const std::filesystem::path& f) { return Comparable(read(f)); };
     const std::filesystem::path afterArrival = folders / "after.tvo", cached = folders / "cached.tvo";
     ASSERT_TRUE(doc.SaveProjectToFile(afterArrival));
     dialogs.pickNextFile(file);
@@ -854,17 +844,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         return WaitForOpen(*window) && WaitForArrivals();
     };
-    auto comparable = [](const std::filesystem::path& f) {
-        std::ifstream in(f, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        bytes.replace(DateOffset(), 8, std::string(8, '\0'));
-        if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
-            std::int32_t at = 0;
-            std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
-            bytes.resize(static_cast<std::size_t>(at) - Str("THUMBNAIL").size());
-        }
-        return bytes;
-    };
+    auto comparable = [](const std::filesystem::path& f) { return Comparable(tessavo::test::readFile(f)); };
     auto placedBath = [&]() -> TElementEx* {
         return doc.Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u))
                                                     : nullptr;

@@ -30,12 +30,7 @@ namespace {
 constexpr std::int32_t kBlueGrout = 0xFF0000;  // 0xBBGGRR
 constexpr int kHoldMs = 300;                   // each picture, on the server
 
-// The saved bytes without the saved-at date.
-std::string Undated(std::string bytes)
-{
-    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
-    return bytes;
-}
+using projectbytes::Undated;
 
 // The tiles' pictures as the catalogue server keeps them (scrambled), each
 // of two colours side by side so that a turned tile looks turned; served

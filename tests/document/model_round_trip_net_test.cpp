@@ -68,11 +68,7 @@ std::string Dump(TObjectsManager& doc)
     return out;
 }
 
-std::string Undated(std::string bytes)
-{
-    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
-    return bytes;
-}
+using projectbytes::Undated;
 
 // The catalogue's elements: name, id, layers, size, order kind, cupboard
 // type and colour scheme (-1 none).
