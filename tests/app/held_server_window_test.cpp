@@ -228,15 +228,17 @@ private:
 };
 
 // How long the server holds a file before the test lets it go.
-constexpr int kHoldMs = 4000;
+constexpr int kHoldMs = 6000;
 // The longest the window may stand still while a file is held: a GUI thread
-// that waited for the server would stand still for the whole hold; half of it
-// leaves a sanitizer build on two busy cores room for its slowest frames.
+// that waited for the server would stand still for the whole hold. A
+// sanitizer build sharing one core with two busy loops stood still for up to
+// 1.6 s (the category's listing and the first frames of the room); two
+// thirds of the hold leaves it more than twice that.
 // (Under the sanitizers the window once stood still for 1.1 to 1.5 s here, in
 // the sanitizer's allocator handing freed memory back to the system page by
 // page while the GL driver freed its blocks; the tests run with that
 // hand-back off, see cmake/Tessavo.cmake.)
-constexpr qint64 kLongestStill = kHoldMs / 2;
+constexpr qint64 kLongestStill = kHoldMs * 2 / 3;
 // How long a control or the window may take to answer before it counts as
 // not answering: a deadline, not a speed.
 constexpr int kAnswerMs = 20000;
