@@ -271,6 +271,23 @@ void AwaitInScript(XInput& x, const std::function<bool()>& done) {
     for (int waited = 0; waited < kAnswerMs && !done(); waited += 20) x.Pause(20);
 }
 
+// Presses on `start` and moves away, the button held, until the window has
+// begun the drag (begun()) or for kAnswerMs at most. A busy GUI thread takes
+// a burst of motion as one move, and the list begins a drag only at a move
+// after the first: the pointer goes on in small moves for as long as that
+// takes.
+void BeginDrag(XInput& x, QPoint start, const std::function<bool()>& begun) {
+    x.MoveTo(start);
+    x.Press();
+    x.MoveTo(start + QPoint(8, 0), 2);
+    x.Pause(300);
+    x.MoveTo(start + QPoint(40, 0), 6);
+    for (int waited = 0, step = 0; waited < kAnswerMs && !begun(); waited += 100, ++step) {
+        x.Pause(100);
+        x.MoveTo(start + QPoint(step % 2 ? 40 : 36, 0));
+    }
+}
+
 class HeldServerTest : public ProgramTest {
 protected:
     ~HeldServerTest() override {
@@ -380,14 +397,8 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     const QPoint floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
-            x.MoveTo(start);
-            x.Press();
-            // A drag begins (the model is not there). In two moves apart:
-            // a busy GUI thread takes a burst of motion as one move, and
-            // the list begins a drag only at its second.
-            x.MoveTo(start + QPoint(8, 0), 2);
-            x.Pause(300);
-            x.MoveTo(start + QPoint(40, 0), 6);
+            // A drag begins (the model is not there).
+            BeginDrag(x, start, [&] { return waiting.holds.load(); });
             // The button held all the while: once the window shows the wait
             // (a busy machine may take seconds for that), the server holds the
             // model for as long again, then lets it go, and the drag follows
@@ -461,14 +472,10 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     auto dragToFloor = [&](bool modelComes) {
         const QPoint start = RowCentre(row);
         const QPoint floor = FloorPoint();
-        const int waitsBefore = waiting.ended;
+        const int waitsBefore = waiting.ended, beganBefore = waiting.began;
         return XInput::Run(
             [&](XInput& x) {
-                x.MoveTo(start);
-                x.Press();
-                x.MoveTo(start + QPoint(8, 0), 2);
-                x.Pause(300);
-                x.MoveTo(start + QPoint(40, 0), 6);
+                BeginDrag(x, start, [&] { return waiting.began > beganBefore || waiting.ended > waitsBefore; });
                 // The button held while the drag waits for the model, until
                 // the wait has ended (the model came, or was cut short) and,
                 // when it came, the drag has begun: a busy machine may take
@@ -480,7 +487,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
                 x.Pause(300);
                 x.Release();
             },
-            600, 3 * kAnswerMs);
+            600, 4 * kAnswerMs);
     };
     auto occupied = [&] { return window->OccupiedAreaText().toStdString(); };
     const std::string emptyRoom = occupied();
@@ -603,17 +610,17 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
         const int row = hands->ElementRow(name);
         if (row < 0) return -1;
         const QPoint start = RowCentre(row);
-        if (!XInput::Run([&](XInput& x) {
-                x.MoveTo(start);
-                x.Press();
-                x.MoveTo(start + QPoint(8, 0), 2);
-                x.Pause(300);
-                x.MoveTo(start + QPoint(40, 0), 6);
-                x.Pause(300);
-                x.Release();
-            }))
+        const int tag = List()->tagAt(row);
+        Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
+        if (!XInput::Run(
+                [&](XInput& x) {
+                    BeginDrag(x, start, [&] { return waiting.holds.load(); });
+                    x.Pause(300);
+                    x.Release();
+                },
+                150, 2 * kAnswerMs))
             return -1;
-        return List()->tagAt(row);
+        return tag;
     };
 
     // Esc gives the wait up; the model still comes into the cache, and no drag begins.
