@@ -301,6 +301,7 @@ protected:
             ADD_FAILURE() << "asked with no one to answer: " << m.text.toStdString();
         for (const auto& w : unattended.unscriptedWindows())
             ADD_FAILURE() << "window shown with no one to answer: " << w.window.toStdString();
+        if (proxyOffers > 0) ADD_FAILURE() << "the proxy settings were offered " << proxyOffers << " times";
     }
 
     ::testing::AssertionResult StartInRoom() {
@@ -311,6 +312,12 @@ protected:
         // from the start window on lasts well over 20 s: the question comes
         // only after the longest hold the server makes.
         if (NetModule) NetModule->SetWatchdog(std::chrono::milliseconds(100), 2 * HeldServer::kUntilReleased / 100);
+        // The proxy settings, offered after a connection error, open a modal
+        // window of their own: cancelled here, as a person may, and told.
+        if (NetModule) NetModule->SetProxyDialog([this] {
+            ++proxyOffers;
+            return false;
+        });
         TTessavoMainForm1* main = program.MainForm();
         tessavo::tools::TWallsEditor1* editor = main ? WaitForStartWindow(*main) : nullptr;
         if (!editor) return ::testing::AssertionFailure() << "no start window";
@@ -354,6 +361,7 @@ protected:
     // Answers what the program asks (with the default answer, and no
     // window); a test that expects a question puts its own in place.
     tessavo::ui::ScriptedDialogs unattended;
+    std::atomic<int> proxyOffers{0};
     TessavoProgram program;
     TTessavoMainForm1* window = nullptr;
     std::unique_ptr<Hands> hands;
