@@ -158,7 +158,15 @@ TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
     options.host = slow.hostAndPort();
     tessavo::sample::testing::WriteServedCatalogue(slowDir / "server", options);
 
+    // A preview held 3 s would bring the stall question (asked after 3 s
+    // without a byte) whenever the load runs that long, as it may on a busy
+    // machine; here the server is slow, not stalled. Nothing is asked: a
+    // question would otherwise wait, as a modal box, for a person who is not
+    // there.
+    ScriptedDialogs dialogs;
     ASSERT_FALSE(program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(slow.hostAndPort()))}));
+    ASSERT_NE(NetModule, nullptr);
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 100);
     window = program.MainForm();
     ASSERT_NE(window, nullptr);
     tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
@@ -190,6 +198,7 @@ TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return colours->isEnabled(); }, 10000)) << "the list stays loading";
     EXPECT_FALSE(window->TextureWorkerRunning());
     EXPECT_EQ(colours->count(), 0);
+    for (const auto& m : dialogs.messages()) ADD_FAILURE() << "asked: " << m.text.toStdString();
 }
 
 // The surface panel's share of the left column.

@@ -43,7 +43,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -206,6 +205,13 @@ public:
         return std::max(longest, to - last);
     }
 
+    // Prints the longest stills of the frames and the beat between two moments.
+    void Print(const char* what, qint64 from, qint64 to) const {
+        std::printf("%s: %lld ms held, the view still for %lld ms at most, the timer for %lld ms\n", what,
+                    static_cast<long long>(to - from), static_cast<long long>(LongestGap(frames, from, to)),
+                    static_cast<long long>(LongestGap(beats, from, to)));
+    }
+
     std::vector<qint64> frames, beats;
     std::function<void()> onBeat;
 
@@ -222,15 +228,17 @@ private:
 };
 
 // How long the server holds a file before the test lets it go.
-constexpr int kHoldMs = 4000;
+constexpr int kHoldMs = 6000;
 // The longest the window may stand still while a file is held: a GUI thread
-// that waited for the server would stand still for the whole hold; half of it
-// leaves a sanitizer build on two busy cores room for its slowest frames.
+// that waited for the server would stand still for the whole hold. A
+// sanitizer build sharing one core with two busy loops stood still for up to
+// 1.6 s (the category's listing and the first frames of the room); two
+// thirds of the hold leaves it more than twice that.
 // (Under the sanitizers the window once stood still for 1.1 to 1.5 s here, in
 // the sanitizer's allocator handing freed memory back to the system page by
 // page while the GL driver freed its blocks; the tests run with that
 // hand-back off, see cmake/Tessavo.cmake.)
-constexpr qint64 kLongestStill = kHoldMs / 2;
+constexpr qint64 kLongestStill = kHoldMs * 2 / 3;
 // How long a control or the window may take to answer before it counts as
 // not answering: a deadline, not a speed.
 constexpr int kAnswerMs = 20000;
@@ -263,28 +271,67 @@ void AwaitInScript(XInput& x, const std::function<bool()>& done) {
     for (int waited = 0; waited < kAnswerMs && !done(); waited += 20) x.Pause(20);
 }
 
+// Presses on `start` and moves away, the button held, until the window has
+// begun the drag (begun()) or for kAnswerMs at most. A busy GUI thread takes
+// a burst of motion as one move, and the list begins a drag only at a move
+// after the first: the pointer goes on in small moves for as long as that
+// takes.
+void BeginDrag(XInput& x, QPoint start, const std::function<bool()>& begun) {
+    x.MoveTo(start);
+    x.Press();
+    x.MoveTo(start + QPoint(8, 0), 2);
+    x.Pause(300);
+    x.MoveTo(start + QPoint(40, 0), 6);
+    for (int waited = 0, step = 0; waited < kAnswerMs && !begun(); waited += 100, ++step) {
+        x.Pause(100);
+        x.MoveTo(start + QPoint(step % 2 ? 40 : 36, 0));
+    }
+}
+
 class HeldServerTest : public ProgramTest {
 protected:
     ~HeldServerTest() override {
         program.Shutdown();
         HeldServer::Get().Clear();
     }
+    void TearDown() override {
+        // A question asked here would have waited, as a modal box, for a
+        // person who is not there, and every wait of the test with it.
+        for (const auto& m : unattended.unscripted())
+            ADD_FAILURE() << "asked with no one to answer: " << m.text.toStdString();
+        for (const auto& w : unattended.unscriptedWindows())
+            ADD_FAILURE() << "window shown with no one to answer: " << w.window.toStdString();
+        if (proxyOffers > 0) ADD_FAILURE() << "the proxy settings were offered " << proxyOffers << " times";
+    }
 
-    bool StartInRoom() {
-        if (program.Start({HeldServer::Get().ServerArgument()})) return false;
-        // A server silent for 3 s brings the stall question (a modal box the
-        // window draws behind); these holds are the server being slow, not stalled.
-        if (NetModule) NetModule->SetWatchdog(std::chrono::milliseconds(100), 200);
+    ::testing::AssertionResult StartInRoom() {
+        if (program.Start({HeldServer::Get().ServerArgument()}))
+            return ::testing::AssertionFailure() << "the program did not start";
+        // A server silent for 3 s brings the stall question. These holds are
+        // the server being slow, not stalled, and on a busy machine a hold
+        // from the start window on lasts well over 20 s: the question comes
+        // only after the longest hold the server makes.
+        if (NetModule) NetModule->SetWatchdog(std::chrono::milliseconds(100), 2 * HeldServer::kUntilReleased / 100);
+        // The proxy settings, offered after a connection error, open a modal
+        // window of their own: cancelled here, as a person may, and told.
+        if (NetModule) NetModule->SetProxyDialog([this] {
+            ++proxyOffers;
+            return false;
+        });
         TTessavoMainForm1* main = program.MainForm();
         tessavo::tools::TWallsEditor1* editor = main ? WaitForStartWindow(*main) : nullptr;
-        if (!editor) return false;
+        if (!editor) return ::testing::AssertionFailure() << "no start window";
         QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        if (!WaitForEditing(*main)) return false;
+        if (!WaitForEditing(*main)) return ::testing::AssertionFailure() << "the new room did not open for editing";
         window = main;
         hands = std::make_unique<Hands>(*window);
         window->raise();
         window->activateWindow();
-        return QTest::qWaitForWindowActive(window) && XInput::Run([](XInput& x) { x.Pause(200); });
+        if (!QTest::qWaitForWindowActive(window, kAnswerMs))
+            return ::testing::AssertionFailure() << "the window did not become active";
+        if (!XInput::Run([](XInput& x) { x.Pause(200); }))
+            return ::testing::AssertionFailure() << "the X server did not take input";
+        return ::testing::AssertionSuccess();
     }
     // A real click on a category's header; true once the category is the chosen one.
     bool ClickCategoryHeader(const char* name) {
@@ -311,6 +358,10 @@ protected:
         return p ? Global(window->View(), *p) : Global(window->View(), window->View()->rect().center());
     }
 
+    // Answers what the program asks (with the default answer, and no
+    // window); a test that expects a question puts its own in place.
+    tessavo::ui::ScriptedDialogs unattended;
+    std::atomic<int> proxyOffers{0};
     TessavoProgram program;
     TTessavoMainForm1* window = nullptr;
     std::unique_ptr<Hands> hands;
@@ -348,21 +399,19 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
         }
         if (dragFrom < 0 && TTessavoMainForm1TestAccess::Document(*window)->DraggedElement()) dragFrom = rec.Now();
     };
+    Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
     Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
-            x.MoveTo(start);
-            x.Press();
-            // A drag begins (the model is not there). In two moves apart:
-            // a busy GUI thread takes a burst of motion as one move, and
-            // the list begins a drag only at its second.
-            x.MoveTo(start + QPoint(8, 0), 2);
-            x.Pause(300);
-            x.MoveTo(start + QPoint(40, 0), 6);
-            // The button held all the while: the server holds the model, then
-            // lets it go, and the drag follows the pointer once it has come.
+            // A drag begins (the model is not there).
+            BeginDrag(x, start, [&] { return waiting.holds.load(); });
+            // The button held all the while: once the window shows the wait
+            // (a busy machine may take seconds for that), the server holds the
+            // model for as long again, then lets it go, and the drag follows
+            // the pointer once it has come.
+            AwaitInScript(x, [&] { return waiting.holds.load(); });
             x.Pause(kHoldMs);
             releasedAt = rec.Now();
             HeldServer::Get().Release(model);
@@ -371,7 +420,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
             x.Pause(300);
             x.Release();
         },
-        600, 2 * kAnswerMs + 2 * kHoldMs));
+        600, 3 * kAnswerMs + 2 * kHoldMs));
     const qint64 released = releasedAt;
 
     ASSERT_GE(comingFrom, 0) << "the wait was shown";
@@ -380,6 +429,7 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     EXPECT_TRUE(busyPointer);
     EXPECT_EQ(hint, _TLUM.GetText(tessavo::app::kTextModelComing));
     // While the model was held the view drew and the timer kept its beat.
+    rec.Print("model", comingFrom, released);
     EXPECT_LT(FrameRecorder::LongestGap(rec.frames, comingFrom, released), kLongestStill);
     EXPECT_LT(FrameRecorder::LongestGap(rec.beats, comingFrom, released), kLongestStill);
     // The wait lasted until the model came; then the drag began and the drop
@@ -430,14 +480,10 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     auto dragToFloor = [&](bool modelComes) {
         const QPoint start = RowCentre(row);
         const QPoint floor = FloorPoint();
-        const int waitsBefore = waiting.ended;
+        const int waitsBefore = waiting.ended, beganBefore = waiting.began;
         return XInput::Run(
             [&](XInput& x) {
-                x.MoveTo(start);
-                x.Press();
-                x.MoveTo(start + QPoint(8, 0), 2);
-                x.Pause(300);
-                x.MoveTo(start + QPoint(40, 0), 6);
+                BeginDrag(x, start, [&] { return waiting.began > beganBefore || waiting.ended > waitsBefore; });
                 // The button held while the drag waits for the model, until
                 // the wait has ended (the model came, or was cut short) and,
                 // when it came, the drag has begun: a busy machine may take
@@ -449,7 +495,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
                 x.Pause(300);
                 x.Release();
             },
-            600, 3 * kAnswerMs);
+            600, 4 * kAnswerMs);
     };
     auto occupied = [&] { return window->OccupiedAreaText().toStdString(); };
     const std::string emptyRoom = occupied();
@@ -572,17 +618,17 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
         const int row = hands->ElementRow(name);
         if (row < 0) return -1;
         const QPoint start = RowCentre(row);
-        if (!XInput::Run([&](XInput& x) {
-                x.MoveTo(start);
-                x.Press();
-                x.MoveTo(start + QPoint(8, 0), 2);
-                x.Pause(300);
-                x.MoveTo(start + QPoint(40, 0), 6);
-                x.Pause(300);
-                x.Release();
-            }))
+        const int tag = List()->tagAt(row);
+        Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
+        if (!XInput::Run(
+                [&](XInput& x) {
+                    BeginDrag(x, start, [&] { return waiting.holds.load(); });
+                    x.Pause(300);
+                    x.Release();
+                },
+                150, 2 * kAnswerMs))
             return -1;
-        return List()->tagAt(row);
+        return tag;
     };
 
     // Esc gives the wait up; the model still comes into the cache, and no drag begins.
@@ -618,6 +664,8 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     const std::string picture = "kolory/sciana_biala.jpg";
     HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
     ASSERT_TRUE(StartInRoom());
     TTextureManager* textures = window->GetRenderer()->GetTextureManager();
@@ -638,6 +686,8 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     const qint64 released = rec.Now();
     EXPECT_GT(textures->PicturesComing(), 0);
     HeldServer::Get().Release(picture);
+    rec.Print("wall picture", from, released);
+    std::printf("wall picture: let go %lld ms after the test began\n", static_cast<long long>(sinceStart.elapsed()));
     EXPECT_LT(FrameRecorder::LongestGap(rec.frames, from, released), kLongestStill);
     EXPECT_LT(FrameRecorder::LongestGap(rec.beats, from, released), kLongestStill);
     ASSERT_TRUE(WaitForArrivals());
@@ -749,16 +799,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     // Saved, it is what the same file saves when opened with the picture
     // cached (but for the saving date and the view's picture): the tile as
     // it was laid.
-    auto comparable = [&](const std::filesystem::path& f) {
-        std::string bytes = read(f);
-        bytes.replace(DateOffset(), 8, std::string(8, '\0'));
-        if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
-            std::int32_t at = 0;
-            std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
-            bytes.resize(static_cast<std::size_t>(at) - Str("THUMBNAIL").size());
-        }
-        return bytes;
-    };
+    auto comparable = [&](const std::filesystem::path& f) { return Comparable(read(f)); };
     const std::filesystem::path afterArrival = folders / "after.tvo", cached = folders / "cached.tvo";
     ASSERT_TRUE(doc.SaveProjectToFile(afterArrival));
     dialogs.pickNextFile(file);
@@ -820,17 +861,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         return WaitForOpen(*window) && WaitForArrivals();
     };
-    auto comparable = [](const std::filesystem::path& f) {
-        std::ifstream in(f, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        bytes.replace(DateOffset(), 8, std::string(8, '\0'));
-        if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
-            std::int32_t at = 0;
-            std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
-            bytes.resize(static_cast<std::size_t>(at) - Str("THUMBNAIL").size());
-        }
-        return bytes;
-    };
+    auto comparable = [](const std::filesystem::path& f) { return Comparable(tessavo::test::readFile(f)); };
     auto placedBath = [&]() -> TElementEx* {
         return doc.Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u))
                                                     : nullptr;

@@ -30,19 +30,13 @@ namespace {
 constexpr std::int32_t kBlueGrout = 0xFF0000;  // 0xBBGGRR
 constexpr int kHoldMs = 300;                   // each picture, on the server
 
-// The saved bytes without the saved-at date.
-std::string Undated(std::string bytes)
-{
-    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
-    return bytes;
-}
+using projectbytes::Undated;
 
 // The tiles' pictures as the catalogue server keeps them (scrambled), each
 // of two colours side by side so that a turned tile looks turned; served
 // after a hold.
-class SlowPictureServer {
-public:
-    SlowPictureServer()
+struct SlowPictureServer : tessavo::test::FileServer {
+    SlowPictureServer() : FileServer(kHoldMs)
     {
         for (const TileSpec& t : kTiles) {
             QImage picture(t.width / 10, t.height / 10, QImage::Format_RGB32);
@@ -50,22 +44,10 @@ public:
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = picture.width() / 2; x < picture.width(); ++x)
                     picture.setPixel(x, y, qRgb(20, 20, 20));
-            pictures[std::string("/pict/") + t.name + ".jpg"] = tessavo::tilepicture::ScrambleJpeg(
-                tessavo::image::encode(picture, tessavo::image::Format::Jpeg));
+            Put(std::string("/pict/") + t.name + ".jpg",
+                tessavo::tilepicture::ScrambleJpeg(tessavo::image::encode(picture, tessavo::image::Format::Jpeg)));
         }
     }
-    std::map<std::string, std::string> pictures;
-    tessavo::test::LoopbackServer server{[this](httplib::Server& s) {
-        s.Get("/pict/.*", [this](const httplib::Request& q, httplib::Response& r) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
-            const auto it = pictures.find(q.path);
-            if (it == pictures.end()) {
-                r.status = 404;
-                return;
-            }
-            r.set_content(it->second, "application/octet-stream");
-        });
-    }};
 };
 
 class ArrivedTiles : public TilesGL {
@@ -76,7 +58,7 @@ protected:
     {
         TGlobalParameters::Reset();
         ResetFetchLater();
-        pictureHost = server.server.hostAndPort();
+        pictureHost = server.HostAndPort();
         picturesInPlace = false;
         TilesGL::SetUp();
         auto database = std::make_unique<TElemBase>(nullptr);

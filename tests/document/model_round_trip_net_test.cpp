@@ -68,11 +68,7 @@ std::string Dump(TObjectsManager& doc)
     return out;
 }
 
-std::string Undated(std::string bytes)
-{
-    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
-    return bytes;
-}
+using projectbytes::Undated;
 
 // The catalogue's elements: name, id, layers, size, order kind, cupboard
 // type and colour scheme (-1 none).
@@ -95,33 +91,18 @@ std::string ModelFile(const ElementSpec& e) { return std::string(e.name) + ".dwx
 
 // Element models under /cat/3d/ and the tiles' pictures under /pict/, both
 // refused while held.
-class CatalogueServer {
-public:
+struct CatalogueServer : tessavo::test::FileServer {
     CatalogueServer()
     {
         for (const ElementSpec& e : kElements)
-            files["/cat/3d/" + ModelFile(e)] = tessavo::test::MakeModel(e.layers, e.sx, e.sy, e.sz);
+            Put("/cat/3d/" + ModelFile(e), tessavo::test::MakeModel(e.layers, e.sx, e.sy, e.sz));
         for (const TileSpec& t : kTiles) {
             QImage picture(t.width / 10, t.height / 10, QImage::Format_RGB32);
             picture.fill(t.colour);
-            files[std::string("/pict/") + t.name + ".jpg"] = tessavo::tilepicture::ScrambleJpeg(
-                tessavo::image::encode(picture, tessavo::image::Format::Jpeg));
+            Put(std::string("/pict/") + t.name + ".jpg",
+                tessavo::tilepicture::ScrambleJpeg(tessavo::image::encode(picture, tessavo::image::Format::Jpeg)));
         }
     }
-    std::map<std::string, std::string> files;
-    std::atomic<bool> held{false};
-    std::atomic<int> refused{0};
-    tessavo::test::LoopbackServer server{[this](httplib::Server& s) {
-        s.Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
-            const auto it = files.find(q.path);
-            if (held || it == files.end()) {
-                ++refused;
-                r.status = 404;
-                return;
-            }
-            r.set_content(it->second, "application/octet-stream");
-        });
-    }};
 };
 
 class ModelRoundTrip : public TilesGL {
@@ -132,18 +113,18 @@ protected:
     {
         TGlobalParameters::Reset();
         ResetFetchLater();
-        pictureHost = server.server.hostAndPort();
+        pictureHost = server.HostAndPort();
         picturesInPlace = warm;
         TilesGL::SetUp();
-        server.held = !warm;
+        server.SetHeld(!warm);
         const std::filesystem::path models = Models();
         std::filesystem::remove_all(models);
         if (warm)
             for (const ElementSpec& e : kElements)
-                tessavo::test::writeFile(models / "3d" / ModelFile(e), server.files.at("/cat/3d/" + ModelFile(e)));
+                tessavo::test::writeFile(models / "3d" / ModelFile(e), server.File("/cat/3d/" + ModelFile(e)));
         else
             std::filesystem::remove_all(CachedPictures());
-        TGlobalParameters::SetHost(server.server.hostAndPort());
+        TGlobalParameters::SetHost(server.HostAndPort());
         TGlobalParameters::SetRemotePath("/cat/");
         MakeCatalogue();
         net = std::make_unique<TNetModule>();
@@ -463,7 +444,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         EXPECT_EQ(Undated(Save()), Undated(saved));
         EXPECT_EQ(Report(), report);
     }
-    EXPECT_GT(server.refused, 0) << "the held runs asked the server";
+    EXPECT_GT(server.Refused(), 0) << "the held runs asked the server";
 }
 
 }  // namespace

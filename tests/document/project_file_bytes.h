@@ -236,4 +236,25 @@ inline std::string Thumbnail(const std::string& before, const std::string& jpeg)
     return tag + jpeg + "THUMBNAIL" + I32(at);
 }
 
+// A saved file's bytes with its saved-at date zeroed.
+inline std::string Undated(std::string bytes)
+{
+    bytes.replace(DateOffset(), 8, std::string(8, '\0'));
+    return bytes;
+}
+// ... and without its thumbnail (a picture of the view): what two saves of
+// one project have in common.
+inline std::string Comparable(std::string bytes)
+{
+    bytes = Undated(std::move(bytes));
+    const std::string tag = Str("THUMBNAIL");
+    if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
+        std::int32_t at = 0;
+        std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
+        if (at >= static_cast<std::int32_t>(tag.size()) && static_cast<std::size_t>(at) <= bytes.size())
+            bytes.resize(static_cast<std::size_t>(at) - tag.size());
+    }
+    return bytes;
+}
+
 }  // namespace projectbytes

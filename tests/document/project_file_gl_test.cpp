@@ -31,17 +31,7 @@ namespace {
 
 constexpr std::int32_t kDatabase = 31;
 
-// The bytes of a saved project without its saved-at date and its thumbnail.
-std::string Comparable(std::string bytes)
-{
-    bytes.replace(projectbytes::DateOffset(), 8, std::string(8, '\0'));
-    if (bytes.size() > 13 && bytes.compare(bytes.size() - 13, 9, "THUMBNAIL") == 0) {
-        std::int32_t at = 0;
-        std::memcpy(&at, bytes.data() + bytes.size() - 4, 4);
-        bytes.resize(static_cast<std::size_t>(at) - projectbytes::Str("THUMBNAIL").size());
-    }
-    return bytes;
-}
+using projectbytes::Comparable;
 
 }  // namespace
 

@@ -87,6 +87,32 @@ SilentServer::~SilentServer() {
     ::close(listener_);
 }
 
+FileServer::FileServer(int holdMs)
+    : holdMs_(holdMs),
+      server_([this](httplib::Server& s) {
+          s.Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
+              if (holdMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs_));
+              std::string body = held_ ? std::string() : File(q.path);
+              if (body.empty()) {
+                  ++refused_;
+                  r.status = 404;
+                  return;
+              }
+              r.set_content(std::move(body), "application/octet-stream");
+          });
+      }) {}
+
+void FileServer::Put(const std::string& path, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    files_[path] = std::move(bytes);
+}
+
+std::string FileServer::File(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = files_.find(path);
+    return it == files_.end() ? std::string() : it->second;
+}
+
 CloseDelimitedServer::CloseDelimitedServer()
 {
     listener_ = ListenOnLoopback(port_);

@@ -38,6 +38,30 @@ private:
     int port_ = 0;
 };
 
+// A server on loopback that answers each GET with the file put at its path,
+// after a hold of its own; refused (404), and counted, while held back or
+// when no file is there.
+class FileServer {
+public:
+    explicit FileServer(int holdMs = 0);
+    FileServer(const FileServer&) = delete;
+    FileServer& operator=(const FileServer&) = delete;
+
+    void Put(const std::string& path, std::string bytes);  // path as requested, e.g. "/pict/a.jpg"
+    std::string File(const std::string& path) const;     // empty when none (an empty file is none)
+    void SetHeld(bool held) { held_ = held; }
+    int Refused() const { return refused_; }
+    std::string HostAndPort() const { return server_.hostAndPort(); }
+
+private:
+    const int holdMs_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+    std::atomic<bool> held_{false};
+    std::atomic<int> refused_{0};
+    LoopbackServer server_;  // last: it answers from the fields above
+};
+
 // A server on loopback that answers every GET with a body delimited by the
 // end of the connection: no Content-Length, no chunks. With `cut` it closes
 // halfway through the body, as a dropped connection does. Unknown paths get
