@@ -305,6 +305,14 @@ protected:
     }
 
     ::testing::AssertionResult StartInRoom() {
+        // A held file sends nothing until it is let go, and a transfer below
+        // the minimum rate for a minute fails and offers the proxy settings:
+        // on a busy machine a hold from the start window on can last that
+        // long. Here the server is slow, not broken, for as long as it holds.
+        std::filesystem::create_directories(folders / "config" / "tessavo");
+        tessavo::test::writeFile(folders / "config" / "tessavo" / "settings.ini",
+                                 "[Network]\nMinimumRateTime=" + std::to_string(2 * HeldServer::kUntilReleased / 1000) +
+                                     "\n");
         if (program.Start({HeldServer::Get().ServerArgument()}))
             return ::testing::AssertionFailure() << "the program did not start";
         // A server silent for 3 s brings the stall question. These holds are
