@@ -8,6 +8,7 @@
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
+#include "app/ModelFollowUp.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "document/ObjectsManager.h"
@@ -184,6 +185,7 @@ void TTessavoMainForm1::RepaintView() {
     if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible() || sceneHeld_) return;
     // The frame is drawn once, at the view's final size, beside the texts as
     // they will stay.
+    if (modelFollowUp_) modelFollowUp_->ShowDueFigures();
     SettleLayouts();
     frameRequested_ = true;
     OnViewPanelPaint();
