@@ -297,6 +297,9 @@ void TTessavoMainForm1::EnterEditingMode() {
     if (view) view->State().ClearSelection();
     TilesPanel->HideLayoutButton();
     if (view) {
+        // No model change asks for this: a new room's command has deleted the
+        // textures the compiled meshes bind, after they may have been drawn
+        // (the bare room behind the tile catalogue's progress).
         view->InvalidateAllObjects();
         Document->RebuildScene();
     }
