@@ -31,7 +31,6 @@ public:
     void ShowThreeDView() override;
     void EnterEditingMode() override { w.EnterEditingMode(); }
     void RepaintView() override { w.RepaintView(); }
-    void UpdateFloorAreaDisplay() override { w.UpdateFloorAreaDisplay(); }
     void SetEditingActive() override { w.EditingActive = true; }
     void ClearRoomLists() override;
     void SetStatusHint(int textNumber) override { w.SetStatusHint(textNumber); }

@@ -8,6 +8,7 @@
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
+#include "app/ModelFollowUp.h"
 #include "app/ViewPanel.h"
 #include "app/forms/FormStatus.h"
 #include "document/ObjectsManager.h"
@@ -186,6 +187,7 @@ void TTessavoMainForm1::RepaintView() {
     if (!ViewPanel || !ViewPanel->Initialised() || !ViewPanel->isVisible() || sceneHeld_) return;
     // The frame is drawn once, at the view's final size, beside the texts as
     // they will stay.
+    if (modelFollowUp_) modelFollowUp_->ShowDueFigures();
     SettleLayouts();
     frameRequested_ = true;
     OnViewPanelPaint();
@@ -323,6 +325,9 @@ void TTessavoMainForm1::EnterEditingMode() {
     if (view) view->State().ClearSelection();
     TilesPanel->HideLayoutButton();
     if (view) {
+        // No model change asks for this: a new room's command has deleted the
+        // textures the compiled meshes bind, after they may have been drawn
+        // (the bare room behind the tile catalogue's progress).
         view->InvalidateAllObjects();
         Document->RebuildScene();
     }

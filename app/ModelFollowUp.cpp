@@ -21,11 +21,12 @@ void ModelFollowUp::ModelChanged(TModelChange change) {
     areaDue_ = true;
     QMetaObject::invokeMethod(
         &context_,
-        [this] {
-            areaDue_ = false;
-            showFloorArea_();
-        },
-        Qt::QueuedConnection);
+        [this] { ShowDueFigures(); }, Qt::QueuedConnection);
+}
+
+void ModelFollowUp::ShowDueFigures() {
+    if (!std::exchange(areaDue_, false)) return;
+    showFloorArea_();
 }
 
 }  // namespace tessavo::app

@@ -24,6 +24,10 @@ public:
     ModelFollowUp& operator=(const ModelFollowUp&) = delete;
 
     void ModelChanged(TModelChange change) override;
+    // A frame drawn at once (not at the view's next paint) ends the edit
+    // under way: the area texts due are shown now, so that the frame and the
+    // figures beside it reach the screen together.
+    void ShowDueFigures();
 
 private:
     TObjectsManager& document_;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/ElementEx.h"
@@ -347,6 +349,21 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
     // The layer's own name: a variant for every layer has none.
     const std::string name = object->Layer(face)->GetName();
     const TTeksturaElementu& variant = *entry->Texture;
+    // What the variant can change: the looks of the elements (one, or every
+    // one with the layer) and what the layer itself shows. The variant
+    // already on tells no one.
+    const auto shown = [&] {
+        std::vector<std::optional<TElementLayerLooks>> looks;
+        if (TElementLista* list = GetCurrentElementList())
+            for (TElement* item : list->Items())
+                if (const auto* placed = dynamic_cast<const TElementEx*>(item))
+                    looks.push_back(placed->Looks);
+        const TObject3DLayer& layer = *object->Layer(face);
+        const TLayerParameters& p = layer.Params;
+        return std::make_tuple(std::move(looks), layer.GetTextureFileName(), p.TextureId, p.Color[0], p.Color[1],
+                               p.Color[2], p.Transparency);
+    };
+    const auto before = shown();
     SetLayerMaterialOf(object, face, variant, true);
     if (surface.IsElement()) {
         // The element keeps the variant in its looks; it replaces a tile laid there.
@@ -358,10 +375,12 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
     // Every element's layer of that name takes it into its looks too.
     if (everyElement)
         SetElementLayerTexture(nullptr, name, entry);
+    const bool changed = shown() != before;
     // The rebuild makes the elements' meshes anew; the surface names the
     // element's layer on whichever mesh it has then.
     RebuildScene();
-    project.Changed(TModelChange::SurfaceFinish);
+    if (changed)
+        project.Changed(TModelChange::SurfaceFinish);
     return surface.IsElement();
 }
 

@@ -9,7 +9,7 @@
 enum class TModelChange : int {
     Walls,          // walls added, taken away or replaced
     Elements,       // elements placed or taken away
-    SurfaceFinish,  // what a surface shows: a paint, a colour variant, a tile layer taken off
+    SurfaceFinish,  // what a surface shows: a paint, a colour variant, a tile laid or taken off
     ProjectData,    // the project as a whole (cleared), or one of its settings
 };
 

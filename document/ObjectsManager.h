@@ -463,10 +463,11 @@ public:
     // bandAngles when given), a floor layer (the floor grid and the polygon's
     // angle) or an element's layer, recorded in the layer register; then
     // makes again what changed (the wall; the elements whose models took the
-    // texture) and asks for a repaint. A negative layer index
-    // is the view's selected layer; skipOwnerLookup leaves the wall or
-    // element of the mesh unlooked-for.
-    void ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+    // texture), tells the observers (a finish) and asks for a repaint. A
+    // negative layer index is the view's selected layer; skipOwnerLookup
+    // leaves the wall or element of the mesh unlooked-for. False when nothing
+    // was laid.
+    bool ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
     // A tile dropped on a layer of a wall or of the floor as a whole: on a
     // decorative tile as ReplaceTileInsert; on a zone the tile is laid over

@@ -384,10 +384,8 @@ bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, in
     object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
                             TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, shape.angle);
     project.SetModified(true);
-    if (TMyOpenGL* view = scene.Renderer()) {
-        view->InvalidateAllObjects();
-        RequestRepaint();
-    }
+    project.Changed(TModelChange::SurfaceFinish);
+    RequestRepaint();
     return true;
 }
 
@@ -433,10 +431,7 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
     const TTileAndTextureParameters* own = owner ? project.LayerTiles()->GetLayerTileAndTexture(owner, zone) : nullptr;
     if (own && own->Tile == tile) {
         const bool removed = DeleteTileInsert(surface);
-        if (view) {
-            view->InvalidateAllObjects();
-            RequestRepaint();
-        }
+        RequestRepaint();
         return removed;
     }
 
@@ -484,12 +479,12 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
         }
         object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
                                 TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, 0.0f);
-        if (view) {
-            view->InvalidateAllObjects();
-            RequestRepaint();
-        }
     }
-    if (changed)
+    if (changed) {
         project.SetModified(true);
+        project.Changed(TModelChange::SurfaceFinish);
+    }
+    if (tile != previous && texture)
+        RequestRepaint();
     return changed;
 }

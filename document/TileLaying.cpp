@@ -33,11 +33,15 @@ bool IsNamed(const TObject3D* mesh, std::string_view name)
 
 }  // namespace
 
-void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
+bool TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                              bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
 {
-    if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles) || !scene.Renderer())
-        return;
+    if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles))
+        return false;
+    if (!scene.Renderer()) {
+        project.Changed(TModelChange::SurfaceFinish);
+        return true;
+    }
     // Only what was laid on is made again: a wall's mesh with its grids and
     // inserts. A floor zone or an element's layer was drawn anew as it was
     // laid (LayTileOnLayer), and the elements whose models took the tile's
@@ -47,12 +51,13 @@ void TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, flo
     if (TWallSegment* wall = isWall && !skipOwnerLookup ? FindWallByObject3D(object) : nullptr) {
         RebuildWallScene(wall);
     } else if (isWall) {
-        scene.Renderer()->InvalidateAllObjects();
         RebuildScene();
     } else {
         RebuildMarkedElements();
     }
+    project.Changed(TModelChange::SurfaceFinish);
     RequestRepaint();
+    return true;
 }
 
 bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
@@ -226,23 +231,27 @@ void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile,
     TTileAndTextureParameters* recorded = nullptr;
     if (layer)
         GetLayerTileTexture(object, layer, &recorded, false, nullptr);
-    if (layer && recorded && recorded->Tile &&
-        (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height) &&
-        RemoveTileInserts(object, nullptr, layer->GetName()))
+    const bool insertsRemoved = layer && recorded && recorded->Tile &&
+                                (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height) &&
+                                RemoveTileInserts(object, nullptr, layer->GetName());
+    if (insertsRemoved)
         project.SetModified(true);
-    view->InvalidateAllObjects();
 
     // A floor zone keeps the angle its tiles were turned to; laying the
     // tile on a zone marks the project modified (LayTileOnLayer).
     const float floorAngle = isFloor && GetWalls() ? GetWalls()->GetFloorTileAngle(face) : 0.0f;
+    bool laid = false;
     if (floorAngle != 0.0f) {
         // The texture itself is not turned; its mapping is.
         TTileTexture* texture = tile->GetTextureAt(view->GetTextureManager(), 0.0f,
                                                    recorded ? recorded->TextureParameters : nullptr);
-        ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
+        laid = ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
     } else {
-        ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);
+        laid = ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);
     }
+    // The decorative tiles went even where the tile could not be laid.
+    if (insertsRemoved && !laid)
+        project.Changed(TModelChange::SurfaceFinish);
 }
 
 bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout)

@@ -272,16 +272,14 @@ void NewProjectCommand::EnterEditing() {
         window_.OpenProject();
     }
 
-    // The start window built the room without the document telling anyone;
-    // its first frame shows its area.
-    window_.UpdateFloorAreaDisplay();
     window_.SetEditingActive();
 
     // Lists of the room that went.
     window_.ClearRoomLists();
 
     window_.SetStatusHint(252);
-    // The room's first frame, drawn once everything it shows is in place:
+    // The room's first frame, drawn once everything it shows is in place (the
+    // floor area beside it too, which the room's walls made due):
     // each frame of a new room costs the GL driver a full-screen draw and
     // composition, and the ones before this showed the same picture.
     window_.RepaintView();

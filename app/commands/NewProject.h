@@ -132,7 +132,6 @@ public:
     virtual void ShowThreeDView() = 0;
     virtual void EnterEditingMode() = 0;
     virtual void RepaintView() = 0;
-    virtual void UpdateFloorAreaDisplay() = 0;
     virtual void SetEditingActive() = 0;
     // The lists of the room that went: the colours and textures (their
     // worker stopped), the object list, the selection commands, the left

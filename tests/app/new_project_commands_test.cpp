@@ -133,7 +133,6 @@ public:
     void ShowThreeDView() override { ++threeDViews; }
     void EnterEditingMode() override { ++editingModes; }
     void RepaintView() override {}
-    void UpdateFloorAreaDisplay() override {}
     void SetEditingActive() override { editing = true; }
     void ClearRoomLists() override { ++roomListsCleared; }
     void SetStatusHint(int textNumber) override { hint = textNumber; }
