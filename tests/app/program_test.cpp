@@ -66,33 +66,22 @@ bool waitForFirstFrame(TTessavoMainForm1& window) {
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
-// Runs `then` when the left button goes down on `widget`, before the widget sees it.
-class WhenPressed : public QObject {
+// Runs `then` each time `widget` gets an event of `type` (a press, a show),
+// before the widget sees it, for as long as it lives.
+class WhenEvent : public QObject {
 public:
-    WhenPressed(QWidget* widget, std::function<void()> then) : then_(std::move(then)) { widget->installEventFilter(this); }
+    WhenEvent(QWidget* widget, QEvent::Type type, std::function<void()> then) : type_(type), then_(std::move(then)) {
+        widget->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) then_();
+        if (event->type() == type_) then_();
         return false;
     }
 
 private:
-    std::function<void()> then_;
-};
-
-// Runs `then` each time `widget` is shown, at that moment, for as long as it lives.
-class WhenShown : public QObject {
-public:
-    WhenShown(QWidget* widget, std::function<void()> then) : then_(std::move(then)) { widget->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) then_();
-        return false;
-    }
-
-private:
+    QEvent::Type type_;
     std::function<void()> then_;
 };
 
@@ -292,7 +281,7 @@ TEST_F(ProgramTest, StartDesigningDuringTheViewsWarmUpEndsItAndShowsTheRoomInIts
     TMyOpenGL* renderer = window->GetRenderer();
 
     bool warmingAtPress = false, pressed = false;
-    WhenPressed atPress(start->Image18, [&] {
+    WhenEvent atPress(start->Image18, QEvent::MouseButtonPress, [&] {
         pressed = true;
         warmingAtPress = renderer->WarmingUp();
     });
@@ -336,7 +325,7 @@ TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreRea
     struct Seen {
         bool taken = false, windowUp = false, context = false, running = false, startWindow = false, modal = false;
     } seen;
-    WhenShown atWaitWindow(FormStatus, [&] {
+    WhenEvent atWaitWindow(FormStatus, QEvent::Show, [&] {
         if (seen.taken) return;
         const tessavo::tools::TWallsEditor1* early = window->RoomStartWindow();
         seen = {true, window->isVisible(), window->View()->ContextCreated(), window->NewProject().Running(),
