@@ -71,6 +71,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -223,6 +224,21 @@ public:
         return -1;
     }
     qint64 LastFrameEnd() const { return frames_.empty() ? -1 : frames_.back().second; }
+    // With TESSAVO_BENCH_TRACE set: every frame and every gap over 100 ms
+    // within [from, to], in ms from `from`, to stderr.
+    void Trace(const char* what, qint64 from, qint64 to) const
+    {
+        if (!std::getenv("TESSAVO_BENCH_TRACE"))
+            return;
+        for (const auto& [s, e] : frames_)
+            if (s >= from && e <= to)
+                std::fprintf(stderr, "%s: frame %lld..%lld (%lld ms)\n", what, static_cast<long long>(s - from),
+                             static_cast<long long>(e - from), static_cast<long long>(e - s));
+        for (std::size_t i = 1; i < turns_.size(); ++i)
+            if (turns_[i] >= from && turns_[i - 1] <= to && turns_[i] - turns_[i - 1] > 100)
+                std::fprintf(stderr, "%s: gap %lld..%lld (%lld ms)\n", what, static_cast<long long>(turns_[i - 1] - from),
+                             static_cast<long long>(turns_[i] - from), static_cast<long long>(turns_[i] - turns_[i - 1]));
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -377,6 +393,7 @@ int RunWindowFigures(int rounds)
         const qint64 gap = watch.LongestGapBesideOneFrame(clicked, settled);
         longestGap = std::max(longestGap, gap);
         const auto [fs, fe] = watch.LongestFrame(clicked, settled);
+        watch.Trace("held", clicked, settled);
         Print("10,000 baths, model + pictures held", static_cast<double>(bytes.size()) / (1024.0 * 1024.0), placed,
               static_cast<double>(settled - clicked) / 1000.0, fe - fs, 0, watch.FramesBetween(clicked, settled),
               gap, load);
@@ -443,6 +460,7 @@ int RunWindowFigures(int rounds)
             const int frames = watch.FramesBetween(clicked, settled);
             mostFrames = std::max(mostFrames, frames);
             const auto [fs, fe] = watch.LongestFrame(clicked, settled);
+            watch.Trace(c.what, clicked, settled);
             if (c.layers == 0 && c.count == kMaxProjectElements && againMs > 0)
                 worstFirstFrame = std::max(worstFirstFrame, static_cast<double>(fe - fs) / static_cast<double>(againMs));
             Print(c.what, static_cast<double>(std::filesystem::file_size(c.file)) / (1024.0 * 1024.0), placed,
