@@ -74,6 +74,7 @@
 #include "net/WorkerHooks.h"
 #include "view3d/ViewHost.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -579,6 +580,16 @@ private:
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
     bool frameRequested_ = false;  // the document asked for a frame since the last paint
+    // Frames drawn ahead of the panel's paint (ViewPanel::DrawAhead) once
+    // the room's last frame took at least kLongFrameMs from its drawing to
+    // the screen.
+    static constexpr qint64 kLongFrameMs = 200;
+    void AskForFrame();  // the panel's paint, or a frame drawn ahead
+    void QueueFrameAhead();
+    void DrawFrameAhead();
+    bool frameAheadQueued_ = false;
+    QElapsedTimer frameClock_;
+    qint64 lastFrameMs_ = 0;
     // The view's framebuffer holds the frame of the scene as it was last
     // drawn: a paint nobody asked for (the window exposed) shows it again.
     bool frameCurrent_ = false;

@@ -108,12 +108,21 @@ void TTessavoMainForm1::BindViewPanel() {
     };
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
+    ViewPanel->OnFrameFinished = [this] {
+        // Asked for while the driver drew the last one.
+        if (frameRequested_) QueueFrameAhead();
+    };
     connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
         // The first frame once a room is being edited: what a person waits
         // for after the start window's button.
         if (firstFrameSeen_ && EditingActive && !roomFrameSeen_) {
             roomFrameSeen_ = true;
             tessavo::platform::Trace("app", "first frame of the room");
+        }
+        // What the last frame cost, from its drawing to the screen.
+        if (frameClock_.isValid()) {
+            lastFrameMs_ = frameClock_.elapsed();
+            frameClock_.invalidate();
         }
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
@@ -150,7 +159,41 @@ void TTessavoMainForm1::OnViewPanelPaint() {
     if (!requested && frameCurrent_ && view->LastFrameShowsView()) return;
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
+    frameClock_.start();
     view->Render(true, false);
+    frameCurrent_ = true;
+}
+
+void TTessavoMainForm1::AskForFrame() {
+    // A room whose last frame took the driver long is drawn ahead of the
+    // panel's paint and shown when the driver is done: the window answers
+    // meanwhile instead of waiting in the paint for the driver.
+    if (lastFrameMs_ >= kLongFrameMs && ViewPanel->CanDrawAhead()) {
+        QueueFrameAhead();
+        return;
+    }
+    ViewPanel->update();
+}
+
+void TTessavoMainForm1::QueueFrameAhead() {
+    if (std::exchange(frameAheadQueued_, true)) return;
+    QTimer::singleShot(0, this, [this] { DrawFrameAhead(); });
+}
+
+void TTessavoMainForm1::DrawFrameAhead() {
+    frameAheadQueued_ = false;
+    // Drawn meanwhile (a paint, a frame drawn at once), or put off.
+    if (destroyed_ || !frameRequested_ || sceneHeld_ || !ViewPanel) return;
+    // The one in the driver's hands comes first; its end asks for this one.
+    if (ViewPanel->FrameInFlight()) return;
+    TMyOpenGL* view = GetRenderer();
+    if (!view || !ViewPanel->OnPaint || !ViewPanel->isVisible()) {
+        ViewPanel->update();
+        return;
+    }
+    frameRequested_ = false;
+    frameClock_.start();
+    ViewPanel->DrawAhead([view] { view->Render(false, false); });
     frameCurrent_ = true;
 }
 
@@ -165,7 +208,7 @@ void TTessavoMainForm1::RequestRepaint() {
     if (ViewPanel && ViewPanel->OnPaint && ViewPanel->Initialised() && ViewPanel->isVisible()) {
         frameRequested_ = true;
         frameCurrent_ = false;
-        ViewPanel->update();
+        AskForFrame();
         return;
     }
     // No paint of the view is coming: the frame is drawn now.
@@ -199,7 +242,7 @@ void TTessavoMainForm1::RepaintView() {
 void TTessavoMainForm1::HoldScene(bool hold) {
     sceneHeld_ = hold;
     if (hold) return;
-    if (frameRequested_ && ViewPanel) ViewPanel->update();
+    if (frameRequested_ && ViewPanel) AskForFrame();
     // What came meanwhile is taken in a turn of its own, after the open's.
     if (std::exchange(arrivalsWaiting_, false))
         QTimer::singleShot(0, this, [this] { OnCatalogueFilesArrived(); });

@@ -91,12 +91,22 @@ ViewPanel::ViewPanel(int samples, QWidget* parent)
     // Keep the framebuffer's content between paints: a frame drawn from a
     // handler must still be there when Qt comes to show it.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // Often enough that a frame is shown within a few ms of being finished,
+    // seldom enough to cost nothing while the driver draws.
+    inFlightPoll_.setInterval(4);
+    connect(&inFlightPoll_, &QTimer::timeout, this, [this] { pollFrameInFlight(); });
 }
 
 ViewPanel::~ViewPanel() {
     // The context outlives this part of the widget (the base class ends it):
     // its end must no longer reach this object's members.
     QObject::disconnect(contextLost_);
+    inFlightPoll_.stop();
+    if (inFlight_ && context()) {
+        makeCurrent();
+        deleteSync_(inFlight_);
+        inFlight_ = nullptr;
+    }
     // The renderer's GL names die with this context: tell it while the
     // context can still be made current.
     if (context() && OnContextLost) {
@@ -138,7 +148,17 @@ void ViewPanel::initializeGL() {
                           (got.profile() == QSurfaceFormat::CoreProfile ? " (core)" : " (compatibility)") +
                           ", depth " + std::to_string(got.depthBufferSize()) + ", stencil " +
                           std::to_string(got.stencilBufferSize()) + ", samples " + std::to_string(samples);
+    // Sync objects: core since GL 3.2, and an extension before.
+    if (ctx->format().version() >= qMakePair(3, 2) || ctx->hasExtension(QByteArrayLiteral("GL_ARB_sync"))) {
+        fenceSync_ = reinterpret_cast<PFNGLFENCESYNCPROC>(ctx->getProcAddress("glFenceSync"));
+        clientWaitSync_ = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(ctx->getProcAddress("glClientWaitSync"));
+        deleteSync_ = reinterpret_cast<PFNGLDELETESYNCPROC>(ctx->getProcAddress("glDeleteSync"));
+        if (!fenceSync_ || !clientWaitSync_ || !deleteSync_) fenceSync_ = nullptr;
+    }
     contextLost_ = connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        // The sync object dies with its context.
+        inFlight_ = nullptr;
+        inFlightPoll_.stop();
         if (OnContextLost) OnContextLost();
     }, Qt::DirectConnection);
     emit initialised();
@@ -147,6 +167,7 @@ void ViewPanel::initializeGL() {
 void ViewPanel::resizeGL(int w, int h) {
     ++framebuffersMade_;
     frameReady_ = false;  // the framebuffer is a new one
+    dropFrameInFlight();
     // The multisampled framebuffer is made anew for the new size.
     GLint samples = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
@@ -164,8 +185,10 @@ void ViewPanel::paintGL() {
     if (frameReady_) {
         frameReady_ = false;  // drawn from a handler already
     } else if (OnPaint) {
+        emit frameStarted();
         OnPaint();
     } else {
+        emit frameStarted();
         glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         glViewport(0, 0, surface_->width(), surface_->height());
         glClearColor(background_.redF(), background_.greenF(), background_.blueF(), 1.0f);
@@ -173,6 +196,58 @@ void ViewPanel::paintGL() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     painting_ = false;
+}
+
+void ViewPanel::DrawAhead(const std::function<void()>& draw) {
+    if (painting_ || !contextCreated_ || !context()) return;
+    makeCurrent();
+    if (inFlight_) {
+        // Driver frames run in order: the earlier one is finished before this
+        // one, which shows what it drew as well.
+        deleteSync_(inFlight_);
+        inFlight_ = nullptr;
+    }
+    emit frameStarted();
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    draw();
+    if (!fenceSync_) {
+        frameReady_ = true;
+        repaint();
+        return;
+    }
+    // Handed to the driver now; shown by a paint once it is finished.
+    glFlush();
+    inFlight_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    inFlightPoll_.start();
+}
+
+void ViewPanel::pollFrameInFlight() {
+    if (!inFlight_ || !context()) {
+        inFlightPoll_.stop();
+        return;
+    }
+    makeCurrent();
+    const GLenum state = clientWaitSync_(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+    if (state == GL_TIMEOUT_EXPIRED) return;
+    // Finished (or the driver cannot say any more): shown now.
+    deleteSync_(inFlight_);
+    inFlight_ = nullptr;
+    inFlightPoll_.stop();
+    frameReady_ = true;
+    update();
+    if (OnFrameFinished) OnFrameFinished();
+}
+
+void ViewPanel::dropFrameInFlight() {
+    if (!inFlight_) return;
+    inFlightPoll_.stop();
+    if (context()) {
+        makeCurrent();
+        deleteSync_(inFlight_);
+    }
+    inFlight_ = nullptr;
+    if (OnFrameFinished) OnFrameFinished();
 }
 
 namespace {

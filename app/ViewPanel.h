@@ -24,6 +24,7 @@
 
 #include <QColor>
 #include <QOpenGLWidget>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -61,6 +62,19 @@ public:
     int FramebuffersMade() const { return framebuffersMade_; }
     bool InsidePaint() const { return painting_; }
 
+    // Draws a frame from a handler with `draw` (the context current, the
+    // panel's framebuffer bound) and shows it once the driver has finished
+    // drawing it: the window answers meanwhile, which a large room's frame,
+    // a second or more of the driver's work, would otherwise keep it from.
+    // Where the driver cannot tell when its work is done the frame is shown
+    // at once, as present() does. A resize or a lost context drops the frame
+    // (its framebuffer is gone); the panel's next paint draws anew.
+    void DrawAhead(const std::function<void()>& draw);
+    // Whether DrawAhead can let the window answer while the driver draws.
+    bool CanDrawAhead() const { return fenceSync_ != nullptr; }
+    // A frame handed to DrawAhead is not yet finished.
+    bool FrameInFlight() const { return inFlight_ != nullptr; }
+
     void SetBackground(const QColor& colour);
     QColor Background() const { return background_; }
 
@@ -72,6 +86,8 @@ public:
     std::function<void()> OnPaint;  // draw a frame (the GL context is current)
     std::function<void(int deviceWidth, int deviceHeight)> OnResize;
     std::function<void()> OnContextLost;  // textures and lists are gone
+    // A frame drawn ahead is finished and about to be shown (or dropped).
+    std::function<void()> OnFrameFinished;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseUp;
@@ -89,6 +105,8 @@ public:
 
 signals:
     void initialised();
+    // A frame's drawing begins: the panel's paint, or a frame drawn ahead.
+    void frameStarted();
 
 protected:
     void initializeGL() override;
@@ -112,6 +130,8 @@ protected:
 
 private:
     class PanelSurface;
+    void pollFrameInFlight();
+    void dropFrameInFlight();
     tessavo::viewinput::MouseEvent mouseInput(const QMouseEvent& event) const;
     tessavo::app::ViewDragInput dragInput(const QDropEvent& event) const;
     tessavo::app::ViewKeyInput keyInput(const QKeyEvent& event) const;
@@ -129,6 +149,13 @@ private:
     int framesPainted_ = 0;
     int framebuffersMade_ = 0;
     std::string contextDescription_;
+    // The GL calls that tell when the driver has finished a frame (null
+    // where the context has none), and the mark put after a frame drawn ahead.
+    PFNGLFENCESYNCPROC fenceSync_ = nullptr;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync_ = nullptr;
+    PFNGLDELETESYNCPROC deleteSync_ = nullptr;
+    GLsync inFlight_ = nullptr;
+    QTimer inFlightPoll_;
     QColor background_;
     tessavo::app::KeysHeld keysHeld_;
 };

@@ -22,9 +22,10 @@
 //
 // While a case runs, a 5 ms timer on the GUI thread notes every time it gets
 // its turn; a gap is the time between two turns. The view's frames (from the
-// paint event to the swap) are noted too. A gap is counted without the
-// longest frame of the case when that frame lies in it, but with every other
-// frame: a person waits through a second frame as through any other work.
+// paint event, or the start of a frame drawn ahead of it, to the swap) are
+// noted too. A gap is counted without the longest frame of the case when that
+// frame lies in it, but with every other frame: a person waits through a
+// second frame as through any other work.
 //
 // Goals: no gap over 0.5 s beside that one frame; after an open, one frame;
 // the room's first frame within 1.5 times the next (the GPU's share of a
@@ -168,6 +169,11 @@ public:
         beat_.setInterval(5);
         connect(&beat_, &QTimer::timeout, this, [this] { turns_.push_back(clock_.elapsed()); });
         view_->installEventFilter(this);
+        // A frame drawn ahead of the paint that shows it begins there.
+        connect(static_cast<ViewPanel*>(view_), &ViewPanel::frameStarted, this, [this] {
+            if (frameStart_ < 0)
+                frameStart_ = clock_.elapsed();
+        });
         connect(static_cast<QOpenGLWidget*>(view_), &QOpenGLWidget::frameSwapped, this, [this] {
             if (frameStart_ >= 0)
                 frames_.push_back({frameStart_, clock_.elapsed()});

@@ -545,6 +545,67 @@ TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
     EXPECT_EQ(surface.framebuffer(), panel->defaultFramebufferObject());
 }
 
+// A frame drawn ahead of the paint is shown once the driver has finished it,
+// by a paint that does not draw it again; a resize while the driver draws
+// drops it, and the next paint draws anew.
+TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
+    if (!panel->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+    tessavo::gl::Surface& surface = panel->Surface();
+    int paints = 0, finished = 0, started = 0;
+    panel->OnPaint = [&] { ++paints; };
+    panel->OnFrameFinished = [&] { ++finished; };
+    QObject scope;
+    QObject::connect(panel, &ViewPanel::frameStarted, &scope, [&] { ++started; });
+    // Enough blended full-view layers that the driver takes a moment.
+    auto draw = [&](float r, float g, float b) {
+        glViewport(0, 0, surface.width(), surface.height());
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ONE);  // leaves the colour as cleared
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 400; ++i) {
+            glVertex2f(-1, -1);
+            glVertex2f(1, -1);
+            glVertex2f(1, 1);
+            glVertex2f(-1, 1);
+        }
+        glEnd();
+        glDisable(GL_BLEND);
+    };
+    const int painted = panel->FramesPainted();
+    panel->DrawAhead([&] { draw(0, 1, 0); });
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(panel->FrameInFlight());
+    EXPECT_EQ(panel->FramesPainted(), painted) << "shown before the driver was done";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && panel->FramesPainted() > painted; }, 10000));
+    EXPECT_FALSE(panel->FrameInFlight());
+    EXPECT_EQ(paints, 0) << "the paint that shows it drew it again";
+    EXPECT_EQ(panel->grabFramebuffer().pixelColor(10, 10), QColor(Qt::green));
+
+    // Two in a row: the second takes over the first, and one paint shows it.
+    // (A grab paints: this panel's paint leaves the framebuffer as it is.)
+    finished = paints = 0;
+    panel->DrawAhead([&] { draw(1, 0, 0); });
+    panel->DrawAhead([&] { draw(0, 0, 1); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(panel->grabFramebuffer().pixelColor(10, 10), QColor(Qt::blue));
+
+    // A resize while the driver draws: dropped, and drawn anew by the paint.
+    finished = paints = 0;
+    panel->DrawAhead([&] { draw(1, 0, 0); });
+    host.resize(360, 240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && paints > 0; }, 10000));
+    EXPECT_FALSE(panel->FrameInFlight());
+}
+
 TEST_F(ViewPanelTest, MouseAndKeysArriveAsPlainInput) {
     std::vector<std::string> seen;
     tessavo::viewinput::MouseEvent lastDown;

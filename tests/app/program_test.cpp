@@ -264,6 +264,47 @@ TEST_F(ProgramTest, StartDesigningDrawsTheRoomOnceInItsFinalPlaceWithItsFigures)
     program.Shutdown();
 }
 
+// Once a frame of the room takes the driver long, the next ones are drawn
+// ahead of the paint and shown when the driver is done: the same picture,
+// and a frame asked for meanwhile still comes.
+TEST_F(ProgramTest, AfterALongFrameTheRoomIsDrawnAheadAndShownAsBefore) {
+    ASSERT_TRUE(XInput::Available());
+    ScriptedDialogs dialogs;
+    TessavoProgram program;
+    tessavo::tools::TWallsEditor1* start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    TTessavoMainForm1* window = program.MainForm();
+    ASSERT_TRUE(waitForFirstFrame(*window));
+    ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(start->Image18, start->Image18->rect().center())); }));
+    ASSERT_TRUE(WaitForEditing(*window));
+    QTest::qWait(500);
+    ::ViewPanel* view = window->View();
+    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+    TMyOpenGL* renderer = window->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    const QImage drawnInPaint = view->grabFramebuffer();
+
+    std::vector<bool> startedInPaint;
+    int shown = 0;
+    QObject scope;
+    QObject::connect(view, &ViewPanel::frameStarted, &scope, [&] { startedInPaint.push_back(view->InsidePaint()); });
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, &scope, [&] { ++shown; });
+    TTessavoMainForm1TestAccess::TakeLastFrameAsLong(*window);
+    const int drawn = renderer->FramesDrawn();
+    window->RequestRepaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 10000));
+    // Asked for while the driver draws: drawn after it.
+    window->RequestRepaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->FramesDrawn() == drawn + 2 && !view->FrameInFlight() && shown >= 2; },
+                                10000));
+    QTest::qWait(300);
+    EXPECT_EQ(renderer->FramesDrawn(), drawn + 2);
+    EXPECT_EQ(startedInPaint, (std::vector<bool>{false, false})) << "a frame was drawn in a paint";
+    EXPECT_EQ(view->grabFramebuffer(), drawnInPaint) << "the frame drawn ahead shows another picture";
+    EXPECT_TRUE(dialogs.messages().empty());
+    program.Shutdown();
+}
+
 // START DESIGNING pressed while the view's GL driver is still being warmed up
 // behind the start window: the warm-up ends at once, and the room comes as
 // it does without it, in its final place with its figures.

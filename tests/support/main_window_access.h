@@ -9,4 +9,6 @@ class TTessavoMainForm1TestAccess {
 public:
     // The window's document; null once the window has let go of it.
     static TObjectsManager* Document(const TTessavoMainForm1& window) { return window.Document.get(); }
+    // As though the view's last frame had taken the driver long.
+    static void TakeLastFrameAsLong(TTessavoMainForm1& window) { window.lastFrameMs_ = window.kLongFrameMs; }
 };
