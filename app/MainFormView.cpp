@@ -180,6 +180,11 @@ void TTessavoMainForm1::QueueFrameAhead() {
     QTimer::singleShot(0, this, [this] { DrawFrameAhead(); });
 }
 
+namespace {
+// What one turn of the event loop gives a frame drawn ahead.
+constexpr std::chrono::milliseconds kFrameStep{40};
+}  // namespace
+
 void TTessavoMainForm1::DrawFrameAhead() {
     frameAheadQueued_ = false;
     // Drawn meanwhile (a paint, a frame drawn at once), or put off.
@@ -193,8 +198,21 @@ void TTessavoMainForm1::DrawFrameAhead() {
     }
     frameRequested_ = false;
     frameClock_.start();
-    ViewPanel->DrawAhead([view] { view->Render(false, false); });
-    frameCurrent_ = true;
+    // Until the frame is whole, a paint of the view (uncovered) draws it at
+    // once rather than show the part drawn so far.
+    frameCurrent_ = false;
+    ViewPanel->DrawAhead([this, begin = true]() mutable {
+        using Step = ::ViewPanel::AheadStep;
+        TMyOpenGL* view = destroyed_ ? nullptr : GetRenderer();
+        if (!view) return Step::Dropped;
+        switch (view->DrawFrameStep(std::exchange(begin, false), std::chrono::steady_clock::now() + kFrameStep)) {
+            case TMyOpenGL::FrameStep::More: return Step::More;
+            case TMyOpenGL::FrameStep::Dropped: return Step::Dropped;
+            case TMyOpenGL::FrameStep::Done: break;
+        }
+        frameCurrent_ = true;
+        return Step::Done;
+    });
 }
 
 void TTessavoMainForm1::RequestRepaint() {

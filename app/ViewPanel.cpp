@@ -95,6 +95,9 @@ ViewPanel::ViewPanel(int samples, QWidget* parent)
     // seldom enough to cost nothing while the driver draws.
     inFlightPoll_.setInterval(4);
     connect(&inFlightPoll_, &QTimer::timeout, this, [this] { pollFrameInFlight(); });
+    aheadSteps_.setSingleShot(true);
+    aheadSteps_.setInterval(0);
+    connect(&aheadSteps_, &QTimer::timeout, this, [this] { stepAhead(); });
 }
 
 ViewPanel::~ViewPanel() {
@@ -102,6 +105,8 @@ ViewPanel::~ViewPanel() {
     // its end must no longer reach this object's members.
     QObject::disconnect(contextLost_);
     inFlightPoll_.stop();
+    aheadSteps_.stop();
+    aheadStep_ = nullptr;
     if (inFlight_ && context()) {
         makeCurrent();
         deleteSync_(inFlight_);
@@ -156,9 +161,12 @@ void ViewPanel::initializeGL() {
         if (!fenceSync_ || !clientWaitSync_ || !deleteSync_) fenceSync_ = nullptr;
     }
     contextLost_ = connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        // The sync object dies with its context.
+        // The sync object dies with its context, and the frame with its
+        // framebuffer.
         inFlight_ = nullptr;
         inFlightPoll_.stop();
+        aheadStep_ = nullptr;
+        aheadSteps_.stop();
         if (OnContextLost) OnContextLost();
     }, Qt::DirectConnection);
     emit initialised();
@@ -198,21 +206,43 @@ void ViewPanel::paintGL() {
     painting_ = false;
 }
 
-void ViewPanel::DrawAhead(const std::function<void()>& draw) {
+void ViewPanel::DrawAhead(std::function<AheadStep()> step) {
     if (painting_ || !contextCreated_ || !context()) return;
-    makeCurrent();
     if (inFlight_) {
         // Driver frames run in order: the earlier one is finished before this
         // one, which shows what it drew as well.
+        makeCurrent();
         deleteSync_(inFlight_);
         inFlight_ = nullptr;
+        inFlightPoll_.stop();
     }
+    aheadStep_ = std::move(step);
     emit frameStarted();
+    stepAhead();
+}
+
+void ViewPanel::stepAhead() {
+    if (!aheadStep_) return;
+    if (!contextCreated_ || !context()) {
+        aheadStep_ = nullptr;
+        return;
+    }
+    makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    draw();
+    const AheadStep result = aheadStep_();
+    if (result == AheadStep::More) {
+        aheadSteps_.start();
+        return;
+    }
+    aheadStep_ = nullptr;
+    if (result == AheadStep::Dropped) {
+        if (OnFrameFinished) OnFrameFinished();
+        return;
+    }
     if (!fenceSync_) {
         frameReady_ = true;
         repaint();
+        if (OnFrameFinished) OnFrameFinished();
         return;
     }
     // Handed to the driver now; shown by a paint once it is finished.
@@ -240,9 +270,11 @@ void ViewPanel::pollFrameInFlight() {
 }
 
 void ViewPanel::dropFrameInFlight() {
-    if (!inFlight_) return;
+    if (!FrameInFlight()) return;
+    aheadSteps_.stop();
+    aheadStep_ = nullptr;
     inFlightPoll_.stop();
-    if (context()) {
+    if (inFlight_ && context()) {
         makeCurrent();
         deleteSync_(inFlight_);
     }

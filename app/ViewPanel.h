@@ -62,18 +62,22 @@ public:
     int FramebuffersMade() const { return framebuffersMade_; }
     bool InsidePaint() const { return painting_; }
 
-    // Draws a frame from a handler with `draw` (the context current, the
-    // panel's framebuffer bound) and shows it once the driver has finished
-    // drawing it: the window answers meanwhile, which a large room's frame,
-    // a second or more of the driver's work, would otherwise keep it from.
-    // Where the driver cannot tell when its work is done the frame is shown
-    // at once, as present() does. A resize or a lost context drops the frame
-    // (its framebuffer is gone); the panel's next paint draws anew.
-    void DrawAhead(const std::function<void()>& draw);
+    // Draws a frame from handlers, a step per turn of the event loop, and
+    // shows it once the driver has finished drawing it: the window answers
+    // meanwhile, which a large room's frame, a second or more of work, would
+    // otherwise keep it from. `step` is called with the context current and
+    // the panel's framebuffer bound, the first time at once, then each turn
+    // until it says Done (or Dropped: nothing is shown). Where the driver
+    // cannot tell when its work is done the frame is shown at once, as
+    // present() does. A resize or a lost context drops the frame (its
+    // framebuffer is gone); the panel's next paint draws anew. A frame drawn
+    // ahead while another is under way takes its place.
+    enum class AheadStep { More, Done, Dropped };
+    void DrawAhead(std::function<AheadStep()> step);
     // Whether DrawAhead can let the window answer while the driver draws.
     bool CanDrawAhead() const { return fenceSync_ != nullptr; }
-    // A frame handed to DrawAhead is not yet finished.
-    bool FrameInFlight() const { return inFlight_ != nullptr; }
+    // A frame handed to DrawAhead is not yet drawn, or not yet finished.
+    bool FrameInFlight() const { return inFlight_ != nullptr || aheadStep_ != nullptr; }
 
     void SetBackground(const QColor& colour);
     QColor Background() const { return background_; }
@@ -86,7 +90,7 @@ public:
     std::function<void()> OnPaint;  // draw a frame (the GL context is current)
     std::function<void(int deviceWidth, int deviceHeight)> OnResize;
     std::function<void()> OnContextLost;  // textures and lists are gone
-    // A frame drawn ahead is finished and about to be shown (or dropped).
+    // A frame drawn ahead is finished and about to be shown, or dropped.
     std::function<void()> OnFrameFinished;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
@@ -130,6 +134,7 @@ protected:
 
 private:
     class PanelSurface;
+    void stepAhead();
     void pollFrameInFlight();
     void dropFrameInFlight();
     tessavo::viewinput::MouseEvent mouseInput(const QMouseEvent& event) const;
@@ -156,6 +161,8 @@ private:
     PFNGLDELETESYNCPROC deleteSync_ = nullptr;
     GLsync inFlight_ = nullptr;
     QTimer inFlightPoll_;
+    std::function<AheadStep()> aheadStep_;  // the frame being drawn ahead
+    QTimer aheadSteps_;
     QColor background_;
     tessavo::app::KeysHeld keysHeld_;
 };

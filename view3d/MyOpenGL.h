@@ -32,6 +32,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -227,6 +228,14 @@ public:
     // One frame into a picture of the view's size (nothing presented, the
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
+    // The frame Render draws, drawn in steps so that the window answers
+    // between them (a large room's furniture takes the driver long to take
+    // in). The step that begins it draws what comes before the furniture;
+    // each step draws furniture until `until`, the last one the rest;
+    // nothing is presented. A frame drawn into the view's framebuffer
+    // meanwhile (Render, the lighting view) ends the stepped one: Dropped.
+    enum class FrameStep { More, Done, Dropped };
+    FrameStep DrawFrameStep(bool begin, std::chrono::steady_clock::time_point until);
 
     // ---- warming the GL driver up (MyOpenGLWarmUp.cpp) ----
     // A first frame pays for the driver's first use of each kind of draw the
@@ -336,7 +345,13 @@ private:
     void SetHighlights(bool on);
     // shown: a frame for the screen (not a picture of the view).
     void DrawFrame(bool preview, bool shown);
-    void MainPass(bool preview);
+    // DrawFrame's parts: up to the furniture, the furniture from `first`
+    // (until `until`; returns where it stopped), and the rest.
+    void BeginFrame(bool preview, bool shown);
+    std::size_t DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until);
+    void EndFrame(bool preview);
+    void DrawFloorAndWalls(bool preview);
+    void DrawFrameOverlays();
     void ShadowPass();
     // The shadow pass's state around what draws the casters' footprints and
     // the shadowed floors.
@@ -403,6 +418,21 @@ private:
     bool idImageCurrent = false;  // no frame drawn since the last capture
     bool inFrame = false;
     int framesDrawn_ = 0;
+    // Frames drawn into the view's framebuffer so far, whatever drew them.
+    unsigned surfaceFrames_ = 0;
+    // The frame DrawFrameStep draws: where its furniture goes on, and the
+    // camera and lights it began with, set again at each step (the context
+    // serves other drawing between steps).
+    struct SteppedFrame {
+        bool running = false;
+        std::size_t next = 0;
+        unsigned surfaceFrame = 0;
+        std::uint64_t view = 0;
+        GLdouble projection[16] = {};
+        GLdouble modelview[16] = {};
+        GLfloat light0[4] = {};
+        GLfloat light2[4] = {};
+    } stepped;
     // The camera, the modes and the selection summed up, and that sum as the
     // last frame Render drew had it.
     std::uint64_t ViewSignature() const;

@@ -309,6 +309,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
             return;
         }
         inFrame = true;
+        ++surfaceFrames_;
         DrawFrame(preview, true);
         inFrame = false;
         ++framesDrawn_;
@@ -361,7 +362,83 @@ QImage TMyOpenGL::RenderToImage(bool preview)
     return picture;
 }
 
+TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_clock::time_point until)
+{
+    if (begin)
+        stepped.running = false;
+    else if (!stepped.running)
+        return FrameStep::Dropped;
+    if (!contextReady || inFrame)
+        return FrameStep::Dropped;
+    if (stepped.running && stepped.surfaceFrame != surfaceFrames_) {
+        stepped.running = false;
+        return FrameStep::Dropped;
+    }
+    try {
+        if (!MakeCurrent()) {
+            stepped.running = false;
+            return FrameStep::Dropped;
+        }
+        inFrame = true;
+        if (!stepped.running) {
+            if (document)
+                document->ClearLitViewShown();
+            if (host)
+                host->HideBusyLayout();
+            stepped.running = true;
+            stepped.next = 0;
+            stepped.surfaceFrame = ++surfaceFrames_;
+            RestoreSurfaceFramebuffer();
+            BeginFrame(false, true);
+            stepped.view = ViewSignature();
+            glGetDoublev(GL_PROJECTION_MATRIX, stepped.projection);
+            glGetDoublev(GL_MODELVIEW_MATRIX, stepped.modelview);
+            // Eye coordinates: set again under an identity matrix.
+            glGetLightfv(GL_LIGHT0, GL_POSITION, stepped.light0);
+            glGetLightfv(GL_LIGHT2, GL_POSITION, stepped.light2);
+        } else {
+            RestoreSurfaceFramebuffer();
+            ApplyContextDefaults();
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixd(stepped.projection);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            SetupLights();
+            glLoadIdentity();
+            glLightfv(GL_LIGHT0, GL_POSITION, stepped.light0);
+            glLightfv(GL_LIGHT2, GL_POSITION, stepped.light2);
+            glLoadMatrixd(stepped.modelview);
+            SetHighlights(true);
+        }
+        stepped.next = DrawFurniture(stepped.next, until);
+        if (stepped.next < GetObjects().size()) {
+            inFrame = false;
+            return FrameStep::More;
+        }
+        EndFrame(false);
+        inFrame = false;
+        stepped.running = false;
+        ++framesDrawn_;
+        drawnView_ = stepped.view;
+        idImageCurrent = false;
+        litShown = false;
+        return FrameStep::Done;
+    } catch (const std::exception& e) {
+        inFrame = false;
+        stepped.running = false;
+        view3d::Trace(std::string("OpenGL Render problem : ") + e.what());
+        return FrameStep::Dropped;
+    }
+}
+
 void TMyOpenGL::DrawFrame(bool preview, bool shown)
+{
+    BeginFrame(preview, shown);
+    DrawFurniture(0, std::chrono::steady_clock::time_point::max());
+    EndFrame(preview);
+}
+
+void TMyOpenGL::BeginFrame(bool preview, bool shown)
 {
     const bool cupboardMode = state->InCupboardDesigner();
     ApplyContextDefaults();
@@ -389,9 +466,45 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
         DrawCupboardFloor();
     }
     try {
-        MainPass(preview);
+        DrawFloorAndWalls(preview);
     } catch (...) {
         // A failing object must not cost the rest of the frame.
+        view3d::Trace("3D view: the main pass failed; the frame goes on");
+    }
+    SetHighlights(true);
+}
+
+std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until)
+{
+    std::vector<TObject3D*>& list = GetObjects();
+    std::size_t i = first;
+    try {
+        profiler.Start();
+        for (; i < list.size(); ++i) {
+            // The clock is asked every few objects: it costs more than one.
+            if ((i - first) % 32 == 31 && std::chrono::steady_clock::now() >= until)
+                break;
+            TObject3D* o = list[i];
+            if (!o || EqualsAsciiNoCase(o->Name, view3d::kFloorName) ||
+                EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
+                EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
+                continue;
+            CallSlot(1, i, o, false, false);
+        }
+        profiler.Stop("podstawowe obiekty");
+    } catch (...) {
+        view3d::Trace("3D view: the main pass failed; the frame goes on");
+        return list.size();
+    }
+    return i;
+}
+
+void TMyOpenGL::EndFrame(bool preview)
+{
+    const bool cupboardMode = state->InCupboardDesigner();
+    try {
+        DrawFrameOverlays();
+    } catch (...) {
         view3d::Trace("3D view: the main pass failed; the frame goes on");
     }
     if (state->SelectedId() >= 0) {
@@ -437,7 +550,7 @@ void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object, bool
     glPopMatrix();
 }
 
-void TMyOpenGL::MainPass(bool preview)
+void TMyOpenGL::DrawFloorAndWalls(bool preview)
 {
     std::vector<TObject3D*>& list = GetObjects();
     const Kamera& cam = parameters->camera;
@@ -496,19 +609,10 @@ void TMyOpenGL::MainPass(bool preview)
             glDepthMask(GL_TRUE);
         profiler.Stop("walls");
     }
+}
 
-    SetHighlights(true);
-    profiler.Start();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TObject3D* o = list[i];
-        if (!o || EqualsAsciiNoCase(o->Name, view3d::kFloorName) ||
-            EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
-            EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
-            continue;
-        CallSlot(1, i, o, false, false);
-    }
-    profiler.Stop("podstawowe obiekty");
-
+void TMyOpenGL::DrawFrameOverlays()
+{
     ShadowPass();
 
     profiler.Start();

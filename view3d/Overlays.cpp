@@ -386,6 +386,7 @@ std::unique_ptr<TViewJpeg> TMyOpenGL::CaptureJpeg()
 
 void TMyOpenGL::DrawLitPicture()
 {
+    ++surfaceFrames_;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);

@@ -545,9 +545,10 @@ TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
     EXPECT_EQ(surface.framebuffer(), panel->defaultFramebufferObject());
 }
 
-// A frame drawn ahead of the paint is shown once the driver has finished it,
-// by a paint that does not draw it again; a resize while the driver draws
-// drops it, and the next paint draws anew.
+// A frame drawn ahead of the paint, a step per turn of the event loop, is
+// shown once the driver has finished it, by a paint that does not draw it
+// again; one dropped, or under way at a resize, is not shown, and the next
+// paint draws anew.
 TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     if (!panel->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
     tessavo::gl::Surface& surface = panel->Surface();
@@ -556,51 +557,76 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     panel->OnFrameFinished = [&] { ++finished; };
     QObject scope;
     QObject::connect(panel, &ViewPanel::frameStarted, &scope, [&] { ++started; });
-    // Enough blended full-view layers that the driver takes a moment.
-    auto draw = [&](float r, float g, float b) {
-        glViewport(0, 0, surface.width(), surface.height());
-        glClearColor(r, g, b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ONE);  // leaves the colour as cleared
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 400; ++i) {
-            glVertex2f(-1, -1);
-            glVertex2f(1, -1);
-            glVertex2f(1, 1);
-            glVertex2f(-1, 1);
-        }
-        glEnd();
-        glDisable(GL_BLEND);
+    std::vector<std::string> order;
+    // A frame of `count` steps: the first clears to the colour, each one adds
+    // blended full-view layers that change nothing but take the driver a
+    // moment, the last says Done (or `last`).
+    using Step = ViewPanel::AheadStep;
+    auto frame = [&](QColor colour, int count, Step last = Step::Done) {
+        return [&, colour, count, last, n = 0]() mutable {
+            order.push_back("step");
+            if (n == 0) {
+                glViewport(0, 0, surface.width(), surface.height());
+                glClearColor(colour.redF(), colour.greenF(), colour.blueF(), 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ZERO, GL_ONE);
+            glBegin(GL_QUADS);
+            for (int i = 0; i < 200; ++i) {
+                glVertex2f(-1, -1);
+                glVertex2f(1, -1);
+                glVertex2f(1, 1);
+                glVertex2f(-1, 1);
+            }
+            glEnd();
+            glDisable(GL_BLEND);
+            // Whatever else the turn brings comes between two steps.
+            QTimer::singleShot(0, &scope, [&] { order.push_back("turn"); });
+            return ++n < count ? Step::More : last;
+        };
     };
+
     const int painted = panel->FramesPainted();
-    panel->DrawAhead([&] { draw(0, 1, 0); });
+    panel->DrawAhead(frame(Qt::green, 3));
     EXPECT_EQ(started, 1);
+    EXPECT_EQ(order, std::vector<std::string>{"step"}) << "the first step is taken at once";
     EXPECT_TRUE(panel->FrameInFlight());
-    EXPECT_EQ(panel->FramesPainted(), painted) << "shown before the driver was done";
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && panel->FramesPainted() > painted; }, 10000));
     EXPECT_FALSE(panel->FrameInFlight());
+    EXPECT_EQ(std::count(order.begin(), order.end(), "step"), 3);
+    EXPECT_EQ(order[1], "turn") << "the window had no turn between the steps";
+    EXPECT_EQ(started, 1);
     EXPECT_EQ(paints, 0) << "the paint that shows it drew it again";
     EXPECT_EQ(panel->grabFramebuffer().pixelColor(10, 10), QColor(Qt::green));
 
     // Two in a row: the second takes over the first, and one paint shows it.
     // (A grab paints: this panel's paint leaves the framebuffer as it is.)
     finished = paints = 0;
-    panel->DrawAhead([&] { draw(1, 0, 0); });
-    panel->DrawAhead([&] { draw(0, 0, 1); });
+    panel->DrawAhead(frame(Qt::red, 2));
+    panel->DrawAhead(frame(Qt::blue, 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 10000));
     QTest::qWait(50);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(paints, 0);
     EXPECT_EQ(panel->grabFramebuffer().pixelColor(10, 10), QColor(Qt::blue));
 
-    // A resize while the driver draws: dropped, and drawn anew by the paint.
+    // Dropped by its drawer: told, not shown.
     finished = paints = 0;
-    panel->DrawAhead([&] { draw(1, 0, 0); });
+    int shownPaints = panel->FramesPainted();
+    panel->DrawAhead(frame(Qt::red, 2, Step::Dropped));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 10000));
+    QTest::qWait(50);
+    EXPECT_FALSE(panel->FrameInFlight());
+    EXPECT_EQ(panel->FramesPainted(), shownPaints) << "a dropped frame was shown";
+
+    // A resize while it is drawn: dropped, and drawn anew by the paint.
+    finished = paints = 0;
+    panel->DrawAhead(frame(Qt::red, 50));
     host.resize(360, 240);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && paints > 0; }, 10000));
     EXPECT_FALSE(panel->FrameInFlight());
