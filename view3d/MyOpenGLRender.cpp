@@ -388,6 +388,8 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             stepped.running = true;
             stepped.next = 0;
             stepped.surfaceFrame = ++surfaceFrames_;
+            // The lighting view's picture goes from the framebuffer now.
+            litShown = false;
             RestoreSurfaceFramebuffer();
             BeginFrame(false, true);
             stepped.view = ViewSignature();

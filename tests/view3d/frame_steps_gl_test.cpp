@@ -1,0 +1,99 @@
+// A frame drawn in steps (a large room's, the window answering between them),
+// on the EGL fixture: it comes out as the frame drawn at once from the camera
+// it began with, whatever the context served between its steps, and a frame
+// drawn into the view meanwhile ends it.
+#include <GL/gl.h>
+
+#include <chrono>
+
+#include "tests/view3d/view_fixture.h"
+
+namespace viewtest {
+namespace {
+
+using Step = TMyOpenGL::FrameStep;
+
+class FrameSteps : public ViewGL {
+protected:
+    FrameSteps() : ViewGL(96, 96) {}
+
+    // A floor, a textured wall and rows of boxes casting shadows: more
+    // furniture than one step takes when every step is already late.
+    void SetUp() override
+    {
+        ViewGL::SetUp();
+        view->AddObject(Floor(-4000, -1000, 0, 4000, 0.9f, 0.9f, 0.9f));
+        view->AddObject(Wall(Textures(), -4000, 0, 3000, 2600, 0.1f, 0.8f, 0.1f));
+        for (int i = 0; i < 120; ++i) {
+            const double x = -3800 + (i % 12) * 300, y = 1000 + (i / 12) * 300;
+            TObject3D* box = Box("box", x, y, 0, x + 200, y + 200, 300 + (i % 5) * 100, 0.2f + (i % 7) * 0.1f,
+                                 0.1f, 0.9f - (i % 4) * 0.2f);
+            box->DrawFlag = true;
+            view->AddObject(box);
+        }
+        view->State().SetShadowsOn(true);
+        LookAt(Punkt(-3.8, -1.5, 1.6), Punkt(-1.0, 3.0, 0.8));
+    }
+    static std::chrono::steady_clock::time_point Late() { return std::chrono::steady_clock::now(); }
+};
+
+TEST_F(FrameSteps, AFrameInStepsIsTheFrameAtOnceFromTheCameraItBeganWith)
+{
+    view->Render(true, false);
+    const QImage atOnce = Picture();
+    const int frames = view->FramesDrawn();
+    // A blank framebuffer, so that a step that drew nothing would show.
+    ASSERT_TRUE(view->MakeCurrent());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    int steps = 1;
+    Step step = view->DrawFrameStep(true, Late());
+    const Kamera began = Camera();
+    while (step == Step::More) {
+        ASSERT_LT(++steps, 50) << "the frame does not end";
+        // Between two steps the context serves others: a picture of the view
+        // from elsewhere, and state left as it pleases.
+        LookAt(Punkt(2.0, -3.0, 2.5), Punkt(0.0, 2.0, 0.0));
+        EXPECT_FALSE(view->RenderToImage(false).isNull());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, 10, 10);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat elsewhere[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, elsewhere);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        step = view->DrawFrameStep(false, Late());
+    }
+    EXPECT_EQ(step, Step::Done);
+    EXPECT_GT(steps, 2) << "the furniture was not drawn in steps";
+    EXPECT_EQ(view->FramesDrawn(), frames + 1);
+    EXPECT_EQ(Picture(), atOnce) << "the frame drawn in steps shows another picture";
+    // The frame shows the view as it began, not as it is now.
+    EXPECT_FALSE(view->LastFrameShowsView());
+    Camera() = began;
+    EXPECT_TRUE(view->LastFrameShowsView());
+    EXPECT_EQ(view->DrawFrameStep(false, Late()), Step::Dropped) << "a step after the end";
+}
+
+TEST_F(FrameSteps, AFrameDrawnIntoTheViewMeanwhileEndsTheOneInSteps)
+{
+    ASSERT_EQ(view->DrawFrameStep(true, Late()), Step::More);
+    view->Render(true, false);
+    const QImage drawn = Picture();
+    const int frames = view->FramesDrawn();
+    EXPECT_EQ(view->DrawFrameStep(false, Late()), Step::Dropped);
+    EXPECT_EQ(view->FramesDrawn(), frames);
+    EXPECT_EQ(Picture(), drawn);
+
+    // Begun again, it runs to its end; with time to spare, in one step.
+    EXPECT_EQ(view->DrawFrameStep(true, std::chrono::steady_clock::now() + std::chrono::seconds(30)), Step::Done);
+    EXPECT_EQ(Picture(), drawn);
+}
+
+}  // namespace
+}  // namespace viewtest
