@@ -260,12 +260,13 @@ void ViewPanel::pollFrameInFlight() {
     makeCurrent();
     const GLenum state = clientWaitSync_(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
     if (state == GL_TIMEOUT_EXPIRED) return;
-    // Finished (or the driver cannot say any more): shown now.
+    // Finished (or the driver cannot say any more): shown now, before the
+    // owner may begin the next one in the same framebuffer.
     deleteSync_(inFlight_);
     inFlight_ = nullptr;
     inFlightPoll_.stop();
     frameReady_ = true;
-    update();
+    repaint();
     if (OnFrameFinished) OnFrameFinished();
 }
 
