@@ -243,6 +243,9 @@ public:
 
     // ======== element list and selection (ObjectsManager.cpp) ========
     TElementLista* GetCurrentElementList() override;
+    // An element placed (with the designer's backing), or deleted (with the
+    // designer's parts connected to it), tells once (TModelChange::Elements),
+    // its scene left to the follow-up; a place the checks refuse tells no one.
     TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     bool DeleteElement(TElementEx* element);
     TElementEx* FindElementByObject3D(TObject3D* object) override;
@@ -262,17 +265,18 @@ public:
     // the floor nor into another element. Only the elevation changes: then
     // ElementHeightChanged.
     TElementHeightStop StepElementHeight(TElementEx* element, int direction);
-    // Carries the element's new elevation into its mesh, the wall it stands
-    // in and the scene, asks for a frame, and marks the project modified
-    // when the elevation is no longer `before`.
+    // When the elevation is no longer `before`: carries it into the
+    // element's mesh and the wall it stands in, marks the project modified
+    // and tells (TModelChange::Placement), the rest of the scene left to
+    // the follow-up.
     void ElementHeightChanged(TElementEx* element, float before);
     // Turns the element by whole degrees (kept within 0..360), unless it is
-    // null or of order kind 3, as turned by hand; marks the project modified
-    // when its angle changed. The scene is rebuilt and a frame asked for in
-    // every case.
+    // null or of order kind 3, as turned by hand; when its angle changed,
+    // marks the project modified and tells (TModelChange::Placement), its
+    // mesh left to the follow-up.
     void RotateElement(TElementEx* element, int degrees);
     // The one place an element's flipped state changes (the cupboard
-    // designer's flip): marks the project modified when it changed.
+    // designer's flip): marks the project modified and tells when it changed.
     void SetElementFlipped(TElementEx* element, bool flipped);
 
     // ======== view and coordinates (ObjectsManager.cpp) ========
@@ -346,7 +350,18 @@ public:
     TDocumentCupboardHooks* GetCupboards() const override { return cupboards.get(); }
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
+    // Makes the meshes of what needs them again (every wall, the floor and
+    // ceiling when their polygons changed, the elements marked), keeping the
+    // selection on what it selected.
     void RebuildScene() override;
+    // An edit that changes the room and leaves its meshes to the follow-up
+    // of the change (the main window's ModelFollowUp) marks the rebuild due
+    // before it tells; this rebuilds then, and says whether it did. The
+    // edits that do so: placing, deleting, moving, turning, raising and
+    // flipping elements, adding and deleting walls, a band's heights or
+    // angles changed, a decorative tile's layer taken off.
+    bool SceneRebuildDue() const { return scene.RebuildDue(); }
+    bool RebuildSceneIfDue();
     Punkt ComputeRoomCentre();
     // The centre and the floor area into the renderer (the new-project command).
     void ComputeRoomCentreAndFloorArea();
@@ -420,7 +435,8 @@ public:
     TTileAndTextureParameters* GetFloorLayerTile(int index);
     int GetFloorTileKind();
     // Only a tile insert's layer (the surface's layer on a wall) is taken
-    // off the wall (and destroyed).
+    // off the wall (and destroyed); the change is told, the wall's mesh left
+    // to the follow-up.
     void DeleteWallTileLayer(const TSurfaceRef& insert);
     // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
     // layer given, or every insert of the zone named (every insert when
@@ -453,7 +469,8 @@ public:
     // when nothing changed (the same tile again, not a decorative tile).
     bool ReplaceTileInsert(const TSurfaceRef& insert, TTile* tile);
     // Band heights and angles and the tiles' grout on every wall of the
-    // scene; the scene is rebuilt once, at the end.
+    // scene; the scene is rebuilt once, at the end, and the change told once
+    // (TModelChange::SurfaceFinish) when the scene has walls.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                        float angle2, float groutWidth0, float groutWidth1,
                                        float groutWidth2, int groutColour0, int groutColour1,
@@ -481,31 +498,45 @@ public:
     // heights and angles, each band's tile again with the band's grout, the
     // grids and decorative tiles fitted to the new bands, the scene rebuilt
     // and a frame asked for; with allWalls the same on every wall
-    // (ApplyTilePropertiesToAllWalls). Marks the project modified; false,
-    // changing nothing, when the room has the wall no more.
+    // (ApplyTilePropertiesToAllWalls). Marks the project modified and tells
+    // once (TModelChange::SurfaceFinish); false, changing nothing, when the
+    // room has the wall no more.
     bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout);
     // The same on a tiled zone of the floor or on a layer of an element
     // while the room still has the element: the tile again, its texture
     // keyed by keyAngle and the grout, turned to `angle`. Marks the project
-    // modified; false, changing nothing, when the zone is no longer there.
+    // modified and tells once; false, changing nothing, when the zone is no
+    // longer there.
     bool ApplyZoneTileLayout(const TSurfaceRef& zone, TTile* tile, std::int32_t keyAngle, float angle, int grout,
                              std::int32_t groutColour);
     // Turns the texture on the surface's layer to `angle` degrees; a floor
     // zone keeps the angle in the floor's polygon. Marks the project
-    // modified and asks for a frame; nothing without a renderer or a layer.
+    // modified and tells (TModelChange::SurfaceFinish); nothing without a
+    // renderer or a layer.
     void SetLayerTileAngle(const TSurfaceRef& layer, float angle);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
+    // A wall added (with its bands, and the scheme's finishes when asked)
+    // or deleted tells once (TModelChange::Walls), its scene left to the
+    // follow-up.
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
                           double height, int groupId, bool applyScheme);
     void DeleteWall(TWallSegment* wall);
+    // DeleteWall, then the halves of a wall it had cut become one wall
+    // again (a drawn or dividing wall deleted); one change.
+    void DeleteWallMergingHalves(TWallSegment* wall);
     TWallSegment* GetSelectedWall();
     TWallSegment* FindWallByObject3D(TObject3D* mesh);
+    // The wall's band heights (null: kept) and tile angles; a change marks
+    // the project modified and tells (TModelChange::SurfaceFinish), the
+    // wall's mesh left to the follow-up.
     void SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
                       int angle1, int angle2);
     void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
                       int* angle0, int* angle1, int* angle2);
+    // The bands on every wall of the scene, the scene made again; one change.
     void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
+    // The band heights new walls get (TDocumentModel::SetDefaultBandHeights).
     void SetDefaultBandHeights(int bottom, int decor);
     // The project's modified flag. The document marks it itself wherever it
     // changes what a saved project holds (elements added, deleted, moved,
@@ -515,6 +546,9 @@ public:
     // save clear it.
     void SetModified(bool value) override { project.SetModified(value); }
     bool Modified() const { return project.Modified(); }
+    // The scheme's bands on every wall, its band heights for new walls and
+    // its finishes (null: none), the scene made again; one change
+    // (TModelChange::SurfaceFinish) unless neither it nor the last one is.
     void ApplyColorScheme(ColorScheme* scheme);
     void SetViewMode(TSceneMode mode);
 
@@ -740,7 +774,7 @@ private:
     TObject3D* FindObjectById(int id) const override;
     int PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer) override;
     int FloorPickingBase() const override;
-    void InvalidateViewObjects() override;
+    void PlacedElementsMoved() override;
     // True while the document holds meshes of its renderer's scene or the
     // cupboard designer made on it.
     bool HoldsRendererScene() const;
