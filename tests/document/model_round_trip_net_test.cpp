@@ -354,10 +354,15 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         {"a paint on the floor, and the tray's floor layer",
          [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); }},
         {"a tile on the floor, and the tray's floor layer", [&] { LayOnFloor(0, Tile("Sand")); }},
-        {"a tile laid out on an element's layer",
+        {"the layout of the tray's floor layer, which is its zone's",
          [&] {
-             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"), Tile("White"), 90,
-                                                  0.0f, 3, 0x0000FF));
+             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "PODLOGA0"),
+                                                  Tile("Sand"), 0, 45.0f, 4, 0x0000FF));
+         }},
+        {"a layout refused on an element's layer that shows no zone's tiles",
+         [&] {
+             EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"),
+                                                   Tile("White"), 90, 0.0f, 3, 0x0000FF));
          }},
         {"a paint on an element's layer",
          [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
