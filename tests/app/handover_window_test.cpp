@@ -21,6 +21,7 @@
 #include "document/ObjectsManager.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/forms/WallsEditor.h"
 #include "tests/support/main_window_access.h"
 
 #include <QApplication>
@@ -95,7 +96,8 @@ private:
 };
 
 // Presses "New Project" in the designer's gallery each time it comes up,
-// through the X server (it runs its own modal loop).
+// through the X server (it runs its own modal loop); with `close` set, closes
+// it with Esc instead, which keeps the design.
 class GalleryHands : public QObject {
 public:
     GalleryHands() {
@@ -103,6 +105,7 @@ public:
         poll_.start(40);
     }
     int shown = 0;
+    bool close = false;
 
 private:
     void Look() {
@@ -112,7 +115,15 @@ private:
         ++shown;
         QTest::qWait(100);  // mapped and drawn
         QPointer<TOpenProjectForm> still = gallery;
-        XInput::Run([&](XInput& x) { x.Click(Global(gallery->Image2, gallery->Image2->rect().center())); });
+        XInput::Run([&](XInput& x) {
+            if (!close) {
+                x.Click(Global(gallery->Image2, gallery->Image2->rect().center()));
+                return;
+            }
+            x.MoveTo(Global(gallery, gallery->rect().center()));
+            x.FocusFollowsPointer();
+            x.Key(XK_Escape);
+        });
         if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000) && still) still->reject();
         busy_ = false;
     }
@@ -256,6 +267,58 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_EQ(ShownName(), "hall");
     EXPECT_EQ(Room(), hallRoom);
     EXPECT_FALSE(Doc().Modified());
+}
+
+// The cupboard in the designer keeps its look whatever opens in the room
+// behind it: its picture (the one a save of the design stores) is the same
+// after the New button made a new room, and after another start handed over
+// a project that opened in the room.
+TEST_F(HandOverWindowTest, TheDesignersCupboardKeepsItsLookWhenANewRoomOrAHandedOverProjectOpens) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    UseRealMessages();
+    GalleryHands gallery;
+    tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
+    // Into the designer (the gallery comes once its cupboards are listed).
+    auto enterDesigner = [&](int times) {
+        return Click(window->Cupboards().CupboardTab()) && designer.InDesigner() &&
+               QTest::qWaitFor(
+                   [&] { return gallery.shown == times && !designer.Listing() && !QApplication::activeModalWidget(); },
+                   60000);
+    };
+    ASSERT_TRUE(enterDesigner(1));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.3, 0.0, 0.0))));
+    ASSERT_EQ(designer.Designer()->Cupboards()->Count(), 1);
+    const QImage look = designer.Designer()->RenderPreview();
+    ASSERT_FALSE(look.isNull());
+    gallery.close = true;  // from now on the design stays
+
+    // The room, and a new one made in it (the design counts as a change).
+    ASSERT_TRUE(Click(window->ProjectsAndViews().ThreeDTab()));
+    ASSERT_FALSE(designer.InDesigner());
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Yes);
+    ASSERT_TRUE(Click(window->ProjectsAndViews().NewRoomButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000));
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(Click(start->Image18));
+    ASSERT_TRUE(WaitForEditing(*window));
+    ASSERT_TRUE(enterDesigner(2));
+    ASSERT_EQ(designer.Designer()->Cupboards()->Count(), 1);
+    const QImage afterNew = designer.Designer()->RenderPreview();
+    EXPECT_EQ(session::Hands::Differing(look, afterNew), 0) << "after a new room";
+    afterNew.save(QDir::current().absoluteFilePath(QStringLiteral("handover_designer_after_new.png")));
+
+    // A project handed over in the room.
+    ASSERT_TRUE(Click(window->ProjectsAndViews().ThreeDTab()));
+    ASSERT_TRUE(HandOverOnSocket(hall));
+    ASSERT_TRUE(WaitForQuiet());
+    ASSERT_EQ(ShownName(), "hall");
+    ASSERT_TRUE(enterDesigner(3));
+    const QImage afterHandOver = designer.Designer()->RenderPreview();
+    EXPECT_EQ(session::Hands::Differing(look, afterHandOver), 0) << "after a project handed over";
+    EXPECT_EQ(boxes.unexpected, 0);
 }
 
 // A project handed over during the walk-through waits for its end (Esc);
