@@ -15,6 +15,7 @@
 #include "app/ProjectService.h"
 #include "app/commands/Cupboards.h"
 #include "app/commands/Views.h"
+#include "app/ViewPanel.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
 #include "cupboards/CupboardsController.h"
@@ -318,6 +319,69 @@ TEST_F(HandOverWindowTest, TheDesignersCupboardKeepsItsLookWhenANewRoomOrAHanded
     ASSERT_TRUE(enterDesigner(3));
     const QImage afterHandOver = designer.Designer()->RenderPreview();
     EXPECT_EQ(session::Hands::Differing(look, afterHandOver), 0) << "after a project handed over";
+    EXPECT_EQ(boxes.unexpected, 0);
+}
+
+// A project handed over while a mouse button is held in the view (the camera
+// turning) waits for the release, the room turning on as it was; one handed
+// over while the lit picture is shown waits until the view draws its
+// ordinary picture again. Each then opens the handed file.
+TEST_F(HandOverWindowTest, AProjectHandedOverWaitsForAButtonHeldInTheViewAndForTheLitPicture) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo"), porch = SaveRoomAs("porch.tvo");
+    const std::string name = ShownName();
+    QWidget* view = window->View();
+    const QPoint middle = Global(view, view->rect().center());
+    // What stands when the button comes up, before the view takes the release.
+    struct {
+        bool seen = false;
+        std::size_t waiting = 0;
+        bool opening = false;
+        std::string name;
+    } atRelease;
+    WhenEvent release(view, QEvent::MouseButtonRelease, [&] {
+        atRelease.seen = true;
+        atRelease.waiting = window->Requests().Waiting();
+        atRelease.opening = window->ProjectsAndViews().Projects().Opening();
+        atRelease.name = ShownName();
+    });
+    ::HandOver delivered = ::HandOver::NoRunningCopy;
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(middle);
+            x.Press();
+            x.MoveTo(middle + QPoint(60, 0), 6);
+            delivered = HandOverToRunningCopy({q(hall)}, kAnswerMs);
+            x.Pause(800);
+            x.MoveTo(middle + QPoint(90, 10), 4);
+            x.Release();
+        },
+        300, 60000));
+    ASSERT_EQ(delivered, HandOver::Delivered);
+    ASSERT_TRUE(atRelease.seen);
+    EXPECT_EQ(atRelease.waiting, 1u) << "the request waited for the button";
+    EXPECT_FALSE(atRelease.opening);
+    EXPECT_EQ(atRelease.name, name);
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_EQ(ShownName(), "hall");
+
+    // The lit picture (the hint to add lamps answered first).
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Ok);
+    ASSERT_TRUE(Click(window->ProjectsAndViews().LightingTab()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed() && Doc().Scene().LitViewShown() &&
+                                             !window->ProjectsAndViews().LightingRenderUnderWay(); },
+                                60000));
+    ASSERT_TRUE(HandOverOnSocket(porch));
+    QTest::qWait(600);
+    EXPECT_EQ(window->Requests().Waiting(), 1u) << "the request waits for the lit picture";
+    EXPECT_TRUE(Doc().Scene().LitViewShown());
+    EXPECT_EQ(ShownName(), "hall");
+    // Turning the view ends the lit picture; the handed file then opens.
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Drag(middle, middle + QPoint(60, 0), 6); }));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(Doc().Scene().LitViewShown());
+    EXPECT_EQ(ShownName(), "porch");
     EXPECT_EQ(boxes.unexpected, 0);
 }
 

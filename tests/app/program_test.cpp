@@ -66,25 +66,6 @@ bool waitForFirstFrame(TTessavoMainForm1& window) {
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
-// Runs `then` each time `widget` gets an event of `type` (a press, a show),
-// before the widget sees it, for as long as it lives.
-class WhenEvent : public QObject {
-public:
-    WhenEvent(QWidget* widget, QEvent::Type type, std::function<void()> then) : type_(type), then_(std::move(then)) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type_) then_();
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-    std::function<void()> then_;
-};
-
 TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     SampleServer& sample = SampleServer::Get();
     ScriptedDialogs dialogs;
