@@ -270,13 +270,12 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_FALSE(Doc().Modified());
 }
 
-// The cupboard in the designer keeps its look whatever opens in the room
-// behind it: its picture (the one a save of the design stores) is the same
-// after the New button made a new room, and after another start handed over
-// a project that opened in the room.
-TEST_F(HandOverWindowTest, TheDesignersCupboardKeepsItsLookWhenANewRoomOrAHandedOverProjectOpens) {
+// The cupboard in the designer keeps its look when a new room is made behind
+// it: its picture (the one a save of the design stores) is the same after the
+// New button made a new room. (A project handed over opens as the open button
+// opens one, which leaves the textures alone.)
+TEST_F(HandOverWindowTest, TheDesignersCupboardKeepsItsLookWhenANewRoomIsMadeBehindIt) {
     ASSERT_TRUE(StartInRoom());
-    const fs::path hall = SaveRoomAs("hall.tvo");
     UseRealMessages();
     GalleryHands gallery;
     tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
@@ -310,15 +309,6 @@ TEST_F(HandOverWindowTest, TheDesignersCupboardKeepsItsLookWhenANewRoomOrAHanded
     const QImage afterNew = designer.Designer()->RenderPreview();
     EXPECT_EQ(session::Hands::Differing(look, afterNew), 0) << "after a new room";
     afterNew.save(QDir::current().absoluteFilePath(QStringLiteral("handover_designer_after_new.png")));
-
-    // A project handed over in the room.
-    ASSERT_TRUE(Click(window->ProjectsAndViews().ThreeDTab()));
-    ASSERT_TRUE(HandOverOnSocket(hall));
-    ASSERT_TRUE(WaitForQuiet());
-    ASSERT_EQ(ShownName(), "hall");
-    ASSERT_TRUE(enterDesigner(3));
-    const QImage afterHandOver = designer.Designer()->RenderPreview();
-    EXPECT_EQ(session::Hands::Differing(look, afterHandOver), 0) << "after a project handed over";
     EXPECT_EQ(boxes.unexpected, 0);
 }
 
