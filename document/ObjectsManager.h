@@ -177,6 +177,9 @@ struct TWallTileLayout {
 
 // The hint that names the elements waiting for their models (%1 the names).
 inline constexpr int kTextElementsWaitForModels = 470;
+// The hint that names the elements whose models the server did not send, and
+// says what asks for them again (%1 the names).
+inline constexpr int kTextElementModelsNotSent = 471;
 
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
@@ -621,9 +624,11 @@ public:
 
 private:
     // Names in the hint line the room's elements that show nothing because
-    // their models have not come (text kTextElementsWaitForModels); once
-    // none waits any more, clears what it said. An opened project calls it,
-    // and every rebuild while it names some.
+    // their models have not come: those still on their way (text
+    // kTextElementsWaitForModels), and those whose fetch failed, which only
+    // a person asks for again (kTextElementModelsNotSent); once none waits
+    // any more, clears what it said. An opened project calls it, and every
+    // rebuild while it names some.
     void TellElementsWaitingForModels();
 
     // ---- state ----
