@@ -400,8 +400,14 @@ public:
     bool ArrivedFilesChangedRoom() const { return arrivalChanged; }
 
     // ======== wall zones (WallZones.cpp) ========
+    // A finish (the record) and the tile of its grid on a wall zone (zoneKey)
+    // of one wall, or of every wall when wall is null: marks the project
+    // modified and tells once (TModelChange::SurfaceFinish) when the room
+    // has such a wall; the walls' meshes show it at once.
     void SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                             TDaneTeksturyObiektu* record, TTile* tile);
+    // The walls' finish of that texture id for the layer's zone on the wall
+    // of the mesh, replacing the zone's tiles (SetWallZoneTexture).
     void ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId);
     TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
@@ -415,12 +421,18 @@ public:
 
     // ======== element materials (ElementMaterials.cpp) ========
     void PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile);
+    // A finish (the record) on the layers of that name of one placed
+    // element, or of every one when element is null, in their looks and
+    // meshes: marks the project modified and tells once
+    // (TModelChange::SurfaceFinish) when there is such an element; its mesh
+    // is made again with the follow-up's rebuild.
     void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                 TDaneTeksturyObiektu* record);
     // A plain colour (0..255 each) on the surface's layer: marks the
-    // project modified, rebuilds the scene, selects that layer (on the mesh
-    // that stands for it after the rebuild) and asks for a frame. Nothing
-    // without a renderer or a layer.
+    // project modified, selects that layer and tells once
+    // (TModelChange::SurfaceFinish); the follow-up's rebuild keeps the
+    // selection on the mesh that stands for the layer then. Nothing without
+    // a renderer or a layer.
     void SetElementLayerColour(const TSurfaceRef& layer, int red, int green, int blue);
     // An element's colour variant (entry, named as the layer or for every
     // layer) on the surface's layer, and with everyElement on every
@@ -664,6 +676,12 @@ private:
     // any more, clears what it said. An opened project calls it, and every
     // rebuild while it names some.
     void TellElementsWaitingForModels();
+    // SetWallZoneTexture and SetElementLayerTexture as parts of a larger
+    // edit, which tells and makes the meshes again itself: they mark the
+    // project modified and say whether such a wall or element was there.
+    bool PutWallZoneTexture(TWallSegment* wall, const std::string& zoneKey, TDaneTeksturyObiektu* record,
+                            TTile* tile);
+    bool PutElementLayerTexture(TElementEx* element, const std::string& layerName, TDaneTeksturyObiektu* record);
 
     // ---- state ----
     // The project: walls, elements, settings, the modified flag.

@@ -393,7 +393,7 @@ void TObjectsManager::ApplyCurrentColorScheme()
                     // The finish replaces the zone's tiles.
                     project.LayerTiles()->SetLayerTileAndTexture(
                         object->Layer(j), nullptr, nullptr, object->Layer(j)->GetName());
-                    SetElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
+                    PutElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
                 }
             }
         }

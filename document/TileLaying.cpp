@@ -113,7 +113,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         if (wall) {
             bindings->SetLayerTileAndTexture(wall, tile, texture->GetCurrentParameters(), name);
             TDaneTeksturyObiektu* record = bindings->GetOrAddObjectTexture(name, texture);
-            SetWallZoneTexture(wall, name, record, tile);
+            PutWallZoneTexture(wall, name, record, tile);
             const int band = wall->GetBandOfLayerIndex(layerIndex);
             if (band >= 0 && bandAngles)
                 wall->BandTileAngles[band] = bandAngles[band];
@@ -122,7 +122,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         bindings->SetLayerTileAndTexture(element ? static_cast<const void*>(element) : layer, tile,
                                          texture->GetCurrentParameters(), name);
         TDaneTeksturyObiektu* record = bindings->GetOrAddObjectTexture(name, texture);
-        SetElementLayerTexture(element, name, record);
+        PutElementLayerTexture(element, name, record);
         if (isFloor) {
             SetTileGridSize(tile);
             if (project.Walls())

@@ -36,6 +36,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     ASSERT_NE(decor, nullptr);
     TTeksturaElementu* paint = TextureFile("plaster.jpg", qRgb(90, 140, 90));
     doc->Model().ObjectTextures()->Add(paint, 0, "PLASTER");
+    TDaneTeksturyObiektu* plaster = doc->Model().ObjectTextures()->Entries().back().get();
     // Two colour variants of the box's body (a box shows the first), and a
     // box that keeps its own look.
     box->GetObjectTextures()->Add(TextureFile("oak.jpg", qRgb(150, 110, 60)), 0, "KORPUS");
@@ -101,6 +102,19 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"the variant on every element's layer, one still without it", [&] { variant(true); },
          {TModelChange::SurfaceFinish}},
         {"the variant on every element's layer again", [&] { variant(true); }, {}},
+        {"a colour on the element's layer",
+         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), 10, 20, 30); },
+         {TModelChange::SurfaceFinish}},
+        {"a colour on a layer the element does not have",
+         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(placed), "DRZWI"), 10, 20, 30); }, {}},
+        {"a finish on the element's layer", [&] { doc->SetElementLayerTexture(placed, "KORPUS", plaster); },
+         {TModelChange::SurfaceFinish}},
+        {"a finish on every element's layer of a name", [&] { doc->SetElementLayerTexture(nullptr, "KORPUS", plaster); },
+         {TModelChange::SurfaceFinish}},
+        {"a finish on a wall zone", [&] { doc->SetWallZoneTexture(Wall(1), "SCIANA_KOLOR", plaster, nullptr); },
+         {TModelChange::SurfaceFinish}},
+        {"a finish on a zone of every wall", [&] { doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", plaster, nullptr); },
+         {TModelChange::SurfaceFinish}},
         {"the element moved to another point of the floor", [&] { moveTo(2500.0, 2000.0); }, {TModelChange::Placement}},
         {"moved to where it stands", [&] { moveTo(2500.0, 2000.0); }, {}},
         {"the element turned", [&] { doc->RotateElement(placed, 90); }, {TModelChange::Placement}},
@@ -164,6 +178,10 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
          },
          {}},
         {"the project cleared", [&] { doc->ClearProject(); }, {TModelChange::ProjectData}},
+        {"a finish on a zone of every wall of a room without walls",
+         [&] { doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", nullptr, nullptr); }, {}},
+        {"a finish on every element's layer of a room without elements",
+         [&] { doc->SetElementLayerTexture(nullptr, "KORPUS", nullptr); }, {}},
     };
     for (const Case& c : cases) {
         // The meshes of the room as it is now (a rebuild changes no model).
