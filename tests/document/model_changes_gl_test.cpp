@@ -179,9 +179,19 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
          {}},
         {"the project cleared", [&] { doc->ClearProject(); }, {TModelChange::ProjectData}},
         {"a finish on a zone of every wall of a room without walls",
-         [&] { doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", nullptr, nullptr); }, {}},
+         [&] {
+             doc->SetModified(false);
+             doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", nullptr, nullptr);
+             EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
+         },
+         {}},
         {"a finish on every element's layer of a room without elements",
-         [&] { doc->SetElementLayerTexture(nullptr, "KORPUS", nullptr); }, {}},
+         [&] {
+             doc->SetModified(false);
+             doc->SetElementLayerTexture(nullptr, "KORPUS", nullptr);
+             EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
+         },
+         {}},
     };
     for (const Case& c : cases) {
         // The meshes of the room as it is now (a rebuild changes no model).
