@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/LayerTileBindings.h"
@@ -49,10 +50,12 @@ TVirtualGridCreator& TDocumentModel::TileGrid()
 
 void TDocumentModel::SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor)
 {
-    if (bottom != defaultBottomBandHeight || decor != defaultDecorBandHeight)
-        MarkModified();
+    if (bottom == defaultBottomBandHeight && decor == defaultDecorBandHeight)
+        return;
+    MarkModified();
     defaultBottomBandHeight = bottom;
     defaultDecorBandHeight = decor;
+    Changed(TModelChange::Settings);
 }
 
 void TDocumentModel::SetReflectionFactor(float factor)
@@ -64,7 +67,7 @@ void TDocumentModel::SetReflectionFactor(float factor)
         return;
     MarkModified();
     reflectionFactor = factor;
-    Changed(TModelChange::ProjectData);
+    Changed(TModelChange::Settings);
 }
 
 void TDocumentModel::AddObserver(TModelObserver* observer)
@@ -80,11 +83,30 @@ void TDocumentModel::RemoveObserver(TModelObserver* observer)
 
 void TDocumentModel::Changed(TModelChange change)
 {
+    if (holds > 0) {
+        changedWhileHeld = true;
+        return;
+    }
     // A copy: an observer may remove itself while it is told.
     const std::vector<TModelObserver*> told = observers;
     for (TModelObserver* observer : told)
         if (std::find(observers.begin(), observers.end(), observer) != observers.end())
             observer->ModelChanged(change);
+}
+
+void TDocumentModel::BeginChangeHold(TModelChange kind)
+{
+    if (holds++ == 0) {
+        heldKind = kind;
+        changedWhileHeld = false;
+    }
+}
+
+void TDocumentModel::EndChangeHold()
+{
+    if (holds == 0 || --holds > 0 || !std::exchange(changedWhileHeld, false))
+        return;
+    Changed(heldKind);
 }
 
 void TDocumentModel::RestoreReflectionFactor(float factor)

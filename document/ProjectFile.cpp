@@ -576,6 +576,8 @@ TProjectApply::~TProjectApply()
         doc_.scene.SetRebuilding(!outermost_);
     if (batch_ && doc_.scene.Renderer())
         doc_.scene.Renderer()->EndObjectBatch();
+    if (holdingChanges_)
+        doc_.project.EndChangeHold();
 }
 
 void TProjectApply::Lap(const char* what)
@@ -622,7 +624,6 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             // the scene is put in drawing order once, when it is complete.
             TMyOpenGL* view = doc_.scene.Renderer();
             doc_.scene.SetBuilt(false);
-            view->InvalidateAllObjects();
             view->BeginObjectBatch();
             batch_ = true;
             outermost_ = doc_.BeginSceneRebuild();
@@ -647,6 +648,8 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             break;
         }
     } while (phase_ != Phase::Done && std::chrono::steady_clock::now() < until);
+    if (phase_ == Phase::Done && std::exchange(holdingChanges_, false))
+        doc_.project.EndChangeHold();
     return phase_ == Phase::Done;
 }
 
@@ -665,6 +668,8 @@ void TProjectApply::Begin()
         return;
     }
     lap_ = std::chrono::steady_clock::now();
+    doc_.project.BeginChangeHold(TModelChange::ProjectData);
+    holdingChanges_ = true;
     // ---- the old project goes, the new one comes ----
     doc_.ClearProject();
     TWalls* w = doc_.GetWalls(read_.Body.Walls.release());
@@ -880,9 +885,6 @@ void TProjectApply::CountWhatWasNotLaid()
         }
     }
     Lap("what was not laid again counted");
-    if (doc_.host)
-        doc_.host->UpdateFloorAreaDisplay();
-    Lap("floor area shown");
     if (scene.Renderer())
         doc_.TellElementsWaitingForModels();
     if (report.LostSomething())
