@@ -14,6 +14,12 @@ constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 // Smallest integer >= num / den for den > 0.
 std::int64_t CeilDiv(__int128 num, __int128 den)
 {
+    constexpr __int128 kLimit = std::numeric_limits<std::int64_t>::max();
+    if (num >= -kLimit && num <= kLimit && den <= kLimit) {
+        // Most edges: in 64 bits, which divide many times faster.
+        const std::int64_t n = static_cast<std::int64_t>(num), d = static_cast<std::int64_t>(den);
+        return n / d + (n % d != 0 && n > 0 ? 1 : 0);
+    }
     __int128 q = num / den;
     if (num % den != 0 && num > 0)
         ++q;
@@ -81,7 +87,8 @@ struct RegionOutline {
         std::size_t firstEdge, endEdge;
         FillMode mode;
         bool cut;
-        Box box;  // where its pixels can lie: its points' box, within the bound
+        bool upright;  // every edge upright: its box is its hull
+        Box box;       // where its pixels can lie: its points' box, within the bound
     };
     std::vector<Edge> edges;
     std::vector<Shape> shapes;  // the added ones first
@@ -120,6 +127,21 @@ struct RowSpan {
     std::int64_t left, right;
 };
 
+struct Crossing {
+    std::int64_t x;
+    int dir;
+};
+
+// The arrays a scan works in. Each thread keeps them for its next scan, so
+// that the many small scans of dragging an element allocate nothing.
+struct ScanArrays {
+    std::vector<ScanEdge> edges, active;
+    std::vector<Crossing> crossings;
+    std::vector<RowSpan> addSpans, cutSpans, spans;
+    bool busy = false;
+};
+thread_local ScanArrays threadScanArrays;
+
 // Sorted, overlapping or touching spans joined.
 void JoinSpans(std::vector<RowSpan>& spans)
 {
@@ -144,7 +166,7 @@ void JoinSpans(std::vector<RowSpan>& spans)
 bool Apart(const RegionOutline& o, const RegionOutline::Shape& shape, const Box& window)
 {
     constexpr std::size_t kFewEdges = 8;
-    if (shape.endEdge - shape.firstEdge > kFewEdges)
+    if (shape.upright || shape.endEdge - shape.firstEdge > kFewEdges)
         return false;
     const std::int64_t corners[4][2] = {{window.left, window.top},
                                         {window.right - 1, window.top},
@@ -174,17 +196,27 @@ bool Apart(const RegionOutline& o, const RegionOutline::Shape& shape, const Box&
 }
 
 // The rows of the outline inside `window` (outline coordinates), top to
-// bottom, skipping stretches that no edge crosses: `row(y, spans)` gets each
-// row's spans within the window's columns (possibly none) and returns false
-// to stop. Each row visits only the edges of the polygons that reach the
-// window and cross the row.
+// bottom, skipping stretches that no edge crosses: `row(top, bottom, spans)`
+// gets the spans within the window's columns (possibly none) of the rows
+// top <= y < bottom, which are all alike, and returns false to stop. Each row
+// visits only the edges of the polygons that reach the window and cross the
+// row; rows between upright edges are visited as one.
 template <class RowFn>
 void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
 {
     window = Common(window, o.extent);
     if (window.IsEmpty())
         return;
-    std::vector<ScanEdge> edges;
+    // A scan started from within another's row (none is now) gets arrays of its own.
+    ScanArrays own;
+    ScanArrays& arrays = threadScanArrays.busy ? own : threadScanArrays;
+    arrays.busy = true;
+    struct Release {
+        ScanArrays& arrays;
+        ~Release() { arrays.busy = false; }
+    } release{arrays};
+    std::vector<ScanEdge>& edges = arrays.edges;
+    edges.clear();
     bool anyAdded = false;
     for (std::uint32_t s = 0; s < o.shapes.size(); ++s) {
         const RegionOutline::Shape& shape = o.shapes[s];
@@ -203,6 +235,12 @@ void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
             e.shape = s;
             e.dir = edge.dir;
             e.dy = edge.bottom - edge.top;
+            if (edge.dx == 0) {
+                // Upright: on every row at its own x.
+                e.x = edge.x;
+                edges.push_back(e);
+                continue;
+            }
             e.whole = edge.dx / e.dy;
             e.part = edge.dx % e.dy;
             if (e.part < 0) {
@@ -225,13 +263,10 @@ void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
 
     std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.yStart < b.yStart; });
     // The edges crossing the current row, kept in shape order.
-    std::vector<ScanEdge> active;
-    struct Crossing {
-        std::int64_t x;
-        int dir;
-    };
-    std::vector<Crossing> crossings;
-    std::vector<RowSpan> addSpans, cutSpans, spans;
+    std::vector<ScanEdge>& active = arrays.active;
+    std::vector<Crossing>& crossings = arrays.crossings;
+    std::vector<RowSpan>&addSpans = arrays.addSpans, &cutSpans = arrays.cutSpans, &spans = arrays.spans;
+    active.clear();
     std::size_t next = 0;
     std::int64_t y = 0;
     bool going = true;
@@ -319,10 +354,20 @@ void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
                     keep(s.left, s.right);
             }
         }
-        going = row(y, std::span<const RowSpan>(spans));
+        // While every edge crossing the rows is upright, the rows stay the
+        // same until an edge ends or begins: one stretch for all of them.
+        std::int64_t until = y + 1;
+        if (std::ranges::all_of(active, [](const ScanEdge& e) { return e.whole == 0 && e.part == 0; })) {
+            until = window.bottom;
+            if (next < edges.size())
+                until = std::min(until, edges[next].yStart);
+            for (const ScanEdge& e : active)
+                until = std::min(until, e.yEnd);
+        }
+        going = row(y, until, std::span<const RowSpan>(spans));
         visited += active.size() + spans.size();
 
-        ++y;
+        y = until;
         std::erase_if(active, [y](const ScanEdge& e) { return e.yEnd <= y; });
         for (ScanEdge& e : active)
             e.Step();
@@ -414,7 +459,15 @@ Region Region::Polygon(std::span<const TPoint> points, FillMode mode)
 Region Region::Polygon(std::span<const TPoint> points, FillMode mode, const RegionRect& bound)
 {
     const RegionPolygon polygon{points, mode};
-    return Combined(std::span<const RegionPolygon>(&polygon, 1), {}, bound);
+    Region r = Combined(std::span<const RegionPolygon>(&polygon, 1), {}, bound);
+    if (!r.outline_)
+        return r;
+    // The rows its edges cross: few enough, and it is made into rows at once.
+    std::int64_t rows = 0;
+    for (const RegionOutline::Edge& e : r.outline_->edges)
+        rows += std::max<std::int64_t>(0, std::min(e.bottom, r.outline_->bound.bottom) -
+                                              std::max(e.top, r.outline_->bound.top));
+    return rows <= kRowsMadeAtOnce ? r.Banded() : r;
 }
 
 Region Region::Combined(std::span<const RegionPolygon> added, std::span<const RegionPolygon> cut,
@@ -433,7 +486,7 @@ Region Region::Combined(std::span<const RegionPolygon> added, std::span<const Re
         visited += n;
         if (n < 3)
             return;
-        RegionOutline::Shape shape{o->edges.size(), 0, polygon.mode, isCut, Box{}};
+        RegionOutline::Shape shape{o->edges.size(), 0, polygon.mode, isCut, true, Box{}};
         std::int64_t left = kIntMax, top = kIntMax, right = kIntMin, bottom = kIntMin;
         for (std::size_t i = 0; i < n; ++i) {
             const TPoint a = polygon.points[i];
@@ -450,6 +503,8 @@ Region Region::Combined(std::span<const RegionPolygon> added, std::span<const Re
                                                    a.y < c.y ? +1 : -1});
         }
         shape.endEdge = o->edges.size();
+        shape.upright = std::all_of(o->edges.begin() + static_cast<std::ptrdiff_t>(shape.firstEdge), o->edges.end(),
+                                    [](const RegionOutline::Edge& e) { return e.dx == 0; });
         // A pixel lies at or right of the leftmost crossing and left of the
         // rightmost one, on a row some edge crosses.
         shape.box = Common(Box{left, top, right, bottom}, b);
@@ -488,13 +543,13 @@ void Region::ForEachOutlineRow(const RegionRect& window, RowFn&& row) const
     // (dx_, dy_) lies within the int range (Offset keeps it so).
     const Box w{window.left - dx_, window.top - dy_, window.right - dx_, window.bottom - dy_};
     std::vector<Span> spans;
-    ScanRows(*outline_, w, [&](std::int64_t y, std::span<const RowSpan> rowSpans) {
+    ScanRows(*outline_, w, [&](std::int64_t top, std::int64_t bottom, std::span<const RowSpan> rowSpans) {
         if (rowSpans.empty())
             return true;
         spans.clear();
         for (const RowSpan& s : rowSpans)
             spans.push_back(Span{static_cast<int>(s.left + dx_), static_cast<int>(s.right + dx_)});
-        return row(static_cast<int>(y + dy_), std::span<const Span>(spans));
+        return row(static_cast<int>(top + dy_), static_cast<int>(bottom + dy_), std::span<const Span>(spans));
     });
 }
 
@@ -505,8 +560,8 @@ Region Region::RowsWithin(const RegionRect& window) const
     Region r;
     if (BoxOf(window).IsEmpty())
         return r;
-    ForEachOutlineRow(window, [&r](int y, std::span<const Span> spans) {
-        r.AppendBand(y, y + 1, spans);
+    ForEachOutlineRow(window, [&r](int top, int bottom, std::span<const Span> spans) {
+        r.AppendBand(top, bottom, spans);
         return true;
     });
     return r;
@@ -529,7 +584,7 @@ bool Region::IsEmpty() const
     if (!outline_)
         return bands_.empty();
     bool empty = true;
-    ForEachOutlineRow(Extent(), [&empty](int, std::span<const Span>) {
+    ForEachOutlineRow(Extent(), [&empty](int, int, std::span<const Span>) {
         empty = false;
         return false;
     });
@@ -541,8 +596,8 @@ RegionKind Region::Kind() const
     if (outline_) {
         // Its first rows, until they make more than one band or span.
         Region r;
-        ForEachOutlineRow(Extent(), [&r](int y, std::span<const Span> spans) {
-            r.AppendBand(y, y + 1, spans);
+        ForEachOutlineRow(Extent(), [&r](int top, int bottom, std::span<const Span> spans) {
+            r.AppendBand(top, bottom, spans);
             return r.bands_.size() < 2 && r.spans_.size() < 2;
         });
         return r.Kind();
@@ -558,9 +613,9 @@ RegionRect Region::BoundingBox() const
 {
     if (outline_) {
         Box box{kIntMax, kIntMax, kIntMin, kIntMin};
-        ForEachOutlineRow(Extent(), [&box](int y, std::span<const Span> spans) {
-            box.top = std::min<std::int64_t>(box.top, y);
-            box.bottom = y + 1;
+        ForEachOutlineRow(Extent(), [&box](int top, int bottom, std::span<const Span> spans) {
+            box.top = std::min<std::int64_t>(box.top, top);
+            box.bottom = bottom;
             box.left = std::min<std::int64_t>(box.left, spans.front().left);
             box.right = std::max<std::int64_t>(box.right, spans.back().right);
             return true;
@@ -597,9 +652,11 @@ std::int64_t Region::PixelCount() const
 {
     std::int64_t total = 0;
     if (outline_) {
-        ForEachOutlineRow(Extent(), [&total](int, std::span<const Span> spans) {
+        ForEachOutlineRow(Extent(), [&total](int top, int bottom, std::span<const Span> spans) {
+            std::int64_t width = 0;
             for (const Span& s : spans)
-                total += static_cast<std::int64_t>(s.right) - s.left;
+                width += static_cast<std::int64_t>(s.right) - s.left;
+            total += width * (static_cast<std::int64_t>(bottom) - top);
             return true;
         });
         return total;

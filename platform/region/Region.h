@@ -10,10 +10,11 @@
 // one of two forms, which give the same answers:
 // - rows: y-bands of sorted, non-touching x-spans, equal neighbouring bands
 //   merged (canonical, so two regions covering the same pixels hold the same
-//   rows). Rectangles and the results of combinations are held so.
+//   rows). Rectangles, polygons of few rows and the results of combinations
+//   are held so.
 // - an outline: the polygons a region was built from, kept as they are, with
-//   where it has been moved. Polygons are held so, since a long slanted wall
-//   is four points but a band for every one of its rows. Rows are made only
+//   where it has been moved. Larger polygons and Combined are held so, since
+//   a long slanted wall is four points but a band for every one of its rows. Rows are made only
 //   where they are asked for and only as many as asked for: a point test
 //   looks at the edges crossing its row, a combination makes the rows the
 //   operands can share (an element's footprint against the whole floor makes
@@ -61,6 +62,10 @@ public:
     static Region Rect(int left, int top, int right, int bottom);
     static Region Rect(const RegionRect& r) { return Rect(r.left, r.top, r.right, r.bottom); }
     // The outline is closed implicitly; fewer than three points give an empty region.
+    // A polygon whose edges cross at most kRowsMadeAtOnce rows in all is made
+    // into rows at once (an element's footprint is tested again and again); a
+    // larger one is kept as its outline.
+    static constexpr std::int64_t kRowsMadeAtOnce = 1 << 14;
     static Region Polygon(std::span<const TPoint> points, FillMode mode = FillMode::Winding);
     // The polygon's pixels inside `bound` (Polygon(points, mode).Intersected(Rect(bound))):
     // a point far out, even at the end of the int range, makes no row outside it.
@@ -68,8 +73,8 @@ public:
     // The union of the `added` polygons less the union of the `cut` ones, inside
     // `bound`: the pixels that uniting the added polygons' regions one by one
     // and subtracting the cut ones' would give. Each polygon is filled on its
-    // own (two traced opposite ways do not cancel). Kept as an outline: the
-    // cost is the polygons' points, whatever rows they span.
+    // own (two traced opposite ways do not cancel). Kept as an outline, however
+    // few its rows: the cost is the polygons' points.
     static Region Combined(std::span<const RegionPolygon> added, std::span<const RegionPolygon> cut,
                            const RegionRect& bound);
 
@@ -137,8 +142,9 @@ private:
     void AppendBand(int top, int bottom, std::span<const Span> spans);
     // The region's pixels inside `window`, held as rows.
     Region RowsWithin(const RegionRect& window) const;
-    // Each row of the outline inside `window` that holds pixels, top to
-    // bottom, as its spans; `row(y, spans)` returns false to stop.
+    // The rows of the outline inside `window` that hold pixels, top to
+    // bottom, as stretches of alike rows top <= y < bottom with their spans;
+    // `row(top, bottom, spans)` returns false to stop.
     template <class RowFn>
     void ForEachOutlineRow(const RegionRect& window, RowFn&& row) const;
 

@@ -531,8 +531,14 @@ TEST(Region, WorkFollowsTheOutlineAndTheRowsAskedFor)
     EXPECT_TRUE(r.Contains(500'002, 500'003));
     EXPECT_LE(Region::WorkDone() - before, 16u);
 
+    // A polygon of few rows, as an element's footprint, is made into rows at
+    // once: testing it again and again looks at its bands alone.
     const std::vector<TPoint> steep{{0, 0}, {10, 0}, {1010, 1000}, {1000, 1000}};
-    const Region rows = Region::Polygon(steep).Banded();
+    const Region rows = Region::Polygon(steep);
+    before = Region::WorkDone();
+    for (int y = 0; y < 1000; y += 10)
+        EXPECT_TRUE(rows.Contains(y + 5, y));
+    EXPECT_EQ(Region::WorkDone() - before, 0u);
     before = Region::WorkDone();
     (void)rows.United(rows);
     EXPECT_GE(Region::WorkDone() - before, 3000u);  // 1000 bands: a span of each operand and one written
@@ -558,7 +564,9 @@ TEST(Region, Offset)
 
     // An outline reaching far beyond its pixels moves as far as they can:
     // row 0 of this sliver holds only x = 0 and 1.
-    Region sliver = Poly({{0, 0}, {2, 0}, {INT_MAX - 1, 1}});
+    const std::vector<TPoint> far{{0, 0}, {2, 0}, {INT_MAX - 1, 1}};
+    const RegionPolygon farPolygon{far, FillMode::Winding};
+    Region sliver = Region::Combined(std::span(&farPolygon, 1), {}, RegionRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     ASSERT_EQ(sliver, Region::Rect(0, 0, 2, 1));
     EXPECT_TRUE(sliver.Offset(INT_MAX - 2, 0));
     EXPECT_EQ(sliver, Region::Rect(INT_MAX - 2, 0, INT_MAX, 1));
@@ -566,7 +574,8 @@ TEST(Region, Offset)
     EXPECT_TRUE(sliver.Offset(2 - INT_MAX, -1));
     EXPECT_EQ(sliver, Region::Rect(0, -1, 2, 0));
     // One with no pixel at all moves anywhere.
-    Region none = Poly({{0, 0}, {2, 0}, {INT_MAX - 1, 1}, {0, 0}, {2, 0}, {INT_MAX - 1, 1}}, FillMode::Alternate);
+    const RegionPolygon twice[] = {farPolygon, farPolygon};
+    Region none = Region::Combined(twice, twice, RegionRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     EXPECT_TRUE(none.Offset(INT_MAX, INT_MAX));
     EXPECT_TRUE(none.IsEmpty());
 }
