@@ -11,12 +11,11 @@ bool THitChecker::Intersects(const THitChecker& other) const
 
 bool THitChecker::IsInside(const THitChecker& other) const
 {
-    if (region_ == nullptr || other.region_ == nullptr)
+    if (region_ == nullptr || other.region_ == nullptr || region_->IsEmpty())
         return false;
-    const tessavo::Region common = other.region_->Intersected(*region_);
-    if (common.IsEmpty())
-        return false;
-    return common == *region_;
+    // Nothing of it outside the other: the other's rows are made only where
+    // this region lies.
+    return region_->Subtracted(*other.region_).IsEmpty();
 }
 
 int RegionAreaBySampling(const tessavo::Region* region, int step)

@@ -1,5 +1,7 @@
 // The plan space (a 10290 x 10290 square with the room centred in it) and the
-// floor and walls regions that the element hit tests use.
+// floor and walls regions that the element hit tests use. The regions keep
+// the walls' polygons as outlines (platform/region/Region.h), so building
+// them costs the walls, not the plan rows the walls span.
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +115,9 @@ void TWalls::BuildFloorRegion(float s, std::int32_t ox, std::int32_t oy, std::in
                       TruncToInt32(static_cast<float>(y) * s + static_cast<float>(oy))};
     };
 
-    // Each region is built in one pass over the plan's rows from all its
-    // polygons (Region::Combined): the pixels of uniting and subtracting them
-    // one by one, without walking the region built so far for every wall.
+    // Each region keeps all its polygons (Region::Combined): the pixels of
+    // uniting and subtracting them one by one, at the cost of their points.
+    // Rows are made only where a test asks for them.
     using Polygons = std::vector<std::vector<TPoint>>;
     const auto combined = [&bound](const Polygons& added, const Polygons& cut) {
         std::vector<tessavo::RegionPolygon> a, c;
@@ -238,12 +240,11 @@ bool TWalls::IsPointOnFloor(double x, double y, std::int32_t radius) const
     const std::int64_t r = std::llabs(static_cast<long long>(radius));
     const std::int64_t X = TruncToInt32(x + ox);
     const std::int64_t Y = TruncToInt32(y + oy);
-    for (std::int64_t j = Y - r; j <= Y + r; ++j)
-        for (std::int64_t i = X - r; i <= X + r; ++i)
-            if (i >= INT32_MIN && i <= INT32_MAX && j >= INT32_MIN && j <= INT32_MAX
-                && FloorRegion->Contains(static_cast<int>(i), static_cast<int>(j)))
-                return true;
-    return false;
+    // Any floor pixel in the square within the radius (as much of it as the
+    // int range holds): the floor's rows are made for that square only.
+    const tessavo::Region square =
+        tessavo::Region::Rect(ClampToInt(X - r), ClampToInt(Y - r), ClampToInt(X + r + 1), ClampToInt(Y + r + 1));
+    return !FloorRegion->Intersected(square).IsEmpty();
 }
 
 bool TWalls::IsPolygonInsideFloor(const std::vector<Punkt>& points) const

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "catalogue/TileTree.h"
 #include "geometry/HitChecker.h"
@@ -270,10 +271,12 @@ void TWallSegment::BuildPlanRegion(float scale, std::int32_t offsetX, std::int32
     PlanPoints.push_back(PlanPoints.front());
     count = 4;
     const bool handedOut = HitChecker->GetRegion() == PlanRegion.get() && PlanRegion;
-    const std::span<const TPoint> quad(pts.data(), 4);
-    PlanRegion = std::make_unique<tessavo::Region>(
-        bound ? tessavo::Region::Polygon(quad, tessavo::FillMode::Winding, *bound)
-              : tessavo::Region::Polygon(quad, tessavo::FillMode::Winding));
+    // Kept as its outline however short the wall: the rows of five hundred
+    // walls would add up.
+    const tessavo::RegionPolygon quad{std::span<const TPoint>(pts.data(), 4), tessavo::FillMode::Winding};
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    PlanRegion = std::make_unique<tessavo::Region>(tessavo::Region::Combined(
+        std::span<const tessavo::RegionPolygon>(&quad, 1), {}, bound ? *bound : tessavo::RegionRect{lo, lo, hi, hi}));
     // A checker handed out earlier must not keep pointing at the old region.
     if (handedOut)
         HitChecker->SetRegion(PlanRegion.get());

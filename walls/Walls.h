@@ -24,10 +24,9 @@ class QPainter;
 namespace tessavo { class Region; struct RegionRect; }
 
 // The largest coordinate, thickness and height (mm) a wall segment may have:
-// twice the longest wall the room start window makes, yet small enough that
-// the plan regions, whose size follows the coordinates (a band for every row
-// a slanted wall covers: a round room of 500 walls 390 m across holds about
-// 35 MB of them), stay in bounds.
+// twice the longest wall the room start window makes. The plan regions keep
+// the walls' outlines, so their size follows the walls, not the coordinates;
+// what a hit test makes of them follows the rows it asks about.
 inline constexpr double kMaxWallCoordinate = 200'000.0;
 inline constexpr double kMaxWallThickness = 10'000.0;
 inline constexpr double kMaxWallHeight = 100'000.0;

@@ -2,14 +2,16 @@
 // version (101 to 105), the rest is the block. A block that fails must leave
 // the walls and the stream position as they were; one that reads must give
 // only walls an editor could make, no more than a project holds, build its
-// plan regions (as opening a project does) within the plan's bound, at a cost
-// and a size that follow the rows the walls cover (a few visits and spans per
-// row of each wall, not the walls times the plan's rows), and write out (in
-// the current version) into a block that reads again into as many segments.
+// plan regions (as opening a project does) within the plan's bound at a cost
+// that follows the walls' outlines (a fixed budget per wall, however many
+// rows the walls span), answer point tests as the same regions made into rows
+// do, and write out (in the current version) into a block that reads again
+// into as many segments.
 //
 // Besides the two rooms of fuzz_project_tiles, the seeds hold a round room of
-// 48 slanted walls: run the target with TESSAVO_FUZZ_WRITE_SEEDS=<folder> to
-// write it again.
+// 48 slanted walls and one room of each kind whose walls span many rows
+// (tests/walls/plan_families.h): run the target with
+// TESSAVO_FUZZ_WRITE_SEEDS=<folder> to write them again.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +26,7 @@
 #include "geometry/GlobalClasses/Streams.h"
 #include "geometry/PlanGeometry.h"
 #include "platform/region/Region.h"
+#include "tests/walls/plan_families.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
 
@@ -43,58 +46,59 @@ private:
     TTeksturaElementu wall_;
 };
 
-// The rows of the plan each wall's polygons can reach (its line and corners,
-// grown by its thickness and the floor's strip) and the rows of the floor's
-// outline, within the plan's bound.
-std::int64_t RowsTheWallsCover(const TWalls& walls, const tessavo::RegionRect& bound, int oy)
-{
-    const auto rows = [&](double y0, double y1) {
-        const double top = std::max<double>(std::min(y0, y1) + oy, bound.top);
-        const double bottom = std::min<double>(std::max(y0, y1) + oy, bound.bottom);
-        return bottom > top ? static_cast<std::int64_t>(bottom - top) + 1 : 0;
-    };
-    std::int64_t total = 0;
-    std::vector<const Point3*> outline;
-    for (const TWallSegment* s : walls.Segments) {
-        if (s->SplitFlag)
-            break;
-        outline.push_back(&s->StartPoint);
-    }
-    for (std::size_t i = 0; i < outline.size(); ++i)
-        total += rows(outline[i]->y, outline[(i + 1) % outline.size()]->y);
-    for (const TWallSegment* s : walls.Segments) {
-        double lo = s->StartPoint.y, hi = lo;
-        for (const Point3& p : {s->EndPoint, s->CornerAtStart, s->CornerAtEnd}) {
-            lo = std::min(lo, p.y);
-            hi = std::max(hi, p.y);
-        }
-        const double grow = 1.5 * std::fabs(s->Thickness) + 3;
-        total += rows(lo - grow, hi + grow);
-    }
-    return total;
-}
+// What building the regions may visit per wall: the points and edges of
+// its polygons (the floor's cut, its body, two end squares, its own region)
+// and its corner of the floor's outline, a few times each.
+constexpr std::uint64_t kBuildWorkPerWall = 64;
 
-std::size_t SpansOf(const tessavo::Region* r) { return r ? r->Rects().size() : 0; }
+// A point test looks at each polygon of a region once and at the edges of
+// those around the point; a window of a few rows visits the edges crossing
+// them. Either is within this much per wall.
+constexpr std::uint64_t kQueryWorkPerWall = 64;
+
+// Every pixel of a small window around (x, y): the region's own point test
+// against the region made into rows there.
+bool PointsAsTheRows(const tessavo::Region& r, int x, int y, std::uint64_t budget)
+{
+    const std::uint64_t before = tessavo::Region::WorkDone();
+    constexpr int kHalf = 3;
+    const tessavo::Region rows = r.Intersected(tessavo::Region::Rect(x - kHalf, y - kHalf, x + kHalf, y + kHalf));
+    bool same = true;
+    for (int j = y - kHalf; j < y + kHalf; ++j)
+        for (int i = x - kHalf; i < x + kHalf; ++i)
+            same = same && r.Contains(i, j) == rows.Contains(i, j);
+    return same && tessavo::Region::WorkDone() - before <= (4 * kHalf * kHalf + 2 * kHalf + 1) * budget;
+}
 
 void WriteSeeds(const std::string& folder)
 {
-    TWalls walls;
+    Host host;
+    const auto write = [&](const TWalls& walls, const std::string& name) {
+        TMemoryStream out;
+        if (!walls.SaveToStream(&out, 105, &host))
+            std::abort();
+        std::string bytes(static_cast<std::size_t>(out.Size()), '\0');
+        out.SetPosition(0);
+        out.Read(bytes.data(), bytes.size());
+        std::ofstream(folder + "/" + name + ".walls", std::ios::binary) << '\x04' << bytes;
+    };
+    TWalls round;
     constexpr int kWalls = 48;
     for (int i = 0; i < kWalls; ++i) {
         const auto corner = [](int k) {
             const double a = 2 * std::numbers::pi * (k + 0.5) / kWalls;
             return Point3{10'000 * std::cos(a), 10'000 * std::sin(a), 0, 0};
         };
-        walls.AddSegment(corner(i), corner(i + 1), 0, 150, 2600, 0);
+        round.AddSegment(corner(i), corner(i + 1), 0, 150, 2600, 0);
     }
-    Host host;
-    TMemoryStream out;
-    if (!walls.SaveToStream(&out, 105, &host))
-        std::abort();
-    std::string bytes(static_cast<std::size_t>(out.Size()), '\0');
-    out.SetPosition(0);
-    out.Read(bytes.data(), bytes.size());
-    std::ofstream(folder + "/round_room.walls", std::ios::binary) << '\x04' << bytes;
+    write(round, "round_room");
+    for (const planfamilies::Family& family : planfamilies::Families()) {
+        if (family.seed.empty())
+            continue;
+        TWalls walls;
+        planfamilies::AddWalls(walls, family);
+        write(walls, family.seed);
+    }
 }
 
 }  // namespace
@@ -143,38 +147,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The floor, walls and per-wall regions of the plan, as the document
     // builds them after opening: within the plan's bound, whatever corners
-    // the walls have.
+    // the walls have, at a cost per wall.
     static const int viewRecord = 1;
+    const std::uint64_t walls1 = static_cast<std::uint64_t>(walls.SegmentCount()) + 1;
     const std::uint64_t workBefore = tessavo::Region::WorkDone();
     walls.UpdateRegions(&viewRecord);
-    const std::uint64_t work = tessavo::Region::WorkDone() - workBefore;
+    if (tessavo::Region::WorkDone() - workBefore > kBuildWorkPerWall * walls1)
+        __builtin_trap();
     float fx = 0.0f, fy = 0.0f;
     walls.GetPlanOffset(nullptr, fx, fy);
-    const tessavo::RegionRect bound = walls.PlanBound(1.0f, TruncToInt32(fx), TruncToInt32(fy), 10290, 10290);
-    // Each row a wall covers is visited by at most its five polygons (the
-    // floor's cut, its body, two end squares, its own region), four edges
-    // each and a span for every two; the outline's rows once.
-    const std::int64_t rows = RowsTheWallsCover(walls, bound, TruncToInt32(fy));
-    const std::uint64_t walls1 = static_cast<std::uint64_t>(walls.SegmentCount()) + 1;
-    if (work > 32 * static_cast<std::uint64_t>(rows) + 64 * walls1)
-        __builtin_trap();
-    std::size_t spans = SpansOf(walls.FloorRegion.get()) + SpansOf(walls.WallsRegion.get());
-    for (const TWallSegment* s : walls.Segments)
-        spans += SpansOf(s->PlanRegion.get());
-    if (spans > 16 * static_cast<std::uint64_t>(rows) + 32 * walls1)
-        __builtin_trap();
+    const int ox = TruncToInt32(fx), oy = TruncToInt32(fy);
+    const tessavo::RegionRect bound = walls.PlanBound(1.0f, ox, oy, 10290, 10290);
     const auto inside = [&bound](const tessavo::Region* r) {
-        if (!r || r->IsEmpty())
-            return true;
-        const tessavo::RegionRect b = r->BoundingBox();
-        return b.left >= bound.left && b.top >= bound.top && b.right <= bound.right && b.bottom <= bound.bottom;
+        if (!r)
+            return false;
+        const tessavo::RegionRect e = r->Extent();
+        return e == tessavo::RegionRect{} ||
+               (e.left >= bound.left && e.top >= bound.top && e.right <= bound.right && e.bottom <= bound.bottom);
     };
-    if (!walls.FloorRegion || !walls.WallsRegion || !inside(walls.FloorRegion.get()) ||
-        !inside(walls.WallsRegion.get()))
+    if (!inside(walls.FloorRegion.get()) || !inside(walls.WallsRegion.get()))
         __builtin_trap();
     for (const TWallSegment* s : walls.Segments)
-        if (!s->PlanRegion || !inside(s->PlanRegion.get()))
+        if (!inside(s->PlanRegion.get()))
             __builtin_trap();
+    // Around the ends and middles of a few walls, where the regions' edges
+    // lie: the same pixels by either way of asking.
+    const std::size_t count = walls.Segments.size();
+    for (std::size_t k = 0; k < std::min<std::size_t>(count, 4); ++k) {
+        const TWallSegment* s = walls.Segments[k * count / std::min<std::size_t>(count, 4)];
+        const Point3& a = s->StartPoint;
+        const Point3 m{(a.x + s->CornerAtEnd.x) / 2, (a.y + s->CornerAtEnd.y) / 2, 0, 0};
+        for (const Point3* p : {&a, &m}) {
+            // A corner far out gives a point at the end of the int range.
+            const auto near = [](std::int32_t v) { return std::clamp(v, -(1 << 30), 1 << 30); };
+            const int x = near(TruncToInt32(static_cast<float>(p->x) + static_cast<float>(ox)));
+            const int y = near(TruncToInt32(static_cast<float>(p->y) + static_cast<float>(oy)));
+            if (!PointsAsTheRows(*walls.FloorRegion, x, y, kQueryWorkPerWall * walls1) ||
+                !PointsAsTheRows(*walls.WallsRegion, x, y, kQueryWorkPerWall * walls1) ||
+                !PointsAsTheRows(*s->PlanRegion, x, y, kQueryWorkPerWall * walls1))
+                __builtin_trap();
+        }
+    }
     // Written as the program writes it, in the current version.
     TMemoryStream out;
     if (!walls.SaveToStream(&out, 105, &host))

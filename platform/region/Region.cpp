@@ -8,21 +8,415 @@ namespace tessavo {
 
 namespace {
 
+constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+
 // Smallest integer >= num / den for den > 0.
 std::int64_t CeilDiv(__int128 num, __int128 den)
 {
+    constexpr __int128 kLimit = std::numeric_limits<std::int64_t>::max();
+    if (num >= -kLimit && num <= kLimit && den <= kLimit) {
+        // Most edges: in 64 bits, which divide many times faster.
+        const std::int64_t n = static_cast<std::int64_t>(num), d = static_cast<std::int64_t>(den);
+        return n / d + (n % d != 0 && n > 0 ? 1 : 0);
+    }
     __int128 q = num / den;
     if (num % den != 0 && num > 0)
         ++q;
     return static_cast<std::int64_t>(q);
 }
 
-bool FitsInt(std::int64_t v)
-{
-    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-}
+bool FitsInt(std::int64_t v) { return v >= kIntMin && v <= kIntMax; }
 
 thread_local std::uint64_t workDone = 0;
+
+// A rectangle [left, right) x [top, bottom) in 64-bit coordinates; empty when
+// either side has no width.
+struct Box {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+
+    bool IsEmpty() const { return left >= right || top >= bottom; }
+    bool Holds(std::int64_t x, std::int64_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+Box Common(const Box& a, const Box& b)
+{
+    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+bool Meet(const Box& a, const Box& b) { return !Common(a, b).IsEmpty(); }
+
+Box BoxOf(const RegionRect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+
+// The box as a RegionRect, all zero when empty.
+RegionRect RectOf(const Box& b)
+{
+    if (b.IsEmpty())
+        return {};
+    return RegionRect{static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(b.right),
+                      static_cast<int>(b.bottom)};
+}
+
+// The smallest rectangle holding both (an empty one holds nothing).
+RegionRect Around(const RegionRect& a, const RegionRect& b)
+{
+    if (BoxOf(a).IsEmpty())
+        return b;
+    if (BoxOf(b).IsEmpty())
+        return a;
+    return RegionRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+RegionRect Within(const RegionRect& a, const RegionRect& b) { return RectOf(Common(BoxOf(a), BoxOf(b))); }
+
+}  // namespace
+
+namespace detail {
+
+// The polygons of an outline region, as edges from their upper end to their
+// lower end; horizontal edges cross no row and are left out.
+struct RegionOutline {
+    struct Edge {
+        std::int64_t top, bottom;  // the rows top <= y < bottom it crosses
+        std::int64_t x, dx;        // x at the upper end; the lower end's x less it
+        int dir;                   // +1 downwards in the outline, -1 upwards
+    };
+    struct Shape {
+        std::size_t firstEdge, endEdge;
+        FillMode mode;
+        bool cut;
+        bool upright;  // every edge upright: its box is its hull
+        Box box;       // where its pixels can lie: its points' box, within the bound
+    };
+    std::vector<Edge> edges;
+    std::vector<Shape> shapes;  // the added ones first
+    Box bound;
+    Box extent;  // the added shapes' boxes together
+};
+
+}  // namespace detail
+
+using detail::RegionOutline;
+
+namespace {
+
+// A polygon's edge over the rows it crosses, stepped from row to row in exact
+// integer arithmetic: on the current row the edge crosses at x - rem / dy.
+struct ScanEdge {
+    std::int64_t yStart, yEnd;  // the rows yStart <= y < yEnd, within the window
+    std::uint32_t shape;
+    int dir;
+    std::int64_t x;             // the first pixel at or right of the edge
+    std::int64_t rem, dy;       // 0 <= rem < dy
+    std::int64_t whole, part;   // the step per row: dx = whole * dy + part, 0 <= part < dy
+
+    void Step()
+    {
+        x += whole;
+        rem -= part;
+        if (rem < 0) {
+            rem += dy;
+            ++x;
+        }
+    }
+};
+
+struct RowSpan {
+    std::int64_t left, right;
+};
+
+struct Crossing {
+    std::int64_t x;
+    int dir;
+};
+
+// The arrays a scan works in. Each thread keeps them for its next scan, so
+// that the many small scans of dragging an element allocate nothing.
+struct ScanArrays {
+    std::vector<ScanEdge> edges, active;
+    std::vector<Crossing> crossings;
+    std::vector<RowSpan> addSpans, cutSpans, spans;
+    bool busy = false;
+};
+thread_local ScanArrays threadScanArrays;
+
+// Sorted, overlapping or touching spans joined.
+void JoinSpans(std::vector<RowSpan>& spans)
+{
+    if (spans.size() < 2)
+        return;
+    std::sort(spans.begin(), spans.end(), [](const RowSpan& a, const RowSpan& b) { return a.left < b.left; });
+    std::size_t out = 0;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].left <= spans[out].right)
+            spans[out].right = std::max(spans[out].right, spans[i].right);
+        else
+            spans[++out] = spans[i];
+    }
+    spans.resize(out + 1);
+}
+
+// Whether a polygon of a few points plainly has no pixel in the window: its
+// pixels lie in the hull of its edges' ends, and along one of its edges'
+// normals that hull and the window's pixels lie apart. A long slanted wall,
+// or the spike two walls meeting at a sharp angle make, reaches across many
+// windows' boxes but into few of them.
+bool Apart(const RegionOutline& o, const RegionOutline::Shape& shape, const Box& window)
+{
+    constexpr std::size_t kFewEdges = 8;
+    if (shape.upright || shape.endEdge - shape.firstEdge > kFewEdges)
+        return false;
+    const std::int64_t corners[4][2] = {{window.left, window.top},
+                                        {window.right - 1, window.top},
+                                        {window.left, window.bottom - 1},
+                                        {window.right - 1, window.bottom - 1}};
+    for (std::size_t a = shape.firstEdge; a < shape.endEdge; ++a) {
+        // The normal (dy, -dx) of edge a: a point's place along it.
+        const __int128 nx = o.edges[a].bottom - o.edges[a].top, ny = -o.edges[a].dx;
+        const auto along = [nx, ny](std::int64_t x, std::int64_t y) { return nx * x + ny * y; };
+        __int128 lo = along(o.edges[a].x, o.edges[a].top), hi = lo;
+        for (std::size_t i = shape.firstEdge; i < shape.endEdge; ++i) {
+            const RegionOutline::Edge& e = o.edges[i];
+            for (const __int128 v : {along(e.x, e.top), along(e.x + e.dx, e.bottom)}) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+        __int128 wlo = along(corners[0][0], corners[0][1]), whi = wlo;
+        for (const auto& c : corners) {
+            wlo = std::min(wlo, along(c[0], c[1]));
+            whi = std::max(whi, along(c[0], c[1]));
+        }
+        if (hi < wlo || whi < lo)
+            return true;
+    }
+    return false;
+}
+
+// The rows of the outline inside `window` (outline coordinates), top to
+// bottom, skipping stretches that no edge crosses: `row(top, bottom, spans)`
+// gets the spans within the window's columns (possibly none) of the rows
+// top <= y < bottom, which are all alike, and returns false to stop. Each row
+// visits only the edges of the polygons that reach the window and cross the
+// row; rows between upright edges are visited as one.
+template <class RowFn>
+void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
+{
+    window = Common(window, o.extent);
+    if (window.IsEmpty())
+        return;
+    // A scan started from within another's row (none is now) gets arrays of its own.
+    ScanArrays own;
+    ScanArrays& arrays = threadScanArrays.busy ? own : threadScanArrays;
+    arrays.busy = true;
+    struct Release {
+        ScanArrays& arrays;
+        ~Release() { arrays.busy = false; }
+    } release{arrays};
+    std::vector<ScanEdge>& edges = arrays.edges;
+    edges.clear();
+    bool anyAdded = false;
+    for (std::uint32_t s = 0; s < o.shapes.size(); ++s) {
+        const RegionOutline::Shape& shape = o.shapes[s];
+        if (!Meet(shape.box, window) || Apart(o, shape, window))
+            continue;
+        anyAdded = anyAdded || !shape.cut;
+        for (std::size_t i = shape.firstEdge; i < shape.endEdge; ++i) {
+            const RegionOutline::Edge& edge = o.edges[i];
+            const std::int64_t yStart = std::max(edge.top, window.top);
+            const std::int64_t yEnd = std::min(edge.bottom, window.bottom);
+            if (yStart >= yEnd)
+                continue;
+            ScanEdge e{};
+            e.yStart = yStart;
+            e.yEnd = yEnd;
+            e.shape = s;
+            e.dir = edge.dir;
+            e.dy = edge.bottom - edge.top;
+            if (edge.dx == 0) {
+                // Upright: on every row at its own x.
+                e.x = edge.x;
+                edges.push_back(e);
+                continue;
+            }
+            e.whole = edge.dx / e.dy;
+            e.part = edge.dx % e.dy;
+            if (e.part < 0) {
+                e.part += e.dy;
+                --e.whole;
+            }
+            const __int128 num =
+                static_cast<__int128>(edge.x) * e.dy + static_cast<__int128>(yStart - edge.top) * edge.dx;
+            // The first pixel at or right of the edge: pixels on a left edge are in.
+            e.x = CeilDiv(num, e.dy);
+            e.rem = static_cast<std::int64_t>(static_cast<__int128>(e.x) * e.dy - num);
+            edges.push_back(e);
+        }
+    }
+    std::uint64_t visited = edges.size();
+    if (!anyAdded) {
+        workDone += visited;
+        return;
+    }
+
+    std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.yStart < b.yStart; });
+    // The edges crossing the current row, kept in shape order.
+    std::vector<ScanEdge>& active = arrays.active;
+    std::vector<Crossing>& crossings = arrays.crossings;
+    std::vector<RowSpan>&addSpans = arrays.addSpans, &cutSpans = arrays.cutSpans, &spans = arrays.spans;
+    active.clear();
+    std::size_t next = 0;
+    std::int64_t y = 0;
+    bool going = true;
+    while (going && (next < edges.size() || !active.empty())) {
+        if (active.empty())
+            y = edges[next].yStart;
+        if (next < edges.size() && edges[next].yStart == y) {
+            for (; next < edges.size() && edges[next].yStart == y; ++next)
+                active.push_back(edges[next]);
+            std::stable_sort(active.begin(), active.end(),
+                             [](const ScanEdge& a, const ScanEdge& b) { return a.shape < b.shape; });
+        }
+
+        // Each shape's spans on this row, by its own fill.
+        addSpans.clear();
+        cutSpans.clear();
+        for (std::size_t i = 0; i < active.size();) {
+            const std::uint32_t shape = active[i].shape;
+            std::size_t j = i;
+            while (j < active.size() && active[j].shape == shape)
+                ++j;
+            std::vector<RowSpan>& out = o.shapes[shape].cut ? cutSpans : addSpans;
+            if (j - i == 2) {
+                // A closed outline crossed twice: inside between the two, by either rule.
+                const std::int64_t a = active[i].x, b = active[i + 1].x;
+                if (a != b)
+                    out.push_back({std::min(a, b), std::max(a, b)});
+            } else {
+                // Only the crossings within the window's columns are put in
+                // order: those at or left of its left column just say whether
+                // it starts inside, those right of it change nothing in it.
+                const FillMode mode = o.shapes[shape].mode;
+                int winding = 0, count = 0;
+                crossings.clear();
+                for (std::size_t k = i; k < j; ++k) {
+                    if (active[k].x <= window.left) {
+                        winding += active[k].dir;
+                        ++count;
+                    } else if (active[k].x < window.right) {
+                        crossings.push_back({active[k].x, active[k].dir});
+                    }
+                }
+                if (mode == FillMode::Winding ? winding != 0 : (count & 1) != 0)
+                    out.push_back({window.left, window.right});
+                std::sort(crossings.begin(), crossings.end(),
+                          [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+                for (std::size_t k = 0; k < crossings.size();) {
+                    const std::int64_t x = crossings[k].x;
+                    const bool wasIn = mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
+                    for (; k < crossings.size() && crossings[k].x == x; ++k) {
+                        winding += crossings[k].dir;
+                        ++count;
+                    }
+                    const bool isIn = mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
+                    if (!wasIn && isIn)
+                        out.push_back({x, window.right});
+                    else if (wasIn && !isIn)
+                        out.back().right = x;
+                }
+            }
+            i = j;
+        }
+
+        // The added spans less the cut ones, within the window's columns.
+        spans.clear();
+        if (!addSpans.empty()) {
+            JoinSpans(addSpans);
+            JoinSpans(cutSpans);
+            std::size_t c = 0;
+            const auto keep = [&](std::int64_t l, std::int64_t r) {
+                l = std::max(l, window.left);
+                r = std::min(r, window.right);
+                if (l < r)
+                    spans.push_back({l, r});
+            };
+            for (RowSpan s : addSpans) {
+                while (c < cutSpans.size() && cutSpans[c].right <= s.left)
+                    ++c;
+                for (std::size_t k = c; k < cutSpans.size() && cutSpans[k].left < s.right; ++k) {
+                    if (cutSpans[k].left > s.left)
+                        keep(s.left, cutSpans[k].left);
+                    s.left = std::max(s.left, cutSpans[k].right);
+                }
+                if (s.left < s.right)
+                    keep(s.left, s.right);
+            }
+        }
+        // While every edge crossing the rows is upright, the rows stay the
+        // same until an edge ends or begins: one stretch for all of them.
+        std::int64_t until = y + 1;
+        if (std::ranges::all_of(active, [](const ScanEdge& e) { return e.whole == 0 && e.part == 0; })) {
+            until = window.bottom;
+            if (next < edges.size())
+                until = std::min(until, edges[next].yStart);
+            for (const ScanEdge& e : active)
+                until = std::min(until, e.yEnd);
+        }
+        going = row(y, until, std::span<const RowSpan>(spans));
+        visited += active.size() + spans.size();
+
+        y = until;
+        std::erase_if(active, [y](const ScanEdge& e) { return e.yEnd <= y; });
+        for (ScanEdge& e : active)
+            e.Step();
+    }
+    workDone += visited;
+}
+
+// Whether the pixel (x, y), in outline coordinates, is in the outline: in an
+// added polygon and in no cut one, each filled by its own rule. A pixel is in
+// a polygon when the crossings of its row at or left of it wind around it
+// (winding) or are odd in number (alternate): the spans a row scan gives.
+bool OutlineHolds(const RegionOutline& o, std::int64_t x, std::int64_t y)
+{
+    if (!o.extent.Holds(x, y))
+        return false;
+    std::uint64_t visited = 0;
+    bool added = false;
+    for (const RegionOutline::Shape& shape : o.shapes) {
+        if (shape.cut && !added)
+            break;
+        if (!shape.cut && added)
+            continue;
+        ++visited;
+        if (!shape.box.Holds(x, y))
+            continue;
+        int winding = 0, count = 0;
+        for (std::size_t i = shape.firstEdge; i < shape.endEdge; ++i) {
+            const RegionOutline::Edge& e = o.edges[i];
+            if (y < e.top || y >= e.bottom)
+                continue;
+            ++visited;
+            // The crossing lies at or left of x: e.x + (y - top) dx / dy <= x.
+            const __int128 dy = e.bottom - e.top;
+            if (static_cast<__int128>(e.x) * dy + static_cast<__int128>(y - e.top) * e.dx <=
+                static_cast<__int128>(x) * dy) {
+                winding += e.dir;
+                ++count;
+            }
+        }
+        const bool in = shape.mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
+        if (in && shape.cut) {
+            added = false;
+            break;
+        }
+        added = added || in;
+    }
+    workDone += visited;
+    return added;
+}
 
 }  // namespace
 
@@ -65,212 +459,149 @@ Region Region::Polygon(std::span<const TPoint> points, FillMode mode)
 Region Region::Polygon(std::span<const TPoint> points, FillMode mode, const RegionRect& bound)
 {
     const RegionPolygon polygon{points, mode};
-    return Combined(std::span<const RegionPolygon>(&polygon, 1), {}, bound);
+    Region r = Combined(std::span<const RegionPolygon>(&polygon, 1), {}, bound);
+    if (!r.outline_)
+        return r;
+    // The rows its edges cross: few enough, and it is made into rows at once.
+    std::int64_t rows = 0;
+    for (const RegionOutline::Edge& e : r.outline_->edges)
+        rows += std::max<std::int64_t>(0, std::min(e.bottom, r.outline_->bound.bottom) -
+                                              std::max(e.top, r.outline_->bound.top));
+    return rows <= kRowsMadeAtOnce ? r.Banded() : r;
 }
-
-namespace {
-
-// A polygon's edge over the rows it crosses, stepped from row to row in exact
-// integer arithmetic: on the current row the edge crosses at x - rem / dy.
-struct ScanEdge {
-    std::int64_t yStart, yEnd;  // the rows yStart <= y < yEnd, within the bound
-    std::uint32_t polygon;      // the added polygons first, then the cut ones
-    int dir;                    // +1 downwards in the outline, -1 upwards
-    std::int64_t x;             // the first pixel at or right of the edge
-    std::int64_t rem, dy;       // 0 <= rem < dy
-    std::int64_t whole, part;   // the step per row: dx = whole * dy + part, 0 <= part < dy
-
-    void Step()
-    {
-        x += whole;
-        rem -= part;
-        if (rem < 0) {
-            rem += dy;
-            ++x;
-        }
-    }
-};
-
-struct RowSpan {
-    std::int64_t left, right;
-};
-
-// Sorted, overlapping or touching spans joined.
-void JoinSpans(std::vector<RowSpan>& spans)
-{
-    if (spans.size() < 2)
-        return;
-    std::sort(spans.begin(), spans.end(), [](const RowSpan& a, const RowSpan& b) { return a.left < b.left; });
-    std::size_t out = 0;
-    for (std::size_t i = 1; i < spans.size(); ++i) {
-        if (spans[i].left <= spans[out].right)
-            spans[out].right = std::max(spans[out].right, spans[i].right);
-        else
-            spans[++out] = spans[i];
-    }
-    spans.resize(out + 1);
-}
-
-}  // namespace
 
 Region Region::Combined(std::span<const RegionPolygon> added, std::span<const RegionPolygon> cut,
                         const RegionRect& bound)
 {
-    Region r;
-    const std::int64_t left = std::min(bound.left, bound.right), right = std::max(bound.left, bound.right);
-    const std::int64_t top = std::min(bound.top, bound.bottom), bottom = std::max(bound.top, bound.bottom);
-    if (left == right || top == bottom)
-        return r;
+    const Box b{std::min(bound.left, bound.right), std::min(bound.top, bound.bottom),
+                std::max(bound.left, bound.right), std::max(bound.top, bound.bottom)};
+    if (b.IsEmpty())
+        return Region();
 
-    std::vector<ScanEdge> edges;
-    const auto addEdges = [&](const RegionPolygon& polygon, std::uint32_t index) {
+    auto o = std::make_shared<RegionOutline>();
+    o->bound = b;
+    std::uint64_t visited = 0;
+    const auto addShape = [&](const RegionPolygon& polygon, bool isCut) {
         const std::size_t n = polygon.points.size();
+        visited += n;
         if (n < 3)
             return;
+        RegionOutline::Shape shape{o->edges.size(), 0, polygon.mode, isCut, true, Box{}};
+        std::int64_t left = kIntMax, top = kIntMax, right = kIntMin, bottom = kIntMin;
         for (std::size_t i = 0; i < n; ++i) {
             const TPoint a = polygon.points[i];
-            const TPoint b = polygon.points[(i + 1) % n];
-            if (a.y == b.y)
+            const TPoint c = polygon.points[(i + 1) % n];
+            left = std::min<std::int64_t>(left, a.x);
+            right = std::max<std::int64_t>(right, a.x);
+            top = std::min<std::int64_t>(top, a.y);
+            bottom = std::max<std::int64_t>(bottom, a.y);
+            if (a.y == c.y)
                 continue;  // horizontal edges cross no row
-            const TPoint p = a.y < b.y ? a : b, q = a.y < b.y ? b : a;
+            const TPoint p = a.y < c.y ? a : c, q = a.y < c.y ? c : a;
             // Half-open in y: the edge holds the rows p.y <= y < q.y.
-            const std::int64_t yStart = std::max<std::int64_t>(p.y, top);
-            const std::int64_t yEnd = std::min<std::int64_t>(q.y, bottom);
-            if (yStart >= yEnd)
-                continue;
-            ScanEdge e{};
-            e.yStart = yStart;
-            e.yEnd = yEnd;
-            e.polygon = index;
-            e.dir = a.y < b.y ? +1 : -1;
-            e.dy = static_cast<std::int64_t>(q.y) - p.y;
-            const std::int64_t dx = static_cast<std::int64_t>(q.x) - p.x;
-            e.whole = dx / e.dy;
-            e.part = dx % e.dy;
-            if (e.part < 0) {
-                e.part += e.dy;
-                --e.whole;
-            }
-            const __int128 num = static_cast<__int128>(p.x) * e.dy + static_cast<__int128>(yStart - p.y) * dx;
-            // The first pixel at or right of the edge: pixels on a left edge are in.
-            e.x = CeilDiv(num, e.dy);
-            e.rem = static_cast<std::int64_t>(static_cast<__int128>(e.x) * e.dy - num);
-            edges.push_back(e);
+            o->edges.push_back(RegionOutline::Edge{p.y, q.y, p.x, static_cast<std::int64_t>(q.x) - p.x,
+                                                   a.y < c.y ? +1 : -1});
         }
+        shape.endEdge = o->edges.size();
+        shape.upright = std::all_of(o->edges.begin() + static_cast<std::ptrdiff_t>(shape.firstEdge), o->edges.end(),
+                                    [](const RegionOutline::Edge& e) { return e.dx == 0; });
+        // A pixel lies at or right of the leftmost crossing and left of the
+        // rightmost one, on a row some edge crosses.
+        shape.box = Common(Box{left, top, right, bottom}, b);
+        if (shape.endEdge == shape.firstEdge || shape.box.IsEmpty()) {
+            o->edges.resize(shape.firstEdge);
+            return;
+        }
+        o->shapes.push_back(shape);
     };
-    std::uint32_t index = 0;
     for (const RegionPolygon& p : added)
-        addEdges(p, index++);
-    const std::uint32_t firstCut = index;
-    for (const RegionPolygon& p : cut)
-        addEdges(p, index++);
-    std::vector<FillMode> modes;
-    modes.reserve(index);
-    for (const RegionPolygon& p : added)
-        modes.push_back(p.mode);
-    for (const RegionPolygon& p : cut)
-        modes.push_back(p.mode);
-
-    std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.yStart < b.yStart; });
-    // The edges crossing the current row, kept in polygon order.
-    std::vector<ScanEdge> active;
-    struct Crossing {
-        std::int64_t x;
-        int dir;
-    };
-    std::vector<Crossing> crossings;
-    std::vector<RowSpan> addSpans, cutSpans, rowSpans;
-    std::vector<Span> spans;
-    std::uint64_t visited = edges.size();
-    std::size_t next = 0;
-    std::int64_t y = 0;
-    while (next < edges.size() || !active.empty()) {
-        if (active.empty())
-            y = edges[next].yStart;
-        if (next < edges.size() && edges[next].yStart == y) {
-            for (; next < edges.size() && edges[next].yStart == y; ++next)
-                active.push_back(edges[next]);
-            std::stable_sort(active.begin(), active.end(),
-                             [](const ScanEdge& a, const ScanEdge& b) { return a.polygon < b.polygon; });
-        }
-
-        // Each polygon's spans on this row, by its own fill.
-        addSpans.clear();
-        cutSpans.clear();
-        for (std::size_t i = 0; i < active.size();) {
-            const std::uint32_t polygon = active[i].polygon;
-            std::size_t j = i;
-            while (j < active.size() && active[j].polygon == polygon)
-                ++j;
-            std::vector<RowSpan>& out = polygon < firstCut ? addSpans : cutSpans;
-            if (j - i == 2) {
-                // A closed outline crossed twice: inside between the two, by either rule.
-                const std::int64_t a = active[i].x, b = active[i + 1].x;
-                if (a != b)
-                    out.push_back({std::min(a, b), std::max(a, b)});
-            } else {
-                crossings.clear();
-                for (std::size_t k = i; k < j; ++k)
-                    crossings.push_back({active[k].x, active[k].dir});
-                std::sort(crossings.begin(), crossings.end(),
-                          [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-                const FillMode mode = modes[polygon];
-                int winding = 0, count = 0;
-                for (std::size_t k = 0; k < crossings.size();) {
-                    const std::int64_t x = crossings[k].x;
-                    const bool wasIn = mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
-                    for (; k < crossings.size() && crossings[k].x == x; ++k) {
-                        winding += crossings[k].dir;
-                        ++count;
-                    }
-                    const bool isIn = mode == FillMode::Winding ? winding != 0 : (count & 1) != 0;
-                    if (!wasIn && isIn)
-                        out.push_back({x, x});
-                    else if (wasIn && !isIn)
-                        out.back().right = x;
-                }
-            }
-            i = j;
-        }
-
-        // The added spans less the cut ones, within the bound's columns.
-        spans.clear();
-        if (!addSpans.empty()) {
-            JoinSpans(addSpans);
-            JoinSpans(cutSpans);
-            std::size_t c = 0;
-            for (RowSpan s : addSpans) {
-                while (c < cutSpans.size() && cutSpans[c].right <= s.left)
-                    ++c;
-                for (std::size_t k = c; k < cutSpans.size() && cutSpans[k].left < s.right; ++k) {
-                    if (cutSpans[k].left > s.left)
-                        rowSpans.push_back({s.left, cutSpans[k].left});
-                    s.left = std::max(s.left, cutSpans[k].right);
-                }
-                if (s.left < s.right)
-                    rowSpans.push_back(s);
-            }
-            for (const RowSpan& s : rowSpans) {
-                const std::int64_t l = std::max(s.left, left), rt = std::min(s.right, right);
-                if (l < rt)
-                    spans.push_back(Span{static_cast<int>(l), static_cast<int>(rt)});
-            }
-            rowSpans.clear();
-        }
-        r.AppendBand(static_cast<int>(y), static_cast<int>(y + 1), spans);
-        visited += active.size() + spans.size();
-
-        ++y;
-        std::erase_if(active, [y](const ScanEdge& e) { return e.yEnd <= y; });
-        for (ScanEdge& e : active)
-            e.Step();
+        addShape(p, false);
+    Box extent{kIntMax, kIntMax, kIntMin, kIntMin};
+    for (const RegionOutline::Shape& shape : o->shapes) {
+        extent.left = std::min(extent.left, shape.box.left);
+        extent.top = std::min(extent.top, shape.box.top);
+        extent.right = std::max(extent.right, shape.box.right);
+        extent.bottom = std::max(extent.bottom, shape.box.bottom);
     }
     workDone += visited;
+    if (extent.IsEmpty())
+        return Region();
+    o->extent = extent;
+    for (const RegionPolygon& p : cut)
+        addShape(p, true);
+    workDone += o->edges.size();
+
+    Region r;
+    r.outline_ = std::move(o);
     return r;
+}
+
+template <class RowFn>
+void Region::ForEachOutlineRow(const RegionRect& window, RowFn&& row) const
+{
+    // The window in the outline's own coordinates; every pixel moved by
+    // (dx_, dy_) lies within the int range (Offset keeps it so).
+    const Box w{window.left - dx_, window.top - dy_, window.right - dx_, window.bottom - dy_};
+    std::vector<Span> spans;
+    ScanRows(*outline_, w, [&](std::int64_t top, std::int64_t bottom, std::span<const RowSpan> rowSpans) {
+        if (rowSpans.empty())
+            return true;
+        spans.clear();
+        for (const RowSpan& s : rowSpans)
+            spans.push_back(Span{static_cast<int>(s.left + dx_), static_cast<int>(s.right + dx_)});
+        return row(static_cast<int>(top + dy_), static_cast<int>(bottom + dy_), std::span<const Span>(spans));
+    });
+}
+
+Region Region::RowsWithin(const RegionRect& window) const
+{
+    if (!outline_)
+        return Combine(*this, Rect(window), Op::And);
+    Region r;
+    if (BoxOf(window).IsEmpty())
+        return r;
+    ForEachOutlineRow(window, [&r](int top, int bottom, std::span<const Span> spans) {
+        r.AppendBand(top, bottom, spans);
+        return true;
+    });
+    return r;
+}
+
+Region Region::Banded() const { return outline_ ? RowsWithin(Extent()) : *this; }
+
+RegionRect Region::Extent() const
+{
+    if (!outline_)
+        return BoundingBox();
+    const Box& e = outline_->extent;
+    // Clamped: the pixels themselves lie within the int range.
+    const auto clamp = [](std::int64_t v) { return std::clamp(v, kIntMin, kIntMax); };
+    return RectOf(Box{clamp(e.left + dx_), clamp(e.top + dy_), clamp(e.right + dx_), clamp(e.bottom + dy_)});
+}
+
+bool Region::IsEmpty() const
+{
+    if (!outline_)
+        return bands_.empty();
+    bool empty = true;
+    ForEachOutlineRow(Extent(), [&empty](int, int, std::span<const Span>) {
+        empty = false;
+        return false;
+    });
+    return empty;
 }
 
 RegionKind Region::Kind() const
 {
+    if (outline_) {
+        // Its first rows, until they make more than one band or span.
+        Region r;
+        ForEachOutlineRow(Extent(), [&r](int top, int bottom, std::span<const Span> spans) {
+            r.AppendBand(top, bottom, spans);
+            return r.bands_.size() < 2 && r.spans_.size() < 2;
+        });
+        return r.Kind();
+    }
     if (bands_.empty())
         return RegionKind::Empty;
     if (bands_.size() == 1 && spans_.size() == 1)
@@ -280,6 +611,17 @@ RegionKind Region::Kind() const
 
 RegionRect Region::BoundingBox() const
 {
+    if (outline_) {
+        Box box{kIntMax, kIntMax, kIntMin, kIntMin};
+        ForEachOutlineRow(Extent(), [&box](int top, int bottom, std::span<const Span> spans) {
+            box.top = std::min<std::int64_t>(box.top, top);
+            box.bottom = bottom;
+            box.left = std::min<std::int64_t>(box.left, spans.front().left);
+            box.right = std::max<std::int64_t>(box.right, spans.back().right);
+            return true;
+        });
+        return RectOf(box);
+    }
     if (bands_.empty())
         return {};
     RegionRect box{std::numeric_limits<int>::max(), bands_.front().top,
@@ -294,6 +636,8 @@ RegionRect Region::BoundingBox() const
 
 bool Region::Contains(int x, int y) const
 {
+    if (outline_)
+        return OutlineHolds(*outline_, x - dx_, y - dy_);
     auto band = std::upper_bound(bands_.begin(), bands_.end(), y,
                                  [](int v, const Band& b) { return v < b.bottom; });
     if (band == bands_.end() || y < band->top)
@@ -307,6 +651,16 @@ bool Region::Contains(int x, int y) const
 std::int64_t Region::PixelCount() const
 {
     std::int64_t total = 0;
+    if (outline_) {
+        ForEachOutlineRow(Extent(), [&total](int top, int bottom, std::span<const Span> spans) {
+            std::int64_t width = 0;
+            for (const Span& s : spans)
+                width += static_cast<std::int64_t>(s.right) - s.left;
+            total += width * (static_cast<std::int64_t>(bottom) - top);
+            return true;
+        });
+        return total;
+    }
     for (std::size_t i = 0; i < bands_.size(); ++i) {
         std::int64_t width = 0;
         for (const Span& s : SpansOf(i))
@@ -318,6 +672,8 @@ std::int64_t Region::PixelCount() const
 
 std::vector<RegionRect> Region::Rects() const
 {
+    if (outline_)
+        return Banded().Rects();
     std::vector<RegionRect> out;
     out.reserve(spans_.size());
     for (std::size_t i = 0; i < bands_.size(); ++i)
@@ -328,13 +684,23 @@ std::vector<RegionRect> Region::Rects() const
 
 bool Region::Offset(int dx, int dy)
 {
+    const auto movedFits = [dx, dy](const Box& b) {
+        return FitsInt(b.left + dx) && FitsInt(b.right + dx) && FitsInt(b.top + dy) && FitsInt(b.bottom + dy);
+    };
+    if (outline_) {
+        // The outline's extent is enough to say most moves fit; near the
+        // ends of the int range the pixels themselves decide.
+        const Box& e = outline_->extent;
+        if (!movedFits(Box{e.left + dx_, e.top + dy_, e.right + dx_, e.bottom + dy_}) && !IsEmpty() &&
+            !movedFits(BoxOf(BoundingBox())))
+            return false;
+        dx_ += dx;
+        dy_ += dy;
+        return true;
+    }
     if (bands_.empty())
         return true;
-    const RegionRect box = BoundingBox();
-    if (!FitsInt(static_cast<std::int64_t>(box.left) + dx) ||
-        !FitsInt(static_cast<std::int64_t>(box.right) + dx) ||
-        !FitsInt(static_cast<std::int64_t>(box.top) + dy) ||
-        !FitsInt(static_cast<std::int64_t>(box.bottom) + dy))
+    if (!movedFits(BoxOf(BoundingBox())))
         return false;
     for (Band& b : bands_) {
         b.top += dy;
@@ -345,6 +711,17 @@ bool Region::Offset(int dx, int dy)
         s.right += dx;
     }
     return true;
+}
+
+bool operator==(const Region& a, const Region& b)
+{
+    if (!a.outline_ && !b.outline_)
+        return a.bands_ == b.bands_ && a.spans_ == b.spans_;
+    const RegionRect window = Around(a.Extent(), b.Extent());
+    Region ta, tb;
+    const Region& ra = a.outline_ ? (ta = a.RowsWithin(window)) : a;
+    const Region& rb = b.outline_ ? (tb = b.RowsWithin(window)) : b;
+    return ra.bands_ == rb.bands_ && ra.spans_ == rb.spans_;
 }
 
 void Region::CombineSpans(std::span<const Span> a, std::span<const Span> b, Op op, std::vector<Span>& out)
@@ -438,9 +815,46 @@ Region Region::Combine(const Region& a, const Region& b, Op op)
     return r;
 }
 
-Region Region::Intersected(const Region& other) const { return Combine(*this, other, Op::And); }
-Region Region::United(const Region& other) const { return Combine(*this, other, Op::Or); }
-Region Region::Subtracted(const Region& other) const { return Combine(*this, other, Op::Diff); }
-Region Region::Xored(const Region& other) const { return Combine(*this, other, Op::Xor); }
+Region Region::CombineWithin(const Region& a, const Region& b, Op op, const RegionRect& window)
+{
+    if (!a.outline_ && !b.outline_)
+        return Combine(a, b, op);
+    if (BoxOf(window).IsEmpty())
+        return Region();
+    // Rows are made of an outline only inside the window; a region held as
+    // rows is taken whole.
+    Region ta, tb;
+    const Region& ra = a.outline_ ? (ta = a.RowsWithin(window)) : a;
+    const Region& rb = b.outline_ ? (tb = b.RowsWithin(window)) : b;
+    return Combine(ra, rb, op);
+}
+
+Region Region::Intersected(const Region& other) const
+{
+    if (!outline_ && !other.outline_)
+        return Combine(*this, other, Op::And);
+    return CombineWithin(*this, other, Op::And, Within(Extent(), other.Extent()));
+}
+
+Region Region::United(const Region& other) const
+{
+    if (!outline_ && !other.outline_)
+        return Combine(*this, other, Op::Or);
+    return CombineWithin(*this, other, Op::Or, Around(Extent(), other.Extent()));
+}
+
+Region Region::Subtracted(const Region& other) const
+{
+    if (!outline_ && !other.outline_)
+        return Combine(*this, other, Op::Diff);
+    return CombineWithin(*this, other, Op::Diff, Extent());
+}
+
+Region Region::Xored(const Region& other) const
+{
+    if (!outline_ && !other.outline_)
+        return Combine(*this, other, Op::Xor);
+    return CombineWithin(*this, other, Op::Xor, Around(Extent(), other.Extent()));
+}
 
 }  // namespace tessavo

@@ -13,6 +13,7 @@
 #include "geometry/HitChecker.h"
 #include "geometry/PlanGeometry.h"
 #include "platform/region/Region.h"
+#include "tests/walls/plan_families.h"
 #include "walls/Walls.h"
 #include "walls_fixtures.h"
 
@@ -272,17 +273,34 @@ TEST(PlanRegions, WallsWithoutANormalStayWithinThePlan)
     }
 }
 
-// The floor and walls regions built one polygon at a time, each union and
-// subtraction over the region built so far: how they were built before they
-// were made in one pass. Kept to check the one-pass build against.
-void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region& walls)
+// The floor and walls regions built one polygon at a time, each polygon made
+// into rows and each union and subtraction walking the rows built so far: how
+// they were built before they were made in one pass and kept as outlines.
+// Kept to check the regions against, whole or inside a window.
+void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region& walls,
+                       const tessavo::RegionRect* window = nullptr)
 {
     const float s = 1.0f;
     const std::int32_t ox = TruncToInt32((10290.0f - w.GetExtentX() * s) * 0.5f);
     const std::int32_t oy = TruncToInt32((10290.0f - w.GetExtentY() * s) * 0.5f);
-    const tessavo::RegionRect bound = w.PlanBound(s, ox, oy, 10290, 10290);
+    tessavo::RegionRect bound = w.PlanBound(s, ox, oy, 10290, 10290);
+    if (window) {
+        bound = {std::max(bound.left, window->left), std::max(bound.top, window->top),
+                 std::min(bound.right, window->right), std::min(bound.bottom, window->bottom)};
+        if (bound.left >= bound.right || bound.top >= bound.bottom) {
+            floor = walls = tessavo::Region();
+            return;
+        }
+    }
+    // A polygon whose points lie beyond the bound has no pixel in it.
     const auto polygon = [&bound](const std::vector<TPoint>& p) {
-        return tessavo::Region::Polygon(p, tessavo::FillMode::Winding, bound);
+        if (p.size() < 3)
+            return tessavo::Region();
+        const auto [left, right] = std::minmax_element(p.begin(), p.end(), [](TPoint a, TPoint b) { return a.x < b.x; });
+        const auto [top, bottom] = std::minmax_element(p.begin(), p.end(), [](TPoint a, TPoint b) { return a.y < b.y; });
+        if (right->x < bound.left || left->x >= bound.right || bottom->y < bound.top || top->y >= bound.bottom)
+            return tessavo::Region();
+        return tessavo::Region::Polygon(p, tessavo::FillMode::Winding, bound).Banded();
     };
     const auto map = [&](double x, double y) {
         return TPoint{TruncToInt32(static_cast<float>(x) * s + static_cast<float>(ox)),
@@ -313,7 +331,8 @@ void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region&
             quad = {moved(seg->StartPoint), moved(seg->EndPoint), map(seg->CornerAtEnd.x, seg->CornerAtEnd.y),
                     map(seg->CornerAtStart.x, seg->CornerAtStart.y)};
         }
-        floor = floor.Subtracted(polygon(quad));
+        if (const tessavo::Region cut = polygon(quad); !cut.IsEmpty())
+            floor = floor.Subtracted(cut);
     }
     walls = tessavo::Region();
     for (const TWallSegment* seg : w.Segments) {
@@ -328,8 +347,10 @@ void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region&
             p1 = TPoint{TruncToInt32(p1.x - tx * s * 0.5f), TruncToInt32(p1.y - ty * s * 0.5f)};
             p2 = TPoint{TruncToInt32(p2.x - tx * s * 0.5f), TruncToInt32(p2.y - ty * s * 0.5f)};
         }
-        walls = walls.United(
-            polygon({map(seg->StartPoint.x, seg->StartPoint.y), p1, p2, map(seg->EndPoint.x, seg->EndPoint.y)}));
+        if (const tessavo::Region body =
+                polygon({map(seg->StartPoint.x, seg->StartPoint.y), p1, p2, map(seg->EndPoint.x, seg->EndPoint.y)});
+            !body.IsEmpty())
+            walls = walls.United(body);
     }
     for (int pass = 0; pass < 2; ++pass)
         for (const TWallSegment* seg : w.Segments) {
@@ -341,7 +362,9 @@ void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region&
             const int y0 = TruncToInt32(TruncToInt32(std::min(A.y, C.y)) - seg->Thickness);
             const int x1 = TruncToInt32(TruncToInt32(std::max(A.x, C.x)) + seg->Thickness);
             const int y1 = TruncToInt32(TruncToInt32(std::max(A.y, C.y)) + seg->Thickness);
-            walls = walls.Subtracted(polygon({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)}));
+            if (const tessavo::Region end = polygon({map(x0, y0), map(x1, y0), map(x1, y1), map(x0, y1)});
+                !end.IsEmpty())
+                walls = walls.Subtracted(end);
         }
 }
 
@@ -414,69 +437,156 @@ TEST(PlanRegions, OnePassBuildGivesTheRegionsOfTheWallByWallBuild)
     }
 }
 
-// The rows of the plan each wall's polygons reach (its line and corners,
-// grown by its thickness and the floor's strip), and the rows of the floor's
-// outline, within the plan's bound: what building the regions must visit.
-std::int64_t RowsTheWallsCover(const TWalls& w)
+// Building the regions visits each wall's polygons a few times, whatever
+// rows they span: the rooms that took seconds and gigabytes when every row
+// was made (a zigzag room 398 m across, 500 long walls at 45 degrees) cost no
+// more per wall than a square room.
+TEST(PlanRegions, BuildingTheRegionsCostsTheWallsNotTheirRows)
 {
-    float fx = 0, fy = 0;
-    w.GetPlanOffset(nullptr, fx, fy);
-    const int oy = TruncToInt32(fy);
-    const tessavo::RegionRect bound = w.PlanBound(1.0f, TruncToInt32(fx), oy, 10290, 10290);
-    const auto rows = [&](double y0, double y1) {
-        const double top = std::max<double>(std::min(y0, y1) + oy, bound.top);
-        const double bottom = std::min<double>(std::max(y0, y1) + oy, bound.bottom);
-        return bottom > top ? static_cast<std::int64_t>(bottom - top) + 1 : 0;
-    };
-    std::int64_t total = 0;
-    std::vector<const Point3*> outline;
-    for (const TWallSegment* s : w.Segments) {
-        if (s->SplitFlag)
-            break;
-        outline.push_back(&s->StartPoint);
-    }
-    for (std::size_t i = 0; i < outline.size(); ++i)
-        total += rows(outline[i]->y, outline[(i + 1) % outline.size()]->y);
-    for (const TWallSegment* s : w.Segments) {
-        double lo = s->StartPoint.y, hi = lo;
-        for (const Point3& p : {s->EndPoint, s->CornerAtStart, s->CornerAtEnd}) {
-            lo = std::min(lo, p.y);
-            hi = std::max(hi, p.y);
-        }
-        const double grow = 1.5 * std::fabs(s->Thickness) + 3;
-        total += rows(lo - grow, hi + grow);
-    }
-    return total + 1;
-}
-
-// Building the regions visits each wall's rows a few times (about 5 visits
-// per row here), not every row of the plan for every wall: when each wall was
-// united with and cut from the regions built so far, the round room of 48
-// slanted walls cost 110 visits per row, and more the more walls.
-TEST(PlanRegions, BuildingTheRegionsCostsTheRowsEachWallCovers)
-{
-    struct Room {
-        const char* what;
-        int walls;
-        double radius;
-    };
-    const Room rooms[] = {{"round, 48 walls, 20 m across", 48, 10'000},
-                          {"round, 96 walls, 10 m across", 96, 5'000},
-                          {"a square 4 m wide", 4, 2'000}};
-    for (const Room& room : rooms) {
-        SCOPED_TRACE(room.what);
+    std::vector<planfamilies::Family> rooms = planfamilies::Families();
+    rooms.push_back({"a square 4 m wide", "", planfamilies::Closed({P(0, 0), P(4000, 0), P(4000, 4000), P(0, 4000)}),
+                     100});
+    for (const planfamilies::Family& room : rooms) {
+        SCOPED_TRACE(room.name);
         TWalls w;
-        std::vector<Point3> corners;
-        for (int i = 0; i < room.walls; ++i) {
-            const double a = 2 * std::numbers::pi * (i + 0.5) / room.walls;
-            corners.push_back(P(room.radius * std::cos(a), room.radius * std::sin(a)));
-        }
-        AddRoom(w, corners, 150);
+        planfamilies::AddWalls(w, room);
         const std::uint64_t before = tessavo::Region::WorkDone();
         w.UpdateRegions(&kViewRecord);
         const std::uint64_t work = tessavo::Region::WorkDone() - before;
-        const std::int64_t rows = RowsTheWallsCover(w);
-        EXPECT_LE(work, static_cast<std::uint64_t>(16 * rows)) << "rows " << rows;
+        EXPECT_LE(work, 64u * static_cast<std::uint64_t>(w.SegmentCount() + 1));
+    }
+}
+
+// A footprint the document tests against the regions: a rectangle turned by
+// `angle` degrees about (x, y).
+tessavo::Region Footprint(int x, int y, int w, int h, double angle)
+{
+    const double a = angle * std::numbers::pi / 180.0;
+    std::vector<TPoint> corners;
+    const int signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& [u, v] : signs)
+        corners.push_back(TPoint{x + static_cast<int>(std::lround(u * w / 2.0 * std::cos(a) - v * h / 2.0 * std::sin(a))),
+                                 y + static_cast<int>(std::lround(u * w / 2.0 * std::sin(a) + v * h / 2.0 * std::cos(a)))});
+    return tessavo::Region::Polygon(corners);
+}
+
+// Whether an element's footprint hits a region and stands wholly in it, as
+// the document asks.
+std::pair<bool, bool> HitAndInside(const tessavo::Region& footprint, const tessavo::Region& region)
+{
+    THitChecker f, r;
+    f.SetRegion(&footprint);
+    r.SetRegion(&region);
+    return {f.Intersects(r), f.IsInside(r)};
+}
+
+// The places where the regions' edges lie: each wall's corners in plan
+// space, and its middle. Of every wall, or of `most` walls spread over the list.
+std::vector<TPoint> WallPlaces(const TWalls& w, std::size_t most)
+{
+    std::vector<TPoint> places;
+    const std::size_t n = w.Segments.size();
+    for (std::size_t k = 0; k < std::min(n, most); ++k) {
+        const TWallSegment* s = w.Segments[k * n / std::min(n, most)];
+        if (s->PlanPoints.size() < 4)
+            continue;
+        std::int64_t x = 0, y = 0;
+        bool near = true;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const TPoint q = s->PlanPoints[i];
+            // A corner where two walls run almost in line lies far out.
+            near = near && std::abs(q.x) < (1 << 30) && std::abs(q.y) < (1 << 30);
+            x += q.x;
+            y += q.y;
+        }
+        if (!near)
+            continue;
+        places.insert(places.end(), s->PlanPoints.begin(), s->PlanPoints.begin() + 4);
+        places.push_back(TPoint{static_cast<int>(x / 4), static_cast<int>(y / 4)});
+    }
+    return places;
+}
+
+// Every kind of room, its regions as they are kept against the same regions
+// made into rows wall by wall, as they were built before: where the rows are
+// cheap enough to make whole, the same pixel counts, the same answer at
+// points spread over the plan and around every wall's corners, and the same
+// hits and containment of footprints; in every room, at its full size, the
+// same pixels in a window around the corners and the middle of walls spread
+// over its list, and the same footprint tests there.
+TEST(PlanRegions, KeptRegionsAnswerAsTheRowsDid)
+{
+    using planfamilies::Family;
+    std::vector<Family> rooms = {
+        {"rectangle 4 x 3 m", "", planfamilies::Closed({P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)}), 100},
+        {"zigzag room 3 x 1 m, 12 walls", "", planfamilies::Zigzag(12, 3000, 1000), 100},
+        {"4 parallel 45-degree walls 300 mm apart, 1.5 m long", "", planfamilies::Parallel(4, 300, 1500), 100},
+        {"fan of 6 walls 2 m across", "", planfamilies::Fan(6, 1000), 100},
+    };
+    const std::size_t wholeRooms = rooms.size();
+    for (const Family& f : planfamilies::Families())
+        rooms.push_back(f);
+
+    for (std::size_t r = 0; r < rooms.size(); ++r) {
+        const Family& room = rooms[r];
+        SCOPED_TRACE(room.name);
+        TWalls w;
+        planfamilies::AddWalls(w, room);
+        // A dividing wall and a division in the rectangle.
+        if (r == 0) {
+            w.AddSegment(P(2000, 0), P(2000, 1500), 1, 100, 2600, 0);
+            w.AddSegment(P(500, 500), P(1500, 500), 0, 0, 2600, 1);
+        }
+        w.UpdateRegions(&kViewRecord);
+        ASSERT_NE(w.FloorRegion, nullptr);
+        ASSERT_NE(w.WallsRegion, nullptr);
+        const tessavo::Region& floor = *w.FloorRegion;
+        const tessavo::Region& walls = *w.WallsRegion;
+
+        if (r < wholeRooms) {
+            tessavo::Region floorRows, wallsRows;
+            WallByWallRegions(w, floorRows, wallsRows);
+            EXPECT_EQ(floor.PixelCount(), floorRows.PixelCount());
+            EXPECT_EQ(walls.PixelCount(), wallsRows.PixelCount());
+            EXPECT_EQ(floor.IsEmpty(), floorRows.IsEmpty());
+            const tessavo::RegionRect box = wallsRows.BoundingBox();
+            std::vector<TPoint> points = WallPlaces(w, w.Segments.size());
+            for (int i = 0; i <= 12; ++i)
+                for (int j = 0; j <= 12; ++j)
+                    points.push_back({box.left + static_cast<int>((box.right - box.left) * std::int64_t{i} / 12),
+                                      box.top + static_cast<int>((box.bottom - box.top) * std::int64_t{j} / 12)});
+            int differing = 0;
+            for (const TPoint p : points)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        differing += floor.Contains(p.x + dx, p.y + dy) != floorRows.Contains(p.x + dx, p.y + dy);
+                        differing += walls.Contains(p.x + dx, p.y + dy) != wallsRows.Contains(p.x + dx, p.y + dy);
+                    }
+            EXPECT_EQ(differing, 0) << "of " << points.size() * 18 << " point tests";
+            for (std::size_t i = 0; i < points.size(); i += points.size() / 6 + 1) {
+                const tessavo::Region fp = Footprint(points[i].x, points[i].y, 120, 80, 30.0 * static_cast<double>(i));
+                const tessavo::Region fpRows = fp.Banded();
+                EXPECT_EQ(HitAndInside(fp, floor), HitAndInside(fpRows, floorRows)) << i;
+                EXPECT_EQ(HitAndInside(fp, walls), HitAndInside(fpRows, wallsRows)) << i;
+            }
+        }
+
+        for (const TPoint p : WallPlaces(w, w.Segments.size() > 100 ? 1 : 3)) {
+            const tessavo::RegionRect window{p.x - 12, p.y - 12, p.x + 12, p.y + 12};
+            tessavo::Region floorRows, wallsRows;
+            WallByWallRegions(w, floorRows, wallsRows, &window);
+            const tessavo::Region rect = tessavo::Region::Rect(window);
+            ASSERT_EQ(floor.Intersected(rect), floorRows) << p.x << "," << p.y;
+            ASSERT_EQ(walls.Intersected(rect), wallsRows) << p.x << "," << p.y;
+            for (int y = window.top; y < window.bottom; y += 3)
+                for (int x = window.left; x < window.right; x += 3) {
+                    ASSERT_EQ(floor.Contains(x, y), floorRows.Contains(x, y)) << x << "," << y;
+                    ASSERT_EQ(walls.Contains(x, y), wallsRows.Contains(x, y)) << x << "," << y;
+                }
+            const tessavo::Region fp = Footprint(p.x, p.y, 16, 10, p.x % 90);
+            EXPECT_EQ(HitAndInside(fp, floor), HitAndInside(fp.Banded(), floorRows)) << p.x << "," << p.y;
+            EXPECT_EQ(HitAndInside(fp, walls), HitAndInside(fp.Banded(), wallsRows)) << p.x << "," << p.y;
+        }
     }
 }
 

@@ -416,20 +416,133 @@ TEST(Region, CombinedIsTheUnionLessTheUnion)
     }
 }
 
-// The work counted is what the operations visit: a slanted quad's rows once,
-// a combination both operands' spans.
-TEST(Region, WorkDoneFollowsTheRowsVisited)
+// A random union less a union of polygons, small or long and slanted, in a
+// bound that sometimes cuts it, and sometimes moved.
+struct RandomOutlines {
+    std::mt19937 rng{2024};
+
+    int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+    Region Make(int range)
+    {
+        std::vector<std::vector<TPoint>> points(static_cast<std::size_t>(Between(1, 4) + Between(0, 3)));
+        std::vector<RegionPolygon> added, cut;
+        for (std::vector<TPoint>& p : points) {
+            p.resize(static_cast<std::size_t>(Between(3, 7)));
+            for (TPoint& q : p)
+                q = {Between(-range, range), Between(-range, range)};
+            const FillMode mode = Between(0, 3) == 0 ? FillMode::Alternate : FillMode::Winding;
+            (added.empty() || Between(0, 2) != 0 ? added : cut).push_back({p, mode});
+        }
+        const RegionRect bound = Between(0, 2) == 0
+            ? RegionRect{Between(-range, range), Between(-range, range), Between(-range, range), Between(-range, range)}
+            : RegionRect{-2 * range, -2 * range, 2 * range, 2 * range};
+        Region r = Region::Combined(added, cut, bound);
+        if (Between(0, 2) == 0) {
+            EXPECT_TRUE(r.Offset(Between(-range, range), Between(-range, range)));
+        }
+        return r;
+    }
+};
+
+// An outline answers every question as the same region held as rows does,
+// alone and combined with outlines and rows: each pixel, the pixel count,
+// the boxes, emptiness, kind and equality.
+TEST(Region, AnOutlineAnswersAsItsRows)
 {
-    const std::vector<TPoint> quad{{0, 0}, {10, 0}, {1010, 1000}, {1000, 1000}};
+    // Windows that a slanted outline reaches at a corner or along its edge.
+    const Region corner = Poly({{0, 0}, {10, 0}, {0, 10}});
+    EXPECT_EQ(corner.Intersected(Region::Rect(-5, -5, 1, 1)), Region::Rect(0, 0, 1, 1));
+    EXPECT_EQ(corner.Intersected(Region::Rect(9, -5, 20, 1)), Region::Rect(9, 0, 10, 1));
+    EXPECT_EQ(corner.Intersected(Region::Rect(4, 5, 10, 10)), Region::Rect(4, 5, 5, 6));
+    EXPECT_TRUE(corner.Intersected(Region::Rect(5, 5, 10, 10)).IsEmpty());
+
+    RandomOutlines outlines;
+    for (const int range : {12, 400}) {
+        SCOPED_TRACE(range);
+        for (int round = 0; round < (range < 100 ? 60 : 5); ++round) {
+            const Region r = outlines.Make(range);
+            const Region rows = r.Banded();
+            ASSERT_EQ(r.IsEmpty(), rows.IsEmpty()) << round;
+            ASSERT_EQ(r.Kind(), rows.Kind()) << round;
+            ASSERT_EQ(r.PixelCount(), rows.PixelCount()) << round;
+            ASSERT_EQ(r.BoundingBox(), rows.BoundingBox()) << round;
+            ASSERT_EQ(r.Rects(), rows.Rects()) << round;
+            ASSERT_EQ(r, rows) << round;
+            const RegionRect box = rows.BoundingBox(), extent = r.Extent();
+            if (!rows.IsEmpty()) {
+                ASSERT_TRUE(extent.left <= box.left && extent.top <= box.top && extent.right >= box.right &&
+                            extent.bottom >= box.bottom)
+                    << round;
+            }
+            // Every pixel of a window over the region, or a sample of them.
+            const int step = range < 100 ? 1 : 13;
+            for (int y = -2 * range; y < 2 * range; y += step)
+                for (int x = -2 * range; x < 2 * range; x += step)
+                    ASSERT_EQ(r.Contains(x, y), rows.Contains(x, y)) << round << ": " << x << "," << y;
+
+            const Region other = outlines.Make(range);
+            RegionRect corners;
+            for (int* c : {&corners.left, &corners.top, &corners.right, &corners.bottom})
+                *c = outlines.Between(-range, range);
+            const Region window = Region::Rect(corners);
+            for (const Region& o : {other, other.Banded(), window}) {
+                const Region oRows = o.Banded();
+                ASSERT_EQ(r.Intersected(o), rows.Intersected(oRows)) << round;
+                ASSERT_EQ(o.Intersected(r), oRows.Intersected(rows)) << round;
+                ASSERT_EQ(r.United(o), rows.United(oRows)) << round;
+                ASSERT_EQ(r.Subtracted(o), rows.Subtracted(oRows)) << round;
+                ASSERT_EQ(o.Subtracted(r), oRows.Subtracted(rows)) << round;
+                ASSERT_EQ(r.Xored(o), rows.Xored(oRows)) << round;
+                ASSERT_EQ(r == o, rows == oRows) << round;
+            }
+        }
+    }
+}
+
+// Keeping a polygon costs its points, whatever rows it spans; rows are made
+// only where they are asked for. A combination of rows walks both operands'
+// spans.
+TEST(Region, WorkFollowsTheOutlineAndTheRowsAskedFor)
+{
+    // A wall a million rows long, ten pixels wide: row y holds [y, y + 10).
+    const std::vector<TPoint> quad{{0, 0}, {10, 0}, {1'000'010, 1'000'000}, {1'000'000, 1'000'000}};
     std::uint64_t before = Region::WorkDone();
-    const Region r = Region::Polygon(quad, FillMode::Winding, RegionRect{-5000, -5000, 5000, 5000});
-    const std::uint64_t scan = Region::WorkDone() - before;
-    EXPECT_GE(scan, 3000u);  // 1000 rows: two edges and a span each
-    EXPECT_LE(scan, 3010u);
+    Region r = Region::Polygon(quad, FillMode::Winding, RegionRect{-5'000'000, -5'000'000, 5'000'000, 5'000'000});
+    EXPECT_LE(Region::WorkDone() - before, 16u);
+
     before = Region::WorkDone();
-    (void)r.United(r);
-    EXPECT_GE(Region::WorkDone() - before, 3000u);
-    EXPECT_LE(Region::WorkDone() - before, 5010u);
+    EXPECT_TRUE(r.Contains(500'009, 500'000));
+    EXPECT_FALSE(r.Contains(500'010, 500'000));
+    EXPECT_LE(Region::WorkDone() - before, 16u);
+
+    // Ten rows of it: each row its two edges and a span.
+    before = Region::WorkDone();
+    const Region part = r.Intersected(Region::Rect(500'000, 500'000, 500'020, 500'010));
+    EXPECT_EQ(part, Region::Rect(500'000, 500'000, 500'010, 500'001)
+                        .United(Region::Polygon(std::vector<TPoint>{{500'001, 500'001}, {500'011, 500'001},
+                                                                    {500'020, 500'010}, {500'010, 500'010}})
+                                    .Intersected(Region::Rect(500'000, 500'000, 500'020, 500'010))));
+    EXPECT_EQ(part.PixelCount(), 100);
+    EXPECT_LE(Region::WorkDone() - before, 200u);
+
+    before = Region::WorkDone();
+    ASSERT_TRUE(r.Offset(-7, 3));
+    EXPECT_TRUE(r.Contains(500'002, 500'003));
+    EXPECT_LE(Region::WorkDone() - before, 16u);
+
+    // A polygon of few rows, as an element's footprint, is made into rows at
+    // once: testing it again and again looks at its bands alone.
+    const std::vector<TPoint> steep{{0, 0}, {10, 0}, {1010, 1000}, {1000, 1000}};
+    const Region rows = Region::Polygon(steep);
+    before = Region::WorkDone();
+    for (int y = 0; y < 1000; y += 10)
+        EXPECT_TRUE(rows.Contains(y + 5, y));
+    EXPECT_EQ(Region::WorkDone() - before, 0u);
+    before = Region::WorkDone();
+    (void)rows.United(rows);
+    EXPECT_GE(Region::WorkDone() - before, 3000u);  // 1000 bands: a span of each operand and one written
+    EXPECT_LE(Region::WorkDone() - before, 4010u);
 }
 
 TEST(Region, Offset)
@@ -448,6 +561,23 @@ TEST(Region, Offset)
     EXPECT_FALSE(edge.Offset(6, 0));
     EXPECT_EQ(edge, before);
     EXPECT_TRUE(edge.Offset(5, 0));
+
+    // An outline reaching far beyond its pixels moves as far as they can:
+    // row 0 of this sliver holds only x = 0 and 1.
+    const std::vector<TPoint> far{{0, 0}, {2, 0}, {INT_MAX - 1, 1}};
+    const RegionPolygon farPolygon{far, FillMode::Winding};
+    Region sliver = Region::Combined(std::span(&farPolygon, 1), {}, RegionRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    ASSERT_EQ(sliver, Region::Rect(0, 0, 2, 1));
+    EXPECT_TRUE(sliver.Offset(INT_MAX - 2, 0));
+    EXPECT_EQ(sliver, Region::Rect(INT_MAX - 2, 0, INT_MAX, 1));
+    EXPECT_FALSE(sliver.Offset(1, 0));
+    EXPECT_TRUE(sliver.Offset(2 - INT_MAX, -1));
+    EXPECT_EQ(sliver, Region::Rect(0, -1, 2, 0));
+    // One with no pixel at all moves anywhere.
+    const RegionPolygon twice[] = {farPolygon, farPolygon};
+    Region none = Region::Combined(twice, twice, RegionRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    EXPECT_TRUE(none.Offset(INT_MAX, INT_MAX));
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 }  // namespace
