@@ -80,11 +80,24 @@ void TDocumentModel::RemoveObserver(TModelObserver* observer)
 
 void TDocumentModel::Changed(TModelChange change)
 {
+    if (changeHolds > 0) {
+        if (std::find(heldChanges.begin(), heldChanges.end(), change) == heldChanges.end())
+            heldChanges.push_back(change);
+        return;
+    }
     // A copy: an observer may remove itself while it is told.
     const std::vector<TModelObserver*> told = observers;
     for (TModelObserver* observer : told)
         if (std::find(observers.begin(), observers.end(), observer) != observers.end())
             observer->ModelChanged(change);
+}
+
+void TDocumentModel::ReleaseChanges()
+{
+    if (changeHolds == 0 || --changeHolds > 0)
+        return;
+    for (TModelChange change : std::exchange(heldChanges, {}))
+        Changed(change);
 }
 
 void TDocumentModel::RestoreReflectionFactor(float factor)

@@ -129,6 +129,12 @@ public:
     // Tells every observer of a change the document made; an observer may
     // remove itself while it is told.
     void Changed(TModelChange change);
+    // While changes are held they are kept, and told when the last hold ends:
+    // each kind once, in the order it first came. A project put in over
+    // several turns of the window (TProjectApply) holds them, so that no
+    // observer acts on the half-way project between two turns.
+    void HoldChanges() { ++changeHolds; }
+    void ReleaseChanges();
 
     // ---- the project file's options and reports ----
     // A picture the next save writes as the file's thumbnail (not owned;
@@ -176,4 +182,6 @@ private:
     TProjectLoadReport lastProjectLoad;
     QString lastSaveRefusal;
     std::vector<TModelObserver*> observers;
+    int changeHolds = 0;
+    std::vector<TModelChange> heldChanges;
 };

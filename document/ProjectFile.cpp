@@ -579,6 +579,14 @@ TProjectApply::~TProjectApply()
         doc_.scene.SetRebuilding(!outermost_);
     if (batch_ && doc_.scene.Renderer())
         doc_.scene.Renderer()->EndObjectBatch();
+    // What changed so far is told.
+    ReleaseChanges();
+}
+
+void TProjectApply::ReleaseChanges()
+{
+    if (std::exchange(changesHeld_, false))
+        doc_.project.ReleaseChanges();
 }
 
 void TProjectApply::Lap(const char* what)
@@ -601,10 +609,17 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
         case Phase::Begin:
             Begin();
             break;
+        case Phase::OldElements:
+            if (doc_.ClearProjectElements(until)) {
+                Lap("old project's elements gone");
+                TakeWalls();
+                phase_ = Phase::Elements;
+            }
+            break;
         case Phase::Elements:
             if (PlaceElements(until)) {
                 doc_.DeleteTemporaryElement();
-                Lap("old project cleared, elements placed");
+                Lap("elements placed");
                 next_ = 0;
                 phase_ = Phase::Footprints;
             }
@@ -668,13 +683,21 @@ void TProjectApply::Begin()
         return;
     }
     lap_ = std::chrono::steady_clock::now();
-    // ---- the old project goes, the new one comes ----
+    // The observers hear of the project once it is whole.
+    doc_.project.HoldChanges();
+    changesHeld_ = true;
+    report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
+    // The old project goes, its elements a batch at a time, then the rest.
+    phase_ = Phase::OldElements;
+}
+
+void TProjectApply::TakeWalls()
+{
     doc_.ClearProject();
     TWalls* w = doc_.GetWalls(read_.Body.Walls.release());
     tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
     doc_.FitViewToWalls();
-    report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
-    phase_ = Phase::Elements;
+    Lap("old project cleared, walls taken");
 }
 
 bool TProjectApply::PlaceElements(std::chrono::steady_clock::time_point until)
@@ -891,6 +914,7 @@ void TProjectApply::CountWhatWasNotLaid()
     if (report.LostSomething())
         tessavo::document::Trace("project read with losses: " + report.LossText());
     result_ = report.PlacedElements;
+    ReleaseChanges();
 }
 
 // ---- the thumbnail ----
