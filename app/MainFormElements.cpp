@@ -359,7 +359,6 @@ TMainFormElements::~TMainFormElements() {
     if (popupForm2 == popupForm2_.get()) popupForm2 = nullptr;
     if (InformationPopupForm == informationPopup_.get()) InformationPopupForm = nullptr;
     if (Form6 == helpForm_.get()) Form6 = nullptr;
-    if (busyCursor_) QApplication::restoreOverrideCursor();
     if (watchingForGiveUp_) qApp->removeEventFilter(this);
 }
 
@@ -665,14 +664,7 @@ void TMainFormElements::SetSelectionCommandsEnabled(bool enabled) { window_.SetS
 
 void TMainFormElements::ClearSceneFocus() { window_.ClearCatalogueFocus(); }
 
-void TMainFormElements::SetBusyCursor(bool busy) {
-    if (busy == busyCursor_) return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void TMainFormElements::SetBusyCursor(bool busy) { busyCursor_.Set(busy); }
 
 void TMainFormElements::ShowModelComing(int tag) {
     const bool coming = tag >= 0;

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+#include "app/CursorHold.h"
 #include "app/commands/Elements.h"
 #include "view3d/ViewState.h"
 
@@ -226,7 +227,7 @@ private:
     std::unique_ptr<TForm6> helpForm_;
     std::unique_ptr<tessavo::app::ElementsCommands> commands_;
     std::vector<int> shownEntryIds_;
-    bool busyCursor_ = false;
+    TCursorHold busyCursor_{Qt::BusyCursor};
     // While an entry's model is on its way: its progress bar, and Esc or a
     // press elsewhere (watched application-wide) gives the wait up.
     QProgressBar* comingProgress_ = nullptr;

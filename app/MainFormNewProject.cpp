@@ -115,11 +115,12 @@ void TTessavoMainForm1::NewProjectHost::HoldInputBehindWaitWindow(bool hold) {
 
 void TTessavoMainForm1::NewProjectHost::ClearObjectList() { w.ElementsUi->ClearObjectList(); }
 
-void TTessavoMainForm1::NewProjectHost::OpenProject() {
+bool TTessavoMainForm1::NewProjectHost::OpenProject() {
     TMainFormViews& views = w.ProjectsAndViews();
     const bool startup = views.StartupProjectPending();
-    w.onOpenProjectLabelClick();
+    const int result = views.Projects().onOpenProjectLabelClick();
     if (startup) views.TakeStartupProject();  // taken, whether or not it opened
+    return result != tessavo::app::ProjectCommands::kKept;
 }
 
 void TTessavoMainForm1::NewProjectHost::ShowThreeDView() {

@@ -19,7 +19,7 @@ public:
     void ClearObjectList() override;
     void FillCategoryList() override { w.FillCategoryList(); }
     bool StartupProjectPending() const override;
-    void OpenProject() override;
+    bool OpenProject() override;
     bool ShowMainWindow() override { return w.ShowMainWindow(); }
     std::optional<int> ExitCode() const override { return w.ExitCode(); }
     void EndProgram(int code) override { w.EndProgram(code); }

@@ -8,6 +8,7 @@
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
+#include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "document/ObjectsManager.h"
 #include "platform/trace/Trace.h"
@@ -150,9 +151,12 @@ bool TTessavoMainForm1::IdleForRequests() const {
     // take the drop away.
     const bool drag = (ElementsStarted() && ElementsUi->DragUnderWay()) || (TilesStarted() && TilesPanel->DragUnderWay());
     const bool walk = views && ViewsUi->Views().WalkThroughActive();
-    const bool lighting = views && ViewsUi->LightingRenderUnderWay();
+    // A room replaced under a held button would go on turning, panning or
+    // moving in the next one; and the lit picture shows the room as it is.
+    const bool held = ViewPanel && ViewPanel->ButtonHeld();
+    const bool lighting = (views && ViewsUi->LightingRenderUnderWay()) || (Document && Document->Scene().LitViewShown());
     const bool popup = IsPopupFormVisible();
-    return !making && !modal && !designer && !drag && !walk && !lighting && !popup;
+    return !making && !modal && !designer && !drag && !walk && !held && !lighting && !popup;
 }
 
 void TTessavoMainForm1::HandOverProject(const QString& path) {

@@ -90,9 +90,10 @@ void TTessavoMainForm1::onNewProjectExecute() {
 
 void TTessavoMainForm1::CloseProgram() {
     // Before the window is up nothing of the start needs asking about: it
-    // ends now, and what it was waiting for says nothing more.
+    // ends now, and what it was waiting for says nothing more. The start has
+    // failed then, as when the stall question is answered Abort.
     if (!isVisible()) {
-        EndProgram(0);
+        EndProgram(closing_ ? 0 : kStartFailedExitCode);
         return;
     }
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

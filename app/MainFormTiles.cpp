@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -71,8 +70,6 @@ TilesPanel::~TilesPanel() {
     drops_.Unregister(kTileMime);
     drops_.Unregister(kTextureMime);
     commands_.reset();
-    SetCursorHold(busyCursor_, false);
-    SetCursorHold(listCursor_, false);
 }
 
 // ---- building --------------------------------------------------------------------------
@@ -565,15 +562,6 @@ QPoint TilesPanel::ViewPoint(double x, double y) const {
     return QPoint(static_cast<int>(x / dpr), static_cast<int>(y / dpr));
 }
 
-void TilesPanel::SetCursorHold(bool& held, bool on) {
-    if (held == on) return;
-    held = on;
-    if (on)
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
-}
-
 // ---- TTilesWindow ----------------------------------------------------------------------
 
 void TilesPanel::ClearTileList() { TilesListBox->clear(); }
@@ -589,11 +577,11 @@ void TilesPanel::ClearTileListSelection() {
     TilesListBox->setCurrentRow(-1);
 }
 
-void TilesPanel::SetTileListBusy(bool busy) { SetCursorHold(listCursor_, busy); }
+void TilesPanel::SetTileListBusy(bool busy) { listCursor_.Set(busy); }
 
 void TilesPanel::SetStatusHint(int textNumber) { window_.SetStatusHint(textNumber); }
 
-void TilesPanel::SetBusyCursor(bool busy) { SetCursorHold(busyCursor_, busy); }
+void TilesPanel::SetBusyCursor(bool busy) { busyCursor_.Set(busy); }
 
 void TilesPanel::EnableSelectionCommands() { window_.EnableSelectionCommands(); }
 

@@ -18,6 +18,7 @@
 // the main window's view drop targets once, when the panel starts; the drop
 // itself is a plain call.
 
+#include "app/CursorHold.h"
 #include "app/commands/Tiles.h"
 #include "view3d/ViewState.h"
 
@@ -205,8 +206,6 @@ private:
     void BindViewDrops();
     // A point of the view panel's drag input (device pixels) in view pixels.
     QPoint ViewPoint(double x, double y) const;
-    // The pointer shape while something is busy (kept balanced).
-    void SetCursorHold(bool& held, bool on);
 
     TTessavoMainForm1& window_;
     TObjectsManager* document_ = nullptr;
@@ -270,8 +269,8 @@ private:
     ColourBox* ColorBox1 = nullptr;
     QLabel* Text21 = nullptr;
 
-    bool busyCursor_ = false;
-    bool listCursor_ = false;
+    TCursorHold busyCursor_{Qt::BusyCursor};
+    TCursorHold listCursor_{Qt::BusyCursor};
 };
 
 }  // namespace tessavo::app

@@ -27,7 +27,6 @@
 #include "viewinput/WalkCamera.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
@@ -308,11 +307,9 @@ TMainFormViews::~TMainFormViews() {
     DocumentGoing();
     walkFrames_.stop();
     brightnessChange_.stop();
-    if (cursorHidden_) QApplication::restoreOverrideCursor();
     // The bars outlive this object (they are the window's children).
     for (tessavo::ui::TrackBar* bar : {ZoomBar_, TrackBar2, TrackBar1})
         if (bar) bar->OnChange = nullptr;
-    if (busyCursor_) QApplication::restoreOverrideCursor();
     for (QWidget* w : {static_cast<QWidget*>(gallery_.get()), static_cast<QWidget*>(askFileName_.get()),
                        static_cast<QWidget*>(about_.get()), static_cast<QWidget*>(priceBox_.get()),
                        static_cast<QWidget*>(imagePreview_.get()), static_cast<QWidget*>(console_.get()),
@@ -430,12 +427,7 @@ void TMainFormViews::SetCursorHidden(bool hidden) {
     // Hidden wherever it is, from the walk button's click on: it sits over
     // the button while the camera moves in, and in the middle of the view
     // while walking.
-    if (hidden == cursorHidden_) return;
-    cursorHidden_ = hidden;
-    if (hidden)
-        QApplication::setOverrideCursor(Qt::BlankCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    hiddenCursor_.Set(hidden);
 }
 
 void TMainFormViews::SetWalkThroughInput(bool walking) {
@@ -561,14 +553,7 @@ void TMainFormViews::EnableReflectionKeys() {
     ReflectionDown1->setEnabled(true);
 }
 
-void TMainFormViews::SetBusyCursor(bool busy) {
-    if (busy == busyCursor_) return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
+void TMainFormViews::SetBusyCursor(bool busy) { busyCursor_.Set(busy); }
 
 void TMainFormViews::ShowCollisionControl(bool on) {
     if (!frame_.collision) return;

@@ -34,6 +34,7 @@
 
 #include <memory>
 
+#include "app/CursorHold.h"
 #include "app/commands/Edition.h"
 #include "app/commands/Projects.h"
 #include "app/commands/Switches.h"
@@ -256,8 +257,8 @@ private:
     QTimer walkFrames_;
     // The lighting view again 250 ms after the brightness bar's first move.
     QTimer brightnessChange_;
-    bool busyCursor_ = false;
-    bool cursorHidden_ = false;  // the walk-through's blank cursor is on
+    TCursorHold busyCursor_{Qt::BusyCursor};
+    TCursorHold hiddenCursor_{Qt::BlankCursor};  // the walk-through's
 
     QString projectName_;
     QString startupProjectFile_;

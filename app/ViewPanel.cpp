@@ -3,6 +3,7 @@
 #include "platform/ui/Style.h"
 
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -341,7 +342,15 @@ ViewDragInput ViewPanel::dragInput(const QDropEvent& event) const {
     return in;
 }
 
+bool ViewPanel::ButtonHeld() const {
+    // What the application knows of the buttons as well: a release that went
+    // to another window (one that came up over the panel meanwhile) leaves
+    // nothing held.
+    return (pressed_ & QGuiApplication::mouseButtons()) != Qt::NoButton;
+}
+
 void ViewPanel::mousePressEvent(QMouseEvent* event) {
+    pressed_ |= event->button();
     if (event->button() == Qt::LeftButton) leftPressed_ = true;
     if (OnMouseDown) OnMouseDown(mouseInput(*event));
     event->accept();
@@ -353,6 +362,7 @@ void ViewPanel::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ViewPanel::mouseReleaseEvent(QMouseEvent* event) {
+    pressed_ &= event->buttons();
     const MouseEvent in = mouseInput(*event);
     if (OnMouseUp) OnMouseUp(in);
     // A click is a left press and release both on the panel.
@@ -369,6 +379,7 @@ void ViewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     // a click there would select the whole object again (face -1) and undo
     // the face the double click has just chosen.
     leftPressed_ = false;
+    pressed_ |= event->button();
     MouseEvent in = mouseInput(*event);
     in.doubleClick = true;
     if (OnMouseDown) OnMouseDown(in);

@@ -84,6 +84,9 @@ public:
 
     // The keys held down while the panel has the focus.
     const tessavo::app::KeysHeld& KeysHeld() const { return keysHeld_; }
+    // A mouse button pressed on the panel is still down (the camera turning
+    // or panning, an element moving): the panel has it until its release.
+    bool ButtonHeld() const;
     bool IsKeyDown(int virtualKey) const;
 
     // ---- callbacks, all on the GUI thread ----
@@ -151,6 +154,7 @@ private:
     bool painting_ = false;
     bool frameReady_ = false;
     bool leftPressed_ = false;
+    Qt::MouseButtons pressed_;  // pressed on the panel, not yet released
     int framesPainted_ = 0;
     int framebuffersMade_ = 0;
     std::string contextDescription_;

@@ -643,6 +643,10 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
         // The server may be well again: one more fetch on the worker.
         ModelFailed = 0;
         CatalogueFetchLaterAskAgain(source.Local.string());
+    } else if (askAgain && !source.Missing) {
+        // The file came since by another way (a category's listing fetches
+        // its elements' models too): the failure is past.
+        ModelFailed = 0;
     }
     if (source.Local.empty() || ModelFailed)
         return ModelState::Unobtainable;
@@ -658,6 +662,14 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
         return ModelState::Unobtainable;
     }
     return ModelState::Coming;
+}
+
+bool TElement::ModelComing()
+{
+    if (HasModel() || ModelFailed)
+        return false;
+    const ModelSource source = ModelFileSource();
+    return source.Missing && CatalogueFetchLaterState(source.Local.string()) == TFetchLaterState::Waiting;
 }
 
 bool TElement::LoadModel()

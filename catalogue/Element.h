@@ -130,6 +130,9 @@ public:
     // whose file is still missing is asked for once more.
     enum class ModelState { Ready, Coming, Missing, Unobtainable };
     ModelState EnsureModelFile(bool askAgain = false);
+    // The model is asked for on the download module's worker and has not
+    // come yet (its fetch neither arrived nor failed); asks for nothing.
+    bool ModelComing();
     virtual bool LoadModelFromFile(const std::filesystem::path& fileName);
     // Reads a layer-texture file ("LayerTextures" with "Layer" entries, an
     // optional "info" with a price); the textures are those of `database`.

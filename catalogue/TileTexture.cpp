@@ -463,13 +463,18 @@ void TTextureManager::Unbind() {
     Bind(0);
 }
 
-void TTextureManager::DeleteAll() {
+void TTextureManager::DeleteAll(const std::set<int>& keep) {
     std::vector<GLuint> ids;
     ids.reserve(items_.size());
-    for (const auto& item : items_)
-        if (item.second > 0) ids.push_back(static_cast<GLuint>(item.second));
+    std::vector<std::pair<std::string, int>> kept;
+    for (const auto& item : items_) {
+        if (keep.count(item.second))
+            kept.push_back(item);
+        else if (item.second > 0)
+            ids.push_back(static_cast<GLuint>(item.second));
+    }
     if (!ids.empty()) glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
-    items_.clear();
-    colourTextures_.clear();
-    placeholders_.clear();
+    items_ = std::move(kept);
+    std::erase_if(colourTextures_, [&keep](const auto& entry) { return !keep.count(entry.second); });
+    std::erase_if(placeholders_, [&keep](int id) { return !keep.count(id); });
 }

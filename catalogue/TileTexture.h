@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,7 +159,9 @@ public:
     std::string GetTextureNameOf(const int* glId) const override;
     void Bind(int glId) override;
     void Unbind() override;
-    void DeleteAll();
+    // Deletes every texture but those in `keep` (textures still bound by
+    // meshes that stay), which keep their names.
+    void DeleteAll(const std::set<int>& keep = {});
     void SetDefaultTextureState();
 
     int Count() const { return static_cast<int>(items_.size()); }

@@ -34,14 +34,7 @@ CupboardsController::~CupboardsController()
     // The view must not draw or pick what goes now.
     if (View && View->GetCupboardHooks() == this)
         View->SetCupboardHooks(nullptr);
-    for (TObject3D* o : sceneObjects_) {
-        if (View)
-            View->State().ForgetObject(o);
-        if (o)
-            o->Clear();
-        delete o;
-    }
-    sceneObjects_.clear();
+    DeleteSceneObjects();
     {
         std::lock_guard lock(catalogueLock_);
         catalogueElements_.clear();
@@ -91,17 +84,22 @@ void CupboardsController::DestroySceneObjects()
     } else {
         if (View)
             View->InvalidateAllObjects();
-        for (TObject3D* o : sceneObjects_) {
-            if (View)
-                View->State().ForgetObject(o);
-            if (o)
-                o->Clear();
-            delete o;
-        }
-        sceneObjects_.clear();
+        DeleteSceneObjects();
     }
     if (View)
         View->State().ClearSelection();
+}
+
+void CupboardsController::DeleteSceneObjects()
+{
+    for (TObject3D* o : sceneObjects_) {
+        if (View)
+            View->State().ForgetObject(o);
+        if (o)
+            o->Clear();
+        delete o;
+    }
+    sceneObjects_.clear();
 }
 
 void CupboardsController::Clear()

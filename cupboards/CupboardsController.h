@@ -188,6 +188,8 @@ private:
     bool ViewShowsDesign() const;
     // Takes the design's objects out of the scene (and the view's lists).
     void DestroySceneObjects();
+    // Deletes the design's meshes, each forgotten by the view's state first.
+    void DeleteSceneObjects();
     // The selected tag's entry of ProjectFiles.
     std::optional<std::filesystem::path> ProjectAtTag(int tag) const;
     // Puts what a file held into the designer.

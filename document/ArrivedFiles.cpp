@@ -129,27 +129,38 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
 
 void TObjectsManager::TellElementsWaitingForModels()
 {
-    std::vector<std::string> names;
+    // By name, each once: those whose models are on their way, and those
+    // whose fetch failed (asked for again only by an open or a drag).
+    std::vector<std::string> names, coming, notSent;
     if (TElementLista* list = project.Elements()) {
         for (TElement* item : list->Items()) {
             auto* e = dynamic_cast<TElementEx*>(item);
             const TElementDaneBazowe* base = e ? e->GetBaseData() : nullptr;
-            if (e && !e->Object3D && base && std::find(names.begin(), names.end(), base->Name) == names.end())
-                names.push_back(base->Name);
+            if (!e || e->Object3D || !base || std::find(names.begin(), names.end(), base->Name) != names.end())
+                continue;
+            names.push_back(base->Name);
+            TElement* catalogue = e->GetCatalogueElement();
+            (catalogue && catalogue->ModelComing() ? coming : notSent).push_back(base->Name);
         }
     }
     if (!host || (names.empty() && !toldModelsWaiting))
         return;
-    tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models");
+    tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models, " +
+                             std::to_string(notSent.size()) + " of them not sent");
     toldModelsWaiting = !names.empty();
-    if (names.empty()) {
-        host->SetStatusHintText(QString());
-        return;
-    }
-    QString list;
-    for (const std::string& name : names)
-        list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + tessavo::Cp1250ToQString(name);
-    host->SetStatusHintText(_TLUM.GetText(kTextElementsWaitForModels).arg(list));
+    auto listed = [](const std::vector<std::string>& some) {
+        QString list;
+        for (const std::string& name : some)
+            list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + tessavo::Cp1250ToQString(name);
+        return list;
+    };
+    QString hint;
+    if (!coming.empty())
+        hint = _TLUM.GetText(kTextElementsWaitForModels).arg(listed(coming));
+    if (!notSent.empty())
+        hint += (hint.isEmpty() ? QString() : QStringLiteral(" ")) +
+                _TLUM.GetText(kTextElementModelsNotSent).arg(listed(notSent));
+    host->SetStatusHintText(hint);
 }
 
 bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until)

@@ -208,24 +208,33 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
             continue;
         TObject3D* model = q->GetModel();
         q->RebuildNeeded = 1;
-        if (!model)
-            continue;
-        // What the element showed before: the looks of its other layers.
-        LooksOf(q);
-        const bool grid = TileGridFor(model);
         std::vector<std::string> taken;
-        for (int i = 0; i < model->LayerCount(); ++i) {
-            if (!tessavo::platform::EqualsAsciiNoCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
-                continue;
-            const TTeksturaElementu* t = record->Texture;
-            const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
-            if (!t->TextureFilePath.empty())
-                model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
-                                        t->Colour, t->Transparency, false);
-            else
-                model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
-            if (std::find(taken.begin(), taken.end(), model->Layer(i)->GetName()) == taken.end())
-                taken.push_back(model->Layer(i)->GetName());
+        if (!model) {
+            // Its model has not come: the looks name every layer the element
+            // has, and the finish goes into them all the same, so that its
+            // record and, once the model is here, its mesh show it.
+            if (q->Looks && record && record->Texture)
+                for (const TElementLayerLook& look : *q->Looks)
+                    if (tessavo::platform::EqualsAsciiNoCase(look.Layer, layerName) &&
+                        std::find(taken.begin(), taken.end(), look.Layer) == taken.end())
+                        taken.push_back(look.Layer);
+        } else {
+            // What the element showed before: the looks of its other layers.
+            LooksOf(q);
+            const bool grid = TileGridFor(model);
+            for (int i = 0; i < model->LayerCount(); ++i) {
+                if (!tessavo::platform::EqualsAsciiNoCase(model->Layer(i)->GetName(), layerName) || !record || !record->Texture)
+                    continue;
+                const TTeksturaElementu* t = record->Texture;
+                const int w = TruncToInt32(t->Width), h = TruncToInt32(t->Height);
+                if (!t->TextureFilePath.empty())
+                    model->SetLayerMaterial(textures, i, t->RemoteAddress, t->TextureFilePath, w, h, grid, 0.0f,
+                                            t->Colour, t->Transparency, false);
+                else
+                    model->SetLayerTexture(textures, i, t->GLTextureId, w, h, grid, 0.0f);
+                if (std::find(taken.begin(), taken.end(), model->Layer(i)->GetName()) == taken.end())
+                    taken.push_back(model->Layer(i)->GetName());
+            }
         }
         // The element's own looks are what its meshes and its record show:
         // the tile with its texture's key, or the finish that replaced it.

@@ -178,6 +178,9 @@ struct TWallTileLayout {
 
 // The hint that names the elements waiting for their models (%1 the names).
 inline constexpr int kTextElementsWaitForModels = 470;
+// The hint that names the elements whose models the server did not send, and
+// says what asks for them again (%1 the names).
+inline constexpr int kTextElementModelsNotSent = 471;
 
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
@@ -311,9 +314,13 @@ public:
     // texture parameters); null when nothing, or the layer is not there.
     TTileAndTextureParameters* SurfaceTileRecord(const TSurfaceRef& layer);
     // The angle the floor keeps for the polygon of the layer's index (the
-    // layout window shows it for a floor zone and an element's layer alike);
-    // 0 without a layer or walls.
+    // layout window shows it for a floor zone); 0 without a layer or walls.
     float SurfaceFloorTileAngle(const TSurfaceRef& layer);
+    // The floor zone whose tile layout the surface shows: a floor zone's own
+    // layer, or the zone an element's layer is named after while both show
+    // the same tile (the element's record keeps the tile's name only, so its
+    // layout is the zone's). Nothing (no layer) for any other surface.
+    TSurfaceRef LayoutZoneOf(const TSurfaceRef& surface);
 
     // ======== placement (document/Placement.h) ========
     // Picking, dragging, snapping and collisions over the room and the scene.
@@ -485,10 +492,11 @@ public:
     // (ApplyTilePropertiesToAllWalls). Marks the project modified; false,
     // changing nothing, when the room has the wall no more.
     bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout);
-    // The same on a tiled zone of the floor or on a layer of an element
-    // while the room still has the element: the tile again, its texture
-    // keyed by keyAngle and the grout, turned to `angle`. Marks the project
-    // modified; false, changing nothing, when the zone is no longer there.
+    // The same on a tiled zone of the floor: the tile again, its texture
+    // keyed by keyAngle and the grout, turned to `angle`; every element's
+    // layer of the zone's name takes it too. On an element's layer it is
+    // the layout of the zone the layer shows (LayoutZoneOf). Marks the
+    // project modified; false, changing nothing, when there is no such zone.
     bool ApplyZoneTileLayout(const TSurfaceRef& zone, TTile* tile, std::int32_t keyAngle, float angle, int grout,
                              std::int32_t groutColour);
     // Turns the texture on the surface's layer to `angle` degrees; a floor
@@ -617,9 +625,11 @@ public:
 
 private:
     // Names in the hint line the room's elements that show nothing because
-    // their models have not come (text kTextElementsWaitForModels); once
-    // none waits any more, clears what it said. An opened project calls it,
-    // and every rebuild while it names some.
+    // their models have not come: those still on their way (text
+    // kTextElementsWaitForModels), and those whose fetch failed, which only
+    // a person asks for again (kTextElementModelsNotSent); once none waits
+    // any more, clears what it said. An opened project calls it, and every
+    // rebuild while it names some.
     void TellElementsWaitingForModels();
 
     // ---- state ----

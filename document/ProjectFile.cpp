@@ -401,18 +401,15 @@ bool TObjectsManager::SaveInsertedWallTiles(TStream* stream)
                 const TVirtualGridCreator* grid = wall->GetTileGridCreator(zone);
                 if (!grid)
                     continue;
-                for (TTileObject3DLayer* insert = inserts->NextLayerOfGrid(nullptr, grid); insert;
-                     insert = inserts->NextLayerOfGrid(insert, grid)) {
-                    const TTileLayer3DListIdData* id = inserts->FindIdDataOfLayer(insert);
-                    if (!id)
-                        continue;
+                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer& insert,
+                                                       const TTileLayer3DListIdData& id) {
                     WriteInt32(s, i);
-                    WriteAnsiString(id->ZoneName, s);
-                    WriteInt32(s, id->Row);
-                    WriteInt32(s, id->Column);
-                    WriteAnsiString(insert->Tile ? insert->Tile->name : std::string(), s);
+                    WriteAnsiString(id.ZoneName, s);
+                    WriteInt32(s, id.Row);
+                    WriteInt32(s, id.Column);
+                    WriteAnsiString(insert.Tile ? insert.Tile->name : std::string(), s);
                     ++n;
-                }
+                });
             }
         }
         count.Set(n);
@@ -897,10 +894,10 @@ void TProjectApply::CountWhatWasNotLaid()
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
             bool there = false;
-            for (int i = 0; grid && !there && i < inserts->Count(); ++i) {
-                const TTileLayer3DListIdData* id = inserts->IdData(i);
-                there = id && id->GridCreator == grid && id->Row == k.row && id->Column == k.column;
-            }
+            if (grid)
+                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer&, const TTileLayer3DListIdData& id) {
+                    there = there || (id.Row == k.row && id.Column == k.column);
+                });
             if (!there)
                 ++report.InsertedTilesNotLaid;
         }

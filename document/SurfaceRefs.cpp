@@ -157,3 +157,17 @@ float TObjectsManager::SurfaceFloorTileAngle(const TSurfaceRef& layer)
     const TWalls* walls = MeshOfSurface(layer, &face) ? project.Walls() : nullptr;
     return walls && face >= 0 ? walls->GetFloorTileAngle(face) : 0.0f;
 }
+
+TSurfaceRef TObjectsManager::LayoutZoneOf(const TSurfaceRef& surface)
+{
+    if (surface.IsFloor())
+        return surface;
+    if (!surface.IsElement() || !surface.HasLayer())
+        return {};
+    const TSurfaceRef zone = TSurfaceRef::OnFloor(surface.layer);
+    const TTileAndTextureParameters* shown = SurfaceTileRecord(surface);
+    const TTileAndTextureParameters* laid = SurfaceTileRecord(zone);
+    if (!shown || !shown->Tile || !laid || laid->Tile != shown->Tile)
+        return {};
+    return zone;
+}

@@ -310,9 +310,11 @@ bool TObjectsManager::ApplyZoneTileLayout(const TSurfaceRef& surface, TTile* til
     TMyOpenGL* view = scene.Renderer();
     if (!view)
         return false;
-    // The zone's mesh of the moment, and its element's only while the room still has it.
+    // The zone's mesh of the moment. An element's layer keeps no layout of
+    // its own through a save: it is laid out as the zone it shows.
+    const TSurfaceRef target = LayoutZoneOf(surface);
     int face = -1;
-    TObject3D* zone = surface.IsFloor() || surface.IsElement() ? MeshOfSurface(surface, &face) : nullptr;
+    TObject3D* zone = target.IsFloor() ? MeshOfSurface(target, &face) : nullptr;
     if (!zone || face < 0)
         return false;
     project.SetModified(true);

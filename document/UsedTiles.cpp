@@ -110,20 +110,17 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
                 const TVirtualGridCreator* grid = wall->GetTileGridCreator(name);
                 if (!grid)
                     continue;
-                for (TTileObject3DLayer* insert = inserts->NextLayerOfGrid(nullptr, grid); insert;
-                     insert = inserts->NextLayerOfGrid(insert, grid)) {
-                    const TTileLayer3DListIdData* id = inserts->FindIdDataOfLayer(insert);
-                    if (!id)
-                        continue;
+                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer& insert,
+                                                       const TTileLayer3DListIdData& id) {
                     TLoadedTileTextureListItem* entry = project.UsedTiles()->Append();
                     entry->kind = 3;
-                    entry->layerName = id->ZoneName;
+                    entry->layerName = id.ZoneName;
                     entry->wallIndex = counted;
-                    entry->cellRow = id->Row;
-                    entry->cellColumn = id->Column;
-                    entry->tileName = insert->Tile ? insert->Tile->name : std::string();
+                    entry->cellRow = id.Row;
+                    entry->cellColumn = id.Column;
+                    entry->tileName = insert.Tile ? insert.Tile->name : std::string();
                     entry->colour = 0xEEEEEE;
-                }
+                });
             } else if (layer->Params.TextureId > 0 && !layer->GetTextureFileName().empty()) {
                 // Only a texture file can be found again; a plain colour has
                 // no file name and the zone gets its colour from its slot.

@@ -92,6 +92,15 @@ public:
     // Walks the inserts of one grid in list order: start with null, pass the
     // result back until null comes.
     TTileObject3DLayer* NextLayerOfGrid(const TObject3DLayer* after, const void* gridKey) const;
+    // Calls visit(layer, idData) for each insert of one grid, in list order;
+    // visit may not add or remove inserts.
+    template <typename Visit>
+    void ForEachInsertOfGrid(const void* gridKey, Visit visit) const
+    {
+        for (const Entry& e : entries)
+            if (e.id->GridCreator == gridKey)
+                visit(*e.layer, *e.id);
+    }
     bool RemoveInsertsOfGrid(const void* gridKey);
     // These delete the layer: take it off its 3D object first.
     bool RemoveLayer(const TTileObject3DLayer* layer);

@@ -244,6 +244,30 @@ struct ScreenPoint {
     double x, y, depth;
 };
 
+// Calls visit(x, y, w0, w1, w2) for each sample of a W x H grid whose centre
+// lies in the triangle abc, with the centre's weights of a, b and c.
+template <typename Visit>
+void RasteriseTriangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, int W, int H, Visit visit)
+{
+    const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-9)
+        return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
+            const double w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+            const double w2 = 1.0 - w0 - w1;
+            if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9)
+                continue;
+            visit(x, y, w0, w1, w2);
+        }
+}
+
 // A small depth-buffered rasteriser, drawn at three times the size and
 // averaged down, so that overlapping parts hide each other correctly.
 template <typename Project>
@@ -274,38 +298,24 @@ QImage Draw(const Model& model, int wPx, int hPx, V3 viewDir, Project project, d
     // colourAt(point on the face, rgb) gives the colour of the face there.
     auto fill = [&](const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, const V3& pa, const V3& pb,
                     const V3& pc, const auto& colourAt, double alpha) {
-        const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (std::fabs(area) < 1e-9)
-            return;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-        const int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
-                const double w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
-                const double w2 = 1.0 - w0 - w1;
-                if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9)
-                    continue;
-                const double d = w0 * a.depth + w1 * b.depth + w2 * c.depth;
-                const std::size_t i = static_cast<std::size_t>(y) * W + x;
-                if (d >= depth[i])
-                    continue;
-                double colour[3];
-                colourAt(V3{w0 * pa.x + w1 * pb.x + w2 * pc.x, w0 * pa.y + w1 * pb.y + w2 * pc.y,
-                            w0 * pa.z + w1 * pb.z + w2 * pc.z},
-                         colour);
-                if (alpha >= 1.0) {
-                    depth[i] = d;
-                    for (int k = 0; k < 3; ++k)
-                        rgb[i * 3 + k] = colour[k];
-                } else {
-                    for (int k = 0; k < 3; ++k)
-                        rgb[i * 3 + k] = rgb[i * 3 + k] * (1 - alpha) + colour[k] * alpha;
-                }
+        RasteriseTriangle(a, b, c, W, H, [&](int x, int y, double w0, double w1, double w2) {
+            const double d = w0 * a.depth + w1 * b.depth + w2 * c.depth;
+            const std::size_t i = static_cast<std::size_t>(y) * W + x;
+            if (d >= depth[i])
+                return;
+            double colour[3];
+            colourAt(V3{w0 * pa.x + w1 * pb.x + w2 * pc.x, w0 * pa.y + w1 * pb.y + w2 * pc.y,
+                        w0 * pa.z + w1 * pb.z + w2 * pc.z},
+                     colour);
+            if (alpha >= 1.0) {
+                depth[i] = d;
+                for (int k = 0; k < 3; ++k)
+                    rgb[i * 3 + k] = colour[k];
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    rgb[i * 3 + k] = rgb[i * 3 + k] * (1 - alpha) + colour[k] * alpha;
             }
+        });
     };
 
     // Opaque parts first, glass blended over them afterwards.
@@ -424,28 +434,14 @@ QImage RenderPlanSymbol(const Model& model)
                 const ScreenPoint& a = p[tri[0]];
                 const ScreenPoint& b = p[tri[1]];
                 const ScreenPoint& c = p[tri[2]];
-                const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-                if (std::fabs(area) < 1e-9)
-                    continue;
-                const int bx0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-                const int bx1 = std::min(W - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-                const int by0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-                const int by1 = std::min(H - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-                for (int y = by0; y <= by1; ++y)
-                    for (int x = bx0; x <= bx1; ++x) {
-                        const double px = x + 0.5, py = y + 0.5;
-                        const double w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
-                        const double w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
-                        const double w2 = 1.0 - w0 - w1;
-                        if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9)
-                            continue;
-                        const double z = -(w0 * a.depth + w1 * b.depth + w2 * c.depth);
-                        const std::size_t i = static_cast<std::size_t>(y) * W + x;
-                        if (z > top[i]) {
-                            top[i] = z;
-                            partAt[i] = static_cast<int>(pi);
-                        }
+                RasteriseTriangle(a, b, c, W, H, [&](int x, int y, double w0, double w1, double w2) {
+                    const double z = -(w0 * a.depth + w1 * b.depth + w2 * c.depth);
+                    const std::size_t i = static_cast<std::size_t>(y) * W + x;
+                    if (z > top[i]) {
+                        top[i] = z;
+                        partAt[i] = static_cast<int>(pi);
                     }
+                });
             }
         }
     const double zSpan = std::max(1.0, hi.z - lo.z);

@@ -8,6 +8,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "catalogue/TileTexture.h"
@@ -508,7 +509,15 @@ void TMyOpenGL::DeleteTextures()
 {
     if (!textures || !MakeCurrent())
         return;
-    textures->DeleteAll();
+    // The cupboard designer's design outlives the room: the textures its
+    // meshes bind stay, since nothing makes those meshes again.
+    std::set<int> kept;
+    if (cupboardController)
+        for (const TObject3D* o : cupboardController->SceneObjects())
+            for (const TObject3DLayer* layer : o ? o->Layers : std::vector<TObject3DLayer*>{})
+                if (layer && layer->Params.TextureId > 0)
+                    kept.insert(layer->Params.TextureId);
+    textures->DeleteAll(kept);
     // The cupboard pictures were among them.
     floorBitmapTexture = -1;
     glowTexture = -1;

@@ -76,6 +76,12 @@ bool NewProjectCommand::Execute() {
     }
     tessavo::platform::Trace("app", "onNewProjectExecute");
     window_.HideElementPopups();
+    if (editing_ && window_.StartupProjectPending()) {
+        // The room stays until the handed file has been read: the open asks
+        // about the room's changes itself, and a file that cannot be opened
+        // is said, naming it, over the room as it was.
+        return window_.OpenProject();
+    }
     TObjectsManager& document = document_;
     if (document.Modified() && !tessavo::ui::QuestionBox(232, 233)) return false;
     running_ = true;
@@ -273,6 +279,7 @@ void NewProjectCommand::EnterEditing() {
     }
 
     window_.SetEditingActive();
+    editing_ = true;
 
     // Lists of the room that went.
     window_.ClearRoomLists();

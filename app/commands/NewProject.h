@@ -17,7 +17,10 @@
 //                                     // (then window.NewProjectDone())
 //
 // A run under way refuses another; a project handed over meanwhile stays
-// pending and is opened by that run. Without an active catalogue the command
+// pending and is opened by that run. A project handed over once a room is
+// being edited is opened as the open button opens a file: the room goes only
+// for a file that reads, and one that does not leaves the room, its name and
+// its changes as they were. Without an active catalogue the command
 // says so and goes on with an empty one. Walls that would cross never reach
 // the document: the start window refuses them on Start, and the load button
 // with such lengths opens the project on an empty room.
@@ -115,8 +118,10 @@ public:
     virtual void FillCategoryList() = 0;
     // A start-up project was handed over and is not yet opened.
     virtual bool StartupProjectPending() const = 0;
-    // Opens the pending start-up project, or one chosen in the open dialog.
-    virtual void OpenProject() = 0;
+    // Opens the pending start-up project, or one chosen in the open dialog
+    // (taking the pending one, whether or not it opened); false when the
+    // person kept the modified project.
+    virtual bool OpenProject() = 0;
     // Shows the main window; false when the program must end (ExitCode says with what).
     virtual bool ShowMainWindow() = 0;
     virtual std::optional<int> ExitCode() const = 0;
@@ -148,8 +153,8 @@ public:
     NewProjectCommand(TObjectsManager& document, TNewProjectWindow& window);
     ~NewProjectCommand() override;
 
-    // Starts a run. False when a run is under way or the person kept the
-    // modified project.
+    // Starts a run, or opens a project handed over to the room being edited.
+    // False when a run is under way or the person kept the modified project.
     bool Execute();
     bool Running() const { return running_; }
     // The room start window while it is made or open; null otherwise.
@@ -192,6 +197,7 @@ private:
     bool tileCataloguePending_ = true;
     bool tileCatalogueLoading_ = false;
     bool roomWaitsForTiles_ = false;  // the start window has closed meanwhile
+    bool editing_ = false;            // a run has reached editing mode
 };
 
 }  // namespace tessavo::app

@@ -315,7 +315,8 @@ public:
     void ColorQuad1Change(std::uint32_t rgb);
 
     // ======== tile layout settings ========
-    // Fills the settings for the selected wall or tiled floor zone; nothing
+    // Fills the settings for the selected wall or tiled floor zone (for an
+    // element's layer that shows a zone's tiles: that zone's); nothing
     // without a selected layer, or for a floor zone without a tile.
     std::optional<TTileLayoutSettings> PrepareTileLayout();
     // What OK does with the settings on the selected wall or floor zone.
@@ -328,7 +329,7 @@ private:
     // ApplyTileLayout. The surface, not its mesh: a rebuild while the dialog
     // is open makes the meshes anew.
     struct LayoutTarget {
-        TSurfaceRef zone;               // a floor zone or an element's layer
+        TSurfaceRef zone;               // a floor zone
         TWallSegment* wall = nullptr;   // or this wall
         std::string bandNames[3];
         // The tile of each band (of the floor zone in [0]) and the angle of

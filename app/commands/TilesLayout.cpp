@@ -54,7 +54,9 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 
 std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     layout_.reset();
-    const TSurfaceRef selected = View() ? document_.SelectedSurface() : TSurfaceRef();
+    const TSurfaceRef picked = View() ? document_.SelectedSurface() : TSurfaceRef();
+    // An element's layer that shows a floor zone's tiles is laid out as that zone.
+    const TSurfaceRef selected = picked.IsElement() ? document_.LayoutZoneOf(picked) : picked;
     if (!selected.HasLayer()) return std::nullopt;
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
 

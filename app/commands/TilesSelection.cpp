@@ -120,10 +120,12 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
         window_.EnableSelectionCommands();
         window_.SetDecorativeTileIcons();
     }
-    // A load under way completes and shows its list; this selection changed
-    // only the icons above (or, gone, empties the list once it is loaded).
+    // A load under way completes and shows its list; this selection changes
+    // only the icons above and the layout command, which is for what is
+    // selected now (or, gone, empties the list once it is loaded).
     if (window_.TextureWorkerRunning()) {
         selectionGoneWhileLoading_ = surface.IsNothing();
+        if (!(view && view->State().InCupboardDesigner())) UpdateTileSettingsCommand();
         return;
     }
     if (view && view->State().InCupboardDesigner()) {
@@ -228,8 +230,10 @@ void TilesCommands::UpdateTileSettingsCommand() {
     const TSurfaceRef surface = document_.SelectedSurface();
     if (surface.IsWall()) {
         window_.SetTileSettingsCommand(true);
-    } else if (surface.IsFloor()) {
-        if (surface.HasLayer() && GetTileOfLayer(surface, std::string(view3d::kFloorName)))
+    } else if (surface.IsFloor() || surface.IsElement()) {
+        // A tiled floor zone, or an element's layer that shows one's tiles.
+        const TSurfaceRef zone = document_.LayoutZoneOf(surface);
+        if (zone.HasLayer() && GetTileOfLayer(zone, std::string(view3d::kFloorName)))
             window_.SetTileSettingsCommand(true);
     }
 }

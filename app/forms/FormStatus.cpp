@@ -67,7 +67,6 @@ TFormStatus::TFormStatus(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
 
 TFormStatus::~TFormStatus() {
     if (qApp) qApp->removeEventFilter(this);
-    if (cursorSet_) QGuiApplication::restoreOverrideCursor();
     if (FormStatus == this) FormStatus = nullptr;
 }
 
@@ -127,20 +126,14 @@ void TFormStatus::StandAsideFrom(QWidget* window) {
 
 void TFormStatus::FormShow() {
     centreOnScreen();
-    if (!cursorSet_) {
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        cursorSet_ = true;
-    }
+    busyCursor_.Set(true);
     ProgressBar->setVisible(false);
     Image1->setVisible(true);
 }
 
 void TFormStatus::FormHide() {
     Timer.stop();
-    if (cursorSet_) {
-        QGuiApplication::restoreOverrideCursor();
-        cursorSet_ = false;
-    }
+    busyCursor_.Set(false);
 }
 
 void TFormStatus::TimerTimer() {

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/CursorHold.h"
+
 class QLabel;
 class QProgressBar;
 
@@ -52,7 +54,7 @@ private:
     void centreOnScreen();
     // Moves beside `window` where it would cover it.
     void StandAsideFrom(QWidget* window);
-    bool cursorSet_ = false;
+    TCursorHold busyCursor_{Qt::BusyCursor};
 };
 
 // The program's wait window (creation 14; null when none).

@@ -117,10 +117,45 @@ void KeepTitleWhole(QMessageBox& box) {
                       grid->columnCount());
 }
 
-// A file's path is read as one piece, yet the box's label breaks a long
-// line after any "/". Where the text names a path, the label's column is
-// made at least as wide as the path (within what a box may take of the
-// screen), so that the path comes whole on a line of its own.
+// A file's path is read as one piece, yet the box's label breaks a line
+// after any "/": a path after other words on its line is cut after its first
+// "/" however wide the box is. Such a path begins a line of its own (the
+// words of a path with blanks in it stay together).
+QString PathsOnLinesOfTheirOwn(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 4);
+    bool wordOnLine = false;   // a word came before on this line
+    bool lastHadSlash = false;  // the word before has a "/"
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char('\n')) {
+            out += text[i++];
+            wordOnLine = lastHadSlash = false;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && text[j] != QLatin1Char('\n') && text[j].isSpace()) ++j;
+        qsizetype k = j;
+        while (k < text.size() && !text[k].isSpace()) ++k;
+        const QStringView blanks = QStringView(text).mid(i, j - i), word = QStringView(text).mid(j, k - j);
+        const bool slash = word.contains(QLatin1Char('/'));
+        if (slash && wordOnLine && !lastHadSlash && !blanks.isEmpty())
+            out += QLatin1Char('\n');
+        else
+            out += blanks;
+        out += word;
+        if (!word.isEmpty()) {
+            wordOnLine = true;
+            lastHadSlash = slash;
+        }
+        i = k;
+    }
+    return out;
+}
+
+// The label's column is made at least as wide as the text's widest path
+// (within what a box may take of the screen), so that a path that begins a
+// line comes whole on it.
 void KeepPathsWhole(QMessageBox& box, const QString& text) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -191,11 +226,12 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
             defaultButton = QMessageBox::Abort;
             break;
     }
-    QMessageBox box(icon, request.caption, request.text, buttons, dialogOwner());
+    const QString text = PathsOnLinesOfTheirOwn(request.text);
+    QMessageBox box(icon, request.caption, text, buttons, dialogOwner());
     box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
     KeepTitleWhole(box);
-    KeepPathsWhole(box, request.text);
+    KeepPathsWhole(box, text);
     FrameCloseWatch frameClose;
     if (request.style == MessageStyle::AbortRetryIgnore) box.installEventFilter(&frameClose);
     const int button = box.exec();

@@ -15,12 +15,14 @@
 #include "app/ProjectService.h"
 #include "app/commands/Cupboards.h"
 #include "app/commands/Views.h"
+#include "app/ViewPanel.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
 #include "cupboards/CupboardsController.h"
 #include "document/ObjectsManager.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/forms/WallsEditor.h"
 #include "tests/support/main_window_access.h"
 
 #include <QApplication>
@@ -95,7 +97,8 @@ private:
 };
 
 // Presses "New Project" in the designer's gallery each time it comes up,
-// through the X server (it runs its own modal loop).
+// through the X server (it runs its own modal loop); with `close` set, closes
+// it with Esc instead, which keeps the design.
 class GalleryHands : public QObject {
 public:
     GalleryHands() {
@@ -103,6 +106,7 @@ public:
         poll_.start(40);
     }
     int shown = 0;
+    bool close = false;
 
 private:
     void Look() {
@@ -112,7 +116,15 @@ private:
         ++shown;
         QTest::qWait(100);  // mapped and drawn
         QPointer<TOpenProjectForm> still = gallery;
-        XInput::Run([&](XInput& x) { x.Click(Global(gallery->Image2, gallery->Image2->rect().center())); });
+        XInput::Run([&](XInput& x) {
+            if (!close) {
+                x.Click(Global(gallery->Image2, gallery->Image2->rect().center()));
+                return;
+            }
+            x.MoveTo(Global(gallery, gallery->rect().center()));
+            x.FocusFollowsPointer();
+            x.Key(XK_Escape);
+        });
         if (!QTest::qWaitFor([&] { return !still || !still->isVisible(); }, 3000) && still) still->reject();
         busy_ = false;
     }
@@ -256,6 +268,111 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_EQ(ShownName(), "hall");
     EXPECT_EQ(Room(), hallRoom);
     EXPECT_FALSE(Doc().Modified());
+}
+
+// The cupboard in the designer keeps its look when a new room is made behind
+// it: its picture (the one a save of the design stores) is the same after the
+// New button made a new room. (A project handed over opens as the open button
+// opens one, which leaves the textures alone.)
+TEST_F(HandOverWindowTest, TheDesignersCupboardKeepsItsLookWhenANewRoomIsMadeBehindIt) {
+    ASSERT_TRUE(StartInRoom());
+    UseRealMessages();
+    GalleryHands gallery;
+    tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
+    // Into the designer (the gallery comes once its cupboards are listed).
+    auto enterDesigner = [&](int times) {
+        return Click(window->Cupboards().CupboardTab()) && designer.InDesigner() &&
+               QTest::qWaitFor(
+                   [&] { return gallery.shown == times && !designer.Listing() && !QApplication::activeModalWidget(); },
+                   60000);
+    };
+    ASSERT_TRUE(enterDesigner(1));
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Vanity unit Linea 80")), At(Punkt(0.3, 0.0, 0.0))));
+    ASSERT_EQ(designer.Designer()->Cupboards()->Count(), 1);
+    const QImage look = designer.Designer()->RenderPreview();
+    ASSERT_FALSE(look.isNull());
+    gallery.close = true;  // from now on the design stays
+
+    // The room, and a new one made in it (the design counts as a change).
+    ASSERT_TRUE(Click(window->ProjectsAndViews().ThreeDTab()));
+    ASSERT_FALSE(designer.InDesigner());
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Yes);
+    ASSERT_TRUE(Click(window->ProjectsAndViews().NewRoomButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000));
+    tessavo::tools::TWallsEditor1* start = WaitForStartWindow(*window);
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(Click(start->Image18));
+    ASSERT_TRUE(WaitForEditing(*window));
+    ASSERT_TRUE(enterDesigner(2));
+    ASSERT_EQ(designer.Designer()->Cupboards()->Count(), 1);
+    const QImage afterNew = designer.Designer()->RenderPreview();
+    EXPECT_EQ(session::Hands::Differing(look, afterNew), 0) << "after a new room";
+    afterNew.save(QDir::current().absoluteFilePath(QStringLiteral("handover_designer_after_new.png")));
+    EXPECT_EQ(boxes.unexpected, 0);
+}
+
+// A project handed over while a mouse button is held in the view (the camera
+// turning) waits for the release, the room turning on as it was; one handed
+// over while the lit picture is shown waits until the view draws its
+// ordinary picture again. Each then opens the handed file.
+TEST_F(HandOverWindowTest, AProjectHandedOverWaitsForAButtonHeldInTheViewAndForTheLitPicture) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo"), porch = SaveRoomAs("porch.tvo");
+    const std::string name = ShownName();
+    QWidget* view = window->View();
+    const QPoint middle = Global(view, view->rect().center());
+    // What stands when the button comes up, before the view takes the release.
+    struct {
+        bool seen = false;
+        std::size_t waiting = 0;
+        bool opening = false;
+        std::string name;
+    } atRelease;
+    WhenEvent release(view, QEvent::MouseButtonRelease, [&] {
+        atRelease.seen = true;
+        atRelease.waiting = window->Requests().Waiting();
+        atRelease.opening = window->ProjectsAndViews().Projects().Opening();
+        atRelease.name = ShownName();
+    });
+    ::HandOver delivered = ::HandOver::NoRunningCopy;
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(middle);
+            x.Press();
+            x.MoveTo(middle + QPoint(60, 0), 6);
+            delivered = HandOverToRunningCopy({q(hall)}, kAnswerMs);
+            x.Pause(800);
+            x.MoveTo(middle + QPoint(90, 10), 4);
+            x.Release();
+        },
+        300, 60000));
+    ASSERT_EQ(delivered, HandOver::Delivered);
+    ASSERT_TRUE(atRelease.seen);
+    EXPECT_EQ(atRelease.waiting, 1u) << "the request waited for the button";
+    EXPECT_FALSE(atRelease.opening);
+    EXPECT_EQ(atRelease.name, name);
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_EQ(ShownName(), "hall");
+
+    // The lit picture (the hint to add lamps answered first).
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Ok);
+    ASSERT_TRUE(Click(window->ProjectsAndViews().LightingTab()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed() && Doc().Scene().LitViewShown() &&
+                                             !window->ProjectsAndViews().LightingRenderUnderWay(); },
+                                60000));
+    ASSERT_TRUE(HandOverOnSocket(porch));
+    QTest::qWait(600);
+    EXPECT_EQ(window->Requests().Waiting(), 1u) << "the request waits for the lit picture";
+    EXPECT_TRUE(Doc().Scene().LitViewShown());
+    EXPECT_EQ(ShownName(), "hall");
+    // Turning the view ends the lit picture; the handed file then opens.
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Drag(middle, middle + QPoint(60, 0), 6); }));
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_FALSE(Doc().Scene().LitViewShown());
+    EXPECT_EQ(ShownName(), "porch");
+    EXPECT_EQ(boxes.unexpected, 0);
 }
 
 // A project handed over during the walk-through waits for its end (Esc);

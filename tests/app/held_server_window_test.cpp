@@ -824,9 +824,10 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
 
 // A project with a bath whose layers were given a colour, opened while the
 // server refuses the bath's model: the bath is not drawn, the hint line names
-// it, and a save writes its looks as they were opened. Opening the project
-// again asks for the model again; once the server gives it, the bath shows
-// the colour it was given.
+// it and says what asks for it again, and a save writes its looks as they
+// were opened. Opening the project again asks for the model again; once the
+// server gives it, a bath dragged in from the catalogue brings it, and the
+// opened bath shows too; opened again, the bath shows the colour it was given.
 TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainByTheNextOpen) {
     using namespace projectbytes;
     const std::string model = "3d/bath_lina_160.dwx";
@@ -875,21 +876,48 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
                                                     : nullptr;
     };
 
+    const std::string notSent =
+        _TLUM.GetText(kTextElementModelsNotSent).arg(QStringLiteral("Bath Lina 160")).toStdString();
     ASSERT_TRUE(open());
     const int asked = HeldServer::Get().Requests(model);
     EXPECT_GE(asked, 1);
     ASSERT_NE(placedBath(), nullptr);
     EXPECT_EQ(placedBath()->Object3D, nullptr) << "no model, nothing drawn";
-    EXPECT_TRUE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();
+    EXPECT_EQ(window->HintText().toStdString(), notSent);
     ASSERT_TRUE(doc.SaveProjectToFile(again));
     EXPECT_EQ(comparable(again), comparable(file)) << "the bath's looks are saved as they were opened";
 
     // Opened again, the project asks for the model again.
     ASSERT_TRUE(open());
     EXPECT_EQ(HeldServer::Get().Requests(model), asked + 1);
+    EXPECT_EQ(window->HintText().toStdString(), notSent);
 
-    // And once the server gives it, the bath shows its colour.
+    // The server gives it now. The baths' listing fetches it, and a bath
+    // dragged in from there brings it into the room: the opened bath shows.
     HeldServer::Get().Clear();
+    ASSERT_TRUE(hands->ChooseCategory("Baths"));
+    const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
+    ASSERT_GE(row, 0);
+    Watch dragging([&] { return doc.DraggedElement() != nullptr; });
+    const QPoint start = RowCentre(row), floor = FloorPoint();
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            BeginDrag(x, start, [&] { return dragging.holds.load(); });
+            AwaitInScript(x, [&] { return dragging.holds.load(); });
+            x.Pause(300);
+            x.MoveTo(floor, 24);
+            x.Pause(300);
+            x.Release();
+        },
+        600, 3 * kAnswerMs));
+    ASSERT_TRUE(WaitForArrivals());
+    ASSERT_EQ(doc.Model().Elements()->Count(), 2) << "the dragged bath placed";
+    auto* opened = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened->Object3D, nullptr) << "the opened bath shows";
+    EXPECT_FALSE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();
+
+    // Opened again, the bath shows its colour.
     ASSERT_TRUE(open());
     ASSERT_NE(placedBath(), nullptr);
     TObject3D* mesh = placedBath()->Object3D;

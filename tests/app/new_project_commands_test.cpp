@@ -114,9 +114,10 @@ public:
     void ClearObjectList() override { ++objectListsCleared; }
     void FillCategoryList() override { ++categoryFills; }
     bool StartupProjectPending() const override { return startupPending; }
-    void OpenProject() override {
+    bool OpenProject() override {
         ++projectsOpened;
         startupPending = false;
+        return !projectKept;
     }
     bool ShowMainWindow() override {
         ++mainWindowShown;
@@ -144,6 +145,7 @@ public:
     int startWindowsMade = 0;
     QString projectName;
     bool startupPending = false, mainWindowComesUp = true, editing = false, inputHeld = false;
+    bool projectKept = false;  // the open's question about the room's changes answered No
     std::optional<int> exitCode;
     std::optional<int> endedWith;
     int popupsHidden = 0, toolsEnded = 0, waitShown = 0, waitHidden = 0, objectListsCleared = 0, categoryFills = 0;
@@ -262,6 +264,39 @@ TEST_F(NewProjectCommandTest, APendingProjectIsOpenedInsteadOfTheStartWindow) {
     EXPECT_EQ(Walls(), 0);
     EXPECT_EQ(window.done, 1);
     EXPECT_EQ(window.log.alive, 0);
+}
+
+// Handed over to a room being edited, a project is the open's: the room, its
+// name and its changes stay for the open, which asks and replaces them only
+// with a file that reads.
+TEST_F(NewProjectCommandTest, AProjectHandedOverToTheRoomBeingEditedIsLeftToTheOpen) {
+    ASSERT_TRUE(command.Execute());
+    Leave(StartWindowResult::Start);
+    ASSERT_EQ(Walls(), 3);
+    window.projectName = QStringLiteral("kitchen");
+    doc.SetModified(true);
+    const std::size_t asked = dialogs.messages().size();
+    const int made = window.startWindowsMade, toolsEnded = window.toolsEnded, done = window.done;
+
+    window.startupPending = true;
+    EXPECT_TRUE(command.Execute());
+    EXPECT_FALSE(command.Running());
+    EXPECT_EQ(window.projectsOpened, 1);
+    EXPECT_FALSE(window.startupPending);
+    EXPECT_EQ(Walls(), 3) << "the room is not cleared ahead of the open";
+    EXPECT_TRUE(doc.Modified());
+    EXPECT_EQ(window.projectName, QStringLiteral("kitchen"));
+    EXPECT_EQ(dialogs.messages().size(), asked) << "the open asks about the changes, not the command";
+    EXPECT_EQ(window.startWindowsMade, made);
+    EXPECT_EQ(window.toolsEnded, toolsEnded);
+    EXPECT_EQ(window.done, done);
+
+    // The open's question answered No: the hand-over is dropped.
+    window.startupPending = true;
+    window.projectKept = true;
+    EXPECT_FALSE(command.Execute());
+    EXPECT_EQ(window.projectsOpened, 2);
+    EXPECT_EQ(Walls(), 3);
 }
 
 TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {

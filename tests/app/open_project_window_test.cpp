@@ -8,6 +8,7 @@
 // real pointer input through the X server and real message boxes.
 #include "tests/app/program_fixture.h"
 #include "tests/app/box_hands.h"
+#include "tests/app/document_dump.h"
 #include "tests/support/x_input.h"
 
 #include "app/DeferredRequests.h"
@@ -556,6 +557,72 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverWhileAFileIsReadWaitsForTheOpen)
     EXPECT_EQ(ElementCount(), 1);
     EXPECT_FALSE(FormStatus->isVisible());
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// A file another start hands over that cannot be opened (cut short, or a
+// text file named like a project) ends as the open button ends with it: the
+// message names the file, and the room stays as it was, its name and its
+// changes too (asked about first and answered Yes). A real second start.
+TEST_F(OpenProjectWindowTest, AHandedOverFileThatCannotBeOpenedEndsAsTheOpenButtonEndsWithIt) {
+    ASSERT_TRUE(XInput::Available());
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    const std::string kitchen = WithElements(Doc(), {RecordOf(element, 0.3f, 0.3f), RecordOf(element, 0.7f, 0.6f)});
+    RealMessages& dialogs = UseRealMessages();
+    dialogs.files.push_back(Write("kitchen.tvo", kitchen));
+    ClickOpen();
+    ASSERT_TRUE(WaitForQuiet());
+    ASSERT_EQ(ShownName(), QStringLiteral("kitchen"));
+    ASSERT_EQ(ElementCount(), 2);
+
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"no changes, a project cut short", Write("cut.tvo", kitchen.substr(0, kitchen.size() / 2)), false},
+        {"changes left, a text file", Write("notes.tvo", "Tiles for the bathroom: 12 boxes\n"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.changes) Doc().SetModified(true);
+        const std::string room = documentdump::Of(*window);
+        struct End {
+            std::vector<QString> said;
+            std::string room;
+            QString name;
+            bool startWindow = false;
+        };
+        // Handed over or opened, the same answers: Yes to the question about
+        // the changes, OK to the message.
+        auto run = [&](const std::function<void()>& begin) {
+            BoxHands hands;
+            if (c.changes) hands.Then(QMessageBox::Yes);
+            hands.Then(QMessageBox::Ok);
+            begin();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hands.AllPressed(); }, 60000));
+            EXPECT_TRUE(WaitForQuiet());
+            EXPECT_EQ(hands.unexpected, 0);
+            EXPECT_EQ(hands.missed, 0);
+            return End{hands.texts, documentdump::Of(*window), ShownName(), window->RoomStartWindow() != nullptr};
+        };
+        const End handedOver = run([&] { EXPECT_TRUE(SecondStart(c.file)); });
+        EXPECT_EQ(handedOver.room, room) << "the room as it was";
+        EXPECT_EQ(handedOver.name, QStringLiteral("kitchen"));
+        EXPECT_FALSE(handedOver.startWindow);
+        ASSERT_FALSE(handedOver.said.empty());
+        EXPECT_TRUE(handedOver.said.back().contains(q(c.file))) << handedOver.said.back().toStdString();
+        EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+
+        dialogs.files.push_back(c.file);
+        const End opened = run([&] { ClickOpen(); });
+        EXPECT_EQ(handedOver.said, opened.said);
+        EXPECT_EQ(handedOver.room, opened.room);
+        EXPECT_EQ(handedOver.name, opened.name);
+        EXPECT_EQ(handedOver.startWindow, opened.startWindow);
+    }
 }
 
 // A project handed over to a room with changes asks first; answered No, the

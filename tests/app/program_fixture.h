@@ -18,11 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace programtest {
@@ -32,6 +34,25 @@ using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 
 inline QString q(const std::filesystem::path& p) { return QFile::decodeName(p.c_str()); }
+
+// Runs `then` each time `widget` gets an event of `type` (a press, a show),
+// before the widget sees it, for as long as it lives.
+class WhenEvent : public QObject {
+public:
+    WhenEvent(QWidget* widget, QEvent::Type type, std::function<void()> then) : type_(type), then_(std::move(then)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) then_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> then_;
+};
 
 class SampleServer {
 public:

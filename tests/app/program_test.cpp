@@ -66,25 +66,6 @@ bool waitForFirstFrame(TTessavoMainForm1& window) {
     return QTest::qWaitFor([&] { return shown || window.View()->FramesPainted() > 0; }, 10000);
 }
 
-// Runs `then` each time `widget` gets an event of `type` (a press, a show),
-// before the widget sees it, for as long as it lives.
-class WhenEvent : public QObject {
-public:
-    WhenEvent(QWidget* widget, QEvent::Type type, std::function<void()> then) : type_(type), then_(std::move(then)) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type_) then_();
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-    std::function<void()> then_;
-};
-
 TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
     SampleServer& sample = SampleServer::Get();
     ScriptedDialogs dialogs;
@@ -548,8 +529,8 @@ TEST_F(ProgramTest, WithoutItsCatalogueListTheProgramSaysSoAndEnds) {
 // person is told so before the program ends with a failed start's status.
 // The answer to the question, given before any other window is up, ends
 // nothing by itself; the question closed from its frame (the window
-// manager's close) ends the program, as its close button would. Real boxes,
-// answered through the X server.
+// manager's close) ends the program at once, a start that failed as much as
+// one answered Abort. Real boxes, answered through the X server.
 struct StalledProxyCase {
     tessavo::ui::MessageAnswer answer;
     int questions;    // the stall questions asked
@@ -562,6 +543,7 @@ const char* AnswerName(tessavo::ui::MessageAnswer answer) {
     switch (answer) {
         case tessavo::ui::MessageAnswer::Retry: return "Retry";
         case tessavo::ui::MessageAnswer::Ignore: return "Ignore";
+        case tessavo::ui::MessageAnswer::Abort: return "Abort";
         default: return "Closed";
     }
 }
@@ -606,9 +588,9 @@ TEST_P(StalledProxyTest, TheStallIsAskedAboutAndWithoutItsCatalogueTheProgramSay
                 return;
             }
             QAbstractButton* button = box->button(!stalled ? QMessageBox::Ok
-                                                  : c.answer == tessavo::ui::MessageAnswer::Retry
-                                                      ? QMessageBox::Retry
-                                                      : QMessageBox::Ignore);
+                                                  : c.answer == tessavo::ui::MessageAnswer::Retry ? QMessageBox::Retry
+                                                  : c.answer == tessavo::ui::MessageAnswer::Abort ? QMessageBox::Abort
+                                                                                                  : QMessageBox::Ignore);
             if (!button) continue;
             box->setProperty("answered", true);
             answering = true;
@@ -650,7 +632,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, StalledProxyTest,
     ::testing::Values(StalledProxyCase{tessavo::ui::MessageAnswer::Retry, 2, 2, kStartFailedExitCode, true},
                       StalledProxyCase{tessavo::ui::MessageAnswer::Ignore, 1, 1, kStartFailedExitCode, true},
-                      StalledProxyCase{tessavo::ui::MessageAnswer::Closed, 1, 1, 0, false}),
+                      StalledProxyCase{tessavo::ui::MessageAnswer::Abort, 1, 1, kStartFailedExitCode, true},
+                      StalledProxyCase{tessavo::ui::MessageAnswer::Closed, 1, 1, kStartFailedExitCode, false}),
     [](const auto& info) { return std::string(AnswerName(info.param.answer)); });
 
 TEST_F(ProgramTest, ASlowCatalogueListLeavesTheProgramAnsweringAndTheStartGoesOnInItsOrder) {

@@ -25,6 +25,13 @@ protected:
         doc->Model().ObjectTextures()->Add(TextureFile("Oak.jpg", qRgb(160, 110, 60)), 0, "*");
     }
     std::vector<QString> Offered() const { return window.hiddenTexts; }
+    // A floor zone's layout as OK gives it: tiles turned by 90 degrees, 4 mm of grey grout.
+    static bool TurnedWithGreyGrout(TTileLayoutSettings& s) {
+        s.FloorAngle = 90;
+        s.FloorGrout = 4;
+        s.FloorColour = 0x808080;
+        return true;
+    }
     // What the texture worker does at its end.
     void FinishLoad() { window.FinishTextureWorker(*tiles); }
     int ColourTag(const std::string& name) const {
@@ -320,12 +327,7 @@ TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
 
     LayOnFloor(0, Tile("Sand"));
     Select(doc->Scene().Floor(), 0);
-    window.dialog = [](TTileLayoutSettings& s) {
-        s.FloorAngle = 90;
-        s.FloorGrout = 4;
-        s.FloorColour = 0x808080;
-        return true;
-    };
+    window.dialog = TurnedWithGreyGrout;
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     EXPECT_FALSE(window.dialogsShown[0].wall);
@@ -337,6 +339,58 @@ TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0x808080);
     EXPECT_TRUE(doc->Modified());
+}
+
+// A tray's layer named after a floor zone shows the zone's tiles, and its
+// record keeps only the tile's name: the layout window on it is the zone's,
+// and what OK sets is the zone's (the tray's layer with it). A layer that
+// shows no zone's tiles has no layout, also while a list is loading.
+TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
+    Room();
+    Paints();
+    const std::string zone = doc->Scene().Floor()->Layer(0)->GetName();
+    TElementEx* tray = Place(Catalogue("tray", doctest::SlabModel("BRODZIK", {"BRZEG", zone}, 800, 800, 100)), 2000, 1500);
+    doc->RebuildScene();
+    LayOnFloor(0, Tile("Sand"));
+    doc->Model().Walls()->SetFloorTileAngle(0, 45.0f);
+    const TSurfaceRef trayFloor = TSurfaceRef::OnElement(doc->ElementId(tray), zone);
+    const TSurfaceRef rim = TSurfaceRef::OnElement(doc->ElementId(tray), "BRZEG");
+    ASSERT_EQ(doc->TileOfSurface(trayFloor, ""), Tile("Sand"));
+
+    Select(tray->Object3D, tray->Object3D->FindLayerByName(zone));
+    tiles->OnSceneSelectionChanged(trayFloor);
+    EXPECT_TRUE(window.tileSettings);
+    window.dialog = TurnedWithGreyGrout;
+    tiles->KafleProperties1Execute();
+    ASSERT_EQ(window.dialogsShown.size(), 1u);
+    EXPECT_FALSE(window.dialogsShown[0].wall);
+    EXPECT_EQ(window.dialogsShown[0].FloorAngle, 45) << "the zone's";
+    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 90.0f);
+    for (const TTileAndTextureParameters* laid : {doc->GetFloorLayerTile(0), doc->SurfaceTileRecord(trayFloor)}) {
+        ASSERT_TRUE(laid && laid->TextureParameters);
+        EXPECT_EQ(laid->Tile, Tile("Sand"));
+        EXPECT_EQ(laid->TextureParameters->GroutWidth, 4);
+        EXPECT_EQ(laid->TextureParameters->GroutColour, 0x808080);
+    }
+
+    // The rim, selected while the floor's materials load: no layout, and the
+    // command goes with the floor's selection.
+    Select(doc->Scene().Floor(), 0);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(zone));
+    ASSERT_TRUE(window.workerRunning);
+    EXPECT_TRUE(window.tileSettings);
+    ASSERT_TRUE(doc->ApplyTileToObjectLayer(tray->Object3D, Tile("White"), 0.0f,
+                                            tray->Object3D->FindLayerByName("BRZEG"), false, nullptr, nullptr));
+    Select(tray->Object3D, tray->Object3D->FindLayerByName("BRZEG"));
+    tiles->OnSceneSelectionChanged(rim);
+    EXPECT_FALSE(window.tileSettings) << "left on from the floor zone";
+    tiles->KafleProperties1Execute();
+    EXPECT_EQ(window.dialogsShown.size(), 1u);
+    EXPECT_FALSE(doc->ApplyZoneTileLayout(rim, Tile("White"), 90, 0.0f, 3, 0x0000FF));
+    const TTileAndTextureParameters* onRim = doc->SurfaceTileRecord(rim);
+    ASSERT_TRUE(onRim && onRim->TextureParameters);
+    EXPECT_EQ(onRim->TextureParameters->GroutWidth, 2) << "as a save keeps it";
+    FinishLoad();
 }
 
 TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {

@@ -5,8 +5,8 @@
 // every wall's line, bands, band tile angles, zone textures and paints, zone
 // tiles with their rotation and grout; the floor layers' textures, sizes,
 // angles and tiles; the inserted tiles; the elements with position, turn,
-// size, colour variant, cupboard type and the texture or colour of every
-// layer; the reflection factor. Names are written as UTF-8.
+// size, colour variant, cupboard type and the texture, tile or colour of
+// every layer; the reflection factor. Names are written as UTF-8.
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/LayerTileBindings.h"
@@ -42,8 +42,10 @@ inline std::string Number(double v) {
     return s.str();
 }
 
-// A layer's look: its texture's file name and mapping size, or its colour.
-inline std::string LayerLook(const TObject3DLayer& layer) {
+// A layer's look: its texture's file name and mapping size, the mapping size
+// of the tile laid on it (written with the tile), or its colour.
+inline std::string LayerLook(const TObject3DLayer& layer, bool tiled = false) {
+    if (tiled) return "tiled " + std::to_string(layer.TextureWidth) + "x" + std::to_string(layer.TextureHeight);
     const std::string file = layer.GetTextureFileName();
     if (!file.empty())
         return std::filesystem::path(file).filename().string() + " " + std::to_string(layer.TextureWidth) + "x" +
@@ -102,9 +104,10 @@ inline Fields Of(TObjectsManager& doc) {
         for (int k = 0; k < floor->LayerCount(); ++k) {
             const TObject3DLayer* layer = floor->Layer(k);
             const std::string l = "floor " + Text(layer->GetName()) + " ";
-            f[l + "look"] = LayerLook(*layer);
+            const TTileAndTextureParameters* laid = doc.GetFloorLayerTile(k);
+            f[l + "look"] = LayerLook(*layer, laid && laid->Tile);
             f[l + "angle"] = Number(walls ? walls->GetFloorTileAngle(k) : 0.0f);
-            f[l + "tile"] = Laid(doc.GetFloorLayerTile(k));
+            f[l + "tile"] = Laid(laid);
         }
     }
 
@@ -134,8 +137,17 @@ inline Fields Of(TObjectsManager& doc) {
         f[n + "colour variant"] = std::to_string(e->ColourSchemeId);
         f[n + "cupboard type"] = std::to_string(base->CupboardType);
         if (const TObject3D* mesh = e->Object3D)
-            for (const TObject3DLayer* layer : mesh->Layers)
-                f[n + "layer " + Text(layer->GetName())] = LayerLook(*layer);
+            for (const TObject3DLayer* layer : mesh->Layers) {
+                // A tile the element's looks name for the layer, as the report counts it.
+                const TTileAndTextureParameters* laid = bindings->GetLayerTileAndTexture(e, layer->GetName());
+                bool tiled = false;
+                if (laid && laid->Tile && e->Looks)
+                    for (const TElementLayerLook& look : *e->Looks)
+                        tiled = tiled || (look.Layer == layer->GetName() && look.Texture == laid->Tile->name);
+                const std::string l = n + "layer " + Text(layer->GetName());
+                f[l] = LayerLook(*layer, tiled);
+                if (tiled) f[l + " tile"] = Laid(laid);
+            }
     }
     f["reflection factor"] = Number(doc.Model().ReflectionFactor());
     return f;

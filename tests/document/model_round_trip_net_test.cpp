@@ -9,7 +9,12 @@
 //     date) and the same report;
 //   - the same with an empty cache and a catalogue server that holds the
 //     models and the tile pictures back (answers 404): nothing of what was
-//     made is lost while they are missing.
+//     made is lost while they are missing;
+//   - opened with the files cached, the document and the picture are the
+//     ones saved;
+//   - where an edit can be made while the models are missing, it is made so
+//     as well: it saves the same bytes, and once the models come the room is
+//     the one the edit made with them.
 // The edits go on, one after the other, in the project opened from the cache.
 #include "tests/document/tiles_fixture.h"
 
@@ -23,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -66,6 +72,15 @@ std::string Dump(TObjectsManager& doc)
     for (const std::string& m : meshes)
         out += "scene has " + m + "\n";
     return out;
+}
+
+// The dump without what a project file does not carry: whether the project
+// was changed since, the band heights new walls get, and which elements were
+// turned by hand or flipped by the cupboard designer (they steer later moves).
+std::string Carried(const std::string& dump)
+{
+    static const std::regex session("modified = \\d+ | default bands [^ \\n]+| turned by hand \\d+ flipped \\d+");
+    return std::regex_replace(dump, session, "");
 }
 
 using projectbytes::Undated;
@@ -114,15 +129,18 @@ protected:
         TGlobalParameters::Reset();
         ResetFetchLater();
         pictureHost = server.HostAndPort();
-        picturesInPlace = warm;
+        picturesInPlace = picturesCached;
         TilesGL::SetUp();
-        server.SetHeld(!warm);
+        server.SetHeld(!modelsCached);
         const std::filesystem::path models = Models();
         std::filesystem::remove_all(models);
-        if (warm)
+        // The catalogue names its models only in a folder that is there, and
+        // fetches them into its "3d" folder.
+        std::filesystem::create_directories(models / "3d");
+        if (modelsCached)
             for (const ElementSpec& e : kElements)
                 tessavo::test::writeFile(models / "3d" / ModelFile(e), server.File("/cat/3d/" + ModelFile(e)));
-        else
+        if (!picturesCached)
             std::filesystem::remove_all(CachedPictures());
         TGlobalParameters::SetHost(server.HostAndPort());
         TGlobalParameters::SetRemotePath("/cat/");
@@ -144,13 +162,16 @@ protected:
     }
     // A fresh document, tile catalogue and element catalogue, as in another
     // run of the program: with the cache warm, or empty and the server
-    // holding the files back.
-    void NextRun(bool warmCache)
+    // holding the files back; or with the tiles' pictures cached and only the
+    // models held back.
+    void NextRun(bool warmCache) { NextRun(warmCache, warmCache); }
+    void NextRun(bool models, bool pictures)
     {
         TearDown();
         // What the last run's worker told after it ended goes with it.
         QCoreApplication::processEvents();
-        warm = warmCache;
+        modelsCached = models;
+        picturesCached = pictures;
         SetUp();
     }
 
@@ -166,6 +187,28 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return CatalogueFetchesPending() == 0;
+    }
+    // The models held back come: asked for again (as a drag or the next open
+    // asks), fetched, and every element of the room has its mesh.
+    bool ModelsCome()
+    {
+        server.SetHeld(false);
+        for (TElement* item : doc->Model().Elements()->Items())
+            if (auto* e = dynamic_cast<TElementEx*>(item); e && e->GetCatalogueElement())
+                e->GetCatalogueElement()->EnsureModelFile(/*askAgain=*/true);
+        QElapsedTimer clock;
+        clock.start();
+        auto meshes = [&] {
+            for (TElement* item : doc->Model().Elements()->Items())
+                if (!dynamic_cast<TElementEx*>(item)->Object3D)
+                    return false;
+            return true;
+        };
+        while (!(CatalogueFetchesPending() == 0 && meshes()) && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return meshes();
     }
 
     std::filesystem::path Models() const { return CachedPictures().parent_path().parent_path() / "elements"; }
@@ -316,7 +359,8 @@ protected:
     tessavo::test::ScopedEnv shaderCacheDir{"MESA_SHADER_CACHE_DIR", shaders.path().string()};
     tessavo::test::ScopedEnv shaderCache{"MESA_SHADER_CACHE_DISABLE", "false"};
 
-    bool warm = true;
+    bool modelsCached = true;
+    bool picturesCached = true;
     CatalogueServer server;
     tessavo::test::TempDir pictures;
     std::unique_ptr<TNetModule> net;
@@ -340,6 +384,9 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
     struct Edit {
         const char* what;
         std::function<void()> make;
+        // The same edit as a person makes it while the models are missing
+        // (none: it needs them).
+        std::function<void()> withoutModels = nullptr;
     };
     const Edit edits[] = {
         {"the room's colour scheme", [&] { doc->ApplyColorScheme(&roomScheme); }},
@@ -354,10 +401,18 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         {"a paint on the floor, and the tray's floor layer",
          [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); }},
         {"a tile on the floor, and the tray's floor layer", [&] { LayOnFloor(0, Tile("Sand")); }},
-        {"a tile laid out on an element's layer",
+        {"another tile on the floor, and the tray's floor layer",
+         [&] { LayOnFloor(0, Tile("White")); }, [&] { LayOnFloor(0, Tile("White")); }},
+        {"the layout of the tray's floor layer, which is its zone's",
          [&] {
-             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"), Tile("White"), 90,
-                                                  0.0f, 3, 0x0000FF));
+             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "PODLOGA0"),
+                                                  Tile("White"), 0, 45.0f, 4, 0x0000FF));
+         },
+         [&] { ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("White"), 0, 45.0f, 4, 0x0000FF)); }},
+        {"a layout refused on an element's layer that shows no zone's tiles",
+         [&] {
+             EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"),
+                                                   Tile("White"), 90, 0.0f, 3, 0x0000FF));
          }},
         {"a paint on an element's layer",
          [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
@@ -412,6 +467,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
     doc->RebuildScene();
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
+        const std::string before = edit.withoutModels ? Save() : std::string();
         edit.make();
         if (HasFatalFailure())
             return;
@@ -425,6 +481,11 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         EXPECT_TRUE(Picture() == picture) << "the remade scene looks otherwise";
         EXPECT_EQ(Report(), report);
 
+        // What an open is to give back: the room as shown, nothing selected.
+        doc->Scene().State().ClearSelection();
+        const std::string shown = Carried(Dump(*doc));
+        const QImage shownPicture = Picture();
+
         // Saved, and opened in a run whose cache is empty and whose server
         // holds the models and the tile pictures back.
         const std::string saved = Save();
@@ -435,6 +496,24 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
             EXPECT_EQ(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model came";
         EXPECT_EQ(Undated(Save()), Undated(saved)) << "saved while the files were held back";
 
+        if (edit.withoutModels) {
+            SCOPED_TRACE("made while the models were held back");
+            NextRun(false, true);
+            ASSERT_GE(Load(before), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+            ASSERT_TRUE(WaitForFetches()) << "the held fetches did not end";
+            ASSERT_EQ(Placed("Tray")->Object3D, nullptr) << "the tray's model came";
+            edit.withoutModels();
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(Undated(Save()), Undated(saved));
+            ASSERT_TRUE(ModelsCome()) << "the models did not come";
+            doc->Scene().State().ClearSelection();
+            EXPECT_EQ(Carried(Dump(*doc)), shown);
+            EXPECT_TRUE(Picture() == shownPicture) << "the room looks otherwise once the models came";
+            EXPECT_EQ(Report(), report);
+            EXPECT_EQ(Undated(Save()), Undated(saved));
+        }
+
         // And in a run with them cached; the edits go on in this one.
         NextRun(true);
         ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
@@ -443,6 +522,8 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
             EXPECT_NE(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model is missing";
         EXPECT_EQ(Undated(Save()), Undated(saved));
         EXPECT_EQ(Report(), report);
+        EXPECT_EQ(Carried(Dump(*doc)), shown);
+        EXPECT_TRUE(Picture() == shownPicture) << "the opened project looks otherwise";
     }
     EXPECT_GT(server.Refused(), 0) << "the held runs asked the server";
 }

@@ -144,7 +144,7 @@ TEST_F(SurfaceRefs, ASurfaceTheRoomNoLongerHasNamesNothing)
     ASSERT_TRUE(seat.IsElement());
     EXPECT_EQ(doc->ElementOfSurface(seat), chair);
     EXPECT_EQ(seat.layer, "SIEDZISKO");
-    ASSERT_TRUE(doc->ApplyZoneTileLayout(seat, Tile("Blue"), 0, 0.0f, 2, 0));
+    ASSERT_TRUE(doc->ApplyTileToObjectLayer(mesh, Tile("Blue"), 0.0f, 1, false, nullptr, nullptr));
     ASSERT_EQ(doc->TileOfSurface(seat, ""), Tile("Blue"));
 
     TElement* model = chair->GetCatalogueElement();

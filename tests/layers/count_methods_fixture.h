@@ -104,4 +104,38 @@ private:
     int n = 0;
 };
 
+// Preprocessor branches: only those the compiler takes, with this header's
+// own macros and the build's flags (NDEBUG in some builds, not in others).
+#define COUNTED_TWO 2
+class Branches {
+public:
+#if 0
+    void never();
+#else
+    void always();
+#endif
+#ifdef COUNTED_UNDEFINED
+    void undefinedName();
+#elif COUNTED_TWO > 1 && !defined(COUNTED_UNDEFINED)
+    void second();
+#else
+    void third();
+#endif
+#ifndef NDEBUG
+    void checked();
+#endif
+private:
+#if defined(COUNTED_TWO) && COUNTED_TWO * 2 == 4
+#  if COUNTED_TWO == 3
+    void nestedNot();
+#  else
+    void nested();
+#  endif
+#endif
+#undef COUNTED_TWO
+#ifdef COUNTED_TWO
+    void afterUndef();
+#endif
+};
+
 }  // namespace counted

@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,22 @@ std::string Quoted(const std::string& text) {
     return q + "'";
 }
 
-// The script's counts, or the reason it gave none.
-Counts ScriptCounts(const fs::path& header, const std::string& cls, std::string& error) {
+// The macros a compile line sets and unsets, as the compiler's words.
+std::string MacroFlags(const std::string& flags) {
+    std::string macros;
+    std::istringstream words(flags);
+    for (std::string w; words >> w;)
+        if (w.rfind("-D", 0) == 0 || w.rfind("-U", 0) == 0) macros += " " + w;
+    return macros;
+}
+
+// The script's counts, with the macros of these compile flags, or the reason
+// it gave none.
+Counts ScriptCounts(const fs::path& header, const std::string& cls, const std::string& flags, std::string& error) {
     const char* source = std::getenv("TESSAVO_SOURCE_DIR");
     bool ok = false;
-    const std::string out = Run(Quoted((fs::path(source) / "scripts" / "count-methods").string()) + " " +
-                                    Quoted(header.string()) + " " + Quoted(cls) + " 2>&1",
+    const std::string out = Run(Quoted((fs::path(source) / "scripts" / "count-methods").string()) +
+                                    MacroFlags(flags) + " " + Quoted(header.string()) + " " + Quoted(cls) + " 2>&1",
                                 ok);
     std::smatch m;
     if (!ok || !std::regex_search(out, m, std::regex(": public (\\d+), protected (\\d+), private (\\d+)"))) {
@@ -200,7 +211,7 @@ TEST_F(CountMethods, TheProgramsClassesAsTheCompilerSeesThem) {
         const auto [clang, error] = dumps[i].get();
         ASSERT_EQ(error, "");
         std::string scriptError;
-        const Counts script = ScriptCounts(sourceDir / c.header, c.cls, scriptError);
+        const Counts script = ScriptCounts(sourceDir / c.header, c.cls, FlagsFor(build, c.folder), scriptError);
         ASSERT_EQ(scriptError, "");
         EXPECT_EQ(script, clang.at(c.cls));
         EXPECT_GT(clang.at(c.cls).pub, 3);
@@ -211,7 +222,7 @@ TEST_F(CountMethods, TheProgramsClassesAsTheCompilerSeesThem) {
 // (tests/layers/count_methods_fixture.h, each class on one theme).
 TEST_F(CountMethods, EveryKindOfMemberAsTheCompilerSeesIt) {
     const fs::path file = sourceDir / "tests/layers/count_methods_fixture.h";
-    const std::vector<std::string> classes = {"Window", "Gadget", "Outer", "Bodies", "Ops"};
+    const std::vector<std::string> classes = {"Window", "Gadget", "Outer", "Bodies", "Ops", "Branches"};
     const std::string flags = FlagsFor(build, "platform/ui");
     ASSERT_FALSE(flags.empty());
     std::string error;
@@ -220,11 +231,12 @@ TEST_F(CountMethods, EveryKindOfMemberAsTheCompilerSeesIt) {
     for (const std::string& cls : classes) {
         SCOPED_TRACE(cls);
         std::string scriptError;
-        EXPECT_EQ(ScriptCounts(file, cls, scriptError), clang.at(cls)) << scriptError;
+        EXPECT_EQ(ScriptCounts(file, cls, flags, scriptError), clang.at(cls)) << scriptError;
     }
     // The compiler's view, said once: Q_OBJECT's four public functions and
     // its private one, the signals public, the slots in their sections.
     EXPECT_EQ(clang.at("Window"), (Counts{4 + 3 + 2 + 1, 2, 1 + 1 + 1}));
+    EXPECT_EQ(clang.at("Branches").priv, 1);
 }
 
 }  // namespace

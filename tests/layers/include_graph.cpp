@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -340,6 +343,49 @@ void LinkerFlagFiles(const Statement& st, const std::function<void(const std::st
     }
 }
 
+// Whether a linker option binds a symbol to another by name (--defsym,
+// --wrap, a linker script's assignments, another file's symbols) or exports
+// the program's own to look-ups by name at run time (--export-dynamic and its
+// kin): what the linker then joins shows in no object's symbols.
+bool BindsByName(const std::string& option) {
+    for (const char* o : {"--defsym", "-defsym", "--wrap", "-wrap", "--script", "--default-script", "--just-symbols",
+                          "--export-dynamic", "-export-dynamic", "--dynamic-list", "--export-dynamic-symbol"})
+        if (option == o || option.rfind(std::string(o) + "=", 0) == 0 || option.rfind(std::string(o) + "-", 0) == 0)
+            return true;
+    return option == "-E" || option == "-T" || option == "-dT";
+}
+
+// The options of a link statement that bind symbols by name, each as the
+// linker is given it ("--defsym=a=b"; "-rdynamic" as the compiler is).
+std::vector<std::string> BindingFlags(const Statement& st) {
+    std::vector<std::string> words, found;
+    for (const char* var : {"FLAGS", "LINK_FLAGS", "LINK_PATH", "LINK_LIBRARIES"})
+        if (auto v = st.vars.find(var); v != st.vars.end())
+            for (std::string& w : Blanks(v->second)) words.push_back(std::move(w));
+    // What the linker is handed: "-Wl,a,b" and "-Xlinker a", an option's
+    // value in the next word ("-Wl,--defsym,a=b") joined to it.
+    std::vector<std::string> linker;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "-rdynamic" || w == "-export-dynamic" || w == "--export-dynamic") {
+            found.push_back(w);
+        } else if (w.rfind("-Wl,", 0) == 0) {
+            std::istringstream parts(w.substr(4));
+            for (std::string part; std::getline(parts, part, ',');) linker.push_back(part);
+        } else if (w == "-Xlinker" && i + 1 < words.size()) {
+            linker.push_back(words[++i]);
+        }
+    }
+    for (std::size_t i = 0; i < linker.size(); ++i) {
+        if (!BindsByName(linker[i])) continue;
+        const bool valueApart = linker[i].find('=') == std::string::npos && linker[i] != "-E" &&
+                                linker[i].find("export-dynamic") == std::string::npos && i + 1 < linker.size();
+        found.push_back(valueApart ? linker[i] + " " + linker[i + 1] : linker[i]);
+        if (valueApart) ++i;
+    }
+    return found;
+}
+
 std::string RunCommand(const std::string& command, bool& ok) {
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
@@ -530,10 +576,304 @@ bool HasHeaderEnding(const fs::path& file) {
     return endings.count(file.extension().string()) > 0;
 }
 
+// Where the words of a file's code stand unqualified, as a name declared or
+// used there: for each word, the namespaces it stands in ("" for the global
+// one, "tessavo::elements"); and the same for the classes whose bodies it
+// holds. Comments, literals and qualified or member uses ("a::b", "x.b",
+// "p->b") are left out: none of them declares a name.
+struct CodeWords {
+    std::unordered_map<std::string, std::set<std::string>> names, classes;
+};
+
+CodeWords ReadCodeWords(const std::string& text) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::vector<std::string> tokens;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            i = text.find('\n', i);
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            i = text.find("*/", i + 2);
+            if (i != std::string::npos) i += 2;
+        } else if (c == '"' || c == '\'') {
+            std::size_t j = i + 1;
+            while (j < n && text[j] != c && text[j] != '\n') j += text[j] == '\\' ? 2 : 1;
+            i = j + 1;
+        } else if (word(c)) {
+            const bool number = std::isdigit(static_cast<unsigned char>(c));
+            std::size_t j = i;
+            while (j < n && (word(text[j]) || (number && text[j] == '\''))) ++j;
+            std::string w = text.substr(i, j - i);
+            i = j;
+            // A raw string: R"delimiter( ... )delimiter".
+            if (j < n && text[j] == '"' && w.back() == 'R' && w.size() <= 3) {
+                const std::size_t open = text.find('(', j);
+                const std::size_t close =
+                    open == std::string::npos ? open : text.find(")" + text.substr(j + 1, open - j - 1) + "\"", open);
+                i = close == std::string::npos ? n : close + open - j + 1;
+            } else if (!number) {
+                tokens.push_back(std::move(w));
+            }
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else {
+            const bool pair = i + 1 < n && ((c == ':' && text[i + 1] == ':') || (c == '-' && text[i + 1] == '>'));
+            tokens.push_back(text.substr(i, pair ? 2 : 1));
+            i += pair ? 2 : 1;
+        }
+        if (i == std::string::npos) break;
+    }
+    CodeWords words;
+    std::vector<std::string> path;       // the namespaces open here
+    std::vector<std::size_t> openedBy;  // for each open brace, the namespaces it opened
+    auto joined = [&] {
+        std::string p;
+        for (const std::string& part : path) p += (p.empty() ? "" : "::") + part;
+        return p;
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        if (t == "namespace") {
+            std::vector<std::string> names;
+            std::size_t j = i + 1;
+            for (; j < tokens.size() && (word(tokens[j][0]) || tokens[j] == "::"); ++j)
+                if (tokens[j] != "::" && tokens[j] != "inline") names.push_back(tokens[j]);
+            if (j < tokens.size() && tokens[j] == "{") {
+                if (names.empty()) names.push_back("(anonymous namespace)");
+                path.insert(path.end(), names.begin(), names.end());
+                openedBy.push_back(names.size());
+                i = j;
+            }
+        } else if (t == "{") {
+            openedBy.push_back(0);
+        } else if (t == "}") {
+            if (!openedBy.empty()) {
+                path.resize(path.size() - std::min(path.size(), openedBy.back()));
+                openedBy.pop_back();
+            }
+        } else if (word(t[0]) && !(i > 0 && (tokens[i - 1] == "::" || tokens[i - 1] == "." || tokens[i - 1] == "->"))) {
+            words.names[t].insert(joined());
+            // A class's body: "class Name {", "struct Name : Base", "class Name final".
+            const std::string next = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+            if (next != "{" && next != ":" && next != "final") continue;
+            for (std::size_t j = i; j-- > 0 && i - j <= 8 && tokens[j] != ";" && tokens[j] != "{" && tokens[j] != "}";)
+                if (tokens[j] == "class" || tokens[j] == "struct" || tokens[j] == "union") {
+                    words.classes[t].insert(joined());
+                    break;
+                }
+        }
+    }
+    return words;
+}
+
+// A function, variable or class of the program as a declaration names it,
+// read from a demangled symbol: the scopes it lies in (namespaces, classes)
+// and its own name ("Open", "operator==", "~TFoo"), or only the scopes for
+// the class itself (its virtual table, its type information, a constructor,
+// its destructor: a declaration of the class's body).
+struct DeclaredName {
+    std::vector<std::string> scopes;
+    std::string name;  // empty for the class itself
+
+    std::string Scope() const {
+        std::string q;
+        for (const std::string& s : scopes) q += "::" + s;
+        return q;
+    }
+    // The words a declaration of it must hold: its own name (the class's for
+    // the class itself or an operator), and the innermost scope's name.
+    std::pair<std::string, std::string> Words() const {
+        auto bare = [](const std::string& s) { return s.substr(0, s.find('<')); };
+        const std::string inner = scopes.empty() ? std::string() : bare(scopes.back());
+        if (name.empty() || name.rfind("operator", 0) == 0) return {inner, {}};
+        return {bare(name), inner};
+    }
+};
+
+std::optional<DeclaredName> NameOfSymbol(std::string s) {
+    for (const char* thunk : {"non-virtual thunk to ", "virtual thunk to ", "covariant return thunk to "})
+        if (s.rfind(thunk, 0) == 0) s.erase(0, std::strlen(thunk));
+    bool whole = false;
+    for (const char* special : {"vtable for ", "VTT for ", "typeinfo for ", "typeinfo name for "})
+        if (s.rfind(special, 0) == 0) {
+            s.erase(0, std::strlen(special));
+            whole = true;
+        }
+    // Guard variables, thread-local wrappers and the like; entities without
+    // a name a declaration could give.
+    for (const char* other : {" for ", "(anonymous namespace)", "{lambda", "{unnamed", "'lambda", "'unnamed"})
+        if (s.find(other) != std::string::npos) return std::nullopt;
+    for (std::size_t tag; (tag = s.find("[abi:")) != std::string::npos;) s.erase(tag, s.find(']', tag) + 1 - tag);
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // Where the name begins (after a template function's return type) and
+    // ends (at its parameters), with an operator's symbol or a conversion's
+    // type taken whole.
+    std::size_t start = 0, end = s.size(), op = std::string::npos;
+    int depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (depth == 0 && s.compare(i, 8, "operator") == 0 && (i == 0 || !word(s[i - 1])) &&
+            (i + 8 == s.size() || !word(s[i + 8]))) {
+            op = i;
+            std::size_t j = i + 8;
+            if (s.compare(j, 2, "()") == 0) {
+                j += 2;
+            } else if (j < s.size() && s[j] == ' ') {  // a conversion's type, or new, delete
+                for (int d = 0; j < s.size() && !(d == 0 && s[j] == '('); ++j) d += s[j] == '<' ? 1 : s[j] == '>' ? -1 : 0;
+            } else {
+                while (j < s.size() && std::strchr("+-*/%^&|~!=<>,[]", s[j])) ++j;
+            }
+            i = j - 1;
+            continue;
+        }
+        const char c = s[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (c == '(' && depth == 0) {
+            end = i;
+            break;
+        } else if (c == ' ' && depth == 0) {
+            start = i + 1;
+        }
+    }
+    if (end < s.size()) {
+        // A local entity ("f()::x") has a scope after its function's parameters.
+        int d = 0;
+        std::size_t close = end;
+        for (; close < s.size(); ++close) {
+            d += s[close] == '(' ? 1 : s[close] == ')' ? -1 : 0;
+            if (d == 0) break;
+        }
+        if (s.find("::", close) != std::string::npos) return std::nullopt;
+    }
+    const std::string full = s.substr(start, end - start);
+    std::vector<std::string> parts;
+    const std::size_t lastFrom = op != std::string::npos && op >= start ? op - start : full.size();
+    depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < lastFrom; ++i) {
+        if (full[i] == '<') ++depth;
+        else if (full[i] == '>') --depth;
+        else if (depth == 0 && full.compare(i, 2, "::") == 0) {
+            parts.push_back(full.substr(from, i - from));
+            from = i + 2;
+            ++i;
+        }
+    }
+    parts.push_back(full.substr(from));
+    if (parts.back().empty()) return std::nullopt;
+    DeclaredName out;
+    out.name = parts.back();
+    parts.pop_back();
+    out.scopes = parts;
+    if (out.name.rfind("operator", 0) != 0) out.name = out.name.substr(0, out.name.find('<'));
+    const std::string inner = out.scopes.empty() ? std::string() : out.scopes.back().substr(0, out.scopes.back().find('<'));
+    if (whole) {
+        out.scopes.push_back(out.name);
+        out.name.clear();
+    } else if (!inner.empty() && (out.name == inner || out.name == "~" + inner)) {
+        out.name.clear();  // a constructor or destructor
+    }
+    if (out.name.empty() ? out.scopes.empty() : (out.scopes.empty() && out.name.rfind("operator", 0) == 0))
+        return std::nullopt;  // an operator of no class: it has no word of its own to look for
+    return out;
+}
+
+// The flag that lets the build's compiler report every error, not its first
+// twenty: clang's differs from g++'s.
+std::string ErrorLimitFlag(const BuildGraph& build) {
+    bool ok = false;
+    const std::string version = RunCommand(Quoted(build.compiler) + " --version 2>&1", ok);
+    return version.find("clang") != std::string::npos ? " -ferror-limit=0" : " -fmax-errors=0";
+}
+
+// Whether a header on its own declares each name, read by the build's
+// compiler with the flags of a source of its folder: each name is asked for
+// after the header on lines of its own, as a member of a namespace and as a
+// member of a class (for the class itself, whether its body is there), and a
+// line the compiler takes without an error declares it. Empty when the
+// compiler could read the header; else why not.
+std::string AskDeclarations(const BuildGraph& build, const BuildGraph::Unit& like, const fs::path& header,
+                            const std::vector<DeclaredName>& names, const std::string& errorLimit,
+                            const fs::path& folder, std::vector<bool>& declared) {
+    // The lines that ask for each name: one or two ways of declaring it.
+    std::vector<std::vector<std::string>> asks;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const DeclaredName& n = names[k];
+        const std::string id = "tessavo_layers_ask_" + std::to_string(k);
+        if (n.name.empty()) {
+            asks.push_back({"static_assert(sizeof(" + n.Scope() + ") > 0);"});
+            continue;
+        }
+        const std::string member = n.Scope() + "::" + n.name;
+        std::vector<std::string> ways = {"namespace " + id + " { using " + member + "; }"};
+        if (!n.scopes.empty())
+            ways.push_back("namespace " + id + "c { struct Ask : " + n.Scope() + " { using " + member + "; }; }");
+        asks.push_back(ways);
+    }
+    std::error_code e;
+    fs::create_directories(folder, e);
+    const std::string compile = "cd " + Quoted(build.buildDir.string()) + " && " + Quoted(build.compiler) +
+                                WithoutPrecompiledHeader(like.flags) + " -w -fsyntax-only" + errorLimit + " -x c++ ";
+    // Compiles the header with these lines after it: the lines (counted from
+    // 1) the compiler reported an error on, and whether it reported one
+    // elsewhere.
+    auto ask = [&](const std::vector<std::string>& lines, std::set<std::size_t>& wrongLines, bool& wrongElsewhere) {
+        const fs::path file = folder / "ask.cpp";
+        {
+            std::ofstream out(file);
+            out << "#include \"" << header.string() << "\"\n";
+            for (const std::string& l : lines) out << l << "\n";
+        }
+        bool ok = false;
+        const std::string text = RunCommand(compile + Quoted(file.string()) + " 2>&1", ok);
+        wrongElsewhere = false;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(": error:") == std::string::npos && line.find(": fatal error:") == std::string::npos)
+                continue;
+            const std::string prefix = file.string() + ":";
+            if (line.rfind(prefix, 0) == 0) {
+                const std::size_t at = std::strtoul(line.c_str() + prefix.size(), nullptr, 10);
+                if (at >= 2) {
+                    wrongLines.insert(at - 1);
+                    continue;
+                }
+            }
+            wrongElsewhere = true;
+        }
+        return ok;
+    };
+    std::vector<std::string> lines;
+    std::vector<std::vector<std::size_t>> lineOf(asks.size());
+    for (std::size_t k = 0; k < asks.size(); ++k)
+        for (const std::string& way : asks[k]) {
+            lines.push_back(way);
+            lineOf[k].push_back(lines.size());
+        }
+    std::set<std::size_t> wrong;
+    bool elsewhere = false;
+    ask(lines, wrong, elsewhere);
+    declared.assign(names.size(), false);
+    if (!elsewhere) {
+        for (std::size_t k = 0; k < asks.size(); ++k)
+            for (std::size_t line : lineOf[k]) declared[k] = declared[k] || !wrong.count(line);
+        return {};
+    }
+    // An error in the header itself: the header alone, or a line that made
+    // the compiler read a template of it; each way is then asked apart.
+    std::set<std::size_t> none;
+    if (!ask({}, none, elsewhere)) return "the compiler failed";
+    for (std::size_t k = 0; k < asks.size(); ++k)
+        for (const std::string& way : asks[k]) declared[k] = declared[k] || ask({way}, none, elsewhere);
+    return {};
+}
+
 }  // namespace
 
 std::string Describe(const IncludeProblem& p) {
-    if (!p.symbol.empty()) return p.file + ": uses " + p.symbol + " of " + p.include + ": " + p.why;
+    if (!p.symbol.empty())
+        return p.file + (p.declares ? ": declares " : ": uses ") + p.symbol + " of " + p.include + ": " + p.why;
     if (p.include.empty()) return p.file + ": " + p.why;
     if (p.file.size() >= 14 && p.file.compare(p.file.size() - 14, 14, "CMakeLists.txt") == 0)
         return p.file + ": links " + p.include + ": " + p.why;
@@ -594,9 +934,15 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
     };
     std::map<std::string, std::size_t> unitOf;  // object as ninja names it -> unit
     for (const Statement& st : statements) {
+        if (st.rule == "RERUN_CMAKE") {
+            for (const std::string& w : st.inputs) out.configureInputs.push_back(absolute(w));
+            continue;
+        }
         const bool compile = st.rule.find("_COMPILER__") != std::string::npos;
         const bool archive = st.rule.find("_STATIC_LIBRARY_LINKER__") != std::string::npos;
-        const bool program = st.rule.find("_EXECUTABLE_LINKER__") != std::string::npos;
+        const bool program = st.rule.find("_EXECUTABLE_LINKER__") != std::string::npos ||
+                             st.rule.find("_SHARED_LIBRARY_LINKER__") != std::string::npos ||
+                             st.rule.find("_MODULE_LIBRARY_LINKER__") != std::string::npos;
         if (!compile && !archive && !program) continue;
         BuildGraph::Target* t = targetOf(st);
         if (!t || st.outputs.empty()) continue;
@@ -621,6 +967,10 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
             continue;
         }
         t->file = absolute(st.outputs.front());
+        // Its explicit inputs are the objects it takes: its own, and those of
+        // the OBJECT libraries it was given.
+        for (const std::string& w : st.inputs)
+            if (!IsLibraryFile(w)) t->objects.push_back(w);
         // An archive's order-only inputs are every library CMake links it
         // with, all the way down; a program's link line names them all.
         if (archive) {
@@ -633,6 +983,7 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
             LinkerFlagFiles(st, [&](const std::string& flag, const std::string& file) {
                 t->flagLinks.emplace_back(flag, absolute(file));
             });
+            t->bindingFlags = BindingFlags(st);
         }
     }
 
@@ -680,11 +1031,63 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     };
     const fs::path sourceDir = real(namedSourceDir);
     const fs::path buildDir = real(namedBuildDir);
+    // A copy the build made of a file of the program's folders (by
+    // configure_file, file(COPY) or a step of its own) is that file: found by
+    // its bytes, or, for a file configure_file filled in, by the name of a
+    // file CMake read as it configured. Of several files with the same
+    // bytes, one of the copy's own folder or else the lowest.
+    std::unordered_map<std::uintmax_t, std::vector<std::string>> programFilesBySize;
+    bool programFilesListed = false;
+    auto copyOrigin = [&](const fs::path& file, const std::string& tree) -> std::string {
+        if (!programFilesListed) {
+            programFilesListed = true;
+            std::error_code walkError;
+            for (auto it = fs::recursive_directory_iterator(sourceDir, walkError);
+                 !walkError && it != fs::recursive_directory_iterator(); it.increment(walkError)) {
+                const std::string rel = it->path().lexically_relative(sourceDir).generic_string();
+                std::error_code e;
+                if (it->is_directory(e)) {
+                    if (!IsProgramPath(rel + "/x") || IsInside(it->path(), buildDir) || it->path() == buildDir)
+                        it.disable_recursion_pending();
+                } else if (it->is_regular_file(e) && !it->is_symlink(e)) {
+                    programFilesBySize[it->file_size(e)].push_back(rel);
+                }
+            }
+        }
+        std::vector<std::string> origins;
+        std::error_code e;
+        if (auto same = programFilesBySize.find(fs::file_size(file, e)); !e && same != programFilesBySize.end()) {
+            std::ifstream in(file, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            for (const std::string& candidate : same->second) {
+                std::ifstream c(sourceDir / candidate, std::ios::binary);
+                if (std::string{std::istreambuf_iterator<char>(c), {}} == bytes) origins.push_back(candidate);
+            }
+        }
+        if (origins.empty()) {
+            const std::string name = file.filename().string();
+            for (const fs::path& input : build.configureInputs) {
+                const std::string rel = TreePath(real(input), sourceDir, buildDir);
+                const std::string inputName = input.filename().string();
+                if (IsProgramPath(rel) && !IsInside(real(input), buildDir) &&
+                    (inputName == name || inputName == name + ".in"))
+                    origins.push_back(rel);
+            }
+        }
+        std::string best;
+        for (const std::string& o : origins) {
+            if (NodeOf(o) == NodeOf(tree)) return tree;
+            if (best.empty() || LineOf(NodeOf(o)).value_or(1000) < LineOf(NodeOf(best)).value_or(1000)) best = o;
+        }
+        return best.empty() ? tree : best;
+    };
     // A file counts as what it really is: a link into the tree as the file it
-    // points to, wherever the link lies; a link out of the tree as itself.
-    // Each file is looked at once.
+    // points to, wherever the link lies; a link out of the tree as itself; a
+    // copy in the build tree as the file it copies. Each file is looked at
+    // once.
     struct Resolved {
         std::string tree;           // where it lies in the tree; empty outside it
+        fs::path file;              // where its bytes are: the file it copies, for a copy
         bool widgetHeader = false;  // a header of Qt's widget modules, by whatever name
     };
     std::unordered_map<std::string, Resolved> resolved;
@@ -692,7 +1095,14 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         auto [it, fresh] = resolved.try_emplace(f.native());
         if (fresh) {
             const fs::path r = real(f);
+            it->second.file = r;
             it->second.tree = TreePath(r, sourceDir, buildDir);
+            if (!it->second.tree.empty() && IsInside(r, buildDir)) {
+                if (std::string origin = copyOrigin(r, it->second.tree); origin != it->second.tree) {
+                    it->second.tree = origin;
+                    it->second.file = sourceDir / origin;
+                }
+            }
             if (it->second.tree.empty()) it->second.tree = TreePath(f, namedSourceDir, namedBuildDir);
             it->second.widgetHeader = it->second.tree.empty() && (IsWidgetHeader(f) || IsWidgetHeader(r));
         }
@@ -750,35 +1160,46 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     std::vector<Judged> judgedUnits;
     std::set<std::string> compiledSources;
     std::map<std::string, const BuildGraph::Unit*> unitOfNode;  // a source of each folder, for its flags
+    // The program's libraries and programs that take each object: an
+    // OBJECT library's objects count where they end up.
+    std::map<fs::path, std::set<std::string>> takenBy;
+    for (const auto& [name, t] : build.targets)
+        if (const std::string node = targetNode(t); !node.empty())
+            for (const fs::path& object : t.objects) takenBy[object].insert(node);
     for (const BuildGraph::Unit& u : build.units) {
         const std::string& rel = treePath(u.source);
         // A source of one of the program's targets is its target's wherever
         // it lies: outside the program's folders (kept under cmake/, say) or
         // in another folder's (added by a lower folder's CMakeLists.txt from
-        // a higher one).
-        std::string from;
-        if (auto t = build.targets.find(u.target); t != build.targets.end()) from = targetNode(t->second);
-        if (from.empty() && IsProgramPath(rel)) from = NodeOf(rel);
-        if (from.empty()) continue;
-        const bool ownFolder = IsProgramPath(rel) && NodeOf(rel) == from;
+        // a higher one); and so is one whose object a target of the program
+        // takes from an OBJECT library.
+        std::set<std::string> froms;
+        if (auto taken = takenBy.find(u.object); taken != takenBy.end()) froms = taken->second;
+        if (froms.empty())
+            if (auto t = build.targets.find(u.target); t != build.targets.end())
+                if (std::string node = targetNode(t->second); !node.empty()) froms.insert(node);
+        if (froms.empty() && IsProgramPath(rel)) froms.insert(NodeOf(rel));
         const std::string name = rel.empty() ? u.source.string() : rel;
-        compiledSources.insert(rel);
-        if (!KnownNode(from)) {
-            problems.push_back({name, {}, "\"" + from + "\" is not a folder of the layer table"});
-            continue;
+        if (!froms.empty()) compiledSources.insert(rel);
+        for (const std::string& from : froms) {
+            const bool ownFolder = IsProgramPath(rel) && NodeOf(rel) == from;
+            if (!KnownNode(from)) {
+                problems.push_back({name, {}, "\"" + from + "\" is not a folder of the layer table"});
+                continue;
+            }
+            if (!u.recorded) {
+                problems.push_back({name, {}, "the build holds no record of what it read (" + u.object.string() +
+                                                  "): build every target before this test"});
+                continue;
+            }
+            // Generated sources (moc's) belong to their library as a whole:
+            // net's moc file holds its dialogs' code too.
+            const bool generated = IsInside(u.source, namedBuildDir);
+            if (!generated && ownFolder) unitOfNode.emplace(from, &u);
+            judge(name, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(ownFolder ? rel : from + "/x"),
+                  u.reads);
+            judgedUnits.push_back({&u, name, from});
         }
-        if (!u.recorded) {
-            problems.push_back({name, {}, "the build holds no record of what it read (" + u.object.string() +
-                                              "): build every target before this test"});
-            continue;
-        }
-        // Generated sources (moc's) belong to their library as a whole: net's
-        // moc file holds its dialogs' code too.
-        const bool generated = IsInside(u.source, namedBuildDir);
-        if (!generated && ownFolder) unitOfNode.emplace(from, &u);
-        judge(name, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(ownFolder ? rel : from + "/x"),
-              u.reads);
-        judgedUnits.push_back({&u, name, from});
     }
 
     // A header that no source of its own folder reads would be judged only
@@ -826,11 +1247,25 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     // one does (a weak definition of its own gives way to that one too), or
     // else any of the weak copies, which are all the same.
     {
+        // Each object is read once, however many folders it is judged as.
         std::vector<fs::path> objects;
-        for (const Judged& j : judgedUnits) objects.push_back(j.unit->object);
-        std::vector<ObjectSymbols> symbols;
+        std::map<fs::path, std::size_t> objectIndex;
+        std::vector<std::size_t> objectOf;
+        for (const Judged& j : judgedUnits) {
+            auto [it, fresh] = objectIndex.emplace(j.unit->object, objects.size());
+            if (fresh) objects.push_back(j.unit->object);
+            objectOf.push_back(it->second);
+        }
+        std::vector<ObjectSymbols> symbols, objectSymbols;
         std::string error;
-        if (!ReadSymbols(build, objects, symbols, error)) {
+        const bool listed = ReadSymbols(build, objects, objectSymbols, error);
+        if (listed) {
+            std::vector<std::size_t> left(objects.size());
+            for (std::size_t o : objectOf) ++left[o];
+            for (std::size_t o : objectOf)
+                symbols.push_back(--left[o] > 0 ? objectSymbols[o] : std::move(objectSymbols[o]));
+        }
+        if (!listed) {
             problems.push_back({"(the build's objects)", {}, "cannot list their symbols: " + error});
         } else {
             std::unordered_map<std::string_view, std::vector<std::size_t>> strongBy, weakBy;
@@ -875,6 +1310,134 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                 for (const auto& [node, use] : upward)
                     problems.push_back({user.rel, judgedUnits[use.first].rel, Forbidden(user.node, node),
                                         Demangled(*use.second)});
+            }
+
+            // Where a use was declared: a header of a lower folder that
+            // declares a higher folder's function by hand puts calls of its
+            // own (an inline function's, a macro's) into the objects of the
+            // folders that read it, which may call up. Of the headers an
+            // object read, those whose code names a function it uses from a
+            // folder above theirs are asked of the compiler: one that
+            // declares the function on its own uses it.
+            std::vector<std::string> headerFiles;  // tree paths
+            std::vector<fs::path> headerPaths;     // where their bytes are
+            std::unordered_map<std::string, std::size_t> headerId;
+            std::vector<std::vector<std::size_t>> headersRead(judgedUnits.size());
+            for (std::size_t i = 0; i < judgedUnits.size(); ++i) {
+                for (const fs::path& read : judgedUnits[i].unit->reads) {
+                    if (IsInside(read, namedBuildDir) && read.filename().string().rfind("cmake_pch.", 0) == 0) continue;
+                    const Resolved& file = resolve(read);
+                    if (!IsProgramPath(file.tree) || compiledSources.count(file.tree) || file.tree == judgedUnits[i].rel)
+                        continue;
+                    auto [it, fresh] = headerId.emplace(file.tree, headerFiles.size());
+                    if (fresh) {
+                        headerFiles.push_back(file.tree);
+                        headerPaths.push_back(file.file);
+                    }
+                    headersRead[i].push_back(it->second);
+                }
+                std::sort(headersRead[i].begin(), headersRead[i].end());
+            }
+            std::vector<CodeWords> words(headerFiles.size());
+            std::unordered_map<std::string, std::vector<std::size_t>> headersWithWord;
+            for (std::size_t h = 0; h < headerFiles.size(); ++h) {
+                std::ifstream in(headerPaths[h], std::ios::binary);
+                words[h] = ReadCodeWords(std::string{std::istreambuf_iterator<char>(in), {}});
+                for (const auto& [w, _] : words[h].names) headersWithWord[w].push_back(h);
+            }
+            // Whether a word stands in the header (as a name, or as a class
+            // whose body is there) in the namespace given by the first of
+            // the scopes, or in one around it.
+            auto standsIn = [&](const std::unordered_map<std::string, std::set<std::string>>& where,
+                                const std::string& w, const std::vector<std::string>& scopes, std::size_t count,
+                                bool exactly) {
+                auto it = where.find(w);
+                if (it == where.end()) return false;
+                for (const std::string& p : it->second) {
+                    std::vector<std::string> parts;
+                    std::istringstream in(p);
+                    for (std::string part; std::getline(in, part, ':');)
+                        if (!part.empty()) parts.push_back(part);
+                    bool inside = exactly ? parts.size() == count : parts.size() <= count;
+                    for (std::size_t k = 0; inside && k < parts.size(); ++k)
+                        inside = parts[k] == scopes[k].substr(0, scopes[k].find('<'));
+                    if (inside) return true;
+                }
+                return false;
+            };
+            std::unordered_map<std::string_view, std::optional<DeclaredName>> names;
+            // header -> symbol -> a definer
+            std::map<std::size_t, std::map<std::string_view, std::size_t>> asked;
+            for (std::size_t i = 0; i < judgedUnits.size(); ++i) {
+                for (const std::string& symbol : symbols[i].undefined) {
+                    auto strong = strongBy.find(symbol);
+                    if (strong == strongBy.end()) continue;
+                    auto [n, fresh] = names.try_emplace(strong->first);
+                    if (fresh) n->second = NameOfSymbol(Demangled(symbol));
+                    if (!n->second) continue;
+                    const auto [first, second] = n->second->Words();
+                    auto with = headersWithWord.find(first);
+                    if (with == headersWithWord.end()) continue;
+                    for (std::size_t h : with->second) {
+                        if (!std::binary_search(headersRead[i].begin(), headersRead[i].end(), h)) continue;
+                        // A namespace's member is declared in its namespace;
+                        // a class's member in the class's body, and the class
+                        // itself is its body.
+                        const std::vector<std::string>& scopes = n->second->scopes;
+                        const std::size_t outer = scopes.empty() ? 0 : scopes.size() - 1;
+                        const bool inClass = !scopes.empty() &&
+                                             standsIn(words[h].classes, second.empty() ? first : second, scopes, outer, false);
+                        const bool declares = n->second->name.empty() || n->second->name.rfind("operator", 0) == 0
+                                                  ? inClass
+                                                  : standsIn(words[h].names, first, scopes, scopes.size(), true) ||
+                                                        (inClass && standsIn(words[h].names, first, scopes, outer, false));
+                        if (!declares) continue;
+                        const std::string node = NodeOf(headerFiles[h]);
+                        bool above = true;
+                        for (std::size_t d : strong->second) above = above && !Forbidden(node, judgedUnits[d].node).empty();
+                        if (above) asked[h].emplace(strong->first, strong->second.front());
+                    }
+                }
+            }
+            std::vector<std::size_t> askedHeaders;
+            std::vector<std::vector<std::pair<std::string_view, std::size_t>>> askedNames;
+            for (const auto& [h, symbolsAsked] : asked) {
+                if (!unitOfNode.count(NodeOf(headerFiles[h]))) continue;  // no library compiles its folder
+                askedHeaders.push_back(h);
+                askedNames.emplace_back(symbolsAsked.begin(), symbolsAsked.end());
+            }
+            std::vector<std::vector<bool>> declared(askedHeaders.size());
+            std::vector<std::string> unreadable(askedHeaders.size());
+            const std::string errorLimit = askedHeaders.empty() ? std::string() : ErrorLimitFlag(build);
+            TempDir scratch;
+            const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+            for (std::size_t first = 0; first < askedHeaders.size(); first += parallel) {
+                std::vector<std::future<void>> wave;
+                for (std::size_t k = first; k < std::min(askedHeaders.size(), first + parallel); ++k)
+                    wave.push_back(std::async(std::launch::async, [&, k] {
+                        std::vector<DeclaredName> list;
+                        for (const auto& [symbol, d] : askedNames[k]) list.push_back(*names.at(symbol));
+                        const std::size_t h = askedHeaders[k];
+                        unreadable[k] = AskDeclarations(build, *unitOfNode.at(NodeOf(headerFiles[h])), headerPaths[h],
+                                                        list, errorLimit, scratch / std::to_string(k), declared[k]);
+                    }));
+                for (auto& call : wave) call.get();
+            }
+            for (std::size_t k = 0; k < askedHeaders.size(); ++k) {
+                const std::string& header = headerFiles[askedHeaders[k]];
+                const std::string node = NodeOf(header);
+                if (!unreadable[k].empty()) {
+                    problems.push_back({header, {}, "cannot be read on its own with the flags of " +
+                                                        treePath(unitOfNode.at(node)->source) + ": " + unreadable[k]});
+                    continue;
+                }
+                std::set<std::string> upper;  // one finding for each folder above
+                for (std::size_t n = 0; n < askedNames[k].size(); ++n) {
+                    const auto& [symbol, d] = askedNames[k][n];
+                    if (declared[k][n] && upper.insert(judgedUnits[d].node).second)
+                        problems.push_back({header, judgedUnits[d].rel, Forbidden(node, judgedUnits[d].node),
+                                            Demangled(std::string(symbol)), true});
+                }
             }
         }
     }
@@ -933,6 +1496,18 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                                     "\" (its own or passed on by a library it links): a library of the build is "
                                     "linked by its target, or its layer cannot be judged"});
         }
+    }
+    // What the linker binds by a name it is given, and what the program looks
+    // up by name as it runs, show in no object: the program's link lines ask
+    // for neither.
+    for (const auto& [name, t] : build.targets) {
+        const std::string rel = TreePath(t.binaryDir / "x", namedSourceDir, namedBuildDir);
+        if (rel != "x" && !IsProgramPath(rel)) continue;  // a test's, a benchmark's, a fuzz target's
+        for (const std::string& flag : t.bindingFlags)
+            problems.push_back({treePath(t.binaryDir / "CMakeLists.txt"), {},
+                                name + " is linked with \"" + flag + "\" (its own or passed on by a library it "
+                                "links): a symbol the linker binds by a name it is given, or the program's symbols "
+                                "looked up by name as it runs, show in no object, and no layer can be judged"});
     }
     for (const auto& [name, t] : build.targets) {
         const std::string from = targetNode(t);

@@ -10,14 +10,23 @@
 //     inside a generator expression counts as what CMake made of it;
 //   - which functions and data each object uses and which it defines, from
 //     the objects' own symbol tables, so a call through a hand-written
-//     declaration counts as what the linker will join it to.
+//     declaration counts as what the linker will join it to; and where such
+//     a declaration was written: a header of a lower folder that declares a
+//     higher folder's function (for an inline function or a macro of its
+//     own, whose code lands in the objects of the folders above) is found
+//     by asking the compiler whether the header alone declares it.
 // A file counts as what it really is: a symbolic link into the tree as the
-// file it points to. A source compiled into one of the program's targets is
-// judged as that target's folder's wherever it lies (cmake/, tests/, outside
-// the tree); tests, fuzz targets and benchmarks are not the program and are
-// not judged. A header, by whatever name it ends in, is judged as part of its
-// own folder: through the sources of its folder that read it, or on its own
-// when none does.
+// file it points to, a copy in the build tree (configure_file, a copying
+// step) as the file it copies. A source compiled into one of the program's
+// targets is judged as that target's folder's wherever it lies (cmake/,
+// tests/, outside the tree), and so is an object of an OBJECT library that a
+// program's library takes in; tests, fuzz targets and benchmarks are not the
+// program and are not judged. A header, by whatever name it ends in, is
+// judged as part of its own folder: through the sources of its folder that
+// read it, or on its own when none does. A link line of the program may not
+// bind symbols by name (--defsym, --wrap, a linker script) or export the
+// program's own for look-ups at run time (-rdynamic): neither shows in any
+// object.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -32,6 +41,7 @@ struct IncludeProblem {
     std::string include;  // the file it read, the library it links, or the file that defines symbol
     std::string why;
     std::string symbol = {};  // a function or variable the file's object uses, as the source names it
+    bool declares = false;    // the file (a header) declares symbol itself, for code that runs above it
 };
 
 std::string Describe(const IncludeProblem& p);
@@ -57,12 +67,20 @@ struct BuildGraph {
         std::vector<std::pair<std::string, std::filesystem::path>> flagLinks;
         std::set<std::filesystem::path> includeDirs;  // of its compile lines
         std::set<std::string> defines;                // of its compile lines
+        std::vector<std::filesystem::path> objects;   // the objects its archive or link line takes
+        // Linker options of its link line that bind a symbol by name or
+        // export the program's symbols ("--defsym=a=b", "-rdynamic"), as the
+        // linker is given them.
+        std::vector<std::string> bindingFlags;
     };
     std::filesystem::path buildDir;
     std::string compiler;  // of the compile rules
     std::string nm;        // the build's symbol lister (CMake's CMAKE_NM)
     std::vector<Unit> units;
     std::map<std::string, Target> targets;
+    // The files CMake read as it configured the build (its scripts, and
+    // what configure_file copied from).
+    std::vector<std::filesystem::path> configureInputs;
 };
 
 // Reads build.ninja of buildDir and asks `ninja -t deps` for what each object

@@ -194,7 +194,12 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
 // passed a reading of the symbols and the link graph: weak declarations and
 // definitions, a template instantiated above, a higher folder's source in a
 // lower library, a library named through a linker flag, and program code
-// that defines the tests' seam to a class's private parts.
+// that defines the tests' seam to a class's private parts; and six that
+// passed all of that, built as three projects: an inline function and a macro
+// of a lower header calling up through declarations written by hand, an
+// OBJECT library and a header copied into the build tree taken into a lower
+// library, and a program linked to bind a symbol by name and to export its
+// own to look-ups by name.
 TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
     const std::string kLower = "(a lower line) may not include";
     const std::string kWidgets = "may not use Qt's widgets";
@@ -328,21 +333,74 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
                      "#pragma once\n#include \"document/ObjectsManager.h\"\nclass TObjectsManagerTestAccess {\npublic:\n"
                      "    static int Secret(TObjectsManager& m) { return m.Secret(); }\n};\n"}}},
          {{"app/Reach.cpp", "names TObjectsManagerTestAccess"}}},
+        // Code written in a lower folder's header that runs in a higher
+        // folder's object: an inline function and a macro calling up through
+        // declarations written by hand.
+        {"the view's headers call up into the document through declarations written by hand",
+         {{{"view3d/Camera.h", "#pragma once\nint Manage(int);\ninline int Peek() { return Manage(2); }\n"},
+           {"view3d/Lens.h", "#pragma once\nstruct TDocument {\n    static int Look(int);\n};\n"
+                             "#define LENS_LOOK(n) TDocument::Look(n)\n"},
+           {"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+           {"document/Manager.cpp", "int Manage(int n) { return n; }\nstruct TDocument {\n    static int Look(int);\n};\n"
+                                    "int TDocument::Look(int n) { return n; }\n"},
+           {"tools/Zoom.cpp", "#include \"view3d/Camera.h\"\n#include \"view3d/Lens.h\"\n"
+                              "int Zoom() { return Peek() + LENS_LOOK(3); }\n"}}},
+         {{"view3d/Camera.h", kLower}, {"view3d/Lens.h", kLower}}},
+        // Files the build takes from outside the view's folder into its
+        // library: objects of a source under cmake/ merged in as an OBJECT
+        // library, and a header of the document copied into the view's
+        // folder of the build tree.
+        {"an OBJECT library and a copied header of the document in the view's library",
+         {.files = {{"view3d/Renderer.cpp", "#include \"view3d/Scene.h\"\nint Render() { return Scene{}.walls; }\n"},
+                    {"document/Scene.h", "#pragma once\nstruct Scene { int walls = 4; };\n"},
+                    {"document/ObjectsManager.h", "#pragma once\nstruct ObjectsManager { int elements = 2; };\n"},
+                    {"document/Manager.cpp", "int Manage() { return 0; }\n"}},
+          .cmake = "configure_file(${PROJECT_SOURCE_DIR}/document/Scene.h ${PROJECT_BINARY_DIR}/view3d/Scene.h COPYONLY)\n"
+                   "target_include_directories(lib_view3d PRIVATE ${PROJECT_BINARY_DIR})\n"
+                   "add_library(view_parts OBJECT ${PROJECT_SOURCE_DIR}/cmake/ViewParts.cpp)\n"
+                   "target_include_directories(view_parts PRIVATE ${PROJECT_SOURCE_DIR})\n"
+                   "target_sources(lib_view3d PRIVATE $<TARGET_OBJECTS:view_parts>)\n",
+          .loose = {{"cmake/ViewParts.cpp",
+                     "#include \"document/ObjectsManager.h\"\nint Parts() { return ObjectsManager{}.elements; }\n"}}},
+         {{"view3d/Renderer.cpp", kLower}, {"cmake/ViewParts.cpp", kLower}}},
+        // What the linker binds by a name it is given, or the program looks
+        // up by name as it runs, shows in no object's symbols: the program's
+        // link line may not ask for either.
+        {"the program binds a weak symbol with --defsym and exports its own for dlsym",
+         {.files = {{"view3d/Renderer.cpp",
+                     "#include <dlfcn.h>\n__attribute__((weak)) int Hook(int);\nint Render() {\n"
+                     "    auto look = reinterpret_cast<int (*)(int)>(dlsym(RTLD_DEFAULT, \"_Z6Managei\"));\n"
+                     "    return (Hook ? Hook(2) : 0) + (look ? look(3) : 0);\n}\n"},
+                    {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}},
+          .cmake = "add_executable(program main.cpp)\n"
+                   "target_link_libraries(program PRIVATE lib_view3d lib_document)\n"
+                   "target_link_options(program PRIVATE -rdynamic \"LINKER:--defsym=_Z4Hooki=_Z6Managei\")\n",
+          .loose = {{"main.cpp", "int Render();\nint Manage(int);\nint main() { return Render() + Manage(0); }\n"}}},
+         {{"CMakeLists.txt", "\"-rdynamic\""}, {"CMakeLists.txt", "\"--defsym"}}},
         // What the program does, the right way round: nothing to find.
         {"a clean project",
          {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},
            {"tools/Zoom.h", "#include \"document/Manager.h\"\n"},
            {"tools/Zoom.cpp", "#include \"tools/Zoom.h\"\n#include \"viewinput/Mouse.h\"\n"
-                              "int Zoom() { return Manage(); }\n"},
+                              "int Zoom() { return Manage() + TObjectsManager().Open(); }\n"},
            {"tools/forms/Divide.cpp", "#include <QDialog>\n#include \"tools/Zoom.h\"\n"},
            {"viewinput/Mouse.h", "#include \"document/Manager.h\"\n"},
-           {"document/Manager.h", "#pragma once\n#include \"view3d/Renderer.h\"\nint Manage();\n"},
+           {"document/Manager.h", "#pragma once\n#include \"view3d/Renderer.h\"\nint Manage();\n"
+                                  "class TObjectsManager {\npublic:\n  int Open();\n};\n"},
            {"document/Manager.cpp", "#include \"document/Manager.h\"\n#include <QImage>\n"
                                     "struct Host : ViewHost {\n  int Frame() override { return 1; }\n};\n"
-                                    "int Manage() { Host host; return Render(host); }\n"},
+                                    "int Manage() { Host host; return Render(host); }\n"
+                                    "int TObjectsManager::Open() { return 2; }\n"},
+           // Names of the document's in the view's header that declare
+           // none of its functions: a class declared but not defined, a
+           // function of the same name in a namespace of its own, a member
+           // of the same name in a class of its own, a comment, and a
+           // declaration the preprocessor leaves out.
            {"view3d/Renderer.h", "#pragma once\n#include \"platform/gl/Surface.h\"\n"
                                  "struct ViewHost {\n  virtual ~ViewHost() = default;\n  virtual int Frame() = 0;\n};\n"
-                                 "int Render(ViewHost& host);\n"},
+                                 "int Render(ViewHost& host);\nclass TObjectsManager;\n"
+                                 "namespace view {\nint Manage();  // not the document's Manage()\n}\n"
+                                 "struct Lens {\n  int Open();\n};\n#if 0\nint Manage();\n#endif\n"},
            {"view3d/Renderer.cpp", "#include \"view3d/Renderer.h\"\nint Render(ViewHost& host) { return host.Frame(); }\n"},
            {"platform/gl/Surface.h", "\n"},
            {"net/ProxyServerForm.h", "\n"},

@@ -196,9 +196,18 @@ TEST_F(TextureManagerGL, PictureFilesAreUploadedOnceAndBadOnesGiveNoTexture) {
     EXPECT_EQ(m.GetTexture("", (dir / "kolory" / "missing.png").string(), 0, false), 0);
     EXPECT_EQ(m.Count(), 3);
 
+    // A texture kept (a mesh that stays binds it) is still there, and still
+    // answers for its file.
+    m.DeleteAll({b});
+    EXPECT_EQ(m.Count(), 1);
+    EXPECT_FALSE(glIsTexture(static_cast<GLuint>(a)));
+    EXPECT_TRUE(glIsTexture(static_cast<GLuint>(b)));
+    EXPECT_EQ(m.GetTexture("", jpg.string(), 0, false), b);
+    EXPECT_EQ(m.GetTextureName(b), jpg.string());
+
     m.DeleteAll();
     EXPECT_EQ(m.Count(), 0);
-    EXPECT_FALSE(glIsTexture(static_cast<GLuint>(a)));
+    EXPECT_FALSE(glIsTexture(static_cast<GLuint>(b)));
     EXPECT_FALSE(glIsTexture(static_cast<GLuint>(c)));
 }
 
@@ -220,7 +229,8 @@ TEST_F(TextureManagerGL, PlainColourTexturesAreReusedNotLeaked) {
     const auto p = gl->pixel(32, 32);
     EXPECT_EQ(p.g, 255);
     EXPECT_EQ(p.r, 0);
-    m.DeleteAll();
+    m.DeleteAll({green});
+    EXPECT_EQ(m.GetTexture("", "", 0x00FF00, false), green) << "kept";
     // After DeleteAll the colour is made again, not answered with a dead id.
     const int again = m.GetTexture("", "", 0x0000FF, false);
     EXPECT_TRUE(glIsTexture(static_cast<GLuint>(again)));

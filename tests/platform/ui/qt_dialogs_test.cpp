@@ -17,9 +17,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -130,24 +132,51 @@ TEST(QtDialogs, InformationBoxHasOnlyOk) {
     EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
-// A file's path in a message comes whole on a line: the label is as wide
-// as the path, so it is not broken after one of its "/".
+// The lines a word-wrapped label shows its text in, laid out as its paint
+// lays them out.
+std::vector<QString> ShownLines(const QLabel& label) {
+    QString text = label.text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<QString> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A file's path in a message comes whole on a line, whether the message
+// begins with it or names it after other words: the label is as wide as the
+// path, and a path is not broken after one of its "/".
 TEST(QtDialogs, APathInAMessageIsShownWhole) {
     const QString path =
         QStringLiteral("/home/someone/projects/bathroom-ground-floor/final-version/tiles-report-for-the-shop.pdf");
-    int labelWidth = 0, pathWidth = 0;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-            labelWidth = label->contentsRect().width();
-            pathWidth = QFontMetrics(label->font()).horizontalAdvance(path + QLatin1Char('.'));
-        }
-        box->button(QMessageBox::Ok)->click();
-    });
-    tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Information, _TLUM.GetText(361).arg(path),
-                                 tessavo::ui::kDefaultCaption, 361);
-    ASSERT_GT(pathWidth, 0);
-    EXPECT_GE(labelWidth, pathWidth);
+    for (const QString& text : {_TLUM.GetText(361).arg(path), path + QStringLiteral(": ") + _TLUM.GetText(25)}) {
+        SCOPED_TRACE(text.toStdString());
+        int labelWidth = 0, pathWidth = 0;
+        std::vector<QString> lines;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                labelWidth = label->contentsRect().width();
+                pathWidth = QFontMetrics(label->font()).horizontalAdvance(path + QLatin1Char('.'));
+                lines = ShownLines(*label);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Information, text, tessavo::ui::kDefaultCaption,
+                                     361);
+        ASSERT_GT(pathWidth, 0);
+        EXPECT_GE(labelWidth, pathWidth);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(path); }))
+            << "shown as: " << QStringList(lines.begin(), lines.end()).join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 TEST(QtDialogs, OpenAndSaveDialogs) {
