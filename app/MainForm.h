@@ -248,7 +248,8 @@ public:
     // As the close button (the close query first); before the window is up
     // the start ends.
     void CloseProgram() override;
-    void UpdateFloorAreaDisplay() override;
+    // The floor-area texts from the document (the model's follow-up calls it).
+    void UpdateFloorAreaDisplay();
     // Where the area texts sit: the command band, or the hint line on a
     // screen narrower than kNarrowScreen.
     void PlaceAreaTexts(int screenWidth);

@@ -86,6 +86,8 @@ void TMainFormCupboards::Bind(TObjectsManager& document)
 
 void TMainFormCupboards::DocumentGoing()
 {
+    // The commands go with the document they work on.
+    commands_.reset();
     document_ = nullptr;
 }
 

@@ -339,6 +339,8 @@ void TMainFormElements::Start(TObjectsManager& document) {
 
 void TMainFormElements::DocumentGoing() {
     if (document_) document_->Scene().State().RemoveObserver(this);
+    // The commands go with the document they work on.
+    commands_.reset();
     document_ = nullptr;
 }
 

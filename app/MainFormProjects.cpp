@@ -34,6 +34,7 @@ void TMainFormViews::BindProjects() {
     // The designer's projects in its mode.
     projects_->OpenCupboardProject = [this] {
         window_.Cupboards().OpenProject();
+        // The designer's design is replaced as a whole, which no change of the model tells of.
         if (document_) document_->RebuildScene();
         window_.RepaintView();
     };

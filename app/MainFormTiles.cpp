@@ -307,6 +307,8 @@ void TilesPanel::Start(TObjectsManager& document) {
 
 void TilesPanel::DocumentGoing() {
     if (document_) document_->Scene().State().RemoveObserver(this);
+    // The commands go with the document they work on.
+    commands_.reset();
     document_ = nullptr;
 }
 

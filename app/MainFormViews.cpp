@@ -300,6 +300,11 @@ void TMainFormViews::DocumentGoing() {
     document_->Scene().State().RemoveObserver(views_.get());
     document_->Scene().State().RemoveObserver(switches_.get());
     if (gallery_) gallery_->SetDocument(nullptr);
+    // The commands go with the document they work on, an open under way first.
+    EndOpenWork();
+    switches_.reset();
+    views_.reset();
+    projects_.reset();
     document_ = nullptr;
 }
 

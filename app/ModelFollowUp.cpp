@@ -15,9 +15,20 @@ ModelFollowUp::ModelFollowUp(TObjectsManager& document, std::function<void()> sh
 ModelFollowUp::~ModelFollowUp() { document_.RemoveObserver(this); }
 
 void ModelFollowUp::ModelChanged(TModelChange change) {
-    if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
-    // What a surface shows leaves the free floor as it was.
-    if (change == TModelChange::SurfaceFinish || areaDue_ || !showFloorArea_) return;
+    // An element that moved, turned or flipped gets a mesh of its own anew;
+    // the compiled meshes of the rest still draw what they show.
+    if (change != TModelChange::Placement)
+        if (TMyOpenGL* view = document_.GetRenderer()) view->InvalidateAllObjects();
+    const bool rebuilt = document_.RebuildSceneIfDue();
+    // A project cleared or opened, or walls replaced as a whole, draws its
+    // first frame itself once the room is whole; anything else shows at the
+    // next frame.
+    const bool shows = rebuilt || change == TModelChange::Placement || change == TModelChange::SurfaceFinish ||
+                       change == TModelChange::Settings;
+    if (shows) document_.RequestRepaint();
+    // What a surface shows and the project's settings leave the free floor as it was.
+    if (change == TModelChange::SurfaceFinish || change == TModelChange::Settings) return;
+    if (areaDue_ || !showFloorArea_) return;
     areaDue_ = true;
     QMetaObject::invokeMethod(
         &context_,

@@ -1,8 +1,10 @@
 #pragma once
 // What follows a change of the project's model, done in one place: the 3D
-// view's compiled meshes are dropped (they are made again at the next frame)
-// and the floor-area texts are shown anew. The commands change the model
-// through the document and leave the rest to this.
+// view's compiled meshes are dropped (they are made again at the next frame),
+// the scene is made again when the edit left it to the follow-up (keeping the
+// selection on what it selected), a frame is asked for, and the floor-area
+// texts are shown anew. The commands change the model through the document
+// and leave the rest to this.
 
 #include <QObject>
 

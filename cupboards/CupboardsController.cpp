@@ -82,6 +82,7 @@ void CupboardsController::DestroySceneObjects()
     if (ViewShowsDesign()) {
         View->ClearScene();  // the design's list now; also drops the display lists
     } else {
+        // Meshes outside the list the view draws: what it compiled goes first.
         if (View)
             View->InvalidateAllObjects();
         DeleteSceneObjects();
@@ -125,6 +126,7 @@ void CupboardsController::Clear()
     BuildDefaultRoom();
     if (ViewShowsDesign())
         document_.RebuildScene();
+    // The designer's own design and room, which no change of the model tells of.
     if (View)
         View->InvalidateAllObjects();
 }

@@ -12,7 +12,6 @@
 #include "cupboards/CupboardTypes.h"
 #include "document/ObjectsManager.h"
 #include "model3d/Object3D.h"
-#include "view3d/MyOpenGL.h"
 
 using namespace tessavo::cupboards;
 
@@ -49,13 +48,8 @@ void CupboardsController::MoveRelated(TObjectsManager& document, TElementEx* ele
         r->X += dx;
         r->Y += dy;
         r->Elevation += dz;
+        // Made again by the follow-up of the move (the document tells it).
         r->RebuildNeeded = 1;
-        if (View && r->Object3D)
-            View->InvalidateObject(r->Object3D);
-    }
-    if (!neighbours.empty()) {
-        document.RebuildScene();
-        document.RequestRepaint();
     }
 }
 
@@ -70,8 +64,6 @@ void CupboardsController::RemoveUnattached(TObjectsManager& document)
             break;
         }
     }
-    document.RebuildScene();
-    document.RequestRepaint();
 }
 
 void CupboardsController::Flip(TObjectsManager& document, TElementEx* element, bool asNeighbour)
@@ -91,6 +83,8 @@ void CupboardsController::Flip(TObjectsManager& document, TElementEx* element, b
     if (out.moved) {
         element->X = out.x;
         document.SetElementFlipped(element, out.flipped);
+        // Made again by the follow-up of the flip (the document tells it).
+        element->RebuildNeeded = 1;
     }
 
     const auto it = document.Model().Relations().find(element);
@@ -98,15 +92,6 @@ void CupboardsController::Flip(TObjectsManager& document, TElementEx* element, b
     for (TElementEx* r : neighbours)
         if (r && r != element)
             Flip(document, r, true);
-
-    element->RebuildNeeded = 1;
-    if (View) {
-        if (element->Object3D)
-            View->InvalidateObject(element->Object3D);
-        View->InvalidateAllObjects();
-    }
-    document.RebuildScene();
-    document.RequestRepaint();
 }
 
 TElement* CupboardsController::FindCompanionCatalogueElement(TElementEx* baseCupboard) const

@@ -32,7 +32,7 @@ void TObjectsManager::MoveRelatedElements(TElementEx* element, float dx, float d
     const std::vector<std::uint32_t> before = PlacedElementsState();
     cupboards->MoveRelated(*this, element, dx, dy, dz);
     if (PlacedElementsState() != before)
-        SetModified(true);
+        PlacedElementsMoved();
 }
 
 void TObjectsManager::RemoveUnattachedCupboard()
@@ -45,10 +45,12 @@ void TObjectsManager::FlipCupboard(TElementEx* element, bool asNeighbour)
 {
     if (!InCupboardMode() || !element)
         return;
+    // The parts flipped with it (SetElementFlipped for each): one change.
+    const auto told = project.HoldChanges(TModelChange::Placement);
     const std::vector<std::uint32_t> before = PlacedElementsState();
     cupboards->Flip(*this, element, asNeighbour);
     if (PlacedElementsState() != before)
-        SetModified(true);
+        PlacedElementsMoved();
 }
 
 TRelatedElements TObjectsManager::GetRelatedElements(TElementEx* element)

@@ -34,10 +34,6 @@ public:
     virtual bool HasDragObject() const = 0;
     virtual bool IsDragAccepted() const = 0;
 
-    // ---- tiles and reports ----
-    // Refreshes the floor-area texts from the document.
-    virtual void UpdateFloorAreaDisplay() = 0;
-
     // ---- long work (the colour-scheme download) ----
     // Shows the status window with a text of the translation table and no
     // progress bar; hides it again.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/LayerTileBindings.h"
@@ -49,10 +50,12 @@ TVirtualGridCreator& TDocumentModel::TileGrid()
 
 void TDocumentModel::SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor)
 {
-    if (bottom != defaultBottomBandHeight || decor != defaultDecorBandHeight)
-        MarkModified();
+    if (bottom == defaultBottomBandHeight && decor == defaultDecorBandHeight)
+        return;
+    MarkModified();
     defaultBottomBandHeight = bottom;
     defaultDecorBandHeight = decor;
+    Changed(TModelChange::Settings);
 }
 
 void TDocumentModel::SetReflectionFactor(float factor)
@@ -64,7 +67,7 @@ void TDocumentModel::SetReflectionFactor(float factor)
         return;
     MarkModified();
     reflectionFactor = factor;
-    Changed(TModelChange::ProjectData);
+    Changed(TModelChange::Settings);
 }
 
 void TDocumentModel::AddObserver(TModelObserver* observer)
@@ -80,9 +83,8 @@ void TDocumentModel::RemoveObserver(TModelObserver* observer)
 
 void TDocumentModel::Changed(TModelChange change)
 {
-    if (changeHolds > 0) {
-        if (std::find(heldChanges.begin(), heldChanges.end(), change) == heldChanges.end())
-            heldChanges.push_back(change);
+    if (holds > 0) {
+        changedWhileHeld = true;
         return;
     }
     // A copy: an observer may remove itself while it is told.
@@ -92,12 +94,19 @@ void TDocumentModel::Changed(TModelChange change)
             observer->ModelChanged(change);
 }
 
-void TDocumentModel::ReleaseChanges()
+void TDocumentModel::BeginChangeHold(TModelChange kind)
 {
-    if (changeHolds == 0 || --changeHolds > 0)
+    if (holds++ == 0) {
+        heldKind = kind;
+        changedWhileHeld = false;
+    }
+}
+
+void TDocumentModel::EndChangeHold()
+{
+    if (holds == 0 || --holds > 0 || !std::exchange(changedWhileHeld, false))
         return;
-    for (TModelChange change : std::exchange(heldChanges, {}))
-        Changed(change);
+    Changed(heldKind);
 }
 
 void TDocumentModel::RestoreReflectionFactor(float factor)

@@ -98,7 +98,7 @@ public:
     // ---- settings the project keeps ----
     std::int32_t DefaultBottomBandHeight() const { return defaultBottomBandHeight; }
     std::int32_t DefaultDecorBandHeight() const { return defaultDecorBandHeight; }
-    // A change of either marks the project modified.
+    // A change of either marks the project modified and tells.
     void SetDefaultBandHeights(std::int32_t bottom, std::int32_t decor);
     // The floor mirror's reflection factor, kept within kMinReflectionFactor
     // to kMaxReflectionFactor. A change marks the project modified; what an
@@ -129,12 +129,31 @@ public:
     // Tells every observer of a change the document made; an observer may
     // remove itself while it is told.
     void Changed(TModelChange change);
-    // While changes are held they are kept, and told when the last hold ends:
-    // each kind once, in the order it first came. A project put in over
-    // several turns of the window (TProjectApply) holds them, so that no
-    // observer acts on the half-way project between two turns.
-    void HoldChanges() { ++changeHolds; }
-    void ReleaseChanges();
+    // An edit made of other edits tells once: while a hold lasts, what is
+    // told waits, and when the outermost hold ends, its kind is told once if
+    // anything changed meanwhile (an inner hold's kind gives way to it).
+    // Holds nest; each BeginChangeHold is ended by one EndChangeHold.
+    void BeginChangeHold(TModelChange kind);
+    void EndChangeHold();
+    class ChangeHold {
+    public:
+        ChangeHold(TDocumentModel& model, TModelChange kind) : model(model)
+        {
+            model.BeginChangeHold(kind);
+            changedBefore = model.changedWhileHeld;
+        }
+        ~ChangeHold() { model.EndChangeHold(); }
+        ChangeHold(const ChangeHold&) = delete;
+        ChangeHold& operator=(const ChangeHold&) = delete;
+        // An edit that undid what it had done (a refused place) tells nothing
+        // of it; what was told before this hold began still is.
+        void Forget() { model.changedWhileHeld = changedBefore; }
+
+    private:
+        TDocumentModel& model;
+        bool changedBefore = false;
+    };
+    [[nodiscard]] ChangeHold HoldChanges(TModelChange kind) { return ChangeHold(*this, kind); }
 
     // ---- the project file's options and reports ----
     // A picture the next save writes as the file's thumbnail (not owned;
@@ -182,6 +201,7 @@ private:
     TProjectLoadReport lastProjectLoad;
     QString lastSaveRefusal;
     std::vector<TModelObserver*> observers;
-    int changeHolds = 0;
-    std::vector<TModelChange> heldChanges;
+    int holds = 0;
+    TModelChange heldKind = TModelChange::ProjectData;
+    bool changedWhileHeld = false;
 };

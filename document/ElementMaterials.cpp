@@ -195,10 +195,20 @@ void TObjectsManager::PrepareUserObjectModel(TElement* catalogueElement, const s
 void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                              TDaneTeksturyObiektu* record)
 {
+    if (!PutElementLayerTexture(element, layerName, record))
+        return;
+    // The elements it marked get their meshes with the follow-up's rebuild.
+    scene.SetRebuildDue(true);
+    project.Changed(TModelChange::SurfaceFinish);
+}
+
+bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::string& layerName,
+                                             TDaneTeksturyObiektu* record)
+{
     TElementLista* list = GetCurrentElementList();
     if (!list)
-        return;
-    SetModified(true);
+        return false;
+    bool found = false;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     TTileObject3DLayerManager* bindings = project.LayerTiles();
     const std::vector<TElement*> items = list->Items();
@@ -208,6 +218,8 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
             continue;
         TObject3D* model = q->GetModel();
         q->RebuildNeeded = 1;
+        found = true;
+        SetModified(true);
         std::vector<std::string> taken;
         if (!model) {
             // Its model has not come: the looks name every layer the element
@@ -251,6 +263,7 @@ void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::str
         if (element)
             break;
     }
+    return found;
 }
 
 void TObjectsManager::CreateElementObject3D(TElementEx* element, TElementEx* source)
@@ -336,9 +349,8 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
     // selection by what it is (the element, the layer's name) to the mesh
     // that stands for it then.
     scene.State().Select(object, face);
-    view->InvalidateAllObjects();
-    RebuildScene();
-    RequestRepaint();
+    scene.SetRebuildDue(true);
+    project.Changed(TModelChange::SurfaceFinish);
 }
 
 void TObjectsManager::SetLayerMaterialOf(TObject3D* object, int face, const TTeksturaElementu& record, bool grid)
@@ -383,7 +395,7 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
     project.SetModified(true);
     // Every element's layer of that name takes it into its looks too.
     if (everyElement)
-        SetElementLayerTexture(nullptr, name, entry);
+        PutElementLayerTexture(nullptr, name, entry);
     const bool changed = shown() != before;
     // The rebuild makes the elements' meshes anew; the surface names the
     // element's layer on whichever mesh it has then.
@@ -416,7 +428,7 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     TObject3DLayer* layer = object->Layer(face);
     project.LayerTiles()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
-    SetElementLayerTexture(element, name, found);
+    PutElementLayerTexture(element, name, found);
     project.SetModified(true);
     // The elements it marked (every element for a floor's layer).
     RebuildMarkedElements();

@@ -9,8 +9,10 @@
 enum class TModelChange : int {
     Walls,          // walls added, taken away or replaced
     Elements,       // elements placed or taken away
-    SurfaceFinish,  // what a surface shows: a paint, a colour variant, a tile laid or taken off
-    ProjectData,    // the project as a whole (cleared), or one of its settings
+    Placement,      // a placed element moved, turned, raised or lowered, or flipped
+    SurfaceFinish,  // what a surface shows: a paint, a colour, a tile laid or taken off, a band's height or angle
+    ProjectData,    // the project as a whole: cleared or opened
+    Settings,       // a setting the project keeps: the floor's reflection factor, the band heights of new walls
 };
 
 class TModelObserver {

@@ -362,6 +362,16 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
             host->ShowMessage(_TLUM.GetText(kTextTooManyElements).arg(kMaxProjectElements));
         return nullptr;
     }
+    // With its companion (the designer's backing) and the checks' deletions:
+    // one change, or none when the checks take the element away again.
+    auto told = project.HoldChanges(TModelChange::Elements);
+    const bool rebuildDue = scene.RebuildDue();
+    const auto refused = [&] {
+        project.SetModified(wasModified);
+        told.Forget();
+        scene.SetRebuildDue(rebuildDue);
+        return nullptr;
+    };
     if (catalogueElement) {
         element = new TElementEx(catalogueElement);
         if (fromDrag) {
@@ -399,8 +409,10 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     }
 
     DeleteTemporaryElement();
-    if (element)
+    if (element) {
         SetModified(true);
+        scene.SetRebuildDue(true);
+    }
     if (!withChecks) {
         if (element)
             project.Changed(TModelChange::Elements);
@@ -410,15 +422,12 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     RemoveDuplicateCupboards();
     // The duplicate check may have taken the new element away again.
     TElementLista* current = GetCurrentElementList();
-    if (element && (!current || current->IndexOf(element) < 0)) {
-        project.SetModified(wasModified);
-        return nullptr;
-    }
+    if (element && (!current || current->IndexOf(element) < 0))
+        return refused();
     if (element &&
         placement.CupboardFrontsOverlap(element, TruncToInt32(element->X), TruncToInt32(element->Y))) {
         DeleteElement(element);
-        project.SetModified(wasModified);
-        return nullptr;
+        return refused();
     }
     if (element)
         project.Changed(TModelChange::Elements);
@@ -429,6 +438,8 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
 {
     if (!element)
         return false;
+    // With the designer's parts connected to it: one change.
+    const auto told = project.HoldChanges(TModelChange::Elements);
     DestroyElementObject3D(element);
     RemoveElementFromWalls(element);
 
@@ -454,8 +465,10 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
     }
     scene.State().ClearSelection();
     ComputeCupboardRelations();
-    if (wasListed)
+    if (wasListed) {
+        scene.SetRebuildDue(true);
         project.Changed(TModelChange::Elements);
+    }
     return wasListed;
 }
 
@@ -629,21 +642,22 @@ TElementHeightStop TObjectsManager::StepElementHeight(TElementEx* element, int d
 
 void TObjectsManager::ElementHeightChanged(TElementEx* element, float before)
 {
+    // A height as it was is no change.
+    if (!element || element->Elevation == before)
+        return;
     if (TObject3D* object = element->Object3D) {
+        // The mesh stands at its new height at once; the wall it stands in
+        // is made again around it now, the rest by the follow-up's rebuild.
         object->SetElevation(element->Elevation);
         if (TWallSegment* wall = FindWallHoldingElement(element)) {
             BuildWallTilesList(-1, true);
             RebuildWallObject3D(wall);
             RelayInsertedWallTiles(true, wall);
         }
-        if (TMyOpenGL* view = scene.Renderer())
-            view->InvalidateObject(element->Object3D);
-        RebuildScene();
-        RequestRepaint();
+        scene.SetRebuildDue(true);
     }
-    // A changed height is a change of the project like any other.
-    if (element->Elevation != before)
-        project.SetModified(true);
+    project.SetModified(true);
+    project.Changed(TModelChange::Placement);
 }
 
 void TObjectsManager::SetElementFlipped(TElementEx* element, bool flipped)
@@ -655,28 +669,28 @@ void TObjectsManager::SetElementFlipped(TElementEx* element, bool flipped)
         return;
     state.flipped = flipped ? 1 : 0;
     project.SetModified(true);
+    project.Changed(TModelChange::Placement);
 }
 
 void TObjectsManager::RotateElement(TElementEx* element, int degrees)
 {
     const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
-    if (element && !(base && base->OrderKind == 3)) {
-        const float before = element->Angle;
-        float angle = element->Angle + static_cast<float>(degrees);
-        if (angle < 0.0f)
-            angle += 360.0f;
-        element->SetAngle(angle);
-        TDocumentElementState& state = DocumentStateOf(element);
-        state.ManuallyRotated = 1;
-        element->RebuildNeeded = 1;
-        state.OutOfPlace = placement.IsElementOutOfPlace(element) ? 1 : 0;
-        if (element->Angle != before)
-            project.SetModified(true);
-    }
-    if (TMyOpenGL* view = scene.Renderer())
-        view->InvalidateAllObjects();
-    RebuildScene();
-    RequestRepaint();
+    if (!element || (base && base->OrderKind == 3))
+        return;
+    const float before = element->Angle;
+    float angle = element->Angle + static_cast<float>(degrees);
+    if (angle < 0.0f)
+        angle += 360.0f;
+    // A new angle marks the element for a rebuild (SetAngle).
+    element->SetAngle(angle);
+    TDocumentElementState& state = DocumentStateOf(element);
+    state.ManuallyRotated = 1;
+    state.OutOfPlace = placement.IsElementOutOfPlace(element) ? 1 : 0;
+    if (element->Angle == before)
+        return;
+    project.SetModified(true);
+    scene.SetRebuildDue(true);
+    project.Changed(TModelChange::Placement);
 }
 
 // ---- view and coordinates ----

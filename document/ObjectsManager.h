@@ -247,6 +247,9 @@ public:
 
     // ======== element list and selection (ObjectsManager.cpp) ========
     TElementLista* GetCurrentElementList() override;
+    // An element placed (with the designer's backing), or deleted (with the
+    // designer's parts connected to it), tells once (TModelChange::Elements),
+    // its scene left to the follow-up; a place the checks refuse tells no one.
     TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     bool DeleteElement(TElementEx* element);
     TElementEx* FindElementByObject3D(TObject3D* object) override;
@@ -266,17 +269,18 @@ public:
     // the floor nor into another element. Only the elevation changes: then
     // ElementHeightChanged.
     TElementHeightStop StepElementHeight(TElementEx* element, int direction);
-    // Carries the element's new elevation into its mesh, the wall it stands
-    // in and the scene, asks for a frame, and marks the project modified
-    // when the elevation is no longer `before`.
+    // When the elevation is no longer `before`: carries it into the
+    // element's mesh and the wall it stands in, marks the project modified
+    // and tells (TModelChange::Placement), the rest of the scene left to
+    // the follow-up.
     void ElementHeightChanged(TElementEx* element, float before);
     // Turns the element by whole degrees (kept within 0..360), unless it is
-    // null or of order kind 3, as turned by hand; marks the project modified
-    // when its angle changed. The scene is rebuilt and a frame asked for in
-    // every case.
+    // null or of order kind 3, as turned by hand; when its angle changed,
+    // marks the project modified and tells (TModelChange::Placement), its
+    // mesh left to the follow-up.
     void RotateElement(TElementEx* element, int degrees);
     // The one place an element's flipped state changes (the cupboard
-    // designer's flip): marks the project modified when it changed.
+    // designer's flip): marks the project modified and tells when it changed.
     void SetElementFlipped(TElementEx* element, bool flipped);
 
     // ======== view and coordinates (ObjectsManager.cpp) ========
@@ -354,7 +358,18 @@ public:
     TDocumentCupboardHooks* GetCupboards() const override { return cupboards.get(); }
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
+    // Makes the meshes of what needs them again (every wall, the floor and
+    // ceiling when their polygons changed, the elements marked), keeping the
+    // selection on what it selected.
     void RebuildScene() override;
+    // An edit that changes the room and leaves its meshes to the follow-up
+    // of the change (the main window's ModelFollowUp) marks the rebuild due
+    // before it tells; this rebuilds then, and says whether it did. The
+    // edits that do so: placing, deleting, moving, turning, raising and
+    // flipping elements, adding and deleting walls, a band's heights or
+    // angles changed, a decorative tile's layer taken off.
+    bool SceneRebuildDue() const { return scene.RebuildDue(); }
+    bool RebuildSceneIfDue();
     Punkt ComputeRoomCentre();
     // The centre and the floor area into the renderer (the new-project command).
     void ComputeRoomCentreAndFloorArea();
@@ -386,8 +401,14 @@ public:
     bool ArrivedFilesChangedRoom() const { return arrivalChanged; }
 
     // ======== wall zones (WallZones.cpp) ========
+    // A finish (the record) and the tile of its grid on a wall zone (zoneKey)
+    // of one wall, or of every wall when wall is null: marks the project
+    // modified and tells once (TModelChange::SurfaceFinish) when the room
+    // has such a wall; the walls' meshes show it at once.
     void SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                             TDaneTeksturyObiektu* record, TTile* tile);
+    // The walls' finish of that texture id for the layer's zone on the wall
+    // of the mesh, replacing the zone's tiles (SetWallZoneTexture).
     void ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId);
     TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
@@ -401,12 +422,18 @@ public:
 
     // ======== element materials (ElementMaterials.cpp) ========
     void PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile);
+    // A finish (the record) on the layers of that name of one placed
+    // element, or of every one when element is null, in their looks and
+    // meshes: marks the project modified and tells once
+    // (TModelChange::SurfaceFinish) when there is such an element; its mesh
+    // is made again with the follow-up's rebuild.
     void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                 TDaneTeksturyObiektu* record);
     // A plain colour (0..255 each) on the surface's layer: marks the
-    // project modified, rebuilds the scene, selects that layer (on the mesh
-    // that stands for it after the rebuild) and asks for a frame. Nothing
-    // without a renderer or a layer.
+    // project modified, selects that layer and tells once
+    // (TModelChange::SurfaceFinish); the follow-up's rebuild keeps the
+    // selection on the mesh that stands for the layer then. Nothing without
+    // a renderer or a layer.
     void SetElementLayerColour(const TSurfaceRef& layer, int red, int green, int blue);
     // An element's colour variant (entry, named as the layer or for every
     // layer) on the surface's layer, and with everyElement on every
@@ -428,7 +455,8 @@ public:
     TTileAndTextureParameters* GetFloorLayerTile(int index);
     int GetFloorTileKind();
     // Only a tile insert's layer (the surface's layer on a wall) is taken
-    // off the wall (and destroyed).
+    // off the wall (and destroyed); the change is told, the wall's mesh left
+    // to the follow-up.
     void DeleteWallTileLayer(const TSurfaceRef& insert);
     // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
     // layer given, or every insert of the zone named (every insert when
@@ -461,7 +489,8 @@ public:
     // when nothing changed (the same tile again, not a decorative tile).
     bool ReplaceTileInsert(const TSurfaceRef& insert, TTile* tile);
     // Band heights and angles and the tiles' grout on every wall of the
-    // scene; the scene is rebuilt once, at the end.
+    // scene; the scene is rebuilt once, at the end, and the change told once
+    // (TModelChange::SurfaceFinish) when the scene has walls.
     void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
                                        float angle2, float groutWidth0, float groutWidth1,
                                        float groutWidth2, int groutColour0, int groutColour1,
@@ -489,32 +518,46 @@ public:
     // heights and angles, each band's tile again with the band's grout, the
     // grids and decorative tiles fitted to the new bands, the scene rebuilt
     // and a frame asked for; with allWalls the same on every wall
-    // (ApplyTilePropertiesToAllWalls). Marks the project modified; false,
-    // changing nothing, when the room has the wall no more.
+    // (ApplyTilePropertiesToAllWalls). Marks the project modified and tells
+    // once (TModelChange::SurfaceFinish); false, changing nothing, when the
+    // room has the wall no more.
     bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout);
     // The same on a tiled zone of the floor: the tile again, its texture
     // keyed by keyAngle and the grout, turned to `angle`; every element's
     // layer of the zone's name takes it too. On an element's layer it is
     // the layout of the zone the layer shows (LayoutZoneOf). Marks the
-    // project modified; false, changing nothing, when there is no such zone.
+    // project modified and tells once; false, changing nothing, when there
+    // is no such zone.
     bool ApplyZoneTileLayout(const TSurfaceRef& zone, TTile* tile, std::int32_t keyAngle, float angle, int grout,
                              std::int32_t groutColour);
     // Turns the texture on the surface's layer to `angle` degrees; a floor
     // zone keeps the angle in the floor's polygon. Marks the project
-    // modified and asks for a frame; nothing without a renderer or a layer.
+    // modified and tells (TModelChange::SurfaceFinish); nothing without a
+    // renderer or a layer.
     void SetLayerTileAngle(const TSurfaceRef& layer, float angle);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
+    // A wall added (with its bands, and the scheme's finishes when asked)
+    // or deleted tells once (TModelChange::Walls), its scene left to the
+    // follow-up.
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
                           double height, int groupId, bool applyScheme);
     void DeleteWall(TWallSegment* wall);
+    // DeleteWall, then the halves of a wall it had cut become one wall
+    // again (a drawn or dividing wall deleted); one change.
+    void DeleteWallMergingHalves(TWallSegment* wall);
     TWallSegment* GetSelectedWall();
     TWallSegment* FindWallByObject3D(TObject3D* mesh);
+    // The wall's band heights (null: kept) and tile angles; a change marks
+    // the project modified and tells (TModelChange::SurfaceFinish), the
+    // wall's mesh left to the follow-up.
     void SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
                       int angle1, int angle2);
     void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
                       int* angle0, int* angle1, int* angle2);
+    // The bands on every wall of the scene, the scene made again; one change.
     void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
+    // The band heights new walls get (TDocumentModel::SetDefaultBandHeights).
     void SetDefaultBandHeights(int bottom, int decor);
     // The project's modified flag. The document marks it itself wherever it
     // changes what a saved project holds (elements added, deleted, moved,
@@ -524,6 +567,9 @@ public:
     // save clear it.
     void SetModified(bool value) override { project.SetModified(value); }
     bool Modified() const { return project.Modified(); }
+    // The scheme's bands on every wall, its band heights for new walls and
+    // its finishes (null: none), the scene made again; one change
+    // (TModelChange::SurfaceFinish) unless neither it nor the last one is.
     void ApplyColorScheme(ColorScheme* scheme);
     void SetViewMode(TSceneMode mode);
 
@@ -631,6 +677,12 @@ private:
     // any more, clears what it said. An opened project calls it, and every
     // rebuild while it names some.
     void TellElementsWaitingForModels();
+    // SetWallZoneTexture and SetElementLayerTexture as parts of a larger
+    // edit, which tells and makes the meshes again itself: they mark the
+    // project modified and say whether such a wall or element was there.
+    bool PutWallZoneTexture(TWallSegment* wall, const std::string& zoneKey, TDaneTeksturyObiektu* record,
+                            TTile* tile);
+    bool PutElementLayerTexture(TElementEx* element, const std::string& layerName, TDaneTeksturyObiektu* record);
 
     // ---- state ----
     // The project: walls, elements, settings, the modified flag.
@@ -756,7 +808,7 @@ private:
     TObject3D* FindObjectById(int id) const override;
     int PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer) override;
     int FloorPickingBase() const override;
-    void InvalidateViewObjects() override;
+    void PlacedElementsMoved() override;
     // True while the document holds meshes of its renderer's scene or the
     // cupboard designer made on it.
     bool HoldsRendererScene() const;

@@ -299,8 +299,8 @@ void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
     mesh->RemoveLayer(layer, false);
     list->RemoveObject3DLayer(layer);
     SetModified(true);
-    if (scene.Renderer())
-        scene.Renderer()->InvalidateObject(mesh);
+    // The wall is made again without it by the follow-up.
+    scene.SetRebuildDue(true);
     project.Changed(TModelChange::SurfaceFinish);
 }
 

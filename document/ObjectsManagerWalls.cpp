@@ -151,6 +151,8 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
             host->ShowMessage(_TLUM.GetText(kTextTooManyWalls).arg(kMaxWallsBlockSegments).arg(after));
         return nullptr;
     }
+    // The new wall's bands and scheme are part of adding it: one change.
+    const auto told = project.HoldChanges(TModelChange::Walls);
     BuildWallTilesList(-1, false);
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
@@ -165,8 +167,10 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetModified(true);
     }
     BuildFloorTilesList();
-    if (segment)
+    if (segment) {
+        scene.SetRebuildDue(true);
         project.Changed(TModelChange::Walls);
+    }
     return segment;
 }
 
@@ -195,8 +199,24 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     BuildFloorTilesList();
     if (viewRecord)
         project.Walls()->UpdateRegions(viewRecord.get());
-    if (deleted)
+    if (deleted) {
+        scene.SetRebuildDue(true);
         project.Changed(TModelChange::Walls);
+    }
+}
+
+void TObjectsManager::DeleteWallMergingHalves(TWallSegment* wall)
+{
+    const auto told = project.HoldChanges(TModelChange::Walls);
+    DeleteWall(wall);
+    if (!project.Walls())
+        return;
+    // The halves of a wall it had cut become one wall again; each absorbed
+    // half is deleted from the scene as the merge left it.
+    for (TWallSegment* absorbed : project.Walls()->MergeAlignedWalls()) {
+        RebuildScene();
+        DeleteWall(absorbed);
+    }
 }
 
 TWallSegment* TObjectsManager::GetSelectedWall()
@@ -253,8 +273,11 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
     wall->BandTileAngles[2] = static_cast<float>(angle2 % 360);
     const float after[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                             wall->BandTileAngles[1], wall->BandTileAngles[2]};
-    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
-        SetModified(true);
+    if (std::equal(std::begin(before), std::end(before), std::begin(after)))
+        return;
+    SetModified(true);
+    scene.SetRebuildDue(true);
+    project.Changed(TModelChange::SurfaceFinish);
 }
 
 void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height, int* angle0,
@@ -292,6 +315,7 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
 {
     if (!scene.Renderer() || !project.Walls())
         return;
+    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
     float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
     float decor = static_cast<float>(decorHeight);
     // The walls that show in the scene, each once; the rebuild below makes
@@ -306,7 +330,6 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
     }
     for (TWallSegment* wall : changed)
         SetWallBands(wall, &bottom, &decor, TruncToInt32(angle0), TruncToInt32(angle1), TruncToInt32(angle2));
-    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }
@@ -320,8 +343,12 @@ void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
-    if (scheme || project.CurrentColorScheme())
+    // The scheme's bands, band defaults and finishes: one change.
+    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
+    if (scheme || project.CurrentColorScheme()) {
         SetModified(true);
+        project.Changed(TModelChange::SurfaceFinish);
+    }
     project.SetCurrentColorScheme(scheme);
     ApplyCurrentColorScheme();
 }
@@ -366,12 +393,11 @@ void TObjectsManager::ApplyCurrentColorScheme()
                     // The finish replaces the zone's tiles.
                     project.LayerTiles()->SetLayerTileAndTexture(
                         object->Layer(j), nullptr, nullptr, object->Layer(j)->GetName());
-                    SetElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
+                    PutElementLayerTexture(nullptr, object->Layer(j)->GetName(), record);
                 }
             }
         }
     }
-    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
     RequestRepaint();
 }
@@ -414,6 +440,11 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
 void TObjectsManager::SetViewMode(TSceneMode mode)
 {
     if (scene.Renderer()) {
+        // The scene the view leaves for the designer's, or the designer's
+        // when the view goes back, is made up to date first: the room's is
+        // kept aside while the designer shows its own.
+        if ((mode == TSceneMode::CupboardDesigner) != scene.State().InCupboardDesigner())
+            RebuildScene();
         if (mode == TSceneMode::CupboardDesigner)
             EnsureCupboards();
         scene.State().SetSceneMode(mode);

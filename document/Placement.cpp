@@ -462,7 +462,7 @@ bool TPlacement::MoveElementToScreenPoint(TElementEx* element, int x, int y, boo
     const std::vector<std::uint32_t> before = doc.PlacedElementsState();
     const bool result = PlaceElementAtScreenPoint(element, x, y, noSnap, ctrlHeld);
     if (doc.PlacedElementsState() != before)
-        doc.SetModified(true);
+        doc.PlacedElementsMoved();
     return result;
 }
 
@@ -615,10 +615,9 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
     if (moved) {
         if (IsInWallKind(kind)) {
             doc.AssignElementToWalls(element);
-            if (doc.DraggedElement()) {
-                doc.InvalidateViewObjects();
+            // The walls are made again with the opening of the drag's element.
+            if (doc.DraggedElement())
                 doc.RebuildScene();
-            }
         }
         return true;
     }
@@ -667,8 +666,9 @@ int TObjectsManager::FloorPickingBase() const
     return scene.Floor() ? scene.Floor()->PickingBase : -1;
 }
 
-void TObjectsManager::InvalidateViewObjects()
+void TObjectsManager::PlacedElementsMoved()
 {
-    if (scene.Renderer())
-        scene.Renderer()->InvalidateAllObjects();
+    SetModified(true);
+    scene.SetRebuildDue(true);
+    project.Changed(TModelChange::Placement);
 }

@@ -57,7 +57,9 @@ public:
     // ---- dragging (Placement.cpp) ----
     // ctrlHeld: the user holds Ctrl, so the element is neither turned
     // towards a wall nor snapped into one. A placed element that moved
-    // marks the project modified.
+    // marks the project modified and tells (TModelChange::Placement), its
+    // scene left to the follow-up; the element of a catalogue drag is no
+    // part of the project, and its moves tell no one.
     bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
     bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
     bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
@@ -101,7 +103,7 @@ public:
     bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
 
 private:
-    // MoveElementToScreenPoint without the modified mark.
+    // MoveElementToScreenPoint without the modified mark and the telling.
     bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
 
     TPlacementDocument& doc;

@@ -54,8 +54,6 @@ public:
     virtual int PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer) = 0;
     // The picking base of the floor's mesh; -1 without one.
     virtual int FloorPickingBase() const = 0;
-    // Every mesh of the view is drawn anew at the next rebuild.
-    virtual void InvalidateViewObjects() = 0;
 
     // ---- the window and the designer ----
     // The main window (hint line); null without one.
@@ -88,6 +86,10 @@ public:
 
     // ---- the project ----
     virtual void SetModified(bool value) = 0;
+    // The placed elements stand otherwise than before: the project is
+    // modified, the scene is left to be made again, and who follows the
+    // model hears of it.
+    virtual void PlacedElementsMoved() = 0;
     // The document's one pseudo-random generator (free-position searches).
     virtual std::mt19937& Random() = 0;
 };

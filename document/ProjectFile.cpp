@@ -576,14 +576,8 @@ TProjectApply::~TProjectApply()
         doc_.scene.SetRebuilding(!outermost_);
     if (batch_ && doc_.scene.Renderer())
         doc_.scene.Renderer()->EndObjectBatch();
-    // What changed so far is told.
-    ReleaseChanges();
-}
-
-void TProjectApply::ReleaseChanges()
-{
-    if (std::exchange(changesHeld_, false))
-        doc_.project.ReleaseChanges();
+    if (holdingChanges_)
+        doc_.project.EndChangeHold();
 }
 
 void TProjectApply::Lap(const char* what)
@@ -637,7 +631,6 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             // the scene is put in drawing order once, when it is complete.
             TMyOpenGL* view = doc_.scene.Renderer();
             doc_.scene.SetBuilt(false);
-            view->InvalidateAllObjects();
             view->BeginObjectBatch();
             batch_ = true;
             outermost_ = doc_.BeginSceneRebuild();
@@ -662,6 +655,8 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             break;
         }
     } while (phase_ != Phase::Done && std::chrono::steady_clock::now() < until);
+    if (phase_ == Phase::Done && std::exchange(holdingChanges_, false))
+        doc_.project.EndChangeHold();
     return phase_ == Phase::Done;
 }
 
@@ -680,9 +675,8 @@ void TProjectApply::Begin()
         return;
     }
     lap_ = std::chrono::steady_clock::now();
-    // The observers hear of the project once it is whole.
-    doc_.project.HoldChanges();
-    changesHeld_ = true;
+    doc_.project.BeginChangeHold(TModelChange::ProjectData);
+    holdingChanges_ = true;
     report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
     // The old project goes, its elements a batch at a time, then the rest.
     phase_ = Phase::OldElements;
@@ -903,15 +897,11 @@ void TProjectApply::CountWhatWasNotLaid()
         }
     }
     Lap("what was not laid again counted");
-    if (doc_.host)
-        doc_.host->UpdateFloorAreaDisplay();
-    Lap("floor area shown");
     if (scene.Renderer())
         doc_.TellElementsWaitingForModels();
     if (report.LostSomething())
         tessavo::document::Trace("project read with losses: " + report.LossText());
     result_ = report.PlacedElements;
-    ReleaseChanges();
 }
 
 // ---- the thumbnail ----

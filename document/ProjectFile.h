@@ -248,17 +248,16 @@ class TObjectsManager;
 // their footprints measured (for the floor area shown at the end); floor
 // textures, the mirror's factor and the tiles to lay again are taken; the
 // scene is rebuilt (its element meshes a few at a time); what could not be
-// laid again is counted and the floor area shown. Between two steps the
-// document is half-way: the old project partly gone, or gone and the new
-// one partly there, its meshes made without their drawing order. Until
-// Done() nothing may draw the view, change the document or rebuild its
-// scene; the model's observers hear of the changes once the project is in
-// (TDocumentModel::HoldChanges), so that none of them acts on the half-way
-// project. Unlike ApplyProject the losses are only traced, not told: the
-// caller tells them once the project is in place (LastProjectLoad()).
-// Dropped before Done() it leaves the half-way project, ends the scene's
-// rebuild and tells the observers what changed. GUI thread only; the
-// document must outlive it.
+// laid again is counted. The observers of the model hear of it once, when it
+// is done (TModelChange::ProjectData), so that none of them acts on the
+// half-way project. Between two steps the document is half-way: the old
+// project partly gone, or gone and the new one partly there, its meshes made
+// without their drawing order. Until Done() nothing may draw the view,
+// change the document or rebuild its scene. Unlike ApplyProject the losses
+// are only traced, not told: the caller tells them once the project is in
+// place (LastProjectLoad()). Dropped before Done() it leaves the half-way
+// project, ends the scene's rebuild and tells. GUI thread only; the document
+// must outlive it.
 class TProjectApply {
 public:
     TProjectApply(TObjectsManager& document, TProjectFileRead read);
@@ -289,7 +288,6 @@ private:
     };
     void Begin();
     void TakeWalls();
-    void ReleaseChanges();
     bool PlaceElements(std::chrono::steady_clock::time_point until);
     bool MeasureFootprints(std::chrono::steady_clock::time_point until);
     void TakeTiles();
@@ -307,7 +305,7 @@ private:
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
     TElementMeshPass meshPass_;     // where the element meshes stand between steps
     bool outermost_ = false;        // and is the outermost one
-    bool changesHeld_ = false;      // the model's changes are told once the project is in
+    bool holdingChanges_ = false;   // what the steps change is told once, at the end
     std::chrono::steady_clock::time_point lap_;
     // What was put into the used-tiles list, to count what the rebuild did not lay.
     struct Kept {

@@ -163,6 +163,14 @@ void TObjectsManager::RebuildScene()
     EndSceneRebuild(outermost);
 }
 
+bool TObjectsManager::RebuildSceneIfDue()
+{
+    if (!scene.RebuildDue() || !scene.Renderer())
+        return false;
+    RebuildScene();
+    return true;
+}
+
 bool TObjectsManager::BeginSceneRebuild()
 {
     profiler.Start();
@@ -195,6 +203,8 @@ void TObjectsManager::EndSceneRebuild(bool outermost)
 
     scene.Renderer()->IndexObjectsByPosition();
     scene.SetBuilt(true);
+    if (outermost)
+        scene.SetRebuildDue(false);
     if (project.UsedTiles())
         project.UsedTiles()->Clear();
 

@@ -113,7 +113,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         if (wall) {
             bindings->SetLayerTileAndTexture(wall, tile, texture->GetCurrentParameters(), name);
             TDaneTeksturyObiektu* record = bindings->GetOrAddObjectTexture(name, texture);
-            SetWallZoneTexture(wall, name, record, tile);
+            PutWallZoneTexture(wall, name, record, tile);
             const int band = wall->GetBandOfLayerIndex(layerIndex);
             if (band >= 0 && bandAngles)
                 wall->BandTileAngles[band] = bandAngles[band];
@@ -122,15 +122,13 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         bindings->SetLayerTileAndTexture(element ? static_cast<const void*>(element) : layer, tile,
                                          texture->GetCurrentParameters(), name);
         TDaneTeksturyObiektu* record = bindings->GetOrAddObjectTexture(name, texture);
-        SetElementLayerTexture(element, name, record);
+        PutElementLayerTexture(element, name, record);
         if (isFloor) {
             SetTileGridSize(tile);
             if (project.Walls())
                 project.Walls()->SetFloorTileAngle(layerIndex, angle);
         }
     }
-    if (scene.Renderer())
-        scene.Renderer()->InvalidateObject(object);
     return true;
 }
 
@@ -141,6 +139,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
 {
     if (!scene.Renderer() || !project.Walls())
         return;
+    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
     BuildWallTilesList(-1, true);
 
     // The walls of the scene, each once.
@@ -187,9 +186,9 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
         for (const char* key : kWallBandLayerNames)
             wall->PlaceTileGrid(key);
     }
-    scene.Renderer()->InvalidateAllObjects();
     RebuildScene();
-    RequestRepaint();
+    if (!sceneWalls.empty())
+        project.Changed(TModelChange::SurfaceFinish);
 }
 
 void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
@@ -209,8 +208,7 @@ void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
             walls->SetFloorTileAngle(face, angle);
     }
     project.SetModified(true);
-    view->InvalidateObject(object);
-    RequestRepaint();
+    project.Changed(TModelChange::SurfaceFinish);
 }
 
 void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile, const float* bandAngles)
@@ -261,7 +259,10 @@ bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLay
     const TWalls* walls = view && wall ? GetWalls() : nullptr;
     if (!walls || std::find(walls->Segments.begin(), walls->Segments.end(), wall) == walls->Segments.end())
         return false;
+    // The bands, each band's tile and every wall's, when asked: one change.
+    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
     project.SetModified(true);
+    project.Changed(TModelChange::SurfaceFinish);
 
     float bottom = static_cast<float>(layout.bottomHeight);
     float middle = static_cast<float>(layout.middleHeight);
@@ -284,18 +285,14 @@ bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLay
                                bandAngles);
     };
     relay(0, rebuilt);
-    view->InvalidateAllObjects();
     RebuildScene();
-    RequestRepaint();
     relay(1, wall->Object3D);
     relay(2, wall->Object3D);
     for (const char* name : kWallBandLayerNames)
         wall->PlaceTileGrid(name);
     RelayInsertedWallTiles(true, wall);
 
-    view->InvalidateAllObjects();
     RebuildScene();
-    RequestRepaint();
     if (layout.allWalls)
         ApplyTilePropertiesToAllWalls(layout.bottomHeight, layout.middleHeight, bandAngles[0], bandAngles[1],
                                       bandAngles[2], static_cast<float>(layout.grouts[0]),
@@ -317,15 +314,15 @@ bool TObjectsManager::ApplyZoneTileLayout(const TSurfaceRef& surface, TTile* til
     TObject3D* zone = target.IsFloor() ? MeshOfSurface(target, &face) : nullptr;
     if (!zone || face < 0)
         return false;
+    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
     project.SetModified(true);
+    project.Changed(TModelChange::SurfaceFinish);
     if (tile) {
         TTileTextureParameters key;
         key.Angle = keyAngle;
         TTileTexture* texture = tile->GetTexture(view->GetTextureManager(), key, grout, groutColour);
         ApplyTileToObjectLayer(zone, tile, angle, face, false, texture, nullptr);
     }
-    view->InvalidateAllObjects();
     RebuildScene();
-    RequestRepaint();
     return true;
 }

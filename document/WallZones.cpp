@@ -211,14 +211,23 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
 void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                                          TDaneTeksturyObiektu* record, TTile* tile)
 {
+    if (PutWallZoneTexture(wall, zoneKey, record, tile))
+        project.Changed(TModelChange::SurfaceFinish);
+}
+
+bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
+                                         TDaneTeksturyObiektu* record, TTile* tile)
+{
     if (!project.Walls())
-        return;
-    SetModified(true);
+        return false;
+    bool found = false;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int j = WallZoneIndex(zoneKey);
     for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall))
             continue;
+        found = true;
+        SetModified(true);
         if (j >= 0 && j < static_cast<int>(w->TextureSlots.size()))
             w->TextureSlots[j] = record;
         if (w->Object3D && record && record->Texture) {
@@ -238,6 +247,7 @@ void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& 
         }
         w->SetGridTile(tile, zoneKey);
     }
+    return found;
 }
 
 void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId)
@@ -367,7 +377,7 @@ bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaE
     // The paint replaces the zone's tiles, decorative ones included.
     project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
     RemoveTileInserts(object, nullptr, zoneKey);
-    SetWallZoneTexture(wall, zoneKey, found, nullptr);
+    PutWallZoneTexture(wall, zoneKey, found, nullptr);
     project.SetModified(true);
     project.Changed(TModelChange::SurfaceFinish);
     return true;

@@ -152,8 +152,8 @@ void NarzedzieDrawWalls::SnapEnd() { SnapEndPoint(); }
 void NarzedzieDrawWalls::CommitSegment()
 {
     document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, WallHeight(), 0, true);
-    document_->RebuildScene();
     document_->FitViewToWalls();
+    // The plan follows the walls, and the tool's line starts anew.
     document_->RequestRepaint();
 }
 

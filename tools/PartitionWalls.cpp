@@ -263,8 +263,8 @@ void NarzedziePartitionWalls::FinishCommit(int group)
     SelectedDivision = Walls()->FindPreviousSegmentOfGroup(group, -1);
     if (host_)
         host_->RefreshDivideWallsDialog();
-    document_->RebuildScene();
     document_->FitViewToWalls();
+    // The plan follows the walls, and the tool's line starts anew.
     document_->RequestRepaint();
 }
 
@@ -332,16 +332,10 @@ void NarzedziePartitionWalls::DeleteSelectedDivision()
     TWallSegment* division = walls->GetSegment(static_cast<unsigned>(SelectedDivision));
     if (!division)
         return;
-    document_->DeleteWall(division);
-    // The halves of the wall the division had cut become one wall again.
-    for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
-        document_->RebuildScene();
-        document_->DeleteWall(absorbed);
-    }
+    document_->DeleteWallMergingHalves(division);
     const int group = Group();
     const int previous = walls->FindPreviousSegmentOfGroup(group, SelectedDivision);
     SelectedDivision = previous != -1 ? previous : walls->FindPreviousSegmentOfGroup(group, -1);
-    document_->RebuildScene();
     document_->FitViewToWalls();
 }
 

@@ -128,9 +128,8 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
                 }
                 view->State().SetShadowsOn(false);
                 view->State().SetMirrorFloor(false);
-                if (element->Object3D)
-                    view->InvalidateObject(element->Object3D);
-                document.RebuildScene();
+                // The move's follow-up makes the scene again; the effects
+                // going off are the view's own, which no model change tells.
                 document.RequestRepaint();
                 p.lastPoint = at;
                 return;

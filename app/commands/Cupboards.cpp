@@ -168,7 +168,6 @@ void CupboardCommands::TabItem2Click()
     TMyOpenGL* view = document_.GetRenderer();
     if (!view || view->State().InCupboardDesigner())
         return;
-    document_.RebuildScene();
     window_.ShowCupboardControls(true);
     // A fixed camera in front of the designer's wall.
     Kamera camera;
@@ -203,7 +202,6 @@ void CupboardCommands::LeaveCupboardMode()
     TMyOpenGL* view = document_.GetRenderer();
     if (view && view->State().InCupboardDesigner()) {
         window_.ClearObjectList();
-        document_.RebuildScene();
         window_.ClearColourList();
     }
     window_.ShowCupboardLoading(false);

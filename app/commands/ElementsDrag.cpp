@@ -142,6 +142,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
             window_.HideDetailsCard();
             window_.StopShowPopupTimer();
         }
+        // The element of the drag is no part of the model: no change tells of its move.
         document_.RequestRepaint();
     } catch (const std::exception& e) {
         tessavo::platform::Trace("app", std::string("element drag-over: ") + e.what());
@@ -157,6 +158,7 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
         accept = true;
     }
     if (!document_.DraggedElement()) {
+        // The element of the drag went meanwhile, which no change of the model tells.
         document_.RebuildScene();
         document_.RequestRepaint();
     }
@@ -178,10 +180,9 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
         if (added) {
             window_.ClearSceneFocus();
             document_.DeselectAll();
-            document_.RebuildScene();
+            // What the drop placed is selected: the person's choice, not a follow-up of the change.
             document_.SetSelected(added);
             document_.SetCameraPivotToElement(added);
-            document_.RequestRepaint();
             if (view) view->CaptureIdImage();
             window_.SetSelectionCommandsEnabled(true);
         } else {
@@ -217,6 +218,7 @@ bool ElementsCommands::onObjectDoubleClick(int tag, int x, int y) {
 void ElementsCommands::OnViewPanelDragLeave() {
     if (!dragElement_ || !dragElement_->Accepted) return;
     dragElement_->Accepted = 0;
+    // The element of the drag is no part of the model: no change tells that it is drawn no more.
     document_.RequestRepaint();
 }
 

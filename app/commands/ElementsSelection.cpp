@@ -140,29 +140,12 @@ void ElementsCommands::onDeleteElementToolClick() {
     if (TElementEx* element = document_.GetSelectedElement()) {
         if (window_.ElementPopupVisible()) window_.HideElementPopup();
         document_.DeleteElement(element);
-        document_.RebuildScene();
-        document_.RequestRepaint();
     } else if (TWallSegment* wall = document_.GetSelectedWall()) {
         const TSurfaceRef layer = view ? document_.SelectedSurface() : TSurfaceRef();
-        if (wall->SplitFlag && !layer.HasLayer()) {
-            document_.DeleteWall(wall);
-            // A deleted wall is selected no more (its id may come back on
-            // another object after the rebuild).
-            if (view) view->State().ClearSelection();
-            // The halves of a wall it had cut become one wall again.
-            if (TWalls* walls = document_.Model().Walls()) {
-                for (TWallSegment* absorbed : walls->MergeAlignedWalls()) {
-                    document_.RebuildScene();
-                    document_.DeleteWall(absorbed);
-                }
-            }
-            document_.RebuildScene();
-            document_.RequestRepaint();
-        } else if (layer.HasLayer()) {
+        if (wall->SplitFlag && !layer.HasLayer())
+            document_.DeleteWallMergingHalves(wall);
+        else if (layer.HasLayer())
             document_.DeleteWallTileLayer(layer);
-            document_.RebuildScene();
-            document_.RequestRepaint();
-        }
     }
     document_.ReleaseUnusedCatalogueModels();
     document_.DeleteTemporaryElement();

@@ -72,7 +72,6 @@ void DisplaySwitches::ReflectionUp1Execute() {
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() < kMaxReflectionFactor) view->SetMirrorFloor(true);
-    document_.RequestRepaint();
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
@@ -81,7 +80,6 @@ void DisplaySwitches::ReflectionDown1Execute() {
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() == kMaxReflectionFactor) view->SetMirrorFloor(false);
-    document_.RequestRepaint();
 }
 
 // ---- collision control and dimension lines -------------------------------------------------
@@ -94,7 +92,8 @@ void DisplaySwitches::onCameraAnimationClick() {
 void DisplaySwitches::ShowHideMeasuringLines() {
     TMyOpenGL* view = View();
     if (!view) return;
-    // The picture follows the mode (ViewModeChanged).
+    // The switch follows the mode (ViewModeChanged); the dimension lines are
+    // the view's alone, and no change of the model tells of them.
     view->State().SetMeasuringLinesShown(!view->State().MeasuringLinesShown());
     document_.RequestRepaint();
 }

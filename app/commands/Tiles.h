@@ -340,7 +340,6 @@ private:
 
     TMyOpenGL* View() const;
     TTextureManager* Textures() const;
-    void Redraw();
     enum class SelectedSurface { None, Wall, Floor, Element };
     // The page tabs for what is selected: the one place that sets them.
     void ShowTabsFor(SelectedSurface surface, bool offered);

@@ -145,10 +145,6 @@ TTextureManager* TilesCommands::Textures() const {
     return view ? view->GetTextureManager() : nullptr;
 }
 
-void TilesCommands::Redraw() {
-    if (View()) document_.RequestRepaint();
-}
-
 // ---- tile catalogue browsing ----------------------------------------------------
 
 void TilesCommands::CatalogueLoaded() {

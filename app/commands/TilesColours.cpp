@@ -62,7 +62,6 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
             // element's layer of that name. The rebuild makes the elements'
             // meshes anew; the surface names the layer on the new one.
             const bool element = document_.ApplyColourVariant(surface, entry, shiftHeld);
-            Redraw();
             if (!element) {
                 window_.ClearColoursListSelection();
                 return;
@@ -73,7 +72,6 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
             document_.PaintWallZone(surface, dragged);
         else
             document_.PaintLayer(surface, dragged);
-        Redraw();
     }
     window_.ClearColoursListSelection();
 }

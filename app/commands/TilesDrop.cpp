@@ -96,11 +96,8 @@ void TilesCommands::TileDragDrop(int x, int y, bool shiftHeld) {
     if (tile && tile->GetTextureBitmap()) {
         window_.ClearCatalogueFocus();
         bool onSurface = !IsSingleTileMode(shiftHeld);
-        if (!onSurface && !InsertSingleTile(x, y)) {
-            // On a decorative tile: it is replaced or taken out.
-            document_.RequestRepaint();
-            onSurface = true;
-        }
+        // On a decorative tile: it is replaced or taken out.
+        if (!onSurface && !InsertSingleTile(x, y)) onSurface = true;
         if (onSurface) {
             DropTileOnSurface(x, y);
             UpdateTileSettingsCommand();
@@ -134,9 +131,7 @@ TTile* TilesCommands::GetTileOfLayer(const TSurfaceRef& surface, const std::stri
 
 bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
     if (!View()) return false;
-    if (!document_.DeleteTileInsert(document_.SelectedSurface())) return false;
-    Redraw();
-    return true;
+    return document_.DeleteTileInsert(document_.SelectedSurface());
 }
 
 void TilesCommands::IgnoreProjectDBVersion1Execute() {

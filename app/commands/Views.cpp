@@ -18,6 +18,7 @@ ViewCommands::ViewCommands(TObjectsManager& document, TViewsWindow& window, TCam
 TMyOpenGL* ViewCommands::View() const { return document_.GetRenderer(); }
 
 void ViewCommands::Render() const {
+    // The camera is the view's alone: no change of the model tells of it.
     document_.RequestRepaint();
 }
 

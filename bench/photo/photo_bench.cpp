@@ -83,7 +83,6 @@ public:
     void DisableSelectionCommands() override {}
     bool HasDragObject() const override { return false; }
     bool IsDragAccepted() const override { return false; }
-    void UpdateFloorAreaDisplay() override {}
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}
     void ShowMessage(const QString&) override {}

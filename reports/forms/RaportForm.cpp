@@ -443,11 +443,8 @@ bool TRaportForm1::Text11Click() {
     if (ViewPanel) request.capture = Capture;
     TObjectsManager* document = ObjectsManager;
     if (document && document->GetRenderer()) {
+        // The save builds the scene itself when it is not.
         request.saveProject = [document](const std::filesystem::path& file) {
-            if (!document->Scene().Built()) {
-                document->RebuildScene();
-                document->GetRenderer()->InvalidateAllObjects();
-            }
             return document->SaveProjectToFile(file);
         };
     }

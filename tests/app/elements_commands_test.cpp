@@ -8,6 +8,8 @@
 // deleting an element and a drawn wall; the popup; the shop page.
 #include "tests/app/elements_fixture.h"
 
+#include "app/ModelFollowUp.h"
+
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "model3d/Object3D.h"
@@ -32,8 +34,11 @@ protected:
         BuildRoom();
         LookDown();
         commands = std::make_unique<ElementsCommands>(*doc, window, window.lists, window.elementList);
+        // The window's listener makes the scene again after a change, as in the program.
+        followUp = std::make_unique<tessavo::app::ModelFollowUp>(*doc, nullptr);
     }
     void TearDown() override {
+        followUp.reset();
         commands.reset();
         window.elementList.reset();
         PlacementUnit::TearDown();
@@ -70,6 +75,7 @@ protected:
 
     RecordingElementsWindow window;
     std::unique_ptr<ElementsCommands> commands;
+    std::unique_ptr<tessavo::app::ModelFollowUp> followUp;
 };
 
 TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {

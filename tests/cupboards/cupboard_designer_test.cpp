@@ -12,9 +12,11 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "catalogue/ElemBase.h"
 #include "cupboards/ProjectsFolder.h"
+#include "document/ModelObserver.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/cupboards/designer_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -239,10 +241,17 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
     TElement* baseModel = Catalogue(0, 600, 560, 720);
     TElementEx* base = nullptr;
     TElementEx* backing = nullptr;
+    // Who follows the model hears of each change once, with its kind.
+    struct Told : TModelObserver {
+        std::vector<TModelChange> kinds;
+        void ModelChanged(TModelChange change) override { kinds.push_back(change); }
+    } told;
+    doc->AddObserver(&told);
     struct Case {
         const char* what;
         std::function<void()> run;
         bool changes;
+        std::vector<TModelChange> kinds;
     };
     const Case cases[] = {
         {"a base cupboard placed with its backing",
@@ -252,26 +261,30 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
              ASSERT_EQ(designer->Cupboards()->Count(), 2);
              backing = dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1));
          },
-         true},
+         true,
+         {TModelChange::Elements}},
         {"the relations worked out and the scene rebuilt",
          [&] {
              doc->ComputeCupboardRelations();
              doc->RebuildScene();
          },
-         false},
+         false,
+         {}},
         {"a second cupboard the first one's front refuses",
          [&] {
              EXPECT_EQ(drop(baseModel, 0), nullptr);
              EXPECT_EQ(designer->Cupboards()->Count(), 2);
          },
-         false},
+         false,
+         {}},
         {"the cupboard flipped",
          [&] {
              doc->FlipCupboard(base, false);
              EXPECT_TRUE(Flipped(base));
          },
-         true},
-        {"nothing flipped", [&] { doc->FlipCupboard(nullptr, false); }, false},
+         true,
+         {TModelChange::Placement}},
+        {"nothing flipped", [&] { doc->FlipCupboard(nullptr, false); }, false, {}},
         {"the cupboard and its backing moved",
          [&] {
              doc->ComputeCupboardRelations();
@@ -280,15 +293,21 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
              doc->MoveRelatedElements(base, 0.0f, 40.0f, 0.0f);
              EXPECT_FLOAT_EQ(backing->Y, y + 40.0f);
          },
-         true},
-        {"the cupboard deleted", [&] { EXPECT_TRUE(doc->DeleteElement(base)); }, true},
+         true,
+         {TModelChange::Placement}},
+        {"the cupboard moved by nothing", [&] { doc->MoveRelatedElements(base, 0.0f, 0.0f, 0.0f); }, false, {}},
+        {"the cupboard deleted with its backing", [&] { EXPECT_TRUE(doc->DeleteElement(base)); }, true,
+         {TModelChange::Elements}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         doc->SetModified(false);
+        told.kinds.clear();
         c.run();
         EXPECT_EQ(doc->Modified(), c.changes) << c.what;
+        EXPECT_EQ(told.kinds, c.kinds) << c.what;
     }
+    doc->RemoveObserver(&told);
 }
 
 TEST_F(DesignerTest, WhatTheColourPickingLeavesOut)

@@ -44,7 +44,6 @@ public:
     void DisableSelectionCommands() override {}
     bool HasDragObject() const override { return false; }
     bool IsDragAccepted() const override { return false; }
-    void UpdateFloorAreaDisplay() override {}
     void ShowStatusWindow(int text) override { statusShown.push_back(text); }
     void HideStatusWindow() override { ++statusHidden; }
     void ShowMessage(const QString& t) override { messages.push_back(t.toStdString()); }

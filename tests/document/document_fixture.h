@@ -94,7 +94,6 @@ public:
     int selectionDisabled = 0;
     bool dragObject = false;
     bool dragAccepted = false;
-    int floorAreaUpdates = 0;
     std::vector<QString> messages;
 
     void SetStatusHint(int n) override { hints.push_back(n); }
@@ -102,7 +101,6 @@ public:
     void DisableSelectionCommands() override { ++selectionDisabled; }
     bool HasDragObject() const override { return dragObject; }
     bool IsDragAccepted() const override { return dragAccepted; }
-    void UpdateFloorAreaDisplay() override { ++floorAreaUpdates; }
     void ShowStatusWindow(int) override {}
     void HideStatusWindow() override {}
     void ShowMessage(const QString& t) override { messages.push_back(t); }

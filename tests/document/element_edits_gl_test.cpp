@@ -109,6 +109,8 @@ TEST_F(ElementEdits, APickedColourOnAnElementMadeAgainSelectsTheLayerOfItsNewMes
     chair->RebuildNeeded = 1;
 
     doc->SetElementLayerColour(doc->SelectedSurface(), 255, 51, 0);
+    EXPECT_TRUE(doc->SceneRebuildDue());
+    doc->RebuildSceneIfDue();  // what the main window's listener does then
     TObject3D* now = chair->Object3D;
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(View()->State().SelectedObject(), now);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
+#include "document/ColorScheme.h"
 #include "document/ModelObserver.h"
+#include "document/PlacementView.h"
+#include "geometry/GlobalClasses/Streams.h"
 #include "tiles_fixture.h"
 
 namespace {
@@ -32,6 +36,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     ASSERT_NE(decor, nullptr);
     TTeksturaElementu* paint = TextureFile("plaster.jpg", qRgb(90, 140, 90));
     doc->Model().ObjectTextures()->Add(paint, 0, "PLASTER");
+    TDaneTeksturyObiektu* plaster = doc->Model().ObjectTextures()->Entries().back().get();
     // Two colour variants of the box's body (a box shows the first), and a
     // box that keeps its own look.
     box->GetObjectTextures()->Add(TextureFile("oak.jpg", qRgb(150, 110, 60)), 0, "KORPUS");
@@ -60,6 +65,25 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), walnut, everyElement));
     };
     const float factor = doc->Model().ReflectionFactor();
+    // The element to the floor point under the view pixel of wall point (x, y).
+    View()->SetTopView(-250.0f, -250.0f, 4250.0f, 3250.0f);
+    const auto moveTo = [&](double wallX, double wallY) {
+        const placement::TViewFrame frame = placement::FrameOf(*View());
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(placement::Project(Punkt(-wallX / 1000.0, wallY / 1000.0, 0.0), frame.modelview, frame, x, y, z));
+        doc->Placement().MoveElementToScreenPoint(placed, static_cast<int>(std::lround(x)),
+                                                  static_cast<int>(std::lround(frame.viewport[3] - y)), false, true);
+    };
+    const auto raise = [&] {
+        const float before = placed->Elevation;
+        doc->StepElementHeight(placed, +1);
+        doc->ElementHeightChanged(placed, before);
+    };
+    float bandBottom = 900.0f, bandDecor = 150.0f;
+    ColorScheme scheme;
+    scheme.id = 7;
+    scheme.bottomBandHeight = 1000;
+    scheme.decorBandHeight = 100;
     const std::vector<Case> cases = {
         {"a wall added", [&] { added = doc->AddWall(P(6000, 0), P(6000, 2000), false, 150.0, 2600.0, 0, false); },
          {TModelChange::Walls}},
@@ -78,6 +102,42 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"the variant on every element's layer, one still without it", [&] { variant(true); },
          {TModelChange::SurfaceFinish}},
         {"the variant on every element's layer again", [&] { variant(true); }, {}},
+        {"a colour on the element's layer",
+         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), 10, 20, 30); },
+         {TModelChange::SurfaceFinish}},
+        {"a colour on a layer the element does not have",
+         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(placed), "DRZWI"), 10, 20, 30); }, {}},
+        {"a finish on the element's layer", [&] { doc->SetElementLayerTexture(placed, "KORPUS", plaster); },
+         {TModelChange::SurfaceFinish}},
+        {"a finish on every element's layer of a name", [&] { doc->SetElementLayerTexture(nullptr, "KORPUS", plaster); },
+         {TModelChange::SurfaceFinish}},
+        {"a finish on a wall zone", [&] { doc->SetWallZoneTexture(Wall(1), "SCIANA_KOLOR", plaster, nullptr); },
+         {TModelChange::SurfaceFinish}},
+        {"a finish on a zone of every wall", [&] { doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", plaster, nullptr); },
+         {TModelChange::SurfaceFinish}},
+        {"the element moved to another point of the floor", [&] { moveTo(2500.0, 2000.0); }, {TModelChange::Placement}},
+        {"moved to where it stands", [&] { moveTo(2500.0, 2000.0); }, {}},
+        {"the element turned", [&] { doc->RotateElement(placed, 90); }, {TModelChange::Placement}},
+        {"turned by a whole turn", [&] { doc->RotateElement(placed, 360); }, {}},
+        {"the element raised", raise, {TModelChange::Placement}},
+        {"its height as it was", [&] { doc->ElementHeightChanged(placed, placed->Elevation); }, {}},
+        {"the element flipped", [&] { doc->SetElementFlipped(placed, true); }, {TModelChange::Placement}},
+        {"flipped as it is", [&] { doc->SetElementFlipped(placed, true); }, {}},
+        {"a wall's band heights", [&] { doc->SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); },
+         {TModelChange::SurfaceFinish}},
+        {"the same band heights again", [&] { doc->SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); }, {}},
+        {"the tile properties on every wall",
+         [&] { doc->ApplyTilePropertiesToAllWalls(1100, 100, 90.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0, 0, 0); },
+         {TModelChange::SurfaceFinish}},
+        {"a floor zone's tile turned", [&] { doc->SetLayerTileAngle(FloorZone(0), 45.0f); },
+         {TModelChange::SurfaceFinish}},
+        {"a tile turned on no surface", [&] { doc->SetLayerTileAngle(TSurfaceRef(), 45.0f); }, {}},
+        {"the band heights of new walls", [&] { doc->SetDefaultBandHeights(1000, 150); }, {TModelChange::Settings}},
+        {"the same band heights of new walls", [&] { doc->SetDefaultBandHeights(1000, 150); }, {}},
+        {"a colour scheme with its bands and band heights", [&] { doc->ApplyColorScheme(&scheme); },
+         {TModelChange::SurfaceFinish}},
+        {"no scheme after it", [&] { doc->ApplyColorScheme(nullptr); }, {TModelChange::SurfaceFinish}},
+        {"no scheme after none", [&] { doc->ApplyColorScheme(nullptr); }, {}},
         {"the decorative tile taken out", [&] { ASSERT_TRUE(doc->DeleteTileInsert(WallLayer(0, decor->GetName()))); },
          {TModelChange::SurfaceFinish}},
         {"a tile laid on a wall's zone",
@@ -97,9 +157,41 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
          [&] { doc->DropTileOnSurface(insertOnSecondWall(), Tile("Blue"), nullptr); }, {TModelChange::SurfaceFinish}},
         {"that element deleted", [&] { doc->DeleteElement(placed); }, {TModelChange::Elements}},
         {"the reflection factor changed", [&] { doc->Model().SetReflectionFactor(factor / 2.0f); },
-         {TModelChange::ProjectData}},
+         {TModelChange::Settings}},
         {"the reflection factor set to what it is", [&] { doc->Model().SetReflectionFactor(factor / 2.0f); }, {}},
+        {"a wall drawn across the room", [&] { added = doc->AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, true); },
+         {TModelChange::Walls}},
+        {"that wall deleted, the walls it cut whole again", [&] { doc->DeleteWallMergingHalves(added); },
+         {TModelChange::Walls}},
+        {"the project opened", [&] {
+             TMemoryStream saved;
+             ASSERT_TRUE(doc->SaveProject(&saved));
+             TMemoryStream bytes(saved.ToString());
+             // The fixture's catalogue has no element database of its own.
+             doc->Model().SetAcceptDatabaseMismatch(true);
+             EXPECT_GE(doc->LoadProject(&bytes), 0);
+         },
+         {TModelChange::ProjectData}},
+        {"a file that is no project opened", [&] {
+             TMemoryStream bytes(std::string("no project"));
+             EXPECT_LT(doc->LoadProject(&bytes), 0);
+         },
+         {}},
         {"the project cleared", [&] { doc->ClearProject(); }, {TModelChange::ProjectData}},
+        {"a finish on a zone of every wall of a room without walls",
+         [&] {
+             doc->SetModified(false);
+             doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", nullptr, nullptr);
+             EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
+         },
+         {}},
+        {"a finish on every element's layer of a room without elements",
+         [&] {
+             doc->SetModified(false);
+             doc->SetElementLayerTexture(nullptr, "KORPUS", nullptr);
+             EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
+         },
+         {}},
     };
     for (const Case& c : cases) {
         // The meshes of the room as it is now (a rebuild changes no model).

@@ -437,7 +437,11 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
                                             static_cast<int>(PlanY(2500)));
              doc->RebuildScene();
          }},
-        {"a turn", [&] { doc->RotateElement(Placed("Cabinet"), 90); }},
+        {"a turn",
+         [&] {
+             doc->RotateElement(Placed("Cabinet"), 90);
+             doc->RebuildSceneIfDue();
+         }},
         {"a flip",
          [&] {
              doc->SetElementFlipped(Placed("Tray"), true);

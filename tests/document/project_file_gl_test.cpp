@@ -394,7 +394,7 @@ TEST_F(ProjectFileGL, AProjectDroppedHalfWayLeavesTheNextReadWhole)
 
 // The window follows the model's changes (the floor-area figures among
 // them): while a project goes in a piece at a time the model is half-way, so
-// the changes are told once it is whole, or when it is dropped half-way.
+// the open is told once it is whole, or when it is dropped half-way.
 TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
 {
     FurnishedRoom();
@@ -404,12 +404,8 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
         void ModelChanged(TModelChange change) override { told.push_back(change); }
     } observer;
     doc->AddObserver(&observer);
-    const std::vector<TModelChange> opened = {TModelChange::ProjectData, TModelChange::Walls};
+    const std::vector<TModelChange> opened = {TModelChange::ProjectData};
 
-    ASSERT_EQ(Load(saved), 3);
-    EXPECT_EQ(observer.told, opened) << "read at once";
-
-    observer.told.clear();
     {
         TMemoryStream bytes(saved);
         TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
@@ -431,7 +427,7 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
     // Held no longer: the next change is told at once.
     observer.told.clear();
     doc->Model().SetReflectionFactor(kMaxReflectionFactor);
-    EXPECT_EQ(observer.told, std::vector<TModelChange>{TModelChange::ProjectData});
+    EXPECT_EQ(observer.told, std::vector<TModelChange>{TModelChange::Settings});
     doc->RemoveObserver(&observer);
 }
 

@@ -17,8 +17,10 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 
+#include "app/ModelFollowUp.h"
 #include "document/PlacementView.h"
 #include "tests/document/document_fixture.h"
 #include "tests/tools/plan_tool_fixture.h"
@@ -73,7 +75,14 @@ protected:
             this->View()->SetHost(&viewHost);
             // The tools ask the document for frames; here each is drawn at once.
             this->host.paintOnRequest = [this] { this->View()->Render(true, false); };
+            // The main window's listener follows the tools' changes of the room.
+            followUp = std::make_unique<tessavo::app::ModelFollowUp>(*this->doc, nullptr);
         }
+    }
+    void TearDown() override
+    {
+        followUp.reset();
+        Base::TearDown();
     }
 
     // The plan from straight above, the room filling most of the view.
@@ -93,6 +102,7 @@ protected:
 
     RecordingViewHost viewHost;
     RecordingToolHost toolHost;
+    std::unique_ptr<tessavo::app::ModelFollowUp> followUp;
 };
 
 }  // namespace tooltest
