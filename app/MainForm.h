@@ -591,6 +591,12 @@ private:
     bool frameAheadQueued_ = false;
     QElapsedTimer frameClock_;
     qint64 lastFrameMs_ = 0;
+    std::size_t lastFrameMeshes_ = 0;  // the meshes the scene held when it was drawn
+    void StartFrameClock();
+    // What the next frame may take: the last one's time, scaled by the meshes
+    // the scene holds now (a large project opened onto a small room, or the
+    // meshes of many copies made once their model came).
+    qint64 ExpectedFrameMs() const;
     // The view's framebuffer holds the frame of the scene as it was last
     // drawn: a paint nobody asked for (the window exposed) shows it again.
     bool frameCurrent_ = false;

@@ -29,6 +29,7 @@
 #include <QLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -159,16 +160,33 @@ void TTessavoMainForm1::OnViewPanelPaint() {
     if (!requested && frameCurrent_ && view->LastFrameShowsView()) return;
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
-    frameClock_.start();
+    StartFrameClock();
     view->Render(true, false);
     frameCurrent_ = true;
 }
 
+void TTessavoMainForm1::StartFrameClock() {
+    frameClock_.start();
+    const TMyOpenGL* view = GetRenderer();
+    lastFrameMeshes_ = view ? view->GetObjects().size() : 0;
+}
+
+qint64 TTessavoMainForm1::ExpectedFrameMs() const {
+    // A scene of a few meshes says little of what each one costs.
+    constexpr std::size_t kFewMeshes = 100;
+    const TMyOpenGL* view = GetRenderer();
+    const std::size_t meshes = view ? view->GetObjects().size() : 0;
+    const std::size_t base = std::max(lastFrameMeshes_, kFewMeshes);
+    if (meshes <= base) return lastFrameMs_;
+    return static_cast<qint64>(static_cast<double>(lastFrameMs_) * static_cast<double>(meshes) /
+                               static_cast<double>(base));
+}
+
 void TTessavoMainForm1::AskForFrame() {
-    // A room whose last frame took the driver long is drawn ahead of the
-    // panel's paint and shown when the driver is done: the window answers
-    // meanwhile instead of waiting in the paint for the driver.
-    if (lastFrameMs_ >= kLongFrameMs && ViewPanel->CanDrawAhead()) {
+    // A room whose frame takes the driver long is drawn ahead of the panel's
+    // paint and shown when the driver is done: the window answers meanwhile
+    // instead of waiting in the paint for the driver.
+    if (ExpectedFrameMs() >= kLongFrameMs && ViewPanel->CanDrawAhead()) {
         QueueFrameAhead();
         return;
     }
@@ -197,7 +215,7 @@ void TTessavoMainForm1::DrawFrameAhead() {
         return;
     }
     frameRequested_ = false;
-    frameClock_.start();
+    StartFrameClock();
     // Until the frame is whole, a paint of the view (uncovered) draws it at
     // once rather than show the part drawn so far.
     frameCurrent_ = false;

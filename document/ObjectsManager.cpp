@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "catalogue/ElemBase.h"
@@ -143,6 +145,7 @@ bool TObjectsManager::InCupboardMode() const
 
 void TObjectsManager::ClearProject()
 {
+    ClearProjectElements(std::chrono::steady_clock::time_point::max());
     if (project.Walls()) {
         for (TWallSegment* s : project.Walls()->Segments) {
             if (!s || !s->Object3D)
@@ -152,20 +155,47 @@ void TObjectsManager::ClearProject()
             s->Built3DObject = nullptr;
         }
     }
-    // The elements are the document's: their meshes go first (from the scene
-    // or, when they never reached it, here), then the elements themselves.
-    for (TElement* e : project.Elements()->Items()) {
-        if (TElementEx* p = Placed(e)) {
-            DestroyElementObject3D(p);
-            ForgetRelations(p);
-        }
-    }
     scene.Clear();
     project.ClearRoom();
     // The meshes files that came still owed go with the project.
     arrivalPending = false;
     arrivalPass = TElementMeshPass();
     project.Changed(TModelChange::ProjectData);
+}
+
+bool TObjectsManager::ClearProjectElements(std::chrono::steady_clock::time_point until)
+{
+    // The elements are the document's: each goes with its mesh (from the
+    // scene or, when it never reached it, freed here) and its relations. A
+    // few hundred at a time from the end of the list, each batch passing once
+    // over the scene's list and the relations: the elements left stay whole.
+    constexpr std::size_t kBatch = 256;
+    std::vector<TElement*>& items = project.Elements()->Items();
+    std::vector<TObject3D*> meshes;
+    std::unordered_set<const TElementEx*> going;
+    while (!items.empty()) {
+        const std::size_t from = items.size() > kBatch ? items.size() - kBatch : 0;
+        meshes.clear();
+        going.clear();
+        for (std::size_t i = from; i < items.size(); ++i) {
+            if (TElementEx* p = Placed(items[i])) {
+                if (p->Object3D)
+                    meshes.push_back(std::exchange(p->Object3D, nullptr));
+                going.insert(p);
+            }
+        }
+        scene.Drop(meshes);
+        ForgetRelations(going);
+        for (std::size_t i = from; i < items.size(); ++i) {
+            if (items[i])
+                items[i]->FreePictures(true);
+            delete items[i];
+        }
+        items.resize(from);
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    return items.empty();
 }
 
 TWalls* TObjectsManager::GetWalls(TWalls* replacement)
@@ -480,6 +510,21 @@ void TObjectsManager::ForgetRelations(TElementEx* element)
     project.Relations().erase(element);
     for (auto& [owner, set] : project.Relations())
         set.erase(element);
+}
+
+void TObjectsManager::ForgetRelations(const std::unordered_set<const TElementEx*>& elements)
+{
+    if (elements.empty())
+        return;
+    RelatedElements& relations = project.Relations();
+    for (auto it = relations.begin(); it != relations.end();) {
+        if (elements.count(it->first)) {
+            it = relations.erase(it);
+            continue;
+        }
+        std::erase_if(it->second, [&elements](const TElementEx* e) { return elements.count(e) > 0; });
+        ++it;
+    }
 }
 
 TDocumentElementState& TObjectsManager::DocumentStateOf(TElementEx* element)

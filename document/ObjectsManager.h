@@ -69,6 +69,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -726,6 +727,11 @@ private:
     bool SearchFreeCameraPosition(float& x, float& y, int& steps, int depth);
     // Takes a destroyed element out of every neighbour set.
     void ForgetRelations(TElementEx* element);
+    void ForgetRelations(const std::unordered_set<const TElementEx*>& elements);
+    // ClearProject's first part, the project's elements, until `until` has
+    // passed (after a batch at least); true once none is left. The rest of
+    // the project is as it was.
+    bool ClearProjectElements(std::chrono::steady_clock::time_point until);
     // Records a texture that could not be applied during a rebuild.
     void NoteTextureFailure(const std::string& what);
     // Reports the failures of a rebuild once (trace line and status line).

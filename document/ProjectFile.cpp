@@ -600,10 +600,17 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
         case Phase::Begin:
             Begin();
             break;
+        case Phase::OldElements:
+            if (doc_.ClearProjectElements(until)) {
+                Lap("old project's elements gone");
+                TakeWalls();
+                phase_ = Phase::Elements;
+            }
+            break;
         case Phase::Elements:
             if (PlaceElements(until)) {
                 doc_.DeleteTemporaryElement();
-                Lap("old project cleared, elements placed");
+                Lap("elements placed");
                 next_ = 0;
                 phase_ = Phase::Footprints;
             }
@@ -670,13 +677,18 @@ void TProjectApply::Begin()
     lap_ = std::chrono::steady_clock::now();
     doc_.project.BeginChangeHold(TModelChange::ProjectData);
     holdingChanges_ = true;
-    // ---- the old project goes, the new one comes ----
+    report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
+    // The old project goes, its elements a batch at a time, then the rest.
+    phase_ = Phase::OldElements;
+}
+
+void TProjectApply::TakeWalls()
+{
     doc_.ClearProject();
     TWalls* w = doc_.GetWalls(read_.Body.Walls.release());
     tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
     doc_.FitViewToWalls();
-    report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
-    phase_ = Phase::Elements;
+    Lap("old project cleared, walls taken");
 }
 
 bool TProjectApply::PlaceElements(std::chrono::steady_clock::time_point until)

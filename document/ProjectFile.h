@@ -243,19 +243,21 @@ class TObjectsManager;
 //
 // A step stops once `until` has passed, after at least one piece of work, so
 // that steps one after the other always get through. The steps are those of
-// ApplyProject: the old project goes and the file's walls come; the
-// elements are placed and their footprints measured (for the floor area
-// shown at the end); floor textures, the mirror's factor and the tiles to
-// lay again are taken; the scene is rebuilt (its element meshes a few at a
-// time); what could not be laid again is counted. The observers of the
-// model hear of it once, when it is done (TModelChange::ProjectData).
-// Between two steps the document is half-way: the old project is gone, the
-// new one partly there, its meshes made without their drawing order. Until
-// Done() nothing may draw the view, change the document or rebuild its
-// scene. Unlike ApplyProject the losses are only traced, not told: the
-// caller tells them once the project is in place (LastProjectLoad()).
-// Dropped before Done() it leaves the half-way project, ends the scene's
-// rebuild and tells. GUI thread only; the document must outlive it.
+// ApplyProject: the old project goes (its elements a few hundred at a time,
+// with their meshes) and the file's walls come; the elements are placed and
+// their footprints measured (for the floor area shown at the end); floor
+// textures, the mirror's factor and the tiles to lay again are taken; the
+// scene is rebuilt (its element meshes a few at a time); what could not be
+// laid again is counted. The observers of the model hear of it once, when it
+// is done (TModelChange::ProjectData), so that none of them acts on the
+// half-way project. Between two steps the document is half-way: the old
+// project partly gone, or gone and the new one partly there, its meshes made
+// without their drawing order. Until Done() nothing may draw the view,
+// change the document or rebuild its scene. Unlike ApplyProject the losses
+// are only traced, not told: the caller tells them once the project is in
+// place (LastProjectLoad()). Dropped before Done() it leaves the half-way
+// project, ends the scene's rebuild and tells. GUI thread only; the document
+// must outlive it.
 class TProjectApply {
 public:
     TProjectApply(TObjectsManager& document, TProjectFileRead read);
@@ -272,8 +274,20 @@ public:
     int Steps() const { return steps_; }
 
 private:
-    enum class Phase { Begin, Elements, Footprints, Tiles, SceneBegin, ElementMeshes, SceneEnd, Counting, Done };
+    enum class Phase {
+        Begin,
+        OldElements,
+        Elements,
+        Footprints,
+        Tiles,
+        SceneBegin,
+        ElementMeshes,
+        SceneEnd,
+        Counting,
+        Done
+    };
     void Begin();
+    void TakeWalls();
     bool PlaceElements(std::chrono::steady_clock::time_point until);
     bool MeasureFootprints(std::chrono::steady_clock::time_point until);
     void TakeTiles();

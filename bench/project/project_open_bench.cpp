@@ -6,7 +6,9 @@
 // in slices of 40 ms: the longest slice is given); the peak memory of each
 // open beside the file's size. Two files: 10,000 elements with 12 KB names
 // (none of them in the catalogue), and 10,000 elements with 250 coloured
-// layers each. Without a renderer: no scene is built.
+// layers each, each opened into a new document and then again onto the
+// project that open put in (whose elements go first). Without a renderer:
+// no scene is built.
 //
 // Then, with an X display, projects of the sample catalogue's bath opened in
 // the running program (project_open_window.cpp), as a person opens them: one
@@ -174,7 +176,7 @@ int main(int argc, char** argv)
         {"10,000 elements x 250 colour layers", "Cabinet", 250},
     };
     std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
-    std::printf("%-38s %8s %8s %8s %8s %9s %9s %9s %9s\n", "project", "file MB", "read s", "parse s", "apply s",
+    std::printf("%-45s %8s %8s %8s %8s %9s %9s %9s %9s\n", "project", "file MB", "read s", "parse s", "apply s",
                 "slice ms", "base MB", "peak MB", "x file");
     int status = 0;
     for (const Case& c : cases) {
@@ -186,39 +188,44 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round) {
             TObjectsManager doc;
             doc.SetElementDatabase(Database(c.name));
-            const long base = CurrentKb();
-            ResetPeak();
-            double t = Now();
-            std::string data;
-            {
-                std::ifstream in(file, std::ios::binary);
-                data.assign(std::istreambuf_iterator<char>(in), {});
+            // Into the new document, then again onto what that open put in.
+            for (const bool onto : {false, true}) {
+                const long base = CurrentKb();
+                ResetPeak();
+                double t = Now();
+                std::string data;
+                {
+                    std::ifstream in(file, std::ios::binary);
+                    data.assign(std::istreambuf_iterator<char>(in), {});
+                }
+                TMemoryStream stream(std::move(data));
+                const double read = Now() - t;
+                t = Now();
+                TProjectFileRead parsed = TObjectsManager::ParseProject(stream, doc.ProjectReadContext());
+                stream = TMemoryStream();  // the open command lets the bytes go once parsed
+                const double parse = Now() - t;
+                t = Now();
+                // In slices, as the open command puts it in.
+                TProjectApply apply(doc, std::move(parsed));
+                double slice = 0.0;
+                for (bool done = false; !done;) {
+                    const double s0 = Now();
+                    done = apply.Step(std::chrono::steady_clock::now() + std::chrono::milliseconds(40));
+                    slice = std::max(slice, Now() - s0);
+                }
+                const int result = apply.Result();
+                const double applied = Now() - t;
+                const long peak = PeakKb();
+                if (result != kElements) {
+                    std::fprintf(stderr, "%s: result %d\n", c.what, result);
+                    status = 2;
+                }
+                const double peakMb = static_cast<double>(peak - base) / 1024.0;
+                const std::string what = std::string(c.what) + (onto ? ", onto it" : "");
+                std::printf("%-45s %8.1f %8.2f %8.2f %8.2f %9.0f %9.1f %9.1f %9.1f\n", what.c_str(), fileMb, read,
+                            parse, applied, slice * 1000.0, static_cast<double>(base) / 1024.0, peakMb,
+                            peakMb / fileMb);
             }
-            TMemoryStream stream(std::move(data));
-            const double read = Now() - t;
-            t = Now();
-            TProjectFileRead parsed = TObjectsManager::ParseProject(stream, doc.ProjectReadContext());
-            stream = TMemoryStream();  // the open command lets the bytes go once parsed
-            const double parse = Now() - t;
-            t = Now();
-            // In slices, as the open command puts it in.
-            TProjectApply apply(doc, std::move(parsed));
-            double slice = 0.0;
-            for (bool done = false; !done;) {
-                const double s0 = Now();
-                done = apply.Step(std::chrono::steady_clock::now() + std::chrono::milliseconds(40));
-                slice = std::max(slice, Now() - s0);
-            }
-            const int result = apply.Result();
-            const double applied = Now() - t;
-            const long peak = PeakKb();
-            if (result != kElements) {
-                std::fprintf(stderr, "%s: result %d\n", c.what, result);
-                status = 2;
-            }
-            const double peakMb = static_cast<double>(peak - base) / 1024.0;
-            std::printf("%-38s %8.1f %8.2f %8.2f %8.2f %9.0f %9.1f %9.1f %9.1f\n", c.what, fileMb, read, parse,
-                        applied, slice * 1000.0, static_cast<double>(base) / 1024.0, peakMb, peakMb / fileMb);
         }
     }
     std::filesystem::remove(file);

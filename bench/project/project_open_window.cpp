@@ -17,6 +17,9 @@
 //   cache warm), then opened 1,000 times, 10,000 times, and 10,000 times with
 //   250 colour layers each: from the click to the room's first frame, and
 //   the frames drawn until the screen settles (a second of no frame).
+// - The 10,000 baths again, handed over onto the open 10,000 by another start
+//   (a message on the open-project service's socket, as a second start sends
+//   it): from the message to the room settled.
 // - The scene of 1,000 and of 10,000 baths rebuilt with every element
 //   marked, as an arrival or an open makes them: its growth.
 //
@@ -27,15 +30,18 @@
 // frame lies in it, but with every other frame: a person waits through a
 // second frame as through any other work.
 //
-// Goals: no gap over 0.5 s beside that one frame; after an open, one frame;
+// Goals: no gap over 0.5 s beside that one frame (0.3 s leaves the margin
+// a busier machine needs); after an open, one frame;
 // the room's first frame within 1.5 times the next (the GPU's share of a
 // model made once for all its copies); the rebuild of 10,000 elements at most
 // 11 times that of 1,000.
 #include "bench/project/project_open_window.h"
 
+#include "app/DeferredRequests.h"
 #include "app/MainForm.h"
 #include "app/MainFormViews.h"
 #include "app/Program.h"
+#include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "app/commands/Projects.h"
@@ -74,6 +80,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +91,7 @@ using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 
 constexpr qint64 kGapGoalMs = 500;
+constexpr qint64 kGapMarginMs = 300;
 constexpr double kFirstFrameGoal = 1.5;  // the room's first frame against the next
 constexpr double kRebuildGrowthGoal = 11.0;  // per x10 of elements
 constexpr int kHeldMs = 2000;
@@ -230,6 +238,20 @@ public:
         return -1;
     }
     qint64 LastFrameEnd() const { return frames_.empty() ? -1 : frames_.back().second; }
+    // Waits until the view has shown no frame for a second since `since` and
+    // has none under way (a frame drawn ahead of the paint is drawn in steps
+    // and shown only once the driver has finished it), so that what a case
+    // asked for is counted in it and not in the next one.
+    void Settle(qint64 since = 0) const
+    {
+        auto* panel = static_cast<ViewPanel*>(view_);
+        WaitFor(
+            [&] {
+                return !panel->FrameInFlight() && frameStart_ < 0 &&
+                       Now() - std::max(since, LastFrameEnd()) > 1000;
+            },
+            60000);
+    }
     // With TESSAVO_BENCH_TRACE set: every frame and every gap over 100 ms
     // within [from, to], in ms from `from`, to stderr.
     void Trace(const char* what, qint64 from, qint64 to) const
@@ -380,6 +402,7 @@ int RunWindowFigures(int rounds)
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         held = true;
         GapWatch watch(window->View());
+        watch.Settle();
         dialogs.pickNextFile(file);
         const std::string load = Load();
         const qint64 clicked = watch.Now();
@@ -389,7 +412,7 @@ int RunWindowFigures(int rounds)
         const qint64 cameAt = watch.Now();
         // The frame that shows them.
         WaitFor([&] { return watch.FirstFrameEnd(cameAt) >= 0; }, 60000);
-        WaitFor([&] { return watch.Now() - std::max(cameAt, watch.LastFrameEnd()) > 1000; }, 60000);
+        watch.Settle(cameAt);
         const qint64 settled = std::max(cameAt, watch.LastFrameEnd());
         watch.Stop();
         held = false;
@@ -411,9 +434,6 @@ int RunWindowFigures(int rounds)
     doc.AddElement(warm, false, false);
     doc.RebuildScene();
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    // The frame that shows the bath's pictures as they came is drawn before
-    // the first open's click.
-    WaitFor([] { return false; }, 500);
     doc.SetModified(false);
     {
         int faces = 0;
@@ -427,28 +447,51 @@ int RunWindowFigures(int rounds)
         int count;
         int layers;
         std::filesystem::path file;
+        bool handedOver = false;  // by another start, onto the room the case before opened
         double rebuildSeconds = -1;
     };
     std::vector<Case> cases = {{"1,000 baths", 1000, 0, dir / "data" / "baths1000.tvo"},
                                {"10,000 baths", kMaxProjectElements, 0, dir / "data" / "baths.tvo"},
+                               {"10,000 baths handed over onto them", kMaxProjectElements, 0,
+                                dir / "data" / "baths.tvo", true},
                                {"10,000 baths x 250 colour layers", kMaxProjectElements, 250,
                                 dir / "data" / "layers.tvo"}};
     for (Case& c : cases) {
+        if (c.handedOver)
+            continue;
         const std::string bytes = WithRecords(doc, c.count, *warm->GetBaseData(), c.layers);
         std::ofstream(c.file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     for (int round = 0; round < rounds; ++round) {
         for (Case& c : cases) {
             GapWatch watch(window->View());
-            dialogs.pickNextFile(c.file);
+            watch.Settle();
             const std::string load = Load();
             const qint64 clicked = watch.Now();
-            projects.onOpenProjectLabelClick();
-            const bool ended = WaitFor([&] { return !projects.Opening(); }, 600000);
+            bool ended = false;
+            if (c.handedOver) {
+                // Sent from a thread of its own, as a second start sends it;
+                // the window takes it in its event loop.
+                auto sent = std::async(std::launch::async, [p = QString::fromStdString(c.file.string())] {
+                    return HandOverToRunningCopy({p}, 30000);
+                });
+                WaitFor([&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                        60000);
+                ended = sent.get() == HandOver::Delivered &&
+                        WaitFor([&] {
+                            return window->Requests().Waiting() == 0 && !window->NewProject().Running() &&
+                                   !projects.Opening();
+                        },
+                                600000);
+            } else {
+                dialogs.pickNextFile(c.file);
+                projects.onOpenProjectLabelClick();
+                ended = WaitFor([&] { return !projects.Opening(); }, 600000);
+            }
             const qint64 openEnded = watch.Now();
             // The room's first frame after the open, then a second without a frame.
             WaitFor([&] { return watch.FirstFrameEnd(openEnded - 1) >= 0 || watch.Now() - openEnded > 30000; }, 60000);
-            WaitFor([&] { return watch.Now() - std::max(openEnded, watch.LastFrameEnd()) > 1000; }, 60000);
+            watch.Settle(openEnded);
             const qint64 settled = std::max(openEnded, watch.LastFrameEnd());
             watch.Stop();
             // The same room drawn again, from what its first frame made.
@@ -473,7 +516,7 @@ int RunWindowFigures(int rounds)
                   static_cast<double>(settled - clicked) / 1000.0, fe - fs, againMs, frames, gap, load);
 
             // The whole scene made again, every element marked.
-            if (c.layers == 0) {
+            if (c.layers == 0 && !c.handedOver) {
                 for (TElement* e : doc.Model().Elements()->Items())
                     if (auto* p = dynamic_cast<TElementEx*>(e))
                         p->RebuildNeeded = 1;
@@ -483,9 +526,6 @@ int RunWindowFigures(int rounds)
                 c.rebuildSeconds = c.rebuildSeconds < 0 ? took : std::min(c.rebuildSeconds, took);
                 window->RepaintView();
             }
-            // The view's paint that puts these frames on screen comes now, not
-            // after the next click, where it would count as one of that open's.
-            WaitFor([] { return false; }, 500);
             doc.SetModified(false);
         }
     }
@@ -497,12 +537,14 @@ int RunWindowFigures(int rounds)
                 "baths %.3f s: x%.1f (goal: at most x%.0f)\n",
                 small, large, growth, kRebuildGrowthGoal);
     const bool gapMet = longestGap <= kGapGoalMs;
+    const bool marginKept = longestGap <= kGapMarginMs;
     const bool framesMet = mostFrames <= 1;
     const bool firstMet = worstFirstFrame <= kFirstFrameGoal;
     const bool growthMet = growth > 0 && growth <= kRebuildGrowthGoal;
-    std::printf("longest gap %lld ms: goal %s; frames after an open %d: goal %s; first frame x%.2f the next: goal "
-                "%s; rebuild x%.1f per x10: goal %s\n",
-                static_cast<long long>(longestGap), gapMet ? "met" : "missed", mostFrames,
+    std::printf("longest gap %lld ms: goal %s (within %lld ms with margin: %s); frames after an open %d: goal %s; "
+                "first frame x%.2f the next: goal %s; rebuild x%.1f per x10: goal %s\n",
+                static_cast<long long>(longestGap), gapMet ? "met" : "missed", static_cast<long long>(kGapMarginMs),
+                marginKept ? "yes" : "no", mostFrames,
                 framesMet ? "met" : "missed", worstFirstFrame, firstMet ? "met" : "missed", growth,
                 growthMet ? "met" : "missed");
     if (status == 0 && !(gapMet && framesMet && firstMet && growthMet))

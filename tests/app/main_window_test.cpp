@@ -14,6 +14,8 @@
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ElementList.h"
 #include "document/ObjectsManager.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
@@ -401,6 +403,47 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
     ASSERT_NE(window.GetRenderer()->State().SelectedId(), -1);
     QTest::keyRelease(window.View(), Qt::Key_Escape);
     EXPECT_EQ(window.GetRenderer()->State().SelectedId(), -1);
+}
+
+// A frame of many more meshes than the last one drawn (the meshes of a large
+// room's copies made at once, when their model came) is expected to take the
+// driver long: it is drawn ahead of the paint, the window answering
+// meanwhile; a few more are drawn in the paint as before.
+TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint) {
+    TTessavoMainForm1 window;
+    Activate(window);
+    ::ViewPanel* view = window.View();
+    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(window);
+    const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
+    tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+    doc.FitViewToWalls();
+    window.EnterEditingMode();
+    std::vector<bool> startedInPaint;
+    QObject scope;
+    QObject::connect(view, &ViewPanel::frameStarted, &scope, [&] { startedInPaint.push_back(view->InsidePaint()); });
+    // Whether the frame asked for once `added` meshes more are in the scene
+    // is drawn in the paint, the last frame having taken 50 ms.
+    auto drawnInPaint = [&](int added) {
+        const std::size_t before = window.GetRenderer()->GetObjects().size();
+        for (int i = 0; i < added; ++i) {
+            auto* mesh = new TObject3D;
+            const double x = 100.0 * (i % 40), y = 100.0 * (i / 40);
+            mesh->AddNewLayer()->AddQuad(Point3{x, y, 0, 1}, Point3{x + 80, y, 0, 1}, Point3{x + 80, y + 80, 0, 1},
+                                         Point3{x, y + 80, 0, 1});
+            mesh->MeasureExtent();
+            doc.Scene().Add(mesh);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->FrameInFlight(); }, 20000));
+        QApplication::processEvents();
+        startedInPaint.clear();
+        TTessavoMainForm1TestAccess::TakeLastFrame(window, 50, before);
+        window.RequestRepaint();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !startedInPaint.empty() && !view->FrameInFlight(); }, 20000));
+        return !startedInPaint.empty() && startedInPaint.front();
+    };
+    EXPECT_TRUE(drawnInPaint(20));
+    EXPECT_FALSE(drawnInPaint(600));
 }
 
 // A window closed in the middle of editing: every panel bound to the

@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/ObjectTextures.h"
 #include "model3d/Object3D.h"
+#include "document/ModelObserver.h"
 #include "document/ProjectFile.h"
 #include "document/TileReport.h"
 #include "geometry/GlobalClasses/Streams.h"
@@ -386,6 +388,92 @@ TEST_F(ProjectFileGL, AProjectDroppedHalfWayLeavesTheNextReadWhole)
     EXPECT_FALSE(doc->Scene().InRebuild());
     ASSERT_EQ(Load(saved), 3);
     EXPECT_TRUE(doc->Scene().Built());
+    EXPECT_EQ(Inserts()->Count(), 3);
+    EXPECT_EQ(Comparable(Save()), Comparable(saved));
+}
+
+// The window follows the model's changes (the floor-area figures among
+// them): while a project goes in a piece at a time the model is half-way, so
+// the open is told once it is whole, or when it is dropped half-way.
+TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
+{
+    FurnishedRoom();
+    const std::string saved = Save();
+    struct Recording : TModelObserver {
+        std::vector<TModelChange> told;
+        void ModelChanged(TModelChange change) override { told.push_back(change); }
+    } observer;
+    doc->AddObserver(&observer);
+    const std::vector<TModelChange> opened = {TModelChange::ProjectData};
+
+    {
+        TMemoryStream bytes(saved);
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+        while (!apply.Step(std::chrono::steady_clock::time_point::min()))
+            ASSERT_TRUE(observer.told.empty()) << "told after step " << apply.Steps();
+        EXPECT_EQ(observer.told, opened);
+    }
+
+    observer.told.clear();
+    {
+        TMemoryStream bytes(saved);
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+        for (int i = 0; i < 100 && !doc->Scene().InRebuild(); ++i)
+            ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
+        EXPECT_TRUE(observer.told.empty());
+    }
+    EXPECT_EQ(observer.told, opened) << "dropped half-way";
+
+    // Held no longer: the next change is told at once.
+    observer.told.clear();
+    doc->Model().SetReflectionFactor(kMaxReflectionFactor);
+    EXPECT_EQ(observer.told, std::vector<TModelChange>{TModelChange::Settings});
+    doc->RemoveObserver(&observer);
+}
+
+// A project opened onto a room of many elements takes them away a batch at a
+// time, each step leaving the rest whole (every element left with its mesh
+// in the scene, no mesh of one gone), and ends as the project read at once.
+TEST_F(ProjectFileGL, AnOpenTakesALargeRoomAwayAPieceAtATime)
+{
+    FurnishedRoom();
+    const std::string saved = Save();
+    for (int i = 0; i < 600; ++i)
+        Place(basin, 400.0 + (i % 30) * 110.0, 400.0 + (i / 30) * 110.0);
+    doc->RebuildScene();
+    const std::size_t before = doc->Model().Elements()->Items().size();
+    // The scene's meshes that are not elements': walls, floor, ceiling.
+    auto elementMeshes = [this] {
+        std::size_t n = 0;
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (auto* p = dynamic_cast<TElementEx*>(e); p && p->Object3D)
+                ++n;
+        return n;
+    };
+    const std::size_t others = View()->GetObjects().size() - elementMeshes();
+
+    TMemoryStream bytes(saved);
+    TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+    std::vector<std::size_t> left;
+    while (!doc->Model().Elements()->Items().empty()) {
+        ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
+        left.push_back(doc->Model().Elements()->Items().size());
+        if (left.back() == 0)
+            break;
+        const std::vector<TObject3D*>& scene = View()->GetObjects();
+        for (TElement* e : doc->Model().Elements()->Items()) {
+            auto* p = dynamic_cast<TElementEx*>(e);
+            ASSERT_TRUE(p && p->Object3D);
+            ASSERT_NE(std::find(scene.begin(), scene.end(), p->Object3D), scene.end());
+        }
+        ASSERT_EQ(scene.size(), others + left.back());
+    }
+    // Two steps at least with part of the room left.
+    EXPECT_GE(std::count_if(left.begin(), left.end(), [before](std::size_t n) { return n > 0 && n < before; }), 2);
+    EXPECT_TRUE(std::is_sorted(left.rbegin(), left.rend()));
+    while (!apply.Step(std::chrono::steady_clock::time_point::min())) {
+    }
+    EXPECT_EQ(apply.Result(), 3);
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(Comparable(Save()), Comparable(saved));
 }

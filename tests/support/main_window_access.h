@@ -11,4 +11,10 @@ public:
     static TObjectsManager* Document(const TTessavoMainForm1& window) { return window.Document.get(); }
     // As though the view's last frame had taken the driver long.
     static void TakeLastFrameAsLong(TTessavoMainForm1& window) { window.lastFrameMs_ = window.kLongFrameMs; }
+    // As though the view's last frame had taken `ms` for a scene of `meshes`.
+    static void TakeLastFrame(TTessavoMainForm1& window, qint64 ms, std::size_t meshes)
+    {
+        window.lastFrameMs_ = ms;
+        window.lastFrameMeshes_ = meshes;
+    }
 };
