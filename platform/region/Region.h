@@ -14,13 +14,13 @@
 //   are held so.
 // - an outline: the polygons a region was built from, kept as they are, with
 //   where it has been moved. Larger polygons and Combined are held so, since
-//   a long slanted wall is four points but a band for every one of its rows. Rows are made only
-//   where they are asked for and only as many as asked for: a point test
-//   looks at the edges crossing its row, a combination makes the rows the
-//   operands can share (an element's footprint against the whole floor makes
-//   the footprint's rows), and the questions about the whole region
-//   (PixelCount, BoundingBox, Rects, IsEmpty, Kind, equality) go over its
-//   rows one at a time without keeping them.
+//   a long slanted wall is four points but a band for every one of its rows.
+//   Rows are made only where they are asked for and only as many as asked
+//   for: a point test looks at the edges crossing its row, a combination
+//   makes the rows the operands can share (an element's footprint against
+//   the whole floor makes the footprint's rows), and the questions about
+//   the whole region (PixelCount, BoundingBox, Rects, IsEmpty, Kind,
+//   equality) go over its rows one at a time without keeping them.
 
 #include "platform/region/TPoint.h"
 
