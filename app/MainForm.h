@@ -581,22 +581,25 @@ private:
     bool isometricRefreshPending_ = false;
     int isometricRepaints_ = 0;
     bool frameRequested_ = false;  // the document asked for a frame since the last paint
-    // Frames drawn ahead of the panel's paint (ViewPanel::DrawAhead) once
-    // the room's last frame took at least kLongFrameMs from its drawing to
-    // the screen.
-    static constexpr qint64 kLongFrameMs = 200;
+    // Frames drawn ahead of the panel's paint, in steps (ViewPanel::DrawAhead),
+    // once handing the room's frame to the driver is expected to hold the
+    // GUI thread at least kLongFrameMs. (What the driver then takes never
+    // holds it: the panel shows a frame once the driver is done.)
+    static constexpr qint64 kLongFrameMs = 100;
     void AskForFrame();  // the panel's paint, or a frame drawn ahead
     void QueueFrameAhead();
     void DrawFrameAhead();
     bool frameAheadQueued_ = false;
-    QElapsedTimer frameClock_;
-    qint64 lastFrameMs_ = 0;
+    qint64 lastFrameMs_ = 0;  // what the last frame held the GUI thread for (ViewPanel::LastFrameSubmitMs)
     std::size_t lastFrameMeshes_ = 0;  // the meshes the scene held when it was drawn
     void StartFrameClock();
-    // What the next frame may take: the last one's time, scaled by the meshes
-    // the scene holds now (a large project opened onto a small room, or the
-    // meshes of many copies made once their model came).
+    // What the next frame may hold the GUI thread for: the last one's time,
+    // scaled by the meshes the scene holds now (a large project opened onto
+    // a small room, or the meshes of many copies made once their model came).
     qint64 ExpectedFrameMs() const;
+    // The frame asked for is drawn ahead, in steps (ExpectedFrameMs, or many
+    // lists to compile).
+    bool FrameWantsSteps() const;
     // The view's framebuffer holds the frame of the scene as it was last
     // drawn: a paint nobody asked for (the window exposed) shows it again.
     bool frameCurrent_ = false;

@@ -129,15 +129,9 @@ bool TTessavoMainForm1::InitOpenGLOnce() {
     setWindowTitle(_TLUM.GetText(251));
     if (!openGLPending_) return true;
     openGLPending_ = false;
-    // The panel makes its context when it is first shown with a size; ask
-    // for a frame when that has not happened yet.
-    if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
-    if (ViewPanel->ContextCreated() && ViewPanel->NeedsFewerSamples()) {
-        // A panel's framebuffer format is fixed at creation: make it again
-        // with what the driver offers.
-        CreateViewPanel(::ViewPanel::SamplesWithin(ViewPanel->RequestedSamples(), ViewPanel->MaxSamples()));
-        if (!ViewPanel->Initialised()) ViewPanel->grabFramebuffer();
-    }
+    // The panel makes its context when it is first shown; not shown yet, now.
+    // (It draws with as many samples as the driver offers of those asked for.)
+    ViewPanel->Initialise();
     if (!ViewPanel->ContextCreated() || !CreateRenderer()) {
         tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Plain,
                                      _TLUM.GetText(185) + QStringLiteral("\r\n") + _TLUM.GetText(186),

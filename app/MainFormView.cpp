@@ -110,21 +110,23 @@ void TTessavoMainForm1::BindViewPanel() {
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
     ViewPanel->OnFrameFinished = [this] {
-        // Asked for while the driver drew the last one.
-        if (frameRequested_) QueueFrameAhead();
+        // Asked for while the driver drew the last one: by the document, or
+        // by the view's own handlers, whose frame waited.
+        if (ViewPanel->TakeFrameWanted()) {
+            frameRequested_ = true;
+            frameCurrent_ = false;
+        }
+        if (frameRequested_) AskForFrame();
     };
-    connect(ViewPanel, &QOpenGLWidget::frameSwapped, this, [this] {
+    connect(ViewPanel, &ViewPanel::frameShown, this, [this] {
         // The first frame once a room is being edited: what a person waits
         // for after the start window's button.
-        if (firstFrameSeen_ && EditingActive && !roomFrameSeen_) {
+        if (firstFrameSeen_ && EditingActive && !roomFrameSeen_ && ViewPanel->FramesShown() > 0) {
             roomFrameSeen_ = true;
             tessavo::platform::Trace("app", "first frame of the room");
         }
-        // What the last frame cost, from its drawing to the screen.
-        if (frameClock_.isValid()) {
-            lastFrameMs_ = frameClock_.elapsed();
-            frameClock_.invalidate();
-        }
+        // What the last frame held the GUI thread for.
+        if (ViewPanel->LastFrameSubmitMs() >= 0) lastFrameMs_ = ViewPanel->LastFrameSubmitMs();
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
         // With what the view's framebuffer holds, for the start-up benchmark's
@@ -150,14 +152,35 @@ void TTessavoMainForm1::OnViewPanelResize() {
 void TTessavoMainForm1::OnViewPanelPaint() {
     TMyOpenGL* view = GetRenderer();
     if (!view || sceneHeld_) return;
+    if (ViewPanel->FrameInFlight()) {
+        // Drawn once the one under way is shown (OnFrameFinished).
+        frameRequested_ = true;
+        return;
+    }
     // A paint the window asks for (exposed, resized) keeps the lit picture
     // on screen; only a command's frame ends the lighting view.
     const bool requested = std::exchange(frameRequested_, false);
-    if (!requested && view->RedrawLitPicture()) return;
-    // Uncovered (a window over it went): the framebuffer keeps its content
-    // between paints, and a large room is not drawn a second time for it,
-    // unless the camera or the view's modes changed without asking for a frame.
-    if (!requested && frameCurrent_ && view->LastFrameShowsView()) return;
+    // Uncovered (a window over it went): the panel keeps the picture of the
+    // last frame, and a large room is not drawn a second time for it,
+    // unless the camera or the view's modes changed without asking for a
+    // frame, or the panel's size changed.
+    if (!requested && frameCurrent_ && (view->LitPictureShown() || view->LastFrameShowsView())) return;
+    if (!requested && view->LitPictureShown()) {
+        if (view->RedrawLitPicture()) ViewPanel->Surface().present();
+        frameCurrent_ = true;
+        return;
+    }
+    if (FrameWantsSteps()) {
+        // Drawn ahead of the paint, in steps, the window answering between them.
+        frameRequested_ = true;
+        if (ViewPanel->InsidePaint()) {
+            QueueFrameAhead();
+        } else {
+            frameAheadQueued_ = false;
+            DrawFrameAhead();
+        }
+        return;
+    }
     // Inside the panel's paint the frame is drawn directly; from a handler
     // it is drawn now and shown by the panel's next paint.
     StartFrameClock();
@@ -165,8 +188,16 @@ void TTessavoMainForm1::OnViewPanelPaint() {
     frameCurrent_ = true;
 }
 
+bool TTessavoMainForm1::FrameWantsSteps() const {
+    const TMyOpenGL* view = GetRenderer();
+    if (!view || !ViewPanel || !ViewPanel->CanDrawAhead()) return false;
+    // Compiling the lists of many meshes (a room just opened or rebuilt) is
+    // much of a frame's work on the GUI thread, whatever the last one cost.
+    constexpr std::size_t kManyToCompile = 64;
+    return ExpectedFrameMs() >= kLongFrameMs || view->MeshesToCompile() >= kManyToCompile;
+}
+
 void TTessavoMainForm1::StartFrameClock() {
-    frameClock_.start();
     const TMyOpenGL* view = GetRenderer();
     lastFrameMeshes_ = view ? view->GetObjects().size() : 0;
 }
@@ -183,10 +214,12 @@ qint64 TTessavoMainForm1::ExpectedFrameMs() const {
 }
 
 void TTessavoMainForm1::AskForFrame() {
-    // A room whose frame takes the driver long is drawn ahead of the panel's
-    // paint and shown when the driver is done: the window answers meanwhile
-    // instead of waiting in the paint for the driver.
-    if (ExpectedFrameMs() >= kLongFrameMs && ViewPanel->CanDrawAhead()) {
+    // The frame under way comes first; its end asks for this one.
+    if (ViewPanel->FrameInFlight()) return;
+    // A room whose frame holds the GUI thread long while it is handed to the
+    // driver (many meshes, or many lists to compile) is drawn ahead of the
+    // panel's paint, in steps, the window answering between them.
+    if (FrameWantsSteps()) {
         QueueFrameAhead();
         return;
     }
@@ -426,6 +459,22 @@ void TTessavoMainForm1::EnterEditingMode() {
         qApp->installEventFilter(this);
         editingHookInstalled_ = true;
     }
+    // Where the view and the wall tool's button stand once the window is
+    // laid out: what a measurement from outside needs to draw a wall as a
+    // person would.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWidget* button = toolsPanel_->DrawWallsButton();
+            if (!ViewPanel || !button || !ViewPanel->isVisible()) return;
+            const QPoint view = ViewPanel->mapToGlobal(QPoint(0, 0));
+            const QPoint tool = button->mapToGlobal(button->rect().center());
+            tessavo::platform::Trace("app", "editing: view at " + std::to_string(view.x()) + " " +
+                                                std::to_string(view.y()) + " " + std::to_string(ViewPanel->width()) +
+                                                " " + std::to_string(ViewPanel->height()) + "; draw-walls button at " +
+                                                std::to_string(tool.x()) + " " + std::to_string(tool.y()));
+        },
+        Qt::QueuedConnection);
 }
 
 void TTessavoMainForm1::NoteKeyPress(QKeyEvent* event, const QObject* receiver) {

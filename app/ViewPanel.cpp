@@ -1,46 +1,52 @@
 #include "app/ViewPanel.h"
 
+#include "platform/trace/Trace.h"
 #include "platform/ui/Style.h"
 
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QWheelEvent>
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 using namespace tessavo::app;
+
+namespace {
+
+// How long a present() or a paint waits for the driver to finish the frame
+// it drew, so that a frame done within it is shown at once, as a GL
+// widget's paint shows it. A frame that takes longer is shown once it is
+// done, the window answering meanwhile; so is the next one, until one is
+// done within it again.
+constexpr int kWaitForDriverMs = 30;
+// How often a frame handed to the driver is looked at: often enough that it
+// is shown within a few milliseconds of being done, seldom enough to cost
+// nothing while the driver draws.
+constexpr int kPollMs = 4;
+
+}  // namespace
 
 class ViewPanel::PanelSurface final : public tessavo::gl::Surface {
 public:
     explicit PanelSurface(ViewPanel& panel) : panel_(panel) {}
 
-    bool makeCurrent() override {
-        if (!panel_.contextCreated_ || !panel_.context()) return false;
-        panel_.makeCurrent();
-        glBindFramebuffer(GL_FRAMEBUFFER, panel_.defaultFramebufferObject());
-        return true;
-    }
+    bool makeCurrent() override { return panel_.makeCurrent(); }
     GLuint framebuffer() const override { return panel_.defaultFramebufferObject(); }
-    int width() const override { return int(std::lround(panel_.QWidget::width() * panel_.devicePixelRatioF())); }
-    int height() const override { return int(std::lround(panel_.QWidget::height() * panel_.devicePixelRatioF())); }
+    int width() const override { return panel_.DeviceWidth(); }
+    int height() const override { return panel_.DeviceHeight(); }
     double devicePixelRatio() const override { return panel_.devicePixelRatioF(); }
-    int samples() const override { return panel_.actualSamples_; }
-    void present() override {
-        // Inside paintGL Qt shows the frame when paintGL returns. A frame
-        // drawn from a handler is already in the framebuffer: the next
-        // paintGL (asked for now) shows it without drawing it again. Qt may
-        // put off a repaint while the window's last frame is still on its
-        // way to the screen, so this is not always synchronous.
-        if (panel_.painting_) return;
-        panel_.frameReady_ = true;
-        panel_.repaint();
-    }
+    int samples() const override { return panel_.samples_; }
+    void present() override { panel_.FrameDrawn(true); }
+    bool busy() const override { return panel_.FrameInFlight(); }
+    void frameWanted() override { panel_.frameWanted_ = true; }
 
 private:
     ViewPanel& panel_;
@@ -62,7 +68,7 @@ QSurfaceFormat ViewPanel::WindowFormat() {
     // A window's surface only shows the composed widgets: multisampled
     // colour, depth and stencil there cost two full-screen buffers per
     // window and are never drawn into. Samples stay unset (not 0), so that
-    // a GL widget starting from this format still picks its own count.
+    // a context starting from this format still picks its own count.
     QSurfaceFormat format = RequestedFormat(0);
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
@@ -82,47 +88,50 @@ int ViewPanel::SamplesWithin(int wanted, int maxSamples) {
 }
 
 ViewPanel::ViewPanel(int samples, QWidget* parent)
-    : QOpenGLWidget(parent), surface_(std::make_unique<PanelSurface>(*this)), requestedSamples_(samples),
+    : QWidget(parent), surface_(std::make_unique<PanelSurface>(*this)), requestedSamples_(samples),
       background_(tessavo::ui::kViewBackground) {
     setObjectName(QStringLiteral("ViewPanel"));
-    setFormat(RequestedFormat(samples));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
-    // Keep the framebuffer's content between paints: a frame drawn from a
-    // handler must still be there when Qt comes to show it.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    // Often enough that a frame is shown within a few ms of being finished,
-    // seldom enough to cost nothing while the driver draws.
-    inFlightPoll_.setInterval(4);
-    connect(&inFlightPoll_, &QTimer::timeout, this, [this] { pollFrameInFlight(); });
+    // The picture covers the panel: no background to paint first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] { AdvanceFrame(0); });
     aheadSteps_.setSingleShot(true);
     aheadSteps_.setInterval(0);
     connect(&aheadSteps_, &QTimer::timeout, this, [this] { stepAhead(); });
 }
 
 ViewPanel::~ViewPanel() {
-    // The context outlives this part of the widget (the base class ends it):
-    // its end must no longer reach this object's members.
-    QObject::disconnect(contextLost_);
-    inFlightPoll_.stop();
+    poll_.stop();
     aheadSteps_.stop();
     aheadStep_ = nullptr;
-    if (inFlight_ && context()) {
-        makeCurrent();
-        deleteSync_(inFlight_);
-        inFlight_ = nullptr;
+    if (!context_) return;
+    // The context goes with this object: its end must no longer reach it.
+    QObject::disconnect(context_.get(), nullptr, this, nullptr);
+    if (contextCreated_ && context_->makeCurrent(offscreen_.get())) {
+        if (fence_) deleteSync_(fence_);
+        fence_ = nullptr;
+        // The renderer's GL names die with this context: tell it while the
+        // context can still be made current.
+        if (OnContextLost) OnContextLost();
+        target_.release();
+        resolved_.release();
+        upright_.release();
+        context_->doneCurrent();
     }
-    // The renderer's GL names die with this context: tell it while the
-    // context can still be made current.
-    if (context() && OnContextLost) {
-        makeCurrent();
-        OnContextLost();
-        doneCurrent();
-    }
+    target_.dropNames();
+    resolved_.dropNames();
+    upright_.dropNames();
+    context_.reset();
+    offscreen_.reset();
 }
 
 tessavo::gl::Surface& ViewPanel::Surface() { return *surface_; }
+
+int ViewPanel::DeviceWidth() const { return int(std::lround(width() * devicePixelRatioF())); }
+int ViewPanel::DeviceHeight() const { return int(std::lround(height() * devicePixelRatioF())); }
 
 bool ViewPanel::IsKeyDown(int virtualKey) const {
     return virtualKey >= 0 && virtualKey < int(keysHeld_.size()) && keysHeld_.test(std::size_t(virtualKey));
@@ -133,154 +142,356 @@ void ViewPanel::SetBackground(const QColor& colour) {
     update();
 }
 
-void ViewPanel::initializeGL() {
+// ---- the context and its targets ------------------------------------------------------
+
+void ViewPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Initialise();
+}
+
+void ViewPanel::Initialise() {
+    if (initialised_) return;
     initialised_ = true;
-    QOpenGLContext* ctx = context();
-    contextCreated_ = ctx && ctx->isValid() && glGetString(GL_VERSION) != nullptr;
+    // The fixed-function pipeline the view draws with, in the program's
+    // context group (Qt::AA_ShareOpenGLContexts), so that textures and
+    // lists are shared with the other contexts. The context's own surface
+    // is never drawn into: the frames go into the panel's targets.
+    QSurfaceFormat format = WindowFormat();
+    format.setSamples(0);
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(format);
+    context_->setShareContext(QOpenGLContext::globalShareContext());
+    offscreen_ = std::make_unique<QOffscreenSurface>(screen());
+    offscreen_->setFormat(format);
+    offscreen_->create();
+    contextCreated_ = context_->create() && offscreen_->isValid() && !context_->isOpenGLES() &&
+                      context_->makeCurrent(offscreen_.get()) && glGetString(GL_VERSION) != nullptr;
     if (!contextCreated_) {
         emit initialised();
         return;
     }
-    const QSurfaceFormat got = ctx->format();
+    const QSurfaceFormat got = context_->format();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples_ = maxSamples;
-    GLint samples = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    glGetIntegerv(GL_SAMPLES, &samples);
-    actualSamples_ = samples;
+    samples_ = SamplesWithin(requestedSamples_, maxSamples_);
     contextDescription_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                           (got.profile() == QSurfaceFormat::CoreProfile ? " (core)" : " (compatibility)") +
-                          ", depth " + std::to_string(got.depthBufferSize()) + ", stencil " +
-                          std::to_string(got.stencilBufferSize()) + ", samples " + std::to_string(samples);
+                          ", samples " + std::to_string(samples_);
     // Sync objects: core since GL 3.2, and an extension before.
-    if (ctx->format().version() >= qMakePair(3, 2) || ctx->hasExtension(QByteArrayLiteral("GL_ARB_sync"))) {
-        fenceSync_ = reinterpret_cast<PFNGLFENCESYNCPROC>(ctx->getProcAddress("glFenceSync"));
-        clientWaitSync_ = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(ctx->getProcAddress("glClientWaitSync"));
-        deleteSync_ = reinterpret_cast<PFNGLDELETESYNCPROC>(ctx->getProcAddress("glDeleteSync"));
+    if (got.version() >= qMakePair(3, 2) || context_->hasExtension(QByteArrayLiteral("GL_ARB_sync"))) {
+        fenceSync_ = reinterpret_cast<PFNGLFENCESYNCPROC>(context_->getProcAddress("glFenceSync"));
+        clientWaitSync_ = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(context_->getProcAddress("glClientWaitSync"));
+        deleteSync_ = reinterpret_cast<PFNGLDELETESYNCPROC>(context_->getProcAddress("glDeleteSync"));
         if (!fenceSync_ || !clientWaitSync_ || !deleteSync_) fenceSync_ = nullptr;
     }
-    contextLost_ = connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        // The sync object dies with its context, and the frame with its
-        // framebuffer.
-        inFlight_ = nullptr;
-        inFlightPoll_.stop();
-        aheadStep_ = nullptr;
-        aheadSteps_.stop();
-        if (OnContextLost) OnContextLost();
-    }, Qt::DirectConnection);
+    connect(context_.get(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ContextGoing(); },
+            Qt::DirectConnection);
     emit initialised();
 }
 
-void ViewPanel::resizeGL(int w, int h) {
-    ++framebuffersMade_;
-    frameReady_ = false;  // the framebuffer is a new one
-    dropFrameInFlight();
-    // The multisampled framebuffer is made anew for the new size.
-    GLint samples = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    glGetIntegerv(GL_SAMPLES, &samples);
-    actualSamples_ = samples;
-    if (OnResize) {
-        const qreal dpr = devicePixelRatioF();
-        OnResize(int(std::lround(w * dpr)), int(std::lround(h * dpr)));
-    }
+void ViewPanel::ContextGoing() {
+    // The sync object dies with its context, the frame with its target.
+    fence_ = nullptr;
+    stage_ = Stage::Idle;
+    poll_.stop();
+    aheadStep_ = nullptr;
+    aheadSteps_.stop();
+    target_.dropNames();
+    resolved_.dropNames();
+    upright_.dropNames();
+    contextCreated_ = false;
+    if (OnContextLost) OnContextLost();
 }
 
-void ViewPanel::paintGL() {
+bool ViewPanel::makeCurrent() {
+    if (!contextCreated_ || !context_ || !context_->makeCurrent(offscreen_.get())) return false;
+    // Without a size yet there is no target; the renderer's calls then go
+    // to the context's own surface, which nobody sees.
+    EnsureTargets();
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+    return true;
+}
+
+GLuint ViewPanel::defaultFramebufferObject() const { return target_.framebuffer(); }
+
+void ViewPanel::doneCurrent() {
+    if (context_) context_->doneCurrent();
+}
+
+bool ViewPanel::EnsureTargets() {
+    const int w = DeviceWidth(), h = DeviceHeight();
+    if (w <= 0 || h <= 0) return false;
+    if (target_.created() && target_.width() == w && target_.height() == h) return true;
+    // A frame under way was drawn at the old size.
+    if (target_.created()) dropFrameInFlight();
+    ReleaseTargets();
+    tessavo::gl::Offscreen::Format format;
+    format.samples = samples_;
+    while (!target_.create(w, h, format) && format.samples > 0) format.samples = FallbackSamples(format.samples);
+    if (!target_.created()) return false;
+    samples_ = target_.samples();
+    tessavo::gl::Offscreen::Format plain;
+    plain.depth = tessavo::gl::Offscreen::Depth::None;
+    plain.colourFilter = GL_NEAREST;
+    if ((samples_ > 0 && !resolved_.create(w, h, plain)) || !upright_.create(w, h, plain)) {
+        ReleaseTargets();
+        return false;
+    }
+    ++framebuffersMade_;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+    return true;
+}
+
+void ViewPanel::ReleaseTargets() {
+    target_.release();
+    resolved_.release();
+    upright_.release();
+}
+
+// ---- frames -----------------------------------------------------------------------------
+
+void ViewPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!contextCreated_) return;
+    // The targets are made anew, at the new size, when the next frame is
+    // drawn; a frame under way is of the old one: the paint that follows
+    // draws anew.
+    if (target_.created() && (target_.width() != DeviceWidth() || target_.height() != DeviceHeight()))
+        dropFrameInFlight();
+    if (OnResize) OnResize(DeviceWidth(), DeviceHeight());
+}
+
+void ViewPanel::paintEvent(QPaintEvent*) {
     painting_ = true;
     ++framesPainted_;
-    if (frameReady_) {
-        frameReady_ = false;  // drawn from a handler already
-    } else if (OnPaint) {
+    const bool firstPaint = framesPainted_ == 1;
+    // While a frame is on its way, a paint shows the last picture: a frame
+    // drawn now would queue behind it. Whoever asked for one asks again when
+    // it is shown (OnFrameFinished).
+    if (!showingOnly_ && OnPaint && contextCreated_ && !FrameInFlight()) {
         emit frameStarted();
+        frameClock_.start();
+        const int handedOver = framesHandedOver_;
         OnPaint();
-    } else {
-        emit frameStarted();
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        glViewport(0, 0, surface_->width(), surface_->height());
-        glClearColor(background_.redF(), background_.greenF(), background_.blueF(), 1.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // Nothing drawn: the clock was not a frame's.
+        if (framesHandedOver_ == handedOver) frameClock_.invalidate();
     }
     painting_ = false;
+
+    QPainter painter(this);
+    if (!OnPaint || picture_.isNull()) {
+        painter.fillRect(rect(), background_);
+    } else {
+        // At its own size: until the frame of the panel's new size is done,
+        // the last one stays where it was.
+        const QSizeF size = picture_.deviceIndependentSize();
+        painter.drawImage(QPointF(0, 0), picture_);
+        if (size.width() < width()) painter.fillRect(QRectF(size.width(), 0, width() - size.width(), height()), background_);
+        if (size.height() < height())
+            painter.fillRect(QRectF(0, size.height(), std::min<qreal>(size.width(), width()), height() - size.height()),
+                             background_);
+    }
+    if (firstPaint || std::exchange(pictureNew_, false)) emit frameShown();
+}
+
+void ViewPanel::FrameDrawn(bool mayWait) {
+    if (!contextCreated_) return;
+    ++framesHandedOver_;
+    // A frame drawn ahead held the GUI thread only in its steps.
+    submitMs_ = std::exchange(steppedFrame_, false) ? stepsMs_ : frameClock_.isValid() ? frameClock_.elapsed() : -1;
+    if (fence_) {
+        // The driver draws in order: the earlier frame is done before this
+        // one, which takes its place.
+        deleteSync_(fence_);
+        fence_ = nullptr;
+    }
+    poll_.stop();
+    if (!target_.created()) {
+        stage_ = Stage::Idle;
+        return;
+    }
+    glFlush();
+    if (fenceSync_) fence_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    stage_ = Stage::Drawing;
+    driverClock_.start();
+    // Waited for only while the frames before were done within the wait.
+    const bool longBefore = lastDriverMs_ > kWaitForDriverMs;
+    AdvanceFrame(mayWait && !longBefore ? kWaitForDriverMs : 0);
+}
+
+bool ViewPanel::Finished(GLsync sync, int waitMs) {
+    if (!sync) {
+        // The driver cannot tell: wait for it.
+        glFinish();
+        return true;
+    }
+    const GLuint64 timeout = static_cast<GLuint64>(std::max(waitMs, 0)) * 1'000'000u;
+    return clientWaitSync_(sync, GL_SYNC_FLUSH_COMMANDS_BIT, timeout) != GL_TIMEOUT_EXPIRED;
+}
+
+void ViewPanel::AdvanceFrame(int waitMs) {
+    if (stage_ == Stage::Idle) {
+        poll_.stop();
+        return;
+    }
+    if (!contextCreated_ || !context_->makeCurrent(offscreen_.get())) {
+        dropFrameInFlight();
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    auto left = [&] { return waitMs - static_cast<int>(waited.elapsed()); };
+    if (stage_ == Stage::Drawing) {
+        if (!Finished(fence_, left())) {
+            LeftToDriver();
+            return;
+        }
+        if (fence_) deleteSync_(fence_);
+        fence_ = nullptr;
+        // Resolved and turned upright by the driver too, after the frame:
+        // asked for before it is done, either would wait for it.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        const tessavo::gl::Offscreen* source = &target_;
+        if (samples_ > 0 && target_.resolveInto(resolved_)) source = &resolved_;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, upright_.framebuffer());
+        const int w = upright_.width(), h = upright_.height();
+        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        if (fenceSync_) fence_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        stage_ = Stage::Resolving;
+    }
+    if (!Finished(fence_, left())) {
+        LeftToDriver();
+        return;
+    }
+    if (fence_) deleteSync_(fence_);
+    fence_ = nullptr;
+    poll_.stop();
+    ReadPicture();
+    stage_ = Stage::Idle;
+    lastDriverMs_ = driverClock_.elapsed();
+    if (frameClock_.isValid() && submitMs_ >= 0) {
+        lastSubmitMs_ = submitMs_;
+        lastFrameMs_ = frameClock_.elapsed();
+    }
+    frameClock_.invalidate();
+    submitMs_ = -1;
+    ++framesShown_;
+    if (std::exchange(leftToDriver_, false))
+        tessavo::platform::Trace("app", "view: frame shown, " + std::to_string(lastDriverMs_) + " ms after it was "
+                                        "handed to the driver");
+    if (!painting_) {
+        showingOnly_ = true;
+        repaint();
+        showingOnly_ = false;
+    }
+    if (OnFrameFinished) OnFrameFinished();
+}
+
+void ViewPanel::LeftToDriver() {
+    poll_.start();
+    // Said once a frame, for whoever watches the program from outside: the
+    // window is not done while a frame is under way.
+    if (!std::exchange(leftToDriver_, true)) tessavo::platform::Trace("app", "view: frame left to the driver");
+}
+
+void ViewPanel::ReadPicture() {
+    const int w = upright_.width(), h = upright_.height();
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (picture.isNull()) return;
+    GLint packBuffer = 0, alignment = 0, rowLength = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, upright_.framebuffer());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // In the byte order of the picture's 32-bit pixels; the view is opaque
+    // wherever the driver left its alpha.
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture.bits());
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+    auto* pixel = reinterpret_cast<std::uint32_t*>(picture.bits());
+    const std::size_t count = static_cast<std::size_t>(picture.sizeInBytes()) / sizeof(std::uint32_t);
+    for (std::size_t i = 0; i < count; ++i) pixel[i] |= 0xFF000000u;
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture_ = std::move(picture);
+    pictureNew_ = true;
+}
+
+QImage ViewPanel::grabFramebuffer() {
+    Initialise();
+    // What a frame drawn ahead is still being drawn into is not a picture yet.
+    while (aheadStep_) stepAhead();
+    if (stage_ != Stage::Idle) AdvanceFrame(60'000);
+    return picture_;
 }
 
 void ViewPanel::DrawAhead(std::function<AheadStep()> step) {
-    if (painting_ || !contextCreated_ || !context()) return;
-    if (inFlight_) {
-        // Driver frames run in order: the earlier one is finished before this
-        // one, which shows what it drew as well.
-        makeCurrent();
-        deleteSync_(inFlight_);
-        inFlight_ = nullptr;
-        inFlightPoll_.stop();
-    }
+    if (painting_ || !contextCreated_) return;
+    aheadSteps_.stop();
     aheadStep_ = std::move(step);
     emit frameStarted();
+    frameClock_.start();
+    steppedFrame_ = true;
+    stepsMs_ = 0;
+    if (!std::exchange(leftToDriver_, true)) tessavo::platform::Trace("app", "view: frame left to the driver");
     stepAhead();
 }
 
 void ViewPanel::stepAhead() {
     if (!aheadStep_) return;
-    if (!contextCreated_ || !context()) {
+    // A target of a new size drops the frame drawn into the old one.
+    const bool current = makeCurrent();
+    if (!aheadStep_) return;
+    if (!current || !target_.created()) {
         aheadStep_ = nullptr;
+        frameClock_.invalidate();
+        if (std::exchange(leftToDriver_, false)) tessavo::platform::Trace("app", "view: frame dropped");
+        if (OnFrameFinished) OnFrameFinished();
         return;
     }
-    makeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    QElapsedTimer took;
+    took.start();
     const AheadStep result = aheadStep_();
+    stepsMs_ += took.elapsed();
     if (result == AheadStep::More) {
         aheadSteps_.start();
         return;
     }
-    aheadStep_ = nullptr;
     if (result == AheadStep::Dropped) {
+        aheadStep_ = nullptr;
+        frameClock_.invalidate();
+        if (std::exchange(leftToDriver_, false)) tessavo::platform::Trace("app", "view: frame dropped");
         if (OnFrameFinished) OnFrameFinished();
         return;
     }
-    if (!fenceSync_) {
-        frameReady_ = true;
-        repaint();
-        if (OnFrameFinished) OnFrameFinished();
-        return;
-    }
-    // Handed to the driver now; shown by a paint once it is finished.
-    glFlush();
-    inFlight_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
-    inFlightPoll_.start();
-}
-
-void ViewPanel::pollFrameInFlight() {
-    if (!inFlight_ || !context()) {
-        inFlightPoll_.stop();
-        return;
-    }
-    makeCurrent();
-    const GLenum state = clientWaitSync_(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
-    if (state == GL_TIMEOUT_EXPIRED) return;
-    // Finished (or the driver cannot say any more): shown now, before the
-    // owner may begin the next one in the same framebuffer.
-    deleteSync_(inFlight_);
-    inFlight_ = nullptr;
-    inFlightPoll_.stop();
-    frameReady_ = true;
-    repaint();
-    if (OnFrameFinished) OnFrameFinished();
+    // Handed to the driver now, not waited for: shown once it is done.
+    aheadStep_ = nullptr;
+    FrameDrawn(false);
 }
 
 void ViewPanel::dropFrameInFlight() {
     if (!FrameInFlight()) return;
     aheadSteps_.stop();
     aheadStep_ = nullptr;
-    inFlightPoll_.stop();
-    if (inFlight_ && context()) {
-        makeCurrent();
-        deleteSync_(inFlight_);
-    }
-    inFlight_ = nullptr;
+    poll_.stop();
+    if (fence_ && context_ && context_->makeCurrent(offscreen_.get())) deleteSync_(fence_);
+    fence_ = nullptr;
+    stage_ = Stage::Idle;
+    frameClock_.invalidate();
+    if (std::exchange(leftToDriver_, false)) tessavo::platform::Trace("app", "view: frame dropped");
     if (OnFrameFinished) OnFrameFinished();
 }
 
@@ -428,17 +639,17 @@ void ViewPanel::keyReleaseEvent(QKeyEvent* event) {
 void ViewPanel::focusOutEvent(QFocusEvent* event) {
     // Releases that happen elsewhere never reach the panel.
     keysHeld_.reset();
-    QOpenGLWidget::focusOutEvent(event);
+    QWidget::focusOutEvent(event);
 }
 
 void ViewPanel::enterEvent(QEnterEvent* event) {
     if (OnMouseEnter) OnMouseEnter();
-    QOpenGLWidget::enterEvent(event);
+    QWidget::enterEvent(event);
 }
 
 void ViewPanel::leaveEvent(QEvent* event) {
     if (OnMouseLeave) OnMouseLeave();
-    QOpenGLWidget::leaveEvent(event);
+    QWidget::leaveEvent(event);
 }
 
 void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,38 +1,67 @@
 #pragma once
-// The widget that hosts the 3D view: a QOpenGLWidget whose framebuffer the
-// renderer draws into through gl::Surface (Surface()), and which turns Qt's
-// mouse, key and drag events into the plain structs of app/ViewInput.h and
-// viewinput/ViewInput.h for whoever is bound to its callbacks (the view, a
-// tool, a drag). It is the one place where the mouse comes in from Qt.
+// The widget that hosts the 3D view: a plain widget that shows the view's
+// last finished frame as a picture, with a GL context of its own (off
+// screen, in the program's context group) whose multisampled target the
+// renderer draws into through gl::Surface (Surface()); and the one place
+// where the mouse comes in from Qt: it turns Qt's mouse, key and drag
+// events into the plain structs of app/ViewInput.h and viewinput/ViewInput.h
+// for whoever is bound to its callbacks (the view, a tool, a drag).
 //
 //     QSurfaceFormat::setDefaultFormat(ViewPanel::WindowFormat());  // before any widget
 //     auto* panel = new ViewPanel(4, parent);
 //     panel->OnPaint = [&] { renderer.Render(true, false); };
 //     panel->OnMouseDown = [&](const tessavo::viewinput::MouseEvent& in) { ... };
 //
-// Its format asks for the compatibility profile, depth 24, stencil 8 and a
-// number of samples; initializeGL records what it got. When fewer samples
-// are to be had than asked for (GL_MAX_SAMPLES), NeedsFewerSamples() says so
-// and FallbackSamples() gives the next step (4, 2, 0): the owner then makes
-// the panel again with that count. The framebuffer changes on every resize,
-// so Surface().framebuffer() asks Qt for it each time.
+// Why not a GL widget: Qt resolves a GL widget's samples in its paint,
+// waiting there for the driver to finish the frame, and composes the whole
+// window through GL, which waits behind whatever the driver is still
+// drawing. A frame a software driver takes seconds over (many long walls
+// over one another on screen) then held the window for seconds. Here a
+// frame is handed to the driver and the panel goes on showing the picture
+// it has; once a fence says the driver is done, the frame is resolved,
+// turned upright and read back (more driver work, fenced the same way), and
+// shown. The window itself stays a plain one: nothing it paints waits for
+// the driver.
 //
-// Without OnPaint a frame is cleared to the view's background colour.
+// A frame the driver finishes within a few milliseconds is shown by the
+// paint or the present() that drew it, as a GL widget shows it; a longer one
+// by a later paint, once it is done. Meanwhile a renderer asks Surface()
+// whether it is busy before it draws another frame: a frame drawn then
+// would only queue behind the first. The panel asks its owner for it once
+// the first is shown (OnFrameFinished, FrameWanted()).
+//
+// The context is made when the panel is first shown, or at Initialise();
+// ContextCreated() says whether it came up. The panel draws with as many
+// samples as were asked for and the driver offers (SamplesWithin).
+//
+// Without OnPaint the panel shows its background colour.
 
 #include "app/ViewInput.h"
+#include "platform/gl/Offscreen.h"
 #include "platform/gl/Surface.h"
 
 #include <QColor>
-#include <QOpenGLWidget>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <QWidget>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
-class ViewPanel : public QOpenGLWidget {
+class QOffscreenSurface;
+class QOpenGLContext;
+
+class ViewPanel : public QWidget {
     Q_OBJECT
 public:
-    // The format for a panel with `samples` samples per pixel.
+    // The format for the panel's context with `samples` samples per pixel
+    // in its target.
     static QSurfaceFormat RequestedFormat(int samples);
     // The program's default format (PrepareApplication): the view's profile
     // for every context, but no samples, depth or stencil for the windows.
@@ -47,37 +76,62 @@ public:
 
     tessavo::gl::Surface& Surface();
 
-    // After the first initializeGL: whether a usable context came up, and
-    // what it offers.
+    // Makes the context now when it was not made yet (the panel makes it
+    // when it is first shown).
+    void Initialise();
+    // After Initialise (or the first show): whether a usable context came
+    // up, and what it offers.
     bool ContextCreated() const { return contextCreated_; }
     bool Initialised() const { return initialised_; }
     int RequestedSamples() const { return requestedSamples_; }
     int MaxSamples() const { return maxSamples_; }
-    bool NeedsFewerSamples() const { return initialised_ && requestedSamples_ > SamplesWithin(requestedSamples_, maxSamples_); }
     std::string ContextDescription() const { return contextDescription_; }
 
-    // Frames drawn so far (paintGL runs).
+    // The context made current (false without one), the target the
+    // renderer draws into, and the context released.
+    bool makeCurrent();
+    GLuint defaultFramebufferObject() const;
+    void doneCurrent();
+    QOpenGLContext* context() const { return context_.get(); }
+
+    // Paints of the panel so far.
     int FramesPainted() const { return framesPainted_; }
-    // Framebuffers Qt has made for the panel so far (resizeGL runs).
+    // Pictures shown so far: frames the driver finished and the panel took.
+    int FramesShown() const { return framesShown_; }
+    // Targets made for the panel so far (one for each size it drew at).
     int FramebuffersMade() const { return framebuffersMade_; }
     bool InsidePaint() const { return painting_; }
 
+    // The picture the panel shows, once the frame under way (if any) is
+    // finished: what a person sees in the view. Null before the first frame.
+    QImage grabFramebuffer();
+
     // Draws a frame from handlers, a step per turn of the event loop, and
-    // shows it once the driver has finished drawing it: the window answers
+    // shows it once the driver has finished it: the window answers
     // meanwhile, which a large room's frame, a second or more of work, would
     // otherwise keep it from. `step` is called with the context current and
-    // the panel's framebuffer bound, the first time at once, then each turn
-    // until it says Done (or Dropped: nothing is shown). Where the driver
-    // cannot tell when its work is done the frame is shown at once, as
-    // present() does. A resize or a lost context drops the frame (its
-    // framebuffer is gone); the panel's next paint draws anew. A frame drawn
-    // ahead while another is under way takes its place.
+    // the panel's target bound, the first time at once, then each turn
+    // until it says Done (or Dropped: nothing is shown). A resize or a lost
+    // context drops the frame; the panel's next paint draws anew. A frame
+    // drawn ahead while another is under way takes its place.
     enum class AheadStep { More, Done, Dropped };
     void DrawAhead(std::function<AheadStep()> step);
-    // Whether DrawAhead can let the window answer while the driver draws.
+    // Whether the driver can say when a frame is done: without it every
+    // frame is waited for where it is drawn.
     bool CanDrawAhead() const { return fenceSync_ != nullptr; }
-    // A frame handed to DrawAhead is not yet drawn, or not yet finished.
-    bool FrameInFlight() const { return inFlight_ != nullptr || aheadStep_ != nullptr; }
+    // A frame is being drawn ahead, or handed to the driver and not shown yet.
+    bool FrameInFlight() const { return stage_ != Stage::Idle || aheadStep_ != nullptr; }
+    // A renderer asked for a frame while one was in flight (and drew none):
+    // true once, then false until it asks again.
+    bool TakeFrameWanted() { return std::exchange(frameWanted_, false); }
+
+    // What the last frame shown whose start the panel saw (its paint, or
+    // its first step drawn ahead) cost: on the GUI thread (the paint up to
+    // its present(), or the steps); and from its start until its picture was
+    // read back and ready to show (the driver's drawing, the resolve and the
+    // read with it). -1 before such a frame.
+    qint64 LastFrameSubmitMs() const { return lastSubmitMs_; }
+    qint64 LastFrameMs() const { return lastFrameMs_; }
 
     void SetBackground(const QColor& colour);
     QColor Background() const { return background_; }
@@ -90,10 +144,11 @@ public:
     bool IsKeyDown(int virtualKey) const;
 
     // ---- callbacks, all on the GUI thread ----
-    std::function<void()> OnPaint;  // draw a frame (the GL context is current)
+    std::function<void()> OnPaint;  // draw a frame (the context is current)
     std::function<void(int deviceWidth, int deviceHeight)> OnResize;
     std::function<void()> OnContextLost;  // textures and lists are gone
-    // A frame drawn ahead is finished and about to be shown, or dropped.
+    // A frame handed to the driver is shown, or dropped; a frame asked for
+    // meanwhile can be drawn now.
     std::function<void()> OnFrameFinished;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
@@ -114,11 +169,13 @@ signals:
     void initialised();
     // A frame's drawing begins: the panel's paint, or a frame drawn ahead.
     void frameStarted();
+    // A new picture was painted: what the view shows changed.
+    void frameShown();
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -137,36 +194,75 @@ protected:
 
 private:
     class PanelSurface;
+    // Where a frame is on its way to the screen.
+    enum class Stage {
+        Idle,       // nothing under way: the picture shows the last frame
+        Drawing,    // handed to the driver; a fence marks its end
+        Resolving,  // its samples resolved and turned upright; a fence marks the end
+    };
+    int DeviceWidth() const;
+    int DeviceHeight() const;
+    // Targets of the panel's size (the context current); false without.
+    bool EnsureTargets();
+    void ReleaseTargets();
+    void ContextGoing();
     void stepAhead();
-    void pollFrameInFlight();
+    // A frame is whole in the target: hand it to the driver, and show it
+    // at once if the driver is done within a moment (`mayWait`).
+    void FrameDrawn(bool mayWait);
+    // Takes the frame on as far as the driver has come, waiting for it at
+    // most `waitMs`; shows it when its picture is read.
+    void AdvanceFrame(int waitMs);
+    bool Finished(GLsync sync, int waitMs);
+    void ReadPicture();
+    void LeftToDriver();  // not done within the wait: polled for
+    bool leftToDriver_ = false;
     void dropFrameInFlight();
     tessavo::viewinput::MouseEvent mouseInput(const QMouseEvent& event) const;
     tessavo::app::ViewDragInput dragInput(const QDropEvent& event) const;
     tessavo::app::ViewKeyInput keyInput(const QKeyEvent& event) const;
 
     std::unique_ptr<PanelSurface> surface_;
+    std::unique_ptr<QOffscreenSurface> offscreen_;
+    std::unique_ptr<QOpenGLContext> context_;
     int requestedSamples_ = 4;
-    int actualSamples_ = 0;
+    int samples_ = 0;  // of the target the renderer draws into
     int maxSamples_ = 0;
     bool initialised_ = false;
     bool contextCreated_ = false;
-    QMetaObject::Connection contextLost_;
     bool painting_ = false;
-    bool frameReady_ = false;
+    bool showingOnly_ = false;  // a paint that shows a picture, draws none
     bool leftPressed_ = false;
+    bool frameWanted_ = false;
     Qt::MouseButtons pressed_;  // pressed on the panel, not yet released
     int framesPainted_ = 0;
+    int framesShown_ = 0;
     int framebuffersMade_ = 0;
     std::string contextDescription_;
-    // The GL calls that tell when the driver has finished a frame (null
-    // where the context has none), and the mark put after a frame drawn ahead.
+    // The target drawn into (multisampled when samples_ > 0), the samples
+    // resolved, and the frame turned upright to be read.
+    tessavo::gl::Offscreen target_, resolved_, upright_;
+    QImage picture_;  // the last frame finished: what the panel shows
+    // The GL calls that tell when the driver has finished its work (null
+    // where the context has none).
     PFNGLFENCESYNCPROC fenceSync_ = nullptr;
     PFNGLCLIENTWAITSYNCPROC clientWaitSync_ = nullptr;
     PFNGLDELETESYNCPROC deleteSync_ = nullptr;
-    GLsync inFlight_ = nullptr;
-    QTimer inFlightPoll_;
+    Stage stage_ = Stage::Idle;
+    GLsync fence_ = nullptr;
+    QTimer poll_;
     std::function<AheadStep()> aheadStep_;  // the frame being drawn ahead
     QTimer aheadSteps_;
+    QElapsedTimer frameClock_;   // since the frame under way began (when seen)
+    QElapsedTimer driverClock_;  // since it was handed to the driver
+    qint64 submitMs_ = -1;
+    qint64 stepsMs_ = 0;  // the steps of the frame drawn ahead, so far
+    bool steppedFrame_ = false;
+    qint64 lastSubmitMs_ = -1;
+    qint64 lastFrameMs_ = -1;
+    qint64 lastDriverMs_ = -1;  // the last frame's, from its hand-over to its picture
+    int framesHandedOver_ = 0;
+    bool pictureNew_ = false;
     QColor background_;
     tessavo::app::KeysHeld keysHeld_;
 };

@@ -85,25 +85,6 @@ void CarryInsertsOver(TTileLayer3DList* list, const TWalls* walls, const GridKey
 // How many walls there would be once the wall is added and cut where walls
 // end on it (and it ends on walls): the same add on bare copies of the
 // walls' lines.
-int SegmentCountAfterAdding(const TWalls& walls, const Point3& start, const Point3& end, bool splitFlag,
-                            double thickness, double height, int groupId)
-{
-    TWalls trial;
-    trial.Segments.reserve(walls.Segments.size() + 1);
-    for (const TWallSegment* s : walls.Segments) {
-        auto* copy = new TWallSegment;
-        copy->SplitFlag = s->SplitFlag;
-        copy->GroupId = s->GroupId;
-        copy->StartPoint = s->StartPoint;
-        copy->EndPoint = s->EndPoint;
-        copy->Thickness = s->Thickness;
-        copy->Height = s->Height;
-        trial.Segments.push_back(copy);
-    }
-    trial.AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
-    return trial.SegmentCount();
-}
-
 // A band is at least 0 and at most the highest wall a project file holds;
 // what is not a number is 1 mm, as a negative height is.
 float BoundedBandHeight(float height)
@@ -145,8 +126,10 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
     // A project file holds kMaxWallsBlockSegments walls (reading more would
     // take minutes, every cut scanning every pair of walls): a wall that
     // would make more, with the cuts it causes, is refused here.
-    if (const int after = SegmentCountAfterAdding(*w, start, end, splitFlag, thickness, height, groupId);
-        after > kMaxWallsBlockSegments) {
+    // Counted on the walls' ends alone: the message says how many it would make.
+    if (const std::size_t after = SegmentCountAfterAdding(*w, start, end, splitFlag ? 1 : 0, thickness, height,
+                                                          std::numeric_limits<std::size_t>::max());
+        after > static_cast<std::size_t>(kMaxWallsBlockSegments)) {
         if (host)
             host->ShowMessage(_TLUM.GetText(kTextTooManyWalls).arg(kMaxWallsBlockSegments).arg(after));
         return nullptr;

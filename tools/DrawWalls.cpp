@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/ObjectsManager.h"
+#include "platform/trace/Trace.h"
 #include "geometry/PlanGeometry.h"
 #include "tools/PlanPoints.h"
 #include "tools/ToolParameters.h"
@@ -151,7 +152,9 @@ void NarzedzieDrawWalls::SnapEnd() { SnapEndPoint(); }
 
 void NarzedzieDrawWalls::CommitSegment()
 {
-    document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, WallHeight(), 0, true);
+    const bool added =
+        document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, WallHeight(), 0, true);
+    tessavo::platform::Trace("tools", added ? "wall drawn" : "wall not added");
     document_->FitViewToWalls();
     // The plan follows the walls, and the tool's line starts anew.
     document_->RequestRepaint();

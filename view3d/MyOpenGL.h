@@ -229,13 +229,17 @@ public:
     // view's framebuffer untouched). Null picture when it cannot be made.
     QImage RenderToImage(bool preview);
     // The frame Render draws, drawn in steps so that the window answers
-    // between them (a large room's furniture takes the driver long to take
-    // in). The step that begins it draws what comes before the furniture;
-    // each step draws furniture until `until`, the last one the rest;
-    // nothing is presented. A frame drawn into the view's framebuffer
-    // meanwhile (Render, the lighting view) ends the stepped one: Dropped.
+    // between them (a large room's walls and furniture take the driver long
+    // to take in, and longer while their lists are compiled). The step that
+    // begins it draws what comes before the walls; each step draws walls,
+    // then furniture, until `until`, the last one the rest; nothing is
+    // presented. A frame drawn into the view's framebuffer meanwhile (Render,
+    // the lighting view) ends the stepped one: Dropped.
     enum class FrameStep { More, Done, Dropped };
     FrameStep DrawFrameStep(bool begin, std::chrono::steady_clock::time_point until);
+    // The meshes the next frame draws that have no compiled list yet (a room
+    // just opened or rebuilt): compiling them is much of that frame's work.
+    std::size_t MeshesToCompile() const;
 
     // ---- warming the GL driver up (MyOpenGLWarmUp.cpp) ----
     // A first frame pays for the driver's first use of each kind of draw the
@@ -288,6 +292,8 @@ public:
     // Draws the lit picture again over the whole view while the view shows
     // the lighting view (no normal frame since); false otherwise.
     bool RedrawLitPicture();
+    // The view shows the lighting view's picture (no normal frame since).
+    bool LitPictureShown() const { return litShown; }
     // (position, direction) of every light point of the visible objects;
     // writes every object's world matrix.
     std::vector<TSceneLight> CollectSceneLights();
@@ -345,12 +351,14 @@ private:
     void SetHighlights(bool on);
     // shown: a frame for the screen (not a picture of the view).
     void DrawFrame(bool preview, bool shown);
-    // DrawFrame's parts: up to the furniture, the furniture from `first`
-    // (until `until`; returns where it stopped), and the rest.
-    void BeginFrame(bool preview, bool shown);
+    // DrawFrame's parts: up to the furniture (the walls too, unless
+    // `walls` is false), the walls and the furniture from `first` (until
+    // `until`; each returns where it stopped), and the rest.
+    void BeginFrame(bool preview, bool shown, bool walls = true);
+    std::size_t DrawWalls(std::size_t first, std::chrono::steady_clock::time_point until);
     std::size_t DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until);
     void EndFrame(bool preview);
-    void DrawFloorAndWalls(bool preview);
+    void DrawFloorAndCeiling();
     void DrawFrameOverlays();
     void ShadowPass();
     // The shadow pass's state around what draws the casters' footprints and
@@ -420,11 +428,13 @@ private:
     int framesDrawn_ = 0;
     // Frames drawn into the view's framebuffer so far, whatever drew them.
     unsigned surfaceFrames_ = 0;
-    // The frame DrawFrameStep draws: where its furniture goes on, and the
+    // The frame DrawFrameStep draws: where its walls and furniture go on, and the
     // camera and lights it began with, set again at each step (the context
     // serves other drawing between steps).
     struct SteppedFrame {
         bool running = false;
+        bool wallsDone = false;
+        std::size_t nextWall = 0;
         std::size_t next = 0;
         unsigned surfaceFrame = 0;
         std::uint64_t view = 0;

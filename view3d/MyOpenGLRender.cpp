@@ -299,6 +299,14 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
 {
     if (!contextReady || inFrame)
         return;
+    if (swapBuffers && surface->busy()) {
+        // The last frame is still on its way to the screen: this one would
+        // only queue behind it in the driver. It is drawn once that one is
+        // shown, as things then stand; the picking image may not wait for it.
+        idImageCurrent = false;
+        surface->frameWanted();
+        return;
+    }
     try {
         if (document)
             document->ClearLitViewShown();
@@ -390,8 +398,10 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             stepped.surfaceFrame = ++surfaceFrames_;
             // The lighting view's picture goes from the framebuffer now.
             litShown = false;
+            stepped.wallsDone = false;
+            stepped.nextWall = 0;
             RestoreSurfaceFramebuffer();
-            BeginFrame(false, true);
+            BeginFrame(false, true, false);
             stepped.view = ViewSignature();
             glGetDoublev(GL_PROJECTION_MATRIX, stepped.projection);
             glGetDoublev(GL_MODELVIEW_MATRIX, stepped.modelview);
@@ -411,6 +421,16 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             glLightfv(GL_LIGHT2, GL_POSITION, stepped.light2);
             glLoadMatrixd(stepped.modelview);
             SetHighlights(true);
+        }
+        if (!stepped.wallsDone) {
+            SetHighlights(false);
+            stepped.nextWall = DrawWalls(stepped.nextWall, until);
+            SetHighlights(true);
+            if (stepped.nextWall < GetObjects().size()) {
+                inFrame = false;
+                return FrameStep::More;
+            }
+            stepped.wallsDone = true;
         }
         stepped.next = DrawFurniture(stepped.next, until);
         if (stepped.next < GetObjects().size()) {
@@ -440,7 +460,7 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
     EndFrame(preview);
 }
 
-void TMyOpenGL::BeginFrame(bool preview, bool shown)
+void TMyOpenGL::BeginFrame(bool preview, bool shown, bool walls)
 {
     const bool cupboardMode = state->InCupboardDesigner();
     ApplyContextDefaults();
@@ -467,8 +487,15 @@ void TMyOpenGL::BeginFrame(bool preview, bool shown)
         glDisable(GL_ALPHA_TEST);
         DrawCupboardFloor();
     }
+    // Walls, floors and the ceiling carry a fifty-fold specular colour: any
+    // highlight from the lights, which sit at the eye, turned the whole of a
+    // surface facing the eye white. They are shaded without highlights;
+    // the furniture keeps its own.
+    SetHighlights(false);
     try {
-        DrawFloorAndWalls(preview);
+        DrawFloorAndCeiling();
+        if (!preview && walls)
+            DrawWalls(0, std::chrono::steady_clock::time_point::max());
     } catch (...) {
         // A failing object must not cost the rest of the frame.
         view3d::Trace("3D view: the main pass failed; the frame goes on");
@@ -552,17 +579,10 @@ void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object, bool
     glPopMatrix();
 }
 
-void TMyOpenGL::DrawFloorAndWalls(bool preview)
+void TMyOpenGL::DrawFloorAndCeiling()
 {
     std::vector<TObject3D*>& list = GetObjects();
     const Kamera& cam = parameters->camera;
-    const bool walking = parameters->walkCamera.active;
-
-    // Walls, floors and the ceiling carry a fifty-fold specular colour: any
-    // highlight from the lights, which sit at the eye, turned the whole of a
-    // surface facing the eye white. They are shaded without highlights;
-    // the furniture keeps its own.
-    SetHighlights(false);
 
     // Floor: the first one, drawn directly (or from slot 1 if someone compiled it).
     profiler.Start();
@@ -586,31 +606,56 @@ void TMyOpenGL::DrawFloorAndWalls(bool preview)
                 break;
             }
     }
+}
 
-    if (!preview) {
-        profiler.Start();
-        const bool planView = !cam.IsPerspective() && !state->IsometricView();
-        if (planView)
-            glDepthMask(GL_FALSE);
-        const bool dimensions = !cam.IsPerspective() && parameters->measuringLinesEnabled &&
-                                document && state->MeasuringLinesShown();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            TObject3D* o = list[i];
-            if (!o || o->Name != view3d::kWallName)
-                continue;
-            if (IsWallFacingCamera(o) || walking) {
-                o->Visible = true;
-                CallSlot(1, i, o, false, false);
-                if (dimensions)
-                    DrawWallDimensions(o, document->GetWalls());
-            } else {
-                o->Visible = false;
-            }
+std::size_t TMyOpenGL::DrawWalls(std::size_t first, std::chrono::steady_clock::time_point until)
+{
+    std::vector<TObject3D*>& list = GetObjects();
+    const Kamera& cam = parameters->camera;
+    const bool walking = parameters->walkCamera.active;
+    profiler.Start();
+    const bool planView = !cam.IsPerspective() && !state->IsometricView();
+    if (planView)
+        glDepthMask(GL_FALSE);
+    const bool dimensions =
+        !cam.IsPerspective() && parameters->measuringLinesEnabled && document && state->MeasuringLinesShown();
+    std::size_t i = first;
+    for (; i < list.size(); ++i) {
+        // The clock is asked every few walls: it costs more than one.
+        if ((i - first) % 16 == 15 && std::chrono::steady_clock::now() >= until)
+            break;
+        TObject3D* o = list[i];
+        if (!o || o->Name != view3d::kWallName)
+            continue;
+        if (IsWallFacingCamera(o) || walking) {
+            o->Visible = true;
+            CallSlot(1, i, o, false, false);
+            if (dimensions)
+                DrawWallDimensions(o, document->GetWalls());
+        } else {
+            o->Visible = false;
         }
-        if (planView)
-            glDepthMask(GL_TRUE);
-        profiler.Stop("walls");
     }
+    if (planView)
+        glDepthMask(GL_TRUE);
+    profiler.Stop("walls");
+    return i;
+}
+
+std::size_t TMyOpenGL::MeshesToCompile() const
+{
+    const std::vector<TObject3D*>& list = state->objects;
+    const std::vector<int>& slot = listSlots[1];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TObject3D* o = list[i];
+        if (!o || !o->Visible || EqualsAsciiNoCase(o->Name, view3d::kFloorName) ||
+            EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
+            continue;
+        if (i >= slot.size() || slot[i] < 0)
+            ++count;
+    }
+    return count;
 }
 
 void TMyOpenGL::DrawFrameOverlays()

@@ -91,8 +91,9 @@ bool FirstCutOf(const std::vector<TWallSegment*>& segs, const TWallSegment* A, P
     return false;
 }
 
-// Cuts A at `cut`: the new piece goes to the end of the list.
-void CutAt(TWalls* walls, TWallSegment* A, const Point3& cut)
+// Cuts A at `cut`: the new piece goes to the end of the list. Without
+// `corners` the walls' corners are left as they are (a count of the cuts).
+void CutAt(TWalls* walls, TWallSegment* A, const Point3& cut, bool corners)
 {
     std::vector<TWallSegment*>& segs = walls->Segments;
     // The new piece keeps the bands and tile angles the wall's user chose.
@@ -132,8 +133,12 @@ void CutAt(TWalls* walls, TWallSegment* A, const Point3& cut)
             ++i;
         }
     }
-    UpdateCorners(walls);
+    if (corners)
+        UpdateCorners(walls);
 }
+
+// SplitAtJunctions, with or without the corner pass at each cut.
+bool SplitAt(TWalls* walls, std::size_t junctionFree, std::size_t maxSegments, bool corners);
 
 } // namespace
 
@@ -143,7 +148,7 @@ bool SplitOneAtJunction(TWalls* walls)
     for (TWallSegment* A : segs) {
         Point3 cut;
         if (FirstCutOf(segs, A, cut)) {
-            CutAt(walls, A, cut);
+            CutAt(walls, A, cut, true);
             return true;
         }
     }
@@ -151,6 +156,36 @@ bool SplitOneAtJunction(TWalls* walls)
 }
 
 bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree, std::size_t maxSegments)
+{
+    return SplitAt(walls, junctionFree, maxSegments, true);
+}
+
+std::size_t SegmentCountAfterAdding(const TWalls& walls, const Point3& start, const Point3& end,
+                                    std::uint8_t splitFlag, double thickness, double height, std::size_t limit)
+{
+    const std::size_t n = walls.Segments.size();
+    if (SameXYZ(start, end) || !IsSaneWallSegment(start, end, thickness, height))
+        return std::min(n, limit);
+    if (!splitFlag)
+        return std::min(n + 1, limit);
+    TWalls trial;
+    trial.Segments.reserve(n + 1);
+    auto add = [&trial](const Point3& a, const Point3& b) {
+        auto* copy = new TWallSegment;
+        copy->StartPoint = a;
+        copy->EndPoint = b;
+        trial.Segments.push_back(copy);
+    };
+    for (const TWallSegment* s : walls.Segments)
+        add(s->StartPoint, s->EndPoint);
+    add(start, end);
+    SplitAt(&trial, 0, limit, false);
+    return std::min(trial.Segments.size(), limit);
+}
+
+namespace {
+
+bool SplitAt(TWalls* walls, std::size_t junctionFree, std::size_t maxSegments, bool corners)
 {
     if (!walls)
         return true;
@@ -217,7 +252,7 @@ bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree, std::size_t maxSe
         if (cutsLeft == 0 || segs.size() >= maxSegments)
             return false;
         --cutsLeft;
-        CutAt(walls, A, cut);
+        CutAt(walls, A, cut, corners);
         const std::size_t in = segs.size() - 1;
         open.push_back(1);
         rows.insert(in);
@@ -232,6 +267,8 @@ bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree, std::size_t maxSe
     }
     return true;
 }
+
+} // namespace
 
 TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*>& absorbed)
 {

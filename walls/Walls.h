@@ -190,6 +190,14 @@ private:
 // before every junction was cut, at maxSegments walls.
 bool SplitAtJunctions(TWalls* walls, std::size_t junctionFree = 0,
                       std::size_t maxSegments = static_cast<std::size_t>(-1));
+// The number of segments AddSegment would leave for these arguments: the
+// new one, and with splitFlag the cuts where ends land on walls (which
+// depend on the segments' ends alone). Counted on copies of the ends, without
+// the corner pass, meshes or outlines that AddSegment makes again at every
+// cut; the count stops at `limit` (ask with a limit one past the most a
+// caller takes).
+std::size_t SegmentCountAfterAdding(const TWalls& walls, const Point3& start, const Point3& end,
+                                    std::uint8_t splitFlag, double thickness, double height, std::size_t limit);
 bool SplitOneAtJunction(TWalls* walls);
 TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*>& absorbed);
 // Room outlines and floor polygons from the segments.

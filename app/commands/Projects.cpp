@@ -417,6 +417,7 @@ void ProjectCommands::Finish(int result, bool documentChanged, bool startupFaile
         if (startupFailed && !editingAtOpen_) window_.PostNewProject();
     }
     window_.EnterEditingMode();
+    tessavo::platform::Trace("app", "project open ended: " + std::to_string(result));
 }
 
 bool ProjectCommands::onSaveAsLabelClick() {

@@ -67,7 +67,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QOpenGLWidget>
+
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -182,7 +182,7 @@ public:
             if (frameStart_ < 0)
                 frameStart_ = clock_.elapsed();
         });
-        connect(static_cast<QOpenGLWidget*>(view_), &QOpenGLWidget::frameSwapped, this, [this] {
+        connect(static_cast<ViewPanel*>(view_), &ViewPanel::frameShown, this, [this] {
             if (frameStart_ >= 0)
                 frames_.push_back({frameStart_, clock_.elapsed()});
             frameStart_ = -1;

@@ -31,7 +31,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QOpenGLWidget>
+
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -140,8 +140,9 @@ TEST_F(ProgramTest, StartsAgainstTheSampleCatalogueShowsTheViewAndQuits) {
 // What start-up costs beyond the view itself: the windows' own surfaces only
 // show the composed widgets, so they are single-sampled with no depth or
 // stencil (two full-screen multisampled buffers a window otherwise), while
-// the GL widgets keep their multisampling; and the main window is placed
-// before it is shown, so the view's framebuffer is made once, at its size.
+// the view and the carousel draw multisampled off screen, so that no window
+// is composed through GL; and the main window is placed before it is shown,
+// so the view's framebuffer is made once, at its size.
 TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce) {
     ScriptedDialogs dialogs;
     TessavoProgram program;
@@ -157,10 +158,11 @@ TEST_F(ProgramTest, StartsWithPlainWindowSurfacesAndTheViewsFramebufferMadeOnce)
         EXPECT_LE(f.depthBufferSize(), 0) << w->objectName().toStdString();
         EXPECT_LE(f.stencilBufferSize(), 0) << w->objectName().toStdString();
     }
-    // The start window holds no GL widget (its carousel draws off screen), so
-    // Qt does not compose the full-screen window through GL at every frame.
+    // Neither window holds a GL widget (the carousel and the view draw off
+    // screen), so Qt does not compose the full-screen windows through GL at
+    // every frame, nor wait there for what the driver is still drawing.
     EXPECT_EQ(start->windowHandle()->surfaceType(), QSurface::RasterSurface);
-    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::OpenGLSurface) << "the main window's view";
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface) << "the main window";
     ::ViewPanel* view = window->View();
     EXPECT_EQ(view->Surface().samples(), ::ViewPanel::SamplesWithin(4, view->MaxSamples()));
     ASSERT_NE(start->Carousel, nullptr);
@@ -219,7 +221,7 @@ TEST_F(ProgramTest, StartDesigningDrawsTheRoomOnceInItsFinalPlaceWithItsFigures)
     };
     std::vector<Frame> frames;
     QObject scope;
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, &scope, [&] {
+    QObject::connect(view, &ViewPanel::frameShown, &scope, [&] {
         if (!window->EditingActive) return;
         const QLabel* area = window->FloorAreaLabel();
         const TMyOpenGL* renderer = window->GetRenderer();
@@ -269,7 +271,7 @@ TEST_F(ProgramTest, AfterALongFrameTheRoomIsDrawnAheadAndShownAsBefore) {
     int shown = 0;
     QObject scope;
     QObject::connect(view, &ViewPanel::frameStarted, &scope, [&] { startedInPaint.push_back(view->InsidePaint()); });
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, &scope, [&] { ++shown; });
+    QObject::connect(view, &ViewPanel::frameShown, &scope, [&] { ++shown; });
     TTessavoMainForm1TestAccess::TakeLastFrameAsLong(*window);
     const int drawn = renderer->FramesDrawn();
     window->RequestRepaint();
@@ -311,7 +313,7 @@ TEST_F(ProgramTest, StartDesigningDuringTheViewsWarmUpEndsItAndShowsTheRoomInIts
     std::vector<QSize> roomFrames;
     QString floorArea;
     QObject scope;
-    QObject::connect(window->View(), &QOpenGLWidget::frameSwapped, &scope, [&] {
+    QObject::connect(window->View(), &ViewPanel::frameShown, &scope, [&] {
         if (!window->EditingActive) return;
         if (roomFrames.empty()) floorArea = window->FloorAreaLabel()->text();
         roomFrames.push_back(window->View()->size());

@@ -17,6 +17,7 @@ namespace planfamilies {
 
 struct Line {
     Point3 start, end;
+    double thickness = 0;  // mm; 0: the family's
 };
 
 struct Family {
@@ -101,6 +102,50 @@ inline std::vector<Line> Fan(int walls, double reach)
     return lines;
 }
 
+// `rooms` square rooms turned by 45 degrees, one inside the other, their
+// corners on the axes, the outermost `reach` mm from the origin: seen from
+// above at a slant, their walls lie over one another many times over.
+inline std::vector<Line> NestedDiamonds(int rooms, double reach)
+{
+    std::vector<Line> lines;
+    for (int k = 1; k <= rooms; ++k) {
+        const double r = reach * k / rooms;
+        const std::vector<Line> room = Closed({P(r, 0), P(0, r), P(-r, 0), P(0, -r)});
+        lines.insert(lines.end(), room.begin(), room.end());
+    }
+    return lines;
+}
+
+// A square room `side` mm across (walls `wall` mm thick) crossed by
+// `partitions` walls at 45 degrees, `apart` mm from each other and
+// `thickness` mm thick, from its lower side to its right one.
+inline std::vector<Line> RoomWithPartitions(double side, double wall, int partitions, double apart,
+                                            double thickness)
+{
+    std::vector<Line> lines = Closed({P(0, 0), P(side, 0), P(side, side), P(0, side)});
+    for (Line& l : lines)
+        l.thickness = wall;
+    const double step = apart * std::numbers::sqrt2;
+    const double first = (side - step * (partitions - 1)) / 2;
+    for (int i = 0; i < partitions; ++i) {
+        const double x = first + step * i;
+        lines.push_back({P(x, 0), P(side, side - x), thickness});
+    }
+    return lines;
+}
+
+// Rooms whose walls lie over one another on screen, layers deep: a frame of
+// them is long for the driver, whatever the plan itself costs.
+inline std::vector<Family> OverlappingFamilies()
+{
+    return {
+        {"125 nested 45-degree square rooms out to 198 m", "", NestedDiamonds(125, 198'000), 100},
+        {"500 walls 1 mm apart across the allowed range", "", Diagonals(500, 1), 100},
+        {"8 m room with 259 thin slanted partitions 15 mm apart", "", RoomWithPartitions(8'000, 100, 259, 15, 5),
+         100},
+    };
+}
+
 // Each kind of room the issue of rows made slow, at its full size.
 inline std::vector<Family> Families()
 {
@@ -126,7 +171,8 @@ inline void AddWalls(TWalls& walls, const Family& family)
 {
     TAppendedCorners corners(walls);
     for (std::size_t i = 0; i < family.lines.size(); ++i)
-        walls.AddSegment(family.lines[i].start, family.lines[i].end, 0, family.thickness, 2600, 0, 0,
+        walls.AddSegment(family.lines[i].start, family.lines[i].end, 0,
+                         family.lines[i].thickness > 0 ? family.lines[i].thickness : family.thickness, 2600, 0, 0,
                          static_cast<std::size_t>(-1), nullptr, i + 1 == family.lines.size(), &corners);
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "tests/walls/plan_families.h"
 #include "walls/Walls.h"
 #include "walls_fixtures.h"
 
@@ -218,6 +221,60 @@ TEST(SplitAtJunctions, StopsAtTheLimitOfWalls)
     EXPECT_FALSE(SplitAtJunctions(&w, 0, 30));
     EXPECT_TRUE(SplitAtJunctions(&w));
     EXPECT_FALSE(SplitOneAtJunction(&w));
+}
+
+// What AddSegment would leave, counted beforehand on the walls' ends alone:
+// the same as adding it does, for walls that end on others in every way
+// (room corners, T-junctions, walls crossing, walls along one line, a room
+// crossed by partitions that were never cut), with the split flag or
+// without, and for a wall AddSegment refuses; a limit stops the count there.
+TEST(SplitAtJunctions, TheCountAfterAddingIsWhatAddingLeaves)
+{
+    struct Case {
+        const char* what;
+        std::vector<planfamilies::Line> walls;
+        Point3 start, end;
+    };
+    const std::vector<Case> cases = {
+        {"a divider from wall to wall", planfamilies::Closed({P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)}),
+         P(2000, 0), P(2000, 3000)},
+        {"a wall from a corner into the room", planfamilies::Closed({P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)}),
+         P(0, 0), P(2000, 1500)},
+        {"a wall crossing the room, ends outside", planfamilies::Closed({P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)}),
+         P(-500, 1500), P(4500, 1500)},
+        {"walls along one line", [] {
+             std::vector<planfamilies::Line> l;
+             for (int i = 0; i < 10; ++i)
+                 l.push_back({P(100.0 * i, 0), P(100.0 * i + 50'000, 0)});
+             return l;
+         }(),
+         P(0, 0), P(0, 3000)},
+        {"a room crossed by partitions never cut", planfamilies::RoomWithPartitions(8'000, 100, 40, 15, 5),
+         P(1000, 4000), P(7000, 4000)},
+        {"nested rooms", planfamilies::NestedDiamonds(10, 20'000), P(-20'000, 0), P(20'000, 0)},
+    };
+    auto build = [](TWalls& w, const std::vector<planfamilies::Line>& lines) {
+        for (const planfamilies::Line& l : lines)
+            w.AddSegment(l.start, l.end, 0, l.thickness > 0 ? l.thickness : 100, 2600, 0);
+    };
+    for (const Case& c : cases) {
+        for (const std::uint8_t split : {std::uint8_t{0}, std::uint8_t{1}}) {
+            SCOPED_TRACE(std::string(c.what) + (split ? ", split" : ""));
+            TWalls w;
+            build(w, c.walls);
+            const std::size_t counted =
+                SegmentCountAfterAdding(w, c.start, c.end, split, 100, 2600, static_cast<std::size_t>(-1));
+            const std::size_t before = w.Segments.size();
+            w.AddSegment(c.start, c.end, split, 100, 2600, 0);
+            EXPECT_EQ(counted, w.Segments.size());
+            EXPECT_GT(counted, before);
+            EXPECT_EQ(SegmentCountAfterAdding(w, c.start, c.start, split, 100, 2600, 100000), w.Segments.size())
+                << "a wall of no length adds nothing";
+            EXPECT_EQ(SegmentCountAfterAdding(w, c.start, c.end, split, std::nan(""), 2600, 100000), w.Segments.size())
+                << "nor one whose thickness is no number";
+            EXPECT_LE(SegmentCountAfterAdding(w, P(1, 1), P(3999, 2999), split, 100, 2600, before), before);
+        }
+    }
 }
 
 TEST(MergeAlignedWalls, DeletingTheDividerMergesThePiecesAgain)
