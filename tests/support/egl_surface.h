@@ -20,15 +20,22 @@ public:
     double devicePixelRatio() const override { return ratio_; }
     int samples() const override { return 0; }
     void present() override { ++presented_; }
+    bool busy() const override { return busy_; }
+    void frameWanted() override { ++wanted_; }
 
     void setDevicePixelRatio(double ratio) { ratio_ = ratio; }
     int presentCount() const { return presented_; }
+    // As a surface whose last frame is still on its way to the screen.
+    void setBusy(bool busy) { busy_ = busy; }
+    int wantedCount() const { return wanted_; }
     HeadlessGL& context() { return gl_; }
 
 private:
     HeadlessGL& gl_;
     double ratio_ = 1.0;
     int presented_ = 0;
+    bool busy_ = false;
+    int wanted_ = 0;
 };
 
 }  // namespace tessavo::test

@@ -1,7 +1,8 @@
 // A frame drawn in steps (a large room's, the window answering between them),
 // on the EGL fixture: it comes out as the frame drawn at once from the camera
 // it began with, whatever the context served between its steps, and a frame
-// drawn into the view meanwhile ends it.
+// drawn into the view meanwhile ends it. A frame asked for while the surface
+// still has the last one on its way waits for it.
 #include <GL/gl.h>
 
 #include <chrono>
@@ -17,14 +18,18 @@ class FrameSteps : public ViewGL {
 protected:
     FrameSteps() : ViewGL(96, 96) {}
 
-    // A floor, a textured wall and rows of boxes casting shadows: more
-    // furniture than one step takes when every step is already late.
+    // A floor, textured walls one behind the other and rows of boxes casting
+    // shadows: more walls and furniture than one step takes when every step
+    // is already late.
     void SetUp() override
     {
         ViewGL::SetUp();
         view->AddObject(Floor(-4000, -1000, 0, 4000, 0.9f, 0.9f, 0.9f));
         view->AddObject(Wall(Textures(), -4000, 0, 3000, 2600, 0.1f, 0.8f, 0.1f));
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 1; i <= kMoreWalls; ++i)
+            view->AddObject(Wall(Textures(), -4000 + 60 * i, 500 + 60 * i, 3000 + 25 * i, 2600 - 20 * i, 0.1f,
+                                 0.8f - 0.01f * i, 0.1f + 0.01f * i));
+        for (int i = 0; i < kBoxes; ++i) {
             const double x = -3800 + (i % 12) * 300, y = 1000 + (i / 12) * 300;
             TObject3D* box = Box("box", x, y, 0, x + 200, y + 200, 300 + (i % 5) * 100, 0.2f + (i % 7) * 0.1f,
                                  0.1f, 0.9f - (i % 4) * 0.2f);
@@ -35,6 +40,8 @@ protected:
         LookAt(Punkt(-3.8, -1.5, 1.6), Punkt(-1.0, 3.0, 0.8));
     }
     static std::chrono::steady_clock::time_point Late() { return std::chrono::steady_clock::now(); }
+    static constexpr int kMoreWalls = 40;
+    static constexpr int kBoxes = 120;
 };
 
 TEST_F(FrameSteps, AFrameInStepsIsTheFrameAtOnceFromTheCameraItBeganWith)
@@ -70,7 +77,9 @@ TEST_F(FrameSteps, AFrameInStepsIsTheFrameAtOnceFromTheCameraItBeganWith)
         step = view->DrawFrameStep(false, Late());
     }
     EXPECT_EQ(step, Step::Done);
-    EXPECT_GT(steps, 2) << "the furniture was not drawn in steps";
+    // The walls and the furniture in steps each: every step is late, and
+    // looks at the clock every 16 walls and every 32 boxes.
+    EXPECT_GE(steps, (kMoreWalls + 1) / 16 + kBoxes / 32) << "the walls and furniture were not drawn in steps";
     EXPECT_EQ(view->FramesDrawn(), frames + 1);
     EXPECT_EQ(Picture(), atOnce) << "the frame drawn in steps shows another picture";
     // The frame shows the view as it began, not as it is now.
@@ -93,6 +102,43 @@ TEST_F(FrameSteps, AFrameDrawnIntoTheViewMeanwhileEndsTheOneInSteps)
     // Begun again, it runs to its end; with time to spare, in one step.
     EXPECT_EQ(view->DrawFrameStep(true, std::chrono::steady_clock::now() + std::chrono::seconds(30)), Step::Done);
     EXPECT_EQ(Picture(), drawn);
+}
+
+// The lists the next frame has to compile: a frame from a scene just made
+// compiles every mesh's, the one after none; a mesh made again (its list
+// dropped) counts again.
+TEST_F(FrameSteps, TheMeshesToCompileAreThoseWithoutAList)
+{
+    EXPECT_EQ(view->MeshesToCompile(), static_cast<std::size_t>(1 + kMoreWalls + kBoxes));
+    view->Render(true, false);
+    EXPECT_EQ(view->MeshesToCompile(), 0u);
+    view->InvalidateAllObjects();
+    EXPECT_EQ(view->MeshesToCompile(), static_cast<std::size_t>(1 + kMoreWalls + kBoxes));
+}
+
+// A surface still showing its last frame: a frame asked for now would only
+// queue behind it in the driver. Nothing is drawn or presented, and the
+// surface hears that a frame is wanted. Once the surface is free the frame
+// is drawn as ever.
+TEST_F(FrameSteps, AFrameAskedForWhileTheSurfaceIsBusyWaitsForIt)
+{
+    view->Render(true, false);
+    const QImage before = Picture();
+    const int frames = view->FramesDrawn(), presented = surface->presentCount();
+    LookAt(Punkt(2.0, -3.0, 2.5), Punkt(0.0, 2.0, 0.0));
+    surface->setBusy(true);
+    view->Render(true, false);
+    EXPECT_EQ(view->FramesDrawn(), frames);
+    EXPECT_EQ(surface->presentCount(), presented);
+    EXPECT_EQ(surface->wantedCount(), 1);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_FALSE(view->LastFrameShowsView());
+    surface->setBusy(false);
+    view->Render(true, false);
+    EXPECT_EQ(view->FramesDrawn(), frames + 1);
+    EXPECT_EQ(surface->presentCount(), presented + 1);
+    EXPECT_EQ(surface->wantedCount(), 1);
+    EXPECT_NE(Picture(), before);
 }
 
 }  // namespace
