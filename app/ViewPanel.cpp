@@ -270,7 +270,7 @@ void ViewPanel::paintEvent(QPaintEvent*) {
     // While a frame is on its way, a paint shows the last picture: a frame
     // drawn now would queue behind it. Whoever asked for one asks again when
     // it is shown (OnFrameFinished).
-    if (!showingOnly_ && OnPaint && contextCreated_ && !FrameInFlight()) {
+    if (!showingOnly_ && OnPaint && contextCreated_ && !FrameInFlight() && makeCurrent()) {
         emit frameStarted();
         frameClock_.start();
         const int handedOver = framesHandedOver_;

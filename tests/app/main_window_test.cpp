@@ -16,6 +16,7 @@
 #include "document/ObjectsManager.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "platform/gl/Offscreen.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -673,6 +675,114 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     host.resize(360, 240);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && paints > 0; }, 10000));
     EXPECT_FALSE(panel->FrameInFlight());
+}
+
+// A frame the driver takes long over, whatever makes it long (here: many
+// layers over the whole view, their few calls quickly made): the paint that
+// draws it hands it to the driver and returns; the panel goes on showing
+// its last picture while the window's timers keep their beat, a paint
+// meanwhile draws nothing new and a renderer finds the surface busy; once
+// the driver is done the frame is shown by itself, as the same frame drawn
+// into a target of the view's kind and read back at once shows it.
+TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
+    if (!panel->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+    tessavo::gl::Surface& surface = panel->Surface();
+    ASSERT_TRUE(surface.makeCurrent());
+    const int w = surface.width(), h = surface.height();
+    // Layers that change nothing but each cost the driver a pass over the
+    // view, then a slanted triangle whose edges the samples smooth.
+    auto draw = [&](int layers) {
+        glViewport(0, 0, w, h);
+        glClearColor(0.2f, 0.3f, 0.4f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ONE);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < layers; ++i) {
+            glVertex2f(-1, -1);
+            glVertex2f(1, -1);
+            glVertex2f(1, 1);
+            glVertex2f(-1, 1);
+        }
+        glEnd();
+        glDisable(GL_BLEND);
+        glColor3f(1.0f, 0.8f, 0.1f);
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-0.9f, -0.8f);
+        glVertex2f(0.7f, -0.6f);
+        glVertex2f(-0.2f, 0.9f);
+        glEnd();
+    };
+    // As many layers as take this machine's driver about a second.
+    tessavo::gl::Offscreen probe;
+    tessavo::gl::Offscreen::Format format;
+    format.samples = surface.samples();
+    ASSERT_TRUE(probe.create(w, h, format));
+    probe.bind();
+    QElapsedTimer clock;
+    clock.start();
+    draw(500);
+    glFinish();
+    const int layers = static_cast<int>(500 * 1000 / std::max<qint64>(clock.elapsed(), 1));
+
+    int painted = 0;
+    qint64 longestHold = 0;
+    panel->OnPaint = [&] {
+        ++painted;
+        QElapsedTimer hold;
+        hold.start();
+        draw(layers);
+        surface.present();
+        longestHold = std::max(longestHold, hold.elapsed());
+    };
+    const int shown = panel->FramesShown();
+    panel->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted == 1; }, 10000));
+    ASSERT_TRUE(panel->FrameInFlight()) << "the frame was not long for the driver";
+    EXPECT_TRUE(surface.busy());
+    // The window meanwhile: its timers' beat, and paints that draw nothing.
+    QElapsedTimer inFlight;
+    inFlight.start();
+    qint64 lastBeat = 0, longestGap = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, inFlight.elapsed() - lastBeat);
+        lastBeat = inFlight.elapsed();
+        panel->update();
+    });
+    beat.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->FrameInFlight(); }, 60000));
+    const qint64 flight = inFlight.elapsed();
+    beat.stop();
+    EXPECT_EQ(painted, 1) << "a paint drew a frame while one was on its way";
+    EXPECT_EQ(panel->FramesShown(), shown + 1);
+    EXPECT_FALSE(surface.busy());
+    EXPECT_GT(flight, 300) << "the frame was not long for the driver";
+    // Bounds a loaded machine keeps: the paint waits for the driver a few
+    // milliseconds at most, and nothing holds the window while it draws.
+    EXPECT_LT(longestHold, 200) << "the paint waited for the driver";
+    EXPECT_LT(longestGap, 300) << "the window stopped answering while the driver drew";
+
+    // The picture: as the same frame read back directly.
+    ASSERT_TRUE(surface.makeCurrent());
+    tessavo::gl::Offscreen resolved;
+    ASSERT_TRUE(resolved.create(w, h));
+    probe.bind();
+    draw(1);
+    ASSERT_TRUE(probe.resolveInto(resolved));
+    const QImage direct = resolved.toImage().convertToFormat(QImage::Format_RGB888);
+    probe.release();
+    resolved.release();
+    const QImage picture = panel->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(picture.size(), direct.size());
+    EXPECT_TRUE(picture == direct) << "the frame shows another picture than drawn directly";
+    const QColor corner = picture.pixelColor(2, 2);
+    EXPECT_TRUE(std::abs(corner.red() - 51) <= 1 && std::abs(corner.green() - 77) <= 1 && std::abs(corner.blue() - 102) <= 1)
+        << "the cleared colour at the corner";
 }
 
 TEST_F(ViewPanelTest, MouseAndKeysArriveAsPlainInput) {
