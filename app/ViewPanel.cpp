@@ -224,8 +224,8 @@ bool ViewPanel::EnsureTargets() {
     const int w = DeviceWidth(), h = DeviceHeight();
     if (w <= 0 || h <= 0) return false;
     if (target_.created() && target_.width() == w && target_.height() == h) return true;
-    // A frame under way was drawn at the old size.
-    if (target_.created()) dropFrameInFlight();
+    // Not while a frame is under way in them (resizeEvent).
+    if (target_.created() && FrameInFlight()) return true;
     ReleaseTargets();
     tessavo::gl::Offscreen::Format format;
     format.samples = samples_;
@@ -256,10 +256,9 @@ void ViewPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!contextCreated_) return;
     // The targets are made anew, at the new size, when the next frame is
-    // drawn; a frame under way is of the old one: the paint that follows
-    // draws anew.
-    if (target_.created() && (target_.width() != DeviceWidth() || target_.height() != DeviceHeight()))
-        dropFrameInFlight();
+    // drawn. A frame under way keeps its own: the driver may hold every
+    // slot of its work for it, and new targets drawn into now would wait
+    // for them. It is shown at its size, and the next paint draws anew.
     if (OnResize) OnResize(DeviceWidth(), DeviceHeight());
 }
 
@@ -269,7 +268,8 @@ void ViewPanel::paintEvent(QPaintEvent*) {
     const bool firstPaint = framesPainted_ == 1;
     // While a frame is on its way, a paint shows the last picture: a frame
     // drawn now would queue behind it. Whoever asked for one asks again when
-    // it is shown (OnFrameFinished).
+    // it is shown (OnFrameFinished), and the paint comes again then.
+    if (!showingOnly_ && OnPaint && contextCreated_ && FrameInFlight()) paintPending_ = true;
     if (!showingOnly_ && OnPaint && contextCreated_ && !FrameInFlight() && makeCurrent()) {
         emit frameStarted();
         frameClock_.start();
@@ -392,7 +392,12 @@ void ViewPanel::AdvanceFrame(int waitMs) {
         repaint();
         showingOnly_ = false;
     }
+    FrameEnded();
+}
+
+void ViewPanel::FrameEnded() {
     if (OnFrameFinished) OnFrameFinished();
+    if (std::exchange(paintPending_, false)) update();
 }
 
 void ViewPanel::LeftToDriver() {
@@ -459,7 +464,7 @@ void ViewPanel::stepAhead() {
         aheadStep_ = nullptr;
         frameClock_.invalidate();
         if (std::exchange(leftToDriver_, false)) tessavo::platform::Trace("app", "view: frame dropped");
-        if (OnFrameFinished) OnFrameFinished();
+        FrameEnded();
         return;
     }
     QElapsedTimer took;
@@ -474,7 +479,7 @@ void ViewPanel::stepAhead() {
         aheadStep_ = nullptr;
         frameClock_.invalidate();
         if (std::exchange(leftToDriver_, false)) tessavo::platform::Trace("app", "view: frame dropped");
-        if (OnFrameFinished) OnFrameFinished();
+        FrameEnded();
         return;
     }
     // Handed to the driver now, not waited for: shown once it is done.
@@ -492,7 +497,7 @@ void ViewPanel::dropFrameInFlight() {
     stage_ = Stage::Idle;
     frameClock_.invalidate();
     if (std::exchange(leftToDriver_, false)) tessavo::platform::Trace("app", "view: frame dropped");
-    if (OnFrameFinished) OnFrameFinished();
+    FrameEnded();
 }
 
 namespace {

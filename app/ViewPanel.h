@@ -111,9 +111,10 @@ public:
     // meanwhile, which a large room's frame, a second or more of work, would
     // otherwise keep it from. `step` is called with the context current and
     // the panel's target bound, the first time at once, then each turn
-    // until it says Done (or Dropped: nothing is shown). A resize or a lost
-    // context drops the frame; the panel's next paint draws anew. A frame
-    // drawn ahead while another is under way takes its place.
+    // until it says Done (or Dropped: nothing is shown). A lost context
+    // drops the frame; one under way at a resize is finished at its size and
+    // the panel's next paint draws anew. A frame drawn ahead while another
+    // is under way takes its place.
     enum class AheadStep { More, Done, Dropped };
     void DrawAhead(std::function<AheadStep()> step);
     // Whether the driver can say when a frame is done: without it every
@@ -215,6 +216,8 @@ private:
     void AdvanceFrame(int waitMs);
     bool Finished(GLsync sync, int waitMs);
     void ReadPicture();
+    void FrameEnded();  // shown or dropped: the owner told, a paint put off comes
+    bool paintPending_ = false;
     void LeftToDriver();  // not done within the wait: polled for
     bool leftToDriver_ = false;
     void dropFrameInFlight();

@@ -592,8 +592,9 @@ TEST_F(ViewPanelTest, IsASurfaceARendererCanDrawInto) {
 
 // A frame drawn ahead of the paint, a step per turn of the event loop, is
 // shown once the driver has finished it, by a paint that does not draw it
-// again; one dropped, or under way at a resize, is not shown, and the next
-// paint draws anew.
+// again; one dropped is not shown. One under way at a resize is finished
+// in its own target (new targets now would wait for the driver), and the
+// paint put off meanwhile then draws anew at the new size.
 TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     if (!panel->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
     tessavo::gl::Surface& surface = panel->Surface();
@@ -669,12 +670,14 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     EXPECT_FALSE(panel->FrameInFlight());
     EXPECT_EQ(panel->FramesPainted(), shownPaints) << "a dropped frame was shown";
 
-    // A resize while it is drawn: dropped, and drawn anew by the paint.
+    // A resize while it is drawn: finished, shown, and drawn anew by the paint.
     finished = paints = 0;
+    const int before = panel->FramesShown();
     panel->DrawAhead(frame(Qt::red, 50));
     host.resize(360, 240);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && paints > 0; }, 10000));
     EXPECT_FALSE(panel->FrameInFlight());
+    EXPECT_EQ(panel->FramesShown(), before + 1);
 }
 
 // A frame the driver takes long over, whatever makes it long (here: many
@@ -763,9 +766,10 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
     EXPECT_FALSE(surface.busy());
     EXPECT_GT(flight, 300) << "the frame was not long for the driver";
     // Bounds a loaded machine keeps: the paint waits for the driver a few
-    // milliseconds at most, and nothing holds the window while it draws.
+    // milliseconds at most, and the window's beat goes on while it draws
+    // (held, the beat would stop for the whole frame).
     EXPECT_LT(longestHold, 200) << "the paint waited for the driver";
-    EXPECT_LT(longestGap, 300) << "the window stopped answering while the driver drew";
+    EXPECT_LT(longestGap, flight / 2) << "the window stopped answering while the driver drew";
 
     // The picture: as the same frame read back directly.
     ASSERT_TRUE(surface.makeCurrent());

@@ -1,0 +1,137 @@
+// Frames the GL driver takes seconds over in the running program: a legal
+// project of many long walls lying over one another on the screen (nested
+// rooms turned by 45 degrees). The window goes on answering while such a
+// frame is drawn: its timers keep their beat, and a person's clicks and keys
+// (real ones, through the X server) are taken at once, the view showing its
+// last picture meanwhile; once the driver is done the room shows as a
+// picture of the view drawn directly shows it. Under the test's own X server.
+#include "tests/app/room_window_fixture.h"
+
+#include "app/MainFormViews.h"
+#include "app/ViewPanel.h"
+#include "catalogue/ElemBase.h"
+#include "document/ObjectsManager.h"
+#include "platform/ui/DialogSeam.h"
+#include "tests/document/project_file_bytes.h"
+#include "tests/support/main_window_access.h"
+#include "tests/walls/plan_families.h"
+#include "view3d/MyOpenGL.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace programtest;
+
+class LongFramesWindowTest : public RoomWindowTest {
+protected:
+    TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
+
+    // The family's walls as a project of the catalogue the program runs on.
+    std::filesystem::path WriteProject(const planfamilies::Family& family) {
+        using namespace projectbytes;
+        const auto id = static_cast<std::int32_t>(Doc().Model().ElementBase()->GetDatabaseId());
+        const std::string bytes = Header(105, id) + Str("WALLS_DATA") + planfamilies::Block(family) +
+                                  Elements(105, {}) + Reflection(0.89f);
+        const std::filesystem::path file = folders / "overlapping.tvo";
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    // No frame under way for half a second (a frame asked for meanwhile
+    // follows the one shown).
+    bool Settled(int ms = 120000) {
+        ::ViewPanel* view = window->View();
+        QElapsedTimer idle;
+        idle.start();
+        return QTest::qWaitFor(
+            [&] {
+                if (view->FrameInFlight()) idle.restart();
+                return idle.elapsed() > 500;
+            },
+            ms);
+    }
+};
+
+TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    tessavo::ui::ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ::ViewPanel* view = window->View();
+    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+
+    // The project opened as a person opens it: the open command, its file
+    // chosen in the dialog.
+    const std::filesystem::path file = WriteProject(planfamilies::OverlappingFamilies().front());
+    dialogs.pickNextFile(file);
+    window->ProjectsAndViews().Projects().onOpenProjectLabelClick();
+    ASSERT_TRUE(WaitForOpen(*window, 120000));
+    ASSERT_EQ(Doc().Model().Walls()->SegmentCount(), 500);
+    ASSERT_TRUE(Settled());
+
+    // The view turned: a frame of the whole room again. The window's beat
+    // from then until the frame is shown.
+    QElapsedTimer clock;
+    qint64 lastBeat = -1, longestGap = 0, shownAt = -1;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastBeat >= 0 && shownAt < 0) longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+    });
+    const int shown = view->FramesShown();
+    QObject scope;
+    QObject::connect(view, &ViewPanel::frameShown, &scope, [&] {
+        if (shownAt < 0 && view->FramesShown() > shown) shownAt = clock.elapsed();
+    });
+    clock.start();
+    beat.start(10);
+    window->GetRenderer()->GetCamera().Rotate(15.0f, 0.0f);
+    Doc().RequestRepaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 5000));
+    QTest::qWait(50);
+    ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
+
+    // Meanwhile a person's double click on the project's name, and a name typed.
+    QLabel* name = window->ProjectsAndViews().ProjectNameBox();
+    QLineEdit* editor = window->ProjectsAndViews().ProjectNameEditor();
+    bool typedWhileDrawn = false;
+    QObject::connect(editor, &QLineEdit::textEdited, &scope, [&] {
+        if (editor->text() == QStringLiteral("Long") && view->FrameInFlight()) typedWhileDrawn = true;
+    });
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.DoubleClick(Global(name, name->rect().center()));
+        x.Pause(100);
+        x.Type("Long");
+    }));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Long"));
+    EXPECT_TRUE(typedWhileDrawn) << "the keys were taken only once the frame was shown";
+    ASSERT_TRUE(Settled());
+    beat.stop();
+    ASSERT_GE(shownAt, 0) << "the frame was not shown";
+    // Held, the beat would stop for the whole frame; a loaded machine's own
+    // pauses are far shorter.
+    EXPECT_GT(shownAt, 300) << "the frame was not long for the driver";
+    EXPECT_LT(longestGap, shownAt / 2) << "the window stopped answering while the driver drew";
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    ASSERT_TRUE(Settled());
+
+    // The room as a picture of the view drawn directly shows it.
+    TMyOpenGL* renderer = window->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(direct.isNull());
+    ASSERT_EQ(picture.size(), direct.size());
+    EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+    Shot("long_frames_room");
+}
+
+}  // namespace
