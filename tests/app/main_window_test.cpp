@@ -436,8 +436,16 @@ TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint)
             mesh->MeasureExtent();
             doc.Scene().Add(mesh);
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->FrameInFlight(); }, 20000));
-        QApplication::processEvents();
+        // Every frame asked for so far drawn and shown (each shown frame
+        // tells what it cost), then the last one's cost taken as 50 ms.
+        QElapsedTimer idle;
+        idle.start();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (view->FrameInFlight()) idle.restart();
+                return idle.elapsed() > 200;
+            },
+            20000));
         startedInPaint.clear();
         TTessavoMainForm1TestAccess::TakeLastFrame(window, 50, before);
         window.RequestRepaint();
