@@ -420,6 +420,8 @@ void TTessavoMainForm1::ViewWarmUpStep() {
     QElapsedTimer took;
     took.start();
     const bool more = view->WarmUpStep();
+    // Last, the way the panel takes a frame to the screen.
+    if (!more) ViewPanel->WarmUp();
     tessavo::platform::Trace("app", "view warm-up step: " + std::to_string(took.elapsed()) + " ms");
     if (!more) viewWarmUp_.stop();
 }

@@ -244,6 +244,34 @@ bool ViewPanel::EnsureTargets() {
     return true;
 }
 
+void ViewPanel::WarmUp() {
+    if (!contextCreated_ || !context_->makeCurrent(offscreen_.get())) return;
+    constexpr int kSize = 8;
+    tessavo::gl::Offscreen frame, resolved, upright;
+    tessavo::gl::Offscreen::Format format;
+    format.samples = samples_;
+    tessavo::gl::Offscreen::Format plain;
+    plain.depth = tessavo::gl::Offscreen::Depth::None;
+    plain.colourFilter = GL_NEAREST;
+    if (frame.create(kSize, kSize, format) && resolved.create(kSize, kSize, plain) &&
+        upright.create(kSize, kSize, plain)) {
+        frame.bind();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const tessavo::gl::Offscreen& source = samples_ > 0 && frame.resolveInto(resolved) ? resolved : frame;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, upright.framebuffer());
+        glBlitFramebuffer(0, 0, kSize, kSize, 0, kSize, kSize, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        std::uint32_t pixels[kSize * kSize];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, upright.framebuffer());
+        glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    }
+    frame.release();
+    resolved.release();
+    upright.release();
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
+}
+
 void ViewPanel::ReleaseTargets() {
     target_.release();
     resolved_.release();

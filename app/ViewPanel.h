@@ -94,6 +94,11 @@ public:
     void doneCurrent();
     QOpenGLContext* context() const { return context_.get(); }
 
+    // Has the driver make, on a target of a few pixels, the code of the way
+    // a frame goes to the screen here (its samples resolved, turned upright,
+    // read back), so that the first frame of the room does not wait for it.
+    void WarmUp();
+
     // Paints of the panel so far.
     int FramesPainted() const { return framesPainted_; }
     // Pictures shown so far: frames the driver finished and the panel took.

@@ -247,9 +247,10 @@ TEST_F(ProgramTest, StartDesigningDrawsTheRoomOnceInItsFinalPlaceWithItsFigures)
     program.Shutdown();
 }
 
-// Once a frame of the room takes the driver long, the next ones are drawn
-// ahead of the paint and shown when the driver is done: the same picture,
-// and a frame asked for meanwhile still comes.
+// Once handing a frame of the room to the driver holds the GUI thread long,
+// the next one is drawn ahead of the paint, in steps, and shown when the
+// driver is done: the same picture; a frame asked for meanwhile still comes
+// (drawn as what the one before cost says).
 TEST_F(ProgramTest, AfterALongFrameTheRoomIsDrawnAheadAndShownAsBefore) {
     ASSERT_TRUE(XInput::Available());
     ScriptedDialogs dialogs;
@@ -282,7 +283,8 @@ TEST_F(ProgramTest, AfterALongFrameTheRoomIsDrawnAheadAndShownAsBefore) {
                                 10000));
     QTest::qWait(300);
     EXPECT_EQ(renderer->FramesDrawn(), drawn + 2);
-    EXPECT_EQ(startedInPaint, (std::vector<bool>{false, false})) << "a frame was drawn in a paint";
+    ASSERT_EQ(startedInPaint.size(), 2u);
+    EXPECT_FALSE(startedInPaint.front()) << "the long frame was drawn in a paint";
     EXPECT_EQ(view->grabFramebuffer(), drawnInPaint) << "the frame drawn ahead shows another picture";
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
