@@ -16,7 +16,9 @@
 // once it has opened and the screen has settled, one wall is drawn into the
 // view with the program's own tool: its button pressed, two clicks on the
 // floor, a right click to end the chain. The program's trace says where the
-// buttons are, when the open has ended and when the wall is in.
+// buttons are, when the open has ended and when the wall is in. Last, for
+// information only (not in the goal), the tool is ended with Esc and the
+// view's middle clicked, which picks what is there.
 //
 // Meanwhile the benchmark asks after the program's GUI thread every 10 ms:
 // a _NET_WM_PING message to its main window, which the GUI thread answers
@@ -56,6 +58,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +272,13 @@ public:
     void MoveTo(int x, int y)
     {
         XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XFlush(display_);
+    }
+    void Key(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
         XFlush(display_);
     }
     void Button(int button, bool down)
@@ -618,6 +628,7 @@ struct Round {
     double wallMs = 0;  // from the tool's button to the room settled with the wall
     double openSeconds = 0, wallSeconds = 0;  // until settled
     bool wallRefused = false;  // the project was at its walls' limit
+    double clickMs = -1;       // a click on the view afterwards (for information)
 };
 
 Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project)
@@ -719,6 +730,20 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
             return EndProgram(pid), fail("the room did not settle after the wall");
         r.wallMs = w.LongestSilence(pressed);
         r.wallSeconds = MsBetween(pressed, *walled) / 1000;
+
+        // For information: the tool ended (Esc), then a click on the view's
+        // middle, which picks what is there and selects it.
+        x.Key(XK_Escape);
+        w.Settle(Clock::now(), Ms(500), Ms(300'000));
+        const auto clicked = Clock::now();
+        x.MoveTo(vx + vw / 2, vy + vh / 2);
+        w.Pause(Ms(50));
+        x.Button(1, true);
+        w.Pause(Ms(80));
+        x.Button(1, false);
+        const auto picked = w.Settle(clicked, Ms(1000), Ms(300'000));
+        if (picked)
+            r.clickMs = w.LongestSilence(clicked);
         r.ok = true;
     }
     EndProgram(pid);
@@ -830,9 +855,13 @@ int main(int argc, char** argv)
                 worstOpen = std::max(worstOpen, r.openMs);
                 worstWall = std::max(worstWall, r.wallMs);
                 within += r.openMs <= kGoalMs && r.wallMs <= kGoalMs ? 1 : 0;
-                std::printf("  round %d: open %6.0f ms (settled after %5.1f s), one wall %6.0f ms (settled after %5.1f s%s)\n",
+                const std::string click =
+                    r.clickMs < 0 ? "did not settle" : std::to_string(static_cast<long>(std::lround(r.clickMs))) + " ms";
+                std::printf("  round %d: open %6.0f ms (settled after %5.1f s), one wall %6.0f ms (settled after %5.1f s%s); "
+                            "a click on the view %s\n",
                             round, r.openMs, r.openSeconds, r.wallMs, r.wallSeconds,
-                            r.wallRefused ? "; refused: the project holds as many walls as a project may" : "");
+                            r.wallRefused ? "; refused: the project holds as many walls as a project may" : "",
+                            click.c_str());
                 std::fflush(stdout);
             }
             const bool familyMet = measured == rounds && within == rounds;
