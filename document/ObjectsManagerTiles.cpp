@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
@@ -42,18 +45,26 @@ TTileTexture* TextureForKey(TTile* tile, TTextureManager* textures, const TTileA
                 : nullptr;
 }
 
+// Takes the layers off the mesh in one pass.
+void TakeLayersOff(TObject3D* mesh, const std::vector<TTileObject3DLayer*>& layers)
+{
+    if (!mesh || layers.empty())
+        return;
+    const std::unordered_set<const TObject3DLayer*> gone(layers.begin(), layers.end());
+    std::erase_if(mesh->Layers, [&gone](const TObject3DLayer* layer) { return gone.count(layer) > 0; });
+}
+
 // Takes every insert of a grid off the mesh and destroys it.
 void RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid)
 {
     if (!grid)
         return;
-    for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;) {
-        TTileObject3DLayer* next = list->NextLayerOfGrid(layer, grid);
-        if (mesh)
-            mesh->RemoveLayer(layer, false);
-        list->RemoveLayer(layer);
-        layer = next;
-    }
+    std::vector<TTileObject3DLayer*> layers;
+    for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;
+         layer = list->NextLayerOfGrid(layer, grid))
+        layers.push_back(layer);
+    TakeLayersOff(mesh, layers);
+    list->RemoveInsertsOfGrid(grid);
 }
 
 bool IsWallMesh(const TObject3D* mesh)
@@ -183,14 +194,19 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                     w->PlaceTileGrid(key);
             }
         }
+        // The inserts that stay, with their zones; those whose cells are
+        // gone are taken off the mesh in one pass, then the others hung on
+        // (a mesh of many inserts is searched once, not once for each).
+        std::vector<std::pair<TTileObject3DLayer*, int>> kept;
+        std::vector<TTileObject3DLayer*> gone;
         for (int z = 0; z < 6; ++z) {
             TVirtualGridCreator* grid = grids[z];
             if (!grid)
                 continue;
             const TVirtualGridInsertAdapter cells(grid);
-            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(nullptr, grid); insert;) {
-                TTileObject3DLayer* next = list->NextLayerOfGrid(insert, grid);
-                TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
+            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(nullptr, grid); insert;
+                 insert = list->NextLayerOfGrid(insert, grid)) {
+                const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
                 bool keep = true;
                 if (relay) {
                     keep = false;
@@ -202,21 +218,37 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                         }
                     }
                 }
-                if (!keep) {
-                    mesh->RemoveLayer(insert, false);
-                    list->RemoveLayer(insert);
-                    insert = next;
-                    continue;
-                }
-                mesh->AddLayer(insert);
-                attached = true;
-                const TTileAndTextureParameters* bound = id ? bindings->GetLayerTileAndTexture(w, id->ZoneName) : nullptr;
-                if (TTileTexture* texture = bound ? TextureForKey(insert->Tile, textures, bound) : nullptr)
-                    mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
-                                          TruncToInt32(texture->Width), TruncToInt32(texture->Height), false,
-                                          w->BandTileAngles[z % 3]);
-                insert = next;
+                if (keep)
+                    kept.emplace_back(insert, z);
+                else
+                    gone.push_back(insert);
             }
+        }
+        TakeLayersOff(mesh, gone);
+        for (TTileObject3DLayer* insert : gone)
+            list->RemoveLayer(insert);
+        std::unordered_map<const TObject3DLayer*, int> onMesh;
+        for (int i = 0; i < mesh->LayerCount(); ++i)
+            onMesh.emplace(mesh->Layer(i), i);
+        std::map<std::string, const TTileAndTextureParameters*> zoneBindings;
+        for (const auto& [insert, z] : kept) {
+            auto at = onMesh.find(insert);
+            if (at == onMesh.end()) {
+                mesh->AppendLayer(insert);
+                at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
+            }
+            attached = true;
+            const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
+            const TTileAndTextureParameters* bound = nullptr;
+            if (id) {
+                const auto [binding, added] = zoneBindings.try_emplace(id->ZoneName, nullptr);
+                if (added)
+                    binding->second = bindings->GetLayerTileAndTexture(w, id->ZoneName);
+                bound = binding->second;
+            }
+            if (TTileTexture* texture = bound ? TextureForKey(insert->Tile, textures, bound) : nullptr)
+                mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+                                      TruncToInt32(texture->Height), false, w->BandTileAngles[z % 3]);
         }
         if (scene.Renderer())
             scene.Renderer()->InvalidateObject(mesh);
@@ -249,6 +281,18 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
     TTileLayer3DList* list = project.TileInserts();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const TVirtualGridInsertAdapter cells(grid);
+    // The zone's binding is the same for every insert; the mesh's layers are
+    // found through a map kept up as inserts are hung on it, so that a zone
+    // of many inserts is not searched once for each.
+    TTileAndTextureParameters* record = nullptr;
+    GetLayerTileTexture(mesh, zone, &record, false, nullptr);
+    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    for (int i = 0; i < mesh->LayerCount(); ++i)
+        onMesh.emplace(mesh->Layer(i), i);
+    const int band = wall->GetBandOfLayerIndex(zoneIndex);
+    const float angle = band >= 0 ? wall->BandTileAngles[band] : 0.0f;
+    const std::shared_ptr<const TTileInsertWall> insertWall = MakeInsertWall(wall);
+    const TTileLayer3DList::AddingMany adding(*list);
     TTile* tile = nullptr;
     for (TLoadedTileTextureListItem* item = FindNextListedInsert(nullptr, position, zoneKey, &tile); item;
          item = FindNextListedInsert(item, position, zoneKey, &tile)) {
@@ -257,31 +301,30 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
         std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(item->cellRow, item->cellColumn);
         if (!cell)
             continue;  // the cell is outside the zone's grid now
-        const int band = wall->GetBandOfLayerIndex(zoneIndex);
-        const float angle = band >= 0 ? wall->BandTileAngles[band] : 0.0f;
-        TTileAndTextureParameters* record = nullptr;
-        TTileTexture* texture = GetLayerTileTexture(mesh, zone, &record, true, tile);
+        TTileTexture* texture = record ? TextureForKey(tile, textures, record) : nullptr;
         std::int32_t width = tile->width, height = tile->height;
         if (angle == 90.0f)
             std::swap(width, height);
         const int before = list->Count();
         TTileObject3DLayer* insert = list->AddTileInsert(&cells, item->cellRow, item->cellColumn, width, height,
-                                                         true, MakeInsertWall(wall), zone->GetName());
+                                                         true, insertWall, zone->GetName());
         if (!insert)
             continue;
         insert->Tile = tile;
-        if (list->Count() == before && IndexOfLayer(mesh, insert) < 0) {
+        auto at = onMesh.find(insert);
+        if (list->Count() == before && at == onMesh.end()) {
             // An insert already listed for that cell: its faces were turned
             // for an earlier mesh; make them again from the cell.
             list->BuildInsertFaces(insert, cell.get(), list->FindIdDataOfLayer(insert));
         }
-        if (IndexOfLayer(mesh, insert) < 0) {
-            mesh->AddLayer(insert);
+        if (at == onMesh.end()) {
+            mesh->AppendLayer(insert);
             insert->MirrorX(0.0f, 0.0f);
+            at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
         }
         if (texture)
-            mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
-                                  TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, angle);
+            mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+                                  TruncToInt32(texture->Height), false, angle);
     }
 }
 
@@ -309,9 +352,9 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
     if (!object)
         return false;
     TTileLayer3DList* list = project.TileInserts();
-    TViewState& state = scene.State();
-    const bool objectSelected = state.SelectedObject() == object;
-    bool removed = false;
+    // The layers that go, found from the last; taken off in one pass, so
+    // that a zone of many inserts does not search the mesh once for each.
+    std::vector<int> going;
     for (int i = object->LayerCount() - 1; i >= 0; --i) {
         TObject3DLayer* candidate = object->Layer(i);
         if ((layer && candidate != layer) || !view3d::StartsWith(candidate->GetName(), kTileInsertPrefix))
@@ -321,21 +364,30 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
             if (idData && tessavo::platform::CompareCp1250NoCase(idData->ZoneName, zoneName) != 0)
                 continue;
         }
-        if (objectSelected) {
-            // The selection keeps pointing at the layer it pointed at.
-            const int face = state.SelectedFace();
-            if (face == i)
-                state.Select(object, -1);
-            else if (face > i)
-                state.Select(object, face - 1);
-        }
-        object->RemoveLayer(candidate, false);
-        list->RemoveObject3DLayer(candidate);
-        removed = true;
+        going.push_back(i);
         if (layer)
             break;
     }
-    return removed;
+    if (going.empty())
+        return false;
+    TViewState& state = scene.State();
+    if (state.SelectedObject() == object) {
+        // The selection keeps pointing at the layer it pointed at.
+        const int face = state.SelectedFace();
+        const auto below = std::count_if(going.begin(), going.end(), [face](int i) { return i < face; });
+        if (std::find(going.begin(), going.end(), face) != going.end())
+            state.Select(object, -1);
+        else if (below > 0)
+            state.Select(object, face - static_cast<int>(below));
+    }
+    std::vector<TObject3DLayer*> layers;
+    for (const int i : going)
+        layers.push_back(object->Layer(i));
+    const std::unordered_set<const TObject3DLayer*> gone(layers.begin(), layers.end());
+    std::erase_if(object->Layers, [&gone](const TObject3DLayer* l) { return gone.count(l) > 0; });
+    for (TObject3DLayer* l : layers)
+        list->RemoveObject3DLayer(l);
+    return true;
 }
 
 bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)

@@ -887,12 +887,7 @@ void TProjectApply::CountWhatWasNotLaid()
         for (const Kept& k : keptInserts_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
-            bool there = false;
-            if (grid)
-                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer&, const TTileLayer3DListIdData& id) {
-                    there = there || (id.Row == k.row && id.Column == k.column);
-                });
-            if (!there)
+            if (!grid || !inserts->HasInsertAt(grid, k.row, k.column))
                 ++report.InsertedTilesNotLaid;
         }
     }
