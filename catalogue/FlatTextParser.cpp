@@ -22,6 +22,7 @@
 
 using tessavo::platform::CompareAsciiNoCase;
 using tessavo::platform::EqualsAsciiNoCase;
+using tessavo::platform::UpperAscii;
 
 namespace {
 
@@ -655,6 +656,7 @@ bool FlatTextParser::ClearSelection() {
     selected_ = nullptr;
     rows_.clear();
     columns_.clear();
+    columnsByName_.clear();
     rowCount_ = 0;
     columnCount_ = 0;
     return true;
@@ -679,10 +681,23 @@ bool FlatTextParser::SelectTable(std::string_view tableName) {
 }
 
 int FlatTextParser::ColumnIndex(std::string_view columnName) const {
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
+    // A few columns are looked through; a wide first row is looked up by
+    // name (made when first asked), so that reading each field of each row
+    // does not cost the row's width.
+    constexpr size_t kFewColumns = 16;
+    if (columns_.size() <= kFewColumns) {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
+        }
+        return -1;
     }
-    return -1;
+    if (columnsByName_.empty()) {
+        columnsByName_.reserve(columns_.size());
+        for (size_t i = 0; i < columns_.size(); ++i)
+            columnsByName_.try_emplace(UpperAscii(View(columns_[i])), static_cast<int>(i));  // the first wins
+    }
+    const auto it = columnsByName_.find(UpperAscii(columnName));
+    return it == columnsByName_.end() ? -1 : it->second;
 }
 
 std::string_view FlatTextParser::CellView(uint32_t position, int column) const {

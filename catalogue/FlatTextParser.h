@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class FlatTextParser {
@@ -164,6 +165,8 @@ protected:
     const Table* selected_ = nullptr;
     std::vector<uint32_t> rows_;  // positions in the selected table, in selection order
     std::vector<Span> columns_;
+    // The selection's columns by name, ASCII letters folded (ColumnIndex).
+    mutable std::unordered_map<std::string, int> columnsByName_;
     int rowCount_ = 0;
     int columnCount_ = 0;
 };
