@@ -124,7 +124,7 @@ void TObjectsManager::AssignElementToWalls(TElementEx* element)
         const bool overlaps = overlap.x || overlap.y;
         // Listed by every wall it overlaps, once each; a former holder that
         // it no longer overlaps lets it go.
-        if (overlaps && s->Openings->IndexOf(opening) < 0)
+        if (overlaps && !s->Openings->Holds(opening))
             s->Openings->Add(opening);
         else if (!overlaps && s == holder)
             while (s->Openings->Remove(opening)) {

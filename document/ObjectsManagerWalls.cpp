@@ -235,7 +235,7 @@ TWallSegment* TObjectsManager::FindWallHoldingElement(TElementEx* element)
     if (!state || !state->Opening)
         return nullptr;
     for (TWallSegment* s : project.Walls()->Segments)
-        if (s && s->Openings && s->Openings->IndexOf(state->Opening.get()) >= 0)
+        if (s && s->Openings && s->Openings->Holds(state->Opening.get()))
             return s;
     return nullptr;
 }
