@@ -838,7 +838,10 @@ private:
     // RebuildScene.
     void RebuildMarkedElements();
     void CreateWalls3D();
-    TObject3D* RebuildWallObject3D(TWallSegment* wall);
+    // The wall's mesh made again; the openings of the doors and windows
+    // follow their elements first unless the caller has just made them.
+    TObject3D* RebuildWallObject3D(TWallSegment* wall, bool openingsSynced = false);
+    void SyncElementOpenings();
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,
                          const std::string& fileName, bool flag);
     double FloorArea();

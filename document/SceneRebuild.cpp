@@ -462,12 +462,22 @@ void TObjectsManager::CreateWalls3D()
         return;
     if (project.ElementBase())
         project.ElementBase()->GetTexturesForWalls(project.Walls()->WallTextures.get());
+    // The openings follow their elements once for all the walls.
+    SyncElementOpenings();
     for (std::size_t i = 0; i < project.Walls()->Segments.size(); ++i)
-        RebuildWallObject3D(project.Walls()->Segments[i]);
+        RebuildWallObject3D(project.Walls()->Segments[i], true);
     RelayInsertedWallTiles(true, nullptr);
 }
 
-TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
+void TObjectsManager::SyncElementOpenings()
+{
+    if (TElementLista* list = GetCurrentElementList())
+        for (TElement* e : list->Items())
+            SyncElementOpening(dynamic_cast<TElementEx*>(e));
+    SyncElementOpening(draggedElement.get());
+}
+
+TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool openingsSynced)
 {
     if (!wall || wall->GroupId != 0)
         return nullptr;
@@ -490,10 +500,8 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     }
 
     // The doors and windows the walls cut openings for follow their elements.
-    if (TElementLista* list = GetCurrentElementList())
-        for (TElement* e : list->Items())
-            SyncElementOpening(dynamic_cast<TElementEx*>(e));
-    SyncElementOpening(draggedElement.get());
+    if (!openingsSynced)
+        SyncElementOpenings();
 
     TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
                                           static_cast<float>(TruncToInt32(project.PlanOffsetY())), project.PlanScale(),
