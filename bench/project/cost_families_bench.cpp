@@ -79,8 +79,6 @@ constexpr double kGrowthGoal = 11.0;    // per x10 of the file's bytes
 constexpr double kStartGoal = 1.0;      // s, beside the sample database's read
 constexpr auto kSlice = std::chrono::milliseconds(40);
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
 // The processor time of this thread: what the GUI thread's work costs,
 // without the time other programs of a busy machine hold the core.
 double ThreadSeconds()
