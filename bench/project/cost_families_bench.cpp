@@ -274,7 +274,7 @@ private:
         // The open command's end of the open, in one turn.
         t = ThreadSeconds();
         if (result >= 0) {
-            doc_->SetModified(false);
+            doc_->ClearModified();
             doc_->ComputeRoomCentreAndFloorArea();
             doc_->FitViewToWalls();
             if (result > 0)
