@@ -381,6 +381,8 @@ bool FlatTextParser::LoadText(std::unique_ptr<char[]> bytes, size_t size) {
 
 bool FlatTextParser::ClearDatabase() {
     ClearSelection();
+    columnsAsked_.clear();
+    columnsTable_ = -1;
     text_.reset();
     textSize_ = 0;
     values_.clear();
@@ -656,7 +658,6 @@ bool FlatTextParser::ClearSelection() {
     selected_ = nullptr;
     rows_.clear();
     columns_.clear();
-    columnsByName_.clear();
     rowCount_ = 0;
     columnCount_ = 0;
     return true;
@@ -664,6 +665,7 @@ bool FlatTextParser::ClearSelection() {
 
 bool FlatTextParser::SelectTable(std::string_view tableName) {
     ClearSelection();
+    ++selections_;
     for (const Table& t : tables_) {
         const std::string_view name = t.hasName ? View(t.name) : std::string_view();
         if (!EqualsAsciiNoCase(name, tableName)) continue;
@@ -681,23 +683,29 @@ bool FlatTextParser::SelectTable(std::string_view tableName) {
 }
 
 int FlatTextParser::ColumnIndex(std::string_view columnName) const {
-    // A few columns are looked through; a wide first row is looked up by
-    // name (made when first asked), so that reading each field of each row
-    // does not cost the row's width.
-    constexpr size_t kFewColumns = 16;
-    if (columns_.size() <= kFewColumns) {
+    const auto lookThrough = [this, columnName] {
         for (size_t i = 0; i < columns_.size(); ++i) {
             if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
         }
         return -1;
+    };
+    // A few columns are looked through. A wide first row is looked through
+    // once for each name asked (the readers ask a few names of every row),
+    // so that reading each field of each row does not cost the row's width.
+    constexpr size_t kFewColumns = 16;
+    if (columns_.size() <= kFewColumns) return lookThrough();
+    // Kept for the selection; for the table once its text is all parsed, so
+    // that selecting it again does not ask again.
+    const int table = selected_ ? static_cast<int>(selected_ - tables_.data()) : -1;
+    const uint64_t key = parsing_ ? selections_ : 0;
+    if (table != columnsTable_ || key != columnsSelection_) {
+        columnsAsked_.clear();
+        columnsTable_ = table;
+        columnsSelection_ = key;
     }
-    if (columnsByName_.empty()) {
-        columnsByName_.reserve(columns_.size());
-        for (size_t i = 0; i < columns_.size(); ++i)
-            columnsByName_.try_emplace(UpperAscii(View(columns_[i])), static_cast<int>(i));  // the first wins
-    }
-    const auto it = columnsByName_.find(UpperAscii(columnName));
-    return it == columnsByName_.end() ? -1 : it->second;
+    const auto [it, added] = columnsAsked_.try_emplace(UpperAscii(columnName), -1);
+    if (added) it->second = lookThrough();
+    return it->second;
 }
 
 std::string_view FlatTextParser::CellView(uint32_t position, int column) const {

@@ -165,8 +165,12 @@ protected:
     const Table* selected_ = nullptr;
     std::vector<uint32_t> rows_;  // positions in the selected table, in selection order
     std::vector<Span> columns_;
-    // The selection's columns by name, ASCII letters folded (ColumnIndex).
-    mutable std::unordered_map<std::string, int> columnsByName_;
+    // The columns of a wide table asked by name (ASCII letters folded), and
+    // the table they are of (-1: none).
+    mutable std::unordered_map<std::string, int> columnsAsked_;
+    mutable int columnsTable_ = -1;
+    mutable uint64_t columnsSelection_ = 0;  // the selection it was made in, while parsing
+    uint64_t selections_ = 0;
     int rowCount_ = 0;
     int columnCount_ = 0;
 };

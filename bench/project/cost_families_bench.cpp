@@ -407,8 +407,9 @@ double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* 
     WriteFile(folder / "elements.db", bytes);
     const double t = ThreadSeconds();
     std::string why;
-    const bool whole = IsWholeTagDatabase(folder / "elements.db", &why);
+    const bool whole = IsWholeTagDatabase(folder / "elements.db", &why, TElemBase::kMaxTagDatabaseText);
     FlatTextParser check;
+    check.SetMaxTextBytes(TElemBase::kMaxTagDatabaseText);
     const bool parsed = whole && check.LoadDatabaseFile(folder / "elements.db");
     TParametryBaz catalogue;
     catalogue.Offline = true;
@@ -416,9 +417,11 @@ double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* 
     catalogue.FileName = "elements.db";
     TElemBase base(&catalogue);
     const double took = ThreadSeconds() - t;
-    *elements = parsed ? base.Elements->Count() : -1;
-    if (!parsed)
-        std::printf("(not read: %s)\n", whole ? FlatTextParser::ErrorText(check.LastError()) : why.c_str());
+    const bool read = parsed && TElemBase::WithinRowBound(check, why) && base.ReadStatus() == TElemBase::Status::Read;
+    *elements = read ? base.Elements->Count() : -1;
+    if (!read)
+        std::printf("(refused: %s)\n",
+                    !whole ? why.c_str() : !parsed ? FlatTextParser::ErrorText(check.LastError()) : base.ErrorText().c_str());
     return took;
 }
 
@@ -449,26 +452,49 @@ int RunDatabase(Bench& bench, int number)
                 "read s", "x10");
     int status = elements > 0 ? 0 : 2;
     double last = 0, lastBytes = 0;
-    for (const Size& s : std::vector<Size>{{"1x", 3'000}, {"10x", 30'000}, {"limit", 0}}) {
-        int n = s.n;
-        if (n == 0) {
-            // As wide and as long as the reader's bound on the text allows.
-            const double perUnit =
-                (costfamilies::WidenElementTable(text, 100'000, 100'000).size() - text.size()) / 100'000.0;
-            n = static_cast<int>((static_cast<double>(FlatTextParser::MaxTextBytes) - text.size()) / perUnit * 0.98);
-        }
-        std::string wide = costfamilies::WidenElementTable(text, n, n);
-        while (wide.size() > FlatTextParser::MaxTextBytes) {
-            n = n / 100 * 98;
-            wide = costfamilies::WidenElementTable(text, n, n);
+    // The sample's element table's own rows count towards the bound on rows.
+    int sampleRows = 0;
+    {
+        FlatTextParser parsed;
+        parsed.LoadDatabaseBytes(text);
+        sampleRows = parsed.TableRecordCount(parsed.FindTable("ELEMENTY"));
+    }
+    struct Wide {
+        const char* label;
+        int columns, rows;
+    };
+    const int rowsLimit = TElemBase::kMaxTagDatabaseRows - sampleRows;
+    // At the limit: as many rows as a table may hold, and as wide a first
+    // row as the bound on the text leaves room for.
+    const double perColumn =
+        static_cast<double>(costfamilies::WidenElementTable(text, 100'000, 0).size() - text.size()) / 100'000.0;
+    const double rowsBytes = static_cast<double>(costfamilies::WidenElementTable(text, 0, rowsLimit).size() - text.size());
+    const int columnsLimit =
+        static_cast<int>((static_cast<double>(TElemBase::kMaxTagDatabaseText) - text.size() - rowsBytes) / perColumn * 0.98);
+    for (const Wide& s : std::vector<Wide>{{"1x", 3'000, 3'000},
+                                          {"10x", 30'000, 30'000},
+                                          {"limit", columnsLimit, rowsLimit},
+                                          {"past", 3'000, rowsLimit + 1}}) {
+        std::string wide = costfamilies::WidenElementTable(text, s.columns, s.rows);
+        int columns = s.columns;
+        while (wide.size() > TElemBase::kMaxTagDatabaseText) {
+            columns = columns / 100 * 98;
+            wide = costfamilies::WidenElementTable(text, columns, s.rows);
         }
         const std::string gz = tessavo::testing::FlatTextWriter::Gzip(wide);
         const double took = ReadDatabase(bench.Dir() / "cache", gz, &elements);
-        const double growth = last > 0 ? PerTen(last, took, lastBytes, static_cast<double>(wide.size())) : 0;
-        std::printf("%-6s %9d %9d %9.2f %9.2f %9d %9.3f %7s\n", s.label, n, n,
+        const bool past = std::string(s.label) == "past";
+        const double growth = last > 0 && !past ? PerTen(last, took, lastBytes, static_cast<double>(wide.size())) : 0;
+        std::printf("%-6s %9d %9d %9.2f %9.2f %9d %9.3f %7s\n", s.label, columns, s.rows,
                     static_cast<double>(wide.size()) / (1024.0 * 1024.0), static_cast<double>(gz.size()) / (1024.0 * 1024.0),
                     elements, took, growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "");
         std::fflush(stdout);
+        if (past) {
+            // Refused, and in less time than the limit takes.
+            if (elements >= 0)
+                status = std::max(status, 1);
+            continue;
+        }
         if (elements < 0)
             status = 2;
         else if (took > sample + kStartGoal || growth > kGrowthGoal)
@@ -476,7 +502,8 @@ int RunDatabase(Bench& bench, int number)
         last = took;
         lastBytes = static_cast<double>(wide.size());
     }
-    std::printf("goal: read within %.0f s of the sample's, at most x%.0f per x10: %s\n", kStartGoal, kGrowthGoal,
+    std::printf("goal: read within %.0f s of the sample's, at most x%.0f per x10, one row past the limit refused: %s\n",
+                kStartGoal, kGrowthGoal,
                 status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }
