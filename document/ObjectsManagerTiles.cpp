@@ -7,6 +7,7 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -166,20 +167,32 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
 {
     if (!project.Walls())
         return false;
-    TTileLayer3DList* list = project.TileInserts();
-    TTileObject3DLayerManager* bindings = project.LayerTiles();
-    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     bool attached = false;
     for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall) || !w->Object3D)
             continue;
-        TObject3D* mesh = w->Object3D;
-        TVirtualGridCreator* grids[6] = {};
+        TWallInsertsRelay r;
+        RelayWallInserts(w, relay, r, std::chrono::steady_clock::time_point::max());
+        attached = attached || r.attached;
+    }
+    return attached;
+}
+
+bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInsertsRelay& r,
+                                       std::chrono::steady_clock::time_point until)
+{
+    TTileLayer3DList* list = project.TileInserts();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TObject3D* mesh = w->Object3D;
+    if (!mesh)
+        return true;
+    if (r.stage == 0) {
         for (int z = 0; z < 6; ++z) {
             const std::string key = kWallBandLayerNames[z];
             if (mesh->FindLayerByName(key) >= 0)
-                grids[z] = w->GetTileGridCreator(key);
-            if (!grids[z]) {
+                r.grids[z] = w->GetTileGridCreator(key);
+            if (!r.grids[z]) {
                 // The zone is gone (or laid at an angle without a grid): so are its inserts.
                 RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key));
                 continue;
@@ -194,18 +207,23 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                     w->PlaceTileGrid(key);
             }
         }
+        r.stage = 1;
+    }
+    if (r.stage == 1) {
         // The inserts that stay, with their zones; those whose cells are
         // gone are taken off the mesh in one pass, then the others hung on
         // (a mesh of many inserts is searched once, not once for each).
-        std::vector<std::pair<TTileObject3DLayer*, int>> kept;
-        std::vector<TTileObject3DLayer*> gone;
-        for (int z = 0; z < 6; ++z) {
-            TVirtualGridCreator* grid = grids[z];
+        bool begun = false;
+        for (; r.zone < 6; ++r.zone, r.last = nullptr) {
+            TVirtualGridCreator* grid = r.grids[r.zone];
             if (!grid)
                 continue;
             const TVirtualGridInsertAdapter cells(grid);
-            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(nullptr, grid); insert;
+            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(r.last, grid); insert;
                  insert = list->NextLayerOfGrid(insert, grid)) {
+                if (begun && std::chrono::steady_clock::now() >= until)
+                    return false;
+                begun = true;
                 const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
                 bool keep = true;
                 if (relay) {
@@ -219,41 +237,53 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                     }
                 }
                 if (keep)
-                    kept.emplace_back(insert, z);
+                    r.kept.emplace_back(insert, r.zone);
                 else
-                    gone.push_back(insert);
+                    r.gone.push_back(insert);
+                r.last = insert;
             }
         }
-        TakeLayersOff(mesh, gone);
-        for (TTileObject3DLayer* insert : gone)
-            list->RemoveLayer(insert);
-        std::unordered_map<const TObject3DLayer*, int> onMesh;
-        for (int i = 0; i < mesh->LayerCount(); ++i)
-            onMesh.emplace(mesh->Layer(i), i);
-        std::map<std::string, const TTileAndTextureParameters*> zoneBindings;
-        for (const auto& [insert, z] : kept) {
-            auto at = onMesh.find(insert);
-            if (at == onMesh.end()) {
-                mesh->AppendLayer(insert);
-                at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
-            }
-            attached = true;
-            const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
-            const TTileAndTextureParameters* bound = nullptr;
-            if (id) {
-                const auto [binding, added] = zoneBindings.try_emplace(id->ZoneName, nullptr);
-                if (added)
-                    binding->second = bindings->GetLayerTileAndTexture(w, id->ZoneName);
-                bound = binding->second;
-            }
-            if (TTileTexture* texture = bound ? TextureForKey(insert->Tile, textures, bound) : nullptr)
-                mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
-                                      TruncToInt32(texture->Height), false, w->BandTileAngles[z % 3]);
-        }
-        if (scene.Renderer())
-            scene.Renderer()->InvalidateObject(mesh);
+        r.stage = 2;
     }
-    return attached;
+    TakeLayersOff(mesh, r.gone);
+    for (TTileObject3DLayer* insert : r.gone)
+        list->RemoveLayer(insert);
+    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    for (int i = 0; i < mesh->LayerCount(); ++i)
+        onMesh.emplace(mesh->Layer(i), i);
+    std::map<std::string, const TTileAndTextureParameters*> zoneBindings;
+    // Many inserts show one tile: its texture is asked of it once.
+    std::map<std::pair<TTile*, const TTileAndTextureParameters*>, TTileTexture*> tileTextures;
+    for (const auto& [insert, z] : r.kept) {
+        auto at = onMesh.find(insert);
+        if (at == onMesh.end()) {
+            mesh->AppendLayer(insert);
+            at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
+        }
+        r.attached = true;
+        const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
+        const TTileAndTextureParameters* bound = nullptr;
+        if (id) {
+            const auto [binding, added] = zoneBindings.try_emplace(id->ZoneName, nullptr);
+            if (added)
+                binding->second = bindings->GetLayerTileAndTexture(w, id->ZoneName);
+            bound = binding->second;
+        }
+        TTileTexture* texture = nullptr;
+        if (bound) {
+            const auto [known, added] = tileTextures.try_emplace({insert->Tile, bound}, nullptr);
+            if (added)
+                known->second = TextureForKey(insert->Tile, textures, bound);
+            texture = known->second;
+        }
+        if (texture)
+            mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+                                  TruncToInt32(texture->Height), false, w->BandTileAngles[z % 3]);
+    }
+    if (scene.Renderer())
+        scene.Renderer()->InvalidateObject(mesh);
+    r.stage = 3;
+    return true;
 }
 
 void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
@@ -271,11 +301,25 @@ void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
 void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                                         TObject3D* mesh)
 {
-    if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
+    if (!mesh)
         return;
+    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    for (int i = 0; i < mesh->LayerCount(); ++i)
+        onMesh.emplace(mesh->Layer(i), i);
+    TLoadedTileTextureListItem* item = nullptr;
+    HangListedInserts(wall, grid, zoneKey, mesh, &item, onMesh, false, std::chrono::steady_clock::time_point::max());
+}
+
+bool TObjectsManager::HangListedInserts(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
+                                        TObject3D* mesh, TLoadedTileTextureListItem** after,
+                                        std::unordered_map<const TObject3DLayer*, int>& onMesh, bool relayFollows,
+                                        std::chrono::steady_clock::time_point until)
+{
+    if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
+        return true;
     const int zoneIndex = mesh->FindLayerByName(zoneKey);
     if (zoneIndex < 0)
-        return;
+        return true;
     TObject3DLayer* zone = mesh->Layer(zoneIndex);
     const int position = project.Walls()->IndexOfSegment(wall);
     TTileLayer3DList* list = project.TileInserts();
@@ -286,16 +330,18 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
     // of many inserts is not searched once for each.
     TTileAndTextureParameters* record = nullptr;
     GetLayerTileTexture(mesh, zone, &record, false, nullptr);
-    std::unordered_map<const TObject3DLayer*, int> onMesh;
-    for (int i = 0; i < mesh->LayerCount(); ++i)
-        onMesh.emplace(mesh->Layer(i), i);
     const int band = wall->GetBandOfLayerIndex(zoneIndex);
     const float angle = band >= 0 ? wall->BandTileAngles[band] : 0.0f;
     const std::shared_ptr<const TTileInsertWall> insertWall = MakeInsertWall(wall);
     const TTileLayer3DList::AddingMany adding(*list);
+    bool begun = false;
     TTile* tile = nullptr;
-    for (TLoadedTileTextureListItem* item = FindNextListedInsert(nullptr, position, zoneKey, &tile); item;
+    for (TLoadedTileTextureListItem* item = FindNextListedInsert(*after, position, zoneKey, &tile); item;
          item = FindNextListedInsert(item, position, zoneKey, &tile)) {
+        if (begun && std::chrono::steady_clock::now() >= until)
+            return false;
+        begun = true;
+        *after = item;
         if (!tile)
             continue;  // the catalogue no longer has it
         std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(item->cellRow, item->cellColumn);
@@ -312,6 +358,15 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
             continue;
         insert->Tile = tile;
         auto at = onMesh.find(insert);
+        if (relayFollows) {
+            // Its faces, turned as the mesh is, and its texture come with
+            // the fitting that follows for every insert of the wall.
+            if (at == onMesh.end()) {
+                onMesh.emplace(insert, mesh->LayerCount());
+                mesh->AppendLayer(insert);
+            }
+            continue;
+        }
         if (list->Count() == before && at == onMesh.end()) {
             // An insert already listed for that cell: its faces were turned
             // for an earlier mesh; make them again from the cell.
@@ -326,6 +381,7 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
             mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
                                   TruncToInt32(texture->Height), false, angle);
     }
+    return true;
 }
 
 void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)

@@ -639,6 +639,10 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
         }
         case Phase::ElementMeshes:
             if (doc_.RebuildElementMeshes(until, &meshPass_))
+                phase_ = Phase::WallMeshes;
+            break;
+        case Phase::WallMeshes:
+            if (doc_.CreateWalls3D(until, wallPass_))
                 phase_ = Phase::SceneEnd;
             break;
         case Phase::SceneEnd:
@@ -847,7 +851,7 @@ void TProjectApply::TakeTiles()
 
 void TProjectApply::EndScene()
 {
-    doc_.EndSceneRebuild(outermost_);
+    doc_.EndSceneRebuild(outermost_, true);
     rebuilding_ = false;
     batch_ = false;
     doc_.scene.Renderer()->EndObjectBatch();

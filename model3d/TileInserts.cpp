@@ -42,7 +42,11 @@ std::uint64_t TickCount()
 
 std::uint64_t lastInsertNumber = 0;
 
+thread_local std::uint64_t workDone = 0;
+
 }  // namespace
+
+std::uint64_t TTileLayer3DList::WorkDone() { return workDone; }
 
 TTileLayer3DList::~TTileLayer3DList() { Clear(); }
 
@@ -62,6 +66,15 @@ std::string TTileLayer3DList::NewInsertName() const
     std::uint64_t n = std::max(TickCount(), lastInsertNumber + 1);
     for (;;) {
         std::string name = "TILE_INSERT_" + std::to_string(n);
+        if (addingMany > 0 && !namesListed) {
+            // The names the list holds, once for all the inserts added meanwhile.
+            workDone += entries.size();
+            for (const Entry& e : entries)
+                if (e.layer)
+                    names.insert(e.layer->GetName());
+            namesListed = true;
+        }
+        workDone += addingMany > 0 ? 1 : entries.size();
         const bool taken = addingMany > 0 ? names.count(name) > 0
                                           : std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
                                                 return e.layer && e.layer->GetName() == name;
@@ -74,19 +87,14 @@ std::string TTileLayer3DList::NewInsertName() const
     }
 }
 
-TTileLayer3DList::AddingMany::AddingMany(TTileLayer3DList& list) : list_(list)
-{
-    if (list_.addingMany++ > 0)
-        return;
-    for (const Entry& e : list_.entries)
-        if (e.layer)
-            list_.names.insert(e.layer->GetName());
-}
+TTileLayer3DList::AddingMany::AddingMany(TTileLayer3DList& list) : list_(list) { ++list_.addingMany; }
 
 TTileLayer3DList::AddingMany::~AddingMany()
 {
-    if (--list_.addingMany == 0)
+    if (--list_.addingMany == 0) {
         list_.names.clear();
+        list_.namesListed = false;
+    }
 }
 
 void TTileLayer3DList::Index(std::size_t position) const
@@ -102,7 +110,7 @@ void TTileLayer3DList::Drop(std::size_t position)
     Entry& e = entries[position];
     byLayer.erase(e.layer.get());
     const auto [first, last] = byCell.equal_range(CellKey{e.id->GridCreator, e.id->Row, e.id->Column});
-    for (auto it = first; it != last; ++it)
+    for (auto it = first; it != last; ++it, ++workDone)
         if (it->second == position) {
             byCell.erase(it);
             break;
@@ -127,6 +135,7 @@ void TTileLayer3DList::DropHoles() const
 
 void TTileLayer3DList::Reindex() const
 {
+    workDone += entries.size();
     std::erase_if(entries, [](const Entry& e) { return !e.id; });
     holes = 0;
     byLayer.clear();
@@ -150,7 +159,8 @@ TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
     if (key) {
         // The first of the cell's inserts in list order.
         const auto [first, last] = byCell.equal_range(CellKey{key, row, column});
-        for (auto it = first; it != last; ++it)
+        ++workDone;
+        for (auto it = first; it != last; ++it, ++workDone)
             if (!found || it->second < static_cast<std::size_t>(found - entries.data()))
                 found = &entries[it->second];
     }
@@ -196,7 +206,7 @@ TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
     if (layer->FaceCount() == 0)
         return nullptr;
     layer->SetName(NewInsertName());
-    if (addingMany > 0)
+    if (namesListed)
         names.insert(layer->GetName());
     TTileObject3DLayer* result = layer.get();
     entries.push_back(Entry{std::move(id), std::move(layer)});
@@ -279,7 +289,8 @@ TTileObject3DLayer* TTileLayer3DList::NextLayerOfGrid(const TObject3DLayer* afte
             return nullptr;
         next = std::upper_bound(positions.begin(), positions.end(), at->second);
     }
-    for (; next != positions.end(); ++next)
+    ++workDone;
+    for (; next != positions.end(); ++next, ++workDone)
         if (entries[*next].id)
             return entries[*next].layer.get();
     return nullptr;
@@ -291,6 +302,7 @@ bool TTileLayer3DList::RemoveInsertsOfGrid(const void* gridKey)
     if (grid == byGrid.end())
         return false;
     bool removed = false;
+    workDone += grid->second.size();
     for (const std::size_t position : grid->second)
         if (entries[position].id) {
             Drop(position);
@@ -320,6 +332,8 @@ bool TTileLayer3DList::RemoveObject3DLayer(const TObject3DLayer* layer)
 void TTileLayer3DList::MoveInsertsToGrids(const std::map<const void*, const void*>& moved)
 {
     bool changed = false;
+    const std::size_t holesBefore = holes;
+    workDone += entries.size();
     for (Entry& e : entries) {
         if (!e.id)
             continue;
@@ -335,9 +349,22 @@ void TTileLayer3DList::MoveInsertsToGrids(const std::map<const void*, const void
             ++holes;
         }
     }
-    // The grids' and cells' keys have changed: listed afresh.
-    if (changed)
+    if (!changed)
+        return;
+    if (holes != holesBefore) {
         Reindex();
+        return;
+    }
+    // The same entries in the same places: only the grids' and cells' keys
+    // are listed afresh.
+    byCell.clear();
+    byGrid.clear();
+    byCell.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (const Entry& e = entries[i]; e.id) {
+            byCell.emplace(CellKey{e.id->GridCreator, e.id->Row, e.id->Column}, i);
+            byGrid[e.id->GridCreator].push_back(i);
+        }
 }
 
 void TTileLayer3DList::Clear()

@@ -126,9 +126,10 @@ public:
     void Clear();
 
     // While one lives, a new insert's name is checked against the names the
-    // list held when it began and those given out since, not against every
-    // insert: many inserts added at once (a zone laid again) then cost each
-    // what one does. Nothing may rename an insert meanwhile. Nests.
+    // list held when the first was given out and those given out since, not
+    // against every insert: many inserts added at once (the walls laid
+    // again) then cost each what one does. Nothing may rename an insert
+    // meanwhile. Nests.
     class AddingMany {
     public:
         explicit AddingMany(TTileLayer3DList& list);
@@ -141,6 +142,10 @@ public:
     };
 
     int Count() const { return static_cast<int>(entries.size() - holes); }
+    // How many entries the calling thread's lists have looked at so far in
+    // their look-ups, adds and removals: a measure of their cost that a
+    // caller can bound.
+    static std::uint64_t WorkDone();
     // The i-th insert in list order.
     const TTileLayer3DListIdData* IdData(int i) const
     {
@@ -185,5 +190,7 @@ private:
     mutable std::unordered_multimap<CellKey, std::size_t, CellHash> byCell;
     mutable std::unordered_map<const void*, std::vector<std::size_t>> byGrid;
     int addingMany = 0;
-    std::unordered_set<std::string> names;  // while adding many
+    // While adding many: the names held, listed when the first is given out.
+    mutable bool namesListed = false;
+    mutable std::unordered_set<std::string> names;
 };
