@@ -682,9 +682,18 @@ bool FlatTextParser::SelectTable(std::string_view tableName) {
     return false;
 }
 
+namespace {
+
+thread_local uint64_t columnsLookedThrough = 0;
+
+}  // namespace
+
+uint64_t FlatTextParser::ColumnsLookedThrough() { return columnsLookedThrough; }
+
 int FlatTextParser::ColumnIndex(std::string_view columnName) const {
     const auto lookThrough = [this, columnName] {
         for (size_t i = 0; i < columns_.size(); ++i) {
+            ++columnsLookedThrough;
             if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
         }
         return -1;
@@ -760,6 +769,7 @@ int FlatTextParser::TableColumnIndex(int table, std::string_view name) const {
     if (TableCompleteRecords(table) < 1) return -1;
     const Table& t = tables_[static_cast<size_t>(table)];
     for (uint32_t i = 0; i < t.nameCount; ++i) {
+        ++columnsLookedThrough;
         if (EqualsAsciiNoCase(View(names_[t.nameBegin + i]), name)) return static_cast<int>(i);
     }
     return -1;

@@ -66,6 +66,9 @@ public:
 
     bool SelectTable(std::string_view tableName);
     int ColumnIndex(std::string_view columnName) const;
+    // How many column names the calling thread's look-ups by name have
+    // compared so far: a measure of their cost that a caller can bound.
+    static uint64_t ColumnsLookedThrough();
     // Sorts the selected rows by a column (column 0 when absent): as unsigned
     // bytes, or numerically (a cell that is not a number counts as -1.0).
     void SortRowsByColumn(std::string_view columnName, bool numeric);

@@ -520,8 +520,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CommonMiddle(const std::vecto
         clip.emplace_back(static_cast<double>(c.x), static_cast<double>(c.y));
     const double turn = SignedArea(clip) > 0 ? 1.0 : -1.0;
     for (std::size_t i = 0; i < clip.size() && !part.empty(); ++i) {
-        const auto [sx, sy] = clip[i];
-        const auto [tx, ty] = clip[(i + 1) % clip.size()];
+        const double sx = clip[i].first, sy = clip[i].second;
+        const double tx = clip[(i + 1) % clip.size()].first, ty = clip[(i + 1) % clip.size()].second;
         const auto side = [&](const std::pair<double, double>& p) {
             return turn * ((tx - sx) * (p.second - sy) - (ty - sy) * (p.first - sx));
         };
