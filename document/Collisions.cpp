@@ -138,10 +138,9 @@ public:
                 }
                 if (left > right)
                     continue;
-                for (std::int64_t column = Cell(static_cast<std::int64_t>(std::floor(left))) - 1;
-                     column <= Cell(static_cast<std::int64_t>(std::ceil(right))) + 1; ++column)
-                    for (std::int64_t r = row - 1; r <= row + 1; ++r)
-                        cells_[Key(column, r)].push_back(w);
+                for (std::int64_t column = Cell(static_cast<std::int64_t>(std::floor(left)));
+                     column <= Cell(static_cast<std::int64_t>(std::ceil(right))); ++column)
+                    cells_[Key(column, row)].push_back(w);
             }
         }
     }

@@ -26,10 +26,13 @@
 // taskset -c N,M, with the default preset; on a busy machine a step's wall
 // time adds what it waited for a core); the GUI thread's longest step
 // (a slice of the open, or one turn of its end) beside the open's whole
-// time on that thread; the growth of that whole time per x10 of the file's
-// bytes; the process's peak memory growth (VmHWM, reset before each open).
-// Goals: no step over 0.3 s at any size; at most x11 per x10; the element
-// database read within 1 s of the sample's. The exit status is 0 when every
+// time on that thread; the growth of that whole time per x10 of what the
+// file holds (tiles, doors, elements; the element database per x10 of its
+// text); the longest turn of a wall drawn after the open (the wall added and
+// the follow-up's rebuild); the process's peak memory growth (VmHWM, reset
+// before each open). Goals: no step over 0.3 s at any size, at the open and
+// at the wall drawn; at most x11 per x10; the element database read within
+// 1 s of the sample's, and one row past its bound refused. The exit status is 0 when every
 // goal is met, 1 when one is missed, 2 when something could not be measured.
 #include <algorithm>
 #include <chrono>
@@ -75,7 +78,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kStepGoal = 0.3;       // s, the longest the GUI thread is away
-constexpr double kGrowthGoal = 11.0;    // per x10 of the file's bytes
+constexpr double kGrowthGoal = 11.0;    // per x10 of the family's size
 constexpr double kStartGoal = 1.0;      // s, beside the sample database's read
 constexpr auto kSlice = std::chrono::milliseconds(40);
 
@@ -353,7 +356,8 @@ std::vector<Family> Families()
     };
 }
 
-// The growth of `b` over `a` per x10 of the file's bytes.
+// The growth of `b` over `a` per x10 of the family's size (what the file
+// holds more of: its walls are the same at every size).
 double PerTen(double a, double b, double bytesA, double bytesB)
 {
     if (a <= 0 || b <= 0 || bytesB <= bytesA)
@@ -381,7 +385,7 @@ int RunFamily(Bench& bench, const Family& f, int number)
             status = 2;
             continue;
         }
-        const double growth = lastGui > 0 ? PerTen(lastGui, o.gui, lastBytes, static_cast<double>(bytes.size())) : 0;
+        const double growth = lastGui > 0 ? PerTen(lastGui, o.gui, lastBytes, static_cast<double>(s.n)) : 0;
         std::printf("%-6s %8d %9.2f %8.3f %9.3f %9.3f %7d %8.0f %7s %8.3f  %s; %s\n", s.label, s.n,
                     static_cast<double>(bytes.size()) / (1024.0 * 1024.0), o.parse, o.gui, o.longest, o.slices, o.mb,
                     growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "", o.edit, o.longestStep,
@@ -392,7 +396,7 @@ int RunFamily(Bench& bench, const Family& f, int number)
         if (o.longest > kStepGoal || o.edit > kStepGoal || growth > kGrowthGoal)
             status = std::max(status, 1);
         lastGui = o.gui;
-        lastBytes = static_cast<double>(bytes.size());
+        lastBytes = static_cast<double>(s.n);
     }
     std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
                 status == 0 ? "met" : status == 1 ? "missed" : "not measured");
@@ -522,7 +526,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::printf("cost families: the GUI thread's longest step and whole time opening each (goal: no step over "
-                "%.1f s, at most x%.0f per x10 of the file)\n",
+                "%.1f s, at most x%.0f per x10 of what the file holds)\n",
                 kStepGoal, kGrowthGoal);
     int status = 0;
     const std::vector<Family> families = Families();
