@@ -333,6 +333,14 @@ public:
     // The element that follows a catalogue drag: made from the catalogue
     // element, with its mesh, in no list (DeleteTemporaryElement ends it).
     void CreateTemporaryElement(TElement* catalogueElement);
+    // A placed element follows the mouse (the view's drag of the selected
+    // element), from its first move to the release. Meanwhile, and during a
+    // catalogue drag, the openings of the element are a state its way passes
+    // through: an inserted tile they cover is set aside, not deleted, and
+    // shows again when the element moves on. Once the element has its place
+    // (the release, the drop or the drag's end), what an opening covers then
+    // is taken away, as the walls' rebuild always does.
+    void SetElementMovedByHand(bool moving);
 
     // ======== in-wall elements (Collisions.cpp) ========
     // The elements set into walls (doors, windows): every wall they overlap
@@ -688,6 +696,8 @@ private:
     // The project: walls, elements, settings, the modified flag.
     TDocumentModel project;
     std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
+    bool elementMovedByHand = false;                    // a placed element follows the mouse
+    bool insertsSetAside = false;                       // inserts an element's way covered, kept meanwhile
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
     // The renderer, what it draws from and the floor's and ceiling's meshes.
@@ -862,6 +872,11 @@ private:
     TTileTexture* TileTextureOfLook(TElementEx* element, const TElementLayerLook& look);
     bool SetTileGridSize(TTile* tile);
     bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
+    // An element follows the mouse: the relay sets aside what it cannot fit.
+    bool InsertsProvisional() const;
+    // The drag over, the walls are made again and the inserts set aside
+    // come back or go for good.
+    void SettleInsertsSetAside();
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);
