@@ -312,8 +312,11 @@ bool TObjectsManager::ApplyZoneTileLayout(const TSurfaceRef& surface, TTile* til
     const TSurfaceRef target = LayoutZoneOf(surface);
     int face = -1;
     TObject3D* zone = target.IsFloor() ? MeshOfSurface(target, &face) : nullptr;
-    if (!zone || face < 0)
+    if (!zone || face < 0) {
+        if (host && LayoutOnAnotherLayer(surface))
+            host->SetStatusHint(kTextLayoutOnZoneLayer);
         return false;
+    }
     const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
     project.SetModified(true);
     project.Changed(TModelChange::SurfaceFinish);
