@@ -55,11 +55,26 @@ protected:
     }
 };
 
+// ... and the element category that was open, with its pictures.
 TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     ASSERT_TRUE(StartInRoom());
     TMainFormViews& views = window->ProjectsAndViews();
     const QString room = views.ProjectName();
     ASSERT_FALSE(room.isEmpty());
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    tessavo::ui::ImageListBox* objects = window->Elements().ObjectList();
+    const int baths = objects->count();
+    ASSERT_GT(baths, 0);
+    const int category = hands->Elements().ChosenCategory();
+    // The open category's elements listed with their pictures, as before the designer.
+    auto listedAgain = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return objects->count() == baths && !window->Elements().LoadingOverlay()->isVisible() &&
+                       objects->isVisible() && hands->Elements().ChosenCategory() == category;
+            },
+            30000);
+    };
 
     ScriptedDialogs dialogs;
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
@@ -78,6 +93,7 @@ TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
     EXPECT_EQ(views.ProjectNameBox()->text().toStdString(), room.toStdString());
     EXPECT_EQ(views.ProjectNameProposal().toStdString(), room.toStdString());
+    EXPECT_TRUE(listedAgain()) << objects->count() << " of " << baths << " listed";
     Shot("new_user_room_name_after_designer");
     // And again after a second visit.
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
@@ -85,6 +101,15 @@ TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
     ASSERT_TRUE(Click(views.PlanTab()));
     EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+    EXPECT_TRUE(listedAgain()) << objects->count() << " of " << baths << " listed";
+    // Its entries are its elements: one dragged in is a bath.
+    QTest::qWait(1200);  // the move to the top view
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    ASSERT_TRUE(Click(views.ThreeDTab()));
+    hands->LookAtWall(wall);
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Placed() == 1; }, 10000));
+    EXPECT_NE(hands->PlacedNamed("Bath Lina 170"), nullptr);
 }
 
 // From the 2D tab, a new room's start window loads a saved project: the view
