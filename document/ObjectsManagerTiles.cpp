@@ -257,13 +257,12 @@ void TObjectsManager::SettleInsertsSetAside()
         return;
     // The walls made again with the openings where the elements stand now:
     // an insert set aside comes back, unless an opening covers it now.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     const int before = project.TileInserts()->Count();
     RebuildScene();
     RequestRepaint();
-    if (project.TileInserts()->Count() != before) {
-        SetModified(true);
-        project.Changed(TModelChange::SurfaceFinish);
-    }
+    if (project.TileInserts()->Count() != before)
+        edit.Changed();
 }
 
 void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
@@ -338,18 +337,19 @@ void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
     // A zone layer is the mesh's own: taking it off would lose it.
     if (!list->FindIdDataOfLayer(layer))
         return;
+    // The wall is made again without it by the follow-up.
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     mesh->RemoveLayer(layer, false);
     list->RemoveObject3DLayer(layer);
-    SetModified(true);
-    // The wall is made again without it by the follow-up.
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
 }
 
 bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName)
 {
     if (!object)
         return false;
+    // The mesh shows it at once; part of a larger edit, or one of its own.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
     TViewState& state = scene.State();
     const bool objectSelected = state.SelectedObject() == object;
@@ -374,6 +374,7 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
         object->RemoveLayer(candidate, false);
         list->RemoveObject3DLayer(candidate);
         removed = true;
+        edit.Changed();
         if (layer)
             break;
     }
@@ -384,11 +385,7 @@ bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)
 {
     int face = -1;
     TObject3D* object = MeshOfSurface(surface, &face);
-    if (!object || face < 0 || !RemoveTileInserts(object, object->Layer(face), std::string()))
-        return false;
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
-    return true;
+    return object && face >= 0 && RemoveTileInserts(object, object->Layer(face), std::string());
 }
 
 bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, int column, TTile* tile)
@@ -411,6 +408,7 @@ bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, in
     if (!cell || !texture)
         return false;
 
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
     const InsertShape shape = ShapeOnBand(*tile, BandAngleOf(wall, name));
     TTileObject3DLayer* insert =
@@ -425,8 +423,7 @@ bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, in
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
                             TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, shape.angle);
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
     RequestRepaint();
     return true;
 }
@@ -461,6 +458,7 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
     auto* insert = dynamic_cast<TTileObject3DLayer*>(layer);
     if (!insert || !tile || layer->GetName().find(kTileInsertPrefix) == std::string::npos)
         return false;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
     const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
     const std::string zone = idData ? idData->ZoneName : std::string();
@@ -522,10 +520,8 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
         object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
                                 TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, 0.0f);
     }
-    if (changed) {
-        project.SetModified(true);
-        project.Changed(TModelChange::SurfaceFinish);
-    }
+    if (changed)
+        edit.Changed();
     if (tile != previous && texture)
         RequestRepaint();
     return changed;
