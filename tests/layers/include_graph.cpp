@@ -399,6 +399,15 @@ std::vector<std::string> BindingFlags(const Statement& st) {
     return found;
 }
 
+// A whole file's bytes, read at once (objects run to megabytes).
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code e;
+    std::string bytes(static_cast<std::size_t>(fs::file_size(file, e)), '\0');
+    if (e || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return {};
+    return bytes;
+}
+
 // Whether the linker takes a file as an object, an archive or a shared
 // library (by its first bytes), or, for a file outside the program's trees,
 // as a system library's stand-in script that only names other files.
@@ -603,7 +612,12 @@ std::set<std::string> TestSeamsNamed(std::string_view bytes) {
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::set<std::string> seams;
-    for (std::size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) {
+    auto find = [&](std::size_t from) -> std::size_t {
+        if (from >= bytes.size()) return std::string_view::npos;
+        const void* hit = memmem(bytes.data() + from, bytes.size() - from, kEnd.data(), kEnd.size());
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data()) : std::string_view::npos;
+    };
+    for (std::size_t at = find(0); at != std::string_view::npos; at = find(at + 1)) {
         const std::size_t end = at + kEnd.size();
         std::size_t first = at;
         while (first > 0 && word(bytes[first - 1])) --first;
@@ -1273,12 +1287,9 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         std::vector<std::string> origins;
         std::error_code e;
         if (auto same = programFilesBySize.find(fs::file_size(file, e)); !e && same != programFilesBySize.end()) {
-            std::ifstream in(file, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-            for (const std::string& candidate : same->second) {
-                std::ifstream c(sourceDir / candidate, std::ios::binary);
-                if (std::string{std::istreambuf_iterator<char>(c), {}} == bytes) origins.push_back(candidate);
-            }
+            const std::string bytes = ReadWhole(file);
+            for (const std::string& candidate : same->second)
+                if (ReadWhole(sourceDir / candidate) == bytes) origins.push_back(candidate);
         }
         if (origins.empty()) {
             const std::string name = file.filename().string();
@@ -1785,8 +1796,7 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     // The tests' seams are the tests' own: program code that defines one of
     // its own reaches the private parts the seam's class opens to it.
     for (const Judged& j : judgedUnits) {
-        std::ifstream in(build.buildDir / j.unit->object, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::string bytes = ReadWhole(build.buildDir / j.unit->object);
         for (const std::string& seam : TestSeamsNamed(bytes))
             problems.push_back({j.rel, {}, "names " + seam + ", a seam through which tests reach private parts "
                                                         "(a class named ...TestAccess): only tests may define or use it"});
