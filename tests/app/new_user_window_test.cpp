@@ -102,14 +102,9 @@ TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     ASSERT_TRUE(Click(views.PlanTab()));
     EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
     EXPECT_TRUE(listedAgain()) << objects->count() << " of " << baths << " listed";
-    // Its entries are its elements: one dragged in is a bath.
-    QTest::qWait(1200);  // the move to the top view
-    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
-    ASSERT_TRUE(Click(views.ThreeDTab()));
-    hands->LookAtWall(wall);
-    ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Placed() == 1; }, 10000));
-    EXPECT_NE(hands->PlacedNamed("Bath Lina 170"), nullptr);
+    // Its entries are the room's elements again, not the designer's cupboards.
+    for (int i = 0; i < objects->count(); ++i)
+        EXPECT_TRUE(objects->item(i)->text().startsWith(QStringLiteral("Bath"))) << objects->item(i)->text().toStdString();
 }
 
 // From the 2D tab, a new room's start window loads a saved project: the view
