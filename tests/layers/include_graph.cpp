@@ -301,7 +301,7 @@ bool IsInside(const fs::path& file, const fs::path& dir) {
 // such file as if it were named. Each with the flag that names it.
 void LinkerFlagFiles(const Statement& st, const std::function<void(const std::string&, const std::string&)>& found) {
     std::vector<std::string> words, dirs;
-    for (const char* var : {"LINK_PATH", "LINK_FLAGS", "LINK_LIBRARIES"})
+    for (const char* var : {"RULE", "LINK_PATH", "LINK_FLAGS", "LINK_LIBRARIES"})
         if (auto v = st.vars.find(var); v != st.vars.end())
             for (std::string& w : Blanks(v->second)) words.push_back(std::move(w));
     // What the linker itself is handed, flag by flag.
@@ -371,7 +371,7 @@ bool BindsByName(const std::string& option) {
 // linker is given it ("--defsym=a=b"; "-rdynamic" as the compiler is).
 std::vector<std::string> BindingFlags(const Statement& st) {
     std::vector<std::string> words, found;
-    for (const char* var : {"FLAGS", "LINK_FLAGS", "LINK_PATH", "LINK_LIBRARIES"})
+    for (const char* var : {"RULE", "FLAGS", "LINK_FLAGS", "LINK_PATH", "LINK_LIBRARIES"})
         if (auto v = st.vars.find(var); v != st.vars.end())
             for (std::string& w : Blanks(v->second)) words.push_back(std::move(w));
     // What the linker is handed: "-Wl,a,b" and "-Xlinker a", an option's
@@ -751,8 +751,9 @@ bool IsWordToken(const std::string& t) {
 
 // Whether the tokens from a statement's start up to a name may be the
 // type a declaration of it begins with ("int", "const tessavo::Point&",
-// "std::vector<int>", "extern int"): words that begin no expression, and
-// the marks of a qualified or template name, a pointer or a reference.
+// "std::vector<int>", "extern int", "[[nodiscard]] int"): words that begin
+// no expression, and the marks of a qualified or template name, a pointer,
+// a reference or an attribute.
 bool MayBeDeclarationType(const std::vector<std::string>& tokens, std::size_t from, std::size_t to) {
     static const std::unordered_set<std::string> notTypes = {
         "return", "throw", "co_return", "co_yield", "co_await", "delete", "new", "case", "goto", "else",
@@ -765,7 +766,7 @@ bool MayBeDeclarationType(const std::vector<std::string>& tokens, std::size_t fr
         if (IsWordToken(t)) {
             if (notTypes.count(t)) return false;
             word = true;
-        } else if (t != "::" && t != "<" && t != ">" && t != "," && t != "*" && t != "&") {
+        } else if (t != "::" && t != "<" && t != ">" && t != "," && t != "*" && t != "&" && t != "[" && t != "]") {
             return false;
         }
     }
@@ -1205,11 +1206,16 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
             if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end())
                 for (const std::string& w : Blanks(libs->second))
                     if (w[0] != '-' && IsLibraryFile(w)) t->links.insert(absolute(w));
-            LinkerFlagFiles(st, [&](const std::string& flag, const std::string& file) {
+            // The options the link rule itself holds (CMAKE_CXX_LINK_EXECUTABLE)
+            // are as much a part of the line as its variables.
+            Statement line = st;
+            for (const std::string& w : Blanks(rules[st.rule]))
+                if (w.find('$') == std::string::npos && w[0] == '-') line.vars["RULE"] += " " + w;
+            LinkerFlagFiles(line, [&](const std::string& flag, const std::string& file) {
                 t->flagLinks.emplace_back(flag, absolute(file));
                 t->linkInputs.emplace_back(flag, absolute(file));
             });
-            t->bindingFlags = BindingFlags(st);
+            t->bindingFlags = BindingFlags(line);
             for (const std::string& w : st.inputs) t->linkInputs.emplace_back(w, absolute(w));
             if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end())
                 for (const std::string& w : Blanks(libs->second))

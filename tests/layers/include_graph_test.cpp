@@ -198,8 +198,9 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
 // passed all of that, built as three projects: an inline function and a macro
 // of a lower header calling up through declarations written by hand, an
 // OBJECT library and a header copied into the build tree taken into a lower
-// library, and a program linked to bind a symbol by name and to export its
-// own to look-ups by name; and eight that passed that too, built as three
+// library, and a program linked to bind a symbol by name (in its options
+// and in the link rule itself) and to export its own to look-ups by name;
+// and eight that passed that too, built as three
 // projects: lower headers calling up through a macro that leaves the
 // declaration to its readers, a declaration in a block, one only as a
 // friend, and a qualified call that compiles only after the upper header; a
@@ -372,7 +373,7 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
         // What the linker binds by a name it is given, or the program looks
         // up by name as it runs, shows in no object's symbols: the program's
         // link line may not ask for either.
-        {"the program binds a weak symbol with --defsym and exports its own for dlsym",
+        {"the program binds a weak symbol with --defsym, in its options and in its link rule, and exports its own for dlsym",
          {.files = {{"view3d/Renderer.cpp",
                      "#include <dlfcn.h>\n__attribute__((weak)) int Hook(int);\nint Render() {\n"
                      "    auto look = reinterpret_cast<int (*)(int)>(dlsym(RTLD_DEFAULT, \"_Z6Managei\"));\n"
@@ -380,9 +381,12 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
                     {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}},
           .cmake = "add_executable(program main.cpp)\n"
                    "target_link_libraries(program PRIVATE lib_view3d lib_document)\n"
-                   "target_link_options(program PRIVATE -rdynamic \"LINKER:--defsym=_Z4Hooki=_Z6Managei\")\n",
+                   "target_link_options(program PRIVATE -rdynamic \"LINKER:--defsym=_Z4Hooki=_Z6Managei\")\n"
+                   "set(CMAKE_CXX_LINK_EXECUTABLE \"<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> "
+                   "<OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--defsym=_Z4Peekv=_Z6Managei\")\n",
           .loose = {{"main.cpp", "int Render();\nint Manage(int);\nint main() { return Render() + Manage(0); }\n"}}},
-         {{"CMakeLists.txt", "\"-rdynamic\""}, {"CMakeLists.txt", "\"--defsym"}}},
+         {{"CMakeLists.txt", "\"-rdynamic\""}, {"CMakeLists.txt", "\"--defsym=_Z4Hooki"},
+          {"CMakeLists.txt", "\"--defsym=_Z4Peekv"}}},
         // Code of the view's headers that calls up without a declaration of
         // its own for the compiler to find: a macro that leaves it to its
         // readers, one written in a block of an inline function, one
