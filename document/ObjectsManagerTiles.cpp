@@ -55,17 +55,20 @@ void TakeLayersOff(TObject3D* mesh, const std::vector<TTileObject3DLayer*>& laye
     std::erase_if(mesh->Layers, [&gone](const TObject3DLayer* layer) { return gone.count(layer) > 0; });
 }
 
-// Takes every insert of a grid off the mesh and destroys it.
-void RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid)
+// Takes every insert of a grid off the mesh and destroys it; with `keep`,
+// only takes them off (set aside). True when there was one.
+bool RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid, bool keep = false)
 {
     if (!grid)
-        return;
+        return false;
     std::vector<TTileObject3DLayer*> layers;
     for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;
          layer = list->NextLayerOfGrid(layer, grid))
         layers.push_back(layer);
     TakeLayersOff(mesh, layers);
-    list->RemoveInsertsOfGrid(grid);
+    if (!keep)
+        list->RemoveInsertsOfGrid(grid);
+    return !layers.empty();
 }
 
 bool IsWallMesh(const TObject3D* mesh)
@@ -187,6 +190,9 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
     TObject3D* mesh = w->Object3D;
     if (!mesh)
         return true;
+    // The openings of an element that follows the mouse are a state its way
+    // passes through: what they cover is only set aside (SettleInsertsSetAside).
+    const bool provisional = InsertsProvisional();
     if (r.stage == 0) {
         for (int z = 0; z < 6; ++z) {
             const std::string key = kWallBandLayerNames[z];
@@ -194,7 +200,8 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
                 r.grids[z] = w->GetTileGridCreator(key);
             if (!r.grids[z]) {
                 // The zone is gone (or laid at an angle without a grid): so are its inserts.
-                RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key));
+                if (RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key), provisional) && provisional)
+                    insertsSetAside = true;
                 continue;
             }
             if (relay) {
@@ -246,8 +253,11 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
         r.stage = 2;
     }
     TakeLayersOff(mesh, r.gone);
-    for (TTileObject3DLayer* insert : r.gone)
-        list->RemoveLayer(insert);
+    if (provisional && !r.gone.empty())
+        insertsSetAside = true;
+    else
+        for (TTileObject3DLayer* insert : r.gone)
+            list->RemoveLayer(insert);
     std::unordered_map<const TObject3DLayer*, int> onMesh;
     for (int i = 0; i < mesh->LayerCount(); ++i)
         onMesh.emplace(mesh->Layer(i), i);
@@ -284,6 +294,35 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
         scene.Renderer()->InvalidateObject(mesh);
     r.stage = 3;
     return true;
+}
+
+bool TObjectsManager::InsertsProvisional() const
+{
+    return draggedElement || elementMovedByHand;
+}
+
+void TObjectsManager::SetElementMovedByHand(bool moving)
+{
+    elementMovedByHand = moving;
+    if (!moving)
+        SettleInsertsSetAside();
+}
+
+void TObjectsManager::SettleInsertsSetAside()
+{
+    if (!insertsSetAside || InsertsProvisional())
+        return;
+    insertsSetAside = false;
+    if (!scene.Renderer())
+        return;
+    // The walls made again with the openings where the elements stand now:
+    // an insert set aside comes back, unless an opening covers it now.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
+    const int before = project.TileInserts()->Count();
+    RebuildScene();
+    RequestRepaint();
+    if (project.TileInserts()->Count() != before)
+        edit.Changed();
 }
 
 void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
