@@ -79,13 +79,24 @@ TElementLayerLook LookOfTexture(const std::string& layerName, const TTeksturaEle
     return look;
 }
 
+// What a tile laid on a layer puts in the element's look: the tile's name
+// and the size of the variant shown. Before the tile's picture has come the
+// texture has no size yet: the tile's record gives it, across for a variant
+// turned by a quarter, as the picture's variant will have it.
 TElementLayerLook LookOfTile(const std::string& layerName, const TTileTexture& texture)
 {
     TElementLayerLook look;
     look.Layer = layerName;
-    look.Texture = texture.GetTile() ? texture.GetTile()->name : std::string();
+    const TTile* tile = texture.GetTile();
+    look.Texture = tile ? tile->name : std::string();
     look.Width = TruncToInt32(texture.Width);
     look.Height = TruncToInt32(texture.Height);
+    if (tile && (look.Width < 1 || look.Height < 1)) {
+        const TTileTextureParameters* asked = texture.GetCurrentParameters();
+        const bool across = asked && (asked->Angle == 90 || asked->Angle == 270);
+        look.Width = across ? tile->height : tile->width;
+        look.Height = across ? tile->width : tile->height;
+    }
     return look;
 }
 
@@ -195,11 +206,10 @@ void TObjectsManager::PrepareUserObjectModel(TElement* catalogueElement, const s
 void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                              TDaneTeksturyObiektu* record)
 {
-    if (!PutElementLayerTexture(element, layerName, record))
-        return;
     // The elements it marked get their meshes with the follow-up's rebuild.
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
+    if (PutElementLayerTexture(element, layerName, record))
+        edit.Changed();
 }
 
 bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::string& layerName,
@@ -208,6 +218,8 @@ bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::str
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return false;
+    // Part of a larger edit, which makes the marked elements again.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     bool found = false;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     TTileObject3DLayerManager* bindings = project.LayerTiles();
@@ -219,7 +231,7 @@ bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::str
         TObject3D* model = q->GetModel();
         q->RebuildNeeded = 1;
         found = true;
-        SetModified(true);
+        edit.Changed();
         std::vector<std::string> taken;
         if (!model) {
             // Its model has not come: the looks name every layer the element
@@ -324,6 +336,7 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
     TObject3DLayer* layer = object && face >= 0 ? object->Layer(face) : nullptr;
     if (!view || !layer)
         return;
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     const std::int32_t packed = blue * 65536 + green * 256 + red;
     object->SetLayerMaterial(view->GetTextureManager(), face, std::string(), std::string(), 100, 100, true, 0.0f,
                              packed, 1.0f, false);
@@ -343,14 +356,12 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
         // The colour replaces a tile laid there.
         project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, look.Layer);
     }
-    project.SetModified(true);
+    edit.Changed();
     // The coloured layer is the one selected. Selected before the rebuild,
     // which may make the element's mesh anew: the rebuild carries the
     // selection by what it is (the element, the layer's name) to the mesh
     // that stands for it then.
     scene.State().Select(object, face);
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
 }
 
 void TObjectsManager::SetLayerMaterialOf(TObject3D* object, int face, const TTeksturaElementu& record, bool grid)
@@ -384,6 +395,7 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
         return std::make_tuple(std::move(looks), layer.GetTextureFileName(), p.TextureId, p.Color[0], p.Color[1],
                                p.Color[2], p.Transparency);
     };
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     const auto before = shown();
     SetLayerMaterialOf(object, face, variant, true);
     if (surface.IsElement()) {
@@ -392,16 +404,17 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
         SetElementLayerLook(element, LookOfTexture(name, variant));
         project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, name);
     }
-    project.SetModified(true);
     // Every element's layer of that name takes it into its looks too.
     if (everyElement)
         PutElementLayerTexture(nullptr, name, entry);
-    const bool changed = shown() != before;
+    // The variant already on is no change.
+    if (shown() == before)
+        edit.Forget();
+    else
+        edit.Changed();
     // The rebuild makes the elements' meshes anew; the surface names the
     // element's layer on whichever mesh it has then.
     RebuildScene();
-    if (changed)
-        project.Changed(TModelChange::SurfaceFinish);
     return surface.IsElement();
 }
 
@@ -423,16 +436,16 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     }
     if (!found)
         return false;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     SetLayerMaterialOf(object, face, paint, false);
     TElementEx* element = ElementOfSurface(surface);
     TObject3DLayer* layer = object->Layer(face);
     project.LayerTiles()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     PutElementLayerTexture(element, name, found);
-    project.SetModified(true);
+    edit.Changed();
     // The elements it marked (every element for a floor's layer).
     RebuildMarkedElements();
-    project.Changed(TModelChange::SurfaceFinish);
     return true;
 }
 
@@ -451,6 +464,60 @@ TElementLayerLooks* TObjectsManager::LooksOf(TElementEx* element)
         element->Looks = LooksOfModel(*model);
     }
     return &*element->Looks;
+}
+
+void TObjectsManager::GiveZoneFinishToUnnamedLayers(TElementEx* element, const TObject3D& model)
+{
+    TObject3D* floor = scene.Floor();
+    if (!element || !element->Looks || !floor)
+        return;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    TElementLayerLooks& looks = *element->Looks;
+    auto named = [&](const std::string& layer) {
+        return std::any_of(looks.begin(), looks.end(), [&](const TElementLayerLook& l) {
+            return tessavo::platform::EqualsAsciiNoCase(l.Layer, layer);
+        });
+    };
+    auto indexInModel = [&](const std::string& layer) {
+        for (int j = 0; j < model.LayerCount(); ++j)
+            if (tessavo::platform::EqualsAsciiNoCase(model.Layer(j)->GetName(), layer))
+                return j;
+        return -1;
+    };
+    for (int i = 0; i < model.LayerCount(); ++i) {
+        const std::string name = model.Layer(i)->GetName();
+        if (named(name))
+            continue;
+        TObject3DLayer* zone = nullptr;
+        for (TObject3DLayer* layer : floor->Layers)
+            if (layer && tessavo::platform::EqualsAsciiNoCase(layer->GetName(), name))
+                zone = layer;
+        if (!zone)
+            continue;
+        // The zone's finish, as laying or painting the zone gives it to the
+        // elements' layers of its name: its tile with its key, or its paint.
+        std::optional<TElementLayerLook> look;
+        const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(zone, zone->GetName());
+        if (bound && bound->Tile) {
+            TTileTextureParameters key = bound->TextureParameters ? *bound->TextureParameters : TTileTextureParameters{};
+            if (TTileTexture* texture = bound->Tile->GetTexture(textures, key, key.GroutWidth, key.GroutColour)) {
+                texture->PrepareGLTexture(key, &key.GroutWidth, &key.GroutColour);
+                bindings->SetLayerTileAndTexture(element, bound->Tile, texture->GetCurrentParameters(), name);
+                look = LookOfTile(name, *texture);
+            }
+        } else if (const std::string file = zone->GetTextureFileName(); !file.empty() && project.ObjectTextures()) {
+            const TDaneTeksturyObiektu* record = project.ObjectTextures()->FindByFileName(FileStem(file));
+            if (record && record->Texture)
+                look = LookOfTexture(name, *record->Texture);
+        }
+        if (!look)
+            continue;
+        // In the model's order of layers, as the looks of a model are.
+        const auto at = std::find_if(looks.begin(), looks.end(),
+                                     [&](const TElementLayerLook& l) { return indexInModel(l.Layer) > i; });
+        looks.insert(at, *look);
+    }
 }
 
 void TObjectsManager::SetElementLayerLook(TElementEx* element, const TElementLayerLook& look)
@@ -490,7 +557,8 @@ TTileTexture* TObjectsManager::TileTextureOfLook(TElementEx* element, const TEle
             if (zone && zone->Tile == tile)
                 key = zone->TextureParameters;
         }
-        TTileTexture* texture = tile->GetTextureAt(textures, 0.0f, key);
+        // The zone's whole key: its tile's turn as well as its grout.
+        TTileTexture* texture = tile->GetTextureAt(textures, key ? static_cast<float>(key->Angle) : 0.0f, key);
         bindings->SetLayerTileAndTexture(element, tile, texture ? texture->GetCurrentParameters() : key, look.Layer);
         bound = bindings->GetLayerTileAndTexture(element, look.Layer);
         if (!bound || !bound->Tile)

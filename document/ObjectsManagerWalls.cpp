@@ -67,19 +67,7 @@ void CarryInsertsOver(TTileLayer3DList* list, const TWalls* walls, const GridKey
         for (std::size_t z = 0; z < keys.size(); ++z)
             moved[keys[z]] = stays && z < wall->GridCreators.size() ? wall->GridCreators[z].get() : nullptr;
     }
-    for (int i = list->Count() - 1; i >= 0; --i) {
-        TTileObject3DLayer* layer = list->LayerAt(i);
-        TTileLayer3DListIdData* id = list->FindIdDataOfLayer(layer);
-        if (!id)
-            continue;
-        const auto it = moved.find(id->GridCreator);
-        if (it == moved.end())
-            continue;
-        if (it->second)
-            id->GridCreator = it->second;
-        else
-            list->RemoveLayer(layer);
-    }
+    list->MoveInsertsToGrids(moved);
 }
 
 // How many walls there would be once the wall is added and cut where walls
@@ -135,7 +123,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         return nullptr;
     }
     // The new wall's bands and scheme are part of adding it: one change.
-    const auto told = project.HoldChanges(TModelChange::Walls);
+    auto edit = project.Edit(TModelChange::Walls);
     BuildWallTilesList(-1, false);
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
@@ -147,13 +135,9 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
-        SetModified(true);
+        edit.Changed();
     }
     BuildFloorTilesList();
-    if (segment) {
-        scene.SetRebuildDue(true);
-        project.Changed(TModelChange::Walls);
-    }
     return segment;
 }
 
@@ -164,6 +148,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     const int position = project.Walls()->IndexOfSegment(wall);
     if (position < 0)
         return;
+    auto edit = project.Edit(TModelChange::Walls);
     BuildWallTilesList(position, false);
     DropWallMesh(wall);
     const GridKeys keys = RememberGridKeys(project.Walls());
@@ -177,20 +162,16 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     if (deleted) {
         CarryInsertsOver(project.TileInserts(), project.Walls(), keys);
         delete wall;
-        SetModified(true);
+        edit.Changed();
     }
     BuildFloorTilesList();
     if (viewRecord)
         project.Walls()->UpdateRegions(viewRecord.get());
-    if (deleted) {
-        scene.SetRebuildDue(true);
-        project.Changed(TModelChange::Walls);
-    }
 }
 
 void TObjectsManager::DeleteWallMergingHalves(TWallSegment* wall)
 {
-    const auto told = project.HoldChanges(TModelChange::Walls);
+    auto edit = project.Edit(TModelChange::Walls);
     DeleteWall(wall);
     if (!project.Walls())
         return;
@@ -230,7 +211,7 @@ TWallSegment* TObjectsManager::FindWallHoldingElement(TElementEx* element)
     if (!state || !state->Opening)
         return nullptr;
     for (TWallSegment* s : project.Walls()->Segments)
-        if (s && s->Openings && s->Openings->IndexOf(state->Opening.get()) >= 0)
+        if (s && s->Openings && s->Openings->Holds(state->Opening.get()))
             return s;
     return nullptr;
 }
@@ -244,6 +225,8 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
         return;
     const float bottom = bottomHeight ? *bottomHeight : wall->LowerBandHeight;
     const float decor = decorHeight ? *decorHeight : wall->DecorBandHeight;
+    // The wall's mesh is made again for its bands by the follow-up.
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     const float before[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                              wall->BandTileAngles[1], wall->BandTileAngles[2]};
     // Bounded as the project file's reader bounds them: a scheme from the
@@ -256,11 +239,8 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
     wall->BandTileAngles[2] = static_cast<float>(angle2 % 360);
     const float after[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                             wall->BandTileAngles[1], wall->BandTileAngles[2]};
-    if (std::equal(std::begin(before), std::end(before), std::begin(after)))
-        return;
-    SetModified(true);
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
+        edit.Changed();
 }
 
 void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height, int* angle0,
@@ -298,7 +278,7 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
 {
     if (!scene.Renderer() || !project.Walls())
         return;
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
+    const auto edit = project.Edit(TModelChange::SurfaceFinish);
     float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
     float decor = static_cast<float>(decorHeight);
     // The walls that show in the scene, each once; the rebuild below makes
@@ -327,11 +307,9 @@ void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
     // The scheme's bands, band defaults and finishes: one change.
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
-    if (scheme || project.CurrentColorScheme()) {
-        SetModified(true);
-        project.Changed(TModelChange::SurfaceFinish);
-    }
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
+    if (scheme || project.CurrentColorScheme())
+        edit.Changed();
     project.SetCurrentColorScheme(scheme);
     ApplyCurrentColorScheme();
 }

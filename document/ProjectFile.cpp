@@ -576,8 +576,7 @@ TProjectApply::~TProjectApply()
         doc_.scene.SetRebuilding(!outermost_);
     if (batch_ && doc_.scene.Renderer())
         doc_.scene.Renderer()->EndObjectBatch();
-    if (holdingChanges_)
-        doc_.project.EndChangeHold();
+    edit_.reset();
 }
 
 void TProjectApply::Lap(const char* what)
@@ -640,6 +639,10 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
         }
         case Phase::ElementMeshes:
             if (doc_.RebuildElementMeshes(until, &meshPass_))
+                phase_ = Phase::WallMeshes;
+            break;
+        case Phase::WallMeshes:
+            if (doc_.CreateWalls3D(until, wallPass_))
                 phase_ = Phase::SceneEnd;
             break;
         case Phase::SceneEnd:
@@ -655,8 +658,8 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             break;
         }
     } while (phase_ != Phase::Done && std::chrono::steady_clock::now() < until);
-    if (phase_ == Phase::Done && std::exchange(holdingChanges_, false))
-        doc_.project.EndChangeHold();
+    if (phase_ == Phase::Done)
+        edit_.reset();
     return phase_ == Phase::Done;
 }
 
@@ -675,8 +678,7 @@ void TProjectApply::Begin()
         return;
     }
     lap_ = std::chrono::steady_clock::now();
-    doc_.project.BeginChangeHold(TModelChange::ProjectData);
-    holdingChanges_ = true;
+    edit_.reset(new TModelEdit(doc_.project.Edit(TModelChange::ProjectData)));
     report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
     // The old project goes, its elements a batch at a time, then the rest.
     phase_ = Phase::OldElements;
@@ -849,7 +851,7 @@ void TProjectApply::TakeTiles()
 
 void TProjectApply::EndScene()
 {
-    doc_.EndSceneRebuild(outermost_);
+    doc_.EndSceneRebuild(outermost_, true);
     rebuilding_ = false;
     batch_ = false;
     doc_.scene.Renderer()->EndObjectBatch();
@@ -887,12 +889,7 @@ void TProjectApply::CountWhatWasNotLaid()
         for (const Kept& k : keptInserts_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
-            bool there = false;
-            if (grid)
-                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer&, const TTileLayer3DListIdData& id) {
-                    there = there || (id.Row == k.row && id.Column == k.column);
-                });
-            if (!there)
+            if (!grid || !inserts->HasInsertAt(grid, k.row, k.column))
                 ++report.InsertedTilesNotLaid;
         }
     }

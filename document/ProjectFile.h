@@ -45,7 +45,9 @@
 
 #include "catalogue/ElementRecord.h"
 #include "document/ElementMeshPass.h"
+#include "document/WallMeshPass.h"
 
+class TModelEdit;
 class TStream;
 class TWalls;
 class TWallsBlockHost;
@@ -247,10 +249,11 @@ class TObjectsManager;
 // with their meshes) and the file's walls come; the elements are placed and
 // their footprints measured (for the floor area shown at the end); floor
 // textures, the mirror's factor and the tiles to lay again are taken; the
-// scene is rebuilt (its element meshes a few at a time); what could not be
-// laid again is counted. The observers of the model hear of it once, when it
-// is done (TModelChange::ProjectData), so that none of them acts on the
-// half-way project. Between two steps the document is half-way: the old
+// scene is rebuilt (its element meshes a few at a time, then its walls'
+// with their decorative tiles); what could not be laid again is counted.
+// The observers of the model hear of it once, when it is done
+// (TModelChange::ProjectData), so that none of them acts on the half-way
+// project. Between two steps the document is half-way: the old
 // project partly gone, or gone and the new one partly there, its meshes made
 // without their drawing order. Until Done() nothing may draw the view,
 // change the document or rebuild its scene. Unlike ApplyProject the losses
@@ -282,6 +285,7 @@ private:
         Tiles,
         SceneBegin,
         ElementMeshes,
+        WallMeshes,
         SceneEnd,
         Counting,
         Done
@@ -304,8 +308,11 @@ private:
     bool batch_ = false;            // the renderer's object batch is open
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
     TElementMeshPass meshPass_;     // where the element meshes stand between steps
+    TWallMeshPass wallPass_;        // and the walls' meshes
     bool outermost_ = false;        // and is the outermost one
-    bool holdingChanges_ = false;   // what the steps change is told once, at the end
+    // The open as one edit of the model (TModelChange::ProjectData): what
+    // the steps change is told once, at the end.
+    std::unique_ptr<TModelEdit> edit_;
     std::chrono::steady_clock::time_point lap_;
     // What was put into the used-tiles list, to count what the rebuild did not lay.
     struct Kept {

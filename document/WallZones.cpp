@@ -51,10 +51,11 @@ std::vector<std::string> TObjectsManager::WallZoneKeys() const
     return std::vector<std::string>(std::begin(kWallZoneKeys), std::end(kWallZoneKeys));
 }
 
-void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures)
+bool TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures, bool hangInserts)
 {
+    bool insertsDue = false;
     if (!wall)
-        return;
+        return insertsDue;
     // The split parent is used once, and only while it is still one of the
     // walls (a parent deleted since must not be read).
     TWallSegment* parent = wall->SplitParent;
@@ -65,7 +66,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
 
     TObject3D* mesh = wall->Object3D;
     if (!mesh)
-        return;
+        return insertsDue;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int position = project.Walls() ? project.Walls()->IndexOfSegment(wall) : -1;
     const int parentPosition = parent ? project.Walls()->IndexOfSegment(parent) : -1;
@@ -113,7 +114,10 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                     wall->SetGridTile(tile, key);
                 }
             }
-            ReinsertWallTiles(wall);
+            if (hangInserts)
+                ReinsertWallTiles(wall);
+            else
+                insertsDue = true;
         }
     }
     wall->LoadedTextures.reset();
@@ -206,13 +210,13 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                                    100.0f, false);
         }
     }
+    return insertsDue;
 }
 
 void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                                          TDaneTeksturyObiektu* record, TTile* tile)
 {
-    if (PutWallZoneTexture(wall, zoneKey, record, tile))
-        project.Changed(TModelChange::SurfaceFinish);
+    PutWallZoneTexture(wall, zoneKey, record, tile);
 }
 
 bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
@@ -220,6 +224,8 @@ bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& 
 {
     if (!project.Walls())
         return false;
+    // The walls' meshes show it at once; part of a larger edit, or one of its own.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     bool found = false;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int j = WallZoneIndex(zoneKey);
@@ -227,7 +233,7 @@ bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& 
         if (!w || (wall && w != wall))
             continue;
         found = true;
-        SetModified(true);
+        edit.Changed();
         if (j >= 0 && j < static_cast<int>(w->TextureSlots.size()))
             w->TextureSlots[j] = record;
         if (w->Object3D && record && record->Texture) {
@@ -258,6 +264,7 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
     for (const auto& r : project.Walls()->WallTextures->Entries()) {
         if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
             if (TWallSegment* wall = FindWallByObject3D(wallMesh)) {
+                auto edit = project.Edit(TModelChange::SurfaceFinish);
                 // The finish replaces the zone's tiles, decorative ones included.
                 project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
                 RemoveTileInserts(wallMesh, nullptr, name);
@@ -373,12 +380,12 @@ bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaE
     TWallSegment* wall = found ? surface.wall : nullptr;
     if (!wall)
         return false;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     SetLayerMaterialOf(object, face, paint, false);
     // The paint replaces the zone's tiles, decorative ones included.
     project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
     RemoveTileInserts(object, nullptr, zoneKey);
     PutWallZoneTexture(wall, zoneKey, found, nullptr);
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
     return true;
 }
