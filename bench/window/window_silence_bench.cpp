@@ -29,13 +29,19 @@
 // resolution is the 10 ms between questions.
 //
 // The families: rooms whose walls lie over one another on the screen (their
-// frames are long for the GL driver) and the slanted rooms of the plan
-// regions benchmark (tests/walls/plan_families.h).
+// frames are long for the GL driver), the slanted rooms of the plan regions
+// benchmark (tests/walls/plan_families.h), and the files whose open once
+// cost a product of their sizes (tests/document/cost_families.h: decorative
+// tiles, doors among slanted walls, doors in one wall, large elements) at
+// the sizes that once held the window for seconds.
 //
 // Goal: every family's silence at most 0.3 s at the open and at the wall, in
 // every round. The last line is the verdict; the exit status is 0 when the
 // goal is met, 1 when it is missed, 2 when a round could not be measured.
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
 #include "sample-catalogue/SampleCatalogue.h"
+#include "tests/document/cost_families.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/walls/plan_families.h"
 
@@ -599,16 +605,6 @@ std::string WallsProject(const planfamilies::Family& f, std::int32_t databaseId)
     return Header(105, databaseId) + Str("WALLS_DATA") + walls + Elements(105, {}) + Reflection(0.89f);
 }
 
-std::vector<Family> Families(std::int32_t databaseId)
-{
-    std::vector<Family> out;
-    for (const planfamilies::Family& f : planfamilies::OverlappingFamilies())
-        out.push_back({f.name, WallsProject(f, databaseId)});
-    for (const planfamilies::Family& f : planfamilies::Families())
-        out.push_back({f.name, WallsProject(f, databaseId)});
-    return out;
-}
-
 // The catalogue's database is known by the CRC-32 of its file.
 std::int32_t DatabaseId(const fs::path& file)
 {
@@ -617,6 +613,73 @@ std::int32_t DatabaseId(const fs::path& file)
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
                             static_cast<uInt>(bytes.size()));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(crc));
+}
+
+// The catalogue's door, bath and two smallest tiles, as the cost families
+// name them; the tiles read from the tile database the server holds, as the
+// program reads a cached copy of it. Null tiles when it cannot be read.
+costfamilies::CostCatalogue CostNames(const fs::path& server, const fs::path& scratch, std::int32_t databaseId)
+{
+    costfamilies::CostCatalogue names = costfamilies::SampleCatalogue();
+    names.databaseId = databaseId;
+    const fs::path cache = scratch / "tiles-cache";
+    fs::create_directories(cache / "tessavo" / "tiles");
+    std::ofstream(cache / "tessavo" / "config.php", std::ios::binary)
+        << "[TILESDB]\r\nNAME=Tiles\r\nHOST=127.0.0.1:1\r\nREMOTEPICTURESPATH=/pict/\r\n"
+           "FILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n";
+    fs::copy_file(server / "tiles" / "tiles.db", cache / "tessavo" / "tiles" / "tiles.db",
+                  fs::copy_options::overwrite_existing);
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = before ? before : "";
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    TTilesDBLoader* loader = TTilesDBLoader::Instance();
+    loader->SetConfigurationSource("127.0.0.1:1", "/config/", "config.php");
+    std::vector<const TTile*> tiles;
+    if (loader->LoadTilesDatabase() && loader->GetTileTree()) {
+        std::function<void(const TTileTreeNode*)> walk = [&](const TTileTreeNode* node) {
+            for (const auto& t : node->Tiles())
+                if (t->width > 0 && t->height > 0 && loader->FindTile(t->name, "", "") == t.get())
+                    tiles.push_back(t.get());
+            for (const auto& c : node->Children())
+                walk(c.get());
+        };
+        walk(loader->GetTileTree()->GetRoot());
+    }
+    if (before)
+        ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+    if (tiles.size() >= 2) {
+        std::sort(tiles.begin(), tiles.end(),
+                  [](const TTile* a, const TTile* b) { return a->width * a->height < b->width * b->height; });
+        names.zoneTile = tiles[0]->name;
+        names.insertTile = tiles[1]->name;
+        names.cellWidth = tiles[0]->width;
+        names.cellHeight = tiles[0]->height;
+    }
+    return names;
+}
+
+std::vector<Family> Families(const fs::path& server, const fs::path& scratch)
+{
+    const std::int32_t databaseId = DatabaseId(server / "catalogues" / "sample" / "elements.db");
+    std::vector<Family> out;
+    for (const planfamilies::Family& f : planfamilies::OverlappingFamilies())
+        out.push_back({f.name, WallsProject(f, databaseId)});
+    for (const planfamilies::Family& f : planfamilies::Families())
+        out.push_back({f.name, WallsProject(f, databaseId)});
+    // The files whose open once cost a product of their sizes, at the sizes
+    // that held the window for seconds.
+    using namespace costfamilies;
+    const CostCatalogue c = CostNames(server, scratch, databaseId);
+    if (!c.zoneTile.empty())
+        out.push_back({"30,000 decorative tiles on one wall zone", InsertedTiles(c, 30'000)});
+    out.push_back({"1,000 doors among 500 parallel 45-degree walls", DoorsAmongSlantedWalls(c, 1'000, kWallsLimit)});
+    out.push_back({"100 doors of 10 x 10 m among 50 parallel 45-degree walls",
+                   DoorsAmongSlantedWalls(c, 100, 50, kLargestElement)});
+    out.push_back({"1,000 doors in one wall", OpeningsInOneWall(c, 1'000)});
+    out.push_back({"1,000 elements of 10 x 10 m", LargeElements(c, 1'000)});
+    return out;
 }
 
 // ---- one round -----------------------------------------------------------------------------
@@ -805,8 +868,7 @@ int main(int argc, char** argv)
         std::printf("writing the sample catalogue ...\n");
         std::fflush(stdout);
         tessavo::sample::WriteSampleCatalogue(scratch / "server", options);
-        const std::vector<Family> families =
-            Families(DatabaseId(scratch / "server" / "catalogues" / "sample" / "elements.db"));
+        const std::vector<Family> families = Families(scratch / "server", scratch);
 
         // A first start fills the cache (tiles, pictures, compiled shaders),
         // as any start after a person's first has it; not measured.
