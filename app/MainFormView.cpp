@@ -109,6 +109,18 @@ void TTessavoMainForm1::BindViewPanel() {
     };
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
+    ViewPanel->OnFramePending = [this] {
+        // A frame queued to be drawn ahead: drawn now (its timer then finds
+        // nothing asked for); one asked of the panel's next paint: painted now.
+        if (frameAheadQueued_) {
+            DrawFrameAhead();
+            return ViewPanel->FrameInFlight();
+        }
+        if (!frameRequested_ || sceneHeld_ || !GetRenderer() || !ViewPanel->isVisible() || ViewPanel->InsidePaint())
+            return false;
+        ViewPanel->repaint();
+        return !frameRequested_ || frameAheadQueued_;
+    };
     ViewPanel->OnFrameFinished = [this] {
         // Asked for while the driver drew the last one: by the document, or
         // by the view's own handlers, whose frame waited.

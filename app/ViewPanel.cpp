@@ -299,6 +299,7 @@ void ViewPanel::paintEvent(QPaintEvent*) {
     // it is shown (OnFrameFinished), and the paint comes again then.
     if (!showingOnly_ && OnPaint && contextCreated_ && FrameInFlight()) paintPending_ = true;
     if (!showingOnly_ && OnPaint && contextCreated_ && !FrameInFlight() && makeCurrent()) {
+        paintOwed_ = false;
         emit frameStarted();
         frameClock_.start();
         const int handedOver = framesHandedOver_;
@@ -425,7 +426,10 @@ void ViewPanel::AdvanceFrame(int waitMs) {
 
 void ViewPanel::FrameEnded() {
     if (OnFrameFinished) OnFrameFinished();
-    if (std::exchange(paintPending_, false)) update();
+    if (std::exchange(paintPending_, false)) {
+        paintOwed_ = true;
+        update();
+    }
 }
 
 void ViewPanel::LeftToDriver() {
@@ -465,9 +469,25 @@ void ViewPanel::ReadPicture() {
 
 QImage ViewPanel::grabFramebuffer() {
     Initialise();
-    // What a frame drawn ahead is still being drawn into is not a picture yet.
-    while (aheadStep_) stepAhead();
-    if (stage_ != Stage::Idle) AdvanceFrame(60'000);
+    // What a frame drawn ahead is still being drawn into is not a picture
+    // yet; and the end of one frame may ask for the next (one asked for
+    // meanwhile), drawn at once or queued by the owner. A few rounds at most.
+    for (int round = 0; round < 8; ++round) {
+        while (aheadStep_) stepAhead();
+        if (stage_ != Stage::Idle) {
+            AdvanceFrame(60'000);
+            if (stage_ != Stage::Idle) break;
+            continue;
+        }
+        // A paint put off while the last frame was under way, or a frame
+        // the owner asked for meanwhile: drawn now.
+        if (paintOwed_ && !painting_) {
+            repaint();
+            paintOwed_ = false;
+            continue;
+        }
+        if (!OnFramePending || !OnFramePending()) break;
+    }
     return picture_;
 }
 

@@ -107,8 +107,10 @@ public:
     int FramebuffersMade() const { return framebuffersMade_; }
     bool InsidePaint() const { return painting_; }
 
-    // The picture the panel shows, once the frame under way (if any) is
-    // finished: what a person sees in the view. Null before the first frame.
+    // The picture the panel shows once every frame asked for so far is
+    // drawn and shown (the one under way, and one its owner has queued to
+    // draw ahead: OnFramePending): what a person sees in the view once it
+    // has settled. Null before the first frame.
     QImage grabFramebuffer();
 
     // Draws a frame from handlers, a step per turn of the event loop, and
@@ -156,6 +158,10 @@ public:
     // A frame handed to the driver is shown, or dropped; a frame asked for
     // meanwhile can be drawn now.
     std::function<void()> OnFrameFinished;
+    // A frame the owner has asked for and not handed to the panel yet (one
+    // queued to be drawn ahead): drawn now, when there is one; false when
+    // there is none.
+    std::function<bool()> OnFramePending;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseUp;
@@ -223,6 +229,7 @@ private:
     void ReadPicture();
     void FrameEnded();  // shown or dropped: the owner told, a paint put off comes
     bool paintPending_ = false;
+    bool paintOwed_ = false;  // put off, and not painted since the frame ended
     void LeftToDriver();  // not done within the wait: polled for
     bool leftToDriver_ = false;
     void dropFrameInFlight();

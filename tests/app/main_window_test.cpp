@@ -46,6 +46,7 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -422,9 +423,18 @@ TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint)
     tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
     doc.FitViewToWalls();
     window.EnterEditingMode();
-    std::vector<bool> startedInPaint;
+    // Where each frame began, and the frames drawn by then: a paint that
+    // found nothing to draw (the window exposed) begins none.
+    std::vector<std::pair<bool, int>> starts;
     QObject scope;
-    QObject::connect(view, &ViewPanel::frameStarted, &scope, [&] { startedInPaint.push_back(view->InsidePaint()); });
+    QObject::connect(view, &ViewPanel::frameStarted, &scope,
+                     [&] { starts.emplace_back(view->InsidePaint(), window.GetRenderer()->FramesDrawn()); });
+    auto firstDrawnInPaint = [&]() -> std::optional<bool> {
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            if ((i + 1 < starts.size() ? starts[i + 1].second : window.GetRenderer()->FramesDrawn()) > starts[i].second)
+                return starts[i].first;
+        return std::nullopt;
+    };
     // Whether the frame asked for once `added` meshes more are in the scene
     // is drawn in the paint, the last frame having taken 50 ms.
     auto drawnInPaint = [&](int added) {
@@ -447,11 +457,11 @@ TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint)
                 return idle.elapsed() > 200;
             },
             20000));
-        startedInPaint.clear();
+        starts.clear();
         TTessavoMainForm1TestAccess::TakeLastFrame(window, 50, before);
         window.RequestRepaint();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !startedInPaint.empty() && !view->FrameInFlight(); }, 20000));
-        return !startedInPaint.empty() && startedInPaint.front();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstDrawnInPaint().has_value() && !view->FrameInFlight(); }, 20000));
+        return firstDrawnInPaint().value_or(false);
     };
     EXPECT_TRUE(drawnInPaint(20));
     EXPECT_FALSE(drawnInPaint(600));

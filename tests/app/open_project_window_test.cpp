@@ -404,7 +404,9 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     // does after the open (its wait window gone, the view uncovered) draws
     // the large room no second time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->View()->FramesPainted() > framesBefore; }, 60000));
-    for (int drawn = -1, rounds = 0; drawn != Doc().GetRenderer()->FramesDrawn() && rounds < 20; ++rounds) {
+    // (A frame drawn ahead, in steps, counts once it is whole.)
+    for (int drawn = -1, rounds = 0;
+         (drawn != Doc().GetRenderer()->FramesDrawn() || window->View()->FrameInFlight()) && rounds < 60; ++rounds) {
         drawn = Doc().GetRenderer()->FramesDrawn();
         QTest::qWait(1000);
     }

@@ -268,10 +268,13 @@ TEST_F(ProgramTest, AfterALongFrameTheRoomIsDrawnAheadAndShownAsBefore) {
     ASSERT_NE(renderer, nullptr);
     const QImage drawnInPaint = view->grabFramebuffer();
 
-    std::vector<bool> startedInPaint;
+    // Where each frame began, and the frames drawn by then: a paint that
+    // found nothing to draw (the window exposed) begins none.
+    std::vector<std::pair<bool, int>> starts;
     int shown = 0;
     QObject scope;
-    QObject::connect(view, &ViewPanel::frameStarted, &scope, [&] { startedInPaint.push_back(view->InsidePaint()); });
+    QObject::connect(view, &ViewPanel::frameStarted, &scope,
+                     [&] { starts.emplace_back(view->InsidePaint(), renderer->FramesDrawn()); });
     QObject::connect(view, &ViewPanel::frameShown, &scope, [&] { ++shown; });
     TTessavoMainForm1TestAccess::TakeLastFrameAsLong(*window);
     const int drawn = renderer->FramesDrawn();
@@ -283,6 +286,10 @@ TEST_F(ProgramTest, AfterALongFrameTheRoomIsDrawnAheadAndShownAsBefore) {
                                 10000));
     QTest::qWait(300);
     EXPECT_EQ(renderer->FramesDrawn(), drawn + 2);
+    std::vector<bool> startedInPaint;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        if ((i + 1 < starts.size() ? starts[i + 1].second : renderer->FramesDrawn()) > starts[i].second)
+            startedInPaint.push_back(starts[i].first);
     ASSERT_EQ(startedInPaint.size(), 2u);
     EXPECT_FALSE(startedInPaint.front()) << "the long frame was drawn in a paint";
     EXPECT_EQ(view->grabFramebuffer(), drawnInPaint) << "the frame drawn ahead shows another picture";
