@@ -770,8 +770,10 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
     QElapsedTimer inFlight;
     inFlight.start();
     qint64 lastBeat = 0, longestGap = 0;
+    int beats = 0;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (panel->FrameInFlight()) ++beats;
         longestGap = std::max(longestGap, inFlight.elapsed() - lastBeat);
         lastBeat = inFlight.elapsed();
         panel->update();
@@ -786,9 +788,12 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
     EXPECT_GT(flight, 300) << "the frame was not long for the driver";
     // Bounds a loaded machine keeps: the paint waits for the driver a few
     // milliseconds at most, and the window's beat goes on while it draws
-    // (held, the beat would stop for the whole frame).
+    // (held, the beat would stop for the whole frame and come once after
+    // it). How often it comes depends on the machine's load and on how the
+    // driver shares its cores: a few beats, and no gap as long as the frame.
     EXPECT_LT(longestHold, 200) << "the paint waited for the driver";
-    EXPECT_LT(longestGap, flight / 2) << "the window stopped answering while the driver drew";
+    EXPECT_GE(beats, 5) << "the window stopped answering while the driver drew";
+    EXPECT_LT(longestGap, flight * 9 / 10) << "the window stopped answering while the driver drew";
 
     // The picture: as the same frame read back directly.
     ASSERT_TRUE(surface.makeCurrent());

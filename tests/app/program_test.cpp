@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 
 #include <QProcess>
 #include <QPushButton>
@@ -487,10 +488,26 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     const QPoint a = pixelOf(Punkt(centre.x, centre.y - 0.5, 0.0));
     const QPoint b = pixelOf(Punkt(centre.x, centre.y + 0.5, 0.0));
     ASSERT_GT((b - a).manhattanLength(), 40) << "the metre shows on the view";
-    QTest::mouseMove(view, a);
+    // A move may come through the X server (the pointer put there): the
+    // click waits until the view has had it, as a person's click follows
+    // the move the view has seen.
+    struct Moves : QObject {
+        QPoint last{-1, -1};
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseMove) last = static_cast<QMouseEvent*>(e)->position().toPoint();
+            return false;
+        }
+    } moves;
+    view->installEventFilter(&moves);
+    auto moveTo = [&](const QPoint& p) {
+        QTest::mouseMove(view, p);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return moves.last == p; }, 10000)) << "the view had no move to the point";
+    };
+    moveTo(a);
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
-    QTest::mouseMove(view, b);
+    moveTo(b);
     QTest::mouseClick(view, Qt::LeftButton, {}, b);
+    view->removeEventFilter(&moves);
     EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("draw_walls_tool"));
