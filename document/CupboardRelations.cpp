@@ -29,10 +29,11 @@ void TObjectsManager::MoveRelatedElements(TElementEx* element, float dx, float d
 {
     if (!InCupboardMode() || !element)
         return;
+    auto edit = project.Edit(TModelChange::Placement);
     const std::vector<std::uint32_t> before = PlacedElementsState();
     cupboards->MoveRelated(*this, element, dx, dy, dz);
     if (PlacedElementsState() != before)
-        PlacedElementsMoved();
+        edit.Changed();
 }
 
 void TObjectsManager::RemoveUnattachedCupboard()
@@ -46,11 +47,11 @@ void TObjectsManager::FlipCupboard(TElementEx* element, bool asNeighbour)
     if (!InCupboardMode() || !element)
         return;
     // The parts flipped with it (SetElementFlipped for each): one change.
-    const auto told = project.HoldChanges(TModelChange::Placement);
+    auto edit = project.Edit(TModelChange::Placement);
     const std::vector<std::uint32_t> before = PlacedElementsState();
     cupboards->Flip(*this, element, asNeighbour);
     if (PlacedElementsState() != before)
-        PlacedElementsMoved();
+        edit.Changed();
 }
 
 TRelatedElements TObjectsManager::GetRelatedElements(TElementEx* element)

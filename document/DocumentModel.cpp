@@ -52,10 +52,10 @@ void TDocumentModel::SetDefaultBandHeights(std::int32_t bottom, std::int32_t dec
 {
     if (bottom == defaultBottomBandHeight && decor == defaultDecorBandHeight)
         return;
-    MarkModified();
+    auto edit = Edit(TModelChange::Settings);
     defaultBottomBandHeight = bottom;
     defaultDecorBandHeight = decor;
-    Changed(TModelChange::Settings);
+    edit.Changed();
 }
 
 void TDocumentModel::SetReflectionFactor(float factor)
@@ -65,9 +65,9 @@ void TDocumentModel::SetReflectionFactor(float factor)
     factor = std::clamp(factor, kMinReflectionFactor, kMaxReflectionFactor);
     if (factor == reflectionFactor)
         return;
-    MarkModified();
+    auto edit = Edit(TModelChange::Settings);
     reflectionFactor = factor;
-    Changed(TModelChange::Settings);
+    edit.Changed();
 }
 
 void TDocumentModel::AddObserver(TModelObserver* observer)
@@ -81,12 +81,8 @@ void TDocumentModel::RemoveObserver(TModelObserver* observer)
     observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
 }
 
-void TDocumentModel::Changed(TModelChange change)
+void TDocumentModel::Tell(TModelChange change)
 {
-    if (holds > 0) {
-        changedWhileHeld = true;
-        return;
-    }
     // A copy: an observer may remove itself while it is told.
     const std::vector<TModelObserver*> told = observers;
     for (TModelObserver* observer : told)
@@ -94,19 +90,73 @@ void TDocumentModel::Changed(TModelChange change)
             observer->ModelChanged(change);
 }
 
-void TDocumentModel::BeginChangeHold(TModelChange kind)
+namespace {
+
+TSceneFollow FollowOf(TModelChange kind)
 {
-    if (holds++ == 0) {
-        heldKind = kind;
-        changedWhileHeld = false;
+    switch (kind) {
+    case TModelChange::Walls:
+    case TModelChange::Elements:
+    case TModelChange::Placement:
+        return TSceneFollow::Rebuild;
+    case TModelChange::SurfaceFinish:
+    case TModelChange::ProjectData:
+    case TModelChange::Settings:
+        break;
     }
+    return TSceneFollow::Nothing;
 }
 
-void TDocumentModel::EndChangeHold()
+}  // namespace
+
+TModelEdit TDocumentModel::Edit(TModelChange kind)
 {
-    if (holds == 0 || --holds > 0 || !std::exchange(changedWhileHeld, false))
+    return TModelEdit(*this, kind, FollowOf(kind));
+}
+
+TModelEdit TDocumentModel::Edit(TModelChange kind, TSceneFollow follow)
+{
+    return TModelEdit(*this, kind, follow);
+}
+
+TModelEdit::TModelEdit(TDocumentModel& model, TModelChange kind, TSceneFollow follow)
+    : model(model), kind(kind), follow(follow)
+{
+    if (model.edits++ == 0) {
+        model.editKind = kind;
+        model.changesInEdit = 0;
+    }
+    changesBefore = model.changesInEdit;
+    modifiedBefore = model.modified;
+    rebuildDueBefore = model.rebuildDue;
+}
+
+TModelEdit::~TModelEdit()
+{
+    if (--model.edits > 0 || std::exchange(model.changesInEdit, 0) == 0)
         return;
-    Changed(heldKind);
+    model.Tell(model.editKind);
+}
+
+void TModelEdit::Changed()
+{
+    ++model.changesInEdit;
+    if (kind != TModelChange::ProjectData)
+        model.modified = true;
+    if (follow == TSceneFollow::Rebuild)
+        model.rebuildDue = true;
+}
+
+void TModelEdit::Forget()
+{
+    model.changesInEdit = changesBefore;
+    model.modified = modifiedBefore;
+    model.rebuildDue = rebuildDueBefore;
+}
+
+bool TModelEdit::HasChanged() const
+{
+    return model.changesInEdit > changesBefore;
 }
 
 void TDocumentModel::RestoreReflectionFactor(float factor)

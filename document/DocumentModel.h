@@ -13,8 +13,11 @@
 // it (TDocumentScene) and reads and writes it as a project file
 // (document/ProjectFile*.cpp).
 //
-// The modified flag is kept here and nowhere else: whatever changes what a
-// saved project holds marks it (MarkModified); new, open and save clear it.
+// An edit changes the model inside a scoped edit (Edit): the edit marks the
+// project modified, leaves the scene's rebuild due when the follow-up is to
+// make it, and tells the observers once, when it ends, with its kind; an
+// edit that changed nothing tells no one. The modified flag is kept here
+// and nowhere else; new, open and save clear it.
 //
 // Threads: GUI thread only.
 
@@ -40,6 +43,55 @@ class TTeksturyObiektu;
 class TViewJpeg;
 class TVirtualGridCreator;
 class TWalls;
+
+// What the scene is left to do after an edit (TDocumentModel::Edit).
+enum class TSceneFollow {
+    // The follow-up of the change makes the scene again
+    // (TObjectsManager::RebuildSceneIfDue): the edit marks the rebuild due.
+    Rebuild,
+    // Nothing is left to the follow-up's rebuild: the edit made again what
+    // it changed as it went, or what it changed shows without a mesh (a
+    // setting), or the room is made whole by whoever replaced it.
+    Nothing,
+};
+
+class TDocumentModel;
+
+// One edit of the model, from its start to the end of its scope. Changed()
+// says that something a saved project holds changed; when the edit ends, the
+// observers hear its kind once. Edits nest: an edit made of other edits
+// tells once, with the kind of the outermost, when the outermost ends, and
+// only if one of them changed something.
+class TModelEdit {
+public:
+    ~TModelEdit();
+    TModelEdit(const TModelEdit&) = delete;
+    TModelEdit& operator=(const TModelEdit&) = delete;
+
+    // Something changed: the project is modified (not by a project cleared
+    // or opened as a whole, whose modified flag new and open decide), the
+    // scene's rebuild is due when the edit leaves it to the follow-up, and
+    // the change is told when the edit ends.
+    void Changed();
+    // The edit took back what it had done (a place the checks refuse): it
+    // tells nothing of it, and the modified flag and the rebuild mark are
+    // as they were when it began. What was changed before it began is
+    // still told.
+    void Forget();
+    // Whether this edit (with the edits inside it) changed something.
+    bool HasChanged() const;
+
+private:
+    friend class TDocumentModel;
+    TModelEdit(TDocumentModel& model, TModelChange kind, TSceneFollow follow);
+
+    TDocumentModel& model;
+    TModelChange kind;
+    TSceneFollow follow;
+    int changesBefore = 0;  // the changes of the edits around it when it began
+    bool modifiedBefore = false;
+    bool rebuildDueBefore = false;
+};
 
 // Lines with a number each, as the project reader hands the floor textures
 // over: (layer name, angle), (layer name, width), (texture name, height).
@@ -117,43 +169,30 @@ public:
 
     // ---- the modified flag ----
     bool Modified() const { return modified; }
-    void MarkModified() { modified = true; }
-    // New, open and save clear it; an operation that turned out to change
-    // nothing puts back what it was.
-    void SetModified(bool value) { modified = value; }
+    // New, open and save clear it; only an edit marks it (TModelEdit::Changed).
+    void ClearModified() { modified = false; }
+
+    // ---- edits ----
+    // An edit of the kind given; the scene's part follows from the kind
+    // (walls, elements and placements leave the rebuild to the follow-up,
+    // finishes, settings and a project cleared or opened do not), unless
+    // given.
+    [[nodiscard]] TModelEdit Edit(TModelChange kind);
+    [[nodiscard]] TModelEdit Edit(TModelChange kind, TSceneFollow follow);
+    // Whether an edit changed the room and left its meshes to be made again
+    // by whoever follows the model's changes (TObjectsManager::RebuildSceneIfDue);
+    // every rebuild of the scene clears it (SceneRebuilt).
+    bool RebuildDue() const { return rebuildDue; }
+    void SceneRebuilt() { rebuildDue = false; }
+    // Whether an edit is under way (its telling waits for its end).
+    bool Editing() const { return edits > 0; }
 
     // ---- who depends on it ----
-    // Adding one twice keeps one entry; null is ignored.
+    // Adding one twice keeps one entry; null is ignored. An observer is
+    // told once for each edit that changed something, when it ends; it may
+    // remove itself while it is told.
     void AddObserver(TModelObserver* observer);
     void RemoveObserver(TModelObserver* observer);
-    // Tells every observer of a change the document made; an observer may
-    // remove itself while it is told.
-    void Changed(TModelChange change);
-    // An edit made of other edits tells once: while a hold lasts, what is
-    // told waits, and when the outermost hold ends, its kind is told once if
-    // anything changed meanwhile (an inner hold's kind gives way to it).
-    // Holds nest; each BeginChangeHold is ended by one EndChangeHold.
-    void BeginChangeHold(TModelChange kind);
-    void EndChangeHold();
-    class ChangeHold {
-    public:
-        ChangeHold(TDocumentModel& model, TModelChange kind) : model(model)
-        {
-            model.BeginChangeHold(kind);
-            changedBefore = model.changedWhileHeld;
-        }
-        ~ChangeHold() { model.EndChangeHold(); }
-        ChangeHold(const ChangeHold&) = delete;
-        ChangeHold& operator=(const ChangeHold&) = delete;
-        // An edit that undid what it had done (a refused place) tells nothing
-        // of it; what was told before this hold began still is.
-        void Forget() { model.changedWhileHeld = changedBefore; }
-
-    private:
-        TDocumentModel& model;
-        bool changedBefore = false;
-    };
-    [[nodiscard]] ChangeHold HoldChanges(TModelChange kind) { return ChangeHold(*this, kind); }
 
     // ---- the project file's options and reports ----
     // A picture the next save writes as the file's thumbnail (not owned;
@@ -201,7 +240,12 @@ private:
     TProjectLoadReport lastProjectLoad;
     QString lastSaveRefusal;
     std::vector<TModelObserver*> observers;
-    int holds = 0;
-    TModelChange heldKind = TModelChange::ProjectData;
-    bool changedWhileHeld = false;
+    bool rebuildDue = false;
+    int edits = 0;                                // edits under way, nested
+    TModelChange editKind = TModelChange::ProjectData;  // the outermost's
+    int changesInEdit = 0;  // Changed() calls of the edits under way
+
+    friend class TModelEdit;
+    // Tells every observer (the outermost edit's end).
+    void Tell(TModelChange change);
 };

@@ -74,11 +74,6 @@ public:
     // the room was cleared or opened).
     bool Built() const { return built; }
     void SetBuilt(bool value) { built = value; }
-    // Whether an edit changed the room and left its meshes to be made again
-    // by whoever follows the model's changes (TObjectsManager::RebuildSceneIfDue);
-    // every rebuild clears it.
-    bool RebuildDue() const { return rebuildDue; }
-    void SetRebuildDue(bool value) { rebuildDue = value; }
     // Whether the view shows the lighting view's picture (no ordinary frame since).
     bool LitViewShown() const { return litViewShown; }
     void SetLitViewShown(bool value) { litViewShown = value; }
@@ -101,7 +96,6 @@ private:
     TObject3D* ceiling = nullptr;  // in the renderer's scene
     std::vector<std::vector<Point3>> tessellatedPolygons;
     bool built = false;
-    bool rebuildDue = false;
     bool litViewShown = false;
     bool rebuilding = false;
     std::vector<std::string> textureFailures;

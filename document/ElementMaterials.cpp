@@ -195,11 +195,10 @@ void TObjectsManager::PrepareUserObjectModel(TElement* catalogueElement, const s
 void TObjectsManager::SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                              TDaneTeksturyObiektu* record)
 {
-    if (!PutElementLayerTexture(element, layerName, record))
-        return;
     // The elements it marked get their meshes with the follow-up's rebuild.
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
+    if (PutElementLayerTexture(element, layerName, record))
+        edit.Changed();
 }
 
 bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::string& layerName,
@@ -208,6 +207,8 @@ bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::str
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return false;
+    // Part of a larger edit, which makes the marked elements again.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     bool found = false;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     TTileObject3DLayerManager* bindings = project.LayerTiles();
@@ -219,7 +220,7 @@ bool TObjectsManager::PutElementLayerTexture(TElementEx* element, const std::str
         TObject3D* model = q->GetModel();
         q->RebuildNeeded = 1;
         found = true;
-        SetModified(true);
+        edit.Changed();
         std::vector<std::string> taken;
         if (!model) {
             // Its model has not come: the looks name every layer the element
@@ -324,6 +325,7 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
     TObject3DLayer* layer = object && face >= 0 ? object->Layer(face) : nullptr;
     if (!view || !layer)
         return;
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     const std::int32_t packed = blue * 65536 + green * 256 + red;
     object->SetLayerMaterial(view->GetTextureManager(), face, std::string(), std::string(), 100, 100, true, 0.0f,
                              packed, 1.0f, false);
@@ -343,14 +345,12 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
         // The colour replaces a tile laid there.
         project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, look.Layer);
     }
-    project.SetModified(true);
+    edit.Changed();
     // The coloured layer is the one selected. Selected before the rebuild,
     // which may make the element's mesh anew: the rebuild carries the
     // selection by what it is (the element, the layer's name) to the mesh
     // that stands for it then.
     scene.State().Select(object, face);
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
 }
 
 void TObjectsManager::SetLayerMaterialOf(TObject3D* object, int face, const TTeksturaElementu& record, bool grid)
@@ -384,6 +384,7 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
         return std::make_tuple(std::move(looks), layer.GetTextureFileName(), p.TextureId, p.Color[0], p.Color[1],
                                p.Color[2], p.Transparency);
     };
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     const auto before = shown();
     SetLayerMaterialOf(object, face, variant, true);
     if (surface.IsElement()) {
@@ -392,16 +393,17 @@ bool TObjectsManager::ApplyColourVariant(const TSurfaceRef& surface, TDaneTekstu
         SetElementLayerLook(element, LookOfTexture(name, variant));
         project.LayerTiles()->SetLayerTileAndTexture(element, nullptr, nullptr, name);
     }
-    project.SetModified(true);
     // Every element's layer of that name takes it into its looks too.
     if (everyElement)
         PutElementLayerTexture(nullptr, name, entry);
-    const bool changed = shown() != before;
+    // The variant already on is no change.
+    if (shown() == before)
+        edit.Forget();
+    else
+        edit.Changed();
     // The rebuild makes the elements' meshes anew; the surface names the
     // element's layer on whichever mesh it has then.
     RebuildScene();
-    if (changed)
-        project.Changed(TModelChange::SurfaceFinish);
     return surface.IsElement();
 }
 
@@ -423,16 +425,16 @@ bool TObjectsManager::PaintLayer(const TSurfaceRef& surface, const TTeksturaElem
     }
     if (!found)
         return false;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     SetLayerMaterialOf(object, face, paint, false);
     TElementEx* element = ElementOfSurface(surface);
     TObject3DLayer* layer = object->Layer(face);
     project.LayerTiles()->SetLayerTileAndTexture(
         element ? static_cast<const void*>(element) : layer, nullptr, nullptr, name);
     PutElementLayerTexture(element, name, found);
-    project.SetModified(true);
+    edit.Changed();
     // The elements it marked (every element for a floor's layer).
     RebuildMarkedElements();
-    project.Changed(TModelChange::SurfaceFinish);
     return true;
 }
 

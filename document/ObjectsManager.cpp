@@ -145,6 +145,7 @@ bool TObjectsManager::InCupboardMode() const
 
 void TObjectsManager::ClearProject()
 {
+    auto edit = project.Edit(TModelChange::ProjectData);
     ClearProjectElements(std::chrono::steady_clock::time_point::max());
     if (project.Walls()) {
         for (TWallSegment* s : project.Walls()->Segments) {
@@ -160,7 +161,7 @@ void TObjectsManager::ClearProject()
     // The meshes files that came still owed go with the project.
     arrivalPending = false;
     arrivalPass = TElementMeshPass();
-    project.Changed(TModelChange::ProjectData);
+    edit.Changed();
 }
 
 bool TObjectsManager::ClearProjectElements(std::chrono::steady_clock::time_point until)
@@ -202,9 +203,10 @@ TWalls* TObjectsManager::GetWalls(TWalls* replacement)
 {
     if (replacement) {
         if (replacement != project.Walls()) {
+            // Walls replaced as a whole: whoever replaced them makes the room's scene.
+            auto edit = project.Edit(TModelChange::Walls, TSceneFollow::Nothing);
             project.SetWalls(std::unique_ptr<TWalls>(replacement));
-            SetModified(true);
-            project.Changed(TModelChange::Walls);
+            edit.Changed();
         }
     } else if (!project.Walls()) {
         project.SetWalls(std::make_unique<TWalls>());
@@ -344,8 +346,6 @@ TElementLista* TObjectsManager::GetCurrentElementList()
 
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
 {
-    // A place the checks refuse takes the element away again: that is no change.
-    const bool wasModified = project.Modified();
     TElementEx* element = nullptr;
     const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
     if (fromDrag && catalogueElement && !(draggedElement && dropAccepted)) {
@@ -364,12 +364,9 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     }
     // With its companion (the designer's backing) and the checks' deletions:
     // one change, or none when the checks take the element away again.
-    auto told = project.HoldChanges(TModelChange::Elements);
-    const bool rebuildDue = scene.RebuildDue();
+    auto edit = project.Edit(TModelChange::Elements);
     const auto refused = [&] {
-        project.SetModified(wasModified);
-        told.Forget();
-        scene.SetRebuildDue(rebuildDue);
+        edit.Forget();
         return nullptr;
     };
     if (catalogueElement) {
@@ -409,15 +406,10 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
     }
 
     DeleteTemporaryElement();
-    if (element) {
-        SetModified(true);
-        scene.SetRebuildDue(true);
-    }
-    if (!withChecks) {
-        if (element)
-            project.Changed(TModelChange::Elements);
+    if (element)
+        edit.Changed();
+    if (!withChecks)
         return element;
-    }
 
     RemoveDuplicateCupboards();
     // The duplicate check may have taken the new element away again.
@@ -429,8 +421,6 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDra
         DeleteElement(element);
         return refused();
     }
-    if (element)
-        project.Changed(TModelChange::Elements);
     return element;
 }
 
@@ -439,7 +429,7 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
     if (!element)
         return false;
     // With the designer's parts connected to it: one change.
-    const auto told = project.HoldChanges(TModelChange::Elements);
+    auto edit = project.Edit(TModelChange::Elements);
     DestroyElementObject3D(element);
     RemoveElementFromWalls(element);
 
@@ -461,14 +451,10 @@ bool TObjectsManager::DeleteElement(TElementEx* element)
         // Its tiles go with it: an element placed later may take its address.
         project.LayerTiles()->ForgetOwner(element);
         delete element;
-        SetModified(true);
+        edit.Changed();
     }
     scene.State().ClearSelection();
     ComputeCupboardRelations();
-    if (wasListed) {
-        scene.SetRebuildDue(true);
-        project.Changed(TModelChange::Elements);
-    }
     return wasListed;
 }
 
@@ -612,6 +598,16 @@ void TObjectsManager::SetSelected(TElementEx* element)
 
 TElementHeightStop TObjectsManager::StepElementHeight(TElementEx* element, int direction)
 {
+    if (!element)
+        return TElementHeightStop::Budget;
+    const float before = element->Elevation;
+    const TElementHeightStop stop = StepElevation(element, direction);
+    ElementHeightChanged(element, before);
+    return stop;
+}
+
+TElementHeightStop TObjectsManager::StepElevation(TElementEx* element, int direction)
+{
     constexpr int kMoveBudget = 20;  // millimetres per raise or lower
     constexpr int kCoarseStep = 5;
     constexpr int kFineStep = 1;
@@ -645,6 +641,7 @@ void TObjectsManager::ElementHeightChanged(TElementEx* element, float before)
     // A height as it was is no change.
     if (!element || element->Elevation == before)
         return;
+    auto edit = project.Edit(TModelChange::Placement);
     if (TObject3D* object = element->Object3D) {
         // The mesh stands at its new height at once; the wall it stands in
         // is made again around it now, the rest by the follow-up's rebuild.
@@ -654,10 +651,8 @@ void TObjectsManager::ElementHeightChanged(TElementEx* element, float before)
             RebuildWallObject3D(wall);
             RelayInsertedWallTiles(true, wall);
         }
-        scene.SetRebuildDue(true);
     }
-    project.SetModified(true);
-    project.Changed(TModelChange::Placement);
+    edit.Changed();
 }
 
 void TObjectsManager::SetElementFlipped(TElementEx* element, bool flipped)
@@ -667,9 +662,9 @@ void TObjectsManager::SetElementFlipped(TElementEx* element, bool flipped)
     TDocumentElementState& state = DocumentStateOf(element);
     if (state.Flipped() == flipped)
         return;
+    auto edit = project.Edit(TModelChange::Placement);
     state.flipped = flipped ? 1 : 0;
-    project.SetModified(true);
-    project.Changed(TModelChange::Placement);
+    edit.Changed();
 }
 
 void TObjectsManager::RotateElement(TElementEx* element, int degrees)
@@ -677,6 +672,7 @@ void TObjectsManager::RotateElement(TElementEx* element, int degrees)
     const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
     if (!element || (base && base->OrderKind == 3))
         return;
+    auto edit = project.Edit(TModelChange::Placement);
     const float before = element->Angle;
     float angle = element->Angle + static_cast<float>(degrees);
     if (angle < 0.0f)
@@ -686,11 +682,8 @@ void TObjectsManager::RotateElement(TElementEx* element, int degrees)
     TDocumentElementState& state = DocumentStateOf(element);
     state.ManuallyRotated = 1;
     state.OutOfPlace = placement.IsElementOutOfPlace(element) ? 1 : 0;
-    if (element->Angle == before)
-        return;
-    project.SetModified(true);
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::Placement);
+    if (element->Angle != before)
+        edit.Changed();
 }
 
 // ---- view and coordinates ----

@@ -266,14 +266,12 @@ public:
     // ======== raising, lowering and turning an element (ObjectsManager.cpp) ========
     // Raises (direction > 0) or lowers the element's elevation by up to
     // 20 mm, in 5 mm steps and, once one collides, 1 mm steps; never below
-    // the floor nor into another element. Only the elevation changes: then
-    // ElementHeightChanged.
+    // the floor nor into another element. When the elevation changed, it is
+    // carried into the element's mesh and the wall it stands in, the
+    // project is marked modified and the change told
+    // (TModelChange::Placement), the rest of the scene left to the
+    // follow-up; an element that did not move tells no one.
     TElementHeightStop StepElementHeight(TElementEx* element, int direction);
-    // When the elevation is no longer `before`: carries it into the
-    // element's mesh and the wall it stands in, marks the project modified
-    // and tells (TModelChange::Placement), the rest of the scene left to
-    // the follow-up.
-    void ElementHeightChanged(TElementEx* element, float before);
     // Turns the element by whole degrees (kept within 0..360), unless it is
     // null or of order kind 3, as turned by hand; when its angle changed,
     // marks the project modified and tells (TModelChange::Placement), its
@@ -368,7 +366,7 @@ public:
     // edits that do so: placing, deleting, moving, turning, raising and
     // flipping elements, adding and deleting walls, a band's heights or
     // angles changed, a decorative tile's layer taken off.
-    bool SceneRebuildDue() const { return scene.RebuildDue(); }
+    bool SceneRebuildDue() const { return project.RebuildDue(); }
     bool RebuildSceneIfDue();
     Punkt ComputeRoomCentre();
     // The centre and the floor area into the renderer (the new-project command).
@@ -563,9 +561,10 @@ public:
     // changes what a saved project holds (elements added, deleted, moved,
     // raised, turned or flipped, walls added and deleted, bands, tiles laid,
     // dropped and laid out, decorative tiles, materials and colours, colour
-    // schemes, the room's walls); no command marks it. Only new, open and
-    // save clear it.
-    void SetModified(bool value) override { project.SetModified(value); }
+    // schemes, the room's walls): every edit of the model does, through
+    // TDocumentModel::Edit; no command marks it. Only new, open and save
+    // clear it.
+    void ClearModified() { project.ClearModified(); }
     bool Modified() const { return project.Modified(); }
     // The scheme's bands on every wall, its band heights for new walls and
     // its finishes (null: none), the scene made again; one change
@@ -677,6 +676,10 @@ private:
     // any more, clears what it said. An opened project calls it, and every
     // rebuild while it names some.
     void TellElementsWaitingForModels();
+    // StepElementHeight's two halves: the elevation stepped alone, then
+    // what follows from it when it is no longer `before`.
+    TElementHeightStop StepElevation(TElementEx* element, int direction);
+    void ElementHeightChanged(TElementEx* element, float before);
     // SetWallZoneTexture and SetElementLayerTexture as parts of a larger
     // edit, which tells and makes the meshes again itself: they mark the
     // project modified and say whether such a wall or element was there.
@@ -808,7 +811,7 @@ private:
     TObject3D* FindObjectById(int id) const override;
     int PickLayerPart(int x, int y, TObject3D* object, TObject3DLayer* layer) override;
     int FloorPickingBase() const override;
-    void PlacedElementsMoved() override;
+    std::unique_ptr<TModelEdit> EditPlacement() override;
     // True while the document holds meshes of its renderer's scene or the
     // cupboard designer made on it.
     bool HoldsRendererScene() const;

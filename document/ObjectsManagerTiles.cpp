@@ -296,18 +296,19 @@ void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
     // A zone layer is the mesh's own: taking it off would lose it.
     if (!list->FindIdDataOfLayer(layer))
         return;
+    // The wall is made again without it by the follow-up.
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     mesh->RemoveLayer(layer, false);
     list->RemoveObject3DLayer(layer);
-    SetModified(true);
-    // The wall is made again without it by the follow-up.
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
 }
 
 bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName)
 {
     if (!object)
         return false;
+    // The mesh shows it at once; part of a larger edit, or one of its own.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
     TViewState& state = scene.State();
     const bool objectSelected = state.SelectedObject() == object;
@@ -332,6 +333,7 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
         object->RemoveLayer(candidate, false);
         list->RemoveObject3DLayer(candidate);
         removed = true;
+        edit.Changed();
         if (layer)
             break;
     }
@@ -342,11 +344,7 @@ bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)
 {
     int face = -1;
     TObject3D* object = MeshOfSurface(surface, &face);
-    if (!object || face < 0 || !RemoveTileInserts(object, object->Layer(face), std::string()))
-        return false;
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
-    return true;
+    return object && face >= 0 && RemoveTileInserts(object, object->Layer(face), std::string());
 }
 
 bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, int column, TTile* tile)
@@ -369,6 +367,7 @@ bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, in
     if (!cell || !texture)
         return false;
 
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
     const InsertShape shape = ShapeOnBand(*tile, BandAngleOf(wall, name));
     TTileObject3DLayer* insert =
@@ -383,8 +382,7 @@ bool TObjectsManager::InsertTileIntoCell(const TSurfaceRef& surface, int row, in
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
                             TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, shape.angle);
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
     RequestRepaint();
     return true;
 }
@@ -419,6 +417,7 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
     auto* insert = dynamic_cast<TTileObject3DLayer*>(layer);
     if (!insert || !tile || layer->GetName().find(kTileInsertPrefix) == std::string::npos)
         return false;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
     const TTileLayer3DListIdData* idData = list->FindIdDataOfLayer(insert);
     const std::string zone = idData ? idData->ZoneName : std::string();
@@ -480,10 +479,8 @@ bool TObjectsManager::ReplaceTileInsert(const TSurfaceRef& surface, TTile* tile)
         object->SetLayerTexture(textures, IndexOfLayer(object, insert), texture->GLTextureId,
                                 TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, 0.0f);
     }
-    if (changed) {
-        project.SetModified(true);
-        project.Changed(TModelChange::SurfaceFinish);
-    }
+    if (changed)
+        edit.Changed();
     if (tile != previous && texture)
         RequestRepaint();
     return changed;

@@ -152,7 +152,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         return nullptr;
     }
     // The new wall's bands and scheme are part of adding it: one change.
-    const auto told = project.HoldChanges(TModelChange::Walls);
+    auto edit = project.Edit(TModelChange::Walls);
     BuildWallTilesList(-1, false);
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
@@ -164,13 +164,9 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
-        SetModified(true);
+        edit.Changed();
     }
     BuildFloorTilesList();
-    if (segment) {
-        scene.SetRebuildDue(true);
-        project.Changed(TModelChange::Walls);
-    }
     return segment;
 }
 
@@ -181,6 +177,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     const int position = project.Walls()->IndexOfSegment(wall);
     if (position < 0)
         return;
+    auto edit = project.Edit(TModelChange::Walls);
     BuildWallTilesList(position, false);
     DropWallMesh(wall);
     const GridKeys keys = RememberGridKeys(project.Walls());
@@ -194,20 +191,16 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     if (deleted) {
         CarryInsertsOver(project.TileInserts(), project.Walls(), keys);
         delete wall;
-        SetModified(true);
+        edit.Changed();
     }
     BuildFloorTilesList();
     if (viewRecord)
         project.Walls()->UpdateRegions(viewRecord.get());
-    if (deleted) {
-        scene.SetRebuildDue(true);
-        project.Changed(TModelChange::Walls);
-    }
 }
 
 void TObjectsManager::DeleteWallMergingHalves(TWallSegment* wall)
 {
-    const auto told = project.HoldChanges(TModelChange::Walls);
+    auto edit = project.Edit(TModelChange::Walls);
     DeleteWall(wall);
     if (!project.Walls())
         return;
@@ -261,6 +254,8 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
         return;
     const float bottom = bottomHeight ? *bottomHeight : wall->LowerBandHeight;
     const float decor = decorHeight ? *decorHeight : wall->DecorBandHeight;
+    // The wall's mesh is made again for its bands by the follow-up.
+    auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     const float before[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                              wall->BandTileAngles[1], wall->BandTileAngles[2]};
     // Bounded as the project file's reader bounds them: a scheme from the
@@ -273,11 +268,8 @@ void TObjectsManager::SetWallBands(TWallSegment* wall, float* bottomHeight, floa
     wall->BandTileAngles[2] = static_cast<float>(angle2 % 360);
     const float after[5] = {wall->LowerBandHeight, wall->DecorBandHeight, wall->BandTileAngles[0],
                             wall->BandTileAngles[1], wall->BandTileAngles[2]};
-    if (std::equal(std::begin(before), std::end(before), std::begin(after)))
-        return;
-    SetModified(true);
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
+        edit.Changed();
 }
 
 void TObjectsManager::GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height, int* angle0,
@@ -315,7 +307,7 @@ void TObjectsManager::SetBandsOnAllWalls(int bottomHeight, int decorHeight, floa
 {
     if (!scene.Renderer() || !project.Walls())
         return;
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
+    const auto edit = project.Edit(TModelChange::SurfaceFinish);
     float bottom = static_cast<float>(bottomHeight == 0 ? 1 : bottomHeight);
     float decor = static_cast<float>(decorHeight);
     // The walls that show in the scene, each once; the rebuild below makes
@@ -344,11 +336,9 @@ void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
     // The scheme's bands, band defaults and finishes: one change.
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
-    if (scheme || project.CurrentColorScheme()) {
-        SetModified(true);
-        project.Changed(TModelChange::SurfaceFinish);
-    }
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
+    if (scheme || project.CurrentColorScheme())
+        edit.Changed();
     project.SetCurrentColorScheme(scheme);
     ApplyCurrentColorScheme();
 }

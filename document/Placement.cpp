@@ -459,10 +459,11 @@ bool TPlacement::MoveElementToScreenPoint(TElementEx* element, int x, int y, boo
         return false;
     // The element that follows a catalogue drag is in no list: moving it
     // changes nothing of the project.
+    const auto edit = doc.EditPlacement();
     const std::vector<std::uint32_t> before = doc.PlacedElementsState();
     const bool result = PlaceElementAtScreenPoint(element, x, y, noSnap, ctrlHeld);
     if (doc.PlacedElementsState() != before)
-        doc.PlacedElementsMoved();
+        edit->Changed();
     return result;
 }
 
@@ -666,9 +667,7 @@ int TObjectsManager::FloorPickingBase() const
     return scene.Floor() ? scene.Floor()->PickingBase : -1;
 }
 
-void TObjectsManager::PlacedElementsMoved()
+std::unique_ptr<TModelEdit> TObjectsManager::EditPlacement()
 {
-    SetModified(true);
-    scene.SetRebuildDue(true);
-    project.Changed(TModelChange::Placement);
+    return std::unique_ptr<TModelEdit>(new TModelEdit(project.Edit(TModelChange::Placement)));
 }

@@ -6,6 +6,7 @@
 // Threads: GUI thread only.
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,7 @@ class TDocumentElementState;
 class TDocumentHost;
 class TElementEx;
 class TElementLista;
+class TModelEdit;
 class TObject3D;
 class TObject3DLayer;
 class TTileLayer3DList;
@@ -85,11 +87,11 @@ public:
     virtual void RequestRepaint() = 0;
 
     // ---- the project ----
-    virtual void SetModified(bool value) = 0;
-    // The placed elements stand otherwise than before: the project is
-    // modified, the scene is left to be made again, and who follows the
-    // model hears of it.
-    virtual void PlacedElementsMoved() = 0;
+    // An edit that moves placed elements (TModelChange::Placement): when
+    // they stand otherwise than before it, Changed() marks the project
+    // modified and leaves the scene to be made again, and who follows the
+    // model hears of it once the edit ends.
+    virtual std::unique_ptr<TModelEdit> EditPlacement() = 0;
     // The document's one pseudo-random generator (free-position searches).
     virtual std::mt19937& Random() = 0;
 };

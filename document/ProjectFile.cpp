@@ -576,8 +576,7 @@ TProjectApply::~TProjectApply()
         doc_.scene.SetRebuilding(!outermost_);
     if (batch_ && doc_.scene.Renderer())
         doc_.scene.Renderer()->EndObjectBatch();
-    if (holdingChanges_)
-        doc_.project.EndChangeHold();
+    edit_.reset();
 }
 
 void TProjectApply::Lap(const char* what)
@@ -655,8 +654,8 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             break;
         }
     } while (phase_ != Phase::Done && std::chrono::steady_clock::now() < until);
-    if (phase_ == Phase::Done && std::exchange(holdingChanges_, false))
-        doc_.project.EndChangeHold();
+    if (phase_ == Phase::Done)
+        edit_.reset();
     return phase_ == Phase::Done;
 }
 
@@ -675,8 +674,7 @@ void TProjectApply::Begin()
         return;
     }
     lap_ = std::chrono::steady_clock::now();
-    doc_.project.BeginChangeHold(TModelChange::ProjectData);
-    holdingChanges_ = true;
+    edit_.reset(new TModelEdit(doc_.project.Edit(TModelChange::ProjectData)));
     report.StoredElements = static_cast<std::int32_t>(read_.Body.Elements.size());
     // The old project goes, its elements a batch at a time, then the rest.
     phase_ = Phase::OldElements;

@@ -46,6 +46,7 @@
 #include "catalogue/ElementRecord.h"
 #include "document/ElementMeshPass.h"
 
+class TModelEdit;
 class TStream;
 class TWalls;
 class TWallsBlockHost;
@@ -305,7 +306,9 @@ private:
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
     TElementMeshPass meshPass_;     // where the element meshes stand between steps
     bool outermost_ = false;        // and is the outermost one
-    bool holdingChanges_ = false;   // what the steps change is told once, at the end
+    // The open as one edit of the model (TModelChange::ProjectData): what
+    // the steps change is told once, at the end.
+    std::unique_ptr<TModelEdit> edit_;
     std::chrono::steady_clock::time_point lap_;
     // What was put into the used-tiles list, to count what the rebuild did not lay.
     struct Kept {

@@ -165,7 +165,7 @@ void TObjectsManager::RebuildScene()
 
 bool TObjectsManager::RebuildSceneIfDue()
 {
-    if (!scene.RebuildDue() || !scene.Renderer())
+    if (!project.RebuildDue() || !scene.Renderer())
         return false;
     RebuildScene();
     return true;
@@ -204,7 +204,7 @@ void TObjectsManager::EndSceneRebuild(bool outermost)
     scene.Renderer()->IndexObjectsByPosition();
     scene.SetBuilt(true);
     if (outermost)
-        scene.SetRebuildDue(false);
+        project.SceneRebuilt();
     if (project.UsedTiles())
         project.UsedTiles()->Clear();
 

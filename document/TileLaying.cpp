@@ -36,12 +36,11 @@ bool IsNamed(const TObject3D* mesh, std::string_view name)
 bool TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                              bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles)
 {
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     if (!LayTileOnLayer(object, tile, angle, layerIndex, skipOwnerLookup, texture, bandAngles))
         return false;
-    if (!scene.Renderer()) {
-        project.Changed(TModelChange::SurfaceFinish);
+    if (!scene.Renderer())
         return true;
-    }
     // Only what was laid on is made again: a wall's mesh with its grids and
     // inserts. A floor zone or an element's layer was drawn anew as it was
     // laid (LayTileOnLayer), and the elements whose models took the tile's
@@ -55,7 +54,6 @@ bool TObjectsManager::ApplyTileToObjectLayer(TObject3D* object, TTile* tile, flo
     } else {
         RebuildMarkedElements();
     }
-    project.Changed(TModelChange::SurfaceFinish);
     RequestRepaint();
     return true;
 }
@@ -85,6 +83,8 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
         return false;
     if (!layer)
         return true;  // redrawn all the same, nothing recorded
+    // Part of a larger edit, or one of its own.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     if (!tile)
         tile = texture->GetTile();
 
@@ -106,7 +106,7 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
 
     object->SetLayerTexture(textures, layerIndex, texture->GLTextureId, TruncToInt32(texture->Width),
                             TruncToInt32(texture->Height), !(isWall || isFloor), angle);
-    SetModified(true);
+    edit.Changed();
     const std::string name = layer->GetName();
     TTileObject3DLayerManager* bindings = project.LayerTiles();
     if (isWall) {
@@ -139,7 +139,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
 {
     if (!scene.Renderer() || !project.Walls())
         return;
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     BuildWallTilesList(-1, true);
 
     // The walls of the scene, each once.
@@ -188,7 +188,7 @@ void TObjectsManager::ApplyTilePropertiesToAllWalls(int bottomHeight, int decorH
     }
     RebuildScene();
     if (!sceneWalls.empty())
-        project.Changed(TModelChange::SurfaceFinish);
+        edit.Changed();
 }
 
 void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
@@ -198,6 +198,7 @@ void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
     TObject3D* object = MeshOfSurface(surface, &face);
     if (!view || !object || face < 0)
         return;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     TObject3DLayer* layer = object->Layer(face);
     object->SetLayerTexture(layer->Params.TextureManager, face, layer->Params.TextureId, layer->TextureWidth,
                             layer->TextureHeight, false, angle);
@@ -207,8 +208,7 @@ void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
         if (TWalls* walls = GetWalls())
             walls->SetFloorTileAngle(face, angle);
     }
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
 }
 
 void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile, const float* bandAngles)
@@ -224,32 +224,28 @@ void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile,
         ReplaceTileInsert(surface, tile);
         return;
     }
+    // The decorative tiles taken out and the tile laid: one change.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
 
     // The zone itself: a tile of another size leaves no decorative tile of the old one.
     TTileAndTextureParameters* recorded = nullptr;
     if (layer)
         GetLayerTileTexture(object, layer, &recorded, false, nullptr);
-    const bool insertsRemoved = layer && recorded && recorded->Tile &&
-                                (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height) &&
-                                RemoveTileInserts(object, nullptr, layer->GetName());
-    if (insertsRemoved)
-        project.SetModified(true);
+    if (layer && recorded && recorded->Tile &&
+        (recorded->Tile->width != tile->width || recorded->Tile->height != tile->height))
+        RemoveTileInserts(object, nullptr, layer->GetName());
 
     // A floor zone keeps the angle its tiles were turned to; laying the
     // tile on a zone marks the project modified (LayTileOnLayer).
     const float floorAngle = isFloor && GetWalls() ? GetWalls()->GetFloorTileAngle(face) : 0.0f;
-    bool laid = false;
     if (floorAngle != 0.0f) {
         // The texture itself is not turned; its mapping is.
         TTileTexture* texture = tile->GetTextureAt(view->GetTextureManager(), 0.0f,
                                                    recorded ? recorded->TextureParameters : nullptr);
-        laid = ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
+        ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
     } else {
-        laid = ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);
+        ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);
     }
-    // The decorative tiles went even where the tile could not be laid.
-    if (insertsRemoved && !laid)
-        project.Changed(TModelChange::SurfaceFinish);
 }
 
 bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout)
@@ -260,9 +256,8 @@ bool TObjectsManager::ApplyWallTileLayout(TWallSegment* wall, const TWallTileLay
     if (!walls || std::find(walls->Segments.begin(), walls->Segments.end(), wall) == walls->Segments.end())
         return false;
     // The bands, each band's tile and every wall's, when asked: one change.
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
+    edit.Changed();
 
     float bottom = static_cast<float>(layout.bottomHeight);
     float middle = static_cast<float>(layout.middleHeight);
@@ -314,9 +309,8 @@ bool TObjectsManager::ApplyZoneTileLayout(const TSurfaceRef& surface, TTile* til
     TObject3D* zone = target.IsFloor() ? MeshOfSurface(target, &face) : nullptr;
     if (!zone || face < 0)
         return false;
-    const auto told = project.HoldChanges(TModelChange::SurfaceFinish);
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
+    edit.Changed();
     if (tile) {
         TTileTextureParameters key;
         key.Angle = keyAngle;

@@ -211,8 +211,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
 void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
                                          TDaneTeksturyObiektu* record, TTile* tile)
 {
-    if (PutWallZoneTexture(wall, zoneKey, record, tile))
-        project.Changed(TModelChange::SurfaceFinish);
+    PutWallZoneTexture(wall, zoneKey, record, tile);
 }
 
 bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,
@@ -220,6 +219,8 @@ bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& 
 {
     if (!project.Walls())
         return false;
+    // The walls' meshes show it at once; part of a larger edit, or one of its own.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     bool found = false;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int j = WallZoneIndex(zoneKey);
@@ -227,7 +228,7 @@ bool TObjectsManager::PutWallZoneTexture(TWallSegment* wall, const std::string& 
         if (!w || (wall && w != wall))
             continue;
         found = true;
-        SetModified(true);
+        edit.Changed();
         if (j >= 0 && j < static_cast<int>(w->TextureSlots.size()))
             w->TextureSlots[j] = record;
         if (w->Object3D && record && record->Texture) {
@@ -258,6 +259,7 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
     for (const auto& r : project.Walls()->WallTextures->Entries()) {
         if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
             if (TWallSegment* wall = FindWallByObject3D(wallMesh)) {
+                auto edit = project.Edit(TModelChange::SurfaceFinish);
                 // The finish replaces the zone's tiles, decorative ones included.
                 project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
                 RemoveTileInserts(wallMesh, nullptr, name);
@@ -373,12 +375,12 @@ bool TObjectsManager::PaintWallZone(const TSurfaceRef& surface, const TTeksturaE
     TWallSegment* wall = found ? surface.wall : nullptr;
     if (!wall)
         return false;
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
     SetLayerMaterialOf(object, face, paint, false);
     // The paint replaces the zone's tiles, decorative ones included.
     project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, zoneKey);
     RemoveTileInserts(object, nullptr, zoneKey);
     PutWallZoneTexture(wall, zoneKey, found, nullptr);
-    project.SetModified(true);
-    project.Changed(TModelChange::SurfaceFinish);
+    edit.Changed();
     return true;
 }

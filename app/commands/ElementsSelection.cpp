@@ -112,7 +112,6 @@ void ElementsCommands::SelectedDownExecute() { MoveSelectedElementVertically(-1)
 void ElementsCommands::MoveSelectedElementVertically(int direction) {
     TElementEx* element = ElementOfSelectedObject();
     if (!element) return;
-    const float before = element->Elevation;
     switch (document_.StepElementHeight(element, direction)) {
         case TElementHeightStop::Budget:
             break;
@@ -123,7 +122,6 @@ void ElementsCommands::MoveSelectedElementVertically(int direction) {
             window_.SetStatusHint(direction > 0 ? 258 : 259);
             break;
     }
-    document_.ElementHeightChanged(element, before);
 }
 
 // ---- turning ---------------------------------------------------------------------

@@ -87,7 +87,7 @@ bool NewProjectCommand::Execute() {
     running_ = true;
 
     window_.EndEditorTool();
-    document.SetModified(false);
+    document.ClearModified();
     window_.ShowNewProjectName(_TLUM.GetText(230));
 
     walls_ = std::make_unique<TWalls>();
@@ -263,7 +263,7 @@ void NewProjectCommand::EnterEditing() {
     // The room the start window built (its walls, scheme and bands) is where
     // the project starts: nothing of it needs saving yet, and the open below
     // must not ask about it.
-    document.SetModified(false);
+    document.ClearModified();
 
     // Opening takes the pending project (and clears it).
     if (window_.StartupProjectPending()) window_.OpenProject();

@@ -402,13 +402,13 @@ void ProjectCommands::EndOpen(std::shared_ptr<OpenJob> job, int result, bool doc
 
 void ProjectCommands::Finish(int result, bool documentChanged, bool startupFailed) {
     if (result >= 0) {
-        document_.SetModified(false);
+        document_.ClearModified();
         document_.ComputeRoomCentreAndFloorArea();
         document_.FitViewToWalls();
         window_.UpdateRulers();
         if (result > 0) document_.AssignInWallElementsToWalls();
     } else if (documentChanged) {
-        document_.SetModified(false);
+        document_.ClearModified();
     }
     if (result < 0) {
         tessavo::platform::Trace("app", "project not opened: " + std::to_string(result));
@@ -441,7 +441,7 @@ bool ProjectCommands::onSaveAsLabelClick() {
                                          tessavo::ui::kDefaultCaption, 19);
         return false;
     }
-    document_.SetModified(false);
+    document_.ClearModified();
     window_.ShowProjectName(QFile::decodeName(file.stem().c_str()));
     return true;
 }

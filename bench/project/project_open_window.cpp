@@ -376,7 +376,7 @@ int RunWindowFigures(int rounds)
     }
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
-    doc.SetModified(false);
+    doc.ClearModified();
 
     TElement* cold = FindElement(doc, "Bath Lina 160");
     TElement* warm = FindElement(doc, "Bath Lina 170");
@@ -434,7 +434,7 @@ int RunWindowFigures(int rounds)
     doc.AddElement(warm, false, false);
     doc.RebuildScene();
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    doc.SetModified(false);
+    doc.ClearModified();
     {
         int faces = 0;
         for (const TObject3DLayer* layer : warm->GetModel()->Layers)
@@ -526,7 +526,7 @@ int RunWindowFigures(int rounds)
                 c.rebuildSeconds = c.rebuildSeconds < 0 ? took : std::min(c.rebuildSeconds, took);
                 window->RepaintView();
             }
-            doc.SetModified(false);
+            doc.ClearModified();
         }
     }
     const double small = cases[0].rebuildSeconds, large = cases[1].rebuildSeconds;

@@ -17,6 +17,7 @@
 #include "tools/ToolParameters.h"
 #include "tools/ZoomWindow.h"
 #include "view3d/CameraAnimation.h"
+#include "tests/document/document_access.h"
 
 using tessavo::app::EditorTools;
 using tessavo::app::MouseButton;
@@ -369,10 +370,10 @@ TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
 
 TEST_F(EditorToolsTest, CloseQueryAsksOnlyForChanges)
 {
-    doc->SetModified(false);
+    doc->ClearModified();
     EXPECT_TRUE(tools->FormCloseQuery());
     EXPECT_TRUE(window.Take().empty());
-    doc->SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(*doc);
     struct Row {
         int answer;
         bool closes;

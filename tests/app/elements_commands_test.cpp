@@ -167,7 +167,7 @@ TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor
         TElementEx* e = Place(box, 2000, 1500, c.start);
         if (c.other >= 0) Place(box, 2000, 1500, c.other);
         Select(e);
-        doc->SetModified(false);
+        doc->ClearModified();
         window.hints.clear();
         if (c.direction > 0)
             commands->MoveDownToolClick();  // Image18 raises
@@ -190,7 +190,7 @@ TEST_F(ElementCommands, TurningBy15DegreesWrapsAndLeavesElementsInWallsAlone) {
     for (const Case& c : cases) {
         e->SetAngle(c.start);
         Select(e);
-        doc->SetModified(false);
+        doc->ClearModified();
         commands->RotateSelectedElement(c.step);
         EXPECT_EQ(e->Angle, c.end) << c.start << " + " << c.step;
         EXPECT_TRUE(TObjectsManager::DocumentStateOf(e).ManuallyRotated);
@@ -204,7 +204,7 @@ TEST_F(ElementCommands, TurningBy15DegreesWrapsAndLeavesElementsInWallsAlone) {
 
 TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     TElementEx* e = Place(Catalogue("box", 600, 400, 100), 2000, 1500);
-    doc->SetModified(false);  // the room as it was saved
+    doc->ClearModified();  // the room as it was saved
     commands->onDeleteElementToolClick();
     EXPECT_EQ(Placed(), 1) << "nothing selected, nothing deleted";
     EXPECT_FALSE(doc->Modified());
@@ -224,7 +224,7 @@ TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     const int before = walls->SegmentCount();
     ASSERT_NE(drawn->Object3D, nullptr);
     View()->State().Select(drawn->Object3D, -1);
-    doc->SetModified(false);
+    doc->ClearModified();
     commands->onDeleteElementToolClick();
     EXPECT_LT(walls->SegmentCount(), before);
     EXPECT_EQ(walls->IndexOfSegment(drawn), -1);

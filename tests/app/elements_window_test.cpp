@@ -236,7 +236,7 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
 
     // Raise (Image18) and lower (Image4) in the toolbar, 20 mm at a time.
     Doc().SetSelected(second);
-    Doc().SetModified(false);
+    Doc().ClearModified();
     const float start = second->Elevation;
     QTest::mouseClick(window->Elements().RaiseButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, start + 20.0f);

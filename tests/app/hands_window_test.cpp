@@ -209,7 +209,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     // The project's name edited in place: Delete takes a letter out of the
     // name, Esc leaves the box; the tile, the selection and the modified
     // flag stay as they were.
-    hands->Doc().SetModified(false);
+    hands->Doc().ClearModified();
     QLabel* nameBox = window->ProjectsAndViews().ProjectNameBox();
     const QPoint name = Global(nameBox, nameBox->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));

@@ -932,7 +932,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
 
     tessavo::ui::ScriptedDialogs dialogs;
     auto open = [&] {
-        doc.SetModified(false);  // nothing to ask about
+        doc.ClearModified();  // nothing to ask about
         dialogs.pickNextFile(file);
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         return WaitForOpen(*window) && WaitForArrivals();

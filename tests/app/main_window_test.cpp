@@ -28,6 +28,7 @@
 #include "view3d/PhotoHook.h"
 #include "walls/Walls.h"
 #include "tests/support/main_window_access.h"
+#include "tests/document/document_access.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
         bool closes;
     };
     // A modified project asks; the close mark counts as "no".
-    TTessavoMainForm1TestAccess::Document(window)->SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(*TTessavoMainForm1TestAccess::Document(window));
     for (const Case c : {Case{TGoodbyeForm::Yes, true}, Case{TGoodbyeForm::No, false}, Case{TGoodbyeForm::Closed, false}}) {
         ScriptedDialogs dialogs;
         dialogs.answerNextWindow(c.answer);
@@ -73,7 +74,7 @@ TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
         EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
     }
     // One without changes closes without asking.
-    TTessavoMainForm1TestAccess::Document(window)->SetModified(false);
+    TTessavoMainForm1TestAccess::Document(window)->ClearModified();
     ScriptedDialogs dialogs;
     EXPECT_TRUE(window.FormCloseQuery());
     EXPECT_TRUE(dialogs.windows().empty());

@@ -222,7 +222,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc->SetModified(false);
+        doc->ClearModified();
         c.run();
         EXPECT_EQ(doc->Modified(), c.changes) << c.what;
     }
@@ -233,7 +233,7 @@ TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {
     // Nothing to drop: the drag never had an element.
     host.dragObject = true;
     host.dragAccepted = false;
-    doc->SetModified(false);
+    doc->ClearModified();
     EXPECT_EQ(doc->AddElement(box, true, true), nullptr);
     EXPECT_FALSE(doc->Modified());
     // Setting what is there already changes nothing.

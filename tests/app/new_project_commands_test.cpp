@@ -15,6 +15,7 @@
 #include "tests/document/document_fixture.h"
 #include "walls/WallSegment.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,7 @@ TEST_F(NewProjectCommandTest, AProjectHandedOverToTheRoomBeingEditedIsLeftToTheO
     Leave(StartWindowResult::Start);
     ASSERT_EQ(Walls(), 3);
     window.projectName = QStringLiteral("kitchen");
-    doc.SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(doc);
     const std::size_t asked = dialogs.messages().size();
     const int made = window.startWindowsMade, toolsEnded = window.toolsEnded, done = window.done;
 
@@ -301,7 +302,7 @@ TEST_F(NewProjectCommandTest, AProjectHandedOverToTheRoomBeingEditedIsLeftToTheO
 
 TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {
     doc.GetWalls()->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
-    doc.SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(doc);
     dialogs.answerNext(MessageAnswer::No);
     EXPECT_FALSE(command.Execute());
     EXPECT_FALSE(command.Running());

@@ -23,6 +23,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 #include "tests/support/main_window_access.h"
+#include "tests/document/document_access.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +172,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     EXPECT_FALSE(window->NewProject().TileCataloguePending());
 
     // A modified project: "No" keeps it as it is.
-    document.SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(document);
     dialogs.answerNext(MessageAnswer::No);
     QTest::mouseClick(window->ProjectsAndViews().NewRoomButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.messages().size(), 1u);
@@ -305,7 +306,7 @@ TEST_F(NewProjectTest, AModifiedRoomClosesOnlyWhenTheExitWindowSaysYes) {
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
-    TTessavoMainForm1TestAccess::Document(*window)->SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(*TTessavoMainForm1TestAccess::Document(*window));
 
     struct Case {
         int answer;

@@ -311,7 +311,7 @@ TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
                 low = QPoint(x, y - 6);
         }
     ASSERT_TRUE(low);
-    hands->Doc().SetModified(false);
+    hands->Doc().ClearModified();
     ASSERT_TRUE(Click(window->Tiles().TilesTab()));
     tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
     ASSERT_TRUE(tiles->isVisible());

@@ -29,6 +29,7 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 #include "tests/support/main_window_access.h"
+#include "tests/document/document_access.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -315,7 +316,7 @@ TEST_F(OpenProjectWindowTest, AFileCutShortWhileItIsReadChangesNothing) {
         bytes.resize(bytes.size() - 100);
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    Doc().SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(Doc());
     TWalls* walls = Doc().Model().Walls();
     const int count = walls->SegmentCount();
     dialogs.answerNext(MessageAnswer::Yes);  // leave the changes
@@ -351,7 +352,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
         drawn = Doc().GetRenderer()->FramesDrawn();
         QTest::qWait(300);
     }
-    Doc().SetModified(false);
+    Doc().ClearModified();
     std::vector<Record> records;
     for (int i = 0; i < kMaxProjectElements; ++i)
         records.push_back(RecordOf(element, 0.15f + 0.7f * static_cast<float>((i * 37) % 1000) / 1000.0f,
@@ -587,7 +588,7 @@ TEST_F(OpenProjectWindowTest, AHandedOverFileThatCannotBeOpenedEndsAsTheOpenButt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.changes) Doc().SetModified(true);
+        if (c.changes) TObjectsManagerTestAccess::MarkModified(Doc());
         const std::string room = documentdump::Of(*window);
         struct End {
             std::vector<QString> said;
@@ -634,7 +635,7 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverAndAnsweredNoIsDropped) {
     ASSERT_NE(element, nullptr);
     const std::filesystem::path hall = Write("hall.tvo", WithElements(Doc(), {RecordOf(element, 0.6f, 0.4f)}));
     RealMessages& dialogs = UseRealMessages();
-    Doc().SetModified(true);  // the room has changes
+    TObjectsManagerTestAccess::MarkModified(Doc());  // the room has changes
     const QString name = ShownName();
     BoxHands hands;
     hands.Then(QMessageBox::No);

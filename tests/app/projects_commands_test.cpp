@@ -19,6 +19,7 @@
 #include "walls/WallSegment.h"
 #include "walls/Walls.h"
 #include "walls/WallsBlock.h"
+#include "tests/document/document_access.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ protected:
         w->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(2000, 0), doctest::P(0, 2000), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(0, 2000), doctest::P(0, 0), 0, 100, 2500, 0);
-        doc.SetModified(true);
+        TObjectsManagerTestAccess::MarkModified(doc);
         window.name = QStringLiteral("triangle");
     }
     fs::path Write(const std::string& name, const std::string& bytes) {
@@ -272,7 +273,7 @@ TEST_F(ProjectCommandsTest, KeepingTheModifiedProjectDoesNothing) {
     EXPECT_TRUE(doc.Modified());
 
     // An unmodified project is not asked about.
-    doc.SetModified(false);
+    doc.ClearModified();
     dialogs.cancelNextFile();
     EXPECT_EQ(projects.onOpenProjectLabelClick(), ProjectCommands::kCancelled);
     EXPECT_EQ(TextNumbers(dialogs), std::vector<int>{232});
@@ -280,7 +281,7 @@ TEST_F(ProjectCommandsTest, KeepingTheModifiedProjectDoesNothing) {
 }
 
 TEST_F(ProjectCommandsTest, AnotherDatabasesProjectIsReadAgainFromItsStartOnYes) {
-    doc.SetModified(false);
+    doc.ClearModified();
     const fs::path other = Write("other.tvo", ValidFile(12, 1));
     {
         ScriptedDialogs dialogs;
@@ -305,7 +306,7 @@ TEST_F(ProjectCommandsTest, AnotherDatabasesProjectIsReadAgainFromItsStartOnYes)
 }
 
 TEST_F(ProjectCommandsTest, TheStartUpProject) {
-    doc.SetModified(false);
+    doc.ClearModified();
     // A web address from a link names no local file: texts 22 and 25, and on
     // the first run a new room.
     window.editing = false;
@@ -335,7 +336,7 @@ TEST_F(ProjectCommandsTest, TheStartUpProject) {
 }
 
 TEST_F(ProjectCommandsTest, AFileThatCannotBeReadSaysWhy) {
-    doc.SetModified(false);
+    doc.ClearModified();
     fs::create_directories(dir / "folder.tvo");
     ScriptedDialogs dialogs;
     dialogs.pickNextFile(dir / "folder.tvo");
@@ -357,7 +358,7 @@ TEST_F(ProjectCommandsTest, SavingAddsTheExtensionAndWhatIsSavedOpensTheSame) {
     for (const Case& c : {Case{dir / "kitchen", dir / "kitchen.tvo"}, Case{dir / "room.txt", dir / "room.txt.tvo"},
                           Case{dir / "BATH.TVO", dir / "BATH.TVO"}}) {
         SCOPED_TRACE(c.chosen.string());
-        doc.SetModified(true);
+        TObjectsManagerTestAccess::MarkModified(doc);
         ScriptedDialogs dialogs;
         dialogs.pickNextFile(c.chosen);
         EXPECT_TRUE(projects.onSaveAsLabelClick());

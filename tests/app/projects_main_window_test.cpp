@@ -32,6 +32,7 @@
 #include "walls/WallSegment.h"
 #include "walls/Walls.h"
 #include "tests/support/main_window_access.h"
+#include "tests/document/document_access.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -317,7 +318,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
         {"-6 cancelled", std::nullopt, 0, {}},
     };
     // Changes that the commands must not lose.
-    Doc().SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(Doc());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedDialogs script;

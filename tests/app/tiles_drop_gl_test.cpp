@@ -69,7 +69,7 @@ TEST_F(TilesDrop, AWallZoneTakesTheTileWithItsKeyAndShowsIt) {
     ASSERT_TRUE(p);
     tiles->SetBandTileAngles(90.0f, 0.0f, 0.0f);
     Drag(Tile("Blue"));
-    doc->SetModified(false);
+    doc->ClearModified();
 
     tiles->TileDragDrop(p->x(), p->y(), false);
 
@@ -104,7 +104,7 @@ TEST_F(TilesDrop, AFloorZoneKeepsTheAngleItsTilesWereTurnedTo) {
 
     // The rotation buttons turn the selected zone's tiles.
     Select(doc->Scene().Floor(), 0);
-    doc->SetModified(false);
+    doc->ClearModified();
     tiles->onTileAngleChange(45.0f);
     EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 45.0f);
     EXPECT_TRUE(doc->Modified());
@@ -135,7 +135,7 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     EXPECT_EQ(Inserts()->Count(), 0);
 
     // A tile of the zone's size fills the cell it goes into.
-    doc->SetModified(false);
+    doc->ClearModified();
     Drag(Tile("Sand"));
     tiles->TileDragDrop(p->x(), p->y(), false);
     TTileObject3DLayer* insert = OnlyInsert();
@@ -151,7 +151,7 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     EXPECT_TRUE(doc->Modified()) << "an inserted tile is a change of the project";
 
     // The zone's own tile dropped on it takes it out.
-    doc->SetModified(false);
+    doc->ClearModified();
     Drag(Tile("White"));
     tiles->TileDragDrop(q.x(), q.y(), false);
     EXPECT_EQ(Inserts()->Count(), 0);
@@ -166,7 +166,7 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     EXPECT_FALSE(tiles->SelectedTile3DLayerDelete1Execute());
     EXPECT_EQ(Inserts()->Count(), 1);
     Select(Mesh(0), IndexOnMesh(0, OnlyInsert()));
-    doc->SetModified(false);
+    doc->ClearModified();
     EXPECT_TRUE(tiles->SelectedTile3DLayerDelete1Execute());
     EXPECT_EQ(Inserts()->Count(), 0);
     EXPECT_EQ(View()->State().SelectedFace(), -1);

@@ -173,7 +173,7 @@ TEST_F(TilesPanel, APaintDroppedOnATiledZoneReplacesItsTilesAndDecorativeTiles) 
     // that zone by name.
     window.selectedColourTag = ColourTag("Sky.jpg");
     EXPECT_TRUE(tiles->TeksturaDragOver(p->x(), p->y()));
-    doc->SetModified(false);
+    doc->ClearModified();
     tiles->TeksturaDragDrop(p->x(), p->y(), false);
     EXPECT_EQ(Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
     EXPECT_EQ(Inserts()->Count(), 1);
@@ -210,7 +210,7 @@ TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElemen
     EXPECT_FALSE(tiles->TeksturaDragOver(onBody->x(), onBody->y())) << "a variant of another layer";
 
     // On one element alone it is a change of the project all the same.
-    doc->SetModified(false);
+    doc->ClearModified();
     tiles->TeksturaDragDrop(onFront->x(), onFront->y(), false);
     EXPECT_EQ(ShownFile(left->Object3D->Layer(left->Object3D->FindLayerByName("FRONT"))), "Gloss white.jpg");
     EXPECT_TRUE(doc->Modified());
@@ -227,7 +227,7 @@ TEST_F(TilesPanel, ThePickerColoursElementLayersOnly) {
     TElementEx* cabinet = Cabinet();
     // With a wall selected the picker says what to select, and the wall stays.
     Select(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"));
-    doc->SetModified(false);
+    doc->ClearModified();
     tiles->ColorQuad1Change(0xFF0000);
     EXPECT_EQ(window.pickerMessage, "Select the object layer");
     EXPECT_FALSE(doc->Modified());
@@ -265,7 +265,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
         s.TopGrout = 0;
         return true;
     };
-    doc->SetModified(false);
+    doc->ClearModified();
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     const TTileLayoutSettings& shown = window.dialogsShown[0];
@@ -313,7 +313,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
 
     // Cancel changes nothing.
     window.dialog = [](TTileLayoutSettings&) { return false; };
-    doc->SetModified(false);
+    doc->ClearModified();
     tiles->KafleProperties1Execute();
     EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1000.0f);
@@ -423,7 +423,7 @@ TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     window.dialog = [&](TTileLayoutSettings& s) {
         doc->DeleteWall(partition);
         doc->RebuildScene();
-        doc->SetModified(false);
+        doc->ClearModified();
         s.BottomHeight = 1500;
         return true;
     };

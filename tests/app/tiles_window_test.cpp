@@ -147,7 +147,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     ASSERT_GE(wallRow, 0);
     TTile* wallTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(wallRow));
     const QImage before = Frame();
-    Doc().SetModified(false);
+    Doc().ClearModified();
     DragTileTo(wallRow, *onBand);
 
     const TTileAndTextureParameters* bound = Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
@@ -184,7 +184,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     selectFloor();
     ASSERT_TRUE(window->Tiles().DiagonalButton()->isVisible());
     EXPECT_TRUE(window->Tiles().StraightButton()->isChecked());
-    Doc().SetModified(false);
+    Doc().ClearModified();
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     EXPECT_EQ(Doc().GetWalls()->GetFloorTileAngle(0), 45.0f);
     EXPECT_TRUE(Doc().Modified());
@@ -213,7 +213,7 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     EXPECT_TRUE(window->Tiles().SingleTileButton()->isActive());
     const int other = RowOf([&](const TTile* t) { return t != zoneTile; });
     ASSERT_GE(other, 0);
-    Doc().SetModified(false);
+    Doc().ClearModified();
     DragTileTo(other, *p);
     TTileLayer3DList* inserts = Doc().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);

@@ -23,6 +23,7 @@
 #include "tools/forms/DialogDzieleniaScian.h"
 #include "tools/forms/DialogRysowaniaSciany.h"
 #include "tests/app/recording_window_commands.h"
+#include "tests/document/document_access.h"
 
 using tessavo::app::ToolsPanel;
 using tessavo::app::ViewKeyInput;
@@ -236,7 +237,7 @@ TEST_F(ToolsPanelTest, TheCloseQueryAsksTheWindowOnlyForAModifiedProject)
 {
     EXPECT_TRUE(panel->FormCloseQuery());
     EXPECT_TRUE(window.Take().empty());
-    document.SetModified(true);
+    TObjectsManagerTestAccess::MarkModified(document);
     for (const auto& [answer, closes] : {std::pair{0, true}, std::pair{1, false}, std::pair{3, false}}) {
         window.goodbyeAnswer = answer;
         EXPECT_EQ(panel->FormCloseQuery(), closes) << answer;

@@ -362,7 +362,7 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
     TMyOpenGL* view = View();
     switches->MirroOnTheFloorModeExecute();
     EXPECT_FALSE(view->State().MirrorFloor());
-    doc->SetModified(false);
+    doc->ClearModified();
     switches->ReflectionUp1Execute();  // F5
     EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.87f);
     EXPECT_TRUE(view->State().MirrorFloor());
@@ -370,7 +370,7 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
     for (int i = 0; i < 5; ++i) switches->ReflectionUp1Execute();
     EXPECT_EQ(doc->Model().ReflectionFactor(), kMinReflectionFactor);
     // A press at the bound changes nothing, so it marks nothing.
-    doc->SetModified(false);
+    doc->ClearModified();
     switches->ReflectionUp1Execute();
     EXPECT_FALSE(doc->Modified());
     int presses = 0;

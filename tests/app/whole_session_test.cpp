@@ -235,7 +235,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // The colour scheme has no decor strip: the first wall's tile layout
         // window gives every wall one 10 cm high.
-        Doc().SetModified(false);
+        Doc().ClearModified();
         {
             const int first = hands->RoomWalls()[0];
             hands->LookAtWall(hands->Line(first));

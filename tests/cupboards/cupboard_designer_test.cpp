@@ -301,7 +301,7 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc->SetModified(false);
+        doc->ClearModified();
         told.kinds.clear();
         c.run();
         EXPECT_EQ(doc->Modified(), c.changes) << c.what;

@@ -216,7 +216,7 @@ TEST_F(Relations, TheDesignersFlipChangesTheFlippedStateThroughTheDocument)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        doc->SetModified(false);
+        doc->ClearModified();
         designer->Flip(*doc, base, false);
         EXPECT_FLOAT_EQ(base->X, s.x);
         EXPECT_EQ(Flipped(base), s.flipped);
@@ -224,7 +224,7 @@ TEST_F(Relations, TheDesignersFlipChangesTheFlippedStateThroughTheDocument)
     }
 
     // Writing the state it has already is no change.
-    doc->SetModified(false);
+    doc->ClearModified();
     doc->SetElementFlipped(base, false);
     EXPECT_FALSE(doc->Modified());
     doc->SetElementFlipped(nullptr, true);

@@ -24,7 +24,21 @@ public:
         d.SetColorSchemesListener(std::move(listener));
     }
 
+    // ---- the project ----
+    // The project marked as a change of it marks it (an edit of a setting,
+    // told as one): "the room has changes" without making one.
+    static void MarkModified(TObjectsManager& d)
+    {
+        d.project.Edit(TModelChange::Settings, TSceneFollow::Nothing).Changed();
+    }
+
     // ---- elements and walls ----
+    // The second half of StepElementHeight alone: what follows from an
+    // elevation that is no longer `before`.
+    static void ElementHeightChanged(TObjectsManager& d, TElementEx* element, float before)
+    {
+        d.ElementHeightChanged(element, before);
+    }
     static void SyncElementOpening(TElementEx* element) { TObjectsManager::SyncElementOpening(element); }
     static TElementEx* FindElementOfOpening(TObjectsManager& d, const TWallOpening* opening)
     {

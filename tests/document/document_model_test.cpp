@@ -3,8 +3,11 @@
 // room. No GL, no display.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
@@ -26,7 +29,7 @@ TEST(DocumentModel, TheBandDefaultsMarkTheProjectOnlyWhenTheyChange)
     model.SetDefaultBandHeights(900, 100);
     EXPECT_TRUE(model.Modified());
     EXPECT_EQ(model.DefaultBottomBandHeight(), 900);
-    model.SetModified(false);  // as a save does
+    model.ClearModified();  // as a save does
     model.SetDefaultBandHeights(900, 150);
     EXPECT_TRUE(model.Modified());
 }
@@ -43,19 +46,127 @@ TEST(DocumentModel, TheReflectionFactorIsProjectDataKeptInItsRange)
     EXPECT_TRUE(model.Modified());
     EXPECT_FLOAT_EQ(model.ReflectionFactor(), 0.87f);
 
-    model.SetModified(false);
+    model.ClearModified();
     model.SetReflectionFactor(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FALSE(model.Modified());
     EXPECT_FLOAT_EQ(model.ReflectionFactor(), 0.87f) << "no number changes nothing";
     model.SetReflectionFactor(3.0f);
     EXPECT_FLOAT_EQ(model.ReflectionFactor(), kMaxReflectionFactor);
 
-    model.SetModified(false);
+    model.ClearModified();
     model.RestoreReflectionFactor(0.5f);
     EXPECT_FLOAT_EQ(model.ReflectionFactor(), kMinReflectionFactor);
     EXPECT_FALSE(model.Modified()) << "what a file holds is no change";
     model.ClearRoom();
     EXPECT_FLOAT_EQ(model.ReflectionFactor(), kDefaultReflectionFactor);
+}
+
+// An edit marks the project, leaves the rebuild to the follow-up when its
+// kind does, and tells once when it ends; edits inside it fold into it.
+TEST(DocumentModel, AnEditTellsOnceAtItsEndAndNothingWhenNothingChanged)
+{
+    struct Recorder : TModelObserver {
+        std::vector<TModelChange> told;
+        void ModelChanged(TModelChange change) override { told.push_back(change); }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TDocumentModel&)> run;
+        std::vector<TModelChange> told;
+        bool modified;
+        bool rebuildDue;
+    };
+    const std::vector<Case> cases = {
+        {"an edit that changed nothing", [](TDocumentModel& m) { auto e = m.Edit(TModelChange::Elements); }, {},
+         false, false},
+        {"an element placed", [](TDocumentModel& m) { m.Edit(TModelChange::Elements).Changed(); },
+         {TModelChange::Elements}, true, true},
+        {"a finish, its meshes made as it went", [](TDocumentModel& m) { m.Edit(TModelChange::SurfaceFinish).Changed(); },
+         {TModelChange::SurfaceFinish}, true, false},
+        {"a finish left to the follow-up's rebuild",
+         [](TDocumentModel& m) { m.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild).Changed(); },
+         {TModelChange::SurfaceFinish}, true, true},
+        {"walls replaced as a whole", [](TDocumentModel& m) { m.Edit(TModelChange::Walls, TSceneFollow::Nothing).Changed(); },
+         {TModelChange::Walls}, true, false},
+        {"the project cleared", [](TDocumentModel& m) { m.Edit(TModelChange::ProjectData).Changed(); },
+         {TModelChange::ProjectData}, false, false},
+        {"changed twice", [](TDocumentModel& m) {
+             auto e = m.Edit(TModelChange::Placement);
+             e.Changed();
+             e.Changed();
+         },
+         {TModelChange::Placement}, true, true},
+        {"edits inside an edit tell once, with the outer kind", [](TDocumentModel& m) {
+             auto outer = m.Edit(TModelChange::Walls);
+             m.Edit(TModelChange::SurfaceFinish).Changed();
+             {
+                 auto inner = m.Edit(TModelChange::Settings);
+                 inner.Changed();
+                 EXPECT_TRUE(inner.HasChanged());
+             }
+             EXPECT_TRUE(outer.HasChanged());
+         },
+         {TModelChange::Walls}, true, false},
+        {"an inner edit's change is the outer's", [](TDocumentModel& m) {
+             auto outer = m.Edit(TModelChange::Elements);
+             m.Edit(TModelChange::Placement).Changed();
+             EXPECT_TRUE(outer.HasChanged());
+         },
+         {TModelChange::Elements}, true, true},
+        {"an edit taken back", [](TDocumentModel& m) {
+             auto e = m.Edit(TModelChange::Elements);
+             m.Edit(TModelChange::Elements).Changed();
+             e.Forget();
+             EXPECT_FALSE(e.HasChanged());
+         },
+         {}, false, false},
+        {"an inner edit taken back leaves what was changed before it", [](TDocumentModel& m) {
+             auto outer = m.Edit(TModelChange::SurfaceFinish);
+             outer.Changed();
+             auto inner = m.Edit(TModelChange::Elements);
+             inner.Changed();
+             inner.Forget();
+             EXPECT_FALSE(inner.HasChanged());
+         },
+         {TModelChange::SurfaceFinish}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDocumentModel model;
+        Recorder recorder;
+        model.AddObserver(&recorder);
+        c.run(model);
+        EXPECT_EQ(recorder.told, c.told);
+        EXPECT_EQ(model.Modified(), c.modified);
+        EXPECT_EQ(model.RebuildDue(), c.rebuildDue);
+        EXPECT_FALSE(model.Editing());
+    }
+}
+
+// Told when the edit has ended: an observer reads the model as the edit left
+// it, and an edit it makes itself is told after, on its own.
+TEST(DocumentModel, AnObserverHearsTheEditAfterItEnded)
+{
+    struct Follower : TModelObserver {
+        TDocumentModel* model = nullptr;
+        std::vector<std::pair<TModelChange, bool>> told;  // with whether an edit was under way
+        void ModelChanged(TModelChange change) override
+        {
+            told.emplace_back(change, model->Editing());
+            if (change == TModelChange::Walls)
+                model->SetReflectionFactor(kMaxReflectionFactor);
+        }
+    };
+    TDocumentModel model;
+    Follower follower;
+    follower.model = &model;
+    model.AddObserver(&follower);
+    model.Edit(TModelChange::Walls).Changed();
+    const std::vector<std::pair<TModelChange, bool>> expected = {{TModelChange::Walls, false},
+                                                                 {TModelChange::Settings, false}};
+    EXPECT_EQ(follower.told, expected);
+    model.SceneRebuilt();
+    EXPECT_FALSE(model.RebuildDue());
 }
 
 TEST(DocumentModel, ClearingTheRoomTakesWallsElementsAndFloorTexturesButKeepsTheSettings)

@@ -19,7 +19,7 @@ protected:
         TElementEx* chair =
             Place(Catalogue("chair", SlabModel("KRZESLO", {"SIEDZISKO", "NOGI"}, 400, 400, 900)), 2000, 1500, elevation);
         doc->RebuildScene();
-        doc->SetModified(false);
+        doc->ClearModified();
         return chair;
     }
 };
@@ -45,13 +45,11 @@ TEST_F(ElementEdits, RaisingAndLoweringStopAtTheFloorAndMarkOnlyAChange)
         TearDown();
         SetUp();
         TElementEx* chair = RoomWithChair(c.from);
-        const float before = chair->Elevation;
         EXPECT_EQ(doc->StepElementHeight(chair, c.direction), c.stop);
         EXPECT_FLOAT_EQ(chair->Elevation, c.to);
-        EXPECT_FALSE(doc->Modified()) << "the step alone only moves the elevation";
-        doc->ElementHeightChanged(chair, before);
         ASSERT_NE(chair->Object3D, nullptr);
         EXPECT_EQ(doc->Modified(), c.modified);
+        EXPECT_EQ(doc->SceneRebuildDue(), c.modified) << "the rest of the scene is the follow-up's";
     }
 }
 
@@ -63,7 +61,7 @@ TEST_F(ElementEdits, TurningMarksTheProjectUnlessTheElementMayNotTurn)
     EXPECT_EQ(TObjectsManager::DocumentStateOf(chair).ManuallyRotated, 1);
     EXPECT_TRUE(doc->Modified());
 
-    doc->SetModified(false);
+    doc->ClearModified();
     const float doorAngle = door->Angle;
     doc->RotateElement(door, 90);  // order kind 3: a door is set into its wall
     EXPECT_FLOAT_EQ(door->Angle, doorAngle);

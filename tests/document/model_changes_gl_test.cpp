@@ -12,6 +12,7 @@
 #include "document/ModelObserver.h"
 #include "document/PlacementView.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "tests/document/document_access.h"
 #include "tiles_fixture.h"
 
 namespace {
@@ -74,11 +75,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         doc->Placement().MoveElementToScreenPoint(placed, static_cast<int>(std::lround(x)),
                                                   static_cast<int>(std::lround(frame.viewport[3] - y)), false, true);
     };
-    const auto raise = [&] {
-        const float before = placed->Elevation;
-        doc->StepElementHeight(placed, +1);
-        doc->ElementHeightChanged(placed, before);
-    };
+    const auto raise = [&] { doc->StepElementHeight(placed, +1); };
     float bandBottom = 900.0f, bandDecor = 150.0f;
     ColorScheme scheme;
     scheme.id = 7;
@@ -120,7 +117,8 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"the element turned", [&] { doc->RotateElement(placed, 90); }, {TModelChange::Placement}},
         {"turned by a whole turn", [&] { doc->RotateElement(placed, 360); }, {}},
         {"the element raised", raise, {TModelChange::Placement}},
-        {"its height as it was", [&] { doc->ElementHeightChanged(placed, placed->Elevation); }, {}},
+        {"its height as it was",
+         [&] { TObjectsManagerTestAccess::ElementHeightChanged(*doc, placed, placed->Elevation); }, {}},
         {"the element flipped", [&] { doc->SetElementFlipped(placed, true); }, {TModelChange::Placement}},
         {"flipped as it is", [&] { doc->SetElementFlipped(placed, true); }, {}},
         {"a wall's band heights", [&] { doc->SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); },
@@ -180,14 +178,14 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"the project cleared", [&] { doc->ClearProject(); }, {TModelChange::ProjectData}},
         {"a finish on a zone of every wall of a room without walls",
          [&] {
-             doc->SetModified(false);
+             doc->ClearModified();
              doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", nullptr, nullptr);
              EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
          },
          {}},
         {"a finish on every element's layer of a room without elements",
          [&] {
-             doc->SetModified(false);
+             doc->ClearModified();
              doc->SetElementLayerTexture(nullptr, "KORPUS", nullptr);
              EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
          },

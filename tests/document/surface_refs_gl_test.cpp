@@ -36,7 +36,7 @@ protected:
         camera.SetDistance(2.8);
         camera.SetFieldOfView(60.0);
         camera.UpdateUpVector();
-        doc->SetModified(false);
+        doc->ClearModified();
     }
 
     // A view pixel that shows layer `face` of the mesh, near the middle of
@@ -129,7 +129,7 @@ TEST_F(SurfaceRefs, APickKeptThroughARebuildLandsOnTheSameSurface)
 
         c.operate(picked);
         EXPECT_TRUE(doc->Modified());
-        doc->SetModified(false);
+        doc->ClearModified();
         c.check(c.mesh(), pickedFace);
     }
 }
@@ -161,7 +161,7 @@ TEST_F(SurfaceRefs, ASurfaceTheRoomNoLongerHasNamesNothing)
             atTheSameAddress = successors.back();
     }
     doc->RebuildScene();
-    doc->SetModified(false);
+    doc->ClearModified();
 
     EXPECT_EQ(doc->ElementOfSurface(seat), nullptr) << "no chair of the room is the one picked";
     doc->SetElementLayerColour(seat, 255, 0, 0);

@@ -38,7 +38,7 @@ protected:
         BuildRoom();
         doc->RebuildScene();
         Lay(0, "SCIANA_PLYTKI", Tile("White"));
-        doc->SetModified(false);
+        doc->ClearModified();
     }
     TTile* TileOn(int wall, const std::string& key) const
     {
@@ -57,7 +57,7 @@ TEST_F(TileEdits, ATileDroppedOnAWallZoneOrAFloorZoneIsLaidAndMarksTheProject)
 {
     BuildRoom();
     doc->RebuildScene();
-    doc->SetModified(false);
+    doc->ClearModified();
     const float angles[3] = {90.0f, 0.0f, 0.0f};
     doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), angles);
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), Tile("Blue"));
@@ -66,7 +66,7 @@ TEST_F(TileEdits, ATileDroppedOnAWallZoneOrAFloorZoneIsLaidAndMarksTheProject)
 
     // A floor zone turned to 45 degrees keeps its angle under a new tile.
     LayOnFloor(0, Tile("White"), 45.0f);
-    doc->SetModified(false);
+    doc->ClearModified();
     doc->DropTileOnSurface(FloorZone(0), Tile("Sand"), nullptr);
     ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
     EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("Sand"));
@@ -90,7 +90,7 @@ TEST_F(TileEdits, ADropThatMissesEverySurfaceMarksNothing)
 {
     BuildRoom(true);
     doc->RebuildScene();
-    doc->SetModified(false);
+    doc->ClearModified();
     doc->DropTileOnSurface(TSurfaceRef(), Tile("Blue"), nullptr);
     EXPECT_FALSE(doc->Modified()) << "no mesh under the point";
     doc->DropTileOnSurface(TSurfaceRef::OnElement(doc->ElementId(door), door->Object3D->Layer(0)->GetName()), Tile("Blue"), nullptr);
@@ -128,7 +128,7 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
 
     // Replaced by a 200 x 200 tile while selected: a layer of its own in the
     // same cell, which the selection follows.
-    doc->SetModified(false);
+    doc->ClearModified();
     doc->Scene().State().Select(Mesh(0), IndexOn(0, decor));
     doc->DropTileOnSurface(WallLayer(0, decor->GetName()), Tile("Sand"), nullptr);
     EXPECT_TRUE(doc->Modified());
@@ -146,7 +146,7 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
     EXPECT_EQ(doc->Scene().State().SelectedFace(), IndexOn(0, sand));
 
     // The same tile again changes nothing.
-    doc->SetModified(false);
+    doc->ClearModified();
     doc->DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("Sand"), nullptr);
     EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(Inserts()->Count(), 1);
@@ -179,7 +179,7 @@ TEST_F(TileEdits, TheLayoutsBandHeightsKeepTheTilesOnTheBands)
     Lay(0, "SCIANA_DECOR", Tile("Decor"));
     TTileObject3DLayer* decor = Insert(0, "SCIANA_PLYTKI", 0, 1, Tile("Decor"));
     ASSERT_NE(decor, nullptr);
-    doc->SetModified(false);
+    doc->ClearModified();
 
     TWallTileLayout layout;
     layout.bottomHeight = 900;
@@ -236,7 +236,7 @@ TEST_F(TileEdits, TheLayoutOnAllWallsAndOnAFloorZone)
     }
 
     LayOnFloor(0, Tile("Sand"));
-    doc->SetModified(false);
+    doc->ClearModified();
     ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Sand"), 0, 45.0f, 4, 0x202020));
     EXPECT_TRUE(doc->Modified());
     EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), 45.0f);

@@ -147,7 +147,7 @@ TEST_F(PartitionTest, DeletingTheOnlyWallDivisionJoinsTheWall)
     Click(Plan(2000, 30));
     ASSERT_EQ(Count(1), 1);
     ASSERT_EQ(Count(0), 5);
-    doc.SetModified(false);
+    doc.ClearModified();
     Select("KASUJ");
     EXPECT_EQ(Count(1), 0);
     EXPECT_EQ(Count(0), 4);
@@ -309,7 +309,7 @@ TEST_F(PartitionTest, SelectionRepliesAndSteps)
     // Deleting the middle one selects the first.
     Select("PIERWSZY");
     Select("NASTEPNY");
-    doc.SetModified(false);
+    doc.ClearModified();
     Select("KASUJ");
     EXPECT_EQ(Count(2), 2);
     EXPECT_EQ(tool.SelectedDivision, Walls()->FindNextSegmentOfGroup(2, -1));
