@@ -230,4 +230,45 @@ TEST_F(TransferOrderTest, TheStallQuestionGoesByItselfWhenItsTransferHasEnded) {
     EXPECT_EQ(readFile(Local("next.zip")), files_["/cat/good.zip"]);
 }
 
+// An answer that comes after its transfer has ended (a person's click in
+// the moment the file came) acts on nothing: the next transfer of the same
+// client goes on.
+class LateAnswer final : public tessavo::ui::DialogBackend {
+public:
+    std::function<bool()> answerWhen;
+    std::atomic<int> asked{0};
+    MessageAnswer showMessage(const tessavo::ui::MessageRequest&) override {
+        if (++asked > 1) return MessageAnswer::Ignore;  // the next transfer's own stall
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!answerWhen() && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return MessageAnswer::Abort;
+    }
+    std::optional<std::filesystem::path> chooseFile(const tessavo::ui::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+TEST_F(TransferOrderTest, AnAnswerThatComesAfterItsTransferEndedLeavesTheNextTransferAlone) {
+    module_->SetWatchdog(10ms, 50);
+    state_->delayMs = 1500;  // the next file is slow to come
+    std::atomic<bool> firstEnded{false};
+    auto late = std::make_shared<LateAnswer>();
+    late->answerWhen = [&] {
+        gate_->release();  // the stalled file comes
+        return firstEnded.load() && Hits("/cat/good.zip") == 1;
+    };
+    auto previous = tessavo::ui::SetDialogBackend(late);
+    auto worker = std::async(std::launch::async, [&] {
+        const bool first = module_->Download("stall/f.zip", Local("f.zip"), false);
+        firstEnded = true;
+        return first && module_->Download("good.zip", Local("n.zip"), false);
+    });
+    ASSERT_TRUE(Until([&] { return worker.wait_for(0s) == std::future_status::ready; }));
+    tessavo::ui::SetDialogBackend(previous);
+    EXPECT_TRUE(worker.get()) << "the late Abort ended the next transfer";
+    EXPECT_GE(late->asked, 1);
+    EXPECT_EQ(readFile(Local("n.zip")), files_["/cat/good.zip"]);
+}
+
 }  // namespace
