@@ -480,6 +480,7 @@ void TObjectsManager::DeleteTemporaryElement()
     DestroyElementObject3D(draggedElement.get());
     ForgetRelations(draggedElement.get());
     draggedElement.reset();
+    SettleInsertsSetAside();
 }
 
 void TObjectsManager::DestroyElementObject3D(TElementEx* element)

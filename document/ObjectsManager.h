@@ -69,6 +69,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -80,6 +81,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentModel.h"
 #include "document/ElementMeshPass.h"
+#include "document/WallMeshPass.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/SurfaceRef.h"
@@ -181,6 +183,9 @@ inline constexpr int kTextElementsWaitForModels = 470;
 // The hint that names the elements whose models the server did not send, and
 // says what asks for them again (%1 the names).
 inline constexpr int kTextElementModelsNotSent = 471;
+// The hint of an element's layer that has no tile layout while another of
+// its layers shows a floor zone's tiles.
+inline constexpr int kTextLayoutOnZoneLayer = 473;
 
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
@@ -323,6 +328,12 @@ public:
     // the same tile (the element's record keeps the tile's name only, so its
     // layout is the zone's). Nothing (no layer) for any other surface.
     TSurfaceRef LayoutZoneOf(const TSurfaceRef& surface);
+    // An element's layer without a layout of its own (LayoutZoneOf gives
+    // none) while another layer of the same element shows a floor zone's
+    // tiles (a tray's rim beside its floor): the layout is that layer's, and
+    // the hint line says so (kTextLayoutOnZoneLayer). Known from the
+    // element's looks, so also while its model has not come.
+    bool LayoutOnAnotherLayer(const TSurfaceRef& surface);
 
     // ======== placement (document/Placement.h) ========
     // Picking, dragging, snapping and collisions over the room and the scene.
@@ -331,6 +342,14 @@ public:
     // The element that follows a catalogue drag: made from the catalogue
     // element, with its mesh, in no list (DeleteTemporaryElement ends it).
     void CreateTemporaryElement(TElement* catalogueElement);
+    // A placed element follows the mouse (the view's drag of the selected
+    // element), from its first move to the release. Meanwhile, and during a
+    // catalogue drag, the openings of the element are a state its way passes
+    // through: an inserted tile they cover is set aside, not deleted, and
+    // shows again when the element moves on. Once the element has its place
+    // (the release, the drop or the drag's end), what an opening covers then
+    // is taken away, as the walls' rebuild always does.
+    void SetElementMovedByHand(bool moving);
 
     // ======== in-wall elements (Collisions.cpp) ========
     // The elements set into walls (doors, windows): every wall they overlap
@@ -691,6 +710,8 @@ private:
     // The project: walls, elements, settings, the modified flag.
     TDocumentModel project;
     std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
+    bool elementMovedByHand = false;                    // a placed element follows the mouse
+    bool insertsSetAside = false;                       // inserts an element's way covered, kept meanwhile
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
     // The renderer, what it draws from and the floor's and ceiling's meshes.
@@ -762,7 +783,9 @@ private:
     // floor and ceiling (true when this is the outermost rebuild), then from
     // the walls on.
     bool BeginSceneRebuild();
-    void EndSceneRebuild(bool outermost);
+    // The scene's rebuild ended: the walls' meshes made (unless a pass has
+    // made them), the scene indexed and marked built.
+    void EndSceneRebuild(bool outermost, bool wallsMade = false);
     friend class TProjectApply;
 
     TDocumentHost* host = nullptr;
@@ -841,13 +864,26 @@ private:
     // RebuildScene.
     void RebuildMarkedElements();
     void CreateWalls3D();
-    TObject3D* RebuildWallObject3D(TWallSegment* wall);
+    // The same in slices: false while there is more to make (the scene is
+    // half-way meanwhile).
+    bool CreateWalls3D(std::chrono::steady_clock::time_point until, TWallMeshPass& pass);
+    // The wall's mesh made again; the openings of the doors and windows
+    // follow their elements first unless the caller has just made them.
+    // With insertsLater, the decorative tiles are left for the caller to
+    // hang (HangListedInserts), which it is told they are due.
+    TObject3D* RebuildWallObject3D(TWallSegment* wall, bool openingsSynced = false, bool* insertsLater = nullptr);
+    void SyncElementOpenings();
+    // Whether the wall lists the element among its openings, as
+    // AssignElementToWalls decides it for each wall (holder: the wall that
+    // held it before).
+    void AssignElementToWall(TElementEx* element, TWallSegment* wall, TWallSegment* holder);
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,
                          const std::string& fileName, bool flag);
     double FloorArea();
     // Texture failures of the last rebuild (empty when all went well).
     const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
-    void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
+    // True when it left the wall's decorative tiles to hang (hangInserts unset).
+    bool ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures, bool hangInserts = true);
     void ApplyFloorTextures();
     void ApplyElementMaterials(TElementEx* element);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
@@ -859,15 +895,38 @@ private:
     void SetElementLayerLook(TElementEx* element, const TElementLayerLook& look);
     // Puts the element's looks on a mesh just made from its model.
     void ApplyElementLooks(TElementEx* element, TObject3D* mesh);
+    // A model's layers named after a floor zone show the zone's finish (a
+    // tile laid or a paint on the zone goes to every element's layer of its
+    // name). Those the element's looks do not name (a record written before
+    // the model had the layer, or by another program, and kept while the
+    // model was missing) take it into the looks once the model is here.
+    void GiveZoneFinishToUnnamedLayers(TElementEx* element, const TObject3D& model);
     // The tile texture a look names: the tile the element's layer is bound
     // to, or, for a look read from a file, the catalogue's tile of that name,
     // which the layer is bound to then. Null when the catalogue has none.
     TTileTexture* TileTextureOfLook(TElementEx* element, const TElementLayerLook& look);
     bool SetTileGridSize(TTile* tile);
     bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
+    // One wall's part of RelayInsertedWallTiles, until `until`: false while
+    // there is more.
+    bool RelayWallInserts(TWallSegment* wall, bool relay, TWallInsertsRelay& state,
+                          std::chrono::steady_clock::time_point until);
+    // An element follows the mouse: the relay sets aside what it cannot fit.
+    bool InsertsProvisional() const;
+    // The drag over, the walls are made again and the inserts set aside
+    // come back or go for good.
+    void SettleInsertsSetAside();
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);
+    // Hangs the zone's listed decorative tiles after *after (null: from the
+    // first) on the mesh, whose layers onMesh says where they lie, until
+    // `until`: false while there are more (*after the last one hung). With
+    // relayFollows, their faces and textures are left to the fitting that
+    // follows (RelayWallInserts).
+    bool HangListedInserts(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey, TObject3D* mesh,
+                           TLoadedTileTextureListItem** after, std::unordered_map<const TObject3DLayer*, int>& onMesh,
+                           bool relayFollows, std::chrono::steady_clock::time_point until);
     TWallSegment* FindWallHoldingElement(TElementEx* element);
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);
