@@ -53,7 +53,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QThread>
 
@@ -107,8 +106,8 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 // The view's frames as they are shown.
 class Frames : public QObject {
 public:
-    explicit Frames(QOpenGLWidget* view) {
-        connect(view, &QOpenGLWidget::frameSwapped, this, [this] { last_ = Clock::now(); });
+    explicit Frames(ViewPanel* view) {
+        connect(view, &ViewPanel::frameShown, this, [this] { last_ = Clock::now(); });
     }
     // Once the view has shown no new frame for half a second: when it last
     // changed, or `since` when that is later (what was awaited came without
@@ -167,7 +166,7 @@ RunFigures OneRun(bool hold) {
     WaitFor([] { return false; }, 200);
 
     // ---- START DESIGNING to the settled room ----
-    auto* view = static_cast<QOpenGLWidget*>(window->View());
+    ViewPanel* view = window->View();
     Frames frames(view);
     const QPoint button = Global(editor->Image18, editor->Image18->rect().center());
     Clock::time_point pressed{};
