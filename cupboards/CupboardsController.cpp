@@ -40,7 +40,7 @@ CupboardsController::~CupboardsController()
         catalogueElements_.clear();
     }
     // Relations are kept between cupboards only.
-    document_.Model().Relations().clear();
+    document_.ForgetCupboardRelations();
     for (TElement* e : cupboards_->Items()) {
         if (auto* p = dynamic_cast<TElementEx*>(e))
             p->Object3D = nullptr;
@@ -115,7 +115,7 @@ void CupboardsController::Clear()
     room_.reset();
     // The cupboards are the designer's: their meshes went with the scene.
     // Relations are kept between cupboards only: none is left.
-    document_.Model().Relations().clear();
+    document_.ForgetCupboardRelations();
     std::vector<TElement*> gone = std::move(cupboards_->Items());
     cupboards_->Items().clear();
     for (TElement* e : gone) {

@@ -13,6 +13,7 @@
 #include "geometry/HitChecker.h"
 #include "tests/document/placement_fixture.h"
 #include "tests/document/document_access.h"
+#include "tests/document/placement_access.h"
 
 using namespace placementtest;
 
@@ -171,7 +172,8 @@ TEST(StepBack, EndsWhateverTheTrialAnswers)
 TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
 {
     // An L-shaped room: the 4 x 4 m square without its upper right quarter.
-    TWalls* w = doc->GetWalls(new TWalls());
+    doc->GetWalls(new TWalls());
+    TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
     const Point3 corners[6] = {P(0, 0), P(4000, 0), P(4000, 2000), P(2000, 2000), P(2000, 4000), P(0, 4000)};
     for (int i = 0; i < 6; ++i)
         w->AddSegment(corners[i], corners[(i + 1) % 6], 0, 150.0, 2600.0, 0);
@@ -280,7 +282,7 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
     EXPECT_EQ(Wall(0)->Openings->Count(), 1);
     // Moved into wall 1 while still listed by wall 0: wall 0 lets it go.
     door->SetAngle(270.0f);
-    doc->Placement().MoveElementTo(door, PX(4075), PY(1500));
+    TPlacementTestAccess::MoveElementTo(*doc, door, PX(4075), PY(1500));
     doc->AssignElementToWalls(door);
     EXPECT_EQ(Wall(0)->Openings->Count(), 0);
     EXPECT_EQ(Wall(1)->Openings->IndexOf(opening), 0);

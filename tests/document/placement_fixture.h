@@ -101,7 +101,7 @@ protected:
     // The room, its regions and its meshes (the walls face the camera or not).
     void BuildRoom()
     {
-        TWalls* w = doc->GetWalls(nullptr);
+        TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
         const Point3 corners[4] = {P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
