@@ -13,11 +13,13 @@
 #include <future>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/layers/include_graph.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using tessavo::test::BuildGraph;
@@ -237,6 +239,64 @@ TEST_F(CountMethods, EveryKindOfMemberAsTheCompilerSeesIt) {
     // its private one, the signals public, the slots in their sections.
     EXPECT_EQ(clang.at("Window"), (Counts{4 + 3 + 2 + 1, 2, 1 + 1 + 1}));
     EXPECT_EQ(clang.at("Branches").priv, 1);
+}
+
+// What the script cannot judge in a condition it names on stderr: a macro
+// that only an included header or the compiler defines, and the compiler's
+// own questions; a macro given with -D or -U, or defined or undefined by the
+// header itself, it judges, and a condition of a branch already left out
+// matters to nothing.
+TEST(CountMethodsScript, NamesTheMacrosItCannotJudge) {
+    struct Case {
+        const char* what;
+        const char* body;  // inside "class C { public: ... };"
+        const char* flags;
+        std::set<std::string> named;
+        int counted;  // public functions
+    } cases[] = {
+        {"#ifdef of a platform's macro", "#ifdef Q_OS_LINUX\nvoid a();\n#endif\nvoid b();\n", "", {"Q_OS_LINUX"}, 1},
+        {"#ifndef and defined() of names nothing defines here",
+         "#ifndef TESSAVO_NO_X\nvoid a();\n#endif\n#if defined(Q_OS_WIN) || defined Q_OS_MACOS\nvoid b();\n#endif\n", "",
+         {"TESSAVO_NO_X", "Q_OS_WIN", "Q_OS_MACOS"}, 1},
+        {"__has_include and a version macro",
+         "#if __has_include(<QWidget>)\nvoid a();\n#endif\n#if QT_VERSION >= 0x060000\nvoid b();\n#endif\n", "",
+         {"__has_include", "QT_VERSION"}, 0},
+        {"the same names given as the build sets them",
+         "#ifdef Q_OS_LINUX\nvoid a();\n#endif\n#ifndef Q_OS_WIN\nvoid b();\n#endif\n#if QT_VERSION >= 0x060000\nvoid c();\n#endif\n",
+         " -DQ_OS_LINUX -UQ_OS_WIN -DQT_VERSION=0x060500", {}, 3},
+        {"the header's own macros, defined and undefined",
+         "#define OWN 1\n#if OWN && defined(OWN)\nvoid a();\n#endif\n#undef OWN\n#ifdef OWN\nvoid b();\n#endif\n", "", {}, 1},
+        {"a name in a branch already left out, named once however often it is asked",
+         "#if 0\n#ifdef HIDDEN\nvoid a();\n#endif\n#endif\n#ifdef TWICE\nvoid b();\n#endif\n#if defined(TWICE)\nvoid c();\n#endif\n",
+         "", {"TWICE"}, 0},
+    };
+    const char* source = std::getenv("TESSAVO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    tessavo::test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path header = dir / "C.h";
+        tessavo::test::writeFile(header, std::string("class C {\npublic:\n") + c.body + "};\n");
+        bool ok = false;
+        const std::string err = ::Run(Quoted((fs::path(source) / "scripts" / "count-methods").string()) + c.flags + " " +
+                                        Quoted(header.string()) + " C 2>&1 >/dev/null",
+                                    ok);
+        EXPECT_TRUE(ok) << err;
+        const std::string out = ::Run(Quoted((fs::path(source) / "scripts" / "count-methods").string()) + c.flags + " " +
+                                        Quoted(header.string()) + " C 2>/dev/null",
+                                    ok);
+        EXPECT_NE(out.find("C: public " + std::to_string(c.counted) + ","), std::string::npos) << out;
+        // "<header>:<line>: <name> ...", one line for each name.
+        std::multiset<std::string> named;
+        std::istringstream lines(err);
+        const std::regex line(".*C\\.h:[0-9]+: ([A-Za-z_][A-Za-z0-9_]*) .*");
+        for (std::string l; std::getline(lines, l);) {
+            std::smatch m;
+            if (std::regex_match(l, m, line)) named.insert(m[1]);
+            else ADD_FAILURE() << "not a line naming a macro: " << l;
+        }
+        EXPECT_EQ(named, std::multiset<std::string>(c.named.begin(), c.named.end())) << err;
+    }
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "tests/layers/include_graph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <sched.h>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -298,7 +301,7 @@ bool IsInside(const fs::path& file, const fs::path& dir) {
 // such file as if it were named. Each with the flag that names it.
 void LinkerFlagFiles(const Statement& st, const std::function<void(const std::string&, const std::string&)>& found) {
     std::vector<std::string> words, dirs;
-    for (const char* var : {"LINK_PATH", "LINK_FLAGS", "LINK_LIBRARIES"})
+    for (const char* var : {"RULE", "LINK_PATH", "LINK_FLAGS", "LINK_LIBRARIES"})
         if (auto v = st.vars.find(var); v != st.vars.end())
             for (std::string& w : Blanks(v->second)) words.push_back(std::move(w));
     // What the linker itself is handed, flag by flag.
@@ -324,8 +327,17 @@ void LinkerFlagFiles(const Statement& st, const std::function<void(const std::st
             if (w[0] != '-') linkerWords.emplace_back(w, w);
     for (const auto& [flag, word] : linkerWords)
         if (word.rfind("-L", 0) == 0 && word.size() > 2) dirs.push_back(word.substr(2));
+    // The value of an option ("-rpath <folder>", "-soname <name>") is no input.
+    static const std::set<std::string> takesValue = {
+        "-rpath", "-rpath-link", "-soname", "-h", "-z", "-m", "-o", "-e", "--entry", "-u", "--undefined", "-y",
+        "--trace-symbol", "-Map", "--version-script", "--retain-symbols-file", "--hash-style", "--build-id",
+        "-plugin", "-plugin-opt", "--plugin-opt", "--sysroot", "-T", "--script", "-dT", "--default-script",
+        "--dynamic-list", "--just-symbols", "-R", "--defsym", "-defsym", "--wrap", "-wrap", "-L"};
+    bool value = false;
     for (const auto& [flag, word] : linkerWords) {
-        if (word.empty()) continue;
+        const bool wasValue = value;
+        value = takesValue.count(word) > 0;
+        if (word.empty() || wasValue) continue;
         if (word.rfind("-l", 0) == 0 && word.size() > 2) {
             // "-l:<file>" names the file, "-l<name>" lib<name>.a or .so, in a -L folder.
             const std::string name = word.substr(2);
@@ -359,7 +371,7 @@ bool BindsByName(const std::string& option) {
 // linker is given it ("--defsym=a=b"; "-rdynamic" as the compiler is).
 std::vector<std::string> BindingFlags(const Statement& st) {
     std::vector<std::string> words, found;
-    for (const char* var : {"FLAGS", "LINK_FLAGS", "LINK_PATH", "LINK_LIBRARIES"})
+    for (const char* var : {"RULE", "FLAGS", "LINK_FLAGS", "LINK_PATH", "LINK_LIBRARIES"})
         if (auto v = st.vars.find(var); v != st.vars.end())
             for (std::string& w : Blanks(v->second)) words.push_back(std::move(w));
     // What the linker is handed: "-Wl,a,b" and "-Xlinker a", an option's
@@ -367,7 +379,7 @@ std::vector<std::string> BindingFlags(const Statement& st) {
     std::vector<std::string> linker;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        if (w == "-rdynamic" || w == "-export-dynamic" || w == "--export-dynamic") {
+        if (w == "-rdynamic" || w == "-export-dynamic" || w == "--export-dynamic" || w[0] == '@') {
             found.push_back(w);
         } else if (w.rfind("-Wl,", 0) == 0) {
             std::istringstream parts(w.substr(4));
@@ -377,6 +389,7 @@ std::vector<std::string> BindingFlags(const Statement& st) {
         }
     }
     for (std::size_t i = 0; i < linker.size(); ++i) {
+        if (!linker[i].empty() && linker[i][0] == '@') found.push_back(linker[i]);
         if (!BindsByName(linker[i])) continue;
         const bool valueApart = linker[i].find('=') == std::string::npos && linker[i] != "-E" &&
                                 linker[i].find("export-dynamic") == std::string::npos && i + 1 < linker.size();
@@ -384,6 +397,44 @@ std::vector<std::string> BindingFlags(const Statement& st) {
         if (valueApart) ++i;
     }
     return found;
+}
+
+// A whole file's bytes, read at once (objects run to megabytes).
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code e;
+    std::string bytes(static_cast<std::size_t>(fs::file_size(file, e)), '\0');
+    if (e || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return {};
+    return bytes;
+}
+
+// Whether the linker takes a file as an object, an archive or a shared
+// library (by its first bytes), or, for a file outside the program's trees,
+// as a system library's stand-in script that only names other files.
+bool IsLinkerInput(const fs::path& file, bool inTree) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.rfind("\x7f" "ELF", 0) == 0 || head == "!<arch>\n" || head == "!<thin>\n") return true;
+    if (inTree) return false;
+    in.clear();
+    in.seekg(0);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (std::size_t c; (c = text.find("/*")) != std::string::npos;) {
+        const std::size_t close = text.find("*/", c);
+        text.erase(c, close == std::string::npos ? std::string::npos : close + 2 - c);
+    }
+    if (text.find_first_of("=;{}") != std::string::npos) return false;
+    static const std::regex command(R"(([A-Za-z_][A-Za-z0-9_]*)\s*\()");
+    static const std::set<std::string> naming = {"GROUP", "INPUT", "AS_NEEDED", "OUTPUT_FORMAT", "OUTPUT_ARCH",
+                                                 "SEARCH_DIR"};
+    bool any = false;
+    for (std::sregex_iterator m(text.begin(), text.end(), command), end; m != end; ++m) {
+        if (!naming.count((*m)[1])) return false;
+        any = true;
+    }
+    return any;
 }
 
 std::string RunCommand(const std::string& command, bool& ok) {
@@ -425,23 +476,45 @@ std::string WithoutPrecompiledHeader(const std::string& flags) {
     return out;
 }
 
-// What the compiler reads for one header compiled on its own, with the
-// compile flags of a source (a make rule on stdout: "-M").
-bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, const fs::path& header,
-                     std::vector<fs::path>& reads, std::string& error) {
+// Up to as many calls at once as this process may use cores, at most eight:
+// fn(0) ... fn(count - 1), each once.
+void AtOnce(std::size_t count, const std::function<void(std::size_t)>& fn) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int allowed = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const std::size_t parallel = std::min<std::size_t>(std::clamp(allowed, 1, 8), count);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::future<void>> workers;
+    for (std::size_t w = 0; w < parallel; ++w)
+        workers.push_back(std::async(std::launch::async, [&] {
+            for (std::size_t k; (k = next++) < count;) fn(k);
+        }));
+    for (auto& w : workers) w.get();
+}
+
+// A header compiled on its own with a source's flags (nothing is generated):
+// what the compiler read (a make rule in depFile), or false with the
+// compiler's first error in error.
+bool CompileHeaderAlone(const BuildGraph& build, const std::string& flags, const fs::path& header,
+                        const fs::path& depFile, std::vector<fs::path>& reads, std::string& error) {
     if (build.compiler.empty()) {
         error = "the build's compiler is not known";
         return false;
     }
     std::string command = "cd " + Quoted(build.buildDir.string()) + " && " + Quoted(build.compiler);
-    command += WithoutPrecompiledHeader(like.flags);  // shell words, as ninja hands them on
-    command += " -x c++ -M " + Quoted(header.string()) + " 2>/dev/null";
+    command += WithoutPrecompiledHeader(flags);  // shell words, as ninja hands them on
+    command += " -w -fsyntax-only -MD -MF " + Quoted(depFile.string()) + " -x c++ " + Quoted(header.string()) + " 2>&1";
     bool ok = false;
-    std::string text = RunCommand(command, ok);
+    const std::string output = RunCommand(command, ok);
     if (!ok) {
-        error = "the compiler failed";
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line) && error.empty();)
+            if (line.find("error:") != std::string::npos) error = line;
+        if (error.empty()) error = "the compiler failed: " + output.substr(0, 400);
         return false;
     }
+    std::ifstream in(depFile);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
     std::string joined;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
@@ -454,6 +527,16 @@ bool ReadHeaderAlone(const BuildGraph& build, const BuildGraph::Unit& like, cons
     for (const std::string& w : Blanks(colon == std::string::npos ? std::string() : joined.substr(colon + 2)))
         reads.push_back((build.buildDir / w).lexically_normal());
     return true;
+}
+
+// Whether a file's text holds a preprocessor condition: what it reads and
+// declares may then hang on the flags of whoever reads it.
+bool HasCondition(const fs::path& file) {
+    std::ifstream in(file);
+    static const std::regex condition(R"(^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b.*)");
+    for (std::string line; std::getline(in, line);)
+        if (line.find('#') != std::string::npos && std::regex_match(line, condition)) return true;
+    return false;
 }
 
 // What the linker is told of each object: the functions and data it defines
@@ -488,17 +571,8 @@ bool ReadSymbols(const BuildGraph& build, const std::vector<fs::path>& objects, 
         bool ok = false;
         std::string text;
     };
-    // As many calls at once as there are cores, at most eight.
-    const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::vector<Listing> listings(commands.size());
-    for (std::size_t first = 0; first < commands.size(); first += parallel) {
-        std::vector<std::future<void>> wave;
-        for (std::size_t i = first; i < std::min(commands.size(), first + parallel); ++i)
-            wave.push_back(std::async(std::launch::async, [&command = commands[i], &listing = listings[i]] {
-                listing.text = RunCommand(command, listing.ok);
-            }));
-        for (auto& call : wave) call.get();
-    }
+    AtOnce(commands.size(), [&](std::size_t i) { listings[i].text = RunCommand(commands[i], listings[i].ok); });
     for (const Listing& l : listings) {
         if (!l.ok) {
             error = "\"" + nm + "\" failed: " + l.text.substr(0, 400);
@@ -538,7 +612,12 @@ std::set<std::string> TestSeamsNamed(std::string_view bytes) {
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::set<std::string> seams;
-    for (std::size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) {
+    auto find = [&](std::size_t from) -> std::size_t {
+        if (from >= bytes.size()) return std::string_view::npos;
+        const void* hit = memmem(bytes.data() + from, bytes.size() - from, kEnd.data(), kEnd.size());
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data()) : std::string_view::npos;
+    };
+    for (std::size_t at = find(0); at != std::string_view::npos; at = find(at + 1)) {
         const std::size_t end = at + kEnd.size();
         std::size_t first = at;
         while (first > 0 && word(bytes[first - 1])) --first;
@@ -579,18 +658,57 @@ bool HasHeaderEnding(const fs::path& file) {
 // Where the words of a file's code stand unqualified, as a name declared or
 // used there: for each word, the namespaces it stands in ("" for the global
 // one, "tessavo::elements"); and the same for the classes whose bodies it
-// holds. Comments, literals and qualified or member uses ("a::b", "x.b",
-// "p->b") are left out: none of them declares a name.
+// holds. Comments, literals, preprocessor lines and qualified or member uses
+// ("a::b", "x.b", "p->b") are left out: none of them declares a name. Apart:
+// the words a macro's replacement names (qualified or not, but not as a
+// member), which stand wherever the macro is used; and the names declared
+// where ordinary look-up does not see them, so that a header read on its own
+// seems to declare nothing: a function or variable declared in a block (in
+// an inline function's body) and a function declared only as a friend, each
+// a member of the namespace around it.
 struct CodeWords {
-    std::unordered_map<std::string, std::set<std::string>> names, classes;
+    std::unordered_map<std::string, std::set<std::string>> names, classes, hidden;
+    std::unordered_set<std::string> macros;
 };
 
-CodeWords ReadCodeWords(const std::string& text) {
+// The tokens of C++ code: words, "::" and "->" whole, other marks one by one;
+// comments, literals and numbers left out. Each directive's text (from "#"
+// to its line's end, continuation lines joined) goes to directive instead.
+std::vector<std::string> CodeTokens(const std::string& text,
+                                    const std::function<void(const std::string&)>& directive) {
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     std::vector<std::string> tokens;
     const std::size_t n = text.size();
+    bool lineStart = true;
     for (std::size_t i = 0; i < n;) {
         const char c = text[i];
+        if (c == '\n') {
+            lineStart = true;
+            ++i;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            std::string line;
+            std::size_t j = i + 1;
+            for (; j < n && text[j] != '\n'; ++j) {
+                if (text[j] == '\\' && j + 1 < n && text[j + 1] == '\n') {
+                    line += ' ';
+                    ++j;
+                } else if (text[j] == '/' && j + 1 < n && text[j + 1] == '*') {
+                    const std::size_t close = text.find("*/", j + 2);
+                    line += ' ';
+                    j = close == std::string::npos ? n - 1 : close + 1;
+                } else if (text[j] == '/' && j + 1 < n && text[j + 1] == '/') {
+                    while (j + 1 < n && text[j + 1] != '\n') ++j;
+                } else {
+                    line += text[j];
+                }
+            }
+            directive(line);
+            i = j;
+            continue;
+        }
+        if (!std::isspace(static_cast<unsigned char>(c))) lineStart = false;
         if (c == '/' && i + 1 < n && text[i + 1] == '/') {
             i = text.find('\n', i);
         } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
@@ -624,38 +742,144 @@ CodeWords ReadCodeWords(const std::string& text) {
         }
         if (i == std::string::npos) break;
     }
+    return tokens;
+}
+
+bool IsWordToken(const std::string& t) {
+    return !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_');
+}
+
+// Whether the tokens from a statement's start up to a name may be the
+// type a declaration of it begins with ("int", "const tessavo::Point&",
+// "std::vector<int>", "extern int", "[[nodiscard]] int"): words that begin
+// no expression, and the marks of a qualified or template name, a pointer,
+// a reference or an attribute.
+bool MayBeDeclarationType(const std::vector<std::string>& tokens, std::size_t from, std::size_t to) {
+    static const std::unordered_set<std::string> notTypes = {
+        "return", "throw", "co_return", "co_yield", "co_await", "delete", "new", "case", "goto", "else",
+        "do", "if", "while", "for", "switch", "sizeof", "alignof", "typeid", "typedef", "using",
+        "static_assert", "not", "and", "or", "this", "true", "false", "nullptr", "operator", "template",
+        "public", "protected", "private", "default", "break", "continue", "namespace"};
+    bool word = false;
+    for (std::size_t k = from; k < to; ++k) {
+        const std::string& t = tokens[k];
+        if (IsWordToken(t)) {
+            if (notTypes.count(t)) return false;
+            word = true;
+        } else if (t != "::" && t != "<" && t != ">" && t != "," && t != "*" && t != "&" && t != "[" && t != "]") {
+            return false;
+        }
+    }
+    return word;
+}
+
+CodeWords ReadCodeWords(const std::string& text) {
     CodeWords words;
+    // A macro's replacement: its words, but for members ("x.b", "p->b").
+    auto directive = [&](const std::string& line) {
+        std::istringstream in(line);
+        std::string keyword;
+        in >> keyword;
+        if (keyword != "define") return;
+        std::string rest(std::istreambuf_iterator<char>(in), {});
+        // The macro's own name and, right after it, its parameters.
+        std::size_t at = rest.find_first_not_of(" \t");
+        while (at < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[at])) || rest[at] == '_')) ++at;
+        if (at < rest.size() && rest[at] == '(') at = rest.find(')', at);
+        if (at >= rest.size()) return;
+        const std::vector<std::string> body = CodeTokens(rest.substr(at + 1), [](const std::string&) {});
+        for (std::size_t k = 0; k < body.size(); ++k)
+            if (IsWordToken(body[k]) && !(k > 0 && (body[k - 1] == "." || body[k - 1] == "->")))
+                words.macros.insert(body[k]);
+    };
+    const std::vector<std::string> tokens = CodeTokens(text, directive);
     std::vector<std::string> path;       // the namespaces open here
     std::vector<std::size_t> openedBy;  // for each open brace, the namespaces it opened
+    std::vector<char> kinds;            // for each open brace: 'n' a namespace's, 'c' a class's, 'b' any other
+    std::size_t statement = 0;          // where the statement here began
     auto joined = [&] {
         std::string p;
         for (const std::string& part : path) p += (p.empty() ? "" : "::") + part;
         return p;
+    };
+    // The token after the parentheses that open at k.
+    auto afterParentheses = [&](std::size_t k) -> std::string {
+        int depth = 0;
+        for (; k < tokens.size(); ++k) {
+            depth += tokens[k] == "(" ? 1 : tokens[k] == ")" ? -1 : 0;
+            if (depth == 0) return k + 1 < tokens.size() ? tokens[k + 1] : std::string();
+        }
+        return {};
     };
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         if (t == "namespace") {
             std::vector<std::string> names;
             std::size_t j = i + 1;
-            for (; j < tokens.size() && (word(tokens[j][0]) || tokens[j] == "::"); ++j)
+            for (; j < tokens.size() && (IsWordToken(tokens[j]) || tokens[j] == "::"); ++j)
                 if (tokens[j] != "::" && tokens[j] != "inline") names.push_back(tokens[j]);
             if (j < tokens.size() && tokens[j] == "{") {
                 if (names.empty()) names.push_back("(anonymous namespace)");
                 path.insert(path.end(), names.begin(), names.end());
                 openedBy.push_back(names.size());
+                kinds.push_back('n');
                 i = j;
+                statement = i + 1;
             }
         } else if (t == "{") {
+            // A class's body follows its key, with no parameters (a function
+            // returning "struct X*") or "=" (an initialiser) in the
+            // statement but for a template's own.
+            std::size_t k = statement;
+            if (k < i && tokens[k] == "template" && k + 1 < i && tokens[k + 1] == "<")
+                for (int depth = 0; k < i; ++k) {
+                    depth += tokens[k] == "<" ? 1 : tokens[k] == ">" ? -1 : 0;
+                    if (depth == 0 && tokens[k] == ">") break;
+                }
+            bool key = false, other = false;
+            for (; k < i; ++k) {
+                key = key || tokens[k] == "class" || tokens[k] == "struct" || tokens[k] == "union" || tokens[k] == "enum";
+                other = other || tokens[k] == "(" || tokens[k] == "=";
+            }
+            char kind = key && !other ? 'c' : 'b';
+            if (i == statement + 1 && tokens[statement] == "extern") kind = 'n';  // extern "C" { ... }
             openedBy.push_back(0);
+            kinds.push_back(kind);
+            statement = i + 1;
         } else if (t == "}") {
             if (!openedBy.empty()) {
                 path.resize(path.size() - std::min(path.size(), openedBy.back()));
                 openedBy.pop_back();
+                kinds.pop_back();
             }
-        } else if (word(t[0]) && !(i > 0 && (tokens[i - 1] == "::" || tokens[i - 1] == "." || tokens[i - 1] == "->"))) {
+            statement = i + 1;
+        } else if (t == ";") {
+            statement = i + 1;
+        } else if (t == ":" && i > 0 &&
+                   (tokens[i - 1] == "public" || tokens[i - 1] == "protected" || tokens[i - 1] == "private" ||
+                    tokens[i - 1] == "slots" || tokens[i - 1] == "signals" || tokens[i - 1] == "Q_SLOTS" ||
+                    tokens[i - 1] == "Q_SIGNALS")) {
+            statement = i + 1;
+        } else if (IsWordToken(t) &&
+                   !(i > 0 && (tokens[i - 1] == "::" || tokens[i - 1] == "." || tokens[i - 1] == "->"))) {
             words.names[t].insert(joined());
-            // A class's body: "class Name {", "struct Name : Base", "class Name final".
             const std::string next = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+            const char kind = kinds.empty() ? 'n' : kinds.back();
+            // "int Manage(int);" or "extern int gCount;" in a block, and
+            // "friend int Manage(Doc&);" in a class: what look-up from
+            // outside does not see.
+            if (kind == 'b' && MayBeDeclarationType(tokens, statement, i)) {
+                const bool external = tokens[statement] == "extern";
+                const std::string after = next == "(" ? afterParentheses(i + 1) : std::string();
+                if ((next == "(" && (after == ";" || after == "," || after == "noexcept" || after == "throw" ||
+                                     after == "->" || after == "__attribute__")) ||
+                    (external && (next == ";" || next == "," || next == "[")))
+                    words.hidden[t].insert(joined());
+            } else if (kind == 'c' && next == "(" && tokens[statement] == "friend" &&
+                       MayBeDeclarationType(tokens, statement + 1, i)) {
+                words.hidden[t].insert(joined());
+            }
+            // A class's body: "class Name {", "struct Name : Base", "class Name final".
             if (next != "{" && next != ":" && next != "final") continue;
             for (std::size_t j = i; j-- > 0 && i - j <= 8 && tokens[j] != ";" && tokens[j] != "{" && tokens[j] != "}";)
                 if (tokens[j] == "class" || tokens[j] == "struct" || tokens[j] == "union") {
@@ -872,8 +1096,10 @@ std::string AskDeclarations(const BuildGraph& build, const BuildGraph::Unit& lik
 }  // namespace
 
 std::string Describe(const IncludeProblem& p) {
+    if (p.defines) return p.file + ": defines " + p.symbol + ", as " + p.include + " does: " + p.why;
     if (!p.symbol.empty())
-        return p.file + (p.declares ? ": declares " : ": uses ") + p.symbol + " of " + p.include + ": " + p.why;
+        return p.file + (p.declares ? ": declares " : ": uses ") + p.symbol + " of " + p.include +
+               (p.form.empty() ? "" : " (" + p.form + ")") + ": " + p.why;
     if (p.include.empty()) return p.file + ": " + p.why;
     if (p.file.size() >= 14 && p.file.compare(p.file.size() - 14, 14, "CMakeLists.txt") == 0)
         return p.file + ": links " + p.include + ": " + p.why;
@@ -980,10 +1206,20 @@ bool ReadBuildGraph(const fs::path& buildDir, const std::string& ninja, BuildGra
             if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end())
                 for (const std::string& w : Blanks(libs->second))
                     if (w[0] != '-' && IsLibraryFile(w)) t->links.insert(absolute(w));
-            LinkerFlagFiles(st, [&](const std::string& flag, const std::string& file) {
+            // The options the link rule itself holds (CMAKE_CXX_LINK_EXECUTABLE)
+            // are as much a part of the line as its variables.
+            Statement line = st;
+            for (const std::string& w : Blanks(rules[st.rule]))
+                if (w.find('$') == std::string::npos && w[0] == '-') line.vars["RULE"] += " " + w;
+            LinkerFlagFiles(line, [&](const std::string& flag, const std::string& file) {
                 t->flagLinks.emplace_back(flag, absolute(file));
+                t->linkInputs.emplace_back(flag, absolute(file));
             });
-            t->bindingFlags = BindingFlags(st);
+            t->bindingFlags = BindingFlags(line);
+            for (const std::string& w : st.inputs) t->linkInputs.emplace_back(w, absolute(w));
+            if (auto libs = st.vars.find("LINK_LIBRARIES"); libs != st.vars.end())
+                for (const std::string& w : Blanks(libs->second))
+                    if (w[0] != '-' && w[0] != '@') t->linkInputs.emplace_back(w, absolute(w));
         }
     }
 
@@ -1057,12 +1293,9 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         std::vector<std::string> origins;
         std::error_code e;
         if (auto same = programFilesBySize.find(fs::file_size(file, e)); !e && same != programFilesBySize.end()) {
-            std::ifstream in(file, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-            for (const std::string& candidate : same->second) {
-                std::ifstream c(sourceDir / candidate, std::ios::binary);
-                if (std::string{std::istreambuf_iterator<char>(c), {}} == bytes) origins.push_back(candidate);
-            }
+            const std::string bytes = ReadWhole(file);
+            for (const std::string& candidate : same->second)
+                if (ReadWhole(sourceDir / candidate) == bytes) origins.push_back(candidate);
         }
         if (origins.empty()) {
             const std::string name = file.filename().string();
@@ -1118,8 +1351,11 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     std::map<std::string, std::set<std::string>> bottomEdges;
     std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> edgeExample;
     std::map<std::string, std::set<std::string>> readersOf;  // file of the tree -> folders whose sources read it
+    // File of the tree -> the flags of the sources of other folders that
+    // read it, each with one such source.
+    std::map<std::string, std::map<std::string, const BuildGraph::Unit*>> otherReaders;
     auto judge = [&](const std::string& rel, const std::string& from, bool mayUseWidgets,
-                     const std::vector<fs::path>& reads) {
+                     const std::vector<fs::path>& reads, const BuildGraph::Unit* unit) {
         std::set<std::string> judged;  // one finding per folder read
         bool widgetsFound = false;
         for (const fs::path& read : reads) {
@@ -1139,6 +1375,7 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                 continue;
             }
             readersOf[to].insert(from);
+            if (unit && IsProgramPath(to) && NodeOf(to) != from) otherReaders[to].emplace(unit->flags, unit);
             if (to == rel) continue;
             const std::string node = to.find('/') == std::string::npos ? to : NodeOf(to);
             if (!judged.insert(node).second) continue;
@@ -1197,16 +1434,33 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             const bool generated = IsInside(u.source, namedBuildDir);
             if (!generated && ownFolder) unitOfNode.emplace(from, &u);
             judge(name, from, generated ? LibraryMayUseWidgets(from) : MayUseWidgets(ownFolder ? rel : from + "/x"),
-                  u.reads);
+                  u.reads, &u);
             judgedUnits.push_back({&u, name, from});
         }
     }
 
-    // A header that no source of its own folder reads would be judged only
-    // with the folders that read it: it is read here on its own, with the
-    // flags of a source of its folder, and judged as its folder's. A header
-    // is a file of a header's ending, or any file a source read that is no
-    // source itself.
+    // A header is judged as its folder's, whoever reads it. One that a
+    // source of its folder reads was compiled there with what that source
+    // read before it, which is its folder's or below. One that no source of
+    // its folder reads is compiled here on its own, with the flags of a
+    // source of its folder: it must compile so (a header that leans on what
+    // its readers included before it, an upper header's declarations or a
+    // call qualified "::UpperFunction(...)", uses their folders through
+    // them), and what it reads is judged as its folder's. One whose text
+    // holds a preprocessor condition is compiled so again with the flags of
+    // each reader of another folder ("#ifdef QT_WIDGETS_LIB" holds in app/
+    // only). A header is a file of a header's ending, or any file a source
+    // read that is no source itself.
+    struct HeaderJob {
+        std::string rel, node;
+        fs::path file;
+        const BuildGraph::Unit* like;  // whose flags it is compiled with
+        bool ok = false;
+        std::vector<fs::path> reads = {};
+        std::string error = {};
+    };
+    std::vector<HeaderJob> headerJobs;
+    std::set<std::string> conditional;  // headers compiled with their readers' flags too
     std::error_code walkError;
     for (auto it = fs::recursive_directory_iterator(namedSourceDir, walkError);
          !walkError && it != fs::recursive_directory_iterator(); it.increment(walkError)) {
@@ -1225,20 +1479,36 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
         const auto readers = readersOf.find(rel);
         if (!HasHeaderEnding(file) && readers == readersOf.end()) continue;
         const std::string node = NodeOf(rel);
-        if (!KnownNode(node) || (readers != readersOf.end() && readers->second.count(node))) continue;
+        if (!KnownNode(node)) continue;
         auto like = unitOfNode.find(node);
         if (like == unitOfNode.end()) continue;  // no library of the build compiles the folder
-        std::string error;
-        std::vector<fs::path> reads;
-        if (!ReadHeaderAlone(build, *like->second, file, reads, error)) {
-            problems.push_back({rel, {}, "cannot be read on its own with the flags of " +
-                                             treePath(like->second->source) + ": " + error});
-            continue;
-        }
-        judge(rel, node, MayUseWidgets(rel), reads);
+        if (readers == readersOf.end() || !readers->second.count(node)) headerJobs.push_back({rel, node, file, like->second});
+        const auto above = otherReaders.find(rel);
+        if (above == otherReaders.end() || !HasCondition(file)) continue;
+        conditional.insert(rel);
+        for (const auto& [flags, reader] : above->second)
+            if (flags != like->second->flags) headerJobs.push_back({rel, node, file, reader});
     }
     if (walkError)
         problems.push_back({namedSourceDir.string(), {}, "cannot look through the tree: " + walkError.message()});
+    {
+        TempDir deps;
+        AtOnce(headerJobs.size(), [&](std::size_t k) {
+            HeaderJob& job = headerJobs[k];
+            job.ok = CompileHeaderAlone(build, job.like->flags, job.file, deps / (std::to_string(k) + ".d"), job.reads,
+                                        job.error);
+        });
+    }
+    for (const HeaderJob& job : headerJobs) {
+        if (job.ok) {
+            judge(job.rel, job.node, MayUseWidgets(job.rel), job.reads, nullptr);
+            continue;
+        }
+        problems.push_back({job.rel, {}, "does not compile on its own with the flags of " + treePath(job.like->source) +
+                                             " (no source of its folder reads it to show that it does): a header that "
+                                             "needs what its readers included before it uses their folders through "
+                                             "them (" + job.error + ")"});
+    }
 
     // What each object uses of the others: a call through a declaration
     // written by hand needs no include, and a static library no link, until
@@ -1279,6 +1549,56 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             for (std::size_t i = 0; i < symbols.size(); ++i)
                 for (const std::string& name : symbols[i].weak)
                     if (used.count(name)) weakBy[name].push_back(i);
+
+            // One name defined strongly by two objects that a program links:
+            // the linker takes the first it meets for every call, of either
+            // folder, and an archive's object it then needs nothing else of
+            // is never read, so nothing says so. Each program is judged with
+            // the objects of every library of the build it links.
+            {
+                std::map<fs::path, std::size_t> judgedOf;  // object -> the first judged unit of it
+                for (std::size_t i = 0; i < judgedUnits.size(); ++i) judgedOf.emplace(judgedUnits[i].unit->object, i);
+                std::map<fs::path, const BuildGraph::Target*> libraryOf;
+                for (const auto& [name, t] : build.targets)
+                    if (!t.file.empty()) libraryOf[t.file] = &t;
+                // (a file, the other file) -> a symbol both define, and how many
+                std::map<std::pair<std::size_t, std::size_t>, std::pair<std::string_view, std::size_t>> twice;
+                for (const auto& [name, t] : build.targets) {
+                    if (t.file.empty() || t.file.extension() == ".a") continue;
+                    const std::string rel = TreePath(t.binaryDir / "x", namedSourceDir, namedBuildDir);
+                    if (rel != "x" && !IsProgramPath(rel)) continue;  // a test's, a benchmark's, a fuzz target's
+                    std::vector<fs::path> objects = t.objects;
+                    for (const fs::path& lib : t.links)
+                        if (auto l = libraryOf.find(lib); l != libraryOf.end())
+                            objects.insert(objects.end(), l->second->objects.begin(), l->second->objects.end());
+                    std::set<std::size_t> taken;
+                    std::unordered_map<std::string_view, std::size_t> definer;
+                    for (const fs::path& object : objects) {
+                        auto j = judgedOf.find(object);
+                        if (j == judgedOf.end() || !taken.insert(j->second).second) continue;
+                        for (const std::string& symbol : symbols[j->second].defined) {
+                            auto [d, fresh] = definer.emplace(symbol, j->second);
+                            if (fresh || judgedUnits[d->second].unit->object == object) continue;
+                            // Named by the object of the higher folder.
+                            std::size_t a = j->second, b = d->second;
+                            if (LineOf(judgedUnits[a].node).value_or(0) < LineOf(judgedUnits[b].node).value_or(0) ||
+                                (judgedUnits[a].node == judgedUnits[b].node && judgedUnits[b].rel > judgedUnits[a].rel))
+                                std::swap(a, b);
+                            auto [pair, first] = twice.try_emplace({a, b}, symbol, 0);
+                            ++pair->second.second;
+                        }
+                    }
+                }
+                for (const auto& [files, example] : twice) {
+                    const auto& [a, b] = files;
+                    const std::string more =
+                        example.second > 1 ? " (and " + std::to_string(example.second - 1) + " more names)" : "";
+                    problems.push_back({judgedUnits[a].rel, judgedUnits[b].rel,
+                                        "a program links both" + more + ", and the linker takes one of them for "
+                                        "every call of either folder without a word: a name is defined once",
+                                        Demangled(std::string(example.first)), false, {}, true});
+                }
+            }
             for (std::size_t i = 0; i < symbols.size(); ++i) {
                 const Judged& user = judgedUnits[i];
                 std::map<std::string, std::pair<std::size_t, const std::string*>> upward;  // node -> definer, symbol
@@ -1318,7 +1638,10 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             // folders that read it, which may call up. Of the headers an
             // object read, those whose code names a function it uses from a
             // folder above theirs are asked of the compiler: one that
-            // declares the function on its own uses it.
+            // declares the function on its own uses it; one whose macro
+            // names it uses it through the declaration its readers have;
+            // one that declares it in a block or as a friend (which the
+            // compiler's look-up from outside does not see) uses it too.
             std::vector<std::string> headerFiles;  // tree paths
             std::vector<fs::path> headerPaths;     // where their bytes are
             std::unordered_map<std::string, std::size_t> headerId;
@@ -1343,7 +1666,10 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
             for (std::size_t h = 0; h < headerFiles.size(); ++h) {
                 std::ifstream in(headerPaths[h], std::ios::binary);
                 words[h] = ReadCodeWords(std::string{std::istreambuf_iterator<char>(in), {}});
-                for (const auto& [w, _] : words[h].names) headersWithWord[w].push_back(h);
+                std::set<std::string> all;
+                for (const auto& [w, _] : words[h].names) all.insert(w);
+                all.insert(words[h].macros.begin(), words[h].macros.end());
+                for (const std::string& w : all) headersWithWord[w].push_back(h);
             }
             // Whether a word stands in the header (as a name, or as a class
             // whose body is there) in the namespace given by the first of
@@ -1366,8 +1692,14 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                 return false;
             };
             std::unordered_map<std::string_view, std::optional<DeclaredName>> names;
-            // header -> symbol -> a definer
-            std::map<std::size_t, std::map<std::string_view, std::size_t>> asked;
+            struct Ask {
+                std::size_t definer;
+                bool inMacro;
+            };
+            // (header, the source whose flags it is read with) -> symbol -> what to ask
+            std::map<std::pair<std::size_t, const BuildGraph::Unit*>, std::map<std::string_view, Ask>> asked;
+            // header -> folder above -> a symbol it declares where look-up does not see it, and a definer
+            std::map<std::size_t, std::map<std::string, std::pair<std::string_view, std::size_t>>> hiddenUses;
             for (std::size_t i = 0; i < judgedUnits.size(); ++i) {
                 for (const std::string& symbol : symbols[i].undefined) {
                     auto strong = strongBy.find(symbol);
@@ -1385,68 +1717,92 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                         // itself is its body.
                         const std::vector<std::string>& scopes = n->second->scopes;
                         const std::size_t outer = scopes.empty() ? 0 : scopes.size() - 1;
+                        const bool named = !n->second->name.empty() && n->second->name.rfind("operator", 0) != 0;
                         const bool inClass = !scopes.empty() &&
                                              standsIn(words[h].classes, second.empty() ? first : second, scopes, outer, false);
-                        const bool declares = n->second->name.empty() || n->second->name.rfind("operator", 0) == 0
-                                                  ? inClass
-                                                  : standsIn(words[h].names, first, scopes, scopes.size(), true) ||
-                                                        (inClass && standsIn(words[h].names, first, scopes, outer, false));
-                        if (!declares) continue;
+                        const bool declares = !named ? inClass
+                                                      : standsIn(words[h].names, first, scopes, scopes.size(), true) ||
+                                                            (inClass && standsIn(words[h].names, first, scopes, outer, false));
+                        const bool hidden = named && standsIn(words[h].hidden, first, scopes, scopes.size(), true);
+                        const bool inMacro = named && words[h].macros.count(first) > 0;
+                        if (!declares && !hidden && !inMacro) continue;
                         const std::string node = NodeOf(headerFiles[h]);
                         bool above = true;
                         for (std::size_t d : strong->second) above = above && !Forbidden(node, judgedUnits[d].node).empty();
-                        if (above) asked[h].emplace(strong->first, strong->second.front());
+                        if (!above) continue;
+                        if (hidden) {
+                            hiddenUses[h].emplace(judgedUnits[strong->second.front()].node,
+                                                  std::make_pair(strong->first, strong->second.front()));
+                            continue;
+                        }
+                        // Read with its own folder's flags, and, for a header
+                        // with a condition, with those of the reader too.
+                        auto own = unitOfNode.find(node);
+                        if (own == unitOfNode.end()) continue;  // no library compiles its folder
+                        asked[{h, own->second}].emplace(strong->first, Ask{strong->second.front(), inMacro});
+                        if (conditional.count(headerFiles[h]) && judgedUnits[i].unit->flags != own->second->flags)
+                            asked[{h, judgedUnits[i].unit}].emplace(strong->first, Ask{strong->second.front(), inMacro});
                     }
                 }
             }
-            std::vector<std::size_t> askedHeaders;
-            std::vector<std::vector<std::pair<std::string_view, std::size_t>>> askedNames;
-            for (const auto& [h, symbolsAsked] : asked) {
-                if (!unitOfNode.count(NodeOf(headerFiles[h]))) continue;  // no library compiles its folder
-                askedHeaders.push_back(h);
+            std::vector<std::pair<std::size_t, const BuildGraph::Unit*>> askedHeaders;
+            std::vector<std::vector<std::pair<std::string_view, Ask>>> askedNames;
+            for (const auto& [key, symbolsAsked] : asked) {
+                askedHeaders.push_back(key);
                 askedNames.emplace_back(symbolsAsked.begin(), symbolsAsked.end());
             }
             std::vector<std::vector<bool>> declared(askedHeaders.size());
             std::vector<std::string> unreadable(askedHeaders.size());
             const std::string errorLimit = askedHeaders.empty() ? std::string() : ErrorLimitFlag(build);
             TempDir scratch;
-            const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-            for (std::size_t first = 0; first < askedHeaders.size(); first += parallel) {
-                std::vector<std::future<void>> wave;
-                for (std::size_t k = first; k < std::min(askedHeaders.size(), first + parallel); ++k)
-                    wave.push_back(std::async(std::launch::async, [&, k] {
-                        std::vector<DeclaredName> list;
-                        for (const auto& [symbol, d] : askedNames[k]) list.push_back(*names.at(symbol));
-                        const std::size_t h = askedHeaders[k];
-                        unreadable[k] = AskDeclarations(build, *unitOfNode.at(NodeOf(headerFiles[h])), headerPaths[h],
-                                                        list, errorLimit, scratch / std::to_string(k), declared[k]);
-                    }));
-                for (auto& call : wave) call.get();
-            }
+            AtOnce(askedHeaders.size(), [&](std::size_t k) {
+                std::vector<DeclaredName> list;
+                for (const auto& [symbol, ask] : askedNames[k]) list.push_back(*names.at(symbol));
+                const auto& [h, like] = askedHeaders[k];
+                unreadable[k] = AskDeclarations(build, *like, headerPaths[h], list, errorLimit,
+                                                scratch / std::to_string(k), declared[k]);
+            });
+            // header -> symbol -> declared with any of the flags, named in a macro, a definer
+            std::map<std::size_t, std::map<std::string_view, std::pair<bool, Ask>>> answers;
             for (std::size_t k = 0; k < askedHeaders.size(); ++k) {
-                const std::string& header = headerFiles[askedHeaders[k]];
-                const std::string node = NodeOf(header);
+                const auto& [h, like] = askedHeaders[k];
                 if (!unreadable[k].empty()) {
-                    problems.push_back({header, {}, "cannot be read on its own with the flags of " +
-                                                        treePath(unitOfNode.at(node)->source) + ": " + unreadable[k]});
+                    problems.push_back({headerFiles[h], {}, "cannot be read on its own with the flags of " +
+                                                                treePath(like->source) + ": " + unreadable[k]});
                     continue;
                 }
-                std::set<std::string> upper;  // one finding for each folder above
                 for (std::size_t n = 0; n < askedNames[k].size(); ++n) {
-                    const auto& [symbol, d] = askedNames[k][n];
-                    if (declared[k][n] && upper.insert(judgedUnits[d].node).second)
-                        problems.push_back({header, judgedUnits[d].rel, Forbidden(node, judgedUnits[d].node),
-                                            Demangled(std::string(symbol)), true});
+                    const auto& [symbol, ask] = askedNames[k][n];
+                    auto [a, fresh] = answers[h].try_emplace(symbol, false, ask);
+                    a->second.first = a->second.first || declared[k][n];
                 }
             }
+            const std::string kMacro = "named in a macro the header defines, the declaration left to the files that read it";
+            const std::string kHidden = "declared in a block or as a friend, where look-up from outside does not see it";
+            for (const auto& [h, symbolsAnswered] : answers) {
+                const std::string node = NodeOf(headerFiles[h]);
+                std::set<std::pair<std::string, bool>> upper;  // one finding for each folder above, and each way
+                for (const auto& [symbol, answer] : symbolsAnswered) {
+                    const auto& [declaresIt, ask] = answer;
+                    if (!declaresIt && !ask.inMacro) continue;
+                    const std::string& to = judgedUnits[ask.definer].node;
+                    if (upper.insert({to, declaresIt}).second)
+                        problems.push_back({headerFiles[h], judgedUnits[ask.definer].rel, Forbidden(node, to),
+                                            Demangled(std::string(symbol)), true, declaresIt ? "" : kMacro});
+                }
+            }
+            for (const auto& [h, uses] : hiddenUses)
+                for (const auto& [to, use] : uses)
+                    problems.push_back({headerFiles[h], judgedUnits[use.second].rel,
+                                        Forbidden(NodeOf(headerFiles[h]), to), Demangled(std::string(use.first)), true,
+                                        kHidden});
         }
     }
 
     // The tests' seams are the tests' own: program code that defines one of
     // its own reaches the private parts the seam's class opens to it.
     for (const Judged& j : judgedUnits) {
-        std::ifstream in(build.buildDir / j.unit->object, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::string bytes = ReadWhole(build.buildDir / j.unit->object);
         for (const std::string& seam : TestSeamsNamed(bytes))
             problems.push_back({j.rel, {}, "names " + seam + ", a seam through which tests reach private parts "
                                                         "(a class named ...TestAccess): only tests may define or use it"});
@@ -1503,11 +1859,31 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
     for (const auto& [name, t] : build.targets) {
         const std::string rel = TreePath(t.binaryDir / "x", namedSourceDir, namedBuildDir);
         if (rel != "x" && !IsProgramPath(rel)) continue;  // a test's, a benchmark's, a fuzz target's
+        const std::string where = treePath(t.binaryDir / "CMakeLists.txt");
         for (const std::string& flag : t.bindingFlags)
-            problems.push_back({treePath(t.binaryDir / "CMakeLists.txt"), {},
+            problems.push_back({where, {},
                                 name + " is linked with \"" + flag + "\" (its own or passed on by a library it "
-                                "links): a symbol the linker binds by a name it is given, or the program's symbols "
-                                "looked up by name as it runs, show in no object, and no layer can be judged"});
+                                "links): " + (flag[0] == '@' || flag.find(",@") != std::string::npos
+                                                  ? "the options a file hands the linker are not read here"
+                                                  : "a symbol the linker binds by a name it is given, or the "
+                                                    "program's symbols looked up by name as it runs, show in no "
+                                                    "object") + ", and no layer can be judged"});
+        // A link input the linker reads as a script ("PROVIDE(lower =
+        // Upper);") binds names as --defsym does: every input is an object,
+        // an archive or a shared library, by its bytes; outside the trees
+        // a system library's stand-in script that only names other
+        // libraries (GROUP, AS_NEEDED) is one too.
+        std::set<fs::path> seen;
+        for (const auto& [word, file] : t.linkInputs) {
+            std::error_code e;
+            if (!fs::is_regular_file(file, e) || !seen.insert(file).second) continue;
+            if (IsLinkerInput(file, IsInside(real(file), sourceDir) || IsInside(real(file), buildDir))) continue;
+            problems.push_back({where, {},
+                                name + " is handed \"" + word + "\" on its link line (its own or passed on by a "
+                                "library it links), which is no object, archive or shared library: the linker reads "
+                                "it as a script, whose names (PROVIDE, an assignment) show in no object, and no layer "
+                                "can be judged"});
+        }
     }
     for (const auto& [name, t] : build.targets) {
         const std::string from = targetNode(t);

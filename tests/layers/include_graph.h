@@ -10,11 +10,14 @@
 //     inside a generator expression counts as what CMake made of it;
 //   - which functions and data each object uses and which it defines, from
 //     the objects' own symbol tables, so a call through a hand-written
-//     declaration counts as what the linker will join it to; and where such
-//     a declaration was written: a header of a lower folder that declares a
-//     higher folder's function (for an inline function or a macro of its
-//     own, whose code lands in the objects of the folders above) is found
-//     by asking the compiler whether the header alone declares it.
+//     declaration counts as what the linker will join it to, and one name
+//     defined by two objects of one program (the linker silently takes one)
+//     is refused; and where such a use was written: a header of a lower
+//     folder whose inline code or macro lands in the objects of the folders
+//     above is found when it declares a higher folder's function itself
+//     (asked of the compiler with the header alone), declares it where
+//     look-up does not see it (in a block, as a friend), or names it in a
+//     macro and leaves the declaration to its readers.
 // A file counts as what it really is: a symbolic link into the tree as the
 // file it points to, a copy in the build tree (configure_file, a copying
 // step) as the file it copies. A source compiled into one of the program's
@@ -23,10 +26,14 @@
 // program's library takes in; tests, fuzz targets and benchmarks are not the
 // program and are not judged. A header, by whatever name it ends in, is
 // judged as part of its own folder: through the sources of its folder that
-// read it, or on its own when none does. A link line of the program may not
-// bind symbols by name (--defsym, --wrap, a linker script) or export the
-// program's own for look-ups at run time (-rdynamic): neither shows in any
-// object.
+// read it, or compiled on its own when none does (it must compile so: one
+// that needs what its readers included first uses their folders); one with
+// a preprocessor condition also with the flags of each reader of another
+// folder. A link line of the program may not bind symbols by name
+// (--defsym, --wrap, a linker script, as an option or as an input that is
+// no object, archive or shared library), hand the linker a file of options
+// ("@file"), or export the program's own for look-ups at run time
+// (-rdynamic): none of it shows in any object.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -42,6 +49,8 @@ struct IncludeProblem {
     std::string why;
     std::string symbol = {};  // a function or variable the file's object uses, as the source names it
     bool declares = false;    // the file (a header) declares symbol itself, for code that runs above it
+    std::string form = {};    // how it declares or names it, when not plainly
+    bool defines = false;     // the file's object defines symbol, as include's does
 };
 
 std::string Describe(const IncludeProblem& p);
@@ -69,9 +78,14 @@ struct BuildGraph {
         std::set<std::string> defines;                // of its compile lines
         std::vector<std::filesystem::path> objects;   // the objects its archive or link line takes
         // Linker options of its link line that bind a symbol by name or
-        // export the program's symbols ("--defsym=a=b", "-rdynamic"), as the
-        // linker is given them.
+        // export the program's symbols ("--defsym=a=b", "-rdynamic"), or
+        // hand over a file of further options ("@file", "-Wl,@file"), as
+        // the linker or the compiler is given them.
         std::vector<std::string> bindingFlags;
+        // Every file its link line hands the linker to read as input (its
+        // objects, the libraries it links, files named through flags), each
+        // with the word that names it.
+        std::vector<std::pair<std::string, std::filesystem::path>> linkInputs;
     };
     std::filesystem::path buildDir;
     std::string compiler;  // of the compile rules
@@ -90,8 +104,8 @@ bool ReadBuildGraph(const std::filesystem::path& buildDir, const std::string& ni
 
 // Every finding of the build against the table. sourceDir is the root the
 // program's folders are named from. A header that no source of its own
-// folder reads is read here on its own, through the build's compiler with
-// the flags of a source of its folder, and judged as its folder's.
+// folder reads is compiled here on its own, through the build's compiler
+// with the flags of a source of its folder, and judged as its folder's.
 std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const std::filesystem::path& sourceDir);
 
 // The table alone, for two files named from the root ("tools/Zoom.cpp",

@@ -198,8 +198,15 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
 // passed all of that, built as three projects: an inline function and a macro
 // of a lower header calling up through declarations written by hand, an
 // OBJECT library and a header copied into the build tree taken into a lower
-// library, and a program linked to bind a symbol by name and to export its
-// own to look-ups by name.
+// library, and a program linked to bind a symbol by name (in its options
+// and in the link rule itself) and to export its own to look-ups by name;
+// and eight that passed that too, built as three
+// projects: lower headers calling up through a macro that leaves the
+// declaration to its readers, a declaration in a block, one only as a
+// friend, and a qualified call that compiles only after the upper header; a
+// lower header whose "#ifdef QT_WIDGETS_LIB" holds only for its readers;
+// and one name defined in two folders of a program, a linker script among
+// the link inputs, and --defsym in a file of linker options.
 TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
     const std::string kLower = "(a lower line) may not include";
     const std::string kWidgets = "may not use Qt's widgets";
@@ -366,7 +373,7 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
         // What the linker binds by a name it is given, or the program looks
         // up by name as it runs, shows in no object's symbols: the program's
         // link line may not ask for either.
-        {"the program binds a weak symbol with --defsym and exports its own for dlsym",
+        {"the program binds a weak symbol with --defsym, in its options and in its link rule, and exports its own for dlsym",
          {.files = {{"view3d/Renderer.cpp",
                      "#include <dlfcn.h>\n__attribute__((weak)) int Hook(int);\nint Render() {\n"
                      "    auto look = reinterpret_cast<int (*)(int)>(dlsym(RTLD_DEFAULT, \"_Z6Managei\"));\n"
@@ -374,9 +381,69 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
                     {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}},
           .cmake = "add_executable(program main.cpp)\n"
                    "target_link_libraries(program PRIVATE lib_view3d lib_document)\n"
-                   "target_link_options(program PRIVATE -rdynamic \"LINKER:--defsym=_Z4Hooki=_Z6Managei\")\n",
+                   "target_link_options(program PRIVATE -rdynamic \"LINKER:--defsym=_Z4Hooki=_Z6Managei\")\n"
+                   "set(CMAKE_CXX_LINK_EXECUTABLE \"<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> "
+                   "<OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--defsym=_Z4Peekv=_Z6Managei\")\n",
           .loose = {{"main.cpp", "int Render();\nint Manage(int);\nint main() { return Render() + Manage(0); }\n"}}},
-         {{"CMakeLists.txt", "\"-rdynamic\""}, {"CMakeLists.txt", "\"--defsym"}}},
+         {{"CMakeLists.txt", "\"-rdynamic\""}, {"CMakeLists.txt", "\"--defsym=_Z4Hooki"},
+          {"CMakeLists.txt", "\"--defsym=_Z4Peekv"}}},
+        // Code of the view's headers that calls up without a declaration of
+        // its own for the compiler to find: a macro that leaves it to its
+        // readers, one written in a block of an inline function, one
+        // written only as a friend, and a call qualified "::Manage" that
+        // compiles only after the document's header.
+        {"the view's headers call up through what their readers declared, or where look-up does not see it",
+         {{{"view3d/Lens.h", "#pragma once\n#define LENS_LOOK(n) Manage(n)\n"},
+           {"view3d/Camera.h", "#pragma once\ninline int Peek() {\n    int Manage(int);\n    return Manage(2);\n}\n"},
+           {"view3d/Frame.h", "#pragma once\nstruct Frame {\n    friend int Manage(Frame&);\n"
+                              "    int Show() { return Manage(*this); }\n};\n"},
+           {"view3d/Scene.h", "#pragma once\ninline int Count() { return ::Manage(4); }\n"},
+           {"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
+           {"document/Manager.h", "#pragma once\nint Manage(int);\n"},
+           {"document/Manager.cpp", "#include \"document/Manager.h\"\n#include \"view3d/Frame.h\"\n"
+                                    "int Manage(int n) { return n; }\nint Manage(Frame&) { return 1; }\n"},
+           {"tools/Zoom.cpp", "#include \"document/Manager.h\"\n#include \"view3d/Lens.h\"\n#include \"view3d/Camera.h\"\n"
+                              "#include \"view3d/Frame.h\"\n#include \"view3d/Scene.h\"\n"
+                              "int Zoom() { Frame f; return LENS_LOOK(3) + Peek() + f.Show() + Count(); }\n"}}},
+         {{"view3d/Lens.h", kLower}, {"view3d/Camera.h", kLower}, {"view3d/Frame.h", kLower},
+          {"view3d/Scene.h", "does not compile on its own"}}},
+        // A header read with its own folder's flags holds nothing wrong;
+        // with those of the window that reads it, it includes the widgets
+        // and the window.
+        {"geometry's header includes the window and the widgets where QT_WIDGETS_LIB is defined",
+         {{{"geometry/Punkt.h", "#pragma once\n#ifdef QT_WIDGETS_LIB\n#include <QWidget>\n#include \"app/MainForm.h\"\n"
+                                "#endif\ninline int Half(int n) { return n / 2; }\n"},
+           {"geometry/Punkt.cpp", "#include \"geometry/Punkt.h\"\nint Quarter(int n) { return Half(Half(n)); }\n"},
+           {"app/MainForm.h", "#pragma once\n"},
+           {"app/Main.cpp", "#include \"geometry/Punkt.h\"\nint Main() { return Half(4); }\n"}},
+          "target_link_libraries(lib_app PRIVATE lib_geometry Qt6::Widgets)\n",
+          true},
+         {{"geometry/Punkt.h", kLower}, {"geometry/Punkt.h", kWidgets}}},
+        // What the linker joins without any object's symbols showing it: a
+        // name geometry and the window both define (the program takes the
+        // window's for geometry's call, its own never read), a linker
+        // script among the link inputs, and --defsym in a file of options.
+        {"one name defined in geometry and in the window, a linker script and --defsym in a file of options",
+         {.files = {{"geometry/Punkt.cpp", "int Helper(int);\nint Middle(int a) { return Helper(a) / 2; }\n"},
+                    {"geometry/Helper.cpp", "int Helper(int n) { return n; }\n"},
+                    {"app/Main.cpp", "int Helper(int n) { return n * 3; }\nint Middle(int);\nint Run() { return Middle(4); }\n"},
+                    {"view3d/Renderer.cpp", "int Lower(int);\nint Render() { return Lower(2); }\n"},
+                    {"view3d/Hooks.cpp", "int Hook(int);\nint Hooked() { return Hook(3); }\n"},
+                    {"document/Manager.cpp", "int Manage(int n) { return n; }\n"}},
+          .cmake = "add_executable(program main.cpp)\n"
+                   "target_link_libraries(program PRIVATE lib_app lib_geometry)\n"
+                   "add_executable(scripted render.cpp)\n"
+                   "target_link_libraries(scripted PRIVATE lib_view3d lib_document ${PROJECT_SOURCE_DIR}/provide.ld)\n"
+                   "file(WRITE ${PROJECT_BINARY_DIR}/bind.rsp \"--defsym=_Z4Hooki=_Z6Managei\\n\")\n"
+                   "add_executable(optioned hook.cpp)\n"
+                   "target_link_libraries(optioned PRIVATE lib_view3d lib_document)\n"
+                   "target_link_options(optioned PRIVATE \"LINKER:@${PROJECT_BINARY_DIR}/bind.rsp\")\n",
+          .loose = {{"main.cpp", "int Run();\nint main() { return Run(); }\n"},
+                    {"render.cpp", "int Render();\nint Manage(int);\nint main() { return Render() + Manage(0); }\n"},
+                    {"hook.cpp", "int Hooked();\nint Manage(int);\nint main() { return Hooked() + Manage(0); }\n"},
+                    {"provide.ld", "PROVIDE(_Z5Loweri = _Z6Managei);\n"}}},
+         {{"app/Main.cpp", "a program links both"}, {"CMakeLists.txt", "provide.ld\" on its link line"},
+          {"CMakeLists.txt", "\"@"}}},
         // What the program does, the right way round: nothing to find.
         {"a clean project",
          {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},
@@ -394,13 +461,18 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
            // Names of the document's in the view's header that declare
            // none of its functions: a class declared but not defined, a
            // function of the same name in a namespace of its own, a member
-           // of the same name in a class of its own, a comment, and a
-           // declaration the preprocessor leaves out.
+           // of the same name in a class of its own (a template's too), a
+           // local variable and a member called in an inline function, a
+           // macro that calls a member, a comment, and a declaration the
+           // preprocessor leaves out.
            {"view3d/Renderer.h", "#pragma once\n#include \"platform/gl/Surface.h\"\n"
                                  "struct ViewHost {\n  virtual ~ViewHost() = default;\n  virtual int Frame() = 0;\n};\n"
                                  "int Render(ViewHost& host);\nclass TObjectsManager;\n"
                                  "namespace view {\nint Manage();  // not the document's Manage()\n}\n"
-                                 "struct Lens {\n  int Open();\n};\n#if 0\nint Manage();\n#endif\n"},
+                                 "struct Lens {\n  int Open();\n};\n"
+                                 "template <typename T = int> struct Optics {\n  int Manage(T);\n};\n"
+                                 "inline int Count(Optics<>& z) {\n  int Manage = 2;\n  return Manage + z.Manage(1);\n}\n"
+                                 "#define VIEW_FRAME(host) (host).Frame()\n#if 0\nint Manage();\n#endif\n"},
            {"view3d/Renderer.cpp", "#include \"view3d/Renderer.h\"\nint Render(ViewHost& host) { return host.Frame(); }\n"},
            {"platform/gl/Surface.h", "\n"},
            {"net/ProxyServerForm.h", "\n"},
