@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,13 @@ class RecordingDesigner : public TDocumentCupboardHooks, public TCupboardViewHoo
 public:
     ~RecordingDesigner() override
     {
-        for (TElement* e : parts.Items())
+        // A part's mesh that has not reached the scene (its rebuild left to
+        // a follow-up no test runs) is the part's own.
+        for (TElement* e : parts.Items()) {
+            if (auto* p = dynamic_cast<TElementEx*>(e); p && std::find(scene.begin(), scene.end(), p->Object3D) == scene.end())
+                delete p->Object3D;
             delete e;
+        }
         parts.Items().clear();
         for (TObject3D* o : scene)
             delete o;
