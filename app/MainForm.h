@@ -187,7 +187,10 @@ public:
     // project, which that run opens. Otherwise it is a request that waits
     // until the window is idle (IdleForRequests) and then runs the
     // new-project command, which opens it in the room; a person who keeps
-    // the modified project drops it.
+    // the modified project drops it. While the room start window waits for
+    // the person, the file is read and checked first: one that would open
+    // takes the start window's place at once (as at a start with that file),
+    // one that would not is named in a message and the start window stays.
     void HandOverProject(const QString& path);
     // Nothing the person started is under way: no new project or open, no
     // question or modal window, no cupboard designer, no drag from a list,
@@ -535,6 +538,11 @@ private:
     class NewProjectHost;
     std::unique_ptr<NewProjectHost> newProjectHost_;
     std::unique_ptr<tessavo::app::NewProjectCommand> newProject_;
+    // Projects handed over while the start window waited, checked one at a
+    // time (MainFormProjects.cpp).
+    void CheckNextHandedAtStartWindow();
+    std::vector<QString> handedAtStartWindow_;
+    bool checkingHanded_ = false;
     // What the tools panel asks of the window (MainFormTools.*), and the
     // panel; made first, its buttons go into the view band.
     class ToolsHost;

@@ -197,6 +197,10 @@ void TMainFormCupboards::ShowCupboardControls(bool designer)
         w.Tiles().TilesTab()->setVisible(true);
         w.Tiles().TilesTab()->setText(_TLUM.GetText(283));
         w.Elements().ShowCategoryArea(true);
+        // The designer listed its cupboards where the open category's
+        // elements were: they come back.
+        if (designerControls_ && w.Elements().Started())
+            w.Elements().Commands().ListChosenCategoryAgain();
         for (QWidget* c : roomOnly)
             if (c)
                 c->setVisible(true);

@@ -76,6 +76,11 @@ public:
     void ApplyChosenColorScheme(tessavo::tools::TWallsEditorDocument* schemes) override {
         if (editor_) editor_->ApplyChosenColorScheme(schemes);
     }
+    void Hide() override {
+        if (!editor_) return;
+        editor_->OnFinished = nullptr;
+        editor_->hide();
+    }
     void Drop() override {
         if (!editor_) return;
         TWallsEditor1* editor = editor_;

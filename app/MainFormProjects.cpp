@@ -17,6 +17,7 @@
 #include "app/forms/FormStatus.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,11 @@ bool TTessavoMainForm1::IdleForRequests() const {
 
 void TTessavoMainForm1::HandOverProject(const QString& path) {
     TMainFormViews& views = ProjectsAndViews();
+    if (newProject_ && newProject_->AtStartWindow() && !views.StartupProjectPending()) {
+        handedAtStartWindow_.push_back(path);
+        CheckNextHandedAtStartWindow();
+        return;
+    }
     if (!EditingActive && !views.StartupProjectPending()) {
         // Start-up: the new-project run under way (or the first one) opens it.
         SetStartupProjectFile(*this, path);
@@ -177,5 +183,33 @@ void TTessavoMainForm1::HandOverProject(const QString& path) {
             views.TakeStartupProject();
             tessavo::platform::Trace("app", "a project handed over was dropped: the open project was kept");
         }
+    });
+}
+
+void TTessavoMainForm1::CheckNextHandedAtStartWindow() {
+    if (checkingHanded_ || handedAtStartWindow_.empty() || !ViewsUi || !ViewsUi->Bound()) return;
+    const QString path = handedAtStartWindow_.front();
+    handedAtStartWindow_.erase(handedAtStartWindow_.begin());
+    checkingHanded_ = true;
+    tessavo::platform::Trace("app", "a project handed over at the start window is checked");
+    ProjectsAndViews().Projects().CheckProjectFile(QFile::encodeName(path).toStdString(), [this, path](bool opens) {
+        // In a turn of its own: the open that follows reads on the worker the check used.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, opens] {
+                checkingHanded_ = false;
+                if (opens && newProject_->AtStartWindow() && !ProjectsAndViews().StartupProjectPending()) {
+                    SetStartupProjectFile(*this, path);
+                    newProject_->OpenPendingInsteadOfStartWindow();
+                } else if (opens) {
+                    // The person left the start window meanwhile: as any hand-over.
+                    HandOverProject(path);
+                }
+                // What was handed over meanwhile, in its order.
+                std::vector<QString> rest;
+                rest.swap(handedAtStartWindow_);
+                for (const QString& next : rest) HandOverProject(next);
+            },
+            Qt::QueuedConnection);
     });
 }

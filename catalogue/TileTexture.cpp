@@ -272,6 +272,7 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
         return texture;
     }
     auto texture = std::make_shared<TTileTexture>();
+    texture->SetTile(this);
     texture->InitFromTile(this, manager);
     texture->PrepareGLTexture(parameters, &second, &third);
     TTileTexture* raw = texture.get();

@@ -107,7 +107,10 @@ public:
     static void AddGroutBorder(QImage& picture, int32_t groutWidth, int32_t groutColour);
 
     int VariantCount() const { return static_cast<int>(variants_.size()); }
+    // The catalogue tile this is a texture of, known from its making (its
+    // name and size stand in the tile's record), before its picture too.
     TTile* GetTile() const { return tile_; }
+    void SetTile(TTile* tile) { tile_ = tile; }
     TTextureManager* GetTextureManager() const { return manager_; }
 
 private:

@@ -332,8 +332,10 @@ bool TPlacement::FindNoncollidingElementPositionWithWalls(TElementEx* element, i
 }
 
 bool TPlacement::PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
-                                                 bool withWalls, bool withElements)
+                                                 bool withWalls, bool withElements, bool* elementInTheWay)
 {
+    if (elementInTheWay)
+        *elementInTheWay = false;
     if (!element)
         return false;
     bool ok = false;
@@ -370,5 +372,7 @@ bool TPlacement::PlaceElementWithCollisions(TElementEx* element, int x, int y, i
     } else {
         ok = MoveElementAndCollideWithOtherElements(element, cx, cy, outX, outY);
     }
+    if (elementInTheWay)
+        *elementInTheWay = !ok;
     return ok;
 }

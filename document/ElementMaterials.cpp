@@ -79,13 +79,24 @@ TElementLayerLook LookOfTexture(const std::string& layerName, const TTeksturaEle
     return look;
 }
 
+// What a tile laid on a layer puts in the element's look: the tile's name
+// and the size of the variant shown. Before the tile's picture has come the
+// texture has no size yet: the tile's record gives it, across for a variant
+// turned by a quarter, as the picture's variant will have it.
 TElementLayerLook LookOfTile(const std::string& layerName, const TTileTexture& texture)
 {
     TElementLayerLook look;
     look.Layer = layerName;
-    look.Texture = texture.GetTile() ? texture.GetTile()->name : std::string();
+    const TTile* tile = texture.GetTile();
+    look.Texture = tile ? tile->name : std::string();
     look.Width = TruncToInt32(texture.Width);
     look.Height = TruncToInt32(texture.Height);
+    if (tile && (look.Width < 1 || look.Height < 1)) {
+        const TTileTextureParameters* asked = texture.GetCurrentParameters();
+        const bool across = asked && (asked->Angle == 90 || asked->Angle == 270);
+        look.Width = across ? tile->height : tile->width;
+        look.Height = across ? tile->width : tile->height;
+    }
     return look;
 }
 
@@ -455,6 +466,60 @@ TElementLayerLooks* TObjectsManager::LooksOf(TElementEx* element)
     return &*element->Looks;
 }
 
+void TObjectsManager::GiveZoneFinishToUnnamedLayers(TElementEx* element, const TObject3D& model)
+{
+    TObject3D* floor = scene.Floor();
+    if (!element || !element->Looks || !floor)
+        return;
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    TElementLayerLooks& looks = *element->Looks;
+    auto named = [&](const std::string& layer) {
+        return std::any_of(looks.begin(), looks.end(), [&](const TElementLayerLook& l) {
+            return tessavo::platform::EqualsAsciiNoCase(l.Layer, layer);
+        });
+    };
+    auto indexInModel = [&](const std::string& layer) {
+        for (int j = 0; j < model.LayerCount(); ++j)
+            if (tessavo::platform::EqualsAsciiNoCase(model.Layer(j)->GetName(), layer))
+                return j;
+        return -1;
+    };
+    for (int i = 0; i < model.LayerCount(); ++i) {
+        const std::string name = model.Layer(i)->GetName();
+        if (named(name))
+            continue;
+        TObject3DLayer* zone = nullptr;
+        for (TObject3DLayer* layer : floor->Layers)
+            if (layer && tessavo::platform::EqualsAsciiNoCase(layer->GetName(), name))
+                zone = layer;
+        if (!zone)
+            continue;
+        // The zone's finish, as laying or painting the zone gives it to the
+        // elements' layers of its name: its tile with its key, or its paint.
+        std::optional<TElementLayerLook> look;
+        const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(zone, zone->GetName());
+        if (bound && bound->Tile) {
+            TTileTextureParameters key = bound->TextureParameters ? *bound->TextureParameters : TTileTextureParameters{};
+            if (TTileTexture* texture = bound->Tile->GetTexture(textures, key, key.GroutWidth, key.GroutColour)) {
+                texture->PrepareGLTexture(key, &key.GroutWidth, &key.GroutColour);
+                bindings->SetLayerTileAndTexture(element, bound->Tile, texture->GetCurrentParameters(), name);
+                look = LookOfTile(name, *texture);
+            }
+        } else if (const std::string file = zone->GetTextureFileName(); !file.empty() && project.ObjectTextures()) {
+            const TDaneTeksturyObiektu* record = project.ObjectTextures()->FindByFileName(FileStem(file));
+            if (record && record->Texture)
+                look = LookOfTexture(name, *record->Texture);
+        }
+        if (!look)
+            continue;
+        // In the model's order of layers, as the looks of a model are.
+        const auto at = std::find_if(looks.begin(), looks.end(),
+                                     [&](const TElementLayerLook& l) { return indexInModel(l.Layer) > i; });
+        looks.insert(at, *look);
+    }
+}
+
 void TObjectsManager::SetElementLayerLook(TElementEx* element, const TElementLayerLook& look)
 {
     TElementLayerLooks* looks = LooksOf(element);
@@ -492,7 +557,8 @@ TTileTexture* TObjectsManager::TileTextureOfLook(TElementEx* element, const TEle
             if (zone && zone->Tile == tile)
                 key = zone->TextureParameters;
         }
-        TTileTexture* texture = tile->GetTextureAt(textures, 0.0f, key);
+        // The zone's whole key: its tile's turn as well as its grout.
+        TTileTexture* texture = tile->GetTextureAt(textures, key ? static_cast<float>(key->Angle) : 0.0f, key);
         bindings->SetLayerTileAndTexture(element, tile, texture ? texture->GetCurrentParameters() : key, look.Layer);
         bound = bindings->GetLayerTileAndTexture(element, look.Layer);
         if (!bound || !bound->Tile)

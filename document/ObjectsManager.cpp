@@ -500,6 +500,7 @@ void TObjectsManager::DeleteTemporaryElement()
     DestroyElementObject3D(draggedElement.get());
     ForgetRelations(draggedElement.get());
     draggedElement.reset();
+    SettleInsertsSetAside();
     // The view stops drawing it: no change of the model tells of that.
     RequestRepaint();
 }

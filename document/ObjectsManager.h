@@ -181,6 +181,9 @@ inline constexpr int kTextElementsWaitForModels = 470;
 // The hint that names the elements whose models the server did not send, and
 // says what asks for them again (%1 the names).
 inline constexpr int kTextElementModelsNotSent = 471;
+// The hint of an element's layer that has no tile layout while another of
+// its layers shows a floor zone's tiles.
+inline constexpr int kTextLayoutOnZoneLayer = 473;
 
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
@@ -330,6 +333,12 @@ public:
     // the same tile (the element's record keeps the tile's name only, so its
     // layout is the zone's). Nothing (no layer) for any other surface.
     TSurfaceRef LayoutZoneOf(const TSurfaceRef& surface);
+    // An element's layer without a layout of its own (LayoutZoneOf gives
+    // none) while another layer of the same element shows a floor zone's
+    // tiles (a tray's rim beside its floor): the layout is that layer's, and
+    // the hint line says so (kTextLayoutOnZoneLayer). Known from the
+    // element's looks, so also while its model has not come.
+    bool LayoutOnAnotherLayer(const TSurfaceRef& surface);
 
     // ======== placement (document/Placement.h) ========
     // Picking, dragging, snapping and collisions over the room and the scene.
@@ -338,6 +347,14 @@ public:
     // The element that follows a catalogue drag: made from the catalogue
     // element, with its mesh, in no list (DeleteTemporaryElement ends it).
     void CreateTemporaryElement(TElement* catalogueElement);
+    // A placed element follows the mouse (the view's drag of the selected
+    // element), from its first move to the release. Meanwhile, and during a
+    // catalogue drag, the openings of the element are a state its way passes
+    // through: an inserted tile they cover is set aside, not deleted, and
+    // shows again when the element moves on. Once the element has its place
+    // (the release, the drop or the drag's end), what an opening covers then
+    // is taken away, as the walls' rebuild always does.
+    void SetElementMovedByHand(bool moving);
 
     // The mouse let go of what it dragged: the element of a catalogue drag
     // goes, and in the cupboard designer the parts settle: their relations
@@ -721,6 +738,8 @@ private:
     // The project: walls, elements, settings, the modified flag.
     TDocumentModel project;
     std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
+    bool elementMovedByHand = false;                    // a placed element follows the mouse
+    bool insertsSetAside = false;                       // inserts an element's way covered, kept meanwhile
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
     // The renderer, what it draws from and the floor's and ceiling's meshes.
@@ -890,12 +909,23 @@ private:
     void SetElementLayerLook(TElementEx* element, const TElementLayerLook& look);
     // Puts the element's looks on a mesh just made from its model.
     void ApplyElementLooks(TElementEx* element, TObject3D* mesh);
+    // A model's layers named after a floor zone show the zone's finish (a
+    // tile laid or a paint on the zone goes to every element's layer of its
+    // name). Those the element's looks do not name (a record written before
+    // the model had the layer, or by another program, and kept while the
+    // model was missing) take it into the looks once the model is here.
+    void GiveZoneFinishToUnnamedLayers(TElementEx* element, const TObject3D& model);
     // The tile texture a look names: the tile the element's layer is bound
     // to, or, for a look read from a file, the catalogue's tile of that name,
     // which the layer is bound to then. Null when the catalogue has none.
     TTileTexture* TileTextureOfLook(TElementEx* element, const TElementLayerLook& look);
     bool SetTileGridSize(TTile* tile);
     bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
+    // An element follows the mouse: the relay sets aside what it cannot fit.
+    bool InsertsProvisional() const;
+    // The drag over, the walls are made again and the inserts set aside
+    // come back or go for good.
+    void SettleInsertsSetAside();
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);

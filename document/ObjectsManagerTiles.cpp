@@ -42,18 +42,23 @@ TTileTexture* TextureForKey(TTile* tile, TTextureManager* textures, const TTileA
                 : nullptr;
 }
 
-// Takes every insert of a grid off the mesh and destroys it.
-void RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid)
+// Takes every insert of a grid off the mesh and destroys it; with `keep`,
+// only takes them off (set aside). True when there was one.
+bool RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid, bool keep = false)
 {
     if (!grid)
-        return;
+        return false;
+    bool found = false;
     for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;) {
         TTileObject3DLayer* next = list->NextLayerOfGrid(layer, grid);
         if (mesh)
             mesh->RemoveLayer(layer, false);
-        list->RemoveLayer(layer);
+        if (!keep)
+            list->RemoveLayer(layer);
+        found = true;
         layer = next;
     }
+    return found;
 }
 
 bool IsWallMesh(const TObject3D* mesh)
@@ -158,6 +163,9 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
     TTileLayer3DList* list = project.TileInserts();
     TTileObject3DLayerManager* bindings = project.LayerTiles();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    // The openings of an element that follows the mouse are a state its way
+    // passes through: what they cover is only set aside (SettleInsertsSetAside).
+    const bool provisional = InsertsProvisional();
     bool attached = false;
     for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall) || !w->Object3D)
@@ -170,7 +178,8 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                 grids[z] = w->GetTileGridCreator(key);
             if (!grids[z]) {
                 // The zone is gone (or laid at an angle without a grid): so are its inserts.
-                RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key));
+                if (RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key), provisional) && provisional)
+                    insertsSetAside = true;
                 continue;
             }
             if (relay) {
@@ -204,7 +213,10 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                 }
                 if (!keep) {
                     mesh->RemoveLayer(insert, false);
-                    list->RemoveLayer(insert);
+                    if (provisional)
+                        insertsSetAside = true;
+                    else
+                        list->RemoveLayer(insert);
                     insert = next;
                     continue;
                 }
@@ -222,6 +234,35 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
             scene.Renderer()->InvalidateObject(mesh);
     }
     return attached;
+}
+
+bool TObjectsManager::InsertsProvisional() const
+{
+    return draggedElement || elementMovedByHand;
+}
+
+void TObjectsManager::SetElementMovedByHand(bool moving)
+{
+    elementMovedByHand = moving;
+    if (!moving)
+        SettleInsertsSetAside();
+}
+
+void TObjectsManager::SettleInsertsSetAside()
+{
+    if (!insertsSetAside || InsertsProvisional())
+        return;
+    insertsSetAside = false;
+    if (!scene.Renderer())
+        return;
+    // The walls made again with the openings where the elements stand now:
+    // an insert set aside comes back, unless an opening covers it now.
+    auto edit = project.Edit(TModelChange::SurfaceFinish);
+    const int before = project.TileInserts()->Count();
+    RebuildScene();
+    RequestRepaint();
+    if (project.TileInserts()->Count() != before)
+        edit.Changed();
 }
 
 void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)

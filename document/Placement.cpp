@@ -45,10 +45,13 @@ constexpr double kOnFaceTolerance = 0.001;
 // Status text: "The object will automatically align to the wall. Use the CTRL key to avoid it."
 constexpr int kAlignHint = 253;
 // Why a door was not placed: no wall shown where it was dropped; another
-// element where it would stand; another element where it opens.
+// element where it would stand; another element where it opens; the wall
+// where it would stand does not hold its whole width (a corner, the wall's
+// end).
 constexpr int kDoorNeedsWallHint = 373;
 constexpr int kDoorMeetsElementHint = 374;
 constexpr int kDoorwayBlockedHint = 375;
+constexpr int kDoorPastWallHint = 472;
 
 Punkt WallPoint(const Point3& p, double z) { return Punkt(-p.x / 1000.0, p.y / 1000.0, z); }
 
@@ -586,13 +589,18 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
         moved = true;
     } else {
         int outX = 0, outY = 0;
-        if (!PlaceElementWithCollisions(element, px, py, outX, outY, true, true)) {
+        bool elementInTheWay = false;
+        if (!PlaceElementWithCollisions(element, px, py, outX, outY, true, true, &elementInTheWay)) {
             if (PlaceElementWithCollisions(element, Trunc(element->X), Trunc(element->Y), outX, outY, true, true) &&
                 !(kind == 3 && InWallNotShown(outX, outY))) {
                 MoveElementTo(element, outX, outY);
                 moved = true;
             } else if (kind == 3) {
-                return refuse(InWallNotShown(outX, outY) ? kDoorNeedsWallHint : kDoorMeetsElementHint);
+                // What kept it from where it was taken: an element only when
+                // the walls had room for it there.
+                return refuse(InWallNotShown(outX, outY) ? kDoorNeedsWallHint
+                              : elementInTheWay          ? kDoorMeetsElementHint
+                                                         : kDoorPastWallHint);
             }
         } else if (kind == 3 && (CollidesWithOtherElements(element, px, py) || DoorwayBlocked(element, outX, outY) ||
                                  InWallNotShown(outX, outY))) {

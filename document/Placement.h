@@ -83,8 +83,10 @@ public:
     bool MoveElementAndCollideWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
     bool MoveElementAndCollideWithOtherElements(TElementEx* element, int x, int y, int& outX, int& outY);
     bool FindNoncollidingElementPositionWithWalls(TElementEx* element, int x, int y, int& outX, int& outY);
+    // `elementInTheWay`, when given, tells whether it was another element
+    // that stopped the element (the walls let it through).
     bool PlaceElementWithCollisions(TElementEx* element, int x, int y, int& outX, int& outY,
-                                    bool withWalls, bool withElements);
+                                    bool withWalls, bool withElements, bool* elementInTheWay = nullptr);
 
     // ---- the cupboard designer's rules (CupboardPlacement.cpp) ----
     bool OverlapsCupboardInHeight(TElementEx* element);

@@ -396,10 +396,12 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
 
         // The element's own looks, kept in the model, over what the shared
         // model shows; an element new to the scene takes the model's.
-        if (!e->Looks)
+        if (!e->Looks) {
             LooksOf(e);
-        else
+        } else {
+            GiveZoneFinishToUnnamedLayers(e, *model);
             ApplyElementLooks(e, mesh);
+        }
 
         scene.Add(mesh);
         e->RebuildNeeded = 0;

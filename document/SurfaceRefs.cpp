@@ -5,11 +5,13 @@
 
 #include <algorithm>
 
+#include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/LayerTileBindings.h"
 #include "catalogue/TilesDBLoader.h"
 #include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
+#include "platform/codepage/NoCase.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
@@ -170,4 +172,39 @@ TSurfaceRef TObjectsManager::LayoutZoneOf(const TSurfaceRef& surface)
     if (!shown || !shown->Tile || !laid || laid->Tile != shown->Tile)
         return {};
     return zone;
+}
+
+bool TObjectsManager::LayoutOnAnotherLayer(const TSurfaceRef& surface)
+{
+    if (!surface.IsElement() || !surface.HasLayer() || LayoutZoneOf(surface).HasLayer())
+        return false;
+    TElementEx* element = ElementOfSurface(surface);
+    if (!element)
+        return false;
+    std::vector<std::string> layers;
+    if (element->Looks)
+        for (const TElementLayerLook& look : *element->Looks)
+            layers.push_back(look.Layer);
+    if (element->Object3D)
+        for (const TObject3DLayer* layer : element->Object3D->Layers)
+            if (layer)
+                layers.push_back(layer->GetName());
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    for (const std::string& name : layers) {
+        if (tessavo::platform::EqualsAsciiNoCase(name, surface.layer))
+            continue;
+        if (LayoutZoneOf(surface.WithLayer(name)).HasLayer())
+            return true;
+        // Without the element's mesh: its look names the tile its zone shows.
+        const TTileAndTextureParameters* laid = SurfaceTileRecord(TSurfaceRef::OnFloor(name));
+        if (!laid || !laid->Tile || !element->Looks)
+            continue;
+        const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(element, name);
+        if (bound && bound->Tile == laid->Tile)
+            return true;
+        for (const TElementLayerLook& look : *element->Looks)
+            if (look.Layer == name && look.Texture == laid->Tile->name)
+                return true;
+    }
+    return false;
 }

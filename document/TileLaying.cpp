@@ -307,8 +307,11 @@ bool TObjectsManager::ApplyZoneTileLayout(const TSurfaceRef& surface, TTile* til
     const TSurfaceRef target = LayoutZoneOf(surface);
     int face = -1;
     TObject3D* zone = target.IsFloor() ? MeshOfSurface(target, &face) : nullptr;
-    if (!zone || face < 0)
+    if (!zone || face < 0) {
+        if (host && LayoutOnAnotherLayer(surface))
+            host->SetStatusHint(kTextLayoutOnZoneLayer);
         return false;
+    }
     auto edit = project.Edit(TModelChange::SurfaceFinish);
     edit.Changed();
     if (tile) {

@@ -116,6 +116,7 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
         } else {
             TElementEx* element = document.GetSelectedElement();
             if (element && (at.x != last.x || at.y != last.y)) {
+                document.SetElementMovedByHand(true);
                 const float x0 = element->X, y0 = element->Y, z0 = element->Elevation;
                 document.Placement().MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
                 document.MoveRelatedElements(element, element->X - x0, element->Y - y0, element->Elevation - z0);
@@ -152,6 +153,8 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
     case MouseButton::Left:
         p.leftButtonDown = 0;
         p.dragArmed = 0;
+        // The element moved by hand has its place.
+        document.SetElementMovedByHand(false);
         if (effectsSaved) {
             view->State().SetShadowsOn(savedShadows);
             view->State().SetMirrorFloor(savedMirror);

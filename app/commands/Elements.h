@@ -265,6 +265,10 @@ public:
     // Fills the element list for a category, refills the sub-list of entry
     // `entry` for it and starts the listing.
     void ShowCategoryElements(int entry, int id);
+    // The object list shows the chosen category's elements again, after
+    // the cupboard designer listed its own in it (nothing when no category
+    // is open).
+    void ListChosenCategoryAgain();
     bool CategoryHasElementsInPriceRange(int id);
 
     // ======== the listing (ElementsCatalogue.cpp) ========

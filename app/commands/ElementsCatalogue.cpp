@@ -185,6 +185,16 @@ void ElementsCommands::ShowCategoryElements(int entry, int id) {
     StartObjectThumbnailLoading();
 }
 
+void ElementsCommands::ListChosenCategoryAgain() {
+    if (expanded_ < 0 || expanded_ >= static_cast<int>(entries_.size()) || chosenCategory_ < 0) return;
+    if (entries_[static_cast<std::size_t>(expanded_)].id == kUserObjectsCategory) {
+        onListBoxClick(expanded_, false);  // read again, as its header's click does
+        return;
+    }
+    ShowCategoryElements(expanded_, chosenCategory_);
+    window_.CategoryListChanged();
+}
+
 void ElementsCommands::ReplaceElementList(std::unique_ptr<TElementLista> next) {
     CancelPendingDrag();  // its entry goes with the list
     ReleaseRetiredLists();

@@ -12,6 +12,8 @@
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
 
+#include <utility>
+
 namespace tessavo::app {
 
 // ---- the document's colour schemes -----------------------------------------------
@@ -168,6 +170,7 @@ void NewProjectCommand::ShowStartWindow() {
     // While the person chooses, the pictures of the schemes offered come
     // into the cache: the room is then drawn with them at once.
     document_.FetchColorSchemePictures();
+    startWindowUp_ = true;
     editor_->Run(
         schemes_.get(),
         [this] {
@@ -184,7 +187,18 @@ void NewProjectCommand::ShowStartWindow() {
         });
 }
 
+void NewProjectCommand::OpenPendingInsteadOfStartWindow() {
+    if (!AtStartWindow() || !window_.StartupProjectPending()) return;
+    tessavo::platform::Trace("app", "new project: a project handed over is opened instead of the start window");
+    startWindowUp_ = false;
+    openingInstead_ = true;
+    editor_->Hide();
+    // As the start window left without a room: the pending project is opened.
+    StartWindowClosed(StartWindowResult::Cancelled);
+}
+
 void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
+    startWindowUp_ = false;
     if (!running_ || !editor_) return;
     if (result == StartWindowResult::Quit) {
         // The start window's close button ends the program.
@@ -201,9 +215,11 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     document.ClearProject();
     document.ReleaseUnusedCatalogueModels();
 
-    openProjectRequested_ = editor_->OpenProjectRequested();
+    // Nothing the person began in a start window that a project handed
+    // over replaced is built or opened.
+    openProjectRequested_ = !openingInstead_ && editor_->OpenProjectRequested();
 
-    bool build = !editor_->Cancelled();
+    bool build = !openingInstead_ && !editor_->Cancelled();
     if (build && result == StartWindowResult::Load && !editor_->RoomProblem().empty()) {
         // The start window refuses such walls on Start; loading a project
         // does not need them, and they never reach the document.
@@ -254,7 +270,8 @@ void NewProjectCommand::EnterEditing() {
 
     window_.EnterEditingMode();
 
-    if (editor_) {
+    const bool instead = std::exchange(openingInstead_, false);
+    if (editor_ && !instead) {
         editor_->ApplyChosenColorScheme(schemes_.get());
         const ColorScheme* scheme = document.GetColorScheme(editor_->ChosenColorScheme());
         tessavo::platform::Trace("app", "new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
@@ -296,6 +313,7 @@ void NewProjectCommand::EnterEditing() {
 
 void NewProjectCommand::Abandon(int exitCode) {
     schemesWait_.stop();
+    openingInstead_ = false;
     roomWaitsForTiles_ = false;
     window_.HoldInputBehindWaitWindow(false);
     DropStartWindow();
@@ -305,6 +323,7 @@ void NewProjectCommand::Abandon(int exitCode) {
 }
 
 void NewProjectCommand::DropStartWindow() {
+    startWindowUp_ = false;
     if (!editor_) return;
     std::unique_ptr<TRoomStartWindow> editor = std::move(editor_);
     editor->Drop();

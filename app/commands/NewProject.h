@@ -92,6 +92,9 @@ public:
     virtual double RoomHeightCm() const = 0;
     virtual int ChosenColorScheme() const = 0;
     virtual void ApplyChosenColorScheme(tessavo::tools::TWallsEditorDocument* schemes) = 0;
+    // Takes the window off the screen without its own close handling (a
+    // project handed over takes its place): it finishes with nothing more.
+    virtual void Hide() = 0;
     // Lets go of the walls and the callbacks, and hides the window (freed
     // later; a window still there when this object goes is freed with it).
     virtual void Drop() = 0;
@@ -159,6 +162,12 @@ public:
     bool Running() const { return running_; }
     // The room start window while it is made or open; null otherwise.
     TRoomStartWindow* StartWindow() const { return editor_.get(); }
+    // The start window is up and waits for the person's choice.
+    bool AtStartWindow() const { return running_ && editor_ && startWindowUp_; }
+    // A project handed over (and pending) while the start window waits: it
+    // goes, and the project is opened in its place, as at a start with that
+    // file (no room is built). Nothing when the start window is not up.
+    void OpenPendingInsteadOfStartWindow();
     // The start window's load button asked for a project to open onto the
     // room (until the run opens it).
     bool OpenProjectRequested() const { return openProjectRequested_; }
@@ -197,6 +206,8 @@ private:
     bool tileCataloguePending_ = true;
     bool tileCatalogueLoading_ = false;
     bool roomWaitsForTiles_ = false;  // the start window has closed meanwhile
+    bool startWindowUp_ = false;      // shown, and not left yet
+    bool openingInstead_ = false;     // a project handed over took the start window's place
     bool editing_ = false;            // a run has reached editing mode
 };
 

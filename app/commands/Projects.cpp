@@ -234,33 +234,36 @@ int ProjectCommands::onOpenProjectLabelClick() {
     return opening_ ? kReading : lastResult_;
 }
 
+// Off the GUI thread: the job's file read (unless it was) and parsed.
+void ProjectCommands::ReadJob(OpenJob& job) {
+    QElapsedTimer clock;
+    clock.start();
+    struct Done {
+        QElapsedTimer& clock;
+        ~Done() {
+            tessavo::platform::Trace("app", "project read and parsed off the GUI thread in " +
+                                                std::to_string(clock.elapsed()) + " ms");
+        }
+    } done{clock};
+    if (job.read.bytes.Size() == 0) {
+        std::error_code ec;
+        job.missing = !fs::exists(job.file, ec);
+        job.read = ReadFileBytes(job.file);
+    }
+    if (!job.read.error.isEmpty() || job.read.notProject || !HasProjectExtension(job.file)) return;
+    job.read.bytes.SetPosition(0);
+    job.parsed = TObjectsManager::ParseProject(job.read.bytes, job.context);
+    job.checked = true;
+    // The bytes go as soon as they are read, unless a second reading may
+    // want them (the question about another element database).
+    if (job.parsed.Error != ProjectFileError::OtherDatabase) job.read.bytes = TMemoryStream();
+}
+
 void ProjectCommands::StartReading(std::shared_ptr<OpenJob> job) {
     // Taken here: the worker only looks the database up, and nothing changes
     // it while the wait window holds the input.
     job->context = document_.ProjectReadContext();
-    auto work = [job] {
-        QElapsedTimer clock;
-        clock.start();
-        struct Done {
-            QElapsedTimer& clock;
-            ~Done() {
-                tessavo::platform::Trace("app", "project read and parsed off the GUI thread in " +
-                                                    std::to_string(clock.elapsed()) + " ms");
-            }
-        } done{clock};
-        if (job->read.bytes.Size() == 0) {
-            std::error_code ec;
-            job->missing = !fs::exists(job->file, ec);
-            job->read = ReadFileBytes(job->file);
-        }
-        if (!job->read.error.isEmpty() || job->read.notProject || !HasProjectExtension(job->file)) return;
-        job->read.bytes.SetPosition(0);
-        job->parsed = TObjectsManager::ParseProject(job->read.bytes, job->context);
-        job->checked = true;
-        // The bytes go as soon as they are read, unless a second reading may
-        // want them (the question about another element database).
-        if (job->parsed.Error != ProjectFileError::OtherDatabase) job->read.bytes = TMemoryStream();
-    };
+    auto work = [job] { ReadJob(*job); };
     auto then = [this, job] { FinishOpen(job); };
     if (RunInBackground && RunInBackground(work, then)) return;
     work();
@@ -322,7 +325,44 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
     EndOpen(job, result, result >= 0);
 }
 
+void ProjectCommands::CheckProjectFile(const fs::path& file, std::function<void(bool opens)> done) {
+    auto job = std::make_shared<OpenJob>();
+    job->file = file;
+    job->startup = true;
+    job->context = document_.ProjectReadContext();
+    auto work = [job] { ReadJob(*job); };
+    auto then = [job, done = std::move(done)] {
+        // What the open would say of it (FinishOpen), or nothing when it opens.
+        const QString named = FileNameText(job->file) + QStringLiteral(": ");
+        QString refusal;
+        if (!job->read.error.isEmpty()) {
+            refusal = named + job->read.error;
+        } else if (job->read.notProject || !job->checked) {
+            refusal = named + _TLUM.GetText(25);
+        } else if (job->parsed.Error == ProjectFileError::NewerVersion) {
+            refusal = named + _TLUM.GetText(23);
+        } else if (job->parsed.Error != ProjectFileError::None && job->parsed.Error != ProjectFileError::OtherDatabase) {
+            TProjectLoadReport report;
+            report.Error = job->parsed.Error;
+            report.WallsError = job->parsed.WallsError;
+            const QString why = report.RefusalText();
+            refusal = named + (why.isEmpty() ? _TLUM.GetText(25) : why);
+        }
+        if (!refusal.isEmpty()) {
+            tessavo::platform::Trace("app", std::string("a project file checked would not open: ") +
+                                                (job->checked ? ProjectFileErrorText(job->parsed.Error) : "not read"));
+            ShowLoadError(refusal, 22);
+        }
+        if (done) done(refusal.isEmpty());
+    };
+    if (RunInBackground && RunInBackground(work, then)) return;
+    work();
+    then();
+}
+
 void ProjectCommands::StartApply(std::shared_ptr<OpenJob> job) {
+    // The room goes now: so does what a tool had begun in it.
+    window_.EndEditorTool();
     // Behind the wait window, whose input hold stays: the view draws nothing
     // of the half-way scene, and the window answers between the slices.
     applyStarted_ = std::chrono::steady_clock::now();

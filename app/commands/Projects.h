@@ -91,6 +91,9 @@ public:
     virtual void HoldScene(bool hold) = 0;
     // The view's frame, drawn now.
     virtual void RepaintView() = 0;
+    // Ends the plan tool in use (a wall half-drawn goes with it), as a new
+    // room does: its points belong to the room that goes.
+    virtual void EndEditorTool() = 0;
 };
 
 // A file larger than this is refused before it is read: a real project (a
@@ -154,6 +157,13 @@ public:
     std::function<void()> OpenCupboardProject;
     std::function<void()> SaveCupboardProjectAs;
 
+    // Reads and parses a project file as the open does (off the GUI thread
+    // through RunInBackground), without opening it; `done` says, on the GUI
+    // thread, whether the open would take it (one of another element
+    // database counts: the open asks about it). One it would refuse is
+    // named in the message the open shows. Nothing of the document changes.
+    void CheckProjectFile(const std::filesystem::path& file, std::function<void(bool opens)> done);
+
     // Reads a project from bytes already in memory, asking before a project
     // of another element database is read; keepAccepting leaves the consent
     // on for the run. A stream that is not a ".tvo" file (by name) gives -1.
@@ -163,6 +173,7 @@ private:
     // The rest of the command once a result is known.
     void Finish(int result, bool documentChanged, bool startupFailed);
     struct OpenJob;
+    static void ReadJob(OpenJob& job);
     // Reads and parses the job's file off the GUI thread (or at once), then FinishOpen.
     void StartReading(std::shared_ptr<OpenJob> job);
     void FinishOpen(std::shared_ptr<OpenJob> job);

@@ -235,6 +235,8 @@ void TilesCommands::UpdateTileSettingsCommand() {
         const TSurfaceRef zone = document_.LayoutZoneOf(surface);
         if (zone.HasLayer() && GetTileOfLayer(zone, std::string(view3d::kFloorName)))
             window_.SetTileSettingsCommand(true);
+        else if (document_.LayoutOnAnotherLayer(surface))
+            window_.SetStatusHint(kTextLayoutOnZoneLayer);  // why the command is not there
     }
 }
 

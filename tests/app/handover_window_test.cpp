@@ -24,6 +24,10 @@
 #include "resources/Tlumaczenie.h"
 #include "tools/forms/WallsEditor.h"
 #include "tests/support/main_window_access.h"
+#include "tests/document/project_file_bytes.h"
+#include "app/MainFormToolsPanel.h"
+#include "catalogue/ElemBase.h"
+#include "walls/Walls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,6 +36,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 
 #include <X11/keysym.h>
@@ -395,6 +400,107 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringTheWalkOpensOnceTheWalkEnds) 
     ASSERT_TRUE(WaitForQuiet());
     EXPECT_FALSE(views.WalkThroughActive());
     EXPECT_EQ(ShownName(), "hall");
+}
+
+// A project handed over while a plan tool is in use (the first point of a
+// wall clicked with Draw walls, of a division with the divide tool, or the
+// zoom tool chosen) opens with the tool ended, as a new room ends it: the
+// next click in the view draws nothing into the project that came.
+TEST_F(HandOverWindowTest, AProjectHandedOverEndsThePlanToolInUse) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    const std::vector<std::string> hallRoom = Room();
+    tessavo::app::ToolsPanel& tools = window->Tools();
+    struct Tool {
+        const char* what;
+        QWidget* button;
+        int number;
+        bool firstPoint;
+    };
+    const Tool list[] = {
+        {"draw walls", tools.DrawWallsButton(), 2, true},
+        {"divide", tools.DivideButton(), 3, true},
+        {"zoom area", tools.ZoomAreaButton(), 1, false},
+    };
+    for (const Tool& tool : list) {
+        SCOPED_TRACE(tool.what);
+        hands->LookDown();
+        window->RepaintView();
+        ASSERT_TRUE(Click(tool.button));
+        ASSERT_EQ(tools.CurrentTool(), tool.number);
+        const session::WallLine first = hands->Line(hands->RoomWalls().front());
+        if (tool.firstPoint) {
+            ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(At(OnWall(first, -400, 900, 0))); }, 400));
+            ASSERT_EQ(tools.CurrentTool(), tool.number) << "the first point ended the tool";
+        }
+        ASSERT_TRUE(HandOverOnSocket(hall));
+        ASSERT_TRUE(WaitForQuiet());
+        EXPECT_EQ(ShownName(), "hall");
+        EXPECT_EQ(tools.CurrentTool(), 0) << "the tool outlived the room it was used in";
+        // A click and another on the floor of the project that came.
+        hands->LookDown();
+        window->RepaintView();
+        ASSERT_TRUE(XInput::Run(
+            [&](XInput& x) {
+                x.Click(At(OnWall(first, 400, 1200, 0)));
+                x.Pause(300);
+                x.Click(At(OnWall(first, 600, 1800, 0)));
+            },
+            400));
+        EXPECT_EQ(Room(), hallRoom) << "the clicks drew into the project";
+        ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 300));
+    }
+}
+
+// While the first start's room start window waits for the person, a project
+// handed over opens at once in its place, as at a start with that file: no
+// room is built of what the start window shows, and nothing is asked. A file
+// that does not read is named in a message, and the start window stays as
+// it was.
+TEST_F(HandOverWindowTest, AProjectHandedOverAtTheStartWindowOpensInItsPlace) {
+    ASSERT_TRUE(XInput::Available());
+    QPointer<tessavo::tools::TWallsEditor1> start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    window = program.MainForm();
+    hands = std::make_unique<session::Hands>(*window);
+    // The catalogue's element database is read behind the start window.
+    const TElemBase* base = Doc().Model().ElementBase();
+    ASSERT_NE(base, nullptr);
+    using namespace projectbytes;
+    const std::string room = Header(105, static_cast<std::int32_t>(base->GetDatabaseId())) + Str("WALLS_DATA") +
+                             Walls(105, projectbytes::Room()) + Elements(105, {});
+    auto write = [&](const char* name, const std::string& bytes) {
+        const fs::path file = folders / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    };
+    const fs::path good = write("lobby.tvo", room);
+    const fs::path damaged = write("damaged.tvo", room.substr(0, room.size() / 2));
+
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Ok);
+    ASSERT_TRUE(HandOverOnSocket(damaged));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000)) << "the damaged file was not named";
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("damaged.tvo"))) << boxes.texts[0].toStdString();
+    QTest::qWait(500);
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->isVisible()) << "the start window went with a file that does not read";
+    EXPECT_TRUE(window->NewProject().AtStartWindow());
+    EXPECT_FALSE(window->EditingActive);
+    EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending()) << "the damaged file waits to be opened later";
+
+    ASSERT_TRUE(HandOverOnSocket(good));
+    ASSERT_TRUE(WaitForEditing(*window));
+    EXPECT_TRUE(!start || !start->isVisible());
+    EXPECT_EQ(ShownName(), "lobby");
+    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(boxes.unexpected, 0) << "a question came";
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    Shot("handover_at_start_window");
 }
 
 }  // namespace

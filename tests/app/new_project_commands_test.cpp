@@ -49,6 +49,7 @@ struct StartWindowLog {
     int shown = 0;
     int broughtToFront = 0;
     int schemesApplied = 0;
+    int hidden = 0;
 };
 
 class ScriptedStartWindow : public tessavo::app::TRoomStartWindow {
@@ -73,6 +74,7 @@ public:
     double RoomHeightCm() const override { return choice_.heightCm; }
     int ChosenColorScheme() const override { return choice_.scheme; }
     void ApplyChosenColorScheme(tessavo::tools::TWallsEditorDocument*) override { ++log_.schemesApplied; }
+    void Hide() override { ++log_.hidden; }
     void Drop() override { walls_ = nullptr; }
 
     // The person draws a triangle into the walls and leaves with `result`.
@@ -264,6 +266,34 @@ TEST_F(NewProjectCommandTest, APendingProjectIsOpenedInsteadOfTheStartWindow) {
     EXPECT_FALSE(window.startupPending);
     EXPECT_EQ(Walls(), 0);
     EXPECT_EQ(window.done, 1);
+    EXPECT_EQ(window.log.alive, 0);
+}
+
+// A project handed over (and pending) while the start window waits takes its
+// place: the window goes without its own close handling, and nothing the
+// person began in it (the room drawn, the scheme chosen, a load asked for) is
+// built, applied or opened; the pending project is.
+TEST_F(NewProjectCommandTest, AProjectHandedOverAtTheStartWindowTakesItsPlace) {
+    window.choice = {false, true, "", 270.0, 2};  // Start pressed would build, Load would open a dialog
+    ASSERT_TRUE(command.Execute());
+    ASSERT_NE(window.startWindow, nullptr);
+    window.startWindow->Activate();
+    ASSERT_TRUE(command.AtStartWindow());
+    command.OpenPendingInsteadOfStartWindow();
+    EXPECT_TRUE(command.AtStartWindow()) << "nothing pending: the start window stays";
+    EXPECT_EQ(window.log.hidden, 0);
+
+    window.startupPending = true;
+    command.OpenPendingInsteadOfStartWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(command.AtStartWindow());
+    EXPECT_EQ(window.log.hidden, 1);
+    EXPECT_EQ(window.projectsOpened, 1) << "the pending project, and no load asked for in the start window";
+    EXPECT_FALSE(window.startupPending);
+    EXPECT_EQ(Walls(), 0);
+    EXPECT_EQ(window.log.schemesApplied, 0);
+    EXPECT_FALSE(command.Running());
+    EXPECT_TRUE(window.editing);
     EXPECT_EQ(window.log.alive, 0);
 }
 

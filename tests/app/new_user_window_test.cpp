@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/ui/ValueControls.h"
 #include "view3d/Kamera.h"
@@ -54,11 +55,26 @@ protected:
     }
 };
 
+// ... and the element category that was open, with its pictures.
 TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     ASSERT_TRUE(StartInRoom());
     TMainFormViews& views = window->ProjectsAndViews();
     const QString room = views.ProjectName();
     ASSERT_FALSE(room.isEmpty());
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    tessavo::ui::ImageListBox* objects = window->Elements().ObjectList();
+    const int baths = objects->count();
+    ASSERT_GT(baths, 0);
+    const int category = hands->Elements().ChosenCategory();
+    // The open category's elements listed with their pictures, as before the designer.
+    auto listedAgain = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return objects->count() == baths && !window->Elements().LoadingOverlay()->isVisible() &&
+                       objects->isVisible() && hands->Elements().ChosenCategory() == category;
+            },
+            30000);
+    };
 
     ScriptedDialogs dialogs;
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
@@ -77,6 +93,7 @@ TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
     EXPECT_EQ(views.ProjectNameBox()->text().toStdString(), room.toStdString());
     EXPECT_EQ(views.ProjectNameProposal().toStdString(), room.toStdString());
+    EXPECT_TRUE(listedAgain()) << objects->count() << " of " << baths << " listed";
     Shot("new_user_room_name_after_designer");
     // And again after a second visit.
     dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
@@ -84,6 +101,10 @@ TEST_F(NewUserTest, LeavingTheDesignerBringsTheRoomsNameBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.Listing(); }, 60000));
     ASSERT_TRUE(Click(views.PlanTab()));
     EXPECT_EQ(views.ProjectName().toStdString(), room.toStdString());
+    EXPECT_TRUE(listedAgain()) << objects->count() << " of " << baths << " listed";
+    // Its entries are the room's elements again, not the designer's cupboards.
+    for (int i = 0; i < objects->count(); ++i)
+        EXPECT_TRUE(objects->item(i)->text().startsWith(QStringLiteral("Bath"))) << objects->item(i)->text().toStdString();
 }
 
 // From the 2D tab, a new room's start window loads a saved project: the view
@@ -210,6 +231,100 @@ TEST_F(NewUserTest, ADoorBesideTheBathOrOnTheFloorIsPlacedOrRefusedWithAReason) 
     EXPECT_EQ(openings, 1);
     window->RepaintView();
     Shot("new_user_doors");
+}
+
+// A single tile in a band stays when a door from the catalogue only passes
+// over it: dragged across its cell (the door's opening covers the tile for a
+// while) and dropped further along the wall; and when the placed door is
+// moved by hand across the cell and on. A door that ends up over the tile
+// takes it away, as any opening does.
+TEST_F(NewUserTest, ASingleTileStaysWhenADoorOnlyPassesOverIt) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Tiles().ProducerList()->count() > 0 && !hands->Tiles().TileListFilling(); }, 20000));
+    const int segment = hands->RoomWalls()[1];
+    TWallSegment* wall = hands->Segment(segment);
+    const session::WallLine line = hands->Line(segment);
+    ASSERT_GT(line.Length(), 3000.0);
+    hands->LookAtWall(line);
+    // The band tiled, and one tile of another kind put into the cell at the
+    // wall's middle, half a metre up.
+    const std::optional<QPoint> cell = hands->PixelOf(OnWall(line, 0, 0, 0.5));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(hands->DropTile(0, *cell));
+    QTest::mouseClick(window->Tiles().SingleTileButton(), Qt::LeftButton);
+    const TTile* laid = hands->Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI")->Tile;
+    const int other = hands->RowOf([&](const TTile* t) { return t != laid && (t->type == 2 || t->type == 4); });
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(hands->DropTile(other, *cell));
+    TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+    ASSERT_EQ(inserts->Count(), 1);
+    const TTileObject3DLayer* insert = inserts->LayerAt(0);
+    // Shown on the wall: a layer of the wall's mesh (compared by address
+    // only, so that a tile deleted is no harm to read).
+    auto shown = [&] {
+        const auto& layers = wall->Object3D->Layers;
+        return inserts->Count() == 1 && std::find(layers.begin(), layers.end(), insert) != layers.end();
+    };
+    ASSERT_TRUE(shown());
+    // Whether the tile was off the wall at some moment (the door over it).
+    bool covered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { covered = covered || !shown(); });
+    watch.start(5);
+
+    ASSERT_TRUE(ChooseCategory("Doors"));
+    const QPoint entry = Entry(QStringLiteral("Door Porta 80"));
+    const QPoint over = At(OnWall(line, 0, 0, 0.6));
+    const QPoint beyond = At(OnWall(line, 1200, 0, 0.6));
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(entry);
+        x.Press();
+        x.MoveTo(entry + QPoint(30, 0), 4);
+        x.MoveTo(over, 24);
+        x.Pause(400);
+        x.MoveTo(over + QPoint(6, 0), 2);
+        x.Pause(400);
+        x.MoveTo(beyond, 24);
+        x.Pause(200);
+        x.Release();
+    }, 600));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Placed() == 1; }, 10000)) << window->HintText().toStdString();
+    TElementEx* door = hands->PlacedNamed("Door Porta 80");
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(covered) << "the door's way did not cover the tile";
+    EXPECT_EQ(inserts->Count(), 1) << "the tile went with a door that only passed over it";
+    EXPECT_TRUE(shown());
+    Shot("new_user_tile_after_door_passed");
+
+    // The placed door moved by hand across the cell and on to the other side.
+    covered = false;
+    window->RepaintView();
+    const QPoint grip = At(OnWall(line, 1200, 0, 1.0));
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Click(grip);
+        x.Pause(300);
+        x.MoveTo(grip);
+        x.Press();
+        x.MoveTo(At(OnWall(line, 0, 0, 1.0)), 24);
+        x.Pause(400);
+        x.MoveTo(At(OnWall(line, -1200, 0, 1.0)), 24);
+        x.Pause(200);
+        x.Release();
+    }, 600));
+    const auto [dx, dy] = hands->PlanOf(door);
+    const double along = ((dx - line.MidX()) * (line.bx - line.ax) + (dy - line.MidY()) * (line.by - line.ay)) / line.Length();
+    EXPECT_LT(along, -800.0) << "the door did not move across";
+    EXPECT_TRUE(covered) << "the door's way did not cover the tile";
+    EXPECT_EQ(inserts->Count(), 1) << "the tile went with a door moved across it";
+    EXPECT_TRUE(shown());
+
+    // A door dropped over the tile: its opening takes the cell.
+    watch.stop();
+    ASSERT_TRUE(Drag(Entry(QStringLiteral("Door Porta 70")), over));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Placed() == 2; }, 10000)) << window->HintText().toStdString();
+    EXPECT_EQ(inserts->Count(), 0) << "a door over the tile left it";
+    Shot("new_user_door_over_tile");
 }
 
 // Single tiles: a band whose tiles are turned by 45 degrees, and the floor,

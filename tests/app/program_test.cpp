@@ -411,20 +411,22 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    // While the start window is open the project waits.
-    EXPECT_TRUE(window->ProjectsAndViews().StartupProjectPending());
-    EXPECT_EQ(window->ProjectsAndViews().StartupProjectFile(), q(folders / "kitchen.tvo"));
-    EXPECT_NE(window->RoomStartWindow(), nullptr);
-    EXPECT_TRUE(dialogs.messages().empty());
-
-    // Once the room is started the project is opened; this one is no
-    // project file, which is said, and a new room is offered instead.
-    QTest::mouseClick(window->RoomStartWindow()->Image18, Qt::LeftButton);
+    // While the start window is open the project is read at once, in its
+    // place; this one is no project file, which is said, naming it, and the
+    // start window stays as it was with nothing waiting.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().empty(); }, 20000));
     EXPECT_EQ(dialogs.messages()[0].textNumber, 22);
     EXPECT_TRUE(dialogs.messages()[0].text.contains(_TLUM.GetText(25)));
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("kitchen.tvo")));
     EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
-    EXPECT_NE(WaitForStartWindow(*window), nullptr);
+    EXPECT_NE(window->RoomStartWindow(), nullptr);
+    EXPECT_TRUE(window->NewProject().AtStartWindow());
+
+    // The room the person starts is built as without the hand-over.
+    QTest::mouseClick(window->RoomStartWindow()->Image18, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEditing(*window));
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(TTessavoMainForm1TestAccess::Document(*window)->GetWalls(), nullptr);
     program.Shutdown();
 }
 

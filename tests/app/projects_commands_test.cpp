@@ -65,7 +65,9 @@ public:
     void HoldInputBehindWaitWindow(bool hold) override { inputHeld = hold; }
     void HoldScene(bool hold) override { sceneHeld = hold; }
     void RepaintView() override { ++frames; }
+    void EndEditorTool() override { ++toolsEnded; }
 
+    int toolsEnded = 0;
     QString name = QStringLiteral("Project Name");
     QString proposal = QStringLiteral("Project Name");
     std::optional<QString> startup;

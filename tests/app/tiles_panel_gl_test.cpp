@@ -383,8 +383,12 @@ TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
     ASSERT_TRUE(doc->ApplyTileToObjectLayer(tray->Object3D, Tile("White"), 0.0f,
                                             tray->Object3D->FindLayerByName("BRZEG"), false, nullptr, nullptr));
     Select(tray->Object3D, tray->Object3D->FindLayerByName("BRZEG"));
+    window.hints.clear();
     tiles->OnSceneSelectionChanged(rim);
     EXPECT_FALSE(window.tileSettings) << "left on from the floor zone";
+    // The hint line says why the command went, and where the layout is.
+    ASSERT_FALSE(window.hints.empty());
+    EXPECT_EQ(window.hints.back(), kTextLayoutOnZoneLayer);
     tiles->KafleProperties1Execute();
     EXPECT_EQ(window.dialogsShown.size(), 1u);
     EXPECT_FALSE(doc->ApplyZoneTileLayout(rim, Tile("White"), 90, 0.0f, 3, 0x0000FF));

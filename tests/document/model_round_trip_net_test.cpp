@@ -388,6 +388,30 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         // The same edit as a person makes it while the models are missing
         // (none: it needs them).
         std::function<void()> withoutModels = nullptr;
+        // The tiles' pictures held back then too.
+        bool withoutPictures = false;
+        // Made without the models on a project whose tray record does not
+        // name its floor layer (written before the model had it, or by
+        // another program): only the model tells of that layer, so what is
+        // saved before it comes lacks it; once the model comes, or in a run
+        // that has it, the layer shows its zone's finish.
+        bool trayRecordWithoutFloorLayer = false;
+    };
+    // The project as saved now, but with the tray's record naming no floor layer.
+    auto saveWithTrayFloorLayerUnnamed = [&] {
+        TElementEx* tray = Placed("Tray");
+        const std::optional<TElementLayerLooks> looks = tray->Looks;
+        EXPECT_TRUE(looks && std::any_of(looks->begin(), looks->end(), [](const TElementLayerLook& l) {
+            return l.Layer == "PODLOGA0";
+        }));
+        if (tray->Looks)
+            std::erase_if(*tray->Looks, [](const TElementLayerLook& l) { return l.Layer == "PODLOGA0"; });
+        const std::string bytes = Save();
+        tray->Looks = looks;
+        return bytes;
+    };
+    const auto hinted = [&](int text) {
+        return std::find(host.hints.begin(), host.hints.end(), text) != host.hints.end();
     };
     const Edit edits[] = {
         {"the room's colour scheme", [&] { doc->ApplyColorScheme(&roomScheme); }},
@@ -404,17 +428,42 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         {"a tile on the floor, and the tray's floor layer", [&] { LayOnFloor(0, Tile("Sand")); }},
         {"another tile on the floor, and the tray's floor layer",
          [&] { LayOnFloor(0, Tile("White")); }, [&] { LayOnFloor(0, Tile("White")); }},
+        {"the floor tiled again, the tray's record not naming its floor layer",
+         [&] { LayOnFloor(0, Tile("Sand")); }, [&] { LayOnFloor(0, Tile("Sand")); }, false, true},
+        {"the floor painted, the tray's record not naming its floor layer",
+         [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); },
+         [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); }, false, true},
+        {"a tile on the floor again", [&] { LayOnFloor(0, Tile("White")); }},
         {"the layout of the tray's floor layer, which is its zone's",
          [&] {
              ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "PODLOGA0"),
                                                   Tile("White"), 0, 45.0f, 4, 0x0000FF));
          },
          [&] { ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("White"), 0, 45.0f, 4, 0x0000FF)); }},
-        {"a layout refused on an element's layer that shows no zone's tiles",
+        {"the floor's layout, its tile turned by a quarter, while the tiles' pictures are missing too",
          [&] {
+             ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Blue"), 90, 0.0f, 2, 0x00FF00));
+         },
+         [&] {
+             ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Blue"), 90, 0.0f, 2, 0x00FF00));
+         },
+         true},
+        {"a layout refused on an element's layer that shows no zone's tiles, and the hint line says why",
+         [&] {
+             host.hints.clear();
              EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"),
                                                    Tile("White"), 90, 0.0f, 3, 0x0000FF));
-         }},
+             EXPECT_TRUE(hinted(kTextLayoutOnZoneLayer));
+             // The floor's own layer has its layout: nothing to say there.
+             EXPECT_FALSE(doc->LayoutOnAnotherLayer(FloorZone(0)));
+         },
+         [&] {
+             host.hints.clear();
+             EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"),
+                                                   Tile("White"), 90, 0.0f, 3, 0x0000FF));
+             EXPECT_TRUE(hinted(kTextLayoutOnZoneLayer)) << "said from the tray's record while its model is missing";
+         },
+         true},
         {"a paint on an element's layer",
          [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
         {"a colour variant",
@@ -472,7 +521,9 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
     doc->RebuildScene();
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
-        const std::string before = edit.withoutModels ? Save() : std::string();
+        const std::string before = !edit.withoutModels                  ? std::string()
+                                   : edit.trayRecordWithoutFloorLayer ? saveWithTrayFloorLayerUnnamed()
+                                                                       : Save();
         edit.make();
         if (HasFatalFailure())
             return;
@@ -501,20 +552,39 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
             EXPECT_EQ(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model came";
         EXPECT_EQ(Undated(Save()), Undated(saved)) << "saved while the files were held back";
 
+        std::string savedWithoutModel;
         if (edit.withoutModels) {
-            SCOPED_TRACE("made while the models were held back");
-            NextRun(false, true);
+            SCOPED_TRACE(edit.withoutPictures ? "made while the models and the tiles' pictures were held back"
+                                              : "made while the models were held back");
+            NextRun(false, !edit.withoutPictures);
             ASSERT_GE(Load(before), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
             ASSERT_TRUE(WaitForFetches()) << "the held fetches did not end";
             ASSERT_EQ(Placed("Tray")->Object3D, nullptr) << "the tray's model came";
             edit.withoutModels();
             if (HasFatalFailure())
                 return;
-            EXPECT_EQ(Undated(Save()), Undated(saved));
-            ASSERT_TRUE(ModelsCome()) << "the models did not come";
-            doc->Scene().State().ClearSelection();
+            if (edit.trayRecordWithoutFloorLayer)
+                savedWithoutModel = Save();
+            else
+                EXPECT_EQ(Undated(Save()), Undated(saved));
+            // A failed picture is not asked for again in the run: with the
+            // pictures held, the same bytes are all there is to compare (the
+            // run with everything cached below opens them).
+            if (!edit.withoutPictures) {
+                ASSERT_TRUE(ModelsCome()) << "the models did not come";
+                doc->Scene().State().ClearSelection();
+                EXPECT_EQ(Carried(Dump(*doc)), shown);
+                EXPECT_TRUE(Picture() == shownPicture) << "the room looks otherwise once the models came";
+                EXPECT_EQ(Report(), report);
+                EXPECT_EQ(Undated(Save()), Undated(saved));
+            }
+        }
+        if (!savedWithoutModel.empty()) {
+            SCOPED_TRACE("saved while the tray's model was missing, opened with it");
+            NextRun(true);
+            ASSERT_GE(Load(savedWithoutModel), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
             EXPECT_EQ(Carried(Dump(*doc)), shown);
-            EXPECT_TRUE(Picture() == shownPicture) << "the room looks otherwise once the models came";
+            EXPECT_TRUE(Picture() == shownPicture) << "the opened project looks otherwise";
             EXPECT_EQ(Report(), report);
             EXPECT_EQ(Undated(Save()), Undated(saved));
         }

@@ -278,3 +278,40 @@ TEST_F(Drag, ARefusedNewDoorSaysWhy)
     EXPECT_EQ(host.hints.back(), 253);
     EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(dragged)), 0);
 }
+
+// A new door taken along wall 0 and round the corner onto wall 1 of an empty
+// room: where its way makes the walls refuse it, the hint line says that the
+// wall did, never that an element stands in the way (none does). The way
+// decides: dropped straight onto the same points of wall 1, it goes in.
+TEST_F(Drag, ADoorRefusedRoundACornerOfAnEmptyRoomBlamesTheWall)
+{
+    TElement* door = Catalogue("door", 800, 150, 2000, 3);
+    int refused = 0;
+    for (const double along : {400.0, 500.0, 600.0, 800.0}) {
+        SCOPED_TRACE(along);
+        doc->CreateTemporaryElement(door);
+        TElementEx* dragged = doc->DraggedElement();
+        ASSERT_NE(dragged, nullptr);
+        // Along wall 0 (its face at y 0) towards the corner at x 4000.
+        for (double x = 2800.0; x <= 3600.0; x += 200.0)
+            DragTo(dragged, x, 300);
+        ASSERT_GE(Wall(0)->Openings->IndexOf(TObjectsManager::ElementOpening(dragged)), 0) << "not in wall 0";
+        host.hints.clear();
+        if (DragTo(dragged, 3700, along))
+            continue;
+        ++refused;
+        ASSERT_FALSE(host.hints.empty());
+        EXPECT_NE(host.hints.back(), 374) << "no element is in the room";
+        EXPECT_EQ(host.hints.back(), 472);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Wall(i)->Openings->Count(), 0) << i;
+    }
+    EXPECT_GT(refused, 0) << "every way round the corner took the door";
+    // Straight onto wall 1 from the middle of the room.
+    doc->CreateTemporaryElement(door);
+    TElementEx* straight = doc->DraggedElement();
+    DragTo(straight, 3700, 800);
+    EXPECT_TRUE(DragTo(straight, 3700, 800));
+    EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(straight)), 0);
+    doc->DeleteTemporaryElement();
+}

@@ -875,9 +875,11 @@ CodeWords ReadCodeWords(const std::string& text) {
                                      after == "->" || after == "__attribute__")) ||
                     (external && (next == ";" || next == "," || next == "[")))
                     words.hidden[t].insert(joined());
-            } else if (kind == 'c' && next == "(" && tokens[statement] == "friend" &&
-                       MayBeDeclarationType(tokens, statement + 1, i)) {
-                words.hidden[t].insert(joined());
+            } else if (kind == 'c' && next == "(") {
+                // After a macro of the class's that ends in no ";" (Q_OBJECT) too.
+                std::size_t f = statement;
+                while (f < i && tokens[f] != "friend") ++f;
+                if (f < i && MayBeDeclarationType(tokens, f + 1, i)) words.hidden[t].insert(joined());
             }
             // A class's body: "class Name {", "struct Name : Base", "class Name final".
             if (next != "{" && next != ":" && next != "final") continue;

@@ -395,7 +395,8 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
         {"the view's headers call up through what their readers declared, or where look-up does not see it",
          {{{"view3d/Lens.h", "#pragma once\n#define LENS_LOOK(n) Manage(n)\n"},
            {"view3d/Camera.h", "#pragma once\ninline int Peek() {\n    int Manage(int);\n    return Manage(2);\n}\n"},
-           {"view3d/Frame.h", "#pragma once\nstruct Frame {\n    friend int Manage(Frame&);\n"
+           {"view3d/Frame.h", "#pragma once\n#define FRAME_PARTS int parts = 2;\nstruct Frame {\n    FRAME_PARTS\n"
+                              "    friend int Manage(Frame&);\n"
                               "    int Show() { return Manage(*this); }\n};\n"},
            {"view3d/Scene.h", "#pragma once\ninline int Count() { return ::Manage(4); }\n"},
            {"view3d/Renderer.cpp", "int Render() { return 0; }\n"},
