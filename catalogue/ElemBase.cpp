@@ -113,11 +113,12 @@ bool isUsableDatabase(const fs::path& file, bool package, std::string& why)
         }
     }
     // A prefix of a good database would read as a smaller one.
-    if (!IsWholeTagDatabase(file, &why))
+    if (!IsWholeTagDatabase(file, &why, TElemBase::kMaxTagDatabaseText))
         return false;
     FlatTextParser parser;
+    parser.SetMaxTextBytes(TElemBase::kMaxTagDatabaseText);
     if (parser.LoadDatabaseFile(file))
-        return true;
+        return TElemBase::WithinRowBound(parser, why);
     why = FlatTextParser::ErrorText(parser.LastError());
     return false;
 }
@@ -161,6 +162,17 @@ TElemBase::TElemBase(TParametryBaz* catalogue)
     ReadDatabase();
 }
 
+bool TElemBase::WithinRowBound(const FlatTextParser& db, std::string& why)
+{
+    for (int t = 0; t < db.TableCount(); ++t)
+        if (db.TableRecordCount(t) > kMaxTagDatabaseRows) {
+            why = "the table " + std::string(db.TableName(t)) + " holds more than " +
+                  std::to_string(kMaxTagDatabaseRows) + " rows";
+            return false;
+        }
+    return true;
+}
+
 TElemBase::~TElemBase()
 {
     // The elements first: their object textures point at the textures.
@@ -200,6 +212,7 @@ bool TElemBase::ClearFolder(const fs::path& folder)
 int TElemBase::ReadDatabase()
 {
     DatabaseId = 0;
+    dataFolderExists_.reset();
     error_.clear();
     if (!Catalogue || DataFolder.empty())
         return -1;
@@ -308,8 +321,16 @@ int TElemBase::ReadDatabase()
             own = std::make_unique<FlatTextParser>();
             db = own.get();
         }
+        db->SetMaxTextBytes(kMaxTagDatabaseText);
         if (!db->LoadDatabaseFile(local))
             trace(std::string("element database: ") + FlatTextParser::ErrorText(db->LastError()));
+        if (std::string why; !WithinRowBound(*db, why)) {
+            db->ClearDatabase();
+            status_ = Status::BadDatabase;
+            error_ = why;
+            trace("element database: " + why);
+            return -1;
+        }
         ReadGroups(*db);
         ReadElements(*db);
         ReadTextures(*db);

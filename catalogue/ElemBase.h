@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,17 @@ public:
     // the application to end. By default QCoreApplication::quit() when an
     // application runs.
     static void SetTerminateRequest(std::function<void()> request);
+
+    // The bounds of a tag-format element database, far beyond a catalogue's
+    // size: its text (plain or inflated), and the rows of any one of its
+    // tables (each row becomes an element, a texture or a link, and the start
+    // waits for them all). A database past either is refused as unusable,
+    // so that the start does not wait minutes for a file the server sent.
+    static constexpr std::size_t kMaxTagDatabaseText = 16'000'000;
+    static constexpr int kMaxTagDatabaseRows = 50'000;
+    // Whether the parsed database keeps within kMaxTagDatabaseRows; why says
+    // which table does not.
+    static bool WithinRowBound(const FlatTextParser& db, std::string& why);
 
     // The message of a database file that cannot be opened.
     static constexpr const char* kOpenProblemMessage = "Wyst\xB9pi\xB3 problem podczas otwarcia bazy danych!";
@@ -157,4 +169,5 @@ private:
 
     Status status_ = Status::NotRead;
     std::string error_;
+    std::optional<bool> dataFolderExists_;  // asked once per read
 };

@@ -58,7 +58,12 @@ void TElemBase::FinishElement(TElement* element, const el::ElementRowValues& row
     el::ApplyBelowFloor(b->InsertionHeight, b->BelowFloor);
     b->Description = el::JoinDescription(row.SizeText, row.Description);
     b->SetSize(row.SizeX, row.SizeY, row.SizeZ);
-    b->SetFolderAndModelName(DataFolder, row.ModelName);
+    // Whether the data folder is there, asked once for all the elements.
+    if (!dataFolderExists_) {
+        std::error_code ec;
+        dataFolderExists_ = std::filesystem::is_directory(DataFolder, ec);
+    }
+    b->SetFolderAndModelName(DataFolder, row.ModelName, *dataFolderExists_);
     b->SetPreviewName(row.PreviewName);
     b->DatabaseId = static_cast<int32_t>(DatabaseId);
     Elements->Add(element);

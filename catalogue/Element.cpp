@@ -270,11 +270,17 @@ void TElementDaneBazowe::SetSize(float x, float y, float z)
 
 void TElementDaneBazowe::SetFolderAndModelName(const fs::path& folder, const std::string& modelName)
 {
+    std::error_code ec;
+    SetFolderAndModelName(folder, modelName, fs::is_directory(folder, ec));
+}
+
+void TElementDaneBazowe::SetFolderAndModelName(const fs::path& folder, const std::string& modelName,
+                                               bool folderExists)
+{
     ElementFolder = folder;
     if (!ElementFolder.empty() && ElementFolder.has_filename())
         ElementFolder += "/";
-    std::error_code ec;
-    if (fs::is_directory(folder, ec))
+    if (folderExists)
         ModelName = modelName;
 }
 

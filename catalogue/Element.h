@@ -83,6 +83,8 @@ public:
     // Stores the folder with a trailing "/" and the model name only when the
     // folder exists.
     void SetFolderAndModelName(const std::filesystem::path& folder, const std::string& modelName);
+    // The same where the caller knows whether the folder is there.
+    void SetFolderAndModelName(const std::filesystem::path& folder, const std::string& modelName, bool folderExists);
     void SetPreviewName(const std::string& name) { PreviewName = name; }
 
     // Local paths (empty when the name is not a usable file name) and the

@@ -8,6 +8,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include "geometry/PlanGeometry.h"
@@ -114,8 +115,14 @@ const tessavo::Region* TElementEx::BuildFootprintRegion()
         RotatePoint2D(TPoint{right, bottom}, origin, -double(Angle)),
         RotatePoint2D(TPoint{left, bottom}, origin, -double(Angle)),
     };
-    baseFootprint_ = std::make_unique<tessavo::Region>(
-        tessavo::Region::Polygon(corners, tessavo::FillMode::Winding));
+    // Kept as its outline: the rows of a 10 m element are some 14,000 bands,
+    // which ten thousand elements would hold at once; tests against walls and
+    // other footprints look at the outlines first and make rows only where
+    // the two come near.
+    const tessavo::RegionPolygon outline{corners, tessavo::FillMode::Winding};
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    baseFootprint_ = std::make_unique<tessavo::Region>(tessavo::Region::Combined(
+        std::span<const tessavo::RegionPolygon>(&outline, 1), {}, tessavo::RegionRect{lo, lo, hi, hi}));
 
     placedFootprint_ = std::make_unique<tessavo::Region>(*baseFootprint_);
     // An element that is not placed yet keeps its footprint about the origin.

@@ -22,6 +22,7 @@
 
 using tessavo::platform::CompareAsciiNoCase;
 using tessavo::platform::EqualsAsciiNoCase;
+using tessavo::platform::UpperAscii;
 
 namespace {
 
@@ -380,6 +381,8 @@ bool FlatTextParser::LoadText(std::unique_ptr<char[]> bytes, size_t size) {
 
 bool FlatTextParser::ClearDatabase() {
     ClearSelection();
+    columnsAsked_.clear();
+    columnsTable_ = -1;
     text_.reset();
     textSize_ = 0;
     values_.clear();
@@ -662,6 +665,7 @@ bool FlatTextParser::ClearSelection() {
 
 bool FlatTextParser::SelectTable(std::string_view tableName) {
     ClearSelection();
+    ++selections_;
     for (const Table& t : tables_) {
         const std::string_view name = t.hasName ? View(t.name) : std::string_view();
         if (!EqualsAsciiNoCase(name, tableName)) continue;
@@ -678,11 +682,39 @@ bool FlatTextParser::SelectTable(std::string_view tableName) {
     return false;
 }
 
+namespace {
+
+thread_local uint64_t columnsLookedThrough = 0;
+
+}  // namespace
+
+uint64_t FlatTextParser::ColumnsLookedThrough() { return columnsLookedThrough; }
+
 int FlatTextParser::ColumnIndex(std::string_view columnName) const {
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
+    const auto lookThrough = [this, columnName] {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            ++columnsLookedThrough;
+            if (EqualsAsciiNoCase(View(columns_[i]), columnName)) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    // A few columns are looked through. A wide first row is looked through
+    // once for each name asked (the readers ask a few names of every row),
+    // so that reading each field of each row does not cost the row's width.
+    constexpr size_t kFewColumns = 16;
+    if (columns_.size() <= kFewColumns) return lookThrough();
+    // Kept for the selection; for the table once its text is all parsed, so
+    // that selecting it again does not ask again.
+    const int table = selected_ ? static_cast<int>(selected_ - tables_.data()) : -1;
+    const uint64_t key = parsing_ ? selections_ : 0;
+    if (table != columnsTable_ || key != columnsSelection_) {
+        columnsAsked_.clear();
+        columnsTable_ = table;
+        columnsSelection_ = key;
     }
-    return -1;
+    const auto [it, added] = columnsAsked_.try_emplace(UpperAscii(columnName), -1);
+    if (added) it->second = lookThrough();
+    return it->second;
 }
 
 std::string_view FlatTextParser::CellView(uint32_t position, int column) const {
@@ -737,6 +769,7 @@ int FlatTextParser::TableColumnIndex(int table, std::string_view name) const {
     if (TableCompleteRecords(table) < 1) return -1;
     const Table& t = tables_[static_cast<size_t>(table)];
     for (uint32_t i = 0; i < t.nameCount; ++i) {
+        ++columnsLookedThrough;
         if (EqualsAsciiNoCase(View(names_[t.nameBegin + i]), name)) return static_cast<int>(i);
     }
     return -1;

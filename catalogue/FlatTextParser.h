@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class FlatTextParser {
@@ -65,6 +66,9 @@ public:
 
     bool SelectTable(std::string_view tableName);
     int ColumnIndex(std::string_view columnName) const;
+    // How many column names the calling thread's look-ups by name have
+    // compared so far: a measure of their cost that a caller can bound.
+    static uint64_t ColumnsLookedThrough();
     // Sorts the selected rows by a column (column 0 when absent): as unsigned
     // bytes, or numerically (a cell that is not a number counts as -1.0).
     void SortRowsByColumn(std::string_view columnName, bool numeric);
@@ -164,6 +168,12 @@ protected:
     const Table* selected_ = nullptr;
     std::vector<uint32_t> rows_;  // positions in the selected table, in selection order
     std::vector<Span> columns_;
+    // The columns of a wide table asked by name (ASCII letters folded), and
+    // the table they are of (-1: none).
+    mutable std::unordered_map<std::string, int> columnsAsked_;
+    mutable int columnsTable_ = -1;
+    mutable uint64_t columnsSelection_ = 0;  // the selection it was made in, while parsing
+    uint64_t selections_ = 0;
     int rowCount_ = 0;
     int columnCount_ = 0;
 };

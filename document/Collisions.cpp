@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
@@ -94,15 +97,114 @@ bool TPlacement::IsElementOutOfPlace(TElementEx* element)
 
 // ---- in-wall elements ----
 
+namespace {
+
+// The walls that come near each part of the plan: a grid of square cells,
+// each listing the walls whose outlines reach into it, so that an element
+// is tested against the walls around it and not against every wall of the
+// room (ten thousand doors among five hundred long walls).
+class WallCells {
+public:
+    explicit WallCells(const std::vector<TWallSegment*>& walls) : walls_(walls), seen_(walls.size(), 0)
+    {
+        for (std::size_t w = 0; w < walls.size(); ++w) {
+            const std::vector<TPoint>& p = walls[w] ? walls[w]->PlanPoints : std::vector<TPoint>();
+            if (p.size() < 3) {
+                unplaced_.push_back(w);  // no outline to place: tested with every element
+                continue;
+            }
+            std::int64_t top = p[0].y, bottom = p[0].y;
+            for (const TPoint& q : p) {
+                top = std::min<std::int64_t>(top, q.y);
+                bottom = std::max<std::int64_t>(bottom, q.y);
+            }
+            // Row of cells by row: the outline's reach across that band.
+            for (std::int64_t row = Cell(top); row <= Cell(bottom); ++row) {
+                const double y0 = static_cast<double>(row * kCell), y1 = y0 + kCell;
+                double left = 1e300, right = -1e300;
+                for (std::size_t i = 0; i < p.size(); ++i) {
+                    const TPoint a = p[i], b = p[(i + 1) % p.size()];
+                    const double ay = a.y, by = b.y;
+                    if (std::max(ay, by) < y0 || std::min(ay, by) > y1)
+                        continue;
+                    // The part of the edge within the band.
+                    const double t0 = ay == by ? 0.0 : std::clamp((y0 - ay) / (by - ay), 0.0, 1.0);
+                    const double t1 = ay == by ? 1.0 : std::clamp((y1 - ay) / (by - ay), 0.0, 1.0);
+                    for (const double t : {t0, t1}) {
+                        const double x = a.x + t * (static_cast<double>(b.x) - a.x);
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+                if (left > right)
+                    continue;
+                for (std::int64_t column = Cell(static_cast<std::int64_t>(std::floor(left)));
+                     column <= Cell(static_cast<std::int64_t>(std::ceil(right))); ++column)
+                    cells_[Key(column, row)].push_back(w);
+            }
+        }
+    }
+
+    // Calls near(wall) once for each wall whose cells the extent reaches.
+    template <class Near>
+    void ForEachNear(const tessavo::RegionRect& extent, Near near)
+    {
+        ++stamp_;
+        for (const std::size_t w : unplaced_)
+            Visit(w, near);
+        if (extent.left >= extent.right || extent.top >= extent.bottom)
+            return;
+        for (std::int64_t row = Cell(extent.top); row <= Cell(extent.bottom - 1); ++row)
+            for (std::int64_t column = Cell(extent.left); column <= Cell(extent.right - 1); ++column)
+                if (const auto it = cells_.find(Key(column, row)); it != cells_.end())
+                    for (const std::size_t w : it->second)
+                        Visit(w, near);
+    }
+
+private:
+    static constexpr std::int64_t kCell = 2048;  // plan units
+    static std::int64_t Cell(std::int64_t v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+    static std::int64_t Key(std::int64_t column, std::int64_t row) { return (row << 32) ^ (column & 0xFFFFFFFF); }
+    template <class Near>
+    void Visit(std::size_t w, Near& near)
+    {
+        if (seen_[w] == stamp_)
+            return;
+        seen_[w] = stamp_;
+        near(walls_[w]);
+    }
+
+    const std::vector<TWallSegment*>& walls_;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> unplaced_;
+    std::vector<std::uint64_t> seen_;
+    std::uint64_t stamp_ = 0;
+};
+
+}  // namespace
+
 void TObjectsManager::AssignInWallElementsToWalls()
 {
     TElementLista* list = GetCurrentElementList();
-    if (!list)
+    if (!list || !project.Walls())
         return;
+    WallCells cells(project.Walls()->Segments);
     for (TElement* e : list->Items()) {
         TElementEx* p = Placed(e);
-        if (p && IsInWallKind(OrderKindOf(p)))
-            AssignElementToWalls(p);
+        if (!p || !IsInWallKind(OrderKindOf(p)))
+            continue;
+        TElementEx* tested = draggedElement ? draggedElement.get() : p;
+        const tessavo::Region* footprint = tested->GetFootprintRegion();
+        TWallSegment* holder = FindWallHoldingElement(p);
+        bool holderNear = false;
+        cells.ForEachNear(footprint ? footprint->Extent() : tessavo::RegionRect{},
+                          [&](TWallSegment* s) {
+                              holderNear = holderNear || s == holder;
+                              AssignElementToWall(p, s, holder);
+                          });
+        // A former holder that no wall near it is lets it go.
+        if (holder && !holderNear)
+            AssignElementToWall(p, holder, holder);
     }
 }
 
@@ -111,25 +213,29 @@ void TObjectsManager::AssignElementToWalls(TElementEx* element)
     if (!element || !project.Walls())
         return;
     TWallSegment* holder = FindWallHoldingElement(element);
+    for (TWallSegment* s : project.Walls()->Segments)
+        AssignElementToWall(element, s, holder);
+}
+
+void TObjectsManager::AssignElementToWall(TElementEx* element, TWallSegment* s, TWallSegment* holder)
+{
+    if (!s || !s->Openings)
+        return;
+    THitChecker* region = s->GetRegion();
+    if (!region || !region->GetRegion())
+        return;
     TElementEx* tested = draggedElement ? draggedElement.get() : element;
     TWallOpening* opening = ElementOpening(element);
-    for (TWallSegment* s : project.Walls()->Segments) {
-        if (!s || !s->Openings)
-            continue;
-        THitChecker* region = s->GetRegion();
-        if (!region || !region->GetRegion())
-            continue;
-        TPoint overlap{0, 0};
-        tested->TestCollision(*region, overlap, nullptr, 0, 0);
-        const bool overlaps = overlap.x || overlap.y;
-        // Listed by every wall it overlaps, once each; a former holder that
-        // it no longer overlaps lets it go.
-        if (overlaps && s->Openings->IndexOf(opening) < 0)
-            s->Openings->Add(opening);
-        else if (!overlaps && s == holder)
-            while (s->Openings->Remove(opening)) {
-            }
-    }
+    TPoint overlap{0, 0};
+    tested->TestCollision(*region, overlap, nullptr, 0, 0);
+    const bool overlaps = overlap.x || overlap.y;
+    // Listed by every wall it overlaps, once each; a former holder that
+    // it no longer overlaps lets it go.
+    if (overlaps && !s->Openings->Holds(opening))
+        s->Openings->Add(opening);
+    else if (!overlaps && s == holder)
+        while (s->Openings->Remove(opening)) {
+        }
 }
 
 void TObjectsManager::RemoveElementFromWalls(TElementEx* element)

@@ -69,6 +69,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -80,6 +81,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentModel.h"
 #include "document/ElementMeshPass.h"
+#include "document/WallMeshPass.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/SurfaceRef.h"
@@ -811,7 +813,9 @@ private:
     // floor and ceiling (true when this is the outermost rebuild), then from
     // the walls on.
     bool BeginSceneRebuild();
-    void EndSceneRebuild(bool outermost);
+    // The scene's rebuild ended: the walls' meshes made (unless a pass has
+    // made them), the scene indexed and marked built.
+    void EndSceneRebuild(bool outermost, bool wallsMade = false);
     friend class TProjectApply;
 
     TDocumentHost* host = nullptr;
@@ -891,13 +895,26 @@ private:
     // RebuildScene.
     void RebuildMarkedElements();
     void CreateWalls3D();
-    TObject3D* RebuildWallObject3D(TWallSegment* wall);
+    // The same in slices: false while there is more to make (the scene is
+    // half-way meanwhile).
+    bool CreateWalls3D(std::chrono::steady_clock::time_point until, TWallMeshPass& pass);
+    // The wall's mesh made again; the openings of the doors and windows
+    // follow their elements first unless the caller has just made them.
+    // With insertsLater, the decorative tiles are left for the caller to
+    // hang (HangListedInserts), which it is told they are due.
+    TObject3D* RebuildWallObject3D(TWallSegment* wall, bool openingsSynced = false, bool* insertsLater = nullptr);
+    void SyncElementOpenings();
+    // Whether the wall lists the element among its openings, as
+    // AssignElementToWalls decides it for each wall (holder: the wall that
+    // held it before).
+    void AssignElementToWall(TElementEx* element, TWallSegment* wall, TWallSegment* holder);
     int GetTextureByName(TTextureManager* manager, const std::string& textureName,
                          const std::string& fileName, bool flag);
     double FloorArea();
     // Texture failures of the last rebuild (empty when all went well).
     const std::vector<std::string>& TextureFailures() const { return scene.TextureFailures(); }
-    void ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures);
+    // True when it left the wall's decorative tiles to hang (hangInserts unset).
+    bool ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures, bool hangInserts = true);
     void ApplyFloorTextures();
     void ApplyElementMaterials(TElementEx* element);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
@@ -921,6 +938,10 @@ private:
     TTileTexture* TileTextureOfLook(TElementEx* element, const TElementLayerLook& look);
     bool SetTileGridSize(TTile* tile);
     bool RelayInsertedWallTiles(bool relay, TWallSegment* wall);
+    // One wall's part of RelayInsertedWallTiles, until `until`: false while
+    // there is more.
+    bool RelayWallInserts(TWallSegment* wall, bool relay, TWallInsertsRelay& state,
+                          std::chrono::steady_clock::time_point until);
     // An element follows the mouse: the relay sets aside what it cannot fit.
     bool InsertsProvisional() const;
     // The drag over, the walls are made again and the inserts set aside
@@ -929,6 +950,14 @@ private:
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);
+    // Hangs the zone's listed decorative tiles after *after (null: from the
+    // first) on the mesh, whose layers onMesh says where they lie, until
+    // `until`: false while there are more (*after the last one hung). With
+    // relayFollows, their faces and textures are left to the fitting that
+    // follows (RelayWallInserts).
+    bool HangListedInserts(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey, TObject3D* mesh,
+                           TLoadedTileTextureListItem** after, std::unordered_map<const TObject3DLayer*, int>& onMesh,
+                           bool relayFollows, std::chrono::steady_clock::time_point until);
     TWallSegment* FindWallHoldingElement(TElementEx* element);
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);

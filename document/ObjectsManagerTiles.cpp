@@ -7,8 +7,12 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
@@ -42,23 +46,29 @@ TTileTexture* TextureForKey(TTile* tile, TTextureManager* textures, const TTileA
                 : nullptr;
 }
 
+// Takes the layers off the mesh in one pass.
+void TakeLayersOff(TObject3D* mesh, const std::vector<TTileObject3DLayer*>& layers)
+{
+    if (!mesh || layers.empty())
+        return;
+    const std::unordered_set<const TObject3DLayer*> gone(layers.begin(), layers.end());
+    std::erase_if(mesh->Layers, [&gone](const TObject3DLayer* layer) { return gone.count(layer) > 0; });
+}
+
 // Takes every insert of a grid off the mesh and destroys it; with `keep`,
 // only takes them off (set aside). True when there was one.
 bool RemoveInsertsOfGrid(TTileLayer3DList* list, TObject3D* mesh, const void* grid, bool keep = false)
 {
     if (!grid)
         return false;
-    bool found = false;
-    for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;) {
-        TTileObject3DLayer* next = list->NextLayerOfGrid(layer, grid);
-        if (mesh)
-            mesh->RemoveLayer(layer, false);
-        if (!keep)
-            list->RemoveLayer(layer);
-        found = true;
-        layer = next;
-    }
-    return found;
+    std::vector<TTileObject3DLayer*> layers;
+    for (TTileObject3DLayer* layer = list->NextLayerOfGrid(nullptr, grid); layer;
+         layer = list->NextLayerOfGrid(layer, grid))
+        layers.push_back(layer);
+    TakeLayersOff(mesh, layers);
+    if (!keep)
+        list->RemoveInsertsOfGrid(grid);
+    return !layers.empty();
 }
 
 bool IsWallMesh(const TObject3D* mesh)
@@ -160,23 +170,35 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
 {
     if (!project.Walls())
         return false;
-    TTileLayer3DList* list = project.TileInserts();
-    TTileObject3DLayerManager* bindings = project.LayerTiles();
-    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
-    // The openings of an element that follows the mouse are a state its way
-    // passes through: what they cover is only set aside (SettleInsertsSetAside).
-    const bool provisional = InsertsProvisional();
     bool attached = false;
     for (TWallSegment* w : project.Walls()->Segments) {
         if (!w || (wall && w != wall) || !w->Object3D)
             continue;
-        TObject3D* mesh = w->Object3D;
-        TVirtualGridCreator* grids[6] = {};
+        TWallInsertsRelay r;
+        RelayWallInserts(w, relay, r, std::chrono::steady_clock::time_point::max());
+        attached = attached || r.attached;
+    }
+    return attached;
+}
+
+bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInsertsRelay& r,
+                                       std::chrono::steady_clock::time_point until)
+{
+    TTileLayer3DList* list = project.TileInserts();
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    TObject3D* mesh = w->Object3D;
+    if (!mesh)
+        return true;
+    // The openings of an element that follows the mouse are a state its way
+    // passes through: what they cover is only set aside (SettleInsertsSetAside).
+    const bool provisional = InsertsProvisional();
+    if (r.stage == 0) {
         for (int z = 0; z < 6; ++z) {
             const std::string key = kWallBandLayerNames[z];
             if (mesh->FindLayerByName(key) >= 0)
-                grids[z] = w->GetTileGridCreator(key);
-            if (!grids[z]) {
+                r.grids[z] = w->GetTileGridCreator(key);
+            if (!r.grids[z]) {
                 // The zone is gone (or laid at an angle without a grid): so are its inserts.
                 if (RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key), provisional) && provisional)
                     insertsSetAside = true;
@@ -192,14 +214,24 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                     w->PlaceTileGrid(key);
             }
         }
-        for (int z = 0; z < 6; ++z) {
-            TVirtualGridCreator* grid = grids[z];
+        r.stage = 1;
+    }
+    if (r.stage == 1) {
+        // The inserts that stay, with their zones; those whose cells are
+        // gone are taken off the mesh in one pass, then the others hung on
+        // (a mesh of many inserts is searched once, not once for each).
+        bool begun = false;
+        for (; r.zone < 6; ++r.zone, r.last = nullptr) {
+            TVirtualGridCreator* grid = r.grids[r.zone];
             if (!grid)
                 continue;
             const TVirtualGridInsertAdapter cells(grid);
-            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(nullptr, grid); insert;) {
-                TTileObject3DLayer* next = list->NextLayerOfGrid(insert, grid);
-                TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
+            for (TTileObject3DLayer* insert = list->NextLayerOfGrid(r.last, grid); insert;
+                 insert = list->NextLayerOfGrid(insert, grid)) {
+                if (begun && std::chrono::steady_clock::now() >= until)
+                    return false;
+                begun = true;
+                const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
                 bool keep = true;
                 if (relay) {
                     keep = false;
@@ -211,29 +243,57 @@ bool TObjectsManager::RelayInsertedWallTiles(bool relay, TWallSegment* wall)
                         }
                     }
                 }
-                if (!keep) {
-                    mesh->RemoveLayer(insert, false);
-                    if (provisional)
-                        insertsSetAside = true;
-                    else
-                        list->RemoveLayer(insert);
-                    insert = next;
-                    continue;
-                }
-                mesh->AddLayer(insert);
-                attached = true;
-                const TTileAndTextureParameters* bound = id ? bindings->GetLayerTileAndTexture(w, id->ZoneName) : nullptr;
-                if (TTileTexture* texture = bound ? TextureForKey(insert->Tile, textures, bound) : nullptr)
-                    mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
-                                          TruncToInt32(texture->Width), TruncToInt32(texture->Height), false,
-                                          w->BandTileAngles[z % 3]);
-                insert = next;
+                if (keep)
+                    r.kept.emplace_back(insert, r.zone);
+                else
+                    r.gone.push_back(insert);
+                r.last = insert;
             }
         }
-        if (scene.Renderer())
-            scene.Renderer()->InvalidateObject(mesh);
+        r.stage = 2;
     }
-    return attached;
+    TakeLayersOff(mesh, r.gone);
+    if (provisional && !r.gone.empty())
+        insertsSetAside = true;
+    else
+        for (TTileObject3DLayer* insert : r.gone)
+            list->RemoveLayer(insert);
+    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    for (int i = 0; i < mesh->LayerCount(); ++i)
+        onMesh.emplace(mesh->Layer(i), i);
+    std::map<std::string, const TTileAndTextureParameters*> zoneBindings;
+    // Many inserts show one tile: its texture is asked of it once.
+    std::map<std::pair<TTile*, const TTileAndTextureParameters*>, TTileTexture*> tileTextures;
+    for (const auto& [insert, z] : r.kept) {
+        auto at = onMesh.find(insert);
+        if (at == onMesh.end()) {
+            mesh->AppendLayer(insert);
+            at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
+        }
+        r.attached = true;
+        const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
+        const TTileAndTextureParameters* bound = nullptr;
+        if (id) {
+            const auto [binding, added] = zoneBindings.try_emplace(id->ZoneName, nullptr);
+            if (added)
+                binding->second = bindings->GetLayerTileAndTexture(w, id->ZoneName);
+            bound = binding->second;
+        }
+        TTileTexture* texture = nullptr;
+        if (bound) {
+            const auto [known, added] = tileTextures.try_emplace({insert->Tile, bound}, nullptr);
+            if (added)
+                known->second = TextureForKey(insert->Tile, textures, bound);
+            texture = known->second;
+        }
+        if (texture)
+            mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+                                  TruncToInt32(texture->Height), false, w->BandTileAngles[z % 3]);
+    }
+    if (scene.Renderer())
+        scene.Renderer()->InvalidateObject(mesh);
+    r.stage = 3;
+    return true;
 }
 
 bool TObjectsManager::InsertsProvisional() const
@@ -280,50 +340,87 @@ void TObjectsManager::ReinsertWallTiles(TWallSegment* wall)
 void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                                         TObject3D* mesh)
 {
-    if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
+    if (!mesh)
         return;
+    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    for (int i = 0; i < mesh->LayerCount(); ++i)
+        onMesh.emplace(mesh->Layer(i), i);
+    TLoadedTileTextureListItem* item = nullptr;
+    HangListedInserts(wall, grid, zoneKey, mesh, &item, onMesh, false, std::chrono::steady_clock::time_point::max());
+}
+
+bool TObjectsManager::HangListedInserts(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
+                                        TObject3D* mesh, TLoadedTileTextureListItem** after,
+                                        std::unordered_map<const TObject3DLayer*, int>& onMesh, bool relayFollows,
+                                        std::chrono::steady_clock::time_point until)
+{
+    if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
+        return true;
     const int zoneIndex = mesh->FindLayerByName(zoneKey);
     if (zoneIndex < 0)
-        return;
+        return true;
     TObject3DLayer* zone = mesh->Layer(zoneIndex);
     const int position = project.Walls()->IndexOfSegment(wall);
     TTileLayer3DList* list = project.TileInserts();
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const TVirtualGridInsertAdapter cells(grid);
+    // The zone's binding is the same for every insert; the mesh's layers are
+    // found through a map kept up as inserts are hung on it, so that a zone
+    // of many inserts is not searched once for each.
+    TTileAndTextureParameters* record = nullptr;
+    GetLayerTileTexture(mesh, zone, &record, false, nullptr);
+    const int band = wall->GetBandOfLayerIndex(zoneIndex);
+    const float angle = band >= 0 ? wall->BandTileAngles[band] : 0.0f;
+    const std::shared_ptr<const TTileInsertWall> insertWall = MakeInsertWall(wall);
+    const TTileLayer3DList::AddingMany adding(*list);
+    bool begun = false;
     TTile* tile = nullptr;
-    for (TLoadedTileTextureListItem* item = FindNextListedInsert(nullptr, position, zoneKey, &tile); item;
+    for (TLoadedTileTextureListItem* item = FindNextListedInsert(*after, position, zoneKey, &tile); item;
          item = FindNextListedInsert(item, position, zoneKey, &tile)) {
+        if (begun && std::chrono::steady_clock::now() >= until)
+            return false;
+        begun = true;
+        *after = item;
         if (!tile)
             continue;  // the catalogue no longer has it
         std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(item->cellRow, item->cellColumn);
         if (!cell)
             continue;  // the cell is outside the zone's grid now
-        const int band = wall->GetBandOfLayerIndex(zoneIndex);
-        const float angle = band >= 0 ? wall->BandTileAngles[band] : 0.0f;
-        TTileAndTextureParameters* record = nullptr;
-        TTileTexture* texture = GetLayerTileTexture(mesh, zone, &record, true, tile);
+        TTileTexture* texture = record ? TextureForKey(tile, textures, record) : nullptr;
         std::int32_t width = tile->width, height = tile->height;
         if (angle == 90.0f)
             std::swap(width, height);
         const int before = list->Count();
         TTileObject3DLayer* insert = list->AddTileInsert(&cells, item->cellRow, item->cellColumn, width, height,
-                                                         true, MakeInsertWall(wall), zone->GetName());
+                                                         true, insertWall, zone->GetName());
         if (!insert)
             continue;
         insert->Tile = tile;
-        if (list->Count() == before && IndexOfLayer(mesh, insert) < 0) {
+        auto at = onMesh.find(insert);
+        if (relayFollows) {
+            // Its faces, turned as the mesh is, and its texture come with
+            // the fitting that follows for every insert of the wall.
+            if (at == onMesh.end()) {
+                onMesh.emplace(insert, mesh->LayerCount());
+                mesh->AppendLayer(insert);
+            }
+            continue;
+        }
+        if (list->Count() == before && at == onMesh.end()) {
             // An insert already listed for that cell: its faces were turned
             // for an earlier mesh; make them again from the cell.
             list->BuildInsertFaces(insert, cell.get(), list->FindIdDataOfLayer(insert));
         }
-        if (IndexOfLayer(mesh, insert) < 0) {
-            mesh->AddLayer(insert);
+        if (at == onMesh.end()) {
+            mesh->AppendLayer(insert);
             insert->MirrorX(0.0f, 0.0f);
+            at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
         }
         if (texture)
-            mesh->SetLayerTexture(textures, IndexOfLayer(mesh, insert), texture->GLTextureId,
-                                  TruncToInt32(texture->Width), TruncToInt32(texture->Height), false, angle);
+            mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+                                  TruncToInt32(texture->Height), false, angle);
     }
+    return true;
 }
 
 void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
@@ -351,9 +448,9 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
     // The mesh shows it at once; part of a larger edit, or one of its own.
     auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();
-    TViewState& state = scene.State();
-    const bool objectSelected = state.SelectedObject() == object;
-    bool removed = false;
+    // The layers that go, found from the last; taken off in one pass, so
+    // that a zone of many inserts does not search the mesh once for each.
+    std::vector<int> going;
     for (int i = object->LayerCount() - 1; i >= 0; --i) {
         TObject3DLayer* candidate = object->Layer(i);
         if ((layer && candidate != layer) || !view3d::StartsWith(candidate->GetName(), kTileInsertPrefix))
@@ -363,22 +460,31 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
             if (idData && tessavo::platform::CompareCp1250NoCase(idData->ZoneName, zoneName) != 0)
                 continue;
         }
-        if (objectSelected) {
-            // The selection keeps pointing at the layer it pointed at.
-            const int face = state.SelectedFace();
-            if (face == i)
-                state.Select(object, -1);
-            else if (face > i)
-                state.Select(object, face - 1);
-        }
-        object->RemoveLayer(candidate, false);
-        list->RemoveObject3DLayer(candidate);
-        removed = true;
-        edit.Changed();
+        going.push_back(i);
         if (layer)
             break;
     }
-    return removed;
+    if (going.empty())
+        return false;
+    TViewState& state = scene.State();
+    if (state.SelectedObject() == object) {
+        // The selection keeps pointing at the layer it pointed at.
+        const int face = state.SelectedFace();
+        const auto below = std::count_if(going.begin(), going.end(), [face](int i) { return i < face; });
+        if (std::find(going.begin(), going.end(), face) != going.end())
+            state.Select(object, -1);
+        else if (below > 0)
+            state.Select(object, face - static_cast<int>(below));
+    }
+    std::vector<TObject3DLayer*> layers;
+    for (const int i : going)
+        layers.push_back(object->Layer(i));
+    const std::unordered_set<const TObject3DLayer*> gone(layers.begin(), layers.end());
+    std::erase_if(object->Layers, [&gone](const TObject3DLayer* l) { return gone.count(l) > 0; });
+    for (TObject3DLayer* l : layers)
+        list->RemoveObject3DLayer(l);
+    edit.Changed();
+    return true;
 }
 
 bool TObjectsManager::DeleteTileInsert(const TSurfaceRef& surface)

@@ -67,19 +67,7 @@ void CarryInsertsOver(TTileLayer3DList* list, const TWalls* walls, const GridKey
         for (std::size_t z = 0; z < keys.size(); ++z)
             moved[keys[z]] = stays && z < wall->GridCreators.size() ? wall->GridCreators[z].get() : nullptr;
     }
-    for (int i = list->Count() - 1; i >= 0; --i) {
-        TTileObject3DLayer* layer = list->LayerAt(i);
-        TTileLayer3DListIdData* id = list->FindIdDataOfLayer(layer);
-        if (!id)
-            continue;
-        const auto it = moved.find(id->GridCreator);
-        if (it == moved.end())
-            continue;
-        if (it->second)
-            id->GridCreator = it->second;
-        else
-            list->RemoveLayer(layer);
-    }
+    list->MoveInsertsToGrids(moved);
 }
 
 // How many walls there would be once the wall is added and cut where walls
@@ -240,7 +228,7 @@ TWallSegment* TObjectsManager::FindWallHoldingElement(TElementEx* element)
     if (!state || !state->Opening)
         return nullptr;
     for (TWallSegment* s : project.Walls()->Segments)
-        if (s && s->Openings && s->Openings->IndexOf(state->Opening.get()) >= 0)
+        if (s && s->Openings && s->Openings->Holds(state->Opening.get()))
             return s;
     return nullptr;
 }

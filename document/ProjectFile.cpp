@@ -639,6 +639,10 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
         }
         case Phase::ElementMeshes:
             if (doc_.RebuildElementMeshes(until, &meshPass_))
+                phase_ = Phase::WallMeshes;
+            break;
+        case Phase::WallMeshes:
+            if (doc_.CreateWalls3D(until, wallPass_))
                 phase_ = Phase::SceneEnd;
             break;
         case Phase::SceneEnd:
@@ -852,7 +856,7 @@ void TProjectApply::TakeTiles()
 
 void TProjectApply::EndScene()
 {
-    doc_.EndSceneRebuild(outermost_);
+    doc_.EndSceneRebuild(outermost_, true);
     rebuilding_ = false;
     batch_ = false;
     doc_.scene.Renderer()->EndObjectBatch();
@@ -890,12 +894,7 @@ void TProjectApply::CountWhatWasNotLaid()
         for (const Kept& k : keptInserts_) {
             const TWallSegment* wall = wallAt(k.wall);
             const TVirtualGridCreator* grid = wall ? wall->GetTileGridCreator(k.layer) : nullptr;
-            bool there = false;
-            if (grid)
-                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer&, const TTileLayer3DListIdData& id) {
-                    there = there || (id.Row == k.row && id.Column == k.column);
-                });
-            if (!there)
+            if (!grid || !inserts->HasInsertAt(grid, k.row, k.column))
                 ++report.InsertedTilesNotLaid;
         }
     }

@@ -45,6 +45,7 @@
 
 #include "catalogue/ElementRecord.h"
 #include "document/ElementMeshPass.h"
+#include "document/WallMeshPass.h"
 
 class TModelEdit;
 class TStream;
@@ -248,10 +249,11 @@ class TObjectsManager;
 // with their meshes) and the file's walls come; the elements are placed and
 // their footprints measured (for the floor area shown at the end); floor
 // textures, the mirror's factor and the tiles to lay again are taken; the
-// scene is rebuilt (its element meshes a few at a time); what could not be
-// laid again is counted. The observers of the model hear of it once, when it
-// is done (TModelChange::ProjectData), so that none of them acts on the
-// half-way project. Between two steps the document is half-way: the old
+// scene is rebuilt (its element meshes a few at a time, then its walls'
+// with their decorative tiles); what could not be laid again is counted.
+// The observers of the model hear of it once, when it is done
+// (TModelChange::ProjectData), so that none of them acts on the half-way
+// project. Between two steps the document is half-way: the old
 // project partly gone, or gone and the new one partly there, its meshes made
 // without their drawing order. Until Done() nothing may draw the view,
 // change the document or rebuild its scene. Unlike ApplyProject the losses
@@ -283,6 +285,7 @@ private:
         Tiles,
         SceneBegin,
         ElementMeshes,
+        WallMeshes,
         SceneEnd,
         Counting,
         Done
@@ -305,6 +308,7 @@ private:
     bool batch_ = false;            // the renderer's object batch is open
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
     TElementMeshPass meshPass_;     // where the element meshes stand between steps
+    TWallMeshPass wallPass_;        // and the walls' meshes
     bool outermost_ = false;        // and is the outermost one
     // The open as one edit of the model (TModelChange::ProjectData): what
     // the steps change is told once, at the end.

@@ -27,6 +27,7 @@
 #include "geometry/Profiler.h"
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
+#include "model3d/TileInserts.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
@@ -195,10 +196,11 @@ bool TObjectsManager::BeginSceneRebuild()
     return outermost;
 }
 
-void TObjectsManager::EndSceneRebuild(bool outermost)
+void TObjectsManager::EndSceneRebuild(bool outermost, bool wallsMade)
 {
     profiler.Start();
-    CreateWalls3D();
+    if (!wallsMade)
+        CreateWalls3D();
     profiler.Stop("CreateWalls3D");
 
     scene.Renderer()->IndexObjectsByPosition();
@@ -465,16 +467,75 @@ void TObjectsManager::RebuildMarkedElements()
 
 void TObjectsManager::CreateWalls3D()
 {
-    if (!project.Walls() || scene.State().InCupboardDesigner())
-        return;
-    if (project.ElementBase())
-        project.ElementBase()->GetTexturesForWalls(project.Walls()->WallTextures.get());
-    for (std::size_t i = 0; i < project.Walls()->Segments.size(); ++i)
-        RebuildWallObject3D(project.Walls()->Segments[i]);
-    RelayInsertedWallTiles(true, nullptr);
+    TWallMeshPass pass;
+    CreateWalls3D(std::chrono::steady_clock::time_point::max(), pass);
 }
 
-TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
+bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until, TWallMeshPass& pass)
+{
+    TWalls* walls = project.Walls();
+    if (!walls || scene.State().InCupboardDesigner())
+        return true;
+    if (!pass.begun) {
+        pass.begun = true;
+        if (project.ElementBase())
+            project.ElementBase()->GetTexturesForWalls(walls->WallTextures.get());
+        SyncElementOpenings();
+        pass.adding = std::make_unique<TTileLayer3DList::AddingMany>(*project.TileInserts());
+    }
+    // As CreateWalls3D makes them: every wall with its decorative tiles,
+    // then every wall's tiles fitted to its grids; a wall's tiles a few at
+    // a time.
+    const auto late = [until] { return std::chrono::steady_clock::now() >= until; };
+    while (pass.hanging || pass.next < walls->Segments.size()) {
+        if (!pass.hanging) {
+            TWallSegment* wall = walls->Segments[pass.next++];
+            bool later = false;
+            TObject3D* mesh = RebuildWallObject3D(wall, true, &later);
+            pass.hanging = later && mesh && wall->Object3D == mesh;
+            if (pass.hanging) {
+                pass.zone = 0;
+                pass.item = nullptr;
+                pass.onMesh.clear();
+                for (int i = 0; i < mesh->LayerCount(); ++i)
+                    pass.onMesh.emplace(mesh->Layer(i), i);
+            }
+        } else {
+            TWallSegment* wall = walls->Segments[pass.next - 1];
+            for (; pass.zone < 6; ++pass.zone, pass.item = nullptr) {
+                const char* key = kWallBandLayerNames[pass.zone];
+                if (!HangListedInserts(wall, wall->GetTileGridCreator(key), key, wall->Object3D, &pass.item,
+                                       pass.onMesh, true, until))
+                    return false;
+            }
+            pass.hanging = false;
+            pass.onMesh.clear();
+        }
+        if (late())
+            return false;
+    }
+    while (pass.relaid < walls->Segments.size()) {
+        TWallSegment* wall = walls->Segments[pass.relaid];
+        if (wall && wall->Object3D && !RelayWallInserts(wall, true, pass.relay, until))
+            return false;
+        ++pass.relaid;
+        pass.relay = TWallInsertsRelay();
+        if (late())
+            return false;
+    }
+    pass.adding.reset();
+    return true;
+}
+
+void TObjectsManager::SyncElementOpenings()
+{
+    if (TElementLista* list = GetCurrentElementList())
+        for (TElement* e : list->Items())
+            SyncElementOpening(dynamic_cast<TElementEx*>(e));
+    SyncElementOpening(draggedElement.get());
+}
+
+TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool openingsSynced, bool* insertsLater)
 {
     if (!wall || wall->GroupId != 0)
         return nullptr;
@@ -497,10 +558,8 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     }
 
     // The doors and windows the walls cut openings for follow their elements.
-    if (TElementLista* list = GetCurrentElementList())
-        for (TElement* e : list->Items())
-            SyncElementOpening(dynamic_cast<TElementEx*>(e));
-    SyncElementOpening(draggedElement.get());
+    if (!openingsSynced)
+        SyncElementOpenings();
 
     TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
                                           static_cast<float>(TruncToInt32(project.PlanOffsetY())), project.PlanScale(),
@@ -517,7 +576,10 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall)
     const bool wasInRebuild = scene.InRebuild();
     scene.SetRebuilding(true);
     try {
-        ApplyWallZoneTextures(wall, project.Walls() ? project.Walls()->WallTextures.get() : nullptr);
+        const bool later = ApplyWallZoneTextures(wall, project.Walls() ? project.Walls()->WallTextures.get() : nullptr,
+                                                 insertsLater == nullptr);
+        if (insertsLater)
+            *insertsLater = later;
     } catch (const std::exception& e) {
         // The mesh stays untextured where it stopped; the rebuild goes on.
         NoteTextureFailure(std::string("wall zones: ") + e.what());

@@ -37,6 +37,48 @@ std::string FileNameOf(const std::string& path)
 
 // ---- the list ----
 
+namespace {
+
+std::string Folded(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+}  // namespace
+
+std::size_t TLoadedTileTextureListManager::KeyHash::operator()(const Key& k) const
+{
+    const std::size_t h = std::hash<std::string>()(k.layer);
+    return h ^ (std::hash<std::int64_t>()((static_cast<std::int64_t>(k.kind) << 32) ^
+                                          static_cast<std::uint32_t>(k.wallIndex)) +
+                0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+void TLoadedTileTextureListManager::Clear()
+{
+    items.clear();
+    index.clear();
+    positions.clear();
+    indexed = 0;
+    tiles.clear();
+}
+
+const std::vector<std::size_t>* TLoadedTileTextureListManager::Bucket(std::int32_t kind, std::int32_t wallIndex,
+                                                                      const std::string& layer) const
+{
+    for (; indexed < items.size(); ++indexed) {
+        const TLoadedTileTextureListItem& item = *items[indexed];
+        index[Key{item.kind, item.wallIndex, Folded(item.layerName)}].push_back(indexed);
+        positions.emplace(&item, indexed);
+    }
+    const auto it = index.find(Key{kind, wallIndex, Folded(layer)});
+    return it == index.end() ? nullptr : &it->second;
+}
+
 TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindItem(std::int32_t kind, std::int32_t wallIndex,
                                                                     const std::string& layerName,
                                                                     std::int32_t groutWidth,
@@ -51,16 +93,19 @@ TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindNextItem(const TL
                                                                         std::int32_t groutWidth,
                                                                         std::int32_t groutColour) const
 {
-    auto it = items.begin();
+    const std::vector<std::size_t>* bucket = Bucket(kind, wallIndex, layerName);
+    std::size_t from = 0;
     if (previous) {
-        it = std::find_if(items.begin(), items.end(), [previous](const auto& p) { return p.get() == previous; });
-        if (it == items.end())
+        const auto at = positions.find(previous);
+        if (at == positions.end())
             return nullptr;
-        ++it;
+        from = at->second + 1;
     }
-    for (; it != items.end(); ++it)
-        if (Matches(**it, kind, wallIndex, layerName, groutWidth, groutColour))
-            return it->get();
+    if (!bucket)
+        return nullptr;
+    for (auto it = std::lower_bound(bucket->begin(), bucket->end(), from); it != bucket->end(); ++it)
+        if (Matches(*items[*it], kind, wallIndex, layerName, groutWidth, groutColour))
+            return items[*it].get();
     return nullptr;
 }
 
@@ -68,10 +113,16 @@ TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindItemIgnoringCase(
                                                                                 std::int32_t wallIndex,
                                                                                 const std::string& layerName) const
 {
-    for (const auto& p : items)
-        if (p->kind == kind && p->wallIndex == wallIndex && tessavo::platform::EqualsAsciiNoCase(p->layerName, layerName))
-            return p.get();
-    return nullptr;
+    const std::vector<std::size_t>* bucket = Bucket(kind, wallIndex, layerName);
+    return bucket ? items[bucket->front()].get() : nullptr;
+}
+
+TTile* TLoadedTileTextureListManager::CatalogueTile(const TLoadedTileTextureListItem& item) const
+{
+    const auto [it, added] = tiles.try_emplace({item.tileName, item.collectionName}, nullptr);
+    if (added)
+        it->second = TTilesDBLoader::Instance()->FindTile(item.tileName, item.collectionName, std::string());
+    return it->second;
 }
 
 // ---- building the list from the meshes ----
@@ -192,7 +243,7 @@ TDaneTeksturyObiektu* TObjectsManager::ApplyListedTile(int kind, int wallIndex, 
     TLoadedTileTextureListItem* item = project.UsedTiles()->FindItem(kind, wallIndex, layerName, groutWidth, groutColour);
     if (!item)
         return nullptr;
-    item->tile = TTilesDBLoader::Instance()->FindTile(item->tileName, item->collectionName, std::string());
+    item->tile = project.UsedTiles()->CatalogueTile(*item);
     if (!item->tile)
         return nullptr;
     if (tile)
@@ -248,7 +299,7 @@ TLoadedTileTextureListItem* TObjectsManager::FindNextListedInsert(TLoadedTileTex
     TLoadedTileTextureListItem* item = project.UsedTiles()->FindNextItem(previous, 3, wallIndex, zoneName, -1, -1);
     if (!item)
         return nullptr;
-    item->tile = TTilesDBLoader::Instance()->FindTile(item->tileName, item->collectionName, std::string());
+    item->tile = project.UsedTiles()->CatalogueTile(*item);
     if (tile)
         *tile = item->tile;
     return item;

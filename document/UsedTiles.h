@@ -8,8 +8,11 @@
 // counted it) and layer name; the document's side is in UsedTiles.cpp.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TTile;
@@ -33,14 +36,20 @@ public:
     std::int32_t textureId = -1;
 };
 
+// The entries are found through an index of their kind, wall index and
+// layer name (its ASCII letters folded), made as they are first looked for:
+// a list of a hundred thousand inserts costs each look-up what a list of
+// one does. An entry's kind, wall index and layer name are set right after
+// Append and not changed afterwards.
 class TLoadedTileTextureListManager {
 public:
-    void Clear() { items.clear(); }
+    void Clear();
     int Count() const { return static_cast<int>(items.size()); }
     TLoadedTileTextureListItem* GetAt(int i) const
     {
         return i >= 0 && i < Count() ? items[static_cast<std::size_t>(i)].get() : nullptr;
     }
+    const std::vector<std::unique_ptr<TLoadedTileTextureListItem>>& Items() const { return items; }
     // Appends and returns the new entry (owned by the list).
     TLoadedTileTextureListItem* Append()
     {
@@ -51,6 +60,8 @@ public:
     TLoadedTileTextureListItem* FindItem(std::int32_t kind, std::int32_t wallIndex,
                                          const std::string& layerName, std::int32_t groutWidth,
                                          std::int32_t groutColour) const;
+    // The first match after `previous` (null: from the start) in list order;
+    // null when there is none or `previous` is not in the list.
     TLoadedTileTextureListItem* FindNextItem(const TLoadedTileTextureListItem* previous,
                                              std::int32_t kind, std::int32_t wallIndex,
                                              const std::string& layerName,
@@ -58,6 +69,25 @@ public:
                                              std::int32_t groutColour) const;
     TLoadedTileTextureListItem* FindItemIgnoringCase(std::int32_t kind, std::int32_t wallIndex,
                                                      const std::string& layerName) const;
+    // The catalogue tile of an entry's tile and collection names, looked up
+    // once for every entry of the list that names it.
+    TTile* CatalogueTile(const TLoadedTileTextureListItem& item) const;
+
+private:
+    struct Key {
+        std::int32_t kind, wallIndex;
+        std::string layer;  // folded
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    // The entries of (kind, wall, layer ignoring case), positions in list order.
+    const std::vector<std::size_t>* Bucket(std::int32_t kind, std::int32_t wallIndex, const std::string& layer) const;
 
     std::vector<std::unique_ptr<TLoadedTileTextureListItem>> items;
+    mutable std::unordered_map<Key, std::vector<std::size_t>, KeyHash> index;
+    mutable std::unordered_map<const TLoadedTileTextureListItem*, std::size_t> positions;
+    mutable std::size_t indexed = 0;  // the entries the index holds, from the first
+    mutable std::map<std::pair<std::string, std::string>, TTile*> tiles;
 };

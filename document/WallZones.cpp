@@ -51,10 +51,11 @@ std::vector<std::string> TObjectsManager::WallZoneKeys() const
     return std::vector<std::string>(std::begin(kWallZoneKeys), std::end(kWallZoneKeys));
 }
 
-void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures)
+bool TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures, bool hangInserts)
 {
+    bool insertsDue = false;
     if (!wall)
-        return;
+        return insertsDue;
     // The split parent is used once, and only while it is still one of the
     // walls (a parent deleted since must not be read).
     TWallSegment* parent = wall->SplitParent;
@@ -65,7 +66,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
 
     TObject3D* mesh = wall->Object3D;
     if (!mesh)
-        return;
+        return insertsDue;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
     const int position = project.Walls() ? project.Walls()->IndexOfSegment(wall) : -1;
     const int parentPosition = parent ? project.Walls()->IndexOfSegment(parent) : -1;
@@ -113,7 +114,10 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                     wall->SetGridTile(tile, key);
                 }
             }
-            ReinsertWallTiles(wall);
+            if (hangInserts)
+                ReinsertWallTiles(wall);
+            else
+                insertsDue = true;
         }
     }
     wall->LoadedTextures.reset();
@@ -206,6 +210,7 @@ void TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
                                    100.0f, false);
         }
     }
+    return insertsDue;
 }
 
 void TObjectsManager::SetWallZoneTexture(TWallSegment* wall, const std::string& zoneKey,

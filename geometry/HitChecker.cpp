@@ -1,12 +1,13 @@
 #include "geometry/HitChecker.h"
 
 #include <cstdint>
+#include <limits>
 
 bool THitChecker::Intersects(const THitChecker& other) const
 {
     if (region_ == nullptr || other.region_ == nullptr)
         return false;
-    return !other.region_->Intersected(*region_).IsEmpty();
+    return other.region_->Intersects(*region_);
 }
 
 bool THitChecker::IsInside(const THitChecker& other) const
@@ -23,12 +24,13 @@ int RegionAreaBySampling(const tessavo::Region* region, int step)
     if (region == nullptr || region->IsEmpty() || step < 1)
         return 0;
     const tessavo::RegionRect box = region->BoundingBox();
-    const int half = step / 2;
-    std::int64_t area = 0;
-    // 64-bit counters so that the loops end even next to the int range.
-    for (std::int64_t y = box.top; y <= box.bottom; y += step)
-        for (std::int64_t x = box.left; x <= box.right; x += step)
-            if (region->Contains(static_cast<int>(x + half), static_cast<int>(y + half)))
-                area += static_cast<std::int64_t>(step) * step;
+    // The centres of the cells, counted along the region's rows: a 10 m
+    // footprint is a few thousand rows, not a million points.
+    const std::int64_t half = step / 2;
+    if (box.left + half > std::numeric_limits<int>::max() || box.top + half > std::numeric_limits<int>::max())
+        return 0;
+    const std::int64_t area = region->CountGridPoints(static_cast<int>(box.left + half),
+                                                      static_cast<int>(box.top + half), step) *
+                              static_cast<std::int64_t>(step) * step;
     return static_cast<int>(area);
 }

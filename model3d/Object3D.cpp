@@ -91,6 +91,13 @@ TObject3DLayer* TObject3D::AddLayer(TObject3DLayer* layer)
         return nullptr;
     if (std::find(Layers.begin(), Layers.end(), layer) != Layers.end())
         return layer;
+    return AppendLayer(layer);
+}
+
+TObject3DLayer* TObject3D::AppendLayer(TObject3DLayer* layer)
+{
+    if (!layer)
+        return nullptr;
     Layers.push_back(layer);
     layer->Params.Index = static_cast<int>(Layers.size()) - 1;
     return layer;

@@ -71,6 +71,9 @@ public:
     TObject3DLayer* AddNewLayer();
     // Null gives null; a listed layer is returned as it is; otherwise appended.
     TObject3DLayer* AddLayer(TObject3DLayer* layer);
+    // AddLayer for a layer the caller knows is not listed (a mesh of many
+    // layers is not searched for it).
+    TObject3DLayer* AppendLayer(TObject3DLayer* layer);
     // Unlinks the first entry equal to the layer and deletes it when asked and it
     // is not shared. Indices of later layers are left as they are.
     bool RemoveLayer(TObject3DLayer* layer, bool deleteIt);

@@ -42,9 +42,21 @@ std::uint64_t TickCount()
 
 std::uint64_t lastInsertNumber = 0;
 
+thread_local std::uint64_t workDone = 0;
+
 }  // namespace
 
+std::uint64_t TTileLayer3DList::WorkDone() { return workDone; }
+
 TTileLayer3DList::~TTileLayer3DList() { Clear(); }
+
+std::size_t TTileLayer3DList::CellHash::operator()(const CellKey& k) const
+{
+    std::size_t h = std::hash<const void*>()(k.grid);
+    h ^= std::hash<std::int64_t>()((static_cast<std::int64_t>(k.row) << 32) ^ static_cast<std::uint32_t>(k.column)) +
+         0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
 
 std::string TTileLayer3DList::NewInsertName() const
 {
@@ -53,16 +65,86 @@ std::string TTileLayer3DList::NewInsertName() const
     // number given out, and past any name already in the list.
     std::uint64_t n = std::max(TickCount(), lastInsertNumber + 1);
     for (;;) {
-        const std::string name = "TILE_INSERT_" + std::to_string(n);
-        const bool taken = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-            return e.layer->GetName() == name;
-        });
+        std::string name = "TILE_INSERT_" + std::to_string(n);
+        if (addingMany > 0 && !namesListed) {
+            // The names the list holds, once for all the inserts added meanwhile.
+            workDone += entries.size();
+            for (const Entry& e : entries)
+                if (e.layer)
+                    names.insert(e.layer->GetName());
+            namesListed = true;
+        }
+        workDone += addingMany > 0 ? 1 : entries.size();
+        const bool taken = addingMany > 0 ? names.count(name) > 0
+                                          : std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+                                                return e.layer && e.layer->GetName() == name;
+                                            });
         if (!taken) {
             lastInsertNumber = n;
             return name;
         }
         ++n;
     }
+}
+
+TTileLayer3DList::AddingMany::AddingMany(TTileLayer3DList& list) : list_(list) { ++list_.addingMany; }
+
+TTileLayer3DList::AddingMany::~AddingMany()
+{
+    if (--list_.addingMany == 0) {
+        list_.names.clear();
+        list_.namesListed = false;
+    }
+}
+
+void TTileLayer3DList::Index(std::size_t position) const
+{
+    const Entry& e = entries[position];
+    byLayer[e.layer.get()] = position;
+    byCell.emplace(CellKey{e.id->GridCreator, e.id->Row, e.id->Column}, position);
+    byGrid[e.id->GridCreator].push_back(position);
+}
+
+void TTileLayer3DList::Drop(std::size_t position)
+{
+    Entry& e = entries[position];
+    byLayer.erase(e.layer.get());
+    const auto [first, last] = byCell.equal_range(CellKey{e.id->GridCreator, e.id->Row, e.id->Column});
+    for (auto it = first; it != last; ++it, ++workDone)
+        if (it->second == position) {
+            byCell.erase(it);
+            break;
+        }
+    // The grid's list keeps the position: stepped over as a hole.
+    e.id.reset();
+    e.layer.reset();
+    ++holes;
+}
+
+void TTileLayer3DList::DropHolesIfMany()
+{
+    if (holes > 0 && holes >= entries.size() - holes)
+        DropHoles();
+}
+
+void TTileLayer3DList::DropHoles() const
+{
+    if (holes > 0)
+        Reindex();
+}
+
+void TTileLayer3DList::Reindex() const
+{
+    workDone += entries.size();
+    std::erase_if(entries, [](const Entry& e) { return !e.id; });
+    holes = 0;
+    byLayer.clear();
+    byCell.clear();
+    byGrid.clear();
+    byLayer.reserve(entries.size());
+    byCell.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        Index(i);
 }
 
 TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
@@ -74,12 +156,14 @@ TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
 {
     const void* key = grid ? grid->GridKey() : nullptr;
     const Entry* found = nullptr;
-    if (key)
-        for (const Entry& e : entries)
-            if (e.id->GridCreator == key && e.id->Row == row && e.id->Column == column) {
-                found = &e;
-                break;
-            }
+    if (key) {
+        // The first of the cell's inserts in list order.
+        const auto [first, last] = byCell.equal_range(CellKey{key, row, column});
+        ++workDone;
+        for (auto it = first; it != last; ++it, ++workDone)
+            if (!found || it->second < static_cast<std::size_t>(found - entries.data()))
+                found = &entries[it->second];
+    }
     std::unique_ptr<TTileInsertCell> cell = grid ? grid->CellCornersIn3D(row, column) : nullptr;
     if (found && found->id->TileWidth == tileWidth && found->id->TileHeight == tileHeight)
         return found->layer.get();
@@ -122,8 +206,11 @@ TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
     if (layer->FaceCount() == 0)
         return nullptr;
     layer->SetName(NewInsertName());
+    if (namesListed)
+        names.insert(layer->GetName());
     TTileObject3DLayer* result = layer.get();
     entries.push_back(Entry{std::move(id), std::move(layer)});
+    Index(entries.size() - 1);
     return result;
 }
 
@@ -177,54 +264,63 @@ bool TTileLayer3DList::BuildInsertFaces(TObject3DLayer* layer, TTileInsertCell* 
     return layer->FaceCount() > 0;
 }
 
-TTileLayer3DListIdData* TTileLayer3DList::FindIdDataOfLayer(const TObject3DLayer* layer) const
+const TTileLayer3DListIdData* TTileLayer3DList::FindIdDataOfLayer(const TObject3DLayer* layer) const
 {
-    if (!layer)
-        return nullptr;
-    for (const Entry& e : entries)
-        if (e.id->Layer == layer)
-            return e.id.get();
-    return nullptr;
+    const auto it = layer ? byLayer.find(layer) : byLayer.end();
+    return it == byLayer.end() ? nullptr : entries[it->second].id.get();
 }
 
-TTileObject3DLayer* TTileLayer3DList::NextLayerOfGrid(const TObject3DLayer* after,
-                                                      const void* gridKey) const
+bool TTileLayer3DList::HasInsertAt(const void* gridKey, std::int32_t row, std::int32_t column) const
 {
-    bool passed = after == nullptr;
-    for (const Entry& e : entries) {
-        if (e.id->GridCreator != gridKey)
-            continue;
-        if (passed)
-            return e.layer.get();
-        if (e.layer.get() == after)
-            passed = true;
+    return byCell.find(CellKey{gridKey, row, column}) != byCell.end();
+}
+
+TTileObject3DLayer* TTileLayer3DList::NextLayerOfGrid(const TObject3DLayer* after, const void* gridKey) const
+{
+    const auto grid = byGrid.find(gridKey);
+    if (grid == byGrid.end())
+        return nullptr;
+    const std::vector<std::size_t>& positions = grid->second;
+    auto next = positions.begin();
+    if (after) {
+        // After an insert of this grid only.
+        const auto at = byLayer.find(after);
+        if (at == byLayer.end() || entries[at->second].id->GridCreator != gridKey)
+            return nullptr;
+        next = std::upper_bound(positions.begin(), positions.end(), at->second);
     }
+    ++workDone;
+    for (; next != positions.end(); ++next, ++workDone)
+        if (entries[*next].id)
+            return entries[*next].layer.get();
     return nullptr;
 }
 
 bool TTileLayer3DList::RemoveInsertsOfGrid(const void* gridKey)
 {
-    if (!gridKey || entries.empty())
+    const auto grid = gridKey ? byGrid.find(gridKey) : byGrid.end();
+    if (grid == byGrid.end())
         return false;
     bool removed = false;
-    for (std::size_t i = entries.size(); i-- > 0;)
-        if (entries[i].id->GridCreator == gridKey) {
-            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    workDone += grid->second.size();
+    for (const std::size_t position : grid->second)
+        if (entries[position].id) {
+            Drop(position);
             removed = true;
         }
+    byGrid.erase(grid);
+    DropHolesIfMany();
     return removed;
 }
 
 bool TTileLayer3DList::RemoveLayer(const TTileObject3DLayer* layer)
 {
-    if (!layer)
+    const auto it = layer ? byLayer.find(layer) : byLayer.end();
+    if (it == byLayer.end())
         return false;
-    for (std::size_t i = entries.size(); i-- > 0;)
-        if (entries[i].layer.get() == layer) {
-            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
-    return false;
+    Drop(it->second);
+    DropHolesIfMany();
+    return true;
 }
 
 bool TTileLayer3DList::RemoveObject3DLayer(const TObject3DLayer* layer)
@@ -233,5 +329,49 @@ bool TTileLayer3DList::RemoveObject3DLayer(const TObject3DLayer* layer)
     return tileLayer && RemoveLayer(tileLayer);
 }
 
-void TTileLayer3DList::Clear() { entries.clear(); }
+void TTileLayer3DList::MoveInsertsToGrids(const std::map<const void*, const void*>& moved)
+{
+    bool changed = false;
+    const std::size_t holesBefore = holes;
+    workDone += entries.size();
+    for (Entry& e : entries) {
+        if (!e.id)
+            continue;
+        const auto it = moved.find(e.id->GridCreator);
+        if (it == moved.end())
+            continue;
+        changed = true;
+        if (it->second) {
+            e.id->GridCreator = it->second;
+        } else {
+            e.id.reset();
+            e.layer.reset();
+            ++holes;
+        }
+    }
+    if (!changed)
+        return;
+    if (holes != holesBefore) {
+        Reindex();
+        return;
+    }
+    // The same entries in the same places: only the grids' and cells' keys
+    // are listed afresh.
+    byCell.clear();
+    byGrid.clear();
+    byCell.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (const Entry& e = entries[i]; e.id) {
+            byCell.emplace(CellKey{e.id->GridCreator, e.id->Row, e.id->Column}, i);
+            byGrid[e.id->GridCreator].push_back(i);
+        }
+}
 
+void TTileLayer3DList::Clear()
+{
+    entries.clear();
+    holes = 0;
+    byLayer.clear();
+    byCell.clear();
+    byGrid.clear();
+}

@@ -10,8 +10,11 @@
 // library adapts TVirtualGridCreator and TWallSegment to them).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model3d/Face3D.h"
@@ -66,6 +69,11 @@ struct TTileLayer3DListIdData {
     std::string ZoneName;         // the wall layer the insert lies on, e.g. "SCIANA_PLYTKI"
 };
 
+// The list keeps the inserts in the order they were added and finds them by
+// layer, by cell and by grid through indexes of its own, so that a zone of
+// many thousands of inserts costs each look-up the same as a zone of one.
+// An insert taken out leaves a hole that a later look-up steps over; the
+// holes are dropped once they outnumber the inserts.
 class TTileLayer3DList {
 public:
     TTileLayer3DList() = default;
@@ -88,7 +96,10 @@ public:
     bool BuildInsertFaces(TObject3DLayer* layer, TTileInsertCell* cell,
                           const TTileLayer3DListIdData* idData);
 
-    TTileLayer3DListIdData* FindIdDataOfLayer(const TObject3DLayer* layer) const;
+    // The identity of an insert's layer; null for a layer that is none.
+    const TTileLayer3DListIdData* FindIdDataOfLayer(const TObject3DLayer* layer) const;
+    // Whether some insert lies in that cell of the grid.
+    bool HasInsertAt(const void* gridKey, std::int32_t row, std::int32_t column) const;
     // Walks the inserts of one grid in list order: start with null, pass the
     // result back until null comes.
     TTileObject3DLayer* NextLayerOfGrid(const TObject3DLayer* after, const void* gridKey) const;
@@ -97,33 +108,89 @@ public:
     template <typename Visit>
     void ForEachInsertOfGrid(const void* gridKey, Visit visit) const
     {
-        for (const Entry& e : entries)
-            if (e.id->GridCreator == gridKey)
+        const auto it = byGrid.find(gridKey);
+        if (it == byGrid.end())
+            return;
+        for (const std::size_t position : it->second)
+            if (const Entry& e = entries[position]; e.id)
                 visit(*e.layer, *e.id);
     }
     bool RemoveInsertsOfGrid(const void* gridKey);
     // These delete the layer: take it off its 3D object first.
     bool RemoveLayer(const TTileObject3DLayer* layer);
     bool RemoveObject3DLayer(const TObject3DLayer* layer);
+    // Gives the inserts of each grid named in `moved` the grid it maps to, in
+    // one pass over the list: a null grid deletes them (take their layers off
+    // their 3D objects first). Grids not named keep their inserts.
+    void MoveInsertsToGrids(const std::map<const void*, const void*>& moved);
     void Clear();
 
-    int Count() const { return static_cast<int>(entries.size()); }
+    // While one lives, a new insert's name is checked against the names the
+    // list held when the first was given out and those given out since, not
+    // against every insert: many inserts added at once (the walls laid
+    // again) then cost each what one does. Nothing may rename an insert
+    // meanwhile. Nests.
+    class AddingMany {
+    public:
+        explicit AddingMany(TTileLayer3DList& list);
+        ~AddingMany();
+        AddingMany(const AddingMany&) = delete;
+        AddingMany& operator=(const AddingMany&) = delete;
+
+    private:
+        TTileLayer3DList& list_;
+    };
+
+    int Count() const { return static_cast<int>(entries.size() - holes); }
+    // How many entries the calling thread's lists have looked at so far in
+    // their look-ups, adds and removals: a measure of their cost that a
+    // caller can bound.
+    static std::uint64_t WorkDone();
+    // The i-th insert in list order.
     const TTileLayer3DListIdData* IdData(int i) const
     {
+        DropHoles();
         return entries[static_cast<std::size_t>(i)].id.get();
     }
     TTileObject3DLayer* LayerAt(int i) const
     {
+        DropHoles();
         return entries[static_cast<std::size_t>(i)].layer.get();
     }
 
 private:
+    // Both null once the insert is taken out (a hole).
     struct Entry {
         std::unique_ptr<TTileLayer3DListIdData> id;
         std::unique_ptr<TTileObject3DLayer> layer;
     };
+    struct CellKey {
+        const void* grid;
+        std::int32_t row, column;
+        friend bool operator==(const CellKey&, const CellKey&) = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const CellKey& k) const;
+    };
     std::string NewInsertName() const;
+    void Index(std::size_t position) const;
+    // Takes the insert at `position` out, leaving a hole.
+    void Drop(std::size_t position);
+    // Drops the holes when they outnumber the inserts (or all of them).
+    void DropHolesIfMany();
+    void DropHoles() const;
+    // Drops the holes and lists every insert afresh.
+    void Reindex() const;
 
-    std::vector<Entry> entries;
+    // Mutable: dropping the holes moves no insert, only where it is listed.
+    mutable std::vector<Entry> entries;
+    mutable std::size_t holes = 0;
+    mutable std::unordered_map<const TObject3DLayer*, std::size_t> byLayer;
+    // A cell's inserts (never holes); a grid's in list order, holes among them.
+    mutable std::unordered_multimap<CellKey, std::size_t, CellHash> byCell;
+    mutable std::unordered_map<const void*, std::vector<std::size_t>> byGrid;
+    int addingMany = 0;
+    // While adding many: the names held, listed when the first is given out.
+    mutable bool namesListed = false;
+    mutable std::unordered_set<std::string> names;
 };
-

@@ -244,7 +244,7 @@ bool TWalls::IsPointOnFloor(double x, double y, std::int32_t radius) const
     // int range holds): the floor's rows are made for that square only.
     const tessavo::Region square =
         tessavo::Region::Rect(ClampToInt(X - r), ClampToInt(Y - r), ClampToInt(X + r + 1), ClampToInt(Y + r + 1));
-    return !FloorRegion->Intersected(square).IsEmpty();
+    return FloorRegion->Intersects(square);
 }
 
 bool TWalls::IsPolygonInsideFloor(const std::vector<Punkt>& points) const

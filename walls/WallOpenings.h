@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct TWallOpening {
@@ -35,25 +37,50 @@ public:
         if (!e)
             return false;
         items.push_back(e);
+        ++listed[e];
         return true;
     }
     bool Remove(TWallOpening* e)
     {
-        auto it = std::find(items.begin(), items.end(), e);
-        if (it == items.end())
+        const auto at = listed.find(e);
+        if (at == listed.end())
             return false;
-        items.erase(it);
+        items.erase(std::find(items.begin(), items.end(), e));
+        if (--at->second == 0)
+            listed.erase(at);
         return true;
     }
     int IndexOf(const TWallOpening* e) const
     {
-        auto it = std::find(items.begin(), items.end(), e);
-        return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+        if (!Holds(e))
+            return -1;
+        return static_cast<int>(std::find(items.begin(), items.end(), e) - items.begin());
     }
-    void Clear() { items.clear(); }
+    // Whether the list holds the opening, found without looking through it.
+    bool Holds(const TWallOpening* e) const { return listed.count(e) > 0; }
+    void Clear()
+    {
+        items.clear();
+        listed.clear();
+    }
     // In-place reordering used by the 3D build.
     void Swap(std::size_t a, std::size_t b) { std::swap(items[a], items[b]); }
+    // Orders the openings by key(opening), those of equal keys keeping their
+    // order; each key is worked out once.
+    template <class Key>
+    void SortBy(Key key)
+    {
+        std::vector<std::pair<double, TWallOpening*>> keyed;
+        keyed.reserve(items.size());
+        for (TWallOpening* e : items)
+            keyed.emplace_back(key(*e), e);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            items[i] = keyed[i].second;
+    }
 
 private:
     std::vector<TWallOpening*> items;
+    std::unordered_map<const TWallOpening*, int> listed;  // how often each is listed
 };

@@ -119,15 +119,9 @@ std::vector<WallStrip> BuildOpeningReveals(TWallSegment* seg, float ox, float oy
         return {s};
     }
 
-    // Nearest first; a stable bubble sort so openings at equal distances
-    // keep their order. The list keeps the new order.
-    for (int pass = 0; pass < n; ++pass)
-        for (int i = 0; i + 1 < n; ++i) {
-            const double a = DistanceFromStart(*seg, *list.GetAt(static_cast<unsigned>(i)));
-            const double b = DistanceFromStart(*seg, *list.GetAt(static_cast<unsigned>(i + 1)));
-            if (b < a)
-                list.Swap(static_cast<std::size_t>(i), static_cast<std::size_t>(i + 1));
-        }
+    // Nearest first, openings at equal distances keeping their order. The
+    // list keeps the new order.
+    list.SortBy([seg](const TWallOpening& e) { return DistanceFromStart(*seg, e); });
 
     std::vector<WallStrip> strips(static_cast<std::size_t>(2 * n + 1));
     seg->RevealFaces.reserve(static_cast<std::size_t>(8 * n));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/Linie.h"
 #include "model3d/Face3D.h"
@@ -102,25 +103,87 @@ bool HasArea(const TFace3D& f)
 // plane (the wall's end flush with a jamb, a strip's end at a jamb). Only
 // reveal faces that overlap the candidate count, so the head of an opening
 // at the wall's height does not take away the top of the other strips.
-bool Visible(const Point3 c[4], const std::vector<TFace3D*>& reveals)
+bool LiesClearOf(const Point3 c[4], const TFace3D& f)
 {
     Plaszczyzna pc;
     pc.SetFromPoints(ToPunkt(c[0]), ToPunkt(c[1]), ToPunkt(c[2]));
-    for (const TFace3D* f : reveals) {
-        if (!HasArea(*f))
-            continue;
-        Plaszczyzna pr;
-        pr.SetFromPoints(ToPunkt(f->Corners[0]), ToPunkt(f->Corners[1]), ToPunkt(f->Corners[2]));
-        if (!pc.Coincides(pr))
-            continue;
-        Punkt n = pr.UnitNormal();
-        if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)
-            n = pc.UnitNormal();
-        if (!Separated(Project(c, n), Project(f->Corners, n)))
-            return false;
-    }
-    return true;
+    Plaszczyzna pr;
+    pr.SetFromPoints(ToPunkt(f.Corners[0]), ToPunkt(f.Corners[1]), ToPunkt(f.Corners[2]));
+    if (!pc.Coincides(pr))
+        return true;
+    Punkt n = pr.UnitNormal();
+    if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)
+        n = pc.UnitNormal();
+    return Separated(Project(c, n), Project(f.Corners, n));
 }
+
+// The reveal faces with area, found by their boxes: a face is asked only
+// about the reveals whose boxes come within a millimetre of its own (any
+// other lies apart from it, and cannot hide it), so a wall of many openings
+// is not looked through once for every strip.
+class RevealBoxes {
+public:
+    explicit RevealBoxes(const std::vector<TFace3D*>& reveals)
+    {
+        for (const TFace3D* f : reveals)
+            if (HasArea(*f))
+                boxes_.push_back(BoxOf(f->Corners, f));
+        // Along the axis the wall runs most nearly along.
+        double spanX = 0.0, spanY = 0.0;
+        for (const Box& b : boxes_) {
+            spanX = std::max(spanX, b.hi[0] - b.lo[0]);
+            spanY = std::max(spanY, b.hi[1] - b.lo[1]);
+        }
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (const Box& b : boxes_)
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], b.lo[k]);
+                hi[k] = std::max(hi[k], b.hi[k]);
+            }
+        axis_ = boxes_.empty() || hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
+        std::sort(boxes_.begin(), boxes_.end(), [this](const Box& a, const Box& b) { return a.lo[axis_] < b.lo[axis_]; });
+        longest_ = axis_ == 0 ? spanX : spanY;
+    }
+
+    // Whether no reveal face lies over the face in its plane (LiesClearOf
+    // for each reveal in list order).
+    bool Visible(const Point3 c[4]) const
+    {
+        const Box box = BoxOf(c, nullptr);
+        const auto first = std::lower_bound(boxes_.begin(), boxes_.end(), box.lo[axis_] - longest_ - kNear,
+                                            [this](const Box& b, double v) { return b.lo[axis_] < v; });
+        for (auto it = first; it != boxes_.end() && it->lo[axis_] <= box.hi[axis_] + kNear; ++it) {
+            bool near = true;
+            for (int k = 0; k < 3; ++k)
+                near = near && it->lo[k] <= box.hi[k] + kNear && box.lo[k] <= it->hi[k] + kNear;
+            if (near && !LiesClearOf(c, *it->face))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr double kNear = 1.0;  // mm
+    struct Box {
+        double lo[3], hi[3];
+        const TFace3D* face;
+    };
+    static Box BoxOf(const Point3 c[4], const TFace3D* face)
+    {
+        Box b{{c[0].x, c[0].y, c[0].z}, {c[0].x, c[0].y, c[0].z}, face};
+        for (int i = 1; i < 4; ++i) {
+            const double v[3] = {c[i].x, c[i].y, c[i].z};
+            for (int k = 0; k < 3; ++k) {
+                b.lo[k] = std::min(b.lo[k], v[k]);
+                b.hi[k] = std::max(b.hi[k], v[k]);
+            }
+        }
+        return b;
+    }
+    std::vector<Box> boxes_;
+    int axis_ = 0;
+    double longest_ = 0.0;
+};
 
 bool Drawn(const float* first) { return first[0] != first[1]; }
 bool SecondDrawn(const float* first, const float* second)
@@ -167,6 +230,7 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
     int stripCount = 0, revealCount = 0;
     std::vector<WallStrip> strips =
         BuildOpeningReveals(seg, planOffsetX, planOffsetY, planScale, L, D, stripCount, revealCount);
+    const RevealBoxes reveals(seg->RevealFaces);
 
     auto* obj = new TObject3D;
     seg->Built3DObject = obj;
@@ -229,7 +293,7 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
                 const float Z = StripTop(st, f0);
                 if (f0 != f1 && Z > f0) {
                     const Point3 startFace[4] = {At(s1, f0), At(s1, Z), At(s2, Z), At(s2, f0)};
-                    if (Visible(startFace, seg->RevealFaces)) {
+                    if (reveals.Visible(startFace)) {
                         if (!split) {
                             back->AddQuad(startFace[0], startFace[1], startFace[2], startFace[3]);
                         } else {
@@ -241,7 +305,7 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
                         }
                     }
                     const Point3 endFace[4] = {At(e2, f0), At(e2, Z), At(e1, Z), At(e1, f0)};
-                    if (Visible(endFace, seg->RevealFaces)) {
+                    if (reveals.Visible(endFace)) {
                         if (!split) {
                             back->AddQuad(endFace[0], endFace[1], endFace[2], endFace[3]);
                         } else {
@@ -255,7 +319,7 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
                 }
                 if (Z > f0) {
                     const Point3 topFace[4] = {At(s2, Z), At(s1, Z), At(e1, Z), At(e2, Z)};
-                    if (Visible(topFace, seg->RevealFaces))
+                    if (reveals.Visible(topFace))
                         top->AddQuad(topFace[0], topFace[1], topFace[2], topFace[3]);
                 }
             }

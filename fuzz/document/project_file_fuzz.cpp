@@ -6,7 +6,8 @@
 // A file that is refused must leave the open project as it was; one that is
 // read must save, and the saved file must read again. The thumbnail reader
 // must keep the stream's position, and the tiles section's parts (read only
-// with a tile catalogue loaded) are read here directly.
+// with a tile catalogue loaded) are read here directly. Each placed element's
+// sampled footprint area costs work in proportion to its rows.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,10 +16,13 @@
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "document/ObjectsManager.h"
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "geometry/HitChecker.h"
+#include "platform/region/Region.h"
 #include "walls/Walls.h"
 
 namespace {
@@ -101,6 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             doc->Model().Elements()->Count() != result || doc->Model().ReflectionFactor() < kMinReflectionFactor ||
             doc->Model().ReflectionFactor() > kMaxReflectionFactor)
             __builtin_trap();
+        // A footprint's sampled area is counted along its rows: the work
+        // follows its height, not its height times its width.
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (auto* placed = dynamic_cast<TElementEx*>(e)) {
+                const tessavo::Region* footprint = placed->GetFootprintRegion();
+                const tessavo::RegionRect extent = footprint->Extent();
+                const std::uint64_t before = tessavo::Region::WorkDone();
+                (void)RegionAreaBySampling(footprint, TObjectsManager::kFootprintSamplingStep);
+                if (tessavo::Region::WorkDone() - before >
+                    32 * (static_cast<std::uint64_t>(static_cast<std::int64_t>(extent.bottom) - extent.top) + 16))
+                    __builtin_trap();
+            }
         TMemoryStream saved;
         if (!doc->SaveProject(&saved))
             __builtin_trap();

@@ -9,7 +9,8 @@
 // and records kept and dropped must add up to what the file holds. Then the
 // document with the renderer reads them: the scene is built, no more tiles
 // are "not laid again" than were kept, every insert hangs on a grid of an
-// existing wall; and the save of what was read reads back with the same
+// existing wall, the insert list having looked at a few entries per insert
+// and per wall zone; and the save of what was read reads back with the same
 // elements and walls, and nothing of its tiles dropped.
 //
 // The seed files are this room's own saves: run the target with
@@ -278,11 +279,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TObjectsManager& doc = *world.doc;
     TMemoryStream in(bytes);
+    const std::uint64_t listWork = TTileLayer3DList::WorkDone();
     const int result = doc.LoadProject(&in);
     if (result != plainResult)
         __builtin_trap();
     if (result < 0)
         return 0;
+    // The inserts are listed, found and hung on their walls at a cost per
+    // insert and per wall's zone, not per insert times inserts.
+    if (bodyRead && TTileLayer3DList::WorkDone() - listWork >
+                        64 * (body.InsertedTiles.size() + 6 * static_cast<std::size_t>(doc.Model().Walls()->SegmentCount()) + 1))
+        __builtin_trap();
     const TProjectLoadReport first = doc.LastProjectLoad();
     if (!doc.Scene().Built() || doc.Model().Elements()->Count() != result)
         __builtin_trap();

@@ -4,7 +4,9 @@
 // loading order. Whatever loads is read into a database and looked up: every
 // element's cache paths stay in the catalogue's folder (a real one), and every
 // element and texture read is found by its id. A tag-format database's row
-// and cell counts fit its text (fuzz/support/flat_text_checks.h).
+// and cell counts fit its text (fuzz/support/flat_text_checks.h), and its
+// fields are found by name at a cost that follows the text, however wide
+// its first rows.
 #include "catalogue/CatalogueDatasets.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -77,11 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!parser.LoadDatabaseBytes(std::string(rest)))
             return 0;
         tessavo::fuzz::CheckFlatTextCounts(parser, rest, kMaxText);
+        // Reading looks each field of each row up by name: a first row of
+        // many cells is looked through once per name asked, not once per
+        // row, so the names compared follow the text, not rows x columns.
+        const std::uint64_t looked = FlatTextParser::ColumnsLookedThrough();
         db.ReadGroups(parser);
         db.ReadElements(parser);
         db.ReadTextures(parser);
         db.ReadLayerLinks(parser);
         db.ReadColourSchemes(parser);
+        // Each column took a tag of its own; a narrow table is looked through
+        // for every field of every row, a wide one once per name asked.
+        const bool gzip = rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0x1f &&
+                          static_cast<unsigned char>(rest[1]) == 0x8b;
+        std::uint64_t tags = kMaxText;
+        if (!gzip) {
+            tags = 0;
+            for (char c : rest)
+                tags += c == '<';
+        }
+        if (FlatTextParser::ColumnsLookedThrough() - looked > 512 * (tags + 1))
+            __builtin_trap();
     } else {
         TDataModule3 m;
         std::size_t start = 0;

@@ -1,6 +1,7 @@
 #include "platform/region/Region.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -418,6 +419,142 @@ bool OutlineHolds(const RegionOutline& o, std::int64_t x, std::int64_t y)
     return added;
 }
 
+// A shape's corners in its polygon's order (horizontal runs leave only
+// their ends), moved by (dx, dy).
+struct Corner {
+    std::int64_t x, y;
+};
+std::vector<Corner> ShapeCorners(const RegionOutline& o, const RegionOutline::Shape& shape, std::int64_t dx,
+                                 std::int64_t dy)
+{
+    std::vector<Corner> corners;
+    corners.reserve(2 * (shape.endEdge - shape.firstEdge));
+    const auto add = [&](std::int64_t x, std::int64_t y) {
+        if (corners.empty() || corners.back().x != x + dx || corners.back().y != y + dy)
+            corners.push_back({x + dx, y + dy});
+    };
+    for (std::size_t i = shape.firstEdge; i < shape.endEdge; ++i) {
+        const RegionOutline::Edge& e = o.edges[i];
+        if (e.dir > 0) {
+            add(e.x, e.top);
+            add(e.x + e.dx, e.bottom);
+        } else {
+            add(e.x + e.dx, e.bottom);
+            add(e.x, e.top);
+        }
+    }
+    if (corners.size() > 1 && corners.front().x == corners.back().x && corners.front().y == corners.back().y)
+        corners.pop_back();
+    return corners;
+}
+
+// Whether two polygons' points lie apart along a normal of one of their
+// edges: no point lies in both, since each polygon lies within the hull of
+// its points. Exact, in integers.
+bool CornersApart(const std::vector<Corner>& a, const std::vector<Corner>& b)
+{
+    const auto apartAlongEdgesOf = [](const std::vector<Corner>& p, const std::vector<Corner>& q) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Corner& s = p[i];
+            const Corner& t = p[(i + 1) % p.size()];
+            const __int128 nx = t.y - s.y, ny = s.x - t.x;
+            if (nx == 0 && ny == 0)
+                continue;
+            const auto along = [nx, ny](const Corner& c) { return nx * c.x + ny * c.y; };
+            __int128 plo = along(p[0]), phi = plo, qlo = along(q[0]), qhi = qlo;
+            for (const Corner& c : p) {
+                plo = std::min(plo, along(c));
+                phi = std::max(phi, along(c));
+            }
+            for (const Corner& c : q) {
+                qlo = std::min(qlo, along(c));
+                qhi = std::max(qhi, along(c));
+            }
+            if (phi < qlo || qhi < plo)
+                return true;
+        }
+        return false;
+    };
+    return apartAlongEdgesOf(a, b) || apartAlongEdgesOf(b, a);
+}
+
+// Twice the signed area: its sign is the polygon's turning.
+double SignedArea(const std::vector<std::pair<double, double>>& p)
+{
+    double area = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto& [x0, y0] = p[i];
+        const auto& [x1, y1] = p[(i + 1) % p.size()];
+        area += x0 * y1 - x1 * y0;
+    }
+    return area;
+}
+
+bool IsConvex(const std::vector<Corner>& p)
+{
+    int sign = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Corner& a = p[i];
+        const Corner& b = p[(i + 1) % p.size()];
+        const Corner& c = p[(i + 2) % p.size()];
+        const __int128 cross = static_cast<__int128>(b.x - a.x) * (c.y - b.y) - static_cast<__int128>(b.y - a.y) * (c.x - b.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0 && sign != 0 && s != sign)
+            return false;
+        if (s != 0)
+            sign = s;
+    }
+    return sign != 0;
+}
+
+// Where two convex polygons plainly overlap: points near the middle of
+// their common part, to be tried as pixels of both (none when the common
+// part has no area).
+std::vector<std::pair<std::int64_t, std::int64_t>> CommonMiddle(const std::vector<Corner>& a,
+                                                               const std::vector<Corner>& b)
+{
+    std::vector<std::pair<double, double>> part, clip;
+    for (const Corner& c : a)
+        part.emplace_back(static_cast<double>(c.x), static_cast<double>(c.y));
+    for (const Corner& c : b)
+        clip.emplace_back(static_cast<double>(c.x), static_cast<double>(c.y));
+    const double turn = SignedArea(clip) > 0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < clip.size() && !part.empty(); ++i) {
+        const double sx = clip[i].first, sy = clip[i].second;
+        const double tx = clip[(i + 1) % clip.size()].first, ty = clip[(i + 1) % clip.size()].second;
+        const auto side = [&](const std::pair<double, double>& p) {
+            return turn * ((tx - sx) * (p.second - sy) - (ty - sy) * (p.first - sx));
+        };
+        std::vector<std::pair<double, double>> kept;
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            const auto& p = part[k];
+            const auto& q = part[(k + 1) % part.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0)
+                kept.push_back(p);
+            if ((sp >= 0) != (sq >= 0) && sp != sq) {
+                const double t = sp / (sp - sq);
+                kept.emplace_back(p.first + t * (q.first - p.first), p.second + t * (q.second - p.second));
+            }
+        }
+        part = std::move(kept);
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> points;
+    if (part.size() < 3 || std::fabs(SignedArea(part)) < 4.0)
+        return points;
+    double mx = 0.0, my = 0.0;
+    for (const auto& [x, y] : part) {
+        mx += x;
+        my += y;
+    }
+    mx /= static_cast<double>(part.size());
+    my /= static_cast<double>(part.size());
+    const auto x = static_cast<std::int64_t>(std::floor(mx)), y = static_cast<std::int64_t>(std::floor(my));
+    for (const auto& [ox, oy] : {std::pair<int, int>{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+        points.emplace_back(x + ox, y + oy);
+    return points;
+}
+
 }  // namespace
 
 std::uint64_t Region::WorkDone() { return workDone; }
@@ -670,6 +807,47 @@ std::int64_t Region::PixelCount() const
     return total;
 }
 
+namespace {
+
+// How many of a, a + m, a + 2m, ... lie in [lo, hi).
+std::int64_t StepsWithin(std::int64_t a, std::int64_t m, std::int64_t lo, std::int64_t hi)
+{
+    lo = std::max(lo, a);
+    if (hi <= lo)
+        return 0;
+    const std::int64_t first = a + (lo - a + m - 1) / m * m;
+    return first >= hi ? 0 : (hi - 1 - first) / m + 1;
+}
+
+}  // namespace
+
+std::int64_t Region::CountGridPoints(int x0, int y0, int step) const
+{
+    if (step < 1)
+        return 0;
+    std::int64_t count = 0;
+    const auto rows = [&](std::int64_t top, std::int64_t bottom, std::span<const Span> spans) {
+        const std::int64_t n = StepsWithin(y0, step, top, bottom);
+        if (n == 0)
+            return;
+        std::int64_t perRow = 0;
+        for (const Span& s : spans)
+            perRow += StepsWithin(x0, step, s.left, s.right);
+        count += n * perRow;
+    };
+    if (outline_) {
+        ForEachOutlineRow(Extent(), [&rows](int top, int bottom, std::span<const Span> spans) {
+            rows(top, bottom, spans);
+            return true;
+        });
+        return count;
+    }
+    for (std::size_t i = 0; i < bands_.size(); ++i)
+        rows(bands_[i].top, bands_[i].bottom, SpansOf(i));
+    workDone += bands_.size() + spans_.size();
+    return count;
+}
+
 std::vector<RegionRect> Region::Rects() const
 {
     if (outline_)
@@ -827,6 +1005,145 @@ Region Region::CombineWithin(const Region& a, const Region& b, Op op, const Regi
     const Region& ra = a.outline_ ? (ta = a.RowsWithin(window)) : a;
     const Region& rb = b.outline_ ? (tb = b.RowsWithin(window)) : b;
     return Combine(ra, rb, op);
+}
+
+bool Region::Intersects(const Region& other) const
+{
+    if (outline_)
+        return OutlineIntersects(other);
+    if (other.outline_)
+        return other.OutlineIntersects(*this);
+    // Down both band lists together, to the first common span.
+    std::uint64_t visited = 0;
+    std::size_t ia = 0, ib = 0;
+    bool found = false;
+    while (!found && ia < bands_.size() && ib < other.bands_.size()) {
+        const Band& a = bands_[ia];
+        const Band& b = other.bands_[ib];
+        ++visited;
+        if (a.bottom <= b.top) {
+            ++ia;
+            continue;
+        }
+        if (b.bottom <= a.top) {
+            ++ib;
+            continue;
+        }
+        const std::span<const Span> sa = SpansOf(ia), sb = other.SpansOf(ib);
+        for (std::size_t i = 0, j = 0; i < sa.size() && j < sb.size();) {
+            ++visited;
+            if (sa[i].right <= sb[j].left) {
+                ++i;
+            } else if (sb[j].right <= sa[i].left) {
+                ++j;
+            } else {
+                found = true;
+                break;
+            }
+        }
+        if (a.bottom <= b.bottom)
+            ++ia;
+        if (b.bottom <= a.bottom)
+            ++ib;
+    }
+    workDone += visited;
+    return found;
+}
+
+bool Region::OutlineIntersects(const Region& other) const
+{
+    const Box window = Common(BoxOf(Extent()), BoxOf(other.outline_ ? other.Extent() : other.BoundingBox()));
+    if (window.IsEmpty())
+        return false;
+    // The polygons that reach the window, in the regions' own places.
+    struct Shapes {
+        std::vector<std::vector<Corner>> corners;
+        bool convex = true;
+    };
+    std::uint64_t visited = 0;
+    const auto addedShapes = [&window, &visited](const Region& r) {
+        Shapes shapes;
+        const RegionOutline& ro = *r.outline_;
+        const Box moved{window.left - r.dx_, window.top - r.dy_, window.right - r.dx_, window.bottom - r.dy_};
+        for (const RegionOutline::Shape& shape : ro.shapes) {
+            visited += shape.endEdge - shape.firstEdge;
+            if (shape.cut || !Meet(shape.box, moved) || Apart(ro, shape, moved))
+                continue;
+            shapes.corners.push_back(ShapeCorners(ro, shape, r.dx_, r.dy_));
+            shapes.convex = shapes.convex && IsConvex(shapes.corners.back());
+        }
+        return shapes;
+    };
+    const Shapes mine = addedShapes(*this);
+    if (mine.corners.empty()) {
+        workDone += visited;
+        return false;
+    }
+    const auto common = [this, &other](std::int64_t x, std::int64_t y) {
+        return FitsInt(x) && FitsInt(y) && Contains(static_cast<int>(x), static_cast<int>(y)) &&
+               other.Contains(static_cast<int>(x), static_cast<int>(y));
+    };
+    if (other.outline_) {
+        const Shapes theirs = addedShapes(other);
+        bool near = false;
+        for (const auto& a : mine.corners)
+            for (const auto& b : theirs.corners)
+                if (!CornersApart(a, b)) {
+                    near = true;
+                    // Two convex polygons that overlap with some area: a pixel
+                    // near the middle of the common part is most likely in both.
+                    if (mine.convex && theirs.convex)
+                        for (const auto& [x, y] : CommonMiddle(a, b))
+                            if (common(x, y)) {
+                                workDone += visited;
+                                return true;
+                            }
+                }
+        workDone += visited;
+        if (!near)
+            return false;
+        // The other's rows within the window, then the scan below.
+        return OutlineIntersects(other.RowsWithin(RectOf(window)));
+    }
+    if (mine.convex) {
+        const std::vector<Corner> box{{window.left, window.top},
+                                      {window.right - 1, window.top},
+                                      {window.right - 1, window.bottom - 1},
+                                      {window.left, window.bottom - 1}};
+        for (const auto& a : mine.corners)
+            for (const auto& [x, y] : CommonMiddle(a, box))
+                if (common(x, y)) {
+                    workDone += visited;
+                    return true;
+                }
+    }
+    workDone += visited;
+    visited = 0;
+    // Row by row within the window, against the other's bands, to the first
+    // common span.
+    bool found = false;
+    std::size_t band = 0;
+    ForEachOutlineRow(RectOf(window), [&](int top, int bottom, std::span<const Span> spans) {
+        while (band < other.bands_.size() && other.bands_[band].bottom <= top)
+            ++band;
+        for (std::size_t k = band; k < other.bands_.size() && other.bands_[k].top < bottom; ++k) {
+            const std::span<const Span> theirs = other.SpansOf(k);
+            for (std::size_t i = 0, j = 0; i < spans.size() && j < theirs.size();) {
+                ++visited;
+                if (spans[i].right <= theirs[j].left) {
+                    ++i;
+                } else if (theirs[j].right <= spans[i].left) {
+                    ++j;
+                } else {
+                    found = true;
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    workDone += visited;
+    return found;
 }
 
 Region Region::Intersected(const Region& other) const

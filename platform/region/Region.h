@@ -97,6 +97,10 @@ public:
     bool Contains(TPoint p) const { return Contains(p.x, p.y); }
     // Exact number of pixels.
     std::int64_t PixelCount() const;
+    // How many of the points (x0 + i * step, y0 + j * step), i, j >= 0, lie
+    // in the region (0 for a step below 1): a region sampled on a grid,
+    // counted row by row of the region rather than point by point.
+    std::int64_t CountGridPoints(int x0, int y0, int step) const;
     // The region as disjoint rectangles, top to bottom, left to right.
     std::vector<RegionRect> Rects() const;
     // The same region held as rows, every row of it made at once.
@@ -107,6 +111,11 @@ public:
     bool Offset(int dx, int dy);
 
     Region Intersected(const Region& other) const;
+    // Whether the two share a pixel (!Intersected(other).IsEmpty()), found
+    // without making the rows they share: outlines that plainly lie apart
+    // are not scanned, two that plainly overlap show a common pixel at
+    // once, and a scan stops at the first common pixel.
+    bool Intersects(const Region& other) const;
     Region United(const Region& other) const;
     Region Subtracted(const Region& other) const;
     Region Xored(const Region& other) const;
@@ -142,6 +151,8 @@ private:
     void AppendBand(int top, int bottom, std::span<const Span> spans);
     // The region's pixels inside `window`, held as rows.
     Region RowsWithin(const RegionRect& window) const;
+    // Intersects for two regions of which this one is an outline.
+    bool OutlineIntersects(const Region& other) const;
     // The rows of the outline inside `window` that hold pixels, top to
     // bottom, as stretches of alike rows top <= y < bottom with their spans;
     // `row(top, bottom, spans)` returns false to stop.

@@ -293,6 +293,57 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
     doc->AssignElementToWalls(nullptr);
 }
 
+// All the doors at once (the open's end) are listed by the walls each one
+// alone is: long slanted walls close together, doors of every size and
+// turn among them, some moved out of the walls that held them.
+TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
+{
+    TWalls* w = doc->GetWalls(nullptr);
+    for (int i = 0; i < 12; ++i)
+        w->AddSegment(P(-20000 + 700 * i, -20000), P(20000, 20000 - 700 * i), 0, 100.0, 2600.0, 0);
+    w->AddSegment(P(-20000, 5000), P(20000, 5000), 0, 150.0, 2600.0, 0);
+    doc->FitViewToWalls();
+    std::mt19937 random(8911);
+    const auto between = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<TElementEx*> doors;
+    for (int i = 0; i < 150; ++i)
+        doors.push_back(Place(Catalogue("door" + std::to_string(i), between(10, 9000), between(10, 9000), 2000, 3),
+                              between(-20000, 20000), between(-20000, 20000), 0.0f,
+                              static_cast<float>(between(0, 359))));
+    const auto listed = [&] {
+        std::vector<std::vector<int>> walls;
+        for (TWallSegment* s : w->Segments) {
+            std::vector<int> which;
+            for (std::size_t d = 0; d < doors.size(); ++d)
+                if (s->Openings->Holds(TObjectsManager::ElementOpening(doors[d])))
+                    which.push_back(static_cast<int>(d));
+            walls.push_back(which);
+        }
+        return walls;
+    };
+    for (int round = 0; round < 2; ++round) {
+        // Each door alone, then all at once, from the same listing.
+        const auto before = listed();
+        for (TElementEx* d : doors)
+            doc->AssignElementToWalls(d);
+        const auto eachAlone = listed();
+        for (TWallSegment* s : w->Segments)
+            s->Openings->Clear();
+        for (std::size_t i = 0; i < before.size(); ++i)
+            for (const int d : before[i])
+                w->Segments[i]->Openings->Add(TObjectsManager::ElementOpening(doors[static_cast<std::size_t>(d)]));
+        doc->AssignInWallElementsToWalls();
+        EXPECT_EQ(listed(), eachAlone) << round;
+        std::size_t total = 0;
+        for (const auto& which : eachAlone)
+            total += which.size();
+        EXPECT_GT(total, doors.size() / 2) << round;
+        // Half of them moved elsewhere: the walls that held them let them go.
+        for (std::size_t d = 0; d < doors.size(); d += 2)
+            doc->Placement().MoveElementTo(doors[d], PlanX(between(-20000, 20000)), PlanY(between(-20000, 20000)));
+    }
+}
+
 TEST_F(Collisions, OutOfPlace)
 {
     struct Case {

@@ -183,7 +183,7 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 4, Tile("Decor")), nullptr);
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, true);
     std::vector<TLoadedTileTextureListItem> listed;
-    for (const auto& item : doc->Model().UsedTiles()->items)
+    for (const auto& item : doc->Model().UsedTiles()->Items())
         listed.push_back(*item);
 
     // What the project reader does: a new room of the same walls, the list

@@ -13,7 +13,7 @@ protected:
     std::vector<const TLoadedTileTextureListItem*> OfKind(int kind) const
     {
         std::vector<const TLoadedTileTextureListItem*> out;
-        for (const auto& item : doc->Model().UsedTiles()->items)
+        for (const auto& item : doc->Model().UsedTiles()->Items())
             if (item->kind == kind)
                 out.push_back(item.get());
         return out;
@@ -65,9 +65,9 @@ TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTex
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Mesh(i), nullptr);
-    const std::size_t all = doc->Model().UsedTiles()->items.size();
+    const std::size_t all = doc->Model().UsedTiles()->Items().size();
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
-    EXPECT_EQ(doc->Model().UsedTiles()->items.size(), all);
+    EXPECT_EQ(doc->Model().UsedTiles()->Items().size(), all);
 }
 
 TEST_F(UsedTilesGL, AListedTileThatTheCatalogueLacksLaysNothing)

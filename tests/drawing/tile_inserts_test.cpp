@@ -1,9 +1,12 @@
 // The tile insert list on grids given cell by cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "model3d/TileInserts.h"
 
@@ -276,6 +279,88 @@ TEST(TileInserts, ClearingOrFreeingTheListFreesItsInserts)
     EXPECT_EQ(l->Count(), 0);
     ASSERT_NE(l->AddTileInsert(&grid, 0, 0, 300, 200, true, nullptr, "Z"), nullptr);
     l.reset();  // frees the insert with it (leak-checked under ASan)
+}
+
+// The list finds its inserts through indexes and leaves holes where inserts
+// went: random edits answered as a plain list in add order answers them
+// (first of a cell, walks by grid, counts and places, carried grids).
+TEST(TileInserts, RandomEditsAnswerAsAListInAddOrder)
+{
+    std::vector<std::unique_ptr<TestGrid>> grids;
+    for (int i = 0; i < 4; ++i)
+        grids.push_back(std::make_unique<TestGrid>(3, 3));
+    struct Kept {
+        TTileObject3DLayer* layer;
+        const void* grid;
+        int row, column, width;
+    };
+    std::mt19937 random(89);
+    for (int round = 0; round < 20; ++round) {
+        TTileLayer3DList list;
+        std::vector<Kept> model;
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 400; ++step) {
+            const int what = pick(10);
+            if (what < 5) {
+                TestGrid& g = *grids[static_cast<std::size_t>(pick(4))];
+                const int r = pick(3), c = pick(3), w = 100 * (1 + pick(2));
+                const auto first = std::find_if(model.begin(), model.end(), [&](const Kept& k) {
+                    return k.grid == &g && k.row == r && k.column == c;
+                });
+                TTileObject3DLayer* l = list.AddTileInsert(&g, r, c, w, 100, true, nullptr, "Z");
+                ASSERT_NE(l, nullptr);
+                if (first != model.end() && first->width == w)
+                    EXPECT_EQ(l, first->layer);
+                else
+                    model.push_back({l, &g, r, c, w});
+            } else if (what < 7 && !model.empty()) {
+                const auto k = model.begin() + pick(static_cast<int>(model.size()));
+                EXPECT_TRUE(list.RemoveLayer(k->layer));
+                model.erase(k);
+            } else if (what == 7) {
+                const void* g = grids[static_cast<std::size_t>(pick(4))].get();
+                const bool any = std::any_of(model.begin(), model.end(), [g](const Kept& k) { return k.grid == g; });
+                EXPECT_EQ(list.RemoveInsertsOfGrid(g), any);
+                std::erase_if(model, [g](const Kept& k) { return k.grid == g; });
+            } else if (what == 8) {
+                // Grids carried onto others, one dropped, in one pass.
+                std::map<const void*, const void*> moved{{grids[0].get(), grids[1].get()},
+                                                         {grids[1].get(), grids[0].get()},
+                                                         {grids[2].get(), nullptr}};
+                list.MoveInsertsToGrids(moved);
+                std::erase_if(model, [&](const Kept& k) { return k.grid == grids[2].get(); });
+                for (Kept& k : model)
+                    if (const auto it = moved.find(k.grid); it != moved.end())
+                        k.grid = it->second;
+            }
+            ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+            for (const auto& g : grids) {
+                std::vector<TTileObject3DLayer*> walked, expected;
+                for (TTileObject3DLayer* l = list.NextLayerOfGrid(nullptr, g.get()); l;
+                     l = list.NextLayerOfGrid(l, g.get()))
+                    walked.push_back(l);
+                for (const Kept& k : model)
+                    if (k.grid == g.get())
+                        expected.push_back(k.layer);
+                ASSERT_EQ(walked, expected);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_EQ(list.HasInsertAt(g.get(), r, c),
+                                  std::any_of(model.begin(), model.end(), [&](const Kept& k) {
+                                      return k.grid == g.get() && k.row == r && k.column == c;
+                                  }));
+            }
+            for (const Kept& k : model) {
+                const TTileLayer3DListIdData* id = list.FindIdDataOfLayer(k.layer);
+                ASSERT_NE(id, nullptr);
+                EXPECT_EQ(id->GridCreator, k.grid);
+                EXPECT_EQ(id->Row, k.row);
+                EXPECT_EQ(id->Column, k.column);
+            }
+        }
+        for (std::size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(list.LayerAt(static_cast<int>(i)), model[i].layer);
+    }
 }
 
 }  // namespace

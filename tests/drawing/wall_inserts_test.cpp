@@ -101,7 +101,7 @@ TEST(WallInserts, OpeningsCutOrDropTheInsert)
 
     // Refit after the window is taken out: the stored wall clips no more.
     w.s->Openings->Remove(w.openings[0].get());
-    TTileLayer3DListIdData* id = list.FindIdDataOfLayer(cut);
+    const TTileLayer3DListIdData* id = list.FindIdDataOfLayer(cut);
     ASSERT_NE(id, nullptr);
     std::unique_ptr<TTileInsertCell> cell = grid.CellCornersIn3D(id->Row, id->Column);
     ASSERT_NE(cell, nullptr);

@@ -213,6 +213,33 @@ TEST_F(Refresh, AnErrorPageWithoutALocalCopyLeavesTheDatabaseEmpty)
     EXPECT_EQ(db.Elements->Count(), 0);
 }
 
+// A table of more rows than the bound is refused as no database, downloaded
+// or kept: the start does not wait for it, and a good copy is kept.
+TEST_F(Refresh, ADatabaseOfTooManyRowsIsRefused)
+{
+    const std::string good = Version("A good");
+    std::string many = good;
+    std::string rows;
+    for (int i = 0; i <= TElemBase::kMaxTagDatabaseRows; ++i)
+        rows += "<TR><TD name=\"ID\">" + std::to_string(i) + "</TD></TR>\n";
+    many.insert(many.rfind("</DATABASE>"), "<TABLE name=\"EXTRA\">" + rows + "</TABLE>\n");
+
+    writeFile(folder / "elementy.db", good);
+    server.Put("cat/elementy.db", many);
+    {
+        TElemBase db(&record);
+        EXPECT_EQ(db.ReadStatus(), TElemBase::Status::ReadLocalCopy);
+        EXPECT_NE(db.ErrorText().find("more than"), std::string::npos) << db.ErrorText();
+        EXPECT_EQ(FirstName(db), "A good");
+    }
+    // Kept offline past the bound: refused when read.
+    writeFile(folder / "elementy.db", many);
+    record.Offline = true;
+    TElemBase db(&record);
+    EXPECT_EQ(db.ReadStatus(), TElemBase::Status::BadDatabase);
+    EXPECT_EQ(db.Elements->Count(), 0);
+}
+
 TEST_F(Refresh, WorkingOfflineReadsTheLocalCopy)
 {
     const std::string v1 = Version("A local");

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <span>
+#include <utility>
+#include <vector>
+
 using tessavo::Region;
 
 namespace {
@@ -79,6 +85,45 @@ TEST(RegionAreaBySampling, SamplesCellCentres)
     EXPECT_EQ(RegionAreaBySampling(nullptr, 10), 0);
     EXPECT_EQ(RegionAreaBySampling(&rect, 0), 0);   // would never advance
     EXPECT_EQ(RegionAreaBySampling(&rect, -5), 0);
+}
+
+// Each cell's centre tested on its own, as a person would count them.
+int SampledPointByPoint(const Region& region, int step)
+{
+    if (region.IsEmpty())
+        return 0;
+    const tessavo::RegionRect box = region.BoundingBox();
+    int area = 0;
+    for (int y = box.top; y <= box.bottom; y += step)
+        for (int x = box.left; x <= box.right; x += step)
+            if (region.Contains(x + step / 2, y + step / 2))
+                area += step * step;
+    return area;
+}
+
+// Turned footprints of every size, held as outlines or as rows, and moved:
+// counted along their rows, the cells are those the centres give.
+TEST(RegionAreaBySampling, CountsTheCentresAlongTheRows)
+{
+    std::mt19937 rng(1011);
+    const auto between = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 400; ++round) {
+        const double a = between(0, 359) * 3.14159265358979 / 180.0;
+        const double w = between(1, 900), h = between(1, 900);
+        const int cx = between(-5000, 5000), cy = between(-5000, 5000);
+        std::vector<TPoint> p;
+        for (const auto& [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+            p.push_back({cx + static_cast<int>(std::lround(u * w / 2 * std::cos(a) - v * h / 2 * std::sin(a))),
+                         cy + static_cast<int>(std::lround(u * w / 2 * std::sin(a) + v * h / 2 * std::cos(a)))});
+        const tessavo::RegionPolygon polygon{p, tessavo::FillMode::Winding};
+        Region outline = Region::Combined(std::span(&polygon, 1), {}, {-100000, -100000, 100000, 100000});
+        ASSERT_TRUE(outline.Offset(between(-50, 50), between(-50, 50)));
+        const Region rows = outline.Banded();
+        const int step = between(1, 23);
+        const int expected = SampledPointByPoint(rows, step);
+        ASSERT_EQ(RegionAreaBySampling(&outline, step), expected) << round;
+        ASSERT_EQ(RegionAreaBySampling(&rows, step), expected) << round;
+    }
 }
 
 TEST(TriangleBoxOverlap, BoundaryCases)

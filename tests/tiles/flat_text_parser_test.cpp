@@ -320,6 +320,37 @@ TEST(FlatTextParser, CellsAreMatchedToTheFirstRowsColumnsByPosition) {
     EXPECT_EQ(p.FieldText("B", -1), "");
 }
 
+// A first row wider than any a catalogue has: fields are found by name as in
+// a narrow one (the first of equal names, case aside), before and after the
+// table is selected again and the rows sorted.
+TEST(FlatTextParser, AWideFirstRowFindsItsColumnsAsANarrowOneDoes) {
+    std::string text = "<DATABASE><TABLE name=\"t\">\n<TR>";
+    for (int i = 0; i < 300; ++i)
+        text += "<TD name=\"C" + std::to_string(i) + "\">" + std::to_string(i) + "</TD>";
+    text += "<TD name=\"id\">first</TD><TD name=\"ID\">second</TD></TR>\n";
+    for (int r = 0; r < 50; ++r)
+        text += "<TR><TD name=\"C0\">" + std::to_string(1000 - r) + "</TD></TR>\n";
+    text += "</TABLE><TABLE name=\"u\"><TR><TD name=\"id\">u</TD></TR></TABLE></DATABASE>\n";
+    FlatTextParser p;
+    ASSERT_TRUE(loadText(p, text));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(p.SelectTable("t"));
+        EXPECT_EQ(p.ColumnIndex("Id"), 300);
+        EXPECT_EQ(p.ColumnIndex("c299"), 299);
+        EXPECT_EQ(p.ColumnIndex("C300"), -1);
+        EXPECT_EQ(p.FieldText("ID", 0), "first");
+        EXPECT_EQ(p.FieldText("C7", 0), "7");
+        EXPECT_EQ(p.FieldText("C7", 1), "");  // a short row
+        p.SortRowsByColumn("c0", true);
+        EXPECT_EQ(p.FieldText("C0", 0), "0");
+        EXPECT_EQ(p.FieldText("C0", 1), "951");
+        EXPECT_EQ(p.FieldText("C7", 0), "7");
+        ASSERT_TRUE(p.SelectTable("u"));
+        EXPECT_EQ(p.ColumnIndex("ID"), 0);
+        EXPECT_EQ(p.ColumnIndex("C0"), -1);
+    }
+}
+
 // Empty cells and names holding the kind words or separators: each row must read
 // exactly as written.
 TEST(FlatTextParser, EmptyCellsAndAwkwardNamesDoNotShiftValues) {

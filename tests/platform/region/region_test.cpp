@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -495,6 +496,10 @@ TEST(Region, AnOutlineAnswersAsItsRows)
                 ASSERT_EQ(o.Subtracted(r), oRows.Subtracted(rows)) << round;
                 ASSERT_EQ(r.Xored(o), rows.Xored(oRows)) << round;
                 ASSERT_EQ(r == o, rows == oRows) << round;
+                const bool meet = !rows.Intersected(oRows).IsEmpty();
+                ASSERT_EQ(r.Intersects(o), meet) << round;
+                ASSERT_EQ(o.Intersects(r), meet) << round;
+                ASSERT_EQ(rows.Intersects(oRows), meet) << round;
             }
         }
     }
@@ -543,6 +548,51 @@ TEST(Region, WorkFollowsTheOutlineAndTheRowsAskedFor)
     (void)rows.United(rows);
     EXPECT_GE(Region::WorkDone() - before, 3000u);  // 1000 bands: a span of each operand and one written
     EXPECT_LE(Region::WorkDone() - before, 4010u);
+}
+
+// Turned rectangles (footprints, walls) that overlap, touch at a corner or
+// an edge, or lie a pixel apart: whether they share a pixel is what their
+// rows say, however the two are held.
+TEST(Region, TurnedRectanglesMeetAsTheirRowsDo)
+{
+    std::mt19937 rng(8989);
+    const auto between = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto rectangle = [&](int cx, int cy) {
+        const double a = between(0, 359) * 3.14159265358979 / 180.0;
+        const double w = between(1, 60), h = between(1, 60);
+        std::vector<TPoint> p;
+        for (const auto& [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+            p.push_back({cx + static_cast<int>(std::lround(u * w / 2 * std::cos(a) - v * h / 2 * std::sin(a))),
+                         cy + static_cast<int>(std::lround(u * w / 2 * std::sin(a) + v * h / 2 * std::cos(a)))});
+        return p;
+    };
+    int met = 0, apart = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<TPoint> a = rectangle(0, 0), b = rectangle(between(-60, 60), between(-60, 60));
+        const RegionPolygon pa{a, FillMode::Winding}, pb{b, FillMode::Winding};
+        const RegionRect all{-1000, -1000, 1000, 1000};
+        const Region oa = Region::Combined(std::span(&pa, 1), {}, all), ob = Region::Combined(std::span(&pb, 1), {}, all);
+        const bool meet = !oa.Banded().Intersected(ob.Banded()).IsEmpty();
+        (meet ? met : apart)++;
+        ASSERT_EQ(oa.Intersects(ob), meet) << round;
+        ASSERT_EQ(ob.Intersects(oa.Banded()), meet) << round;
+        ASSERT_EQ(oa.Banded().Intersects(ob), meet) << round;
+    }
+    EXPECT_GT(met, 300);
+    EXPECT_GT(apart, 300);
+
+    // Two slanted walls a million rows long: whether they meet costs their
+    // points, not their rows.
+    const std::vector<TPoint> one{{0, 0}, {10, 0}, {1'000'010, 1'000'000}, {1'000'000, 1'000'000}};
+    const std::vector<TPoint> other{{20, 0}, {30, 0}, {1'000'030, 1'000'000}, {1'000'020, 1'000'000}};
+    const std::vector<TPoint> across{{0, 1'000'000}, {10, 1'000'000}, {1'000'010, 0}, {1'000'000, 0}};
+    const RegionRect all{-5'000'000, -5'000'000, 5'000'000, 5'000'000};
+    const Region w1 = Region::Polygon(one, FillMode::Winding, all), w2 = Region::Polygon(other, FillMode::Winding, all),
+                 w3 = Region::Polygon(across, FillMode::Winding, all);
+    std::uint64_t before = Region::WorkDone();
+    EXPECT_FALSE(w1.Intersects(w2));
+    EXPECT_TRUE(w1.Intersects(w3));
+    EXPECT_LE(Region::WorkDone() - before, 100u);
 }
 
 TEST(Region, Offset)

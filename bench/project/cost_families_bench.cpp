@@ -1,0 +1,540 @@
+// Legal files whose opening or reading once cost a product of their sizes
+// (tests/document/cost_families.h), each at a small size, ten times that
+// and the reader's limit, opened as the program opens them.
+//
+// The document is the program's (TObjectsManager with its renderer on the
+// EGL surfaceless context, no window), with the sample catalogue's tile
+// catalogue and element database read from a cache folder as the program
+// reads them offline (the sample catalogue is written into a private folder
+// first; neither is timed). A project is opened as the open command does:
+// the file parsed (on a worker in the program: timed apart), put into the
+// document in slices of 40 ms (TProjectApply), then the command's end of
+// the open in one turn of the event loop (the room's centre and floor
+// area, the view fitted, the doors and windows assigned to their walls),
+// then the floor-area texts the model's follow-up shows at the next turn.
+// Before each open an empty project is opened, so that no open pays for
+// taking down the one before. The room's first frame is left out: drawing
+// it where the paint does not wait is the window's part.
+//
+// The element database is read as the start reads it on its worker (the
+// downloaded file checked, then read into the catalogue), the sample's own
+// beside one whose element table's first row is widened and rows added.
+//
+// Usage: bench_cost_families [family]    (default: every family; a family by its number, from 1)
+//
+// Figures: processor seconds of this thread (run it pinned to two cores,
+// taskset -c N,M, with the default preset; on a busy machine a step's wall
+// time adds what it waited for a core); the GUI thread's longest step
+// (a slice of the open, or one turn of its end) beside the open's whole
+// time on that thread; the growth of that whole time per x10 of what the
+// file holds (tiles, doors, elements; the element database per x10 of its
+// text); the longest turn of a wall drawn after the open (the wall added and
+// the follow-up's rebuild); the process's peak memory growth (VmHWM, reset
+// before each open). Goals: no step over 0.3 s at any size, at the open and
+// at the wall drawn; at most x11 per x10; the element database read within
+// 1 s of the sample's, and one row past its bound refused. The exit status is 0 when every
+// goal is met, 1 when one is missed, 2 when something could not be measured.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include <QCoreApplication>
+
+#include <zlib.h>
+
+#include "catalogue/DatabaseCheck.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/FlatTextParser.h"
+#include "catalogue/ListaBaz.h"
+#include "catalogue/TileTree.h"
+#include "catalogue/TilesDBLoader.h"
+#include "catalogue/testing/FlatTextWriter.h"
+#include "document/DocumentHost.h"
+#include "document/ObjectsManager.h"
+#include "document/ProjectFile.h"
+#include "geometry/GlobalClasses/Streams.h"
+#include "sample-catalogue/SampleCatalogue.h"
+#include "tests/document/cost_families.h"
+#include "tests/support/egl_surface.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/temp_dir.h"
+#include "view3d/MyOpenGL.h"
+#include "walls/Walls.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kStepGoal = 0.3;       // s, the longest the GUI thread is away
+constexpr double kGrowthGoal = 11.0;    // per x10 of the family's size
+constexpr double kStartGoal = 1.0;      // s, beside the sample database's read
+constexpr auto kSlice = std::chrono::milliseconds(40);
+
+// The processor time of this thread: what the GUI thread's work costs,
+// without the time other programs of a busy machine hold the core.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+long StatusKiB(const char* field)
+{
+    long value = -1;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            value = std::atol(line.c_str() + key.size());
+    return value;
+}
+void ResetPeak()
+{
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+}
+
+std::string Load()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+class QuietHost : public TDocumentHost {
+public:
+    void RequestRepaint() override {}
+    void SetStatusHint(int) override {}
+    void SetStatusHintText(const QString&) override {}
+    void DisableSelectionCommands() override {}
+    bool HasDragObject() const override { return false; }
+    bool IsDragAccepted() const override { return false; }
+    void ShowStatusWindow(int) override {}
+    void HideStatusWindow() override {}
+    void ShowMessage(const QString&) override {}
+};
+
+void Copy(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to.parent_path());
+    fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+}
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One open, as the open command does it.
+struct Open {
+    bool ok = false;
+    int placed = 0;
+    double parse = 0;         // s, on a worker in the program
+    double gui = 0;           // s, the GUI thread's whole time
+    double longest = 0;       // s, its longest step
+    const char* longestStep = "";
+    int slices = 0;
+    double mb = -1;           // peak growth
+    double edit = 0;          // s, a wall drawn: the longest turn
+    std::string note;
+};
+
+class Bench {
+public:
+    explicit Bench(const fs::path& dir) : dir_(dir) {}
+
+    bool Start()
+    {
+        // TESSAVO_SAMPLE_TREE names a folder that keeps a written tree between runs.
+        const char* kept = std::getenv("TESSAVO_SAMPLE_TREE");
+        if (kept && fs::exists(fs::path(kept) / "config")) {
+            tessavo::sample::CopySampleCatalogue(kept, dir_ / "server");
+        } else {
+            std::fprintf(stderr, "writing the sample catalogue...\n");
+            tessavo::sample::WriteSampleCatalogue(dir_ / "server");
+            if (kept)
+                tessavo::sample::CopySampleCatalogue(dir_ / "server", kept);
+        }
+        const fs::path cache = dir_ / "cache" / "tessavo";
+        WriteFile(cache / "config.php", "[TILESDB]\r\nNAME=Tiles\r\nHOST=127.0.0.1:1\r\nREMOTEPICTURESPATH=/pict/\r\n"
+                                        "FILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n");
+        Copy(dir_ / "server" / "tiles" / "tiles.db", cache / "tiles" / "tiles.db");
+        TTilesDBLoader* loader = TTilesDBLoader::Instance();
+        loader->SetConfigurationSource("127.0.0.1:1", "/config/", "config.php");
+        if (!loader->LoadTilesDatabase())
+            return false;
+        // The element database and its models where the catalogue keeps them.
+        const fs::path elements = dir_ / "server" / "catalogues" / "sample";
+        Copy(elements / "elements.db", cache / "bench" / "elements.db");
+        Copy(elements / "3d", cache / "bench" / "3d");
+        catalogue_.Offline = true;
+        catalogue_.LocalDir = "bench/";
+        catalogue_.FileName = "elements.db";
+
+        gl_ = std::make_unique<tessavo::test::HeadlessGL>(640, 480);
+        surface_ = std::make_unique<tessavo::test::EglSurface>(*gl_);
+        doc_ = std::make_unique<TObjectsManager>();
+        doc_->SetHost(&host_);
+        auto view = std::make_unique<TMyOpenGL>(*surface_, 640, 480);
+        if (!view->ContextReady())
+            return false;
+        doc_->SetRenderer(std::move(view));
+        doc_->CreateViewRecord();
+        doc_->SetElementDatabase(std::make_unique<TElemBase>(&catalogue_));
+        names_ = costfamilies::SampleCatalogue();
+        names_.databaseId = static_cast<std::int32_t>(doc_->Model().ElementBase()->GetDatabaseId());
+        // The two smallest tiles the catalogue finds by their names.
+        std::vector<const TTile*> tiles;
+        std::function<void(const TTileTreeNode*)> walk = [&](const TTileTreeNode* node) {
+            for (const auto& t : node->Tiles())
+                if (t->width > 0 && t->height > 0 && loader->FindTile(t->name, "", "") == t.get())
+                    tiles.push_back(t.get());
+            for (const auto& c : node->Children())
+                walk(c.get());
+        };
+        if (loader->GetTileTree())
+            walk(loader->GetTileTree()->GetRoot());
+        if (tiles.size() < 2)
+            return false;
+        std::sort(tiles.begin(), tiles.end(),
+                  [](const TTile* a, const TTile* b) { return a->width * a->height < b->width * b->height; });
+        names_.zoneTile = tiles[0]->name;
+        names_.insertTile = tiles[1]->name;
+        names_.cellWidth = tiles[0]->width;
+        names_.cellHeight = tiles[0]->height;
+        empty_ = costfamilies::Project(names_, projectbytes::Walls(105, projectbytes::Room()), {});
+        return true;
+    }
+
+    const costfamilies::CostCatalogue& Names() const { return names_; }
+
+    Open Run(const std::string& bytes)
+    {
+        Apply(empty_, nullptr);
+        QCoreApplication::processEvents();
+        Open o;
+        ResetPeak();
+        const long before = StatusKiB("VmRSS");
+        Apply(bytes, &o);
+        const long peak = StatusKiB("VmHWM");
+        if (before > 0 && peak > 0)
+            o.mb = static_cast<double>(peak - before) / 1024.0;
+        return o;
+    }
+
+    TObjectsManager& Document() { return *doc_; }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    void Apply(const std::string& bytes, Open* o)
+    {
+        Open scratch;
+        Open& out = o ? *o : scratch;
+        auto step = [&out](const char* what, double took) {
+            out.gui += took;
+            if (took > out.longest) {
+                out.longest = took;
+                out.longestStep = what;
+            }
+        };
+        TMemoryStream stream(bytes);
+        double t = ThreadSeconds();
+        TProjectFileRead read = doc_->ParseProject(stream, doc_->ProjectReadContext());
+        out.parse = ThreadSeconds() - t;
+        if (read.Error != ProjectFileError::None) {
+            out.note = std::string("not read: ") + ProjectFileErrorText(read.Error);
+            return;
+        }
+        TProjectApply apply(*doc_, std::move(read));
+        for (bool done = false; !done;) {
+            t = ThreadSeconds();
+            done = apply.Step(Clock::now() + kSlice);
+            step("a slice of the open", ThreadSeconds() - t);
+            ++out.slices;
+        }
+        const int result = apply.Result();
+        // The open command's end of the open, in one turn.
+        t = ThreadSeconds();
+        if (result >= 0) {
+            doc_->ClearModified();
+            doc_->ComputeRoomCentreAndFloorArea();
+            doc_->FitViewToWalls();
+            if (result > 0)
+                doc_->AssignInWallElementsToWalls();
+        }
+        step("the open's end", ThreadSeconds() - t);
+        // The floor-area texts, at the next turn.
+        t = ThreadSeconds();
+        volatile double area = doc_->GetFreeFloorArea(false) - doc_->GetFreeFloorArea(true);
+        (void)area;
+        step("the floor-area texts", ThreadSeconds() - t);
+        out.ok = result >= 0;
+        out.placed = result;
+        const TProjectLoadReport& report = doc_->LastProjectLoad();
+        if (report.LostSomething())
+            out.note = report.LossText();
+        if (!o || !out.ok)
+            return;
+        // A wall drawn in a corner of the plan, as the draw-walls tool adds
+        // it: the wall added, then the follow-up's rebuild in the same turn,
+        // then the floor-area texts at the next.
+        t = ThreadSeconds();
+        doc_->AddWall(Point3{-195'000, 195'000, 0, 0}, Point3{-194'000, 195'000, 0, 0}, false, 150.0, 2600.0, 0,
+                      false);
+        doc_->RebuildSceneIfDue();
+        out.edit = ThreadSeconds() - t;
+        t = ThreadSeconds();
+        volatile double after = doc_->GetFreeFloorArea(false) - doc_->GetFreeFloorArea(true);
+        (void)after;
+        out.edit = std::max(out.edit, ThreadSeconds() - t);
+    }
+
+    fs::path dir_;
+    tessavo::test::ScopedEnv cacheHome_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
+    tessavo::test::ScopedEnv noShaderCache_{"MESA_SHADER_CACHE_DISABLE", "true"};
+    TParametryBaz catalogue_;
+    QuietHost host_;
+    std::unique_ptr<tessavo::test::HeadlessGL> gl_;
+    std::unique_ptr<tessavo::test::EglSurface> surface_;
+    std::unique_ptr<TObjectsManager> doc_;
+    costfamilies::CostCatalogue names_;
+    std::string empty_;
+};
+
+struct Size {
+    const char* label;
+    int n;
+};
+
+struct Family {
+    const char* name;
+    const char* unit;
+    std::vector<Size> sizes;  // 1x, 10x, the limit
+    std::function<std::string(const costfamilies::CostCatalogue&, int)> file;
+};
+
+std::vector<Family> Families()
+{
+    using namespace costfamilies;
+    return {
+        {"decorative tiles on one wall zone", "tiles",
+         {{"1x", 1'000}, {"10x", 10'000}, {"limit", kEntriesLimit}},
+         [](const CostCatalogue& c, int n) { return InsertedTiles(c, n); }},
+        {"doors among 500 parallel 45-degree walls", "doors",
+         {{"1x", 100}, {"10x", 1'000}, {"limit", kElementsLimit}},
+         [](const CostCatalogue& c, int n) { return DoorsAmongSlantedWalls(c, n, kWallsLimit); }},
+        {"doors of 10 x 10 m among 50 parallel 45-degree walls", "doors",
+         {{"1x", 10}, {"10x", 100}, {"limit", kElementsLimit}},
+         [](const CostCatalogue& c, int n) { return DoorsAmongSlantedWalls(c, n, 50, kLargestElement); }},
+        {"doors in one wall", "doors",
+         {{"1x", 100}, {"10x", 1'000}, {"limit", kElementsLimit}},
+         [](const CostCatalogue& c, int n) { return OpeningsInOneWall(c, n); }},
+        {"elements of 10 x 10 m", "elements",
+         {{"1x", 100}, {"10x", 1'000}, {"limit", kElementsLimit}},
+         [](const CostCatalogue& c, int n) { return LargeElements(c, n); }},
+    };
+}
+
+// The growth of `b` over `a` per x10 of the family's size (what the file
+// holds more of: its walls are the same at every size).
+double PerTen(double a, double b, double bytesA, double bytesB)
+{
+    if (a <= 0 || b <= 0 || bytesB <= bytesA)
+        return 0;
+    return std::pow(b / a, 1.0 / std::log10(bytesB / bytesA));
+}
+
+int largestSize = 0;  // the second argument: sizes above it are left out
+
+int RunFamily(Bench& bench, const Family& f, int number)
+{
+    std::printf("\n%d. %s\n", number, f.name);
+    std::printf("%-6s %8s %9s %8s %9s %9s %7s %8s %7s %8s  %s\n", "size", f.unit, "file MB", "read s", "GUI s",
+                "step s", "slices", "peak MB", "x10", "edit s", "longest step; load");
+    int status = 0;
+    double lastGui = 0, lastBytes = 0;
+    for (const Size& s : f.sizes) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const std::string bytes = f.file(bench.Names(), s.n);
+        const std::string load = Load();
+        const Open o = bench.Run(bytes);
+        if (!o.ok) {
+            std::printf("%-6s %8d  not opened: %s\n", s.label, s.n, o.note.c_str());
+            status = 2;
+            continue;
+        }
+        const double growth = lastGui > 0 ? PerTen(lastGui, o.gui, lastBytes, static_cast<double>(s.n)) : 0;
+        std::printf("%-6s %8d %9.2f %8.3f %9.3f %9.3f %7d %8.0f %7s %8.3f  %s; %s\n", s.label, s.n,
+                    static_cast<double>(bytes.size()) / (1024.0 * 1024.0), o.parse, o.gui, o.longest, o.slices, o.mb,
+                    growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "", o.edit, o.longestStep,
+                    load.c_str());
+        if (!o.note.empty())
+            std::printf("       (%s)\n", o.note.c_str());
+        std::fflush(stdout);
+        if (o.longest > kStepGoal || o.edit > kStepGoal || growth > kGrowthGoal)
+            status = std::max(status, 1);
+        lastGui = o.gui;
+        lastBytes = static_cast<double>(s.n);
+    }
+    std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
+// The start's worker: the downloaded database checked, then read.
+double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* elements)
+{
+    const fs::path folder = cacheFolder / "tessavo" / "dbread";
+    fs::remove_all(folder);
+    WriteFile(folder / "elements.db", bytes);
+    const double t = ThreadSeconds();
+    std::string why;
+    const bool whole = IsWholeTagDatabase(folder / "elements.db", &why, TElemBase::kMaxTagDatabaseText);
+    FlatTextParser check;
+    check.SetMaxTextBytes(TElemBase::kMaxTagDatabaseText);
+    const bool parsed = whole && check.LoadDatabaseFile(folder / "elements.db");
+    TParametryBaz catalogue;
+    catalogue.Offline = true;
+    catalogue.LocalDir = "dbread/";
+    catalogue.FileName = "elements.db";
+    TElemBase base(&catalogue);
+    const double took = ThreadSeconds() - t;
+    const bool read = parsed && TElemBase::WithinRowBound(check, why) && base.ReadStatus() == TElemBase::Status::Read;
+    *elements = read ? base.Elements->Count() : -1;
+    if (!read)
+        std::printf("(refused: %s)\n",
+                    !whole ? why.c_str() : !parsed ? FlatTextParser::ErrorText(check.LastError()) : base.ErrorText().c_str());
+    return took;
+}
+
+// The text of a gzip file.
+std::string Inflate(const fs::path& file)
+{
+    std::string text;
+    gzFile in = gzopen(file.c_str(), "rb");
+    if (!in)
+        return text;
+    char buffer[1 << 16];
+    for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    gzclose(in);
+    return text;
+}
+
+int RunDatabase(Bench& bench, int number)
+{
+    std::printf("\n%d. the element database with a wide first row (read on the start's worker before its window)\n",
+                number);
+    const fs::path sampleFile = bench.Dir() / "server" / "catalogues" / "sample" / "elements.db";
+    const std::string text = Inflate(sampleFile);
+    int elements = 0;
+    const double sample = ReadDatabase(bench.Dir() / "cache", ReadFile(sampleFile), &elements);
+    std::printf("the sample's database (%d elements): %.3f s\n", elements, sample);
+    std::printf("%-6s %9s %9s %9s %9s %9s %9s %7s\n", "size", "columns", "rows", "text MB", "gzip MB", "elements",
+                "read s", "x10");
+    int status = elements > 0 ? 0 : 2;
+    double last = 0, lastBytes = 0;
+    // The sample's element table's own rows count towards the bound on rows.
+    int sampleRows = 0;
+    {
+        FlatTextParser parsed;
+        parsed.LoadDatabaseBytes(text);
+        sampleRows = parsed.TableRecordCount(parsed.FindTable("ELEMENTY"));
+    }
+    struct Wide {
+        const char* label;
+        int columns, rows;
+    };
+    const int rowsLimit = TElemBase::kMaxTagDatabaseRows - sampleRows;
+    // At the limit: as many rows as a table may hold, and as wide a first
+    // row as the bound on the text leaves room for.
+    const double perColumn =
+        static_cast<double>(costfamilies::WidenElementTable(text, 100'000, 0).size() - text.size()) / 100'000.0;
+    const double rowsBytes = static_cast<double>(costfamilies::WidenElementTable(text, 0, rowsLimit).size() - text.size());
+    const int columnsLimit =
+        static_cast<int>((static_cast<double>(TElemBase::kMaxTagDatabaseText) - text.size() - rowsBytes) / perColumn * 0.98);
+    for (const Wide& s : std::vector<Wide>{{"1x", 3'000, 3'000},
+                                          {"10x", 30'000, 30'000},
+                                          {"limit", columnsLimit, rowsLimit},
+                                          {"past", 3'000, rowsLimit + 1}}) {
+        std::string wide = costfamilies::WidenElementTable(text, s.columns, s.rows);
+        int columns = s.columns;
+        while (wide.size() > TElemBase::kMaxTagDatabaseText) {
+            columns = columns / 100 * 98;
+            wide = costfamilies::WidenElementTable(text, columns, s.rows);
+        }
+        const std::string gz = tessavo::testing::FlatTextWriter::Gzip(wide);
+        const double took = ReadDatabase(bench.Dir() / "cache", gz, &elements);
+        const bool past = std::string(s.label) == "past";
+        const double growth = last > 0 && !past ? PerTen(last, took, lastBytes, static_cast<double>(wide.size())) : 0;
+        std::printf("%-6s %9d %9d %9.2f %9.2f %9d %9.3f %7s\n", s.label, columns, s.rows,
+                    static_cast<double>(wide.size()) / (1024.0 * 1024.0), static_cast<double>(gz.size()) / (1024.0 * 1024.0),
+                    elements, took, growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "");
+        std::fflush(stdout);
+        if (past) {
+            // Refused, and in less time than the limit takes.
+            if (elements >= 0)
+                status = std::max(status, 1);
+            continue;
+        }
+        if (elements < 0)
+            status = 2;
+        else if (took > sample + kStartGoal || growth > kGrowthGoal)
+            status = std::max(status, 1);
+        last = took;
+        lastBytes = static_cast<double>(wide.size());
+    }
+    std::printf("goal: read within %.0f s of the sample's, at most x%.0f per x10, one row past the limit refused: %s\n",
+                kStartGoal, kGrowthGoal,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    largestSize = argc > 2 ? std::atoi(argv[2]) : 0;
+    QCoreApplication app(argc, argv);
+    tessavo::test::TempDir dir;
+    Bench bench(dir.path());
+    if (!bench.Start()) {
+        std::fprintf(stderr, "the document or the catalogue could not be set up\n");
+        return 2;
+    }
+    std::printf("cost families: the GUI thread's longest step and whole time opening each (goal: no step over "
+                "%.1f s, at most x%.0f per x10 of what the file holds)\n",
+                kStepGoal, kGrowthGoal);
+    int status = 0;
+    const std::vector<Family> families = Families();
+    for (std::size_t i = 0; i < families.size(); ++i)
+        if (only == 0 || only == static_cast<int>(i) + 1)
+            status = std::max(status, RunFamily(bench, families[i], static_cast<int>(i) + 1));
+    if (only == 0 || only == static_cast<int>(families.size()) + 1)
+        status = std::max(status, RunDatabase(bench, static_cast<int>(families.size()) + 1));
+    std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Where making the walls' meshes stands between two slices of an open
+// (TObjectsManager::CreateWalls3D with a pass): the walls made so far, the
+// decorative tiles of the one being made still to hang on it, and the walls
+// whose tiles are fitted to their grids so far. A wall of a hundred thousand
+// decorative tiles takes many slices; the scene is half-way meanwhile.
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model3d/TileInserts.h"
+
+class TLoadedTileTextureListItem;
+class TObject3DLayer;
+class TTileObject3DLayer;
+class TVirtualGridCreator;
+
+// One wall's decorative tiles fitted to its grids as they are now: the grids
+// placed, then each tile's faces made again (a few at a time), then the ones
+// that still have a cell hung on the mesh and the others taken off.
+struct TWallInsertsRelay {
+    int stage = 0;  // 0: the grids, 1: the faces, 2: hung on the mesh
+    int zone = 0;
+    TTileObject3DLayer* last = nullptr;  // the last tile of the zone done
+    TVirtualGridCreator* grids[6] = {};
+    std::vector<std::pair<TTileObject3DLayer*, int>> kept;  // with their zones
+    std::vector<TTileObject3DLayer*> gone;
+    bool attached = false;
+};
+
+struct TWallMeshPass {
+    bool begun = false;
+    std::size_t next = 0;     // the next wall to make
+    bool hanging = false;     // the tiles of wall next - 1 are being hung
+    int zone = 0;             // on which of its zones
+    TLoadedTileTextureListItem* item = nullptr;  // the last listed tile hung there
+    std::unordered_map<const TObject3DLayer*, int> onMesh;  // where the mesh's layers lie
+    std::size_t relaid = 0;   // the next wall whose tiles are fitted
+    TWallInsertsRelay relay;  // that wall's, begun
+    std::unique_ptr<TTileLayer3DList::AddingMany> adding;
+};

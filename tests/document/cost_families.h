@@ -1,0 +1,205 @@
+#pragma once
+// Legal files whose reading or opening once cost a product of their sizes:
+// project files within the project reader's limits (decorative tiles on one
+// wall zone, doors among long slanted walls, many doors in one wall, large
+// elements) and an element database whose first row is wide. The cost
+// families bench opens them in the document, the window bench in the real
+// program, and the document tests check smaller ones of the same kinds.
+// Header only.
+//
+// The project files name the catalogue they are opened with (CostCatalogue):
+// its database id, a door, a large element and two tiles; SampleCatalogue()
+// gives the names of the sample catalogue's, and the caller fills in its
+// database id (a checksum of the database file) and the tiles' sizes, which
+// decide how many cells the wall zone of the tiles family has.
+//
+//   costfamilies::CostCatalogue names = costfamilies::SampleCatalogue();
+//   names.databaseId = doc.Model().ElementBase()->GetDatabaseId();
+//   std::string file = costfamilies::OpeningsInOneWall(names, 1000);
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/document/project_file_bytes.h"
+#include "tests/walls/plan_families.h"
+
+namespace costfamilies {
+
+struct CostElement {
+    std::int32_t id = 0;
+    std::string name;
+    std::string code;  // its synchronisation code
+};
+
+struct CostCatalogue {
+    std::int32_t databaseId = 0;
+    CostElement door;    // set into walls (order kind 3)
+    CostElement large;   // stands on the floor
+    std::string zoneTile;    // laid on the wall zone
+    std::string insertTile;  // put into its cells
+    int cellWidth = 0;       // mm, the zone tile's size (its grid's cells)
+    int cellHeight = 0;
+};
+
+// The sample catalogue's door and bath; its tiles' names and sizes are the
+// caller's to fill in, as is the database id.
+inline CostCatalogue SampleCatalogue()
+{
+    CostCatalogue c;
+    c.door = {23, "Door Porta 80", "10023"};
+    c.large = {1, "Bath Lina 170", "10001"};
+    return c;
+}
+
+// The project reader's limits the families reach (document/ProjectFile.h):
+// 10,000 elements, 100,000 entries of each tiles list, elements of 10 m,
+// 500 walls (walls/WallsBlock.h).
+inline constexpr int kElementsLimit = 10'000;
+inline constexpr int kEntriesLimit = 100'000;
+inline constexpr float kLargestElement = 10'000.0f;
+inline constexpr int kWallsLimit = 500;
+
+// A wall element record: its plan position from wall millimetres (the file's
+// plan frame is scale 1 and offset 0, so a plan unit is a millimetre less
+// the 150 the plan keeps around the room).
+inline projectbytes::Element Placed(const CostElement& e, double x, double y, float angle, float sx, float sy,
+                                    float sz, float elevation = 0.0f)
+{
+    projectbytes::Element r(e.id, e.name, e.code, static_cast<float>(x - 150.0), static_cast<float>(y - 150.0));
+    r.angle = angle;
+    r.size[0] = sx;
+    r.size[1] = sy;
+    r.size[2] = sz;
+    r.elevation = elevation;
+    r.colours = false;
+    return r;
+}
+
+inline std::string Project(const CostCatalogue& c, const std::string& wallsBlock,
+                           const std::vector<projectbytes::Element>& elements, const std::string& tiles = {})
+{
+    using namespace projectbytes;
+    return Header(105, c.databaseId) + Str("WALLS_DATA") + wallsBlock + Elements(105, elements) + Reflection(0.89f) +
+           (tiles.empty() ? std::string() : TilesSection(tiles));
+}
+
+// The angle an element set into a wall from a to b takes (its footprint's
+// width along the wall).
+inline float AlongWall(const Point3& a, const Point3& b)
+{
+    const double degrees = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / std::numbers::pi;
+    return static_cast<float>(std::fmod(360.0 - degrees, 360.0));
+}
+
+// A point `t` of the way along the wall a-b, in the middle of its thickness
+// (walls lie to the right of their direction).
+inline Point3 InWall(const Point3& a, const Point3& b, double t, double thickness)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    return planfamilies::P(a.x + t * dx + dy / length * thickness / 2, a.y + t * dy - dx / length * thickness / 2);
+}
+
+// `inserts` decorative tiles in as many cells of one wall zone: one wall
+// whose lower zone has the zone tile laid and a cell for each of them (at
+// most 1,000 cells along the wall, as many rows as that needs).
+inline std::string InsertedTiles(const CostCatalogue& c, int inserts)
+{
+    using namespace projectbytes;
+    const int columns = std::min(inserts, 1000), rows = (inserts + columns - 1) / columns;
+    const double length = (columns + 1.0) * c.cellWidth;
+    Wall w(-length / 2, 0, length / 2, 0);
+    w.lower = static_cast<float>((rows + 1.0) * c.cellHeight);
+    w.decor = 0.0f;
+    w.height = w.lower;
+    std::vector<Inserted> cells;
+    cells.reserve(static_cast<std::size_t>(inserts));
+    for (int i = 0; i < inserts; ++i)
+        cells.emplace_back(0, "SCIANA_PLYTKI", i / columns, i % columns, c.insertTile);
+    const std::string tiles =
+        WallTilesPart({WallTiles(0, {Zone("SCIANA_PLYTKI", c.zoneTile)})}) + InsertedTiles(cells);
+    return Project(c, Walls(105, {w}), {}, tiles);
+}
+
+// `doors` doors spread over `walls` parallel 45-degree walls across the
+// plan (780 mm apart, as the editor's range allows 500 of them), each set
+// into its wall; `size` (mm) gives them that width and depth (0: the
+// catalogue door's 880 x 150).
+inline std::string DoorsAmongSlantedWalls(const CostCatalogue& c, int doors, int walls, float size = 0.0f)
+{
+    planfamilies::Family f{"", "", planfamilies::Diagonals(walls, 780), 100};
+    const float width = size > 0 ? size : 880.0f, depth = size > 0 ? size : 150.0f;
+    const int perWall = (doors + walls - 1) / walls;
+    std::vector<projectbytes::Element> elements;
+    elements.reserve(static_cast<std::size_t>(doors));
+    for (int i = 0; i < doors; ++i) {
+        const planfamilies::Line& l = f.lines[static_cast<std::size_t>(i % walls)];
+        const Point3 at = InWall(l.start, l.end, (i / walls + 0.5) / perWall, f.thickness);
+        elements.push_back(Placed(c.door, at.x, at.y, AlongWall(l.start, l.end), width, depth, 2070.0f));
+    }
+    return Project(c, planfamilies::Block(f), elements);
+}
+
+// `doors` doors side by side in one straight wall, 1 m apart (the wall as
+// long as they need, up to the plan's 400 m, then two to a metre).
+inline std::string OpeningsInOneWall(const CostCatalogue& c, int doors)
+{
+    const double length = std::min(390'000.0, 1000.0 * (doors + 1));
+    const Point3 a = planfamilies::P(-length / 2, 0), b = planfamilies::P(length / 2, 0);
+    planfamilies::Family f{"", "", {{a, b}}, 150};
+    std::vector<projectbytes::Element> elements;
+    elements.reserve(static_cast<std::size_t>(doors));
+    for (int i = 0; i < doors; ++i) {
+        const Point3 at = InWall(a, b, (i + 0.5) / doors, f.thickness);
+        elements.push_back(Placed(c.door, at.x, at.y, AlongWall(a, b), 800.0f, 150.0f, 2070.0f));
+    }
+    return Project(c, planfamilies::Block(f), elements);
+}
+
+// `count` elements of 10 x 10 m turned by 30 degrees, standing in one room
+// of 100 x 100 m (overlapping one another, as nothing stops a file).
+inline std::string LargeElements(const CostCatalogue& c, int count)
+{
+    planfamilies::Family f{"", "", planfamilies::Closed({planfamilies::P(0, 0), planfamilies::P(100'000, 0),
+                                                         planfamilies::P(100'000, 100'000),
+                                                         planfamilies::P(0, 100'000)}),
+                           150};
+    std::vector<projectbytes::Element> elements;
+    elements.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double x = 10'000 + 80'000.0 * ((i * 37) % 101) / 100.0, y = 10'000 + 80'000.0 * ((i * 53) % 97) / 96.0;
+        elements.push_back(Placed(c.large, x, y, 30.0f, kLargestElement, kLargestElement, 850.0f));
+    }
+    return Project(c, planfamilies::Block(f), elements);
+}
+
+// An element table whose first row has `columns` cells before the table's
+// own (which are last, so that every look-up of a field by its name passes
+// them all), followed by `rows` rows of a single cell: the first row of
+// `text`'s ELEMENTY table widened, the rows added after its last row. The
+// other tables are left as they are. Empty when `text` has no such table.
+inline std::string WidenElementTable(const std::string& text, int columns, int rows)
+{
+    const std::size_t table = text.find("<TABLE name=\"ELEMENTY\">");
+    const std::size_t firstRow = table == std::string::npos ? table : text.find("<TR>", table);
+    const std::size_t end = firstRow == std::string::npos ? firstRow : text.find("</TABLE>", firstRow);
+    if (end == std::string::npos)
+        return {};
+    std::string cells;
+    cells.reserve(static_cast<std::size_t>(columns) * 24);
+    for (int i = 0; i < columns; ++i)
+        cells += "<TD name=\"X" + std::to_string(i) + "\"></TD>";
+    std::string more;
+    more.reserve(static_cast<std::size_t>(rows) * 32);
+    for (int i = 0; i < rows; ++i)
+        more += "<TR><TD name=\"X0\">" + std::to_string(i) + "</TD></TR>\n";
+    std::string out = text;
+    out.insert(end, more);
+    out.insert(firstRow + 4, cells);
+    return out;
+}
+
+}  // namespace costfamilies
