@@ -298,7 +298,7 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
 // turn among them, some moved out of the walls that held them.
 TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
 {
-    TWalls* w = doc->GetWalls(nullptr);
+    TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
     for (int i = 0; i < 12; ++i)
         w->AddSegment(P(-20000 + 700 * i, -20000), P(20000, 20000 - 700 * i), 0, 100.0, 2600.0, 0);
     w->AddSegment(P(-20000, 5000), P(20000, 5000), 0, 150.0, 2600.0, 0);
@@ -340,7 +340,8 @@ TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
         EXPECT_GT(total, doors.size() / 2) << round;
         // Half of them moved elsewhere: the walls that held them let them go.
         for (std::size_t d = 0; d < doors.size(); d += 2)
-            doc->Placement().MoveElementTo(doors[d], PlanX(between(-20000, 20000)), PlanY(between(-20000, 20000)));
+            TPlacementTestAccess::MoveElementTo(*doc, doors[d], PlanX(between(-20000, 20000)),
+                                                PlanY(between(-20000, 20000)));
     }
 }
 
