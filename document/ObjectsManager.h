@@ -720,7 +720,11 @@ private:
     struct TWallMeshAside {
         TWallSegment* wall = nullptr;
         TObject3D* mesh = nullptr;
+        int index = -1;  // the wall's in the used-tiles list
         std::array<const TVirtualGridCreator*, 6> grids{};  // the wall's grid creators then
+        // The grids its decorative tiles are on (not listed while it is
+        // aside: listed only when the wall is made again).
+        std::array<const void*, 6> insertGrids{};
     };
     std::vector<TWallMeshAside> wallMeshesAside;
     // The rebuild under way follows edits of shapes alone (RebuildSceneIfDue).
@@ -965,7 +969,18 @@ private:
     // grid creators; true then. Otherwise a mesh set aside for the wall is
     // dropped, and false: the wall's mesh is made again.
     bool KeepWallMesh(TWallSegment* wall, bool keep);
-    void BuildWallTilesList(int leaveOut, bool keep3DObjects);
+    // Without listInserts, the decorative tiles are not listed (whoever
+    // sets the meshes aside lists those of the walls made again:
+    // ListInsertsOfMesh).
+    void BuildWallTilesList(int leaveOut, bool keep3DObjects, bool listInserts = true);
+    // The decorative tiles of a grid into the used-tiles list, for the wall
+    // of that index.
+    void ListInsertsOfGrid(const void* grid, int wallIndex);
+    // Those of a wall's mesh, as BuildWallTilesList lists them: each zone
+    // of the mesh that carries a tile, the inserts on its grid (grids, in
+    // zone order; null for none).
+    void ListInsertsOfMesh(const TWallSegment* wall, const TObject3D* mesh, int wallIndex,
+                           const std::array<const void*, 6>& grids);
     void BuildFloorTilesList();
     TDaneTeksturyObiektu* ApplyListedTile(int kind, int wallIndex, const std::string& layerName,
                                           const void* owner, TTile** tile, int groutWidth,

@@ -144,17 +144,32 @@ void TObjectsManager::SetWallMeshesAside(int leaveOut)
         BuildWallTilesList(leaveOut, false);
         return;
     }
-    BuildWallTilesList(leaveOut, true);
+    // The decorative tiles are listed only for the walls made again
+    // (SettleWallMeshesAside, KeepWallMesh): a wall of many of them that
+    // keeps its mesh costs nothing for them.
+    BuildWallTilesList(leaveOut, true, false);
+    // Those still aside from an earlier change have their tiles on the
+    // grids they have now.
+    for (TWallMeshAside& aside : wallMeshesAside)
+        for (std::size_t z = 0; z < aside.insertGrids.size(); ++z)
+            aside.insertGrids[z] = aside.wall->GetTileGridCreator(kWallBandLayerNames[z]);
     TWalls* walls = project.Walls();
+    int counted = -1;
     for (int i = 0; walls && i < static_cast<int>(walls->Segments.size()); ++i) {
+        if (i == leaveOut)
+            continue;  // numbered as BuildWallTilesList numbers them
+        ++counted;
         TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
-        if (i == leaveOut || !wall || !wall->Object3D)
+        if (!wall || !wall->Object3D)
             continue;
         TWallMeshAside& aside = wallMeshesAside.emplace_back();
         aside.wall = wall;
         aside.mesh = std::exchange(wall->Object3D, nullptr);
-        for (std::size_t z = 0; z < aside.grids.size() && z < wall->GridCreators.size(); ++z)
+        aside.index = counted;
+        for (std::size_t z = 0; z < aside.grids.size() && z < wall->GridCreators.size(); ++z) {
             aside.grids[z] = wall->GridCreators[z].get();
+            aside.insertGrids[z] = wall->GetTileGridCreator(kWallBandLayerNames[z]);
+        }
     }
 }
 
@@ -172,8 +187,13 @@ void TObjectsManager::SettleWallMeshesAside()
             kept.push_back(aside);
             continue;
         }
-        if (listed && wall->Built3DObject == mesh)
-            wall->Built3DObject = nullptr;
+        if (listed) {
+            // Made again: its decorative tiles are listed from the mesh, on
+            // the grids they are on until the change carries them over.
+            ListInsertsOfMesh(wall, mesh, aside.index, aside.insertGrids);
+            if (wall->Built3DObject == mesh)
+                wall->Built3DObject = nullptr;
+        }
         DropMesh(mesh);
     }
     wallMeshesAside = std::move(kept);

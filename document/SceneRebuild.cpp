@@ -564,17 +564,25 @@ bool TObjectsManager::KeepWallMesh(TWallSegment* wall, bool keep)
     if (!wall)
         return false;
     TObject3D* aside = nullptr;
+    int index = -1;
     std::array<const TVirtualGridCreator*, 6> grids{};
     const auto at = std::find_if(wallMeshesAside.begin(), wallMeshesAside.end(),
                                  [wall](const TWallMeshAside& entry) { return entry.wall == wall; });
     if (at != wallMeshesAside.end()) {
         aside = at->mesh;
+        index = at->index;
         grids = at->grids;
         wallMeshesAside.erase(at);
     }
     if (!aside)
         return keep && wall->Object3D && WallMeshFits(wall, wall->Object3D);
     if (!keep || wall->Object3D || !WallMeshFits(wall, aside)) {
+        // Made again after all: its decorative tiles, carried over to the
+        // grids it has now, are listed for it.
+        std::array<const void*, 6> now{};
+        for (std::size_t z = 0; z < now.size(); ++z)
+            now[z] = wall->GetTileGridCreator(kWallBandLayerNames[z]);
+        ListInsertsOfMesh(wall, aside, index, now);
         if (wall->Built3DObject == aside)
             wall->Built3DObject = nullptr;
         DropMesh(aside);

@@ -108,6 +108,18 @@ TEST_F(WallMeshesKept, AWallDrawnApartLeavesTheRoomsMeshesAsAWholeRebuildMakesTh
         EXPECT_EQ(kept[i], whole[i]) << "wall " << i;
     EXPECT_EQ(InsertsShown(), 1);
 
+    // A wall drawn and the scene made whole at once (not the follow-up):
+    // every wall made again, the decorated one with its tile.
+    const std::vector<int> made = Meshes();
+    ASSERT_NE(doc->AddWall(doctest::P(10000, 2000), doctest::P(11000, 2000), false, 150.0, 2600.0, 0, false), nullptr);
+    doc->RebuildScene();
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_NE(Meshes()[i], made[i]) << "wall " << i;
+    EXPECT_EQ(Texts()[2], whole[2]);
+    EXPECT_EQ(InsertsShown(), 1);
+    doc->DeleteWall(doc->Model().Walls()->Segments[5]);
+    ASSERT_TRUE(doc->RebuildSceneIfDue());
+
     // The wall deleted again: the room's walls keep their meshes again.
     const std::vector<int> room = Meshes();
     doc->DeleteWall(doc->Model().Walls()->Segments[4]);
@@ -129,6 +141,8 @@ TEST_F(WallMeshesKept, WhatAnEditTouchesIsMadeAgainAndTheRestKept)
     const std::vector<Case> cases = {
         {"wall 0 deleted: its neighbours lose their corners", [this] { doc->DeleteWall(Wall(0)); },
          {false, true, false, true}},
+        {"wall 1 deleted: the decorated wall 2 is made again with its tiles", [this] { doc->DeleteWall(Wall(1)); },
+         {true, false, true, false}},
         {"the window raised in wall 1", [this] { doc->StepElementHeight(window, 1); }, {false, true, false, false}},
         {"wall 3's bands, a finish the follow-up makes: every wall made again",
          [this] {
