@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
@@ -32,6 +33,10 @@ std::shared_ptr<const TCatalogueDownloads> current() {
 }
 
 thread_local TDownloadCancel* threadCancel = nullptr;
+thread_local TFetchAhead* threadAhead = nullptr;
+
+// A download the calling thread must not begin.
+bool stopped() { return DownloadCancelled() || FetchSteppedAside(); }
 
 bool missing(const std::string& what) {
     tessavo::platform::Trace("catalogue", "no download function for " + what);
@@ -79,6 +84,14 @@ TDownloadCancel* CurrentDownloadCancel() { return threadCancel; }
 
 bool DownloadCancelled() { return threadCancel && threadCancel->Cancelled(); }
 
+TScopedFetchAhead::TScopedFetchAhead(TFetchAhead* token) : previous_(threadAhead) { threadAhead = token; }
+
+TScopedFetchAhead::~TScopedFetchAhead() { threadAhead = previous_; }
+
+TFetchAhead* CurrentFetchAhead() { return threadAhead; }
+
+bool FetchSteppedAside() { return threadAhead && threadAhead->SteppedAside(); }
+
 void SetCatalogueDownloads(TCatalogueDownloads downloads) {
     auto next = std::make_shared<const TCatalogueDownloads>(std::move(downloads));
     std::lock_guard lock(slotMutex());
@@ -96,21 +109,21 @@ TDownloadKind DownloadKindOf(const std::filesystem::path& localFile) {
 
 bool CatalogueDownload(const std::string& path, const std::filesystem::path& localFile, bool force,
                        TDownloadKind kind) {
-    if (DownloadCancelled()) return false;
+    if (stopped()) return false;
     const auto d = current();
     return d->Download ? d->Download(path, localFile, force, kind) : missing(path);
 }
 
 bool CatalogueDownloadAddress(const std::string& address, const std::filesystem::path& localFile, bool force,
                               TDownloadKind kind) {
-    if (DownloadCancelled()) return false;
+    if (stopped()) return false;
     const auto d = current();
     return d->DownloadAddress ? d->DownloadAddress(address, localFile, force, kind) : missing(address);
 }
 
 bool CatalogueDownloadFrom(const std::string& host, const std::string& path, const std::filesystem::path& localFile,
                            TDownloadKind kind) {
-    if (DownloadCancelled()) return false;
+    if (stopped()) return false;
     const auto d = current();
     return d->DownloadFrom ? d->DownloadFrom(host, path, localFile, kind) : missing(path);
 }
@@ -119,9 +132,18 @@ bool CatalogueDownloadFrom(const std::string& host, const std::string& path, con
 
 namespace {
 
+struct FetchLaterEntry {
+    TFetchLaterState state = TFetchLaterState::NotAsked;
+    TFetchNeed need = TFetchNeed::Waited;
+    // The job that answers for the key; a later ask that someone waits for
+    // takes over from one fetched ahead of need.
+    std::uint64_t ticket = 0;
+};
+
 struct FetchLaterData {
     std::mutex mutex;
-    std::map<std::string, TFetchLaterState> keys;
+    std::map<std::string, FetchLaterEntry> keys;
+    std::uint64_t lastTicket = 0;
     std::map<int, std::function<void()>> listeners;
     int nextListener = 1;
     bool notifyPosted = false;
@@ -157,37 +179,92 @@ void postEnded() {
     QMetaObject::invokeMethod(app, [] { tellListeners(); }, Qt::QueuedConnection);
 }
 
+struct FetchJob {
+    std::string key;
+    std::function<bool()> fetch;
+    TFetchNeed need = TFetchNeed::Waited;
+    std::uint64_t ticket = 0;
+};
+
+void runFetch(const std::shared_ptr<const FetchJob>& job);
+
+// False when there is no worker to run it.
+bool postFetch(const std::shared_ptr<const FetchJob>& job) {
+    const auto d = current();
+    if (!d->Later) return false;
+    d->Later([job] { runFetch(job); }, job->need);
+    return true;
+}
+
+void runFetch(const std::shared_ptr<const FetchJob>& job) {
+    FetchLaterData& data = fetchLater();
+    {
+        // Brought by another job of the key, taken over by one someone
+        // waits for, or forgotten: nothing to do.
+        std::lock_guard lock(data.mutex);
+        const auto it = data.keys.find(job->key);
+        if (it == data.keys.end() || it->second.state != TFetchLaterState::Waiting ||
+            it->second.ticket != job->ticket)
+            return;
+    }
+    bool ok = false;
+    try {
+        ok = job->fetch();
+    } catch (const std::exception& e) {
+        tessavo::platform::Trace("catalogue", job->key + ": " + e.what());
+    }
+    const bool cancelled = DownloadCancelled();
+    bool again = false;
+    {
+        std::lock_guard lock(data.mutex);
+        const auto it = data.keys.find(job->key);
+        if (it == data.keys.end() || it->second.state != TFetchLaterState::Waiting) return;
+        // Taken over meanwhile: the job that took over tells how it ended,
+        // unless the file came all the same.
+        if (it->second.ticket != job->ticket && !ok) return;
+        if (!ok && !cancelled && FetchSteppedAside())
+            again = true;  // it keeps waiting
+        else
+            // A cancelled fetch (the module going away) is no failure of the file.
+            it->second.state = ok          ? TFetchLaterState::Arrived
+                               : cancelled ? TFetchLaterState::NotAsked
+                                           : TFetchLaterState::Failed;
+    }
+    if (again) {
+        tessavo::platform::Trace("catalogue", "stepped aside, asked for again later: " + job->key);
+        if (postFetch(job)) return;
+        std::lock_guard lock(data.mutex);
+        const auto it = data.keys.find(job->key);
+        if (it != data.keys.end() && it->second.ticket == job->ticket) it->second.state = TFetchLaterState::NotAsked;
+    }
+    postEnded();
+}
+
 }  // namespace
 
-bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch) {
+bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch, TFetchNeed need) {
     const auto d = current();
     if (!d->Later || key.empty()) return false;
     FetchLaterData& data = fetchLater();
+    auto job = std::make_shared<FetchJob>();
     {
         std::lock_guard lock(data.mutex);
-        TFetchLaterState& state = data.keys[key];
-        if (state == TFetchLaterState::Failed) return false;
-        if (state == TFetchLaterState::Waiting) return true;
-        state = TFetchLaterState::Waiting;
+        FetchLaterEntry& entry = data.keys[key];
+        if (entry.state == TFetchLaterState::Failed) return false;
+        if (entry.state == TFetchLaterState::Waiting &&
+            !(need == TFetchNeed::Waited && entry.need == TFetchNeed::Ahead))
+            return true;
+        entry.state = TFetchLaterState::Waiting;
+        entry.need = need;
+        entry.ticket = ++data.lastTicket;
+        job->key = key;
+        job->fetch = std::move(fetch);
+        job->need = need;
+        job->ticket = entry.ticket;
     }
-    tessavo::platform::Trace("catalogue", "fetched on the worker: " + key);
-    d->Later([key, fetch = std::move(fetch)] {
-        bool ok = false;
-        try {
-            ok = fetch();
-        } catch (const std::exception& e) {
-            tessavo::platform::Trace("catalogue", key + ": " + e.what());
-        }
-        FetchLaterData& data = fetchLater();
-        {
-            std::lock_guard lock(data.mutex);
-            // A cancelled fetch (the module going away) is no failure of the file.
-            data.keys[key] = ok ? TFetchLaterState::Arrived
-                             : DownloadCancelled() ? TFetchLaterState::NotAsked
-                                                   : TFetchLaterState::Failed;
-        }
-        postEnded();
-    });
+    tessavo::platform::Trace("catalogue", std::string(need == TFetchNeed::Ahead ? "fetched ahead of need" : "fetched") +
+                                              " on the worker: " + key);
+    postFetch(job);
     return true;
 }
 
@@ -195,14 +272,14 @@ TFetchLaterState CatalogueFetchLaterState(const std::string& key) {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
     const auto it = d.keys.find(key);
-    return it == d.keys.end() ? TFetchLaterState::NotAsked : it->second;
+    return it == d.keys.end() ? TFetchLaterState::NotAsked : it->second.state;
 }
 
 void CatalogueFetchLaterAskAgain(const std::string& key) {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
     const auto it = d.keys.find(key);
-    if (it != d.keys.end() && it->second == TFetchLaterState::Failed) d.keys.erase(it);
+    if (it != d.keys.end() && it->second.state == TFetchLaterState::Failed) d.keys.erase(it);
 }
 
 int AddFetchedLaterListener(std::function<void()> listener) {
@@ -223,7 +300,7 @@ int CatalogueFetchesPending() {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
     int n = d.notifyPosted ? 1 : 0;
-    for (const auto& [key, state] : d.keys) n += state == TFetchLaterState::Waiting ? 1 : 0;
+    for (const auto& [key, entry] : d.keys) n += entry.state == TFetchLaterState::Waiting ? 1 : 0;
     return n;
 }
 

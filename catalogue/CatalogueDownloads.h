@@ -18,6 +18,15 @@
 enum class TDownloadKind { ByName, Page, Database, Model, Archive, Picture };
 TDownloadKind DownloadKindOf(const std::filesystem::path& localFile);
 
+// Whether a person waits for a file. Transfers stay one at a time; one that
+// someone waits for (the default: catalogue lists and databases, the tile
+// catalogue, a dragged element's model, the models and pictures of the room
+// being opened or shown) takes its turn before any fetched ahead of need (the
+// colour schemes' pictures while the start window offers them), and one
+// fetched ahead of need steps aside when one someone waits for is asked for
+// meanwhile (TFetchAhead).
+enum class TFetchNeed { Waited, Ahead };
+
 struct TCatalogueDownloads {
     // A path below the active catalogue's server folder. force: also when no
     // catalogue host is known yet.
@@ -33,9 +42,10 @@ struct TCatalogueDownloads {
     std::function<bool(const std::string& host, const std::string& path, const std::filesystem::path& localFile,
                        TDownloadKind kind)>
         DownloadFrom{};
-    // Runs `job` on a worker of the download module, after the jobs handed
-    // over before it; returns at once. Unset: there is no such worker.
-    std::function<void(std::function<void()> job)> Later{};
+    // Runs `job` on a worker of the download module and returns at once:
+    // the jobs someone waits for in the order they were handed over, then
+    // those fetched ahead of need (TFetchNeed). Unset: there is no such worker.
+    std::function<void(std::function<void()> job, TFetchNeed need)> Later{};
 };
 
 // Puts the functions in place (an empty struct: nothing can be fetched).
@@ -90,6 +100,38 @@ private:
 TDownloadCancel* CurrentDownloadCancel();
 bool DownloadCancelled();
 
+// Marks the downloads of a thread as fetched ahead of need while a
+// TScopedFetchAhead holds it. The download module asks it to step aside when
+// a transfer someone waits for is asked for while it holds or waits for its
+// turn: its transfer ends at once (the cached copy stays as it was), every
+// later download under it fails without a transfer, and whoever asked for
+// the file asks again later. Stepping aside is no failure of the file.
+class TFetchAhead {
+public:
+    // Any thread.
+    void StepAside() { steppedAside_.store(true); }
+    bool SteppedAside() const { return steppedAside_.load(); }
+
+private:
+    std::atomic<bool> steppedAside_{false};
+};
+
+class TScopedFetchAhead {
+public:
+    explicit TScopedFetchAhead(TFetchAhead* token);
+    ~TScopedFetchAhead();
+    TScopedFetchAhead(const TScopedFetchAhead&) = delete;
+    TScopedFetchAhead& operator=(const TScopedFetchAhead&) = delete;
+
+private:
+    TFetchAhead* previous_;
+};
+
+// The calling thread's mark (null: its downloads are waited for), and
+// whether it was asked to step aside.
+TFetchAhead* CurrentFetchAhead();
+bool FetchSteppedAside();
+
 // Nothing on the GUI thread of a program with windows
 // (tessavo::platform::OnGuiThread(GuiApp::WithWindows)) may wait for a
 // transfer: the download module refuses one asked for there, and the
@@ -102,7 +144,14 @@ bool DownloadCancelled();
 // again in this run. True when the fetch is (or already was) on its way;
 // false when it failed before or nothing can fetch it, and the caller then
 // takes the file as unobtainable.
-bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch);
+//
+// A fetch ahead of need that steps aside is asked for again (the key keeps
+// waiting). A key waiting ahead of need that someone now waits for (a
+// picture fetched while the start window offered it, that the room shows)
+// goes on as waited for: a fetch of it under way steps aside and is made
+// again in the turn of what is waited for.
+bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch,
+                         TFetchNeed need = TFetchNeed::Waited);
 // Where a key asked for with CatalogueFetchLater stands.
 enum class TFetchLaterState { NotAsked, Waiting, Arrived, Failed };
 TFetchLaterState CatalogueFetchLaterState(const std::string& key);
@@ -122,8 +171,8 @@ int CatalogueFetchesPending();
 // Forgets every key (tests).
 void ResetFetchLater();
 
-// The three calls; false when the function is not set or the calling
-// thread's downloads were cancelled.
+// The three calls; false when the function is not set, or the calling
+// thread's downloads were cancelled or stepped aside.
 bool CatalogueDownload(const std::string& path, const std::filesystem::path& localFile, bool force = false,
                        TDownloadKind kind = TDownloadKind::ByName);
 bool CatalogueDownloadAddress(const std::string& address, const std::filesystem::path& localFile,

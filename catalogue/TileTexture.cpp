@@ -325,13 +325,16 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
             for (const auto& [name, id] : items_)
                 if (tessavo::platform::EqualsAsciiNoCase(name, local)) return downloadOnly ? 0 : id;
             const std::string remoteName = remote;
-            const bool queued = CatalogueFetchLater(local, [remoteName, localPath] {
-                if (remoteName.empty())
-                    CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
-                else
-                    CatalogueDownloadAddress(remoteName, localPath, true);
-                return tessavo::tilepicture::PictureFileExistsNotEmpty(localPath);
-            });
+            const bool queued = CatalogueFetchLater(
+                local,
+                [remoteName, localPath] {
+                    if (remoteName.empty())
+                        CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
+                    else
+                        CatalogueDownloadAddress(remoteName, localPath, true);
+                    return tessavo::tilepicture::PictureFileExistsNotEmpty(localPath);
+                },
+                downloadOnly ? TFetchNeed::Ahead : TFetchNeed::Waited);
             if (!queued || downloadOnly) return 0;
             const int id = UploadBitmap(plainPicture(colour));
             if (id == 0) return 0;

@@ -143,7 +143,8 @@ public:
     // local path, for a plain colour (0xBBGGRR); 0 when there is none. On
     // the GUI thread a missing picture is not waited for: it is asked for on
     // the download module's worker and the texture shows the plain colour
-    // until UploadArrivedPictures.
+    // until UploadArrivedPictures. With downloadOnly it is fetched ahead of
+    // need (TFetchNeed::Ahead).
     int GetTexture(const std::string& remote, const std::string& local, int32_t colour,
                    bool downloadOnly) override;
     // Puts the pictures that arrived since into the textures that stood in

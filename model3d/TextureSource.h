@@ -12,7 +12,8 @@ public:
 
     // GL id of the texture for a picture (remote address or catalogue path,
     // local file) or, with an empty local name, for a plain colour
-    // (0xBBGGRR); 0 when there is none.
+    // (0xBBGGRR); 0 when there is none. downloadOnly: the picture is only
+    // brought into the cache, ahead of need (nothing shows it yet); 0.
     virtual int GetTexture(const std::string& remote, const std::string& local, std::int32_t colour,
                            bool downloadOnly) = 0;
     // The local file name registered for *glId; empty when unknown or null.

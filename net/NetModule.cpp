@@ -322,25 +322,44 @@ TNetModule::~TNetModule() {
     if (NetModule == this) NetModule = nullptr;
 }
 
-void TNetModule::RunLater(std::function<void()> job) {
-    std::lock_guard lock(laterMutex_);
-    laterJobs_.push_back(std::move(job));
-    if (!laterWorker_.joinable()) {
-        laterWorker_ = std::thread([this] {
-            TScopedDownloadCancel scope(&laterCancel_);
-            std::unique_lock lock(laterMutex_);
-            for (;;) {
-                laterWake_.wait(lock, [this] { return laterStop_ || !laterJobs_.empty(); });
-                if (laterJobs_.empty()) return;  // stopped, and nothing left
-                std::function<void()> next = std::move(laterJobs_.front());
-                laterJobs_.pop_front();
-                lock.unlock();
-                next();
-                lock.lock();
-            }
-        });
+void TNetModule::RunLater(std::function<void()> job, TFetchNeed need) {
+    bool nudge = false;
+    {
+        std::lock_guard lock(laterMutex_);
+        (need == TFetchNeed::Ahead ? laterAhead_ : laterJobs_).push_back(std::move(job));
+        // The worker runs one job at a time: one fetched ahead of need gives
+        // way to this one at once, and is asked for again by its owner.
+        if (need == TFetchNeed::Waited && laterRunningAhead_) {
+            laterRunningAhead_->StepAside();
+            nudge = true;
+        }
+        if (!laterWorker_.joinable()) {
+            laterWorker_ = std::thread([this] {
+                TScopedDownloadCancel scope(&laterCancel_);
+                std::unique_lock lock(laterMutex_);
+                for (;;) {
+                    laterWake_.wait(lock, [this] { return laterStop_ || !laterJobs_.empty() || !laterAhead_.empty(); });
+                    const bool ahead = laterJobs_.empty();
+                    std::deque<std::function<void()>>& queue = ahead ? laterAhead_ : laterJobs_;
+                    if (queue.empty()) return;  // stopped, and nothing left
+                    std::function<void()> next = std::move(queue.front());
+                    queue.pop_front();
+                    TFetchAhead mark;
+                    if (ahead) laterRunningAhead_ = &mark;
+                    lock.unlock();
+                    {
+                        TScopedFetchAhead marked(ahead ? &mark : nullptr);
+                        next();
+                    }
+                    lock.lock();
+                    laterRunningAhead_ = nullptr;
+                }
+            });
+        }
     }
     laterWake_.notify_one();
+    // Its transfer (or its wait for one) ends now, not at its next look.
+    if (nudge) TransferLock.Nudge();
 }
 
 void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
@@ -355,11 +374,12 @@ void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
     client.setProgressCallback([&watch](const tessavo::platform::HttpProgress& p) {
         watch.Bytes.store(p.downloaded + p.uploaded);
     });
-    // A worker's transfer ends here when its downloads were cancelled (the
-    // abort may have come before it began). The watchdog has a timer of its
-    // own on the GUI thread; nothing ticks it from a transfer.
+    // A worker's transfer ends here when its downloads were cancelled, or
+    // its fetch ahead of need was asked to step aside (either may have come
+    // before it began). The watchdog has a timer of its own on the GUI
+    // thread; nothing ticks it from a transfer.
     client.setTickCallback([&client] {
-        if (DownloadCancelled()) client.cancel();
+        if (DownloadCancelled() || FetchSteppedAside()) client.cancel();
     });
 }
 
@@ -434,13 +454,11 @@ bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
     return false;
 }
 
-std::unique_lock<std::recursive_timed_mutex> TNetModule::AcquireTransferLock() {
+tessavo::net::TransferTurns::Turn TNetModule::AcquireTransferLock(HttpClient& client) {
     // Only workers come here (Transfer refuses the GUI thread first); a
-    // stopped worker gives up waiting.
-    std::unique_lock<std::recursive_timed_mutex> lock(TransferLock, std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
-        if (DownloadCancelled()) break;
-    return lock;
+    // stopped worker gives up waiting, and so does a fetch ahead of need
+    // that was asked to step aside.
+    return TransferLock.Acquire(CurrentFetchAhead(), [&client] { client.cancel(); });
 }
 
 void TNetModule::Timer1Timer() {
@@ -462,31 +480,39 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
     if (watch.StalledTicks.load() >= stalledTicks_.load() && !WatchdogQuestionShown.load()) {
         Trace("Polaczenie " + std::to_string(number) + " nawalilo!");
         if (host_) host_->SetStatusHintText(_TLUM.GetText(341));
+        // The question is about this transfer: it goes by itself once the
+        // transfer has ended (the file came, or a limit or a step aside
+        // ended it), and a late answer reaches no other transfer.
+        const std::uint64_t asked = watch.Transfer.load();
         WatchdogQuestionShown.store(true);
-        const auto answer = tessavo::ui::AbortRetryIgnoreBox(341, 340);
+        const auto answer = tessavo::ui::AbortRetryIgnoreBox(
+            341, 340, [&watch, asked] { return !watch.Watching.load() || watch.Transfer.load() != asked; });
         WatchdogQuestionShown.store(false);
         watch.StalledTicks.store(0);
-        // The flag comes first: the transferring thread reads it as soon as the
-        // cancelled transfer returns.
-        switch (answer) {
-        case tessavo::ui::MessageAnswer::Retry:
-            watch.RetryRequested.store(true);
-            client.cancel();
-            break;
-        case tessavo::ui::MessageAnswer::Ignore:
-            watch.Ignored.store(true);
-            break;
-        case tessavo::ui::MessageAnswer::Closed:
-            // The transfer ends as with Abort, and so does the program.
-            watch.AbortRequested.store(true);
-            client.cancel();
-            if (host_) host_->CloseProgram();
-            break;
-        default:
-            watch.AbortRequested.store(true);
-            client.cancel();
-            break;
+        if (answer == tessavo::ui::MessageAnswer::Withdrawn) {
+            Trace("Polaczenie " + std::to_string(number) + ": the question went with its transfer");
+        } else {
+            std::lock_guard lock(watch.Answering);
+            if (watch.Watching.load() && watch.Transfer.load() == asked) {
+                // The flag comes first: the transferring thread reads it as
+                // soon as the cancelled transfer returns.
+                switch (answer) {
+                case tessavo::ui::MessageAnswer::Retry:
+                    watch.RetryRequested.store(true);
+                    client.cancel();
+                    break;
+                case tessavo::ui::MessageAnswer::Ignore:
+                    watch.Ignored.store(true);
+                    break;
+                default:  // Abort, and a close from the frame
+                    watch.AbortRequested.store(true);
+                    client.cancel();
+                    break;
+                }
+            }
         }
+        // A close from the frame ends the program too.
+        if (answer == tessavo::ui::MessageAnswer::Closed && host_) host_->CloseProgram();
     }
     watch.BytesAtLastTick.store(watch.Bytes.load());
 }
@@ -519,7 +545,6 @@ bool TNetModule::DownloadFrom(const std::string& host, const std::string& path, 
     if (TGlobalParameters::WorkOffline()) return false;
     if (host.empty()) return false;
     const std::string address = EncodeAddress(JoinAddress(host, path));
-    Trace(address);
     return Transfer(IdHTTP2, Watch2, 2, address, localFile, false, kind);
 }
 
@@ -535,7 +560,7 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         Trace("blocking transfer refused on the GUI thread: " + address);
         return false;
     }
-    if (DownloadCancelled()) return false;
+    if (DownloadCancelled() || FetchSteppedAside()) return false;
     if (!ConnectionCheck(fromDownloadFile)) return false;
     if (kind == TDownloadKind::ByName) kind = DownloadKindOf(localFile);
     const tessavo::net::TransferLimits limits = settings_.LimitsFor(kind);
@@ -544,9 +569,10 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
     bool offerProxyDialog = false;
     std::uint64_t number = 0;
     {
-        auto lock = AcquireTransferLock();
-        if (!lock.owns_lock()) return false;  // the worker was stopped while it waited
+        const auto turn = AcquireTransferLock(client);
+        if (!turn) return false;  // the worker was stopped (or stepped aside) while it waited
         number = ++transfersBegun_;
+        Trace("transfer " + std::to_string(number) + (CurrentFetchAhead() ? ", ahead of need: " : ": ") + address);
         // A download started from inside this client's own transfer (a
         // question's event loop on the same thread) cannot share the client.
         if (client.busy()) {
@@ -580,6 +606,8 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             return true;
         };
         TDownloadCancel* cancel = CurrentDownloadCancel();
+        TFetchAhead* ahead = CurrentFetchAhead();
+        bool steppedAside = false;
         auto fetch = [&] {
             // Begin of a transfer.
             written = 0;
@@ -589,12 +617,25 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             watch.Ignored.store(false);
             watch.RetryRequested.store(false);
             watch.AbortRequested.store(false);
-            watch.Watching.store(true);
+            {
+                std::lock_guard answering(watch.Answering);
+                watch.Transfer.fetch_add(1);
+                watch.Watching.store(true);
+            }
             if (cancel) cancel->SetAbort([&client] { client.cancel(); });
-            HttpResult r = client.get(address, sink);
+            HttpResult r;
+            if (ahead && ahead->SteppedAside()) {
+                r.error = tessavo::platform::HttpError::Aborted;  // told before it began
+            } else {
+                r = client.get(address, sink);
+            }
             if (cancel) cancel->SetAbort({});
+            steppedAside = steppedAside || (ahead && ahead->SteppedAside() && !r.ok());
             // End of a transfer; the requests stay for the routine to see.
-            watch.Watching.store(false);
+            {
+                std::lock_guard answering(watch.Answering);
+                watch.Watching.store(false);
+            }
             watch.Bytes.store(0);
             watch.BytesAtLastTick.store(0);
             watch.StalledTicks.store(0);
@@ -603,7 +644,7 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         };
 
         HttpResult result = fetch();
-        if (watch.RetryRequested.load() && !watch.AbortRequested.load() && !DownloadCancelled()) {
+        if (watch.RetryRequested.load() && !watch.AbortRequested.load() && !DownloadCancelled() && !steppedAside) {
             Trace("fetching again: " + address);
             client.closeConnections();
             if (temp.Truncate()) result = fetch();
@@ -612,7 +653,12 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         const bool cancelled = DownloadCancelled();
         ok = !watch.AbortRequested.load() && !cancelled && result.ok() && !writeFailed && !tooLarge;
         if (!temp.Close()) ok = false;
-        if (!ok) {
+        if (!ok && steppedAside) {
+            // Given up, not failed: the cached copy stays, and the file is
+            // asked for again once what is waited for has gone.
+            steppedAside_.fetch_add(1);
+            Trace("fetched ahead of need, stepped aside: " + address);
+        } else if (!ok) {
             const std::string why = cancelled  ? std::string("cancelled")
                                     : tooLarge ? "larger than " + std::to_string(limits.maxBytes >> 20) + " MB"
                                                : std::string(tessavo::platform::HttpErrorName(result.error)) +

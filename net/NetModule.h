@@ -3,7 +3,9 @@
 // server passes through the one TNetModule (global NetModule).
 //
 // A download runs under TransferLock, so transfers happen one at a time from
-// any worker. The GUI thread never transfers and never takes TransferLock: a
+// any worker, in the order of need: one someone waits for before any fetched
+// ahead of need, which steps aside for it (net/TransferTurns.h). The GUI
+// thread never transfers and never takes TransferLock: a
 // download asked for there is refused at once (platform/thread/GuiThread.h), and
 // the stall watchdog runs on a timer of its own there. It goes to a temporary file beside its target and replaces the
 // target only after the HTTP status (200), its size limit and the content
@@ -23,7 +25,9 @@
 // (EncodeAddress).
 //
 // Questions (connect now?, the stall watchdog, the proxy dialog) are shown on
-// the GUI thread through the message-box seam.
+// the GUI thread through the message-box seam. The stall question asks about
+// one transfer: it goes when that transfer has ended, and its answers act on
+// that transfer only.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -39,6 +43,7 @@
 #include "catalogue/CatalogueDownloads.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "net/NetSettings.h"
+#include "net/TransferTurns.h"
 #include "platform/http/HttpClient.h"
 
 class QString;
@@ -80,7 +85,7 @@ public:
 };
 
 // The stall watchdog's state for one HTTP client. The transferring thread and
-// the GUI thread share it without a lock; each field is read and written whole.
+// the GUI thread share it; each field is read and written whole.
 struct TransferWatch {
     std::atomic<std::int64_t> Bytes{0};
     std::atomic<std::int64_t> BytesAtLastTick{0};
@@ -89,6 +94,12 @@ struct TransferWatch {
     std::atomic<bool> RetryRequested{false};
     std::atomic<bool> Ignored{false};
     std::atomic<bool> AbortRequested{false};
+    // Which transfer of the client runs (or ran last): a question asked about
+    // one goes when another has begun.
+    std::atomic<std::uint64_t> Transfer{0};
+    // Taken by a transfer's begin and end and by the act of an answer, so
+    // that an answer reaches the transfer it was asked about, never the next.
+    std::mutex Answering;
 };
 
 // True when the file exists, can be read and is not empty.
@@ -153,10 +164,13 @@ public:
     bool DialUp();
 
     // Runs `job` on the module's worker for the GUI thread's fetches (started
-    // on first use), after the jobs handed over before it; returns at once.
+    // on first use) and returns at once. The jobs someone waits for run in
+    // the order they were handed over, before any fetched ahead of need; such
+    // a job runs with its thread marked (TScopedFetchAhead), and steps aside
+    // when one someone waits for is handed over while it runs.
     // Destroying the module cancels the worker's downloads: the jobs still
     // waiting then run at once and fail without a transfer.
-    void RunLater(std::function<void()> job);
+    void RunLater(std::function<void()> job, TFetchNeed need = TFetchNeed::Waited);
 
     // The watchdog tick; the module's own timer runs it on the GUI thread
     // every 100 ms, whatever the transfers do.
@@ -179,10 +193,13 @@ public:
     // The stall watchdog: a tick every `tick`, the question after `stalledTicks`
     // ticks without a byte (100 ms and 30 in the program).
     void SetWatchdog(std::chrono::milliseconds tick, int stalledTicks);
+    // How many transfers fetched ahead of need were ended to let one someone
+    // waits for go first (the trace names each).
+    int TransfersSteppedAside() const { return steppedAside_.load(); }
 
 private:
     // Before the clients: their callbacks use the watches.
-    std::recursive_timed_mutex TransferLock;
+    tessavo::net::TransferTurns TransferLock;
     TransferWatch Watch1;
     TransferWatch Watch2;
 
@@ -202,9 +219,10 @@ private:
                   TDownloadKind kind);
     // The connection check: true to go on.
     bool ConnectionCheck(bool fromDownloadFile);
-    // The lock, or none when the calling worker's downloads were cancelled
+    // The turn to transfer with `client`, or none when the calling worker's
+    // downloads were cancelled (or its fetch ahead of need stepped aside)
     // while it waited.
-    std::unique_lock<std::recursive_timed_mutex> AcquireTransferLock();
+    tessavo::net::TransferTurns::Turn AcquireTransferLock(tessavo::platform::HttpClient& client);
     void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
     void ConfigureClient(tessavo::platform::HttpClient& client, TransferWatch& watch);
 
@@ -233,10 +251,14 @@ private:
     std::string proxyHost_;
     std::int32_t proxyPort_ = 0;
     std::unique_ptr<QTimer> timer_;
-    // The worker of RunLater.
+    std::atomic<int> steppedAside_{0};
+    // The worker of RunLater: the jobs someone waits for, those fetched ahead
+    // of need, and the mark of the one of those running now.
     std::mutex laterMutex_;
     std::condition_variable laterWake_;
     std::deque<std::function<void()>> laterJobs_;
+    std::deque<std::function<void()>> laterAhead_;
+    TFetchAhead* laterRunningAhead_ = nullptr;
     bool laterStop_ = false;
     TDownloadCancel laterCancel_;
     std::thread laterWorker_;

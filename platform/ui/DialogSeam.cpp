@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -234,7 +235,19 @@ MessageAnswer runMessageBox(const MessageRequest& request) {
     KeepPathsWhole(box, text);
     FrameCloseWatch frameClose;
     if (request.style == MessageStyle::AbortRetryIgnore) box.installEventFilter(&frameClose);
+    // A question about something that has ended goes by itself.
+    bool withdrawn = false;
+    QTimer look;
+    if (request.withdrawn) {
+        QObject::connect(&look, &QTimer::timeout, &box, [&] {
+            if (withdrawn || !request.withdrawn()) return;
+            withdrawn = true;
+            box.done(QMessageBox::NoButton);
+        });
+        look.start(50);
+    }
     const int button = box.exec();
+    if (withdrawn) return MessageAnswer::Withdrawn;
     return frameClose.closed ? MessageAnswer::Closed : fromButton(button, request.style);
 }
 

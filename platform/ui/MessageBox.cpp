@@ -61,4 +61,17 @@ MessageAnswer AbortRetryIgnoreBox(int textNumber, int captionNumber) {
     return ShowMessage(MessageStyle::AbortRetryIgnore, textNumber, captionNumber);
 }
 
+MessageAnswer AbortRetryIgnoreBox(int textNumber, int captionNumber, std::function<bool()> withdrawn) {
+    MessageRequest request;
+    request.style = MessageStyle::AbortRetryIgnore;
+    request.textNumber = textNumber;
+    request.captionNumber = captionNumber < 0 ? -1 : captionNumber;
+    request.text = _TLUM.GetText(textNumber);
+    if (captionNumber >= 0) request.caption = _TLUM.GetText(captionNumber);
+    request.withdrawn = std::move(withdrawn);
+    // Ended before it could be asked: nothing to ask.
+    if (request.withdrawn && request.withdrawn()) return MessageAnswer::Withdrawn;
+    return CurrentDialogBackend()->showMessage(request);
+}
+
 }  // namespace tessavo::ui

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tessavo::ui {
 
 // The caption most messages use.
@@ -29,7 +31,9 @@ enum class MessageStyle {
 // Closed: an abort/retry/ignore box closed from its frame (the window
 // manager's close) rather than answered: the person wants the program to
 // end. Other boxes closed so answer as their escape button does.
-enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore, Closed };
+// Withdrawn: the box went by itself, since what it asked about has ended
+// (MessageRequest::withdrawn); nobody answered it.
+enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore, Closed, Withdrawn };
 
 // What one message box asks. Numbers are -1 where the text was not taken
 // from the translation table by number.
@@ -39,6 +43,11 @@ struct MessageRequest {
     int captionNumber = -1;
     QString text;
     QString caption;
+    // Set for a question about something that may end while it is asked
+    // (a transfer): looked at on the GUI thread while the box is shown, and
+    // once it says true the box goes, answering Withdrawn. Must be safe to
+    // call from the GUI thread for as long as the box may be shown.
+    std::function<bool()> withdrawn;
 };
 
 // The button a box answers when nobody can press one (headless, or a script
@@ -66,5 +75,8 @@ void PlainBox(int textNumber, int captionNumber = kDefaultCaption);
 // True when the answer is Yes.
 bool QuestionBox(int textNumber, int captionNumber = kDefaultCaption);
 MessageAnswer AbortRetryIgnoreBox(int textNumber, int captionNumber = kDefaultCaption);
+// The same about something that may end while it is asked: the box goes by
+// itself, answering Withdrawn, once `withdrawn` says true.
+MessageAnswer AbortRetryIgnoreBox(int textNumber, int captionNumber, std::function<bool()> withdrawn);
 
 }  // namespace tessavo::ui

@@ -10,6 +10,7 @@
 // thread that waited for the server would stand still for the whole hold.
 // Real pointer and keys through the X server; under xvfb-run.
 #include "tests/app/program_fixture.h"
+#include "tests/app/held_server.h"
 #include "tests/sample/served_tree.h"
 #include "tests/app/session_helpers.h"
 
@@ -34,13 +35,16 @@
 #include "view3d/MyOpenGL.h"
 #include "tests/support/main_window_access.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -48,133 +52,12 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
 using namespace programtest;
 using session::Hands;
-
-// The sample catalogue on a server of its own, whose files can be held back
-// (answered after a while), refused (404) or cut short (half the body, then
-// the connection closes) by the end of their path.
-class HeldServer {
-public:
-    struct Rule {
-        int refuseFirst = 0;  // requests answered 404 before the file comes
-        int holdMs = 0;       // how long each later request waits at most
-        int cutFirst = 0;     // requests after the refused ones cut short mid-body
-        int requests = 0;
-        int waiting = 0;        // requests held now
-        bool released = false;  // holds no more (Release)
-    };
-    // A hold that ends when the test lets the file go (or the test ends).
-    static constexpr int kUntilReleased = 120000;
-
-    static HeldServer& Get() {
-        static HeldServer s;
-        return s;
-    }
-    QString ServerArgument() const {
-        return QStringLiteral("--server=http://%1").arg(QString::fromStdString(server.hostAndPort()));
-    }
-    void Hold(const std::string& pathEnd, Rule rule) {
-        std::lock_guard lock(state->m);
-        state->rules[pathEnd] = rule;
-    }
-    int Requests(const std::string& pathEnd) const {
-        std::lock_guard lock(state->m);
-        const auto it = state->rules.find(pathEnd);
-        return it == state->rules.end() ? 0 : it->second.requests;
-    }
-    // How many requests the rule holds back at this moment.
-    int Held(const std::string& pathEnd) const {
-        std::lock_guard lock(state->m);
-        const auto it = state->rules.find(pathEnd);
-        return it == state->rules.end() ? 0 : it->second.waiting;
-    }
-    // Lets the requests the rule holds now go, and holds no later one.
-    void Release(const std::string& pathEnd) {
-        {
-            std::lock_guard lock(state->m);
-            state->rules[pathEnd].released = true;
-        }
-        state->released.notify_all();
-    }
-    // Forgets the rules and lets the requests held now go.
-    void Clear() {
-        {
-            std::lock_guard lock(state->m);
-            state->rules.clear();
-            ++state->cleared;
-        }
-        state->released.notify_all();
-    }
-
-private:
-    struct State {
-        mutable std::mutex m;
-        std::condition_variable released;
-        std::map<std::string, Rule> rules;
-        int cleared = 0;
-    };
-    HeldServer() {
-        tessavo::sample::Options options;
-        options.host = server.hostAndPort();
-        tessavo::sample::testing::WriteServedCatalogue(dir / "server", options);
-    }
-    static std::function<void(httplib::Server&)> Routes(std::shared_ptr<State> state, std::filesystem::path root) {
-        return [state, root](httplib::Server& s) {
-            s.set_pre_routing_handler([state, root](const httplib::Request& q, httplib::Response& r) {
-                int hold = 0;
-                bool cut = false;
-                std::string holder;  // the rule that holds this request
-                {
-                    std::unique_lock lock(state->m);
-                    for (auto& [end, rule] : state->rules) {
-                        if (q.path.size() < end.size() || q.path.compare(q.path.size() - end.size(), end.size(), end))
-                            continue;
-                        const int n = rule.requests++;
-                        if (n < rule.refuseFirst) {
-                            r.status = 404;
-                            return httplib::Server::HandlerResponse::Handled;
-                        }
-                        cut = n < rule.refuseFirst + rule.cutFirst;
-                        hold = rule.released ? 0 : rule.holdMs;
-                        holder = end;
-                    }
-                    const int cleared = state->cleared;
-                    auto rule = [&]() -> Rule* {
-                        const auto it = state->rules.find(holder);
-                        return it == state->rules.end() ? nullptr : &it->second;
-                    };
-                    if (hold > 0) ++rule()->waiting;
-                    state->released.wait_for(lock, std::chrono::milliseconds(hold), [&] {
-                        return state->cleared != cleared || !rule() || rule()->released;
-                    });
-                    if (hold > 0 && rule()) --rule()->waiting;
-                }
-                if (!cut) return httplib::Server::HandlerResponse::Unhandled;
-                // The whole length is announced; half of it comes, and the
-                // connection closes, as a dropped line does.
-                auto body = std::make_shared<std::string>(tessavo::test::readFile(root / q.path.substr(1)));
-                r.set_content_provider(body->size(), "application/octet-stream",
-                                       [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                           if (offset == 0) sink.write(body->data(), body->size() / 2);
-                                           return false;
-                                       });
-                return httplib::Server::HandlerResponse::Handled;
-            });
-        };
-    }
-    static std::filesystem::path MakeRoot(const TempDir& d) {
-        std::filesystem::create_directories(d / "server");
-        return d / "server";
-    }
-
-    TempDir dir;
-    std::shared_ptr<State> state = std::make_shared<State>();
-    LoopbackServer server{Routes(state, MakeRoot(dir)), MakeRoot(dir)};
-};
 
 // The window's frames and the beat of a timer, recorded with their times.
 class FrameRecorder : public QObject {
@@ -271,6 +154,42 @@ void AwaitInScript(XInput& x, const std::function<bool()>& done) {
     for (int waited = 0; waited < kAnswerMs && !done(); waited += 20) x.Pause(20);
 }
 
+// The catalogue's downloads through the program's download module, each
+// through `gate` first, on the thread that asks for it: a test puts in order
+// when two files' transfers reach the module, as two workers that ask within
+// the same millisecond may come in either order.
+void GateCatalogueDownloads(std::function<void(const std::string& what)> gate) {
+    TNetModule* m = NetModule;
+    TCatalogueDownloads d;
+    d.Download = [m, gate](const std::string& path, const std::filesystem::path& local, bool force,
+                           TDownloadKind kind) {
+        gate(path);
+        return m->Download(path, local, force, kind);
+    };
+    d.DownloadAddress = [m, gate](const std::string& address, const std::filesystem::path& local, bool force,
+                                  TDownloadKind kind) {
+        gate(address);
+        return m->DownloadFile(true, address, force, local, kind);
+    };
+    d.DownloadFrom = [m, gate](const std::string& host, const std::string& path, const std::filesystem::path& local,
+                               TDownloadKind kind) {
+        gate(path);
+        return m->DownloadFrom(host, path, local, kind);
+    };
+    d.Later = [m](std::function<void()> job, TFetchNeed need) { m->RunLater(std::move(job), need); };
+    SetCatalogueDownloads(std::move(d));
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Waits on a worker (never the GUI thread) until `done`, or kAnswerMs.
+void AwaitOnWorker(const std::function<bool()>& done) {
+    for (int waited = 0; waited < kAnswerMs && !done(); waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 // Presses on `start` and moves away, the button held, until the window has
 // begun the drag (begun()) or for kAnswerMs at most. A busy GUI thread takes
 // a burst of motion as one move, and the list begins a drag only at a move
@@ -304,7 +223,9 @@ protected:
         if (proxyOffers > 0) ADD_FAILURE() << "the proxy settings were offered " << proxyOffers << " times";
     }
 
-    ::testing::AssertionResult StartInRoom() {
+    // afterStart runs once the program has started, before its start-up
+    // asks the server for anything.
+    ::testing::AssertionResult StartInRoom(const std::function<void()>& afterStart = {}) {
         // A held file sends nothing until it is let go, and a transfer below
         // the minimum rate for a minute fails and offers the proxy settings:
         // on a busy machine a hold from the start window on can last that
@@ -326,6 +247,7 @@ protected:
             ++proxyOffers;
             return false;
         });
+        if (afterStart) afterStart();
         TTessavoMainForm1* main = program.MainForm();
         tessavo::tools::TWallsEditor1* editor = main ? WaitForStartWindow(*main) : nullptr;
         if (!editor) return ::testing::AssertionFailure() << "no start window";
@@ -668,26 +590,51 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
 }
 
-TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileTheWindowAnswers) {
+// The room's wall picture, fetched ahead of need while the start window
+// offered its colour scheme, held back by the server until the room has
+// opened. Its transfer comes to the download module before the tile
+// catalogue's, which the room waits for, in both orders of asking: the
+// picture's transfer begun before the tile catalogue is asked for, or the
+// tile catalogue asked for first and its worker slower to the module.
+enum class WallPictureOrder { PictureFirst, TileCatalogueFirst };
+void PrintTo(WallPictureOrder o, std::ostream* out) {
+    *out << (o == WallPictureOrder::PictureFirst ? "picture first" : "tile catalogue first");
+}
+
+class HeldWallPictureTest : public HeldServerTest, public ::testing::WithParamInterface<WallPictureOrder> {};
+
+TEST_P(HeldWallPictureTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileTheWindowAnswers) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
-    const std::string picture = "kolory/sciana_biala.jpg";
+    const std::string picture = "kolory/sciana_biala.jpg", tiles = "tiles.db";
     HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
+    std::atomic<bool> tilesAsked{false};
+    const bool pictureFirst = GetParam() == WallPictureOrder::PictureFirst;
+    auto gate = [&tilesAsked, pictureFirst, picture, tiles](const std::string& what) {
+        if (EndsWith(what, tiles)) {
+            if (!pictureFirst) tilesAsked = true;
+            AwaitOnWorker([&] { return HeldServer::Get().Held(picture) > 0; });
+            tilesAsked = true;
+        } else if (EndsWith(what, "sciana_biala.jpg")) {
+            if (!pictureFirst) AwaitOnWorker([&] { return tilesAsked.load(); });
+        }
+    };
     QElapsedTimer sinceStart;
     sinceStart.start();
     const int refusedBefore = tessavo::net::TransfersRefusedOnWindowThread();
-    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(StartInRoom([&] { GateCatalogueDownloads(gate); }));
+    ASSERT_TRUE(tilesAsked);
     TTextureManager* textures = window->GetRenderer()->GetTextureManager();
-    ASSERT_GT(textures->PicturesComing(), 0) << "the room's walls wait for their picture";
-    ASSERT_EQ(HeldServer::Get().Requests(picture), 1);
+    ASSERT_GT(textures->PicturesComing(), 0) << "the room's walls wait for their picture, held until now";
+    EXPECT_GE(NetModule->TransfersSteppedAside(), 1) << "it stepped aside for the tile catalogue";
 
     FrameRecorder rec(window->View());
     const qint64 from = rec.Now();
     // Another control answers while the picture is held: a category's header
     // takes the click at once (its listing then waits its turn behind the
-    // held transfer: the server is asked one file at a time).
+    // held transfer, which the room shows now: the server is asked one file
+    // at a time).
     ASSERT_TRUE(ClickCategoryHeader("Baths"));
-    EXPECT_EQ(HeldServer::Get().Held(picture), 1) << "the header answered while the picture was held";
-    EXPECT_GT(textures->PicturesComing(), 0);
+    EXPECT_GT(textures->PicturesComing(), 0) << "the header answered while the picture was held";
     // The picture held for as long again; meanwhile the view drew and the
     // timer kept its beat.
     QTest::qWait(static_cast<int>(std::max<qint64>(0, kHoldMs - (rec.Now() - from))));
@@ -702,9 +649,129 @@ TEST_F(HeldServerTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesWhileT
     const qint64 to = rec.Now();
     // The picture went into the texture that stood in for it, and a frame followed.
     EXPECT_EQ(textures->PicturesComing(), 0);
-    EXPECT_EQ(HeldServer::Get().Requests(picture), 1) << "asked for once, however many rebuilds wanted it";
+    // Asked for once ahead of need, once more by the room that shows it, and
+    // again after each time it stepped aside: not by every rebuild that
+    // wanted it.
+    EXPECT_LE(HeldServer::Get().Requests(picture), 2 + NetModule->TransfersSteppedAside());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rec.frames.empty() && rec.frames.back() > to; }, kAnswerMs));
     EXPECT_EQ(tessavo::net::TransfersRefusedOnWindowThread(), refusedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, HeldWallPictureTest,
+                         ::testing::Values(WallPictureOrder::PictureFirst, WallPictureOrder::TileCatalogueFirst),
+                         [](const auto& info) {
+                             return info.param == WallPictureOrder::PictureFirst ? "PictureFirst" : "TileCatalogueFirst";
+                         });
+
+// A colour scheme's picture the room does not use, fetched ahead of need and
+// held back by the server, on the same worker that fetches a dragged
+// element's model: the drag does not wait for it. The listing's attempt at
+// the model is refused, so the drag asks for it; it comes, the drag begins
+// and the bath is placed with the picture still held, which comes after.
+TEST_F(HeldServerTest, ADraggedElementsModelGoesBeforeAFileFetchedAheadOfNeedThatTheServerHolds) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    // The picture of the one scheme the room is not given, nor its walls before it.
+    const std::string ahead = "kolory/\xC5\x9A" "ciana_sza\xC5\x82" "wia.jpg", model = "3d/bath_lina_160.dwx";
+    HeldServer::Get().Hold(ahead, {0, HeldServer::kUntilReleased});
+    HeldServer::Get().Hold(model, {1, 0});
+    ASSERT_TRUE(StartInRoom());
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    // The room has every picture it shows; the held one's turn has come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldServer::Get().Held(ahead) == 1; }, kAnswerMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textures->PicturesComing() == 0; }, kAnswerMs));
+    ASSERT_TRUE(hands->ChooseCategory("Baths"));
+    const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
+    ASSERT_GE(row, 0);
+    // The listing is waited for too: it went while the picture was held.
+    ASSERT_EQ(HeldServer::Get().Requests(model), 1) << "the listing's attempt";
+    const int tag = List()->tagAt(row);
+
+    Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
+    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
+    std::atomic<bool> pictureCameFirst{false};
+    const QPoint start = RowCentre(row);
+    const QPoint floor = FloorPoint();
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            BeginDrag(x, start, [&] { return waiting.holds.load() || dragging.holds.load(); });
+            AwaitInScript(x, [&] { return dragging.holds.load(); });
+            pictureCameFirst = CatalogueFetchesPending() == 0;
+            x.Pause(300);
+            x.MoveTo(floor, 24);
+            x.Pause(300);
+            x.Release();
+        },
+        600, 3 * kAnswerMs));
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+    ASSERT_EQ(doc.Model().Elements()->Count(), 1) << "the drag waited for the held picture";
+    auto* bath = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u));
+    ASSERT_NE(bath, nullptr);
+    EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
+    EXPECT_EQ(HeldServer::Get().Requests(model), 2);
+    // The picture had not come while the bath was dragged and placed.
+    EXPECT_FALSE(pictureCameFirst);
+    EXPECT_GT(CatalogueFetchesPending(), 0) << "the held picture still waits";
+
+    // Let go, it comes: it stepped aside and was asked for again.
+    HeldServer::Get().Release(ahead);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_GE(NetModule->TransfersSteppedAside(), 1);
+    EXPECT_GE(HeldServer::Get().Requests(ahead), 2);
+    EXPECT_EQ(doc.DraggedElement(), nullptr);
+}
+
+// The stall question, asked while the element database was held at the
+// start, goes by itself once the database has come: it is not left behind
+// the start window, nor over the room once START DESIGNING is pressed. Real
+// boxes here, as a person sees them.
+TEST_F(HeldServerTest, TheStallQuestionAboutTheHeldElementDatabaseGoesWhenTheDatabaseHasCome) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    const std::string database = "sample/elements.db";
+    HeldServer::Get().Hold(database, {0, HeldServer::kUntilReleased});
+    auto scripted = tessavo::ui::SetDialogBackend(tessavo::ui::QtDialogBackend());
+    struct Restore {
+        std::shared_ptr<tessavo::ui::DialogBackend> backend;
+        ~Restore() { tessavo::ui::SetDialogBackend(backend); }
+    } restore{scripted};
+    auto stallQuestion = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle().startsWith(_TLUM.GetText(340)))
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    // Looked at from a timer: the question's own loop runs the events while
+    // it is up. The server goes on once the question is up; a question still
+    // up long after that (nobody answers it here) is closed, so that the
+    // test goes on to fail on what it saw rather than wait for ever.
+    QObject scope;
+    int seenQuestions = 0;
+    bool stayed = false;
+    QElapsedTimer sinceRelease;
+    QTimer look(&scope);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMessageBox* box = stallQuestion();
+        if (!box) return;
+        if (!sinceRelease.isValid()) {
+            ++seenQuestions;
+            HeldServer::Get().Release("sample/elements.db");
+            sinceRelease.start();
+        } else if (sinceRelease.elapsed() > kAnswerMs) {
+            stayed = true;
+            box->done(QMessageBox::Ignore);
+        }
+    });
+    look.start(20);
+
+    ASSERT_TRUE(StartInRoom([] { NetModule->SetWatchdog(std::chrono::milliseconds(100), 10); }));
+    // A stall of the room's own files is not what this test asks about.
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 2 * HeldServer::kUntilReleased / 100);
+    EXPECT_EQ(seenQuestions, 1) << "the database was held long enough to be asked about";
+    EXPECT_EQ(HeldServer::Get().Requests(database), 1);
+    EXPECT_FALSE(stayed) << "the question stayed after the database had come";
+    EXPECT_EQ(stallQuestion(), nullptr);
+    // The window answers a person: a category's header takes a real click.
+    EXPECT_TRUE(ClickCategoryHeader("Baths"));
+    EXPECT_EQ(stallQuestion(), nullptr);
 }
 
 // A file the room does not use yet (a colour scheme's picture fetched ahead

@@ -38,6 +38,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -268,10 +269,18 @@ TEST_F(NewUserTest, ASingleTileStaysWhenADoorOnlyPassesOverIt) {
     };
     ASSERT_TRUE(shown());
     // Whether the tile was off the wall at some moment (the door over it).
-    bool covered = false;
+    // The script waits for it over the cell, as a person sees the door
+    // there before going on: a busy program may handle the moves of a
+    // whole stretch as one, later.
+    std::atomic<bool> covered{false};
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { covered = covered || !shown(); });
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!shown()) covered = true;
+    });
     watch.start(5);
+    auto untilCovered = [&](XInput& x) {
+        for (int waited = 0; !covered && waited < 30000; waited += 10) x.Pause(10);
+    };
 
     ASSERT_TRUE(ChooseCategory("Doors"));
     const QPoint entry = Entry(QStringLiteral("Door Porta 80"));
@@ -282,7 +291,7 @@ TEST_F(NewUserTest, ASingleTileStaysWhenADoorOnlyPassesOverIt) {
         x.Press();
         x.MoveTo(entry + QPoint(30, 0), 4);
         x.MoveTo(over, 24);
-        x.Pause(400);
+        untilCovered(x);
         x.MoveTo(over + QPoint(6, 0), 2);
         x.Pause(400);
         x.MoveTo(beyond, 24);
@@ -292,30 +301,39 @@ TEST_F(NewUserTest, ASingleTileStaysWhenADoorOnlyPassesOverIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Placed() == 1; }, 10000)) << window->HintText().toStdString();
     TElementEx* door = hands->PlacedNamed("Door Porta 80");
     ASSERT_NE(door, nullptr);
-    EXPECT_TRUE(covered) << "the door's way did not cover the tile";
+    EXPECT_TRUE(covered.load()) << "the door's way did not cover the tile";
     EXPECT_EQ(inserts->Count(), 1) << "the tile went with a door that only passed over it";
     EXPECT_TRUE(shown());
     Shot("new_user_tile_after_door_passed");
 
-    // The placed door moved by hand across the cell and on to the other side.
+    // The placed door moved by hand across the cell and on to the other
+    // side: clicked, and once it shows selected, taken a little above where
+    // it was clicked (a second press on the same spot within the
+    // double-click interval is a double click, which picks the door's layer
+    // and moves nothing) and dragged.
     covered = false;
     window->RepaintView();
     const QPoint grip = At(OnWall(line, 1200, 0, 1.0));
+    const QPoint hold = At(OnWall(line, 1200, 0, 1.3));
+    const QPoint across = At(OnWall(line, 0, 0, 1.3));
+    const QPoint away = At(OnWall(line, -1200, 0, 1.3));
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(grip); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands->View()->State().SelectedObject() == door->Object3D; }, 10000))
+        << "the click did not select the door";
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
-        x.Click(grip);
-        x.Pause(300);
-        x.MoveTo(grip);
+        x.MoveTo(hold);
         x.Press();
-        x.MoveTo(At(OnWall(line, 0, 0, 1.0)), 24);
-        x.Pause(400);
-        x.MoveTo(At(OnWall(line, -1200, 0, 1.0)), 24);
+        x.MoveTo(across, 24);
+        untilCovered(x);
+        x.MoveTo(away, 24);
         x.Pause(200);
         x.Release();
     }, 600));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->ButtonHeld(); }, 10000));
     const auto [dx, dy] = hands->PlanOf(door);
     const double along = ((dx - line.MidX()) * (line.bx - line.ax) + (dy - line.MidY()) * (line.by - line.ay)) / line.Length();
     EXPECT_LT(along, -800.0) << "the door did not move across";
-    EXPECT_TRUE(covered) << "the door's way did not cover the tile";
+    EXPECT_TRUE(covered.load()) << "the door's way did not cover the tile";
     EXPECT_EQ(inserts->Count(), 1) << "the tile went with a door moved across it";
     EXPECT_TRUE(shown());
 

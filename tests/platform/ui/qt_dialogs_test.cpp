@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTextLayout>
 #include <QThread>
 #include <QTimer>
@@ -120,6 +121,31 @@ TEST(QtDialogs, WorkerThreadCallIsShownOnTheGuiThread) {
     EXPECT_EQ(seen.title, "No Internet connection!");
     EXPECT_EQ(seen.text, _TLUM.GetText(341));
     EXPECT_EQ(seen.buttons, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+}
+
+TEST(QtDialogs, AQuestionAboutSomethingThatEndedGoesByItselfAndOnlyThen) {
+    // What it asks about ends while it is up: it goes without an answer.
+    std::atomic<bool> ended{false};
+    QPointer<QMessageBox> shown;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shown = box;
+        ended = true;
+    });
+    EXPECT_EQ(tessavo::ui::AbortRetryIgnoreBox(341, 340, [&] { return ended.load(); }), MessageAnswer::Withdrawn);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    // Ended before it was asked: no box at all.
+    bool anyShown = false;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        anyShown = true;
+        box->button(QMessageBox::Ignore)->click();
+    });
+    EXPECT_EQ(tessavo::ui::AbortRetryIgnoreBox(341, 340, [] { return true; }), MessageAnswer::Withdrawn);
+    QTest::qWait(100);
+    EXPECT_FALSE(anyShown);
+    // Still going on: the person's answer is the answer.
+    EXPECT_EQ(tessavo::ui::AbortRetryIgnoreBox(341, 340, [] { return false; }), MessageAnswer::Ignore);
+    EXPECT_TRUE(anyShown);
 }
 
 TEST(QtDialogs, InformationBoxHasOnlyOk) {

@@ -1,0 +1,330 @@
+// A file fetched ahead of need, held back by the catalogue server, against
+// what a person waits for in the running program.
+//
+// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 0,1 bench_fetch_ahead [rounds]
+//        (default 10 rounds)
+//
+// The program is the real one (TessavoProgram in this process), started as
+// a new user starts it (empty user folders: the catalogue, the tile
+// catalogue and the pictures come from the server), against the sample
+// catalogue written into a private folder and served on loopback (neither is
+// timed). A round is two runs, in turns which goes first: one where the
+// server holds back a file fetched ahead of need (the picture of a colour
+// scheme the room is not given, the first that the start window's offer
+// fetches) for the whole run, and the same run with nothing held. In each
+// run:
+//
+// - START DESIGNING pressed through the X server as soon as the start window
+//   is up, as a person in a hurry presses it, to the settled room: editing
+//   has begun, the tile catalogue is read, every picture the room shows has
+//   come, and the 3D view has shown no new frame for half a second (the
+//   clock stops at its last frame);
+// - then a bath dragged from the catalogue (its category chosen and listed
+//   first) onto the floor, with real pointer input: from the press on its row
+//   to the last frame of the view once it is placed, in the same way. The
+//   server refuses the listing's one
+//   request for the bath's model (a server that failed once), so that the
+//   drag is what fetches it.
+//
+// Goal: in every round, each of the two within 0.5 s of the run with nothing
+// held. The last line gives the verdict; the exit status is 0 when it is met,
+// 1 when it is missed, 2 when a run failed.
+#include "app/MainForm.h"
+#include "app/MainFormElements.h"
+#include "app/MainFormViews.h"
+#include "app/Program.h"
+#include "app/ViewPanel.h"
+#include "app/commands/NewProject.h"
+#include "catalogue/CatalogueDownloads.h"
+#include "catalogue/TileTexture.h"
+#include "document/ObjectsManager.h"
+#include "net/NetModule.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/Style.h"
+#include "tests/app/held_server.h"
+#include "tests/app/session_helpers.h"
+#include "tests/support/main_window_access.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x_input.h"
+#include "tools/forms/WallsEditor.h"
+#include "view3d/MyOpenGL.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using programtest::HeldServer;
+using tessavo::test::ScopedEnv;
+using tessavo::test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalSeconds = 0.5;
+constexpr int kStepMs = 60000;  // a step that takes longer counts as not done
+// The first picture the start window's offer fetches ahead of need, of two
+// colour schemes the room is not given.
+const std::string kAheadFile = "kolory/p\xC5\x82ytka_\xC5\x9B" "cienna_bia\xC5\x82" "a.jpg";
+const std::string kModel = "3d/bath_lina_160.dwx";
+
+std::string Load() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The view's frames as they are shown.
+class Frames : public QObject {
+public:
+    explicit Frames(QOpenGLWidget* view) {
+        connect(view, &QOpenGLWidget::frameSwapped, this, [this] { last_ = Clock::now(); });
+    }
+    // Once the view has shown no new frame for half a second: when it last
+    // changed, or `since` when that is later (what was awaited came without
+    // a frame of its own, its frame drawn before it was seen).
+    Clock::time_point Settled(Clock::time_point since) {
+        WaitFor([&] { return Clock::now() - std::max(last_, since) > std::chrono::milliseconds(500); }, kStepMs);
+        return std::max(last_, since);
+    }
+
+private:
+    Clock::time_point last_{};
+};
+
+struct RunFigures {
+    double room = -1;  // s, START DESIGNING to the settled room
+    double drag = -1;  // s, the press on the row to the frame with the bath placed
+    bool aheadHeldThrough = true;  // the held file had not come when the run ended
+};
+
+// One run as a new user; -1 for a step that did not end.
+RunFigures OneRun(bool hold) {
+    RunFigures figures;
+    TempDir dir;
+    for (const char* f : {"run", "cache", "config", "data"}) std::filesystem::create_directories(dir / f);
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").string());
+    ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    ScopedEnv proxy("http_proxy", "");
+    // The server is slow on the held file, not broken: no rate limit ends it
+    // while the run lasts.
+    std::filesystem::create_directories(dir / "config" / "tessavo");
+    std::ofstream(dir / "config" / "tessavo" / "settings.ini") << "[Network]\nMinimumRateTime=600\n";
+    TGlobalParameters::Reset();
+    ResetFetchLater();
+    HeldServer& server = HeldServer::Get();
+    server.Clear();
+    if (hold) server.Hold(kAheadFile, {0, HeldServer::kUntilReleased});
+    server.Hold(kModel, {1, 0});
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    TessavoProgram program;
+    if (program.Start({server.ServerArgument()})) return figures;
+    // Nobody to answer the stall question: the held file is slow, not stalled.
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 6000);
+    TTessavoMainForm1* window = program.MainForm();
+    tessavo::tools::TWallsEditor1* editor = nullptr;
+    if (!WaitFor([&] { return (editor = window->RoomStartWindow()) && editor->FirstActivationDone() && editor->isVisible(); },
+                 kStepMs)) {
+        program.Shutdown();
+        return figures;
+    }
+    // Pressed as soon as a person can: the tile catalogue is still on its
+    // way, and the pictures fetched ahead of need are asked for meanwhile.
+    WaitFor([] { return false; }, 200);
+
+    // ---- START DESIGNING to the settled room ----
+    auto* view = static_cast<QOpenGLWidget*>(window->View());
+    Frames frames(view);
+    const QPoint button = Global(editor->Image18, editor->Image18->rect().center());
+    Clock::time_point pressed{};
+    XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(button);
+            x.Pause(100);
+            pressed = Clock::now();
+            x.Click(button);
+        },
+        0);
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    auto settled = [&] {
+        return window->EditingActive && !window->NewProject().Running() &&
+               !window->ProjectsAndViews().Projects().Opening() && textures->PicturesComing() == 0;
+    };
+    if (!WaitFor(settled, kStepMs)) {
+        program.Shutdown();
+        return figures;
+    }
+    figures.room = Seconds(pressed, frames.Settled(Clock::now()));
+
+    // ---- a bath dragged from the catalogue onto the floor ----
+    session::Hands hands(*window);
+    // The category's header clicked, and its listing to its end.
+    QWidget* header = nullptr;
+    const auto& entries = window->Elements().Commands().CategoryEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == "Baths") {
+            QListWidget* categories = window->Elements().CategoryList();
+            if (QWidget* entry = categories->itemWidget(categories->item(static_cast<int>(i))))
+                header = entry->findChild<QWidget*>(QStringLiteral("headerRectangle"));
+        }
+    if (header) XInput::Run([&](XInput& x) { x.Click(Global(header, header->rect().center())); }, 0);
+    int row = -1;
+    if (!header || !WaitFor(
+                       [&] {
+                           row = hands.ElementRow(QStringLiteral("Bath Lina 160"));
+                           return row >= 0 && window->DownloadWorkers().AllFinished();
+                       },
+                       kStepMs)) {
+        program.Shutdown();
+        return figures;
+    }
+    tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+    WaitFor([] { return false; }, 500);
+    const QPoint start = Global(list->viewport(), list->visualItemRect(list->item(row)).center());
+    const session::WallLine l = hands.Line(hands.RoomWalls().front());
+    const std::optional<QPoint> onFloor =
+        hands.PixelOf(session::PlanToScene(l.MidX() + l.nx * 900, l.MidY() + l.ny * 900, 0.0));
+    const QPoint floor = onFloor ? Global(window->View(), *onFloor) : Global(window->View(), window->View()->rect().center());
+    std::atomic<bool> dragging{false};
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] { dragging = doc.DraggedElement() != nullptr; });
+    look.start(5);
+    Clock::time_point press{};
+    XInput::Run(
+        [&](XInput& x) {
+            x.MoveTo(start);
+            x.Pause(100);
+            press = Clock::now();
+            x.Press();
+            // Small moves until the drag has begun (the model come), as a
+            // hand that waits for it does.
+            for (int step = 0; !dragging && step < kStepMs / 20; ++step) x.MoveTo(start + QPoint(8 + step % 2 * 4, 0));
+            x.MoveTo(floor, 12);
+            x.Release();
+        },
+        0, kStepMs + 10000);
+    if (WaitFor([&] { return doc.Model().Elements()->Count() == 1 && !doc.DraggedElement(); }, kStepMs))
+        figures.drag = Seconds(press, frames.Settled(Clock::now()));
+    look.stop();
+    if (hold && CatalogueFetchesPending() == 0) figures.aheadHeldThrough = false;
+    program.Shutdown();
+    server.Clear();
+    TGlobalParameters::Reset();
+    ResetFetchLater();
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    // The application's own folders; each run has private ones besides.
+    TempDir home;
+    std::filesystem::create_directories(home / "run");
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (home / "run").string());
+    PrepareApplication();
+    int qtArgc = 1;
+    char name[] = "bench_fetch_ahead";
+    char* qtArgv[] = {name, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    tessavo::ui::ApplyApplicationStyle(app);
+    if (!XInput::Available()) {
+        std::fprintf(stderr, "needs an X server with XTEST (xvfb-run)\n");
+        return 2;
+    }
+    HeldServer::Get();  // the sample catalogue written before any clock runs
+
+    std::printf("a file fetched ahead of need (%s) held back for the whole run, against the same run with nothing "
+                "held\n",
+                kAheadFile.c_str());
+    std::printf("goal: START DESIGNING to the settled room, and a catalogue drag to the placed bath, each within "
+                "%.1f s of the run with nothing held, in every round\n",
+                kGoalSeconds);
+    std::printf("%5s %10s %10s %8s %10s %10s %8s %5s  %s\n", "round", "room s", "held s", "diff", "drag s", "held s",
+                "diff", "met", "load (1, 5, 15 min)");
+    int met = 0, failed = 0;
+    std::vector<double> roomDiffs, dragDiffs;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string load = Load();
+        RunFigures plain, held;
+        // In turns which goes first, so that neither always meets a warmer machine.
+        if (round % 2) {
+            plain = OneRun(false);
+            held = OneRun(true);
+        } else {
+            held = OneRun(true);
+            plain = OneRun(false);
+        }
+        const bool ran = plain.room >= 0 && plain.drag >= 0 && held.room >= 0 && held.drag >= 0;
+        const double roomDiff = ran ? held.room - plain.room : -1, dragDiff = ran ? held.drag - plain.drag : -1;
+        const bool ok = ran && held.aheadHeldThrough && roomDiff <= kGoalSeconds && dragDiff <= kGoalSeconds;
+        if (!ran) ++failed;
+        met += ok ? 1 : 0;
+        if (ran) {
+            roomDiffs.push_back(roomDiff);
+            dragDiffs.push_back(dragDiff);
+        }
+        // A step that did not end within its bound shows as ">60".
+        auto cell = [](double v) {
+            char text[32];
+            if (v < 0)
+                std::snprintf(text, sizeof text, ">%d", kStepMs / 1000);
+            else
+                std::snprintf(text, sizeof text, "%.3f", v);
+            return std::string(text);
+        };
+        auto diff = [ran](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%+.3f", v);
+            return ran ? std::string(text) : std::string("-");
+        };
+        std::printf("%5d %10s %10s %8s %10s %10s %8s %5s  %s%s\n", round, cell(plain.room).c_str(),
+                    cell(held.room).c_str(), diff(roomDiff).c_str(), cell(plain.drag).c_str(),
+                    cell(held.drag).c_str(), diff(dragDiff).c_str(), ok ? "yes" : "no", load.c_str(),
+                    held.aheadHeldThrough ? "" : "  (the held file came during the run)");
+        std::fflush(stdout);
+    }
+    if (!roomDiffs.empty())
+        std::printf("largest difference: room %+.3f s, drag %+.3f s\n",
+                    *std::max_element(roomDiffs.begin(), roomDiffs.end()),
+                    *std::max_element(dragDiffs.begin(), dragDiffs.end()));
+    std::printf("%s: %d of %d rounds within %.1f s%s\n", met == rounds ? "goal met" : "goal missed", met, rounds,
+                kGoalSeconds, failed ? " (some runs did not end)" : "");
+    return failed ? 2 : met == rounds ? 0 : 1;
+}

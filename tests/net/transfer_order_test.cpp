@@ -1,0 +1,274 @@
+// The order of transfers against a real server on loopback: a file fetched
+// ahead of need never holds up one someone waits for, whether its transfer
+// is under way on another worker or on the module's own worker for the
+// window's fetches, and it comes later all the same; the stall question
+// about a transfer goes when that transfer has ended.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/CatalogueDownloads.h"
+#include "net/NetModule.h"
+#include "tests/net/net_fixture.h"
+
+using tessavo::test::readFile;
+using tessavo::test::writeFile;
+using tessavo::ui::MessageAnswer;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TransferOrderTest : public ::testing::Test, public tessavo::test::CatalogueServerFixture {
+protected:
+    TransferOrderTest() {
+        module_->SetWatchdog(10ms, 30);
+        ResetFetchLater();
+    }
+    ~TransferOrderTest() override { ResetFetchLater(); }
+    std::filesystem::path Local(const std::string& name) const { return dir_ / "local" / name; }
+    // Turns this thread's event loop (the watchdog, the fetched-later
+    // listeners) until `done`, or 20 s at most.
+    static bool Until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    void Note(const std::string& what) {
+        std::lock_guard lock(m_);
+        notes_.push_back(what);
+    }
+    std::vector<std::string> Notes() {
+        std::lock_guard lock(m_);
+        return notes_;
+    }
+    tessavo::ui::ScriptedDialogs dialogs_;
+    std::mutex m_;
+    std::vector<std::string> notes_;
+};
+
+TEST_F(TransferOrderTest, AFetchAheadOfNeedStepsAsideForADownloadSomeoneWaitsForAndKeepsItsCachedCopy) {
+    writeFile(Local("a.zip"), "AHEAD OLD");
+    TFetchAhead mark;
+    // Its server holds the file (4 bytes, then nothing until the test ends).
+    auto ahead = std::async(std::launch::async, [&] {
+        TScopedFetchAhead marked(&mark);
+        const bool first = module_->Download("stall/a.zip", Local("a.zip"), false);
+        // Once told to step aside, nothing more under the mark is fetched.
+        const bool later = module_->Download("good.jpg", Local("later.jpg"), false);
+        return first || later;
+    });
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/a.zip") == 1; }));
+
+    // Someone waits for this one: it comes while the other is still held.
+    auto waited = std::async(std::launch::async, [&] { return module_->Download("good.zip", Local("g.zip"), false); });
+    ASSERT_TRUE(Until([&] { return waited.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(waited.get());
+    EXPECT_EQ(readFile(Local("g.zip")), files_["/cat/good.zip"]);
+    ASSERT_TRUE(Until([&] { return ahead.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_FALSE(ahead.get());
+    EXPECT_TRUE(mark.SteppedAside());
+    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+    // Given up, not failed: the cached copy as it was, nothing left behind,
+    // no question and no proxy settings offered.
+    EXPECT_EQ(readFile(Local("a.zip")), "AHEAD OLD");
+    EXPECT_EQ(Hits("/cat/good.jpg"), 0);
+    EXPECT_EQ(LocalFiles(), (std::vector<std::string>{"a.zip", "g.zip"}));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(proxyDialogs_, 0);
+
+    // Alone, a fetch ahead of need runs as any other, within the same bounds.
+    TFetchAhead alone;
+    TScopedFetchAhead marked(&alone);
+    EXPECT_TRUE(module_->Download("good.jpg", Local("alone.jpg"), false));
+    EXPECT_FALSE(module_->Download("fail/x.jpg", Local("x.jpg"), false));
+    module_->SetOfflineSwitch(true);
+    dialogs_.answerNext(MessageAnswer::No);
+    EXPECT_FALSE(module_->Download("good.jpg", Local("offline.jpg"), false));
+    EXPECT_FALSE(alone.SteppedAside());
+}
+
+TEST_F(TransferOrderTest, TheWindowsFetchesSomeoneWaitsForRunBeforeThoseAheadOfNeedAndStepOneAsideThatRuns) {
+    // On the module's one worker for the window's fetches: a fetch ahead of
+    // need held by the server, another queued behind it, then one someone
+    // waits for (a dragged element's model, say).
+    module_->RunLater(
+        [&] {
+            Note("ahead 1");
+            const bool ok = module_->Download("stall/l.zip", Local("l.zip"), false);
+            Note(ok ? "ahead 1 came" : FetchSteppedAside() ? "ahead 1 stepped aside" : "ahead 1 failed");
+        },
+        TFetchNeed::Ahead);
+    module_->RunLater([&] { Note(CurrentFetchAhead() ? "ahead 2, marked" : "ahead 2, unmarked"); }, TFetchNeed::Ahead);
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/l.zip") == 1; }));
+    module_->RunLater([&] {
+        Note(module_->Download("good.zip", Local("m.zip"), false) && !CurrentFetchAhead() ? "waited came" : "waited failed");
+    });
+    ASSERT_TRUE(Until([&] { return Notes().size() == 4; }));
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"ahead 1", "ahead 1 stepped aside", "waited came", "ahead 2, marked"}));
+    EXPECT_FALSE(std::filesystem::exists(Local("l.zip")));
+}
+
+TEST_F(TransferOrderTest, AFileFetchedAheadOfNeedThatStepsAsideIsAskedForAgainAndComes) {
+    tessavo::net::ConnectCatalogueDownloads(*module_);
+    const std::string ahead = Local("scheme.zip").string(), waited = Local("model.zip").string();
+    int aheadRuns = 0;
+    ASSERT_TRUE(CatalogueFetchLater(
+        ahead,
+        [&] {
+            ++aheadRuns;
+            return CatalogueDownload("stall/scheme.zip", Local("scheme.zip"));
+        },
+        TFetchNeed::Ahead));
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/scheme.zip") == 1; }));
+    ASSERT_TRUE(CatalogueFetchLater(waited, [&] { return CatalogueDownload("good.zip", Local("model.zip")); }));
+    ASSERT_TRUE(Until([&] { return CatalogueFetchLaterState(waited) == TFetchLaterState::Arrived; }));
+    // The file fetched ahead still waits (it is no failure), and is asked
+    // for again: the server holds it once more, then lets it go.
+    EXPECT_EQ(CatalogueFetchLaterState(ahead), TFetchLaterState::Waiting);
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/scheme.zip") == 2; }));
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    EXPECT_EQ(CatalogueFetchLaterState(ahead), TFetchLaterState::Arrived);
+    EXPECT_EQ(readFile(Local("scheme.zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(aheadRuns, 2);
+    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+}
+
+TEST_F(TransferOrderTest, AFileFetchedAheadOfNeedThatSomeoneThenWaitsForIsFetchedInTheirTurnOnce) {
+    // A colour scheme's picture fetched ahead, that the room then shows.
+    tessavo::net::ConnectCatalogueDownloads(*module_);
+    const std::string key = Local("wall.zip").string();
+    std::atomic<int> runs{0};
+    auto fetch = [&] {
+        ++runs;
+        return CatalogueDownload("stall/wall.zip", Local("wall.zip"));
+    };
+    ASSERT_TRUE(CatalogueFetchLater(key, fetch, TFetchNeed::Ahead));
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/wall.zip") == 1; }));
+    // Asked for ahead of need again: nothing changes.
+    ASSERT_TRUE(CatalogueFetchLater(key, fetch, TFetchNeed::Ahead));
+    EXPECT_EQ(module_->TransfersSteppedAside(), 0);
+    // Someone waits for it now: the transfer under way steps aside and the
+    // file is fetched again at once, as waited for.
+    ASSERT_TRUE(CatalogueFetchLater(key, fetch));
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/wall.zip") == 2; }));
+    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+    // Waited for, it steps aside for nothing.
+    TFetchAhead other;
+    auto another = std::async(std::launch::async, [&] {
+        TScopedFetchAhead marked(&other);
+        return module_->Download("good.jpg", Local("other.jpg"), false);
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Hits("/cat/good.jpg"), 0) << "the one fetched ahead waits its turn";
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    EXPECT_TRUE(another.get());
+    EXPECT_EQ(CatalogueFetchLaterState(key), TFetchLaterState::Arrived);
+    EXPECT_EQ(readFile(Local("wall.zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(runs, 2) << "the fetch ahead of need was not made a third time";
+    EXPECT_EQ(Hits("/cat/stall/wall.zip"), 2);
+    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+}
+
+// The stall question stays on screen until answered or until what it asked
+// about has ended; this one is never answered, as a person who has gone
+// away leaves it.
+class OpenQuestion final : public tessavo::ui::DialogBackend {
+public:
+    std::function<void()> whenAsked;
+    std::atomic<int> asked{0}, withdrawn{0};
+    MessageAnswer showMessage(const tessavo::ui::MessageRequest& request) override {
+        ++asked;
+        if (whenAsked) whenAsked();
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (request.withdrawn && request.withdrawn()) {
+                ++withdrawn;
+                return MessageAnswer::Withdrawn;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return MessageAnswer::Abort;
+    }
+    std::optional<std::filesystem::path> chooseFile(const tessavo::ui::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+TEST_F(TransferOrderTest, TheStallQuestionGoesByItselfWhenItsTransferHasEnded) {
+    auto question = std::make_shared<OpenQuestion>();
+    // The server goes on once the question is up: the file comes whole.
+    question->whenAsked = [gate = gate_] { gate->release(); };
+    auto previous = tessavo::ui::SetDialogBackend(question);
+    writeFile(Local("q.zip"), "OLD");
+    auto first = std::async(std::launch::async, [&] {
+        const bool ok = module_->Download("stall/q.zip", Local("q.zip"), false);
+        // The next transfer of the same client, while the question may
+        // still be on its way out.
+        return ok && module_->Download("good.zip", Local("next.zip"), false);
+    });
+    ASSERT_TRUE(Until([&] { return first.wait_for(0s) == std::future_status::ready; }));
+    tessavo::ui::SetDialogBackend(previous);
+    EXPECT_TRUE(first.get());
+    EXPECT_EQ(question->asked, 1);
+    EXPECT_EQ(question->withdrawn, 1) << "the question went by itself";
+    EXPECT_EQ(readFile(Local("q.zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(readFile(Local("next.zip")), files_["/cat/good.zip"]);
+}
+
+// An answer that comes after its transfer has ended (a person's click in
+// the moment the file came) acts on nothing: the next transfer of the same
+// client goes on.
+class LateAnswer final : public tessavo::ui::DialogBackend {
+public:
+    std::function<bool()> answerWhen;
+    std::atomic<int> asked{0};
+    MessageAnswer showMessage(const tessavo::ui::MessageRequest&) override {
+        if (++asked > 1) return MessageAnswer::Ignore;  // the next transfer's own stall
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!answerWhen() && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return MessageAnswer::Abort;
+    }
+    std::optional<std::filesystem::path> chooseFile(const tessavo::ui::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+TEST_F(TransferOrderTest, AnAnswerThatComesAfterItsTransferEndedLeavesTheNextTransferAlone) {
+    module_->SetWatchdog(10ms, 50);
+    state_->delayMs = 1500;  // the next file is slow to come
+    std::atomic<bool> firstEnded{false};
+    auto late = std::make_shared<LateAnswer>();
+    late->answerWhen = [&] {
+        gate_->release();  // the stalled file comes
+        return firstEnded.load() && Hits("/cat/good.zip") == 1;
+    };
+    auto previous = tessavo::ui::SetDialogBackend(late);
+    auto worker = std::async(std::launch::async, [&] {
+        const bool first = module_->Download("stall/f.zip", Local("f.zip"), false);
+        firstEnded = true;
+        return first && module_->Download("good.zip", Local("n.zip"), false);
+    });
+    ASSERT_TRUE(Until([&] { return worker.wait_for(0s) == std::future_status::ready; }));
+    tessavo::ui::SetDialogBackend(previous);
+    EXPECT_TRUE(worker.get()) << "the late Abort ended the next transfer";
+    EXPECT_GE(late->asked, 1);
+    EXPECT_EQ(readFile(Local("n.zip")), files_["/cat/good.zip"]);
+}
+
+}  // namespace
