@@ -3,6 +3,8 @@
 #include "cupboards/CupboardsController.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
@@ -30,6 +32,7 @@ CupboardsController::CupboardsController(TObjectsManager& document, TMyOpenGL* v
 
 CupboardsController::~CupboardsController()
 {
+    DeleteParts();
     room_.reset();
     // The view must not draw or pick what goes now.
     if (View && View->GetCupboardHooks() == this)
@@ -40,13 +43,22 @@ CupboardsController::~CupboardsController()
         catalogueElements_.clear();
     }
     // Relations are kept between cupboards only.
-    document_.Model().Relations().clear();
-    for (TElement* e : cupboards_->Items()) {
-        if (auto* p = dynamic_cast<TElementEx*>(e))
+    document_.ForgetCupboardRelations();
+}
+
+void CupboardsController::DeleteParts()
+{
+    const std::unordered_set<const TObject3D*> inScene(sceneObjects_.begin(), sceneObjects_.end());
+    std::vector<TElement*> gone = std::move(cupboards_->Items());
+    cupboards_->Items().clear();
+    for (TElement* e : gone) {
+        if (auto* p = dynamic_cast<TElementEx*>(e)) {
+            if (p->Object3D && !inScene.count(p->Object3D))
+                delete p->Object3D;
             p->Object3D = nullptr;
+        }
         delete e;
     }
-    cupboards_->Items().clear();
 }
 
 bool CupboardsController::ViewShowsDesign() const
@@ -111,18 +123,12 @@ void CupboardsController::Clear()
                 s->Object3D = nullptr;
                 s->Built3DObject = nullptr;
             }
+    // The cupboards are the designer's: their meshes go with the scene.
+    DeleteParts();
     DestroySceneObjects();
     room_.reset();
-    // The cupboards are the designer's: their meshes went with the scene.
     // Relations are kept between cupboards only: none is left.
-    document_.Model().Relations().clear();
-    std::vector<TElement*> gone = std::move(cupboards_->Items());
-    cupboards_->Items().clear();
-    for (TElement* e : gone) {
-        if (auto* p = dynamic_cast<TElementEx*>(e))
-            p->Object3D = nullptr;
-        delete e;
-    }
+    document_.ForgetCupboardRelations();
     BuildDefaultRoom();
     if (ViewShowsDesign())
         document_.RebuildScene();

@@ -190,6 +190,10 @@ private:
     void DestroySceneObjects();
     // Deletes the design's meshes, each forgotten by the view's state first.
     void DeleteSceneObjects();
+    // Deletes the parts with them: a part's mesh in the design's scene goes
+    // with the scene, one that has not reached it yet (placed, its scene
+    // left to the follow-up of the change) is the part's own.
+    void DeleteParts();
     // The selected tag's entry of ProjectFiles.
     std::optional<std::filesystem::path> ProjectAtTag(int tag) const;
     // Puts what a file held into the designer.

@@ -6,6 +6,7 @@
 // The designer lines its cupboards up against the plan line x = 5070, with y
 // along that line and the elevation upwards; a part's width runs along y.
 #include "document/ObjectsManager.h"
+#include "document/PlacementStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,7 @@ bool TPlacement::SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
     if (!doc.InCupboardDesigner() || !baseCupboard || !part)
         return true;
+    const ElementStep step(*this, part);
     const int count = part->SizeZ > 0.0f ? Trunc(baseCupboard->SizeZ / part->SizeZ) : 0;
     const double gap = count == 4 ? 13.0 : 6.0;
     if (count <= 0) {
@@ -112,6 +114,7 @@ bool TPlacement::SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
     if (!doc.InCupboardDesigner() || !baseCupboard || !part)
         return true;
+    const ElementStep step(*this, part);
     const double reference = part->Elevation + part->SizeZ / 2.0;
     // Low drawers take the slots of a 163 high one.
     const double h = part->SizeZ < 160.0f ? 163.0 : part->SizeZ;
@@ -131,6 +134,7 @@ bool TPlacement::SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part)
 {
     if (!doc.InCupboardDesigner() || !baseCupboard || !part)
         return true;
+    const ElementStep step(*this, part);
     if (!(baseCupboard->SizeZ > 180.0f))
         part->X += 10.0f;
     const int count = part->SizeZ > 0.0f ? Trunc(baseCupboard->SizeZ / part->SizeZ) : 0;
@@ -146,6 +150,7 @@ bool TPlacement::SnapCupboardElevation(TElementEx* element)
 {
     if (!doc.InCupboardDesigner() || !element)
         return true;
+    const ElementStep step(*this, element);
     TElementLista* list = doc.GetCurrentElementList();
     if (!list)
         return true;
@@ -268,6 +273,9 @@ void TObjectsManager::RemoveDuplicateCupboards()
     TElementLista* list = GetCurrentElementList();
     if (!list)
         return;
+    // Every part deleted (with its group): one change, the scene left to
+    // the follow-up.
+    const auto edit = project.Edit(TModelChange::Elements);
     // Deleting a part deletes its group too: walk a copy and look at each
     // part only while it is still in the list (the others are freed).
     const std::vector<TElement*> parts = list->Items();
@@ -288,8 +296,6 @@ void TObjectsManager::RemoveDuplicateCupboards()
             }
         }
     }
-    RebuildScene();
-    RequestRepaint();
 }
 
 bool TPlacement::CupboardFrontsOverlap(TElementEx* element, int x, int y)
@@ -323,6 +329,7 @@ bool TPlacement::PlaceCupboardPart(TElementEx* part, TElementEx* target, const P
 {
     if (!part || !target || part == target)
         return false;
+    const ElementStep step(*this, part);
     const int code = CodeOf(part);
     const int targetCode = CodeOf(target);
 

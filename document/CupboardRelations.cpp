@@ -13,6 +13,11 @@ void TObjectsManager::ComputeCupboardRelations()
         cupboards->ComputeRelations(*this, project.Relations());
 }
 
+void TObjectsManager::ForgetCupboardRelations()
+{
+    project.Relations().clear();
+}
+
 bool TObjectsManager::AreElementsRelated(TElementEx* a, TElementEx* b)
 {
     const auto it = project.Relations().find(a);

@@ -106,33 +106,44 @@ public:
     TDocumentModel& operator=(const TDocumentModel&) = delete;
 
     // ---- the room ----
+    // Each part is read through a const model; only the document (which
+    // holds the model and hands out a const one) changes it, inside an edit.
     // Null until the first wall is made (TObjectsManager::GetWalls).
-    TWalls* Walls() const { return walls.get(); }
+    const TWalls* Walls() const { return walls.get(); }
+    TWalls* Walls() { return walls.get(); }
     void SetWalls(std::unique_ptr<TWalls> replacement);
     // The placed elements; the model owns them.
-    TElementLista* Elements() const { return elements.get(); }
+    const TElementLista* Elements() const { return elements.get(); }
+    TElementLista* Elements() { return elements.get(); }
     // Which placed cupboard parts go together (the designer computes it).
     RelatedElements& Relations() { return relations; }
     const RelatedElements& Relations() const { return relations; }
-    // The element database the placed elements come from; null before one is read.
+    // The element database the placed elements come from (the catalogue's
+    // records, which the catalogue panels query and fetch pictures into: no
+    // part of what a project holds); null before one is read.
     TElemBase* ElementBase() const { return elementBase.get(); }
     void SetElementBase(std::unique_ptr<TElemBase> database);
     // The floor's textures (of the element database's floor collection).
-    TTeksturyObiektu* ObjectTextures() const { return objectTextures.get(); }
+    const TTeksturyObiektu* ObjectTextures() const { return objectTextures.get(); }
+    TTeksturyObiektu* ObjectTextures() { return objectTextures.get(); }
     // The floor textures of a project being opened, until they are applied.
-    TNumberedLines* FloorTextureTable() const { return floorTextureTable.get(); }
+    const TNumberedLines* FloorTextureTable() const { return floorTextureTable.get(); }
+    TNumberedLines* FloorTextureTable() { return floorTextureTable.get(); }
     void SetFloorTextureTable(std::unique_ptr<TNumberedLines> table) { floorTextureTable = std::move(table); }
     // What was laid on the walls and the floor, taken before the meshes are
     // made again and laid again from it (document/UsedTiles.h); null between.
-    TLoadedTileTextureListManager* UsedTiles() const { return usedTiles.get(); }
+    const TLoadedTileTextureListManager* UsedTiles() const { return usedTiles.get(); }
+    TLoadedTileTextureListManager* UsedTiles() { return usedTiles.get(); }
     void SetUsedTiles(std::unique_ptr<TLoadedTileTextureListManager> list);
     // Which tile lies on each tiled surface (a wall's zone, a floor layer, an
     // element's layer), bound to the wall, the element or the floor's layer
     // (catalogue/LayerTileBindings.h). What the save writes of the laid tiles.
-    TTileObject3DLayerManager* LayerTiles() const { return layerTiles.get(); }
+    const TTileObject3DLayerManager* LayerTiles() const { return layerTiles.get(); }
+    TTileObject3DLayerManager* LayerTiles() { return layerTiles.get(); }
     // The decorative tiles put into single cells of the walls' tile grids
     // (model3d/TileInserts.h); their layers are shown in the walls' meshes.
-    TTileLayer3DList* TileInserts() const { return tileInserts.get(); }
+    const TTileLayer3DList* TileInserts() const { return tileInserts.get(); }
+    TTileLayer3DList* TileInserts() { return tileInserts.get(); }
     // The grid a tile's size is checked against (SetTileGridSize).
     TVirtualGridCreator& TileGrid();
     const TVirtualGridCreator* TileGridIfMade() const { return tileGrid.get(); }

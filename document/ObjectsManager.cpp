@@ -202,18 +202,23 @@ bool TObjectsManager::ClearProjectElements(std::chrono::steady_clock::time_point
     return items.empty();
 }
 
-TWalls* TObjectsManager::GetWalls(TWalls* replacement)
+const TWalls* TObjectsManager::GetWalls(TWalls* replacement)
 {
-    if (replacement) {
-        if (replacement != project.Walls()) {
-            // Walls replaced as a whole: whoever replaced them makes the room's scene.
-            auto edit = project.Edit(TModelChange::Walls, TSceneFollow::Nothing);
-            project.SetWalls(std::unique_ptr<TWalls>(replacement));
-            edit.Changed();
-        }
-    } else if (!project.Walls()) {
-        project.SetWalls(std::make_unique<TWalls>());
+    if (replacement && replacement != project.Walls()) {
+        // Walls replaced as a whole: whoever replaced them makes the room's scene.
+        auto edit = project.Edit(TModelChange::Walls, TSceneFollow::Nothing);
+        project.SetWalls(std::unique_ptr<TWalls>(replacement));
+        // The plan follows the new room.
+        FitViewToWalls();
+        edit.Changed();
     }
+    return EnsureWalls();
+}
+
+TWalls* TObjectsManager::EnsureWalls()
+{
+    if (!project.Walls())
+        project.SetWalls(std::make_unique<TWalls>());
     return project.Walls();
 }
 
@@ -348,6 +353,21 @@ TElementLista* TObjectsManager::GetCurrentElementList()
 }
 
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
+{
+    if (!fromDrag)
+        return PlaceElement(catalogueElement, false, withChecks);
+    // A drop settles the designer's parts after it (their relations, loose
+    // parts): one change with the drop, or none.
+    const auto edit = project.Edit(TModelChange::Elements);
+    TElementEx* element = PlaceElement(catalogueElement, true, withChecks);
+    ComputeCupboardRelations();
+    RemoveUnattachedCupboard();
+    // A loose part went again.
+    const TElementLista* current = GetCurrentElementList();
+    return element && current && current->IndexOf(element) >= 0 ? element : nullptr;
+}
+
+TElementEx* TObjectsManager::PlaceElement(TElement* catalogueElement, bool fromDrag, bool withChecks)
 {
     TElementEx* element = nullptr;
     const bool dropAccepted = !host || !host->HasDragObject() || host->IsDragAccepted();
@@ -484,6 +504,19 @@ void TObjectsManager::DeleteTemporaryElement()
     ForgetRelations(draggedElement.get());
     draggedElement.reset();
     SettleInsertsSetAside();
+    // The view stops drawing it: no change of the model tells of that.
+    RequestRepaint();
+}
+
+void TObjectsManager::FinishDrag()
+{
+    DeleteTemporaryElement();
+    if (!scene.State().InCupboardDesigner())
+        return;
+    const auto edit = project.Edit(TModelChange::Elements);
+    ComputeCupboardRelations();
+    RemoveDuplicateCupboards();
+    RemoveUnattachedCupboard();
 }
 
 void TObjectsManager::DestroyElementObject3D(TElementEx* element)

@@ -233,8 +233,12 @@ public:
     bool InCupboardMode() const override;
 
     void ClearProject();
-    TWalls* GetWalls(TWalls* replacement);
-    TWalls* GetWalls() override { return GetWalls(nullptr); }
+    // The room's walls, read only; made (empty) on the first ask. A
+    // replacement takes the place of the walls as a whole (the new room,
+    // an opened project's), the plan fitted to them: one change
+    // (TModelChange::Walls); the document owns it then.
+    const TWalls* GetWalls(TWalls* replacement);
+    const TWalls* GetWalls() override { return GetWalls(nullptr); }
     // Takes an element database that is already read (tests, the start-up).
     void SetElementDatabase(std::unique_ptr<TElemBase> database);
     TElemBase* GetElementDatabase() const { return project.ElementBase(); }
@@ -256,6 +260,9 @@ public:
     // An element placed (with the designer's backing), or deleted (with the
     // designer's parts connected to it), tells once (TModelChange::Elements),
     // its scene left to the follow-up; a place the checks refuse tells no one.
+    // The element of a catalogue drag dropped (fromDrag) settles the
+    // designer's parts too (relations, loose parts: RemoveUnattachedCupboard);
+    // null when it went again.
     TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     bool DeleteElement(TElementEx* element);
     TElementEx* FindElementByObject3D(TObject3D* object) override;
@@ -352,6 +359,12 @@ public:
     // is taken away, as the walls' rebuild always does.
     void SetElementMovedByHand(bool moving);
 
+    // The mouse let go of what it dragged: the element of a catalogue drag
+    // goes, and in the cupboard designer the parts settle: their relations
+    // are made anew, a part standing where another of its kind stands goes,
+    // and so do loose parts. One change, told once.
+    void FinishDrag();
+
     // ======== in-wall elements (Collisions.cpp) ========
     // The elements set into walls (doors, windows): every wall they overlap
     // lists their openings.
@@ -360,11 +373,16 @@ public:
     void RemoveElementFromWalls(TElementEx* element) override;
 
     // ======== cupboard designer (CupboardPlacement.cpp) ========
-    // Deletes a part that stands where another of its kind stands already.
+    // Deletes a part that stands where another of its kind stands already
+    // (with the parts connected to it): one change (TModelChange::Elements),
+    // its scene left to the follow-up.
     void RemoveDuplicateCupboards();
 
     // ======== cupboard relations (CupboardRelations.cpp; the designer computes them) ========
     void ComputeCupboardRelations();
+    // No part relates to another any more: the designer's design was
+    // cleared or replaced as a whole (no change of the model tells of it).
+    void ForgetCupboardRelations();
     bool AreElementsRelated(TElementEx* a, TElementEx* b);
     void MoveRelatedElements(TElementEx* element, float dx, float dy, float dz);
     void RemoveUnattachedCupboard();
@@ -389,7 +407,8 @@ public:
     bool SceneRebuildDue() const { return project.RebuildDue(); }
     bool RebuildSceneIfDue();
     Punkt ComputeRoomCentre();
-    // The centre and the floor area into the renderer (the new-project command).
+    // The centre and the floor area into the view state; every rebuild of
+    // the room's scene does it at its end.
     void ComputeRoomCentreAndFloorArea();
 
     // ======== files that came later (ArrivedFiles.cpp) ========
@@ -476,16 +495,9 @@ public:
     // off the wall (and destroyed); the change is told, the wall's mesh left
     // to the follow-up.
     void DeleteWallTileLayer(const TSurfaceRef& insert);
-    // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
-    // layer given, or every insert of the zone named (every insert when
-    // both are empty), out of the mesh and the inserts' register. A
-    // selection on the mesh keeps pointing at the layer it pointed at (or at
-    // the mesh, when its layer went). True when one went; nothing is marked
-    // or drawn.
-    bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
-    // One decorative tile (the surface's layer) taken out of its mesh
-    // (RemoveTileInserts with that layer); the project is marked modified
-    // when it went. Nothing is drawn.
+    // One decorative tile (the surface's layer) taken out of its mesh; the
+    // project is marked modified and the change told
+    // (TModelChange::SurfaceFinish) when it went. Nothing is drawn.
     bool DeleteTileInsert(const TSurfaceRef& insert);
     // A single tile put into cell (row, column) of the tile grid of a wall
     // zone (the surface's layer, a zone that carries tiles): a decorative
@@ -577,6 +589,11 @@ public:
     void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
     // The band heights new walls get (TDocumentModel::SetDefaultBandHeights).
     void SetDefaultBandHeights(int bottom, int decor);
+    // The floor mirror's reflection factor (TDocumentModel::SetReflectionFactor).
+    void SetReflectionFactor(float factor) { project.SetReflectionFactor(factor); }
+    // Whether a project of another element database opens anyway (an
+    // option of the next open, no part of the project).
+    void SetAcceptDatabaseMismatch(bool value) { project.SetAcceptDatabaseMismatch(value); }
     // The project's modified flag. The document marks it itself wherever it
     // changes what a saved project holds (elements added, deleted, moved,
     // raised, turned or flipped, walls added and deleted, bands, tiles laid,
@@ -679,8 +696,9 @@ public:
     bool GetSelectedFootprintBox(int box[4]) override;
 
     // ======== the parts ========
-    // The project itself (document/DocumentModel.h).
-    TDocumentModel& Model() { return project; }
+    // The project itself (document/DocumentModel.h), to read: only the
+    // document changes it, through the operations above, each an edit that
+    // tells.
     const TDocumentModel& Model() const { return project; }
     // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
     TElementEx* DraggedElement() const override { return draggedElement.get(); }
@@ -696,10 +714,22 @@ private:
     // any more, clears what it said. An opened project calls it, and every
     // rebuild while it names some.
     void TellElementsWaitingForModels();
+    // AddElement without what settles the designer's parts after a drop.
+    TElementEx* PlaceElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     // StepElementHeight's two halves: the elevation stepped alone, then
     // what follows from it when it is no longer `before`.
     TElementHeightStop StepElevation(TElementEx* element, int direction);
     void ElementHeightChanged(TElementEx* element, float before);
+    // The room's walls to change, made (empty) when there are none yet.
+    TWalls* EnsureWalls();
+    // Takes decorative tiles (inserted tiles' layers) off a mesh: the one
+    // layer given, or every insert of the zone named (every insert when
+    // both are empty), out of the mesh and the inserts' register. A
+    // selection on the mesh keeps pointing at the layer it pointed at (or at
+    // the mesh, when its layer went). True when one went; an edit of its
+    // own (TModelChange::SurfaceFinish) or part of a larger one; nothing is
+    // drawn.
+    bool RemoveTileInserts(TObject3D* object, TObject3DLayer* layer, const std::string& zoneName);
     // SetWallZoneTexture and SetElementLayerTexture as parts of a larger
     // edit, which tells and makes the meshes again itself: they mark the
     // project modified and say whether such a wall or element was there.
@@ -843,6 +873,7 @@ private:
     const TWalls* Walls() const override { return project.Walls(); }
     float PlanScale() const override { return project.PlanScale(); }
     TTileLayer3DList* TileInserts() override { return project.TileInserts(); }
+    bool IsPlaced(const TElementEx* element) override;
     bool InCupboardDesigner() const override;
     bool HasView() const override { return scene.Renderer() != nullptr; }
     placement::TViewFrame ViewFrame() const override;

@@ -207,7 +207,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
     // height no dialog gives) is not added, as one of no length is not.
     if (!SameXYZ(start, end) && !IsEditableWall(start, end, thickness, height))
         return nullptr;
-    TWalls* w = GetWalls(nullptr);
+    TWalls* w = EnsureWalls();
     // A project file holds kMaxWallsBlockSegments walls (reading more would
     // take minutes, every cut scanning every pair of walls): a wall that
     // would make more, with the cuts it causes, is refused here.

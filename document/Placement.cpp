@@ -5,6 +5,7 @@
 // a drag-over or a mouse move may come when another context is current or
 // none is.
 #include "document/ObjectsManager.h"
+#include "document/PlacementStep.h"
 
 #include <cfloat>
 #include <cmath>
@@ -335,6 +336,7 @@ bool TPlacement::TurnTowardsNearestWall(TElementEx* element, int px, int py)
 {
     if (!element)
         return false;
+    const ElementStep step(*this, element);
     if (doc.InCupboardDesigner()) {
         element->SetAngle(270.0f);
         return true;
@@ -378,6 +380,7 @@ bool TPlacement::SnapIntoWallPlane(TElementEx* element, int /*px*/, Punkt& point
 {
     if (!element || !doc.Walls())
         return false;
+    const ElementStep step(*this, element);
     double best = kNearestWallRange;
     const TWallSegment* nearest = nullptr;
     for (const TWallSegment* s : doc.Walls()->Segments) {
@@ -444,6 +447,7 @@ void TPlacement::MoveElementTo(TElementEx* element, int x, int y)
 {
     if (!element)
         return;
+    const ElementStep step(*this, element);
     // The footprint stands at the truncated position: move it by the change of that.
     const int dx = x - Trunc(element->X);
     const int dy = y - Trunc(element->Y);
@@ -462,11 +466,15 @@ bool TPlacement::MoveElementToScreenPoint(TElementEx* element, int x, int y, boo
         return false;
     // The element that follows a catalogue drag is in no list: moving it
     // changes nothing of the project.
+    // The steps tell what they changed; a move that ends where it began
+    // (a turn tried and taken back) is no change.
     const auto edit = doc.EditPlacement();
     const std::vector<std::uint32_t> before = doc.PlacedElementsState();
     const bool result = PlaceElementAtScreenPoint(element, x, y, noSnap, ctrlHeld);
     if (doc.PlacedElementsState() != before)
         edit->Changed();
+    else
+        edit->Forget();
     return result;
 }
 
@@ -673,6 +681,12 @@ int TObjectsManager::PickLayerPart(int x, int y, TObject3D* object, TObject3DLay
 int TObjectsManager::FloorPickingBase() const
 {
     return scene.Floor() ? scene.Floor()->PickingBase : -1;
+}
+
+bool TObjectsManager::IsPlaced(const TElementEx* element)
+{
+    const TElementLista* list = GetCurrentElementList();
+    return element && list && list->IndexOf(element) >= 0;
 }
 
 std::unique_ptr<TModelEdit> TObjectsManager::EditPlacement()

@@ -9,8 +9,10 @@
 // document's room (TDocumentModel) and the scene's geometry (TDocumentScene,
 // the view's frame), reached through what it needs of the document
 // (TPlacementDocument, document/PlacementDocument.h), and changes nothing
-// but the position, turn and elevation of the element it moves (the
-// document marks the project modified when a placed element moved).
+// but the position, turn and elevation of the element it moves. Its steps
+// that move, turn or raise an element are its own (private): each is an
+// edit of the model (ElementStep), so that a placed element that moved is
+// told of, once for the whole move, however it is reached.
 //
 // Window points are view pixels as the mouse reports them (y down); plan
 // points are plan units (millimetres at plan scale 1.0).
@@ -61,15 +63,11 @@ public:
     // scene left to the follow-up; the element of a catalogue drag is no
     // part of the project, and its moves tell no one.
     bool MoveElementToScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld = false);
-    bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
-    bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
-    bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
     // Whether the view draws the wall (it leaves out those between the eye
     // and the room); every wall counts as drawn without a renderer.
     bool WallShown(const TWallSegment& s) const;
     // Whether the plan point lies in a wall the view leaves out.
     bool InWallNotShown(int x, int y);
-    void MoveElementTo(TElementEx* element, int x, int y);
 
     // ---- collisions (Collisions.cpp) ----
     // Whether elements are kept from walls and each other (the collision switch).
@@ -93,20 +91,35 @@ public:
     // ---- the cupboard designer's rules (CupboardPlacement.cpp) ----
     bool OverlapsCupboardInHeight(TElementEx* element);
     bool SnapToCupboardEdges(TElementEx* element, int x, int y, int& outX, int& outY);
+    bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
+
+private:
+    // The tests of the steps alone (tests/document/placement_access.h).
+    friend class TPlacementTestAccess;
+
+    // A step that may move, turn or raise one element, as an edit of the
+    // model (TModelChange::Placement): when it ends with a placed element
+    // standing otherwise, the project is modified and the change told, once
+    // with the edit it is part of. The element of a catalogue drag is in no
+    // list: its steps tell no one.
+    class ElementStep;
+
+    // MoveElementToScreenPoint's steps, without the telling of the whole.
+    bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
+    // ---- steps that move, turn or raise an element (each an ElementStep) ----
+    bool SnapToWall(TElementEx* element, int px, Punkt& point, int py);
+    bool TurnTowardsNearestWall(TElementEx* element, int px, int py);
+    bool SnapIntoWallPlane(TElementEx* element, int px, Punkt& point, int py);
+    void MoveElementTo(TElementEx* element, int x, int y);
     bool SnapCupboardElevation(TElementEx* element);
     bool SnapCode7Elevation(TElementEx* baseCupboard, TElementEx* part);
     bool SnapCode5Elevation(TElementEx* baseCupboard, TElementEx* part);
     bool SnapCode3Elevation(TElementEx* baseCupboard, TElementEx* part);
-    bool CupboardFrontsOverlap(TElementEx* element, int x, int y);
     // A dragged cupboard part (type codes 8 and 10 attached to a cupboard,
     // 3, 5, 7 and 14 fitted into a base cupboard) put by the rules of the
     // target it is over: picked is the scene point under the mouse (metres),
     // mousePlanY the mouse point's plan y. False when the rules refuse it.
     bool PlaceCupboardPart(TElementEx* part, TElementEx* target, const Punkt& picked, int mousePlanY);
-
-private:
-    // MoveElementToScreenPoint without the modified mark and the telling.
-    bool PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bool noSnap, bool ctrlHeld);
 
     TPlacementDocument& doc;
     bool collisionMode = true;

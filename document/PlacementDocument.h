@@ -68,6 +68,9 @@ public:
     virtual TElementLista* GetCurrentElementList() = 0;
     // The element of a catalogue drag; null otherwise.
     virtual TElementEx* DraggedElement() const = 0;
+    // Whether the element is one of the current list's (the project's, or
+    // the designer's in its scene): what moves of it change.
+    virtual bool IsPlaced(const TElementEx* element) = 0;
     virtual TElementEx* FindElementByObject3D(TObject3D* object) = 0;
     // The document's own state of an element (turned by hand, flipped, ...).
     virtual TDocumentElementState& ElementState(TElementEx* element) = 0;

@@ -652,6 +652,12 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             break;
         case Phase::Counting:
             CountWhatWasNotLaid();
+            // The plan fitted to the walls as the rebuild left them, and the
+            // doors and windows listed by every wall they stand in: part of
+            // the open, before anyone hears of it.
+            doc_.FitViewToWalls();
+            if (result_ > 0)
+                doc_.AssignInWallElementsToWalls();
             phase_ = Phase::Done;
             break;
         case Phase::Done:
@@ -687,9 +693,8 @@ void TProjectApply::Begin()
 void TProjectApply::TakeWalls()
 {
     doc_.ClearProject();
-    TWalls* w = doc_.GetWalls(read_.Body.Walls.release());
+    const TWalls* w = doc_.GetWalls(read_.Body.Walls.release());
     tessavo::document::Trace("Odczyt walli: " + std::to_string(w->SegmentCount()) + " walls");
-    doc_.FitViewToWalls();
     Lap("old project cleared, walls taken");
 }
 

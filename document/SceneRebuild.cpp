@@ -196,7 +196,7 @@ bool TObjectsManager::BeginSceneRebuild()
     const bool designer = scene.State().InCupboardDesigner();
     if (!designer) {
         BuildWallTilesList(-1, true);
-        GetWalls(nullptr);
+        EnsureWalls();
     }
     if (!designer)
         RebuildFloorAndCeiling();
@@ -214,6 +214,11 @@ void TObjectsManager::EndSceneRebuild(bool outermost, bool wallsMade)
     scene.SetBuilt(true);
     if (outermost)
         project.SceneRebuilt();
+    // The room's centre (where a walk starts) and its floor area follow the
+    // floor as it stands now, whatever changed it: a wall drawn, a project
+    // opened, a new room.
+    if (outermost && !scene.State().InCupboardDesigner())
+        ComputeRoomCentreAndFloorArea();
     if (project.UsedTiles())
         project.UsedTiles()->Clear();
 

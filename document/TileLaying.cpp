@@ -205,7 +205,7 @@ void TObjectsManager::SetLayerTileAngle(const TSurfaceRef& surface, float angle)
     // The angle belongs to a floor polygon: a door's floor on a wall is no
     // polygon of the floor and keeps none.
     if (tessavo::platform::EqualsAsciiNoCase(object->Name, view3d::kFloorName)) {
-        if (TWalls* walls = GetWalls())
+        if (TWalls* walls = EnsureWalls())
             walls->SetFloorTileAngle(face, angle);
     }
     edit.Changed();

@@ -120,7 +120,7 @@ std::vector<Punkt> NarzedziePartitionWalls::BuildMarkerOutline(const Punkt& p, d
 
 void NarzedziePartitionWalls::UpdatePartitionPreview(bool pickSucceeded)
 {
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (!walls)
         return;
     const double lift = walls->GetMaxFloorLevel() * 0.001;
@@ -185,7 +185,7 @@ void NarzedziePartitionWalls::BuildCursor(bool pickSucceeded, double lift)
     if (!Drawing)
         range /= 2;
     std::vector<Punkt> outline;
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     int o1 = 0;
     int o2 = 0;
     for (;;) {
@@ -259,7 +259,7 @@ void NarzedziePartitionWalls::BuildTileCross()
 {
     if (WallMode || SnappedFloor == -1 || SnappedWall != -1)
         return;
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     const Punkt Q = OnFloor(Drawing ? EndPoint : StartPoint);
     const TTileAndTextureParameters* layer = document_->GetFloorLayerTile(SnappedFloor);
     if (!layer || !layer->Tile || layer->Tile->width == 0 || layer->Tile->height == 0)

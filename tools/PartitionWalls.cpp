@@ -97,7 +97,7 @@ TempObjectToDraw* NarzedziePartitionWalls::GetTempObjects() const
 bool NarzedziePartitionWalls::PickPlanPoint(int x, int y, Punkt& target, double tolerance)
 {
     SnappedWall = -1;
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (!walls)
         return false;
     bool onFloor = document_->Placement().PickFloorPoint(x, y, target);
@@ -141,7 +141,7 @@ void NarzedziePartitionWalls::SnapEndToWallPoint()
 
 bool NarzedziePartitionWalls::FindNearestTileCorner(const Punkt& p, Punkt& corner, int& floorIndex) const
 {
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (!walls)
         return false;
     const int f = walls->FindFloorPolygonAt(-1000.0 * p.x, 1000.0 * p.y);
@@ -181,7 +181,7 @@ void NarzedziePartitionWalls::OnMouseDown(const MouseEvent& input)
 {
     if (input.button != MouseButton::Left)
         return;
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (!walls)
         return;
     if (WallMode) {
@@ -208,7 +208,7 @@ void NarzedziePartitionWalls::OnMouseDown(const MouseEvent& input)
 
 void NarzedziePartitionWalls::OnMouseMove(const MouseEvent& input)
 {
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (!walls)
         return;
     if (WallMode) {
@@ -294,7 +294,7 @@ std::string NarzedziePartitionWalls::GetParameter(const std::string& name) const
 
 void NarzedziePartitionWalls::SetParameter(const std::string& name, const std::string& value)
 {
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (name == "CODZIELIMY") {
         WallMode = value == "SCIANY";
         SelectedDivision = walls ? walls->FindPreviousSegmentOfGroup(Group(), -1) : -1;
@@ -326,7 +326,7 @@ void NarzedziePartitionWalls::SetParameter(const std::string& name, const std::s
 
 void NarzedziePartitionWalls::DeleteSelectedDivision()
 {
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (SelectedDivision == -1)
         return;
     TWallSegment* division = walls->GetSegment(static_cast<unsigned>(SelectedDivision));

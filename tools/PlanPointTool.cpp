@@ -23,7 +23,7 @@ PlanPointTool::PlanPointTool(TObjectsManager* document, TToolHost* host, double 
 {
 }
 
-TWalls* PlanPointTool::Walls() const { return document_ ? document_->GetWalls(nullptr) : nullptr; }
+const TWalls* PlanPointTool::Walls() const { return document_ ? document_->GetWalls(nullptr) : nullptr; }
 
 void PlanPointTool::ResetChain()
 {
@@ -111,7 +111,7 @@ PlanPointTool::EndSnap PlanPointTool::SnapEndToWallOrDirection(double (*adjustLe
 
 const TWallSegment* PlanPointTool::WallUnderActivePoint()
 {
-    TWalls* walls = Walls();
+    const TWalls* walls = Walls();
     if (!walls)
         return nullptr;
     if (SnappedWall == -1)

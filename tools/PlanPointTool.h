@@ -50,7 +50,7 @@ protected:
     // be null. Wall points within wallPointRange metres are snapped to.
     PlanPointTool(TObjectsManager* document, TToolHost* host, double wallPointRange);
 
-    TWalls* Walls() const;
+    const TWalls* Walls() const;
     // No press pending, no chain, no wall under the point.
     void ResetChain();
 

@@ -224,7 +224,7 @@ Macierz4x4 TurnedHalfRound(const Macierz4x4& textFrame, double advance)
     return Macierz4x4::FromAxes(-x, -y, z, origin + x * advance + y * kDigitHeight);
 }
 
-void TMyOpenGL::DrawWallDimensions(TObject3D* wall, TWalls* walls)
+void TMyOpenGL::DrawWallDimensions(TObject3D* wall, const TWalls* walls)
 {
     if (!wall || !walls)
         return;

@@ -301,7 +301,7 @@ public:
     void GetFrameMatrices(double projection[16], double modelview[16]);
 
     // ---- dimension lines (orthographic views) ----
-    void DrawWallDimensions(TObject3D* wall, TWalls* walls);
+    void DrawWallDimensions(TObject3D* wall, const TWalls* walls);
     void DrawDimensionChain(const std::vector<int>& positions, const double frame[16],
                             const double textFrame[16], double height);
 

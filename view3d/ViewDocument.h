@@ -14,7 +14,7 @@ public:
     // Every ordinary frame clears the "lighting view shown" flag.
     virtual void ClearLitViewShown() = 0;
     // The room's walls (dimension lines); null while there are none.
-    virtual TWalls* GetWalls() = 0;
+    virtual const TWalls* GetWalls() = 0;
     // Plan bounding box (left, top, right, bottom, plan units) of the
     // footprint of the element being dragged in from the catalogue; false
     // when no element is being dragged.

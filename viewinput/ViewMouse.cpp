@@ -170,12 +170,7 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
     case MouseButton::None:
         break;
     }
-    document.DeleteTemporaryElement();
-    if (view->State().InCupboardDesigner()) {
-        document.ComputeCupboardRelations();
-        document.RemoveDuplicateCupboards();
-        document.RemoveUnattachedCupboard();
-    }
+    document.FinishDrag();
     view->Render(true, false);
     // The next pick reads the scene as it is now.
     view->CaptureIdImage();

@@ -18,7 +18,7 @@ void TWalkCamera::ApplyFrame(FppCamera& camera)
 
 void TWalkCamera::HandleKeys(FppCamera& camera)
 {
-    if (TWalls* walls = document.Model().Walls()) {
+    if (const TWalls* walls = document.Model().Walls()) {
         if (Held(keys::kW) || Held(keys::kUp))
             camera.Step(270.0f, *walls);
         if (Held(keys::kS) || Held(keys::kDown))

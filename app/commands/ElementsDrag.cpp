@@ -176,21 +176,16 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
         window_.HideDetailsCard();
         window_.StopShowPopupTimer();
         TElementEx* added = document_.AddElement(temporary->GetCatalogueElement(), true, true);
-        TMyOpenGL* view = document_.GetRenderer();
         if (added) {
             window_.ClearSceneFocus();
             document_.DeselectAll();
             // What the drop placed is selected: the person's choice, not a follow-up of the change.
             document_.SetSelected(added);
             document_.SetCameraPivotToElement(added);
-            if (view) view->CaptureIdImage();
             window_.SetSelectionCommandsEnabled(true);
         } else {
             window_.SetSelectionCommandsEnabled(false);
         }
-        document_.DeleteTemporaryElement();
-        document_.ComputeCupboardRelations();
-        document_.RemoveUnattachedCupboard();
     }
     document_.DeleteTemporaryElement();
     // The drop is over: nothing more is drawn for it.

@@ -286,7 +286,6 @@ void NewProjectCommand::EnterEditing() {
     if (window_.StartupProjectPending()) window_.OpenProject();
 
     document.DeleteTemporaryElement();
-    document.ComputeRoomCentreAndFloorArea();
 
     if (openProjectRequested_) {
         openProjectRequested_ = false;

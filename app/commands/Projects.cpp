@@ -170,12 +170,12 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
         MessageAnswer::Yes) {
         return -4;
     }
-    document_.Model().SetAcceptDatabaseMismatch(true);
+    document_.SetAcceptDatabaseMismatch(true);
     // The first read stopped where it found the database: read it all again.
     bytes.SetPosition(0);
     result = document_.LoadProject(&bytes);
     loadRefusal_ = document_.LastProjectLoad().RefusalText();
-    if (!keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
+    if (!keepAccepting) document_.SetAcceptDatabaseMismatch(false);
     return result;
 }
 
@@ -296,7 +296,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
             result = -4;
         } else {
             // The first reading stopped where it found the database: read it all again.
-            document_.Model().SetAcceptDatabaseMismatch(true);
+            document_.SetAcceptDatabaseMismatch(true);
             job->checked = false;
             job->parsed = TProjectFileRead();
             window_.HoldInputBehindWaitWindow(true);
@@ -310,7 +310,7 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
     } else {
         result = document_.ApplyProject(std::move(job->parsed));  // a refusal: nothing changes
         loadRefusal_ = document_.LastProjectLoad().RefusalText();
-        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
+        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.SetAcceptDatabaseMismatch(false);
     }
     window_.HideWaitWindow();
     window_.HoldInputBehindWaitWindow(false);
@@ -408,7 +408,7 @@ void ProjectCommands::AfterApply(std::shared_ptr<OpenJob> job) {
                                         " ms, " + std::to_string(apply_->Steps()) + " slices");
     apply_.reset();
     loadRefusal_ = document_.LastProjectLoad().RefusalText();
-    if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.Model().SetAcceptDatabaseMismatch(false);
+    if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.SetAcceptDatabaseMismatch(false);
     // A project handed over (command line, a second start) is titled by
     // its file as one from the open dialog is, so the next save offers it.
     if (result >= 0) window_.ShowProjectName(QFile::decodeName(job->file.stem().c_str()));
@@ -443,10 +443,7 @@ void ProjectCommands::EndOpen(std::shared_ptr<OpenJob> job, int result, bool doc
 void ProjectCommands::Finish(int result, bool documentChanged, bool startupFailed) {
     if (result >= 0) {
         document_.ClearModified();
-        document_.ComputeRoomCentreAndFloorArea();
-        document_.FitViewToWalls();
         window_.UpdateRulers();
-        if (result > 0) document_.AssignInWallElementsToWalls();
     } else if (documentChanged) {
         document_.ClearModified();
     }

@@ -39,7 +39,7 @@ namespace {
 // picture's middle and move in until it fills 90% of the narrower side.
 bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
     Kamera& camera = view.GetCamera();
-    TWalls* walls = document.GetWalls();
+    const TWalls* walls = document.GetWalls();
     if (!camera.IsPerspective() || camera.IsPersonView() || view.State().InCupboardDesigner() || !walls ||
         walls->Segments.empty() || view.GetWidth() <= 0 || view.GetHeight() <= 0)
         return false;

@@ -67,16 +67,16 @@ void DisplaySwitches::MirroOnTheFloorModeExecute() {
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
-    TDocumentModel& project = document_.Model();
-    project.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), false));
+    const TDocumentModel& project = document_.Model();
+    document_.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), false));
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() < kMaxReflectionFactor) view->SetMirrorFloor(true);
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
-    TDocumentModel& project = document_.Model();
-    project.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), true));
+    const TDocumentModel& project = document_.Model();
+    document_.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), true));
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() == kMaxReflectionFactor) view->SetMirrorFloor(false);

@@ -139,7 +139,7 @@ void TilesCommands::IgnoreProjectDBVersion1Execute() {
                          (document_.Model().AcceptDatabaseMismatch() ? QStringLiteral("1") : QStringLiteral("0")) +
                          QStringLiteral("; ") + _TLUM.GetText(141);
     if (tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Question, text, 12) == tessavo::ui::MessageAnswer::Yes)
-        document_.Model().SetAcceptDatabaseMismatch(!document_.Model().AcceptDatabaseMismatch());
+        document_.SetAcceptDatabaseMismatch(!document_.Model().AcceptDatabaseMismatch());
 }
 
 }  // namespace tessavo::app

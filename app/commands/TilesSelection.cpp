@@ -156,7 +156,7 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
         window_.SetColourPickerTabVisible(false);
         window_.ShowWallCaption(true);
         if (StartsWithInsert(name)) window_.SetDecorativeTileIcons();
-        TWalls* walls = document_.GetWalls();
+        const TWalls* walls = document_.GetWalls();
         collect(walls ? walls->WallTextures.get() : nullptr);
     } else if (surface.IsFloor() || IsFrameFloor(name)) {
         shown = SelectedSurface::Floor;

@@ -138,7 +138,7 @@ void ViewCommands::MoveCameraToTopView() {
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
-    if (TWalls* walls = document_.GetWalls()) walls->GetBoundingBox3D(low, high);
+    if (const TWalls* walls = document_.GetWalls()) walls->GetBoundingBox3D(low, high);
     view->SetTopView(static_cast<float>(low.x + 500.0), static_cast<float>(low.y - 500.0),
                      static_cast<float>(high.x), static_cast<float>(high.y));
     const Kamera target = camera;
@@ -159,7 +159,7 @@ void ViewCommands::MoveCameraToSideView() {
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
-    if (TWalls* walls = document_.GetWalls()) walls->GetBoundingBox3D(low, high);
+    if (const TWalls* walls = document_.GetWalls()) walls->GetBoundingBox3D(low, high);
     view->SetIsometricView(static_cast<float>(low.x), static_cast<float>(low.y), static_cast<float>(low.z),
                            static_cast<float>(high.x), static_cast<float>(high.y), static_cast<float>(high.z),
                            RequestedViewKind);

@@ -166,10 +166,11 @@ int main(int argc, char** argv) {
     TMyOpenGL& view = *doc.GetRenderer();
 
     // The room and its furniture (plan millimetres of the walls' frame).
-    TWalls* walls = doc.GetWalls(nullptr);
+    auto walls = std::make_unique<TWalls>();
     const Point3 corners[4] = {{0, 0, 0, 1}, {4000, 0, 0, 1}, {4000, 3000, 0, 1}, {0, 3000, 0, 1}};
     for (int i = 0; i < 4; ++i) walls->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-    doc.FitViewToWalls();
+    // The room handed over whole, the plan fitted to it.
+    doc.GetWalls(walls.release());
 
     using namespace tessavo::sample;
     std::vector<std::unique_ptr<BenchElement>> catalogue;

@@ -118,11 +118,12 @@ std::string ProjectBytes(const std::string& name, int layers)
     // The header and walls as the document writes them.
     TObjectsManager doc;
     doc.SetElementDatabase(Database(name));
-    TWalls* w = doc.GetWalls();
+    auto w = std::make_unique<TWalls>();
     const double r = 3000;
     const Point3 corners[] = {{-r, -r, 0, 1}, {r, -r, 0, 1}, {r, r, 0, 1}, {-r, r, 0, 1}};
     for (int i = 0; i < 4; ++i)
         w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150, 2600, 0);
+    doc.GetWalls(w.release());
     TMemoryStream head;
     doc.SaveProject(&head);
     std::string bytes = head.ToString();

@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::unique_ptr<TObjectsManager> doc = NewDocument();
-    TWalls* walls = doc->GetWalls();
-    walls->AddSegment(Point3{0, 0, 0, 0}, Point3{2000, 0, 0, 0}, 0, 100, 2500, 0);
+    auto room = std::make_unique<TWalls>();
+    room->AddSegment(Point3{0, 0, 0, 0}, Point3{2000, 0, 0, 0}, 0, 100, 2500, 0);
+    const TWalls* walls = doc->GetWalls(room.release());
     TElementEx* open = doc->AddElement(doc->Model().ElementBase()->FindElementById(1, false), false, false);
     open->X = open->Y = 100.0f;
     const std::vector<TElement*> elements = doc->Model().Elements()->Items();

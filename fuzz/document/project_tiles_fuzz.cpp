@@ -146,14 +146,14 @@ void WriteSeeds(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder);
     for (int room = 0; room < 2; ++room) {
         doc.ClearProject();
-        TWalls* w = doc.GetWalls(nullptr);
+        auto w = std::make_unique<TWalls>();
         const std::vector<Point3> square = {{0, 0, 0, 1}, {3000, 0, 0, 1}, {3000, 2500, 0, 1}, {0, 2500, 0, 1}};
         const std::vector<Point3> ell = {{0, 0, 0, 1},       {4000, 0, 0, 1},    {4000, 1500, 0, 1},
                                          {2000, 1500, 0, 1}, {2000, 3000, 0, 1}, {0, 3000, 0, 1}};
         const auto& c = room == 0 ? square : ell;
         for (std::size_t i = 0; i < c.size(); ++i)
             w->AddSegment(c[i], c[(i + 1) % c.size()], 0, 150.0, 2600.0, 0);
-        doc.FitViewToWalls();
+        doc.GetWalls(w.release());
         TElementEx* e = doc.AddElement(doc.Model().ElementBase()->FindElementById(1, false), false, false);
         e->X = e->Y = 200.0f;
         doc.RebuildScene();
@@ -166,22 +166,8 @@ void WriteSeeds(const std::filesystem::path& folder)
         if (doc.Scene().Floor())
             doc.ApplyTileToObjectLayer(doc.Scene().Floor(), Tile("White"), 45.0f, 0, false, nullptr, nullptr);
         // A decorative tile in a cell of wall 0, as a drop into the grid puts it.
-        TWallSegment* wall = doc.Model().Walls()->Segments[0];
-        TObject3D* mesh = wall->Object3D;
-        TVirtualGridCreator* grid = wall->GetTileGridCreator("SCIANA_PLYTKI");
-        const int zone = mesh->FindLayerByName("SCIANA_PLYTKI");
-        if (grid && zone >= 0) {
-            TTileAndTextureParameters* record = nullptr;
-            TTileTexture* texture = doc.GetLayerTileTexture(mesh, mesh->Layer(zone), &record, true, Tile("Decor"));
-            const TVirtualGridInsertAdapter cells(grid);
-            TTileObject3DLayer* insert = texture ? doc.Model().TileInserts()->AddTileInsert(
-                                                       &cells, 1, 2, 100, 100, true, MakeInsertWall(wall), "SCIANA_PLYTKI")
-                                                 : nullptr;
-            if (insert) {
-                insert->Tile = Tile("Decor");
-                mesh->AddLayer(insert);
-            }
-        }
+        doc.InsertTileIntoCell(TSurfaceRef::OnWall(doc.Model().Walls()->Segments[0], "SCIANA_PLYTKI"), 1, 2,
+                               Tile("Decor"));
         doc.RebuildScene();
         TMemoryStream out;
         if (!doc.SaveProject(&out))
@@ -233,7 +219,7 @@ int CountKind(const TObjectsManager& doc, int kind)
 // Every insert hangs on the grid of a zone of one of the document's walls.
 void CheckInserts(const TObjectsManager& doc)
 {
-    TTileLayer3DList* inserts = doc.Model().TileInserts();
+    const TTileLayer3DList* inserts = doc.Model().TileInserts();
     for (int i = 0; inserts && i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* id = inserts->IdData(i);
         if (!id || id->Row < 0 || id->Column < 0)

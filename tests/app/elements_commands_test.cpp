@@ -217,7 +217,7 @@ TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     EXPECT_FALSE(window.popupVisible);
 
     // A wall drawn across the room (added with splitting on).
-    TWalls* walls = doc->Model().Walls();
+    const TWalls* walls = doc->Model().Walls();
     TWallSegment* drawn = doc->AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(drawn, nullptr);
     doc->RebuildScene();

@@ -195,7 +195,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     const int other = hands->RowOf([&](const TTile* t) { return t != zoneTile && (t->type == 2 || t->type == 4); });
     ASSERT_GE(other, 0);
     ASSERT_TRUE(hands->DropTile(other, *cell));
-    TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+    const TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {

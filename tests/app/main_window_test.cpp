@@ -379,7 +379,7 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
 
     // A 4 x 3 m room.
     const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
-    tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+    tessavo::tools::AddRoomWalls(*TObjectsManagerTestAccess::Walls(doc), tessavo::tools::RoomShapePoints(0, lengths));
     doc.FitViewToWalls();
     window.EnterEditingMode();
     EXPECT_TRUE(doc.Scene().Built());
@@ -417,7 +417,7 @@ TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint)
     if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(window);
     const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
-    tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+    tessavo::tools::AddRoomWalls(*TObjectsManagerTestAccess::Walls(doc), tessavo::tools::RoomShapePoints(0, lengths));
     doc.FitViewToWalls();
     window.EnterEditingMode();
     std::vector<bool> startedInPaint;
@@ -457,7 +457,7 @@ TEST_F(ActivatedWindow, AWindowClosedWhileEditingLetsGoOfItsDocumentInOrder) {
         Activate(*window);
         TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
         const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
-        tessavo::tools::AddRoomWalls(*doc.GetWalls(), tessavo::tools::RoomShapePoints(0, lengths));
+        tessavo::tools::AddRoomWalls(*TObjectsManagerTestAccess::Walls(doc), tessavo::tools::RoomShapePoints(0, lengths));
         doc.FitViewToWalls();
         window->EnterEditingMode();
         ASSERT_TRUE(doc.Scene().Built());

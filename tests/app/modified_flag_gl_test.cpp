@@ -11,6 +11,7 @@
 #include "model3d/TileInserts.h"
 #include "viewinput/ViewMouse.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 #include <functional>
 #include <memory>
@@ -226,7 +227,7 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         c.run();
         EXPECT_EQ(doc->Modified(), c.changes) << c.what;
     }
-    doc->Model().SetCurrentColorScheme(nullptr);  // the scheme is this test's
+    TObjectsManagerTestAccess::Project(*doc).SetCurrentColorScheme(nullptr);  // the scheme is this test's
 }
 
 TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {

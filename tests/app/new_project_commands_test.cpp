@@ -331,7 +331,7 @@ TEST_F(NewProjectCommandTest, AProjectHandedOverToTheRoomBeingEditedIsLeftToTheO
 }
 
 TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {
-    doc.GetWalls()->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
+    TObjectsManagerTestAccess::Walls(doc)->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
     TObjectsManagerTestAccess::MarkModified(doc);
     dialogs.answerNext(MessageAnswer::No);
     EXPECT_FALSE(command.Execute());

@@ -64,7 +64,7 @@ protected:
     static void TypeLength(TWallsEditor1& editor, int box, const QString& keys) {
         Type(editor.LengthBoxes[static_cast<std::size_t>(box)]->Edit(), keys);
     }
-    TWalls* Walls() const { return TTessavoMainForm1TestAccess::Document(*window)->Model().Walls(); }
+    const TWalls* Walls() const { return TTessavoMainForm1TestAccess::Document(*window)->Model().Walls(); }
     // A project to open: the triangle of the start window's shapes, built and
     // saved by a program that is then shut down.
     void SaveTriangleProject(const std::filesystem::path& file) {

@@ -258,7 +258,7 @@ TEST_F(NewUserTest, ASingleTileStaysWhenADoorOnlyPassesOverIt) {
     const int other = hands->RowOf([&](const TTile* t) { return t != laid && (t->type == 2 || t->type == 4); });
     ASSERT_GE(other, 0);
     ASSERT_TRUE(hands->DropTile(other, *cell));
-    TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+    const TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     const TTileObject3DLayer* insert = inserts->LayerAt(0);
     // Shown on the wall: a layer of the wall's mesh (compared by address

@@ -233,7 +233,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
         const std::string bytes = WithRecords(Doc(), kMaxProjectElements, 999999, std::string(nameBytes, 'N'), "X", 0);
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    TWalls* before = Doc().Model().Walls();
+    const TWalls* before = Doc().Model().Walls();
     // Every frame of the wait window and every beat of a 20 ms timer, timed.
     QElapsedTimer clock;
     clock.start();
@@ -317,7 +317,7 @@ TEST_F(OpenProjectWindowTest, AFileCutShortWhileItIsReadChangesNothing) {
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     TObjectsManagerTestAccess::MarkModified(Doc());
-    TWalls* walls = Doc().Model().Walls();
+    const TWalls* walls = Doc().Model().Walls();
     const int count = walls->SegmentCount();
     dialogs.answerNext(MessageAnswer::Yes);  // leave the changes
     dialogs.pickNextFile(file);
@@ -536,7 +536,7 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverWhileAFileIsReadWaitsForTheOpen)
     };
     std::vector<QString> opened;
     Projects().OnOpenFinished = [&](int) { opened.push_back(ShownName()); };
-    TWalls* walls = Doc().Model().Walls();
+    const TWalls* walls = Doc().Model().Walls();
     dialogs.pickNextFile(kitchen);
     ClickOpen();
     ASSERT_TRUE(Projects().Opening());

@@ -98,7 +98,7 @@ protected:
         doc.SetElementDatabase(std::move(db));
         doc.SetHost(&host);
         // An open project with changes: a triangle of walls.
-        TWalls* w = doc.GetWalls();
+        TWalls* w = TObjectsManagerTestAccess::Walls(doc);
         w->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(2000, 0), doctest::P(0, 2000), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(0, 2000), doctest::P(0, 0), 0, 100, 2500, 0);

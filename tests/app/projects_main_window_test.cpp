@@ -158,7 +158,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         TTeksturaElementu* sage = Doc().FindWallTextureByName("M-12");  // "Ściana_szałwia"
         ASSERT_NE(sage, nullptr);
         Doc().ApplyTextureToWallZone(mesh, mesh->Layer(upper), sage->Id);
-        Doc().Model().Walls()->SetFloorTileAngle(0, 30.0f);
+        TObjectsManagerTestAccess::Project(Doc()).Walls()->SetFloorTileAngle(0, 30.0f);
         View()->InvalidateAllObjects();
         Doc().RebuildScene();
         ASSERT_FALSE(Doc().Scene().Floor()->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
@@ -214,7 +214,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         View()->InvalidateAllObjects();
         Doc().RebuildScene();
     }
-    Doc().Model().RestoreReflectionFactor(kDefaultReflectionFactor);
+    TObjectsManagerTestAccess::Project(Doc()).RestoreReflectionFactor(kDefaultReflectionFactor);
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     Doc().DeselectAll();
@@ -238,9 +238,9 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     }
     // Changes the next open must undo, so that a room left in place cannot pass for one read.
     auto forgetTheRoomsLook = [&] {
-        Doc().Model().RestoreReflectionFactor(kDefaultReflectionFactor);
+        TObjectsManagerTestAccess::Project(Doc()).RestoreReflectionFactor(kDefaultReflectionFactor);
         Doc().Model().Walls()->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
-        Doc().Model().LastProjectLoad() = TProjectLoadReport();
+        TObjectsManagerTestAccess::Project(Doc()).LastProjectLoad() = TProjectLoadReport();
         window->ProjectsAndViews().ShowProjectName(QStringLiteral("Project Name"));
     };
     auto expectTheSavedRoom = [&](const QString& name) {
@@ -284,7 +284,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
 TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartEditing());
-    TWalls* walls = Doc().Model().Walls();
+    const TWalls* walls = Doc().Model().Walls();
     ASSERT_NE(walls, nullptr);
     dialogs.pickNextFile(folders / "room");
     QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
@@ -443,7 +443,7 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     EXPECT_NE(window->View()->cursor().shape(), Qt::BlankCursor);
 
     // F5 and F6, collision control.
-    Doc().Model().RestoreReflectionFactor(kDefaultReflectionFactor);
+    TObjectsManagerTestAccess::Project(Doc()).RestoreReflectionFactor(kDefaultReflectionFactor);
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     EXPECT_FLOAT_EQ(Doc().Model().ReflectionFactor(), 0.87f);
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);

@@ -23,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,12 @@ protected:
     fs::path Project(const fs::path& file, QColor thumbnail = {}) {
         fs::create_directories(file.parent_path());
         TObjectsManager doc;
-        doc.GetWalls()->AddSegment(Point3{0, 0, 0, 1}, Point3{3000, 0, 0, 1}, 0, 150, 2600, 0);
+        TObjectsManagerTestAccess::Walls(doc)->AddSegment(Point3{0, 0, 0, 1}, Point3{3000, 0, 0, 1}, 0, 150, 2600, 0);
         TViewJpeg picture;
         if (thumbnail.isValid()) {
             picture.Picture = QImage(320, 180, QImage::Format_RGB888);
             picture.Picture.fill(thumbnail);
-            doc.Model().SetThumbnail(&picture);
+            TObjectsManagerTestAccess::Project(doc).SetThumbnail(&picture);
         }
         TMemoryStream bytes;
         EXPECT_TRUE(doc.SaveProject(&bytes));

@@ -30,6 +30,7 @@
 #include "tests/document/tiles_fixture.h"
 #include "tests/reports/pdf_tools.h"
 #include "view3d/PhotoHook.h"
+#include "tests/document/document_access.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
         BuildRoom(true);
         const Point3 zone[4] = {doctest::P(1000, 1000), doctest::P(2000, 1000), doctest::P(2000, 2000),
                                 doctest::P(1000, 2000)};
-        for (int i = 0; i < 4; ++i) doc->Model().Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
+        for (int i = 0; i < 4; ++i) TObjectsManagerTestAccess::Project(*doc).Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
         doc->RebuildScene();
         Tile("Sand")->countingMethod = 1;
         LayOnFloor(0, Tile("White"));

@@ -63,7 +63,7 @@ public:
     TMyOpenGL* View() const { return w.GetRenderer(); }
     tessavo::app::TilesCommands& Tiles() const { return w.Tiles().Commands(); }
     tessavo::app::ElementsCommands& Elements() const { return w.Elements().Commands(); }
-    TTileObject3DLayerManager* Register() const { return Doc().Model().LayerTiles(); }
+    const TTileObject3DLayerManager* Register() const { return Doc().Model().LayerTiles(); }
     TWallSegment* Segment(int i) const { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
 
     // The room's walls (the pieces of a divided wall each on their own), in
@@ -311,7 +311,7 @@ inline std::vector<std::string> Inventory(const Hands& h) {
         const TTileAndTextureParameters* bound = doc.GetFloorLayerTile(k);
         line("floor ", k, ": ", bound && bound->Tile ? bound->Tile->name : std::string());
     }
-    TTileLayer3DList* inserts = doc.Model().TileInserts();
+    const TTileLayer3DList* inserts = doc.Model().TileInserts();
     for (int i = 0; i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* d = inserts->IdData(i);
         line("insert ", d->ZoneName, " row ", d->Row, " column ", d->Column, " ", d->TileWidth, "x", d->TileHeight);

@@ -189,7 +189,7 @@ protected:
         View()->State().Select(mesh, face);
     }
 
-    TTileObject3DLayerManager* Register() const { return doc->Model().LayerTiles(); }
+    const TTileObject3DLayerManager* Register() const { return doc->Model().LayerTiles(); }
 
     RecordingTilesWindow window;
     std::unique_ptr<tessavo::app::TilesCommands> tiles;

@@ -7,6 +7,7 @@
 #include "catalogue/ElementEx.h"
 #include "model3d/TileInserts.h"
 #include "platform/image/Image.h"
+#include "tests/document/document_access.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ protected:
         wall->Add(TextureFile("Sky.jpg", qRgb(120, 160, 220)), 0, "*");
         wall->Add(TextureFile("Apricot.jpg", qRgb(240, 180, 120)), 0, "SCIANA_PLYTKI");
         wall->Add(TextureFile("Olive.jpg", qRgb(120, 130, 60)), 0, "SCIANA_KOLOR");
-        doc->Model().ObjectTextures()->Add(TextureFile("Oak.jpg", qRgb(160, 110, 60)), 0, "*");
+        TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(TextureFile("Oak.jpg", qRgb(160, 110, 60)), 0, "*");
     }
     std::vector<QString> Offered() const { return window.hiddenTexts; }
     // A floor zone's layout as OK gives it: tiles turned by 90 degrees, 4 mm of grey grout.
@@ -352,7 +353,7 @@ TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
     TElementEx* tray = Place(Catalogue("tray", doctest::SlabModel("BRODZIK", {"BRZEG", zone}, 800, 800, 100)), 2000, 1500);
     doc->RebuildScene();
     LayOnFloor(0, Tile("Sand"));
-    doc->Model().Walls()->SetFloorTileAngle(0, 45.0f);
+    TObjectsManagerTestAccess::Project(*doc).Walls()->SetFloorTileAngle(0, 45.0f);
     const TSurfaceRef trayFloor = TSurfaceRef::OnElement(doc->ElementId(tray), zone);
     const TSurfaceRef rim = TSurfaceRef::OnElement(doc->ElementId(tray), "BRZEG");
     ASSERT_EQ(doc->TileOfSurface(trayFloor, ""), Tile("Sand"));

@@ -56,7 +56,7 @@ protected:
     TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() { return window->GetRenderer(); }
     TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
-    TTileObject3DLayerManager* Register() { return Doc().Model().LayerTiles(); }
+    const TTileObject3DLayerManager* Register() { return Doc().Model().LayerTiles(); }
 
     // The camera in the room's middle, looking at the middle of wall 0 and a
     // little down, so that the wall's bands and the floor are in view.
@@ -215,7 +215,7 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     ASSERT_GE(other, 0);
     Doc().ClearModified();
     DragTileTo(other, *p);
-    TTileLayer3DList* inserts = Doc().Model().TileInserts();
+    const TTileLayer3DList* inserts = Doc().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
     EXPECT_TRUE(Doc().Modified());

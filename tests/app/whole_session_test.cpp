@@ -310,7 +310,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_TRUE(cell);
         const QImage plain = hands->Frame();
         ASSERT_TRUE(hands->DropTile(decorRow, *cell));
-        TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+        const TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
         ASSERT_EQ(inserts->Count(), 1);
         EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
         EXPECT_GT(Hands::Differing(plain, hands->Frame(), hands->Device(*cell), 4), 10) << "the inserted tile shows";

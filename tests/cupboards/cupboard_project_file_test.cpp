@@ -18,6 +18,7 @@
 #include "walls/WallOpenings.h"
 #include "walls/WallSegment.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 namespace fs = std::filesystem;
 using namespace tessavo::cupboards;
@@ -183,7 +184,7 @@ TEST_F(ProjectFile, OlderVersionsAndOtherSpellings)
 // overlaps once read, as when it is placed by hand; others are not.
 TEST_F(ProjectFile, AnInWallCupboardIsGivenToTheWallsItOverlaps)
 {
-    TWalls* walls = doc->GetWalls(nullptr);
+    TWalls* walls = TObjectsManagerTestAccess::Walls(*doc);
     TWallSegment* wall = walls->AddSegment(Point3{0, 0, 0, 0}, Point3{4000, 0, 0, 0}, 0, 150.0, 2600.0, 0);
     ASSERT_NE(wall, nullptr);
     doc->FitViewToWalls();  // the walls' plan regions

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "tests/view3d/renderer_access.h"
+#include "tests/document/document_access.h"
 
 using namespace doctest;
 
@@ -121,7 +122,7 @@ TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
     waiting.erase(without);
     ASSERT_TRUE(doc->DeleteElement(gone));
     TElementEx* added = Place(late.get(), 3500.0, 600.0);
-    std::vector<TElement*>& items = doc->Model().Elements()->Items();
+    std::vector<TElement*>& items = TObjectsManagerTestAccess::Project(*doc).Elements()->Items();
     const auto at = std::find(items.begin(), items.end(), added);
     ASSERT_NE(at, items.end());
     std::rotate(items.begin(), at, at + 1);

@@ -13,6 +13,7 @@
 #include "geometry/HitChecker.h"
 #include "tests/document/placement_fixture.h"
 #include "tests/document/document_access.h"
+#include "tests/document/placement_access.h"
 
 using namespace placementtest;
 
@@ -171,7 +172,8 @@ TEST(StepBack, EndsWhateverTheTrialAnswers)
 TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
 {
     // An L-shaped room: the 4 x 4 m square without its upper right quarter.
-    TWalls* w = doc->GetWalls(new TWalls());
+    doc->GetWalls(new TWalls());
+    TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
     const Point3 corners[6] = {P(0, 0), P(4000, 0), P(4000, 2000), P(2000, 2000), P(2000, 4000), P(0, 4000)};
     for (int i = 0; i < 6; ++i)
         w->AddSegment(corners[i], corners[(i + 1) % 6], 0, 150.0, 2600.0, 0);
@@ -280,7 +282,7 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
     EXPECT_EQ(Wall(0)->Openings->Count(), 1);
     // Moved into wall 1 while still listed by wall 0: wall 0 lets it go.
     door->SetAngle(270.0f);
-    doc->Placement().MoveElementTo(door, PX(4075), PY(1500));
+    TPlacementTestAccess::MoveElementTo(*doc, door, PX(4075), PY(1500));
     doc->AssignElementToWalls(door);
     EXPECT_EQ(Wall(0)->Openings->Count(), 0);
     EXPECT_EQ(Wall(1)->Openings->IndexOf(opening), 0);
@@ -296,7 +298,7 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
 // turn among them, some moved out of the walls that held them.
 TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
 {
-    TWalls* w = doc->GetWalls(nullptr);
+    TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
     for (int i = 0; i < 12; ++i)
         w->AddSegment(P(-20000 + 700 * i, -20000), P(20000, 20000 - 700 * i), 0, 100.0, 2600.0, 0);
     w->AddSegment(P(-20000, 5000), P(20000, 5000), 0, 150.0, 2600.0, 0);
@@ -338,7 +340,8 @@ TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
         EXPECT_GT(total, doors.size() / 2) << round;
         // Half of them moved elsewhere: the walls that held them let them go.
         for (std::size_t d = 0; d < doors.size(); d += 2)
-            doc->Placement().MoveElementTo(doors[d], PlanX(between(-20000, 20000)), PlanY(between(-20000, 20000)));
+            TPlacementTestAccess::MoveElementTo(*doc, doors[d], PlanX(between(-20000, 20000)),
+                                                PlanY(between(-20000, 20000)));
     }
 }
 

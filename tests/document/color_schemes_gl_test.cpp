@@ -3,6 +3,7 @@
 
 #include "catalogue/ObjectTextures.h"
 #include "document/TileReport.h"
+#include "tests/document/document_access.h"
 
 using namespace tilestest;
 
@@ -26,7 +27,7 @@ protected:
             for (const char* key : kWallBandLayerNames)
                 doc->Model().Walls()->WallTextures->Add(t, 0, key);
         }
-        doc->Model().ObjectTextures()->Add(TextureFile("floor.jpg", qRgb(150, 120, 90), "M-4", 4), 0, "FLOORS");
+        TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(TextureFile("floor.jpg", qRgb(150, 120, 90), "M-4", 4), 0, "FLOORS");
     }
     ColorScheme Scheme(int bottom, int decor) const
     {
@@ -97,7 +98,7 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     doc->SetWallBands(Wall(1), &bottom, &decor, 90, 0, 45);
     doc->RebuildScene();
     ColorScheme scheme = Scheme(900, 150);
-    doc->Model().SetCurrentColorScheme(&scheme);  // chosen earlier in the room's start window
+    TObjectsManagerTestAccess::Project(*doc).SetCurrentColorScheme(&scheme);  // chosen earlier in the room's start window
 
     TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
     ASSERT_NE(added, nullptr);
@@ -119,7 +120,7 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "") << "the other walls keep their own zones";
     EXPECT_EQ(doc->Model().DefaultBottomBandHeight(), 900) << "later walls take the scheme's bands";
 
-    doc->Model().SetCurrentColorScheme(nullptr);
+    TObjectsManagerTestAccess::Project(*doc).SetCurrentColorScheme(nullptr);
     TWallSegment* plain = doc->AddWall(doctest::P(7000, 0), doctest::P(7000, 2000), false, 150.0, 2600.0, 0, true);
     doc->RebuildScene();
     ASSERT_NE(plain, nullptr);

@@ -297,7 +297,7 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     EXPECT_EQ(Hits("/catalogues/sample/color_schemes/cs_matches.xml"), listHits);
 
     // Another catalogue: its schemes replace these, and the applied one goes.
-    doc_->Model().SetCurrentColorScheme(doc_->GetColorScheme(0));
+    TObjectsManagerTestAccess::Project(*doc_).SetCurrentColorScheme(doc_->GetColorScheme(0));
     TParametryBaz other;
     other.Host = server_->hostAndPort();
     other.RemotePath = "/h/plain/";

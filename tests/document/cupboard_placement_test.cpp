@@ -8,6 +8,7 @@
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "tests/document/placement_fixture.h"
+#include "tests/document/placement_access.h"
 
 using namespace placementtest;
 
@@ -73,7 +74,7 @@ TEST_F(Cupboards, EachTypeCodeGoesWhereItsRuleSays)
         SCOPED_TRACE("code " + std::to_string(c.code) + " on code " +
                      std::to_string(c.target->GetBaseData()->CupboardType));
         TElementEx* part = Part(c.code, c.width, c.depth, c.height, kUnplaced, kUnplaced, kUnplaced);
-        EXPECT_EQ(doc->Placement().PlaceCupboardPart(part, c.target, picked, static_cast<int>(qy)), c.placed);
+        EXPECT_EQ(TPlacementTestAccess::PlaceCupboardPart(*doc, part, c.target, picked, static_cast<int>(qy)), c.placed);
         if (c.placed) {
             EXPECT_FLOAT_EQ(part->X, c.x);
             EXPECT_FLOAT_EQ(part->Y, c.y);
@@ -124,12 +125,12 @@ TEST_F(Cupboards, DrawerAndShelfSlots)
     } sevens[] = {{0, 12}, {100, 12}, {200, 225}, {440, 438}, {900, 651}};
     for (const auto& s : sevens) {
         p7->Elevation = s.from;
-        doc->Placement().SnapCode7Elevation(base, p7);
+        TPlacementTestAccess::SnapCode7Elevation(*doc, base, p7);
         EXPECT_FLOAT_EQ(p7->Elevation, s.to) << s.from;
     }
     // Between two slots at equal distance the lower one wins.
     p7->Elevation = (12.0f + 225.0f) / 2.0f;
-    doc->Placement().SnapCode7Elevation(base, p7);
+    TPlacementTestAccess::SnapCode7Elevation(*doc, base, p7);
     EXPECT_FLOAT_EQ(p7->Elevation, 12.0f);
     // Code 5 below 160 high is laid out as 163: three slots 13 apart, from 178.
     TElementEx* p5 = Part(5, 590, 500, 100, 0, 0, 0);
@@ -138,20 +139,20 @@ TEST_F(Cupboards, DrawerAndShelfSlots)
     } fives[] = {{0, 178}, {300, 354}, {600, 530}};
     for (const auto& s : fives) {
         p5->Elevation = s.from;
-        doc->Placement().SnapCode5Elevation(base, p5);
+        TPlacementTestAccess::SnapCode5Elevation(*doc, base, p5);
         EXPECT_FLOAT_EQ(p5->Elevation, s.to) << s.from;
     }
     // Code 3: 18 apart from 2, plus 12; none fits a part taller than the base.
     TElementEx* p3 = Part(3, 590, 500, 250, 0, 0, 0);
     p3->Elevation = 300;
-    EXPECT_TRUE(doc->Placement().SnapCode3Elevation(base, p3));
+    EXPECT_TRUE(TPlacementTestAccess::SnapCode3Elevation(*doc, base, p3));
     EXPECT_FLOAT_EQ(p3->Elevation, 0 + 1 * (250 + 18) + 2 + 12);
     p3->SizeZ = 900;
-    EXPECT_FALSE(doc->Placement().SnapCode3Elevation(base, p3));
+    EXPECT_FALSE(TPlacementTestAccess::SnapCode3Elevation(*doc, base, p3));
     // Outside the designer the rules do nothing.
     View()->State().SetSceneMode(TSceneMode::Perspective);
     p7->Elevation = 440;
-    EXPECT_TRUE(doc->Placement().SnapCode7Elevation(base, p7));
+    EXPECT_TRUE(TPlacementTestAccess::SnapCode7Elevation(*doc, base, p7));
     EXPECT_FLOAT_EQ(p7->Elevation, 440.0f);
 }
 
@@ -179,7 +180,7 @@ TEST_F(Cupboards, FittedPartsMustFitAndFollowTheBasesDepth)
         TElementEx* base = Base(1000, 600, c.baseDepth, 800, 0);
         doc->SetElementFlipped(base, c.flipped);
         TElementEx* part = Part(14, c.partWidth, 20, 790, 0, 0, 0);
-        EXPECT_EQ(doc->Placement().PlaceCupboardPart(part, base, picked, 1000), c.fits) << c.baseDepth << " " << c.partWidth;
+        EXPECT_EQ(TPlacementTestAccess::PlaceCupboardPart(*doc, part, base, picked, 1000), c.fits) << c.baseDepth << " " << c.partWidth;
         if (c.fits) {
             EXPECT_FLOAT_EQ(part->X, c.x) << c.baseDepth << " " << c.flipped;
         }
@@ -193,21 +194,21 @@ TEST_F(Cupboards, ElevationsLineUpWithTheNearestCupboardOnly)
     TElementEx* moving = Part(0, 600, 560, 800, 4790, 1650, 0);
     // 100 below the nearest one's bottom: too far (range 50) ...
     moving->Elevation = 0;
-    doc->Placement().SnapCupboardElevation(moving);
+    TPlacementTestAccess::SnapCupboardElevation(*doc, moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 0.0f);
     // ... 40 below it: taken to its bottom; the farther one (360 up) pulls not.
     moving->Elevation = 60;
-    doc->Placement().SnapCupboardElevation(moving);
+    TPlacementTestAccess::SnapCupboardElevation(*doc, moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 100.0f);
     // With a code 6 part the range is 10.
     TElementEx* six = Part(6, 600, 560, 800, 4790, 1600, 0);
     nearBase->Elevation = 1000;  // out of the way
     six->Elevation = 30;
     moving->Elevation = 0;
-    doc->Placement().SnapCupboardElevation(moving);
+    TPlacementTestAccess::SnapCupboardElevation(*doc, moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 0.0f);
     six->Elevation = 8;
-    doc->Placement().SnapCupboardElevation(moving);
+    TPlacementTestAccess::SnapCupboardElevation(*doc, moving);
     EXPECT_FLOAT_EQ(moving->Elevation, 8.0f);
 }
 

@@ -25,6 +25,12 @@ public:
     }
 
     // ---- the project ----
+    // The model itself, to change as the document's own files do (a
+    // fixture's room, a state a test starts from); nothing is told.
+    static TDocumentModel& Project(TObjectsManager& d) { return d.project; }
+    // The room's walls to change (a fixture builds its room on them), made
+    // when there are none yet.
+    static TWalls* Walls(TObjectsManager& d) { return d.EnsureWalls(); }
     // The project marked as a change of it marks it (an edit of a setting,
     // told as one): "the room has changes" without making one.
     static void MarkModified(TObjectsManager& d)
@@ -60,6 +66,11 @@ public:
     static float GetWallsScale(TObjectsManager& d) { return d.GetWallsScale(); }
 
     // ---- tiles ----
+    static bool RemoveTileInserts(TObjectsManager& d, TObject3D* object, TObject3DLayer* layer,
+                                  const std::string& zoneName)
+    {
+        return d.RemoveTileInserts(object, layer, zoneName);
+    }
     static bool RelayInsertedWallTiles(TObjectsManager& d, bool relay, TWallSegment* wall)
     {
         return d.RelayInsertedWallTiles(relay, wall);

@@ -67,8 +67,8 @@ inline std::string Laid(const TTileAndTextureParameters* bound) {
 
 inline Fields Of(TObjectsManager& doc) {
     Fields f;
-    TTileObject3DLayerManager* bindings = doc.Model().LayerTiles();
-    TWalls* walls = doc.Model().Walls();
+    const TTileObject3DLayerManager* bindings = doc.Model().LayerTiles();
+    const TWalls* walls = doc.Model().Walls();
     const int wallCount = walls ? walls->SegmentCount() : 0;
     f["walls"] = std::to_string(wallCount);
     for (int i = 0; i < wallCount; ++i) {
@@ -111,7 +111,7 @@ inline Fields Of(TObjectsManager& doc) {
         }
     }
 
-    TTileLayer3DList* inserts = doc.Model().TileInserts();
+    const TTileLayer3DList* inserts = doc.Model().TileInserts();
     for (int i = 0; i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* d = inserts->IdData(i);
         if (!d) continue;

@@ -56,9 +56,9 @@ TEST(PlanWorld, ConversionsAreInversesForAnyScaleAndOffset)
     std::uniform_real_distribution<float> plan(-20000.0f, 20000.0f);
     for (const float scale : {0.25f, 1.0f, 2.0f, 3.7f}) {
         for (int i = 0; i < 50; ++i) {
-            doc.Model().SetPlanScale(scale);
+            TObjectsManagerTestAccess::Project(doc).SetPlanScale(scale);
             const float offsetX = plan(random) / 4.0f;
-            doc.Model().SetPlanOffset(offsetX, plan(random) / 4.0f);
+            TObjectsManagerTestAccess::Project(doc).SetPlanOffset(offsetX, plan(random) / 4.0f);
             const float px = plan(random), py = plan(random);
             float bx = 0, by = 0;
             doc.WorldToPlanPoint(doc.PlanToWorldPoint(px, py), bx, by);
@@ -72,7 +72,7 @@ TEST(Walls, MadeOnceAndReplacedWhole)
 {
     TObjectsManager doc;
     EXPECT_EQ(doc.Model().Walls(), nullptr);
-    TWalls* first = doc.GetWalls(nullptr);
+    TWalls* first = TObjectsManagerTestAccess::Walls(doc);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(doc.GetWalls(nullptr), first);
     auto* other = new TWalls();
@@ -275,7 +275,7 @@ TEST(ElementList, DeselectAllWithoutAViewStillClearsAndTellsTheWindow)
 TEST(ElementList, ADraggedDoorLeavesTheWallWithTheTemporaryElement)
 {
     TObjectsManager doc;
-    TWalls* w = doc.GetWalls(nullptr);
+    TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     TWallSegment* s = w->AddSegment(P(0, 0), P(4000, 0), 0, 150, 2600, 0);
     TestElement door("door", SlabModel("D", {"A"}, 900, 150, 2000), 3);
     doc.CreateTemporaryElement(&door);
@@ -350,7 +350,7 @@ TEST(WallTextureByCode, EqualCodesOnlyEvenWhenTheirHashesCollide)
 {
     TObjectsManager doc;
     EXPECT_EQ(doc.FindWallTextureByName("X"), nullptr) << "no walls";
-    TWalls* w = doc.GetWalls(nullptr);
+    TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     // "TAAB0PI" and "TAIAO0A" have the same 32-bit string hash.
     TTeksturaElementu first, second, noCode;
     first.SyncCode = "TAAB0PI";

@@ -36,7 +36,7 @@ inline std::string MeshName(TObjectsManager& doc, const TObject3D* mesh) {
     if (!mesh) return "none";
     if (mesh == doc.Scene().Floor()) return "floor";
     if (mesh == doc.Scene().Ceiling()) return "ceiling";
-    if (TWalls* walls = doc.Model().Walls())
+    if (const TWalls* walls = doc.Model().Walls())
         for (int i = 0; i < walls->SegmentCount(); ++i)
             if (walls->Segments[static_cast<std::size_t>(i)]->Object3D == mesh) return "wall " + std::to_string(i);
     if (TElementLista* list = doc.GetCurrentElementList())
@@ -57,7 +57,7 @@ inline std::string Of(TObjectsManager& doc) {
     std::ostringstream out;
     for (const auto& [key, value] : contents::Of(doc)) out << key << " = " << value << "\n";
 
-    if (TWalls* walls = doc.Model().Walls()) {
+    if (const TWalls* walls = doc.Model().Walls()) {
         out << "walls default height = " << Exact(walls->DefaultHeight) << "\n";
         for (int i = 0; i < walls->SegmentCount(); ++i) {
             const TWallSegment* s = walls->Segments[static_cast<std::size_t>(i)];

@@ -34,6 +34,7 @@
 #include "tests/support/gl_context.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 namespace doctest {
 
@@ -172,7 +173,7 @@ protected:
     // The 4 x 3 m room; with a door in wall 0 and a window in wall 1.
     void BuildRoom(bool withDoor = false, bool withWindow = false)
     {
-        TWalls* w = doc->GetWalls(nullptr);
+        TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
         const Point3 corners[4] = {P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);

@@ -13,6 +13,8 @@
 #include "document/PlacementView.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/document_access.h"
+#include "tests/document/placement_access.h"
+#include "tests/document/placement_fixture.h"
 #include "tiles_fixture.h"
 
 namespace {
@@ -36,14 +38,14 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     TTileObject3DLayer* decor = Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor"));
     ASSERT_NE(decor, nullptr);
     TTeksturaElementu* paint = TextureFile("plaster.jpg", qRgb(90, 140, 90));
-    doc->Model().ObjectTextures()->Add(paint, 0, "PLASTER");
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(paint, 0, "PLASTER");
     TDaneTeksturyObiektu* plaster = doc->Model().ObjectTextures()->Entries().back().get();
     // Two colour variants of the box's body (a box shows the first), and a
     // box that keeps its own look.
     box->GetObjectTextures()->Add(TextureFile("oak.jpg", qRgb(150, 110, 60)), 0, "KORPUS");
     box->GetObjectTextures()->Add(TextureFile("walnut.jpg", qRgb(90, 60, 40)), 0, "KORPUS");
     TDaneTeksturyObiektu* walnut = box->GetObjectTextures()->Entries().back().get();
-    Place(box, 3000.0, 1000.0);
+    TElementEx* other = Place(box, 3000.0, 500.0);
     RecordingObserver observer;
     doc->AddObserver(&observer);
 
@@ -76,6 +78,23 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
                                                   static_cast<int>(std::lround(frame.viewport[3] - y)), false, true);
     };
     const auto raise = [&] { doc->StepElementHeight(placed, +1); };
+    // The plan point of wall millimetres, as placement's steps take it.
+    const auto planX = [&](double wallX) { return static_cast<int>(std::trunc(PlanX(wallX))); };
+    const auto planY = [&](double wallY) { return static_cast<int>(std::trunc(PlanY(wallY))); };
+    // The other box, turned off the walls' way first (no edit), then turned
+    // or snapped by a step of placement alone.
+    const auto turn = [&](float from) {
+        if (from >= 0.0f)
+            other->SetAngle(from);
+        return TPlacementTestAccess::TurnTowardsNearestWall(*doc, other, planX(3000.0), planY(500.0));
+    };
+    const auto snapIntoWall = [&](float from) {
+        if (from >= 0.0f)
+            other->SetAngle(from);
+        Punkt onFace(-3.0, 0.08, 0.5);  // on wall 0's face, a little into the room
+        return TPlacementTestAccess::SnapIntoWallPlane(*doc, other, 0, onFace, 0);
+    };
+    TElementEx* dropped = nullptr;
     float bandBottom = 900.0f, bandDecor = 150.0f;
     ColorScheme scheme;
     scheme.id = 7;
@@ -153,10 +172,49 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
          {TModelChange::SurfaceFinish}},
         {"the zone's own tile dropped on it, which takes it out",
          [&] { doc->DropTileOnSurface(insertOnSecondWall(), Tile("Blue"), nullptr); }, {TModelChange::SurfaceFinish}},
+        // Placement's steps that move, turn or raise an element: each an
+        // edit of its own when it runs alone (in a drag, the drag's).
+        {"the element moved on the plan alone",
+         [&] { TPlacementTestAccess::MoveElementTo(*doc, placed, planX(2600.0), planY(1800.0)); },
+         {TModelChange::Placement}},
+        {"moved on the plan to where it stands",
+         [&] { TPlacementTestAccess::MoveElementTo(*doc, placed, planX(2600.0), planY(1800.0)); }, {}},
+        {"an element turned towards the nearest wall", [&] { EXPECT_TRUE(turn(45.0f)); }, {TModelChange::Placement}},
+        {"turned towards it as it faces it", [&] { EXPECT_FALSE(turn(-1.0f)); }, {}},
+        {"an element snapped into a wall's plane", [&] { EXPECT_TRUE(snapIntoWall(45.0f)); }, {TModelChange::Placement}},
+        {"snapped into it as it stands", [&] { EXPECT_TRUE(snapIntoWall(-1.0f)); }, {}},
+        {"the element of a catalogue drag moved on the plan",
+         [&] {
+             doc->CreateTemporaryElement(box);
+             TPlacementTestAccess::MoveElementTo(*doc, doc->DraggedElement(), planX(1000.0), planY(2000.0));
+             TPlacementTestAccess::TurnTowardsNearestWall(*doc, doc->DraggedElement(), planX(1000.0), planY(2000.0));
+             doc->DeleteTemporaryElement();
+         },
+         {}},
+        {"the element of a catalogue drag dropped",
+         [&] {
+             doc->CreateTemporaryElement(box);
+             doc->DraggedElement()->X = PlanX(1000.0);
+             doc->DraggedElement()->Y = PlanY(2000.0);
+             dropped = doc->AddElement(box, true, true);
+             EXPECT_NE(dropped, nullptr);
+             EXPECT_EQ(doc->DraggedElement(), nullptr);
+         },
+         {TModelChange::Elements}},
+        {"a drag let go in the room", [&] { doc->FinishDrag(); }, {}},
+        {"a decorative tile put into a cell again",
+         [&] { ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); },
+         {TModelChange::SurfaceFinish}},
+        {"the decorative tiles of a zone taken off",
+         [&] { EXPECT_TRUE(TObjectsManagerTestAccess::RemoveTileInserts(*doc, Mesh(1), nullptr, "SCIANA_PLYTKI")); },
+         {TModelChange::SurfaceFinish}},
+        {"the decorative tiles of a zone without any taken off",
+         [&] { EXPECT_FALSE(TObjectsManagerTestAccess::RemoveTileInserts(*doc, Mesh(1), nullptr, "SCIANA_PLYTKI")); },
+         {}},
         {"that element deleted", [&] { doc->DeleteElement(placed); }, {TModelChange::Elements}},
-        {"the reflection factor changed", [&] { doc->Model().SetReflectionFactor(factor / 2.0f); },
+        {"the reflection factor changed", [&] { doc->SetReflectionFactor(factor / 2.0f); },
          {TModelChange::Settings}},
-        {"the reflection factor set to what it is", [&] { doc->Model().SetReflectionFactor(factor / 2.0f); }, {}},
+        {"the reflection factor set to what it is", [&] { doc->SetReflectionFactor(factor / 2.0f); }, {}},
         {"a wall drawn across the room", [&] { added = doc->AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, true); },
          {TModelChange::Walls}},
         {"that wall deleted, the walls it cut whole again", [&] { doc->DeleteWallMergingHalves(added); },
@@ -166,7 +224,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
              ASSERT_TRUE(doc->SaveProject(&saved));
              TMemoryStream bytes(saved.ToString());
              // The fixture's catalogue has no element database of its own.
-             doc->Model().SetAcceptDatabaseMismatch(true);
+             doc->SetAcceptDatabaseMismatch(true);
              EXPECT_GE(doc->LoadProject(&bytes), 0);
          },
          {TModelChange::ProjectData}},
@@ -202,8 +260,84 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     // One that has gone hears nothing more.
     doc->RemoveObserver(&observer);
     observer.told.clear();
-    doc->Model().SetReflectionFactor(factor);
+    doc->SetReflectionFactor(factor);
     EXPECT_TRUE(observer.told.empty());
+}
+
+// The cupboard designer's steps and settling: a part moved by a rule is one
+// change, the duplicates a let-go finds are one change together, and a part
+// no list holds (the element of a catalogue drag) tells no one.
+class ModelChangesInTheDesigner : public placementtest::PlacementUnit {
+protected:
+    void SetUp() override
+    {
+        PlacementUnit::SetUp();
+        InDesigner();
+    }
+    // A base cupboard 600 wide, 560 deep, 800 high against the wall line.
+    TElementEx* Base(float y, float elevation = 100.0f) { return Part(0, 600, 560, 800, 5070 - 280, y, elevation); }
+};
+
+TEST_F(ModelChangesInTheDesigner, EachStepAndSettlingTellsOnce)
+{
+    TElementEx* base = Base(1000.0f);
+    TElementEx* drawer = Part(5, 590, 500, 160, 4800, 1001, 300);
+    TElementEx* door = Part(7, 600, 20, 200, 4780, 1001, 500);
+    TElementEx* box = Part(3, 590, 500, 780, 4800, 1001, 0);
+    TElementEx* moving = Part(0, 600, 560, 800, 4790, 1650, 60);
+    // A worktop (8) that is in no list: the element of a catalogue drag.
+    TElement* worktop = Catalogue("worktop", 400, 600, 40, 0, 8);
+    TElementEx loose(worktop);
+    const Punkt picked = doc->PlanToWorldPoint(4790.0f, 1100.0f) + Punkt(0, 0, 0.5);
+    RecordingObserver observer;
+    doc->AddObserver(&observer);
+
+    struct Case {
+        const char* edit;
+        std::function<void()> run;
+        std::vector<TModelChange> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a door put into its base's slot", [&] { TPlacementTestAccess::SnapCode7Elevation(*doc, base, door); },
+         {TModelChange::Placement}},
+        {"a door in its slot already", [&] { TPlacementTestAccess::SnapCode7Elevation(*doc, base, door); }, {}},
+        {"a drawer put into its base's slot", [&] { TPlacementTestAccess::SnapCode5Elevation(*doc, base, drawer); },
+         {TModelChange::Placement}},
+        {"a drawer in its slot already", [&] { TPlacementTestAccess::SnapCode5Elevation(*doc, base, drawer); }, {}},
+        {"a drawer box put into its base's slot",
+         [&] { EXPECT_TRUE(TPlacementTestAccess::SnapCode3Elevation(*doc, base, box)); }, {TModelChange::Placement}},
+        {"a cupboard lined up with the nearest one's bottom",
+         [&] { TPlacementTestAccess::SnapCupboardElevation(*doc, moving); }, {TModelChange::Placement}},
+        {"a cupboard lined up already", [&] { TPlacementTestAccess::SnapCupboardElevation(*doc, moving); }, {}},
+        {"a drawer put by the rules of the base it is over",
+         [&] { EXPECT_TRUE(TPlacementTestAccess::PlaceCupboardPart(*doc, drawer, base, picked, 1000)); },
+         {TModelChange::Placement}},
+        {"a worktop of a catalogue drag put beside the base",
+         [&] { EXPECT_TRUE(TPlacementTestAccess::PlaceCupboardPart(*doc, &loose, base, picked, 1000)); }, {}},
+        {"two parts standing on two others, removed",
+         [&] {
+             Part(5, 590, 500, 160, drawer->X, drawer->Y, drawer->Elevation);
+             Part(0, 600, 560, 800, moving->X + 1, moving->Y, moving->Elevation);
+             doc->RemoveDuplicateCupboards();
+             EXPECT_EQ(doc->GetCurrentElementList()->Count(), 5);
+         },
+         {TModelChange::Elements}},
+        {"no duplicates removed", [&] { doc->RemoveDuplicateCupboards(); }, {}},
+        {"a drag let go on a duplicate",
+         [&] {
+             Part(7, 600, 20, 200, door->X, door->Y + 1, door->Elevation);
+             doc->FinishDrag();
+             EXPECT_EQ(doc->GetCurrentElementList()->Count(), 5);
+         },
+         {TModelChange::Elements}},
+        {"a drag let go with nothing to settle", [&] { doc->FinishDrag(); }, {}},
+    };
+    for (const Case& c : cases) {
+        observer.told.clear();
+        c.run();
+        EXPECT_EQ(observer.told, c.expected) << c.edit;
+    }
+    doc->RemoveObserver(&observer);
 }
 
 // An observer may leave while it is told; the others still hear the change.
@@ -223,8 +357,8 @@ TEST_F(ModelChanges, AnObserverMayLeaveWhileTold)
     doc->AddObserver(&first);
     doc->AddObserver(&second);
     doc->AddObserver(&second);  // once only
-    doc->Model().SetReflectionFactor(kMinReflectionFactor);
-    doc->Model().SetReflectionFactor(kMaxReflectionFactor);
+    doc->SetReflectionFactor(kMinReflectionFactor);
+    doc->SetReflectionFactor(kMaxReflectionFactor);
     EXPECT_EQ(first.told.size(), 1u);
     EXPECT_EQ(second.told.size(), 2u);
     doc->RemoveObserver(&second);

@@ -47,6 +47,7 @@
 #include "tests/document/project_file_bytes.h"
 #include "tests/elements/element_fixtures.h"
 #include "tests/support/loopback_server.h"
+#include "tests/document/placement_access.h"
 
 using namespace tilestest;
 
@@ -482,7 +483,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         {"a sticker with its colour scheme", [&] { PlaceNew("Sticker", 3400, 600); }},
         {"a move",
          [&] {
-             doc->Placement().MoveElementTo(Placed("Basin"), static_cast<int>(PlanX(1400)),
+             TPlacementTestAccess::MoveElementTo(*doc, Placed("Basin"), static_cast<int>(PlanX(1400)),
                                             static_cast<int>(PlanY(2500)));
              doc->RebuildScene();
          }},
@@ -513,7 +514,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
              ASSERT_TRUE(doc->DeleteElement(Placed("Basin", 1)));
              doc->RebuildScene();
          }},
-        {"the floor's reflection factor", [&] { doc->Model().SetReflectionFactor(0.92f); }},
+        {"the floor's reflection factor", [&] { doc->SetReflectionFactor(0.92f); }},
     };
 
     BuildRoom();

@@ -10,6 +10,7 @@
 #include "catalogue/ElementList.h"
 #include "geometry/HitChecker.h"
 #include "tests/document/placement_fixture.h"
+#include "tests/document/placement_access.h"
 
 using namespace placementtest;
 
@@ -203,8 +204,8 @@ TEST_F(Drag, ADoorFarFromEveryWallSlidesAlongItsOwn)
     ASSERT_EQ(Wall(0)->Openings->Count(), 1);
     // No wall plane is within 1 m of the middle of the room: nothing snaps.
     Punkt p = Scene(2000, 1500);
-    EXPECT_FALSE(doc->Placement().SnapIntoWallPlane(door, 0, p, 0));
-    EXPECT_TRUE(doc->Placement().SnapIntoWallPlane(door, 0, p = Scene(2000, 900), 0));
+    EXPECT_FALSE(TPlacementTestAccess::SnapIntoWallPlane(*doc, door, 0, p, 0));
+    EXPECT_TRUE(TPlacementTestAccess::SnapIntoWallPlane(*doc, door, 0, p = Scene(2000, 900), 0));
     // Dragged there, it follows the mouse along its wall as far as it can.
     ASSERT_TRUE(DragTo(door, 2000, 1500));
     EXPECT_EQ(door->Angle, 0.0f);

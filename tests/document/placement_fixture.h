@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,13 @@ class RecordingDesigner : public TDocumentCupboardHooks, public TCupboardViewHoo
 public:
     ~RecordingDesigner() override
     {
-        for (TElement* e : parts.Items())
+        // A part's mesh that has not reached the scene (its rebuild left to
+        // a follow-up no test runs) is the part's own.
+        for (TElement* e : parts.Items()) {
+            if (auto* p = dynamic_cast<TElementEx*>(e); p && std::find(scene.begin(), scene.end(), p->Object3D) == scene.end())
+                delete p->Object3D;
             delete e;
+        }
         parts.Items().clear();
         for (TObject3D* o : scene)
             delete o;
@@ -101,7 +107,7 @@ protected:
     // The room, its regions and its meshes (the walls face the camera or not).
     void BuildRoom()
     {
-        TWalls* w = doc->GetWalls(nullptr);
+        TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
         const Point3 corners[4] = {P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);

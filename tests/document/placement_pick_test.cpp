@@ -8,6 +8,7 @@
 #include "document/PlacementView.h"
 #include "model3d/Object3DLayer.h"
 #include "tests/document/placement_fixture.h"
+#include "tests/document/document_access.h"
 
 using namespace placementtest;
 
@@ -222,7 +223,7 @@ TEST_F(WallPick, AWallTiledOnBothFacesIsFoundFromEitherSide)
     BuildRoom();
     // A free-standing partition 300 thick across the middle: its side 1 at
     // wall x 2000 (facing -x), its side 2 at 2300.
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TWallSegment* partition = w->AddSegment(P(2000, 1000), P(2000, 2000), 1, 300.0, 2600.0, 0);
     ASSERT_NE(partition, nullptr);
     ASSERT_NEAR(partition->CornerAtStart.x, 2300.0, 1e-9);

@@ -26,6 +26,7 @@
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 using namespace tilestest;
 
@@ -155,7 +156,7 @@ protected:
         doc->Scene().Floor()->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
                                            0.0f, static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
         doc->RebuildScene();
-        doc->Model().SetReflectionFactor(0.92f);
+        doc->SetReflectionFactor(0.92f);
     }
 
     tessavo::test::TempDir pictures;
@@ -172,12 +173,12 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
 {
     FurnishedRoom();
     auto picture = View()->CaptureJpeg();
-    doc->Model().SetThumbnail(picture.get());
+    TObjectsManagerTestAccess::Project(*doc).SetThumbnail(picture.get());
     const std::string first = Save();
-    doc->Model().SetThumbnail(nullptr);
+    TObjectsManagerTestAccess::Project(*doc).SetThumbnail(nullptr);
     ASSERT_EQ(Inserts()->Count(), 3);
 
-    doc->Model().RestoreReflectionFactor(kDefaultReflectionFactor);
+    TObjectsManagerTestAccess::Project(*doc).RestoreReflectionFactor(kDefaultReflectionFactor);
     ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->LastProjectLoad().Error);
     EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
     EXPECT_TRUE(host.messages.empty());
@@ -211,7 +212,7 @@ TEST_F(ProjectFileGL, AnotherDocumentsNewRoomLeavesThisProjectWhole)
     {
         TObjectsManager other;
         other.ClearProject();
-        other.Model().SetReflectionFactor(kMaxReflectionFactor);
+        other.SetReflectionFactor(kMaxReflectionFactor);
     }
     EXPECT_EQ(Inserts()->Count(), 3);
     ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
@@ -224,10 +225,10 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
     FurnishedRoom();
     auto picture = View()->CaptureJpeg();
     ASSERT_FALSE(picture->Empty());
-    doc->Model().SetThumbnail(picture.get());
+    TObjectsManagerTestAccess::Project(*doc).SetThumbnail(picture.get());
     TMemoryStream s;
     ASSERT_TRUE(doc->SaveProject(&s));
-    doc->Model().SetThumbnail(nullptr);
+    TObjectsManagerTestAccess::Project(*doc).SetThumbnail(nullptr);
     const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), picture->Picture.size());
@@ -426,7 +427,7 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
 
     // Held no longer: the next change is told at once.
     observer.told.clear();
-    doc->Model().SetReflectionFactor(kMaxReflectionFactor);
+    doc->SetReflectionFactor(kMaxReflectionFactor);
     EXPECT_EQ(observer.told, std::vector<TModelChange>{TModelChange::Settings});
     doc->RemoveObserver(&observer);
 }

@@ -86,16 +86,16 @@ protected:
     // refused file must leave alone.
     void OpenSomething()
     {
-        TWalls* w = doc.GetWalls();
+        TWalls* w = TObjectsManagerTestAccess::Walls(doc);
         w->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(2000, 0), doctest::P(0, 2000), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(0, 2000), doctest::P(0, 0), 0, 100, 2500, 0);
         TElementEx* e = doc.AddElement(basin, false, false);
         e->X = 500;
         e->Y = 400;
-        doc.Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}}));
-        doc.Model().SetPlanOffset(3.0f, doc.Model().PlanOffsetY());
-        doc.Model().SetReflectionFactor(0.95f);
+        TObjectsManagerTestAccess::Project(doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}}));
+        TObjectsManagerTestAccess::Project(doc).SetPlanOffset(3.0f, doc.Model().PlanOffsetY());
+        doc.SetReflectionFactor(0.95f);
         before = Snapshot();
     }
 
@@ -170,7 +170,7 @@ TEST_F(ProjectFile, ReadsEveryVersion)
 {
     for (int version = 101; version <= 105; ++version) {
         SCOPED_TRACE(version);
-        doc.Model().SetReflectionFactor(0.95f);
+        doc.SetReflectionFactor(0.95f);
         const int placed = Load(AFile(version));
         const TProjectLoadReport& r = doc.LastProjectLoad();
         EXPECT_EQ(r.Error, ProjectFileError::None) << r.Detail;
@@ -227,7 +227,7 @@ TEST_F(ProjectFile, ReadsEveryVersion)
 
 TEST_F(ProjectFile, TheWriterByteForByte)
 {
-    TWalls* w = doc.GetWalls();
+    TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     for (const Wall& r : Room())
         w->AddSegment(doctest::P(r.x0, r.y0), doctest::P(r.x1, r.y1), 0, 150, 2600, 0);
     TWallSegment* first = w->Segments[0];
@@ -249,9 +249,9 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     e->Y = 500;
     e->Elevation = 20;
     e->ColourSchemeId = 3;
-    doc.Model().SetPlanScale(1.0f);
-    doc.Model().SetPlanOffset(10.0f, 20.0f);
-    doc.Model().SetReflectionFactor(0.95f);
+    TObjectsManagerTestAccess::Project(doc).SetPlanScale(1.0f);
+    TObjectsManagerTestAccess::Project(doc).SetPlanOffset(10.0f, 20.0f);
+    doc.SetReflectionFactor(0.95f);
 
     std::vector<Wall> room = Room();
     room[0].group = 3;
@@ -322,7 +322,7 @@ TEST_F(ProjectFile, LowerCaseMagicAndTagsAndAnotherDatabaseWhenAccepted)
     const std::string file = Header(105, 78, 1, 0, 0, "tessavoproject") + Str("walls_data") + Walls(105, Room()) +
                              Str("Elems_Data") + I32(0) + Str("reflection_factor") + F32(0.86f);
     EXPECT_EQ(Load(file), -4);
-    doc.Model().SetAcceptDatabaseMismatch(true);
+    doc.SetAcceptDatabaseMismatch(true);
     EXPECT_EQ(Load(file), 0);
     EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 4);
     EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), 0.86f);
@@ -389,7 +389,7 @@ TEST_F(ProjectFile, AFileEndingAfterItsElementsStartsFromTheDefaults)
               0);
     EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kMaxReflectionFactor);
     // A new project (the room start clears the document) starts from the default too.
-    doc.Model().SetReflectionFactor(0.9f);
+    doc.SetReflectionFactor(0.9f);
     doc.ClearProject();
     EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kDefaultReflectionFactor);
 }
@@ -657,10 +657,10 @@ TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
     TViewJpeg picture;
     picture.Picture = QImage(48, 32, QImage::Format_RGB32);
     picture.Picture.fill(qRgb(200, 40, 40));
-    doc.Model().SetThumbnail(&picture);
+    TObjectsManagerTestAccess::Project(doc).SetThumbnail(&picture);
     TMemoryStream s;
     ASSERT_TRUE(doc.SaveProject(&s));
-    doc.Model().SetThumbnail(nullptr);
+    TObjectsManagerTestAccess::Project(doc).SetThumbnail(nullptr);
     s.SetPosition(17);
     std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
     EXPECT_EQ(s.GetPosition(), 17);
@@ -675,10 +675,10 @@ TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
 
     // An empty picture gives a file without thumbnail.
     TViewJpeg empty;
-    doc.Model().SetThumbnail(&empty);
+    TObjectsManagerTestAccess::Project(doc).SetThumbnail(&empty);
     TMemoryStream none;
     ASSERT_TRUE(doc.SaveProject(&none));
-    doc.Model().SetThumbnail(nullptr);
+    TObjectsManagerTestAccess::Project(doc).SetThumbnail(nullptr);
     none.SetPosition(5);
     EXPECT_EQ(TObjectsManager::ReadProjectThumbnail(&none), nullptr);
     EXPECT_EQ(none.GetPosition(), 5);
@@ -880,7 +880,7 @@ std::string ReadAll(const std::filesystem::path& file)
 // saves and opens again.
 TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
 {
-    TWalls* w = doc.GetWalls();
+    TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     // Short walls standing apart, one per 200 mm, none cutting another.
     auto free = [](int i) { return std::pair{doctest::P(200.0 * (i % 100), 1000.0 * (i / 100)), doctest::P(200.0 * (i % 100) + 100, 1000.0 * (i / 100) + 300)}; };
     for (int i = 0; i < kMaxWallsBlockSegments - 2; ++i) {
@@ -917,7 +917,7 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
         auto* e = new TElementEx(basin);
         e->X = static_cast<float>(i % 100) * 50.0f;
         e->Y = static_cast<float>(i / 100) * 50.0f;
-        doc.Model().Elements()->Add(e);
+        TObjectsManagerTestAccess::Project(doc).Elements()->Add(e);
     }
     EXPECT_EQ(doc.AddElement(basin, false, false), nullptr);
     EXPECT_EQ(doc.Model().Elements()->Count(), kMaxProjectElements);
@@ -1037,7 +1037,7 @@ TEST_F(ProjectFile, WhatOpensCanBeChangedAndSavedAgain)
 // within a turn.
 TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
 {
-    TWalls* w = doc.GetWalls();
+    TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     TWallSegment* wall = w->AddSegment(doctest::P(0, 0), doctest::P(3000, 0), 0, 100, 2500, 0);
     ASSERT_NE(wall, nullptr);
     const float kTop = static_cast<float>(kMaxWallHeight);
@@ -1059,9 +1059,9 @@ TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
     ColorScheme tall;
     tall.bottomBandHeight = 150'000;
     tall.decorBandHeight = 100;
-    doc.Model().SetCurrentColorScheme(&tall);
+    TObjectsManagerTestAccess::Project(doc).SetCurrentColorScheme(&tall);
     TObjectsManagerTestAccess::ApplyColorSchemeToWall(doc, wall);
-    doc.Model().SetCurrentColorScheme(nullptr);
+    TObjectsManagerTestAccess::Project(doc).SetCurrentColorScheme(nullptr);
     EXPECT_EQ(wall->LowerBandHeight, kTop);
     EXPECT_EQ(wall->DecorBandHeight, 100.0f);
     const std::string saved = Save();
@@ -1091,14 +1091,14 @@ TEST_F(ProjectFile, ASaveTheReaderWouldRefuseKeepsTheOldFile)
                  s->StartPoint = doctest::P(10.0 * i, 5000);
                  s->EndPoint = doctest::P(10.0 * i + 5, 5100);
                  s->Height = 2500;
-                 doc.Model().Walls()->Segments.push_back(s);
+                 TObjectsManagerTestAccess::Project(doc).Walls()->Segments.push_back(s);
              }
          },
          _TLUM.GetText(kTextSavedWallsPastLimit).arg(kMaxWallsBlockSegments + 1).arg(kMaxWallsBlockSegments)},
         {"elements past the limit",
          [&] {
              while (doc.Model().Elements()->Count() <= kMaxProjectElements)
-                 doc.Model().Elements()->Add(new TElementEx(basin));
+                 TObjectsManagerTestAccess::Project(doc).Elements()->Add(new TElementEx(basin));
          },
          _TLUM.GetText(kTextSavedElementsPastLimit).arg(kMaxProjectElements + 1).arg(kMaxProjectElements)},
         {"a band past the reader's height", [&] { doc.Model().Walls()->Segments[0]->DecorBandHeight = 1.0e6f; },

@@ -57,7 +57,7 @@ protected:
         BuildRoom(true);
         const Point3 zone[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
         for (int i = 0; i < 4; ++i)
-            doc->Model().Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
+            TObjectsManagerTestAccess::Project(*doc).Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
         doc->RebuildScene();
         ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
         LayOnFloor(0, floorTile);
@@ -164,7 +164,7 @@ TEST_F(ReportRoom, TexturedSurfacesMergeByTextureAndKind)
     BuildTiledRoom();
     TTeksturaElementu* marble = TextureFile("marble.jpg", qRgb(230, 230, 220), "MRB-1");
     TTeksturaElementu* plaster = TextureFile("plaster.jpg", qRgb(240, 220, 200), "PL-7");
-    doc->Model().ObjectTextures()->Add(marble, 0, "");
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(marble, 0, "");
     doc->Model().Walls()->WallTextures->Add(plaster, 0, "SCIANA_GORA");
     // Both floor polygons in marble; the wall tops of walls 0 and 2 in
     // plaster; marble on wall 3's top, which the walls' collection lacks.
@@ -201,7 +201,7 @@ TEST_F(ReportRoom, SurfaceTextureLookupsByObjectAndFileName)
 {
     BuildRoom();
     TTeksturaElementu* marble = TextureFile("Marble.JPG", qRgb(230, 230, 220));
-    doc->Model().ObjectTextures()->Add(marble, 0, "");
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(marble, 0, "");
     struct Case {
         const char* object;
         std::string file;

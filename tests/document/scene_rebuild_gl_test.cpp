@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ObjectTextures.h"
@@ -16,6 +17,7 @@
 #include "document/DocumentTrace.h"
 #include "model3d/Object3D.h"
 #include "tests/document/document_access.h"
+#include "tests/document/placement_access.h"
 
 using namespace doctest;
 
@@ -129,7 +131,7 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
 
     // A moved element gets a new mesh at its new place.
-    doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
+    TPlacementTestAccess::MoveElementTo(*doc, e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_GT(e->Object3D->PickingBase, bathId);
@@ -155,7 +157,7 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
     EXPECT_NEAR(MinX(doc->Scene().Ceiling()), -5002.0, 1e-6);
 
     // A new height moves the ceiling.
-    doc->Model().Walls()->DefaultHeight = 2800.0f;
+    TObjectsManagerTestAccess::Project(*doc).Walls()->DefaultHeight = 2800.0f;
     doc->RebuildScene();
     EXPECT_FLOAT_EQ(doc->Scene().Ceiling()->Position.z, 2800.0f);
 }
@@ -163,7 +165,7 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
 TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
 {
     BuildRoom();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     const Point3 sq[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
     for (int i = 0; i < 4; ++i)
         w->AddSegment(sq[i], sq[(i + 1) % 4], 1, 0, 2600, 2);
@@ -196,10 +198,29 @@ TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
     EXPECT_NEAR(View()->State().floorArea, 12.0, 1e-4);
 }
 
+// Where a walk starts follows the room as walls are drawn: each rebuild the
+// follow-up of a wall's change makes puts the centre and the area anew.
+TEST_F(SceneRebuild, TheRoomCentreFollowsAWallDrawnLater)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    EXPECT_NEAR(View()->State().RoomCentre.x, -2.0, 1e-6);
+    EXPECT_NEAR(View()->State().floorArea, 12.0, 1e-4);
+    // The room made 6 m long: its right wall goes, three walls take its place.
+    doc->DeleteWall(doc->Model().Walls()->Segments[1]);
+    for (const auto& [from, to] : {std::pair{P(4000, 0), P(6000, 0)}, std::pair{P(6000, 0), P(6000, 3000)},
+                                   std::pair{P(6000, 3000), P(4000, 3000)}})
+        ASSERT_NE(doc->AddWall(from, to, true, 150.0, 2600.0, 0, false), nullptr);
+    ASSERT_TRUE(doc->RebuildSceneIfDue());
+    EXPECT_NEAR(View()->State().RoomCentre.x, -3.0, 1e-3);
+    EXPECT_NEAR(View()->State().RoomCentre.y, 1.5, 1e-3);
+    EXPECT_NEAR(View()->State().floorArea, 18.0, 1e-2);
+}
+
 TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
 {
     // A thin L: its area centroid (1150, 1150) lies outside the floor.
-    TWalls* w = doc->GetWalls(nullptr);
+    TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
     const Point3 pts[6] = {P(0, 0), P(4000, 0), P(4000, 300), P(300, 300), P(300, 4000), P(0, 4000)};
     for (int i = 0; i < 6; ++i)
         w->AddSegment(pts[i], pts[(i + 1) % 6], 0, 150.0, 2600.0, 0);
@@ -228,7 +249,7 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     // A plain red picked for one layer of this element: the element keeps it.
     doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(e), "BLAT"), 255, 0, 0);
 
-    doc->Placement().MoveElementTo(e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
+    TPlacementTestAccess::MoveElementTo(*doc, e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
     doc->RebuildScene();
     const TObject3DLayer* l = e->Object3D->Layer(e->Object3D->FindLayerByName("BLAT"));
     EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);
@@ -290,7 +311,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(QString::fromStdString(present.TextureFilePath)));
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     w->WallTextures->Add(&missing, 0, "SCIANA_PLYTKI");
     w->WallTextures->Add(&present, 0, "SCIANA_KOLOR");
     for (TWallSegment* s : w->Segments)

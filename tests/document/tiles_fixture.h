@@ -32,6 +32,7 @@
 #include "tests/document/document_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "walls/VirtualGridInsertAdapter.h"
+#include "tests/document/document_access.h"
 
 namespace tilestest {
 
@@ -79,8 +80,8 @@ protected:
     }
 
     static TTile* Tile(const std::string& name) { return TTilesDBLoader::Instance()->FindTile(name, "", ""); }
-    TTileObject3DLayerManager* Bindings() const { return doc->Model().LayerTiles(); }
-    TTileLayer3DList* Inserts() const { return doc->Model().TileInserts(); }
+    TTileObject3DLayerManager* Bindings() const { return TObjectsManagerTestAccess::Project(*doc).LayerTiles(); }
+    TTileLayer3DList* Inserts() const { return TObjectsManagerTestAccess::Project(*doc).TileInserts(); }
 
     TWallSegment* Wall(int i) const { return doc->Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     TObject3D* Mesh(int i) const { return Wall(i)->Object3D; }
@@ -154,7 +155,7 @@ protected:
     // Square rooms of 2 x 2 m side by side, 3 m apart: one floor polygon each.
     void Rooms(int count)
     {
-        TWalls* w = doc->GetWalls(nullptr);
+        TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
         for (int r = 0; r < count; ++r) {
             const double x = r * 5000.0;
             const Point3 c[4] = {doctest::P(x, 0), doctest::P(x + 2000, 0), doctest::P(x + 2000, 2000),

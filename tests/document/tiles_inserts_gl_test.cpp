@@ -108,7 +108,7 @@ TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
     const float bands[3] = {90.0f, 0.0f, 0.0f};
     Lay(0, "SCIANA_PLYTKI", Tile("White"), bands);
 
-    doc->Model().SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
+    TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     struct Entry {
         int row, column;
         const char* tile;
@@ -118,7 +118,7 @@ TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
         {2, 3, "Missing"},   // not in the catalogue: skipped
     };
     for (const Entry& e : entries) {
-        TLoadedTileTextureListItem* item = doc->Model().UsedTiles()->Append();
+        TLoadedTileTextureListItem* item = TObjectsManagerTestAccess::Project(*doc).UsedTiles()->Append();
         item->kind = 3;
         item->wallIndex = 0;
         item->layerName = "SCIANA_PLYTKI";
@@ -192,9 +192,9 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     EXPECT_EQ(Inserts()->Count(), 0) << "the old room's inserts went with it";
     EXPECT_EQ(Bindings()->BindingCount(), 0);
     BuildRoom();
-    doc->Model().SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
+    TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     for (const TLoadedTileTextureListItem& item : listed)
-        *doc->Model().UsedTiles()->Append() = item;
+        *TObjectsManagerTestAccess::Project(*doc).UsedTiles()->Append() = item;
     doc->RebuildScene();
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));

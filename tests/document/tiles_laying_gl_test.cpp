@@ -3,6 +3,7 @@
 #include "tests/document/tiles_fixture.h"
 
 #include "catalogue/ObjectTextures.h"
+#include "tests/document/document_access.h"
 
 #include <algorithm>
 #include <functional>
@@ -238,7 +239,7 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
          [&] {
              TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
              stone->Name = "Stone";
-             doc->Model().ObjectTextures()->Add(stone, 0, "STONE");
+             TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(stone, 0, "STONE");
              ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()), *stone));
          },
          "stone"},

@@ -61,7 +61,7 @@ TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTex
     // Kept meshes stay; without the keep flag the meshes go, and a wall
     // without one is counted but adds nothing.
     EXPECT_NE(Mesh(0), nullptr);
-    doc->Model().UsedTiles()->Clear();
+    TObjectsManagerTestAccess::Project(*doc).UsedTiles()->Clear();
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Mesh(i), nullptr);
@@ -74,8 +74,8 @@ TEST_F(UsedTilesGL, AListedTileThatTheCatalogueLacksLaysNothing)
 {
     BuildRoom();
     doc->RebuildScene();
-    doc->Model().SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
-    TLoadedTileTextureListItem* item = doc->Model().UsedTiles()->Append();
+    TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
+    TLoadedTileTextureListItem* item = TObjectsManagerTestAccess::Project(*doc).UsedTiles()->Append();
     item->kind = 2;
     item->layerName = "SCIANA_PLYTKI";
     item->tileName = "Nowhere";
@@ -114,7 +114,7 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     ASSERT_GE(third, 0);
     LayOnFloor(second, Tile("Sand"));
     TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
-    doc->Model().ObjectTextures()->Add(stone, 0, "STONE");  // found by its file, not by a layer name
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(stone, 0, "STONE");  // found by its file, not by a layer name
     Show(doc->Scene().Floor(), third, stone);
     const int stoneId = doc->Scene().Floor()->Layer(third)->Params.TextureId;
 

@@ -101,8 +101,8 @@ TEST_F(ViewQueries, PlanOffsetsFollowTheWallsWithoutChangingTheScale)
     BuildRoom();
     const float x = doc->Model().PlanOffsetX(), y = doc->Model().PlanOffsetY();
     EXPECT_GT(x, 0.0f);
-    doc->Model().SetPlanOffset(0.0f, 0.0f);
-    doc->Model().SetPlanScale(2.0f);
+    TObjectsManagerTestAccess::Project(*doc).SetPlanOffset(0.0f, 0.0f);
+    TObjectsManagerTestAccess::Project(*doc).SetPlanScale(2.0f);
     doc->UpdatePlanOffsets();
     EXPECT_EQ(doc->Model().PlanOffsetX(), x);
     EXPECT_EQ(doc->Model().PlanOffsetY(), y);
@@ -135,7 +135,7 @@ TEST_F(ViewQueries, AFreePointStaysAndAnOccupiedOneMovesToTheBoxsFarCorner)
 TEST_F(ViewQueries, APointInsideATiledPartitionWalksOut)
 {
     BuildRoom();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TWallSegment* partition = w->AddSegment(P(2000, 3000), P(2000, 1500), 1, 100.0, 2600.0, 0);
     ASSERT_NE(partition, nullptr);
     doc->RebuildScene();
@@ -153,7 +153,7 @@ TEST_F(ViewQueries, ASearchThatWouldNotEndFallsBackToTheRoomCentre)
     BuildRoom();
     // A tiled wall 150 m long across the plan: its box is too large to walk
     // out of within the search's bound.
-    TWallSegment* long_ = doc->Model().Walls()->AddSegment(P(-50000, -50000), P(100000, 100000), 1, 100.0, 2600.0, 0);
+    TWallSegment* long_ = TObjectsManagerTestAccess::Project(*doc).Walls()->AddSegment(P(-50000, -50000), P(100000, 100000), 1, 100.0, 2600.0, 0);
     ASSERT_NE(long_, nullptr);
     doc->RebuildScene();
     ASSERT_NE(long_->Object3D, nullptr);

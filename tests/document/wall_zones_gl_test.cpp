@@ -67,7 +67,7 @@ protected:
 TEST_F(WallZones, SlotsFromAProjectsKeyListInKeyOrder)
 {
     BuildRoom();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* tiles = Texture(11, "tiles.png", 200);
     Texture(12, "unused.png", 200);
     w->WallTextures->Add(tiles, 0, "SCIANA_PLYTKI");
@@ -94,7 +94,7 @@ TEST_F(WallZones, SlotsFromAProjectsKeyListInKeyOrder)
 TEST_F(WallZones, TheTopIsPlainGreyUnlessADoubleSidedWallHasItsOwnTexture)
 {
     BuildRoom();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* top = Texture(21, "top.png", 100);
     w->WallTextures->Add(top, 0, "SCIANA_GORA");
     // Walls 1 and 2 become walls tiled on both sides; only wall 2 has a top texture.
@@ -123,7 +123,7 @@ TEST_F(WallZones, TheTopIsPlainGreyUnlessADoubleSidedWallHasItsOwnTexture)
 TEST_F(WallZones, ARecordNothingConfirmsShowsPlainLightGrey)
 {
     BuildRoom();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* tiles = Texture(31, "tiles.png", 300);
     w->WallTextures->Add(tiles, 0, "SCIANA_PLYTKI");
     TWallSegment* s = w->Segments[3];
@@ -141,7 +141,7 @@ TEST_F(WallZones, AZoneTextureStaysThroughAWallEdit)
 {
     BuildRoom(true, false);
     doc->RebuildScene();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* blue = Texture(41, "blue.png", 250);
     w->WallTextures->Add(blue, 0, "SCIANA_KOLOR");
     TDaneTeksturyObiektu* record = w->WallTextures->GetAt(0);
@@ -168,7 +168,7 @@ TEST_F(WallZones, DroppedOnEveryWallAndOnALayerThatIsNoZone)
 {
     BuildRoom();
     doc->RebuildScene();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* back = Texture(51, "back.png", 400);
     w->WallTextures->Add(back, 0, "_SCIANA_TYL");
     TDaneTeksturyObiektu* record = w->WallTextures->GetAt(0);
@@ -183,7 +183,7 @@ TEST_F(WallZones, ATextureIdAppliedToTheZoneOfAWallMesh)
 {
     BuildRoom();
     doc->RebuildScene();
-    TWalls* w = doc->Model().Walls();
+    TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* decor = Texture(61, "decor.png", 100);
     TTeksturaElementu* other = Texture(62, "other.png", 100);
     w->WallTextures->Add(other, 0, "SCIANA_KOLOR");
@@ -205,8 +205,8 @@ TEST_F(WallZones, AFloorTextureWithAPolishNameIsFoundByItsFileName)
 {
     BuildRoom();
     TTeksturaElementu* grey = Texture(73, "płytka_szara.png", 600);
-    doc->Model().ObjectTextures()->Add(grey, 0, "PODLOGA0");
-    doc->Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(grey, 0, "PODLOGA0");
+    TObjectsManagerTestAccess::Project(*doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(
         TNumberedLines{{"PODLOGA0", 30}, {"PODLOGA0", 600}, {"p\xb3ytka_szara", 600}}));
     doc->RebuildScene();
     const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
@@ -220,9 +220,9 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     TTeksturaElementu* small = Texture(71, "parquet.png", 300);
     TTeksturaElementu* large = Texture(72, "parquet.png", 600);
     large->TextureFilePath = small->TextureFilePath;
-    doc->Model().ObjectTextures()->Add(small, 0, "PODLOGA0");
-    doc->Model().ObjectTextures()->Add(large, 0, "PODLOGA0");
-    doc->Model().SetFloorTextureTable(std::make_unique<TNumberedLines>(
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(small, 0, "PODLOGA0");
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(large, 0, "PODLOGA0");
+    TObjectsManagerTestAccess::Project(*doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(
         TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 600}, {"parquet", 600}}));
     doc->RebuildScene();
 
@@ -246,7 +246,7 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     // Without the file's word, the database's floor texture gives only a
     // light grey grid of its size.
     doc->ClearProject();
-    doc->Model().ObjectTextures()->Add(small, 0, "PODLOGA0");
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(small, 0, "PODLOGA0");
     BuildRoom();
     doc->RebuildScene();
     const TObject3DLayer* plain = doc->Scene().Floor()->Layer(0);

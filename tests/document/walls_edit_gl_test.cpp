@@ -149,7 +149,7 @@ TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = doc->Model().Walls()->SegmentCount();
-        doc->Model().SetUsedTiles(nullptr);
+        TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(nullptr);
         TWallSegment* w = doc->AddWall(doctest::P(1000, 1000), c.end, false, 100.0, 2600.0, 0, false);
         EXPECT_EQ(w != nullptr, c.added);
         EXPECT_EQ(doc->Model().Walls()->SegmentCount(), before + (c.added ? 1 : 0));

@@ -12,6 +12,7 @@
 #include "tests/tools/plan_tool_fixture.h"
 #include "tools/PartitionWalls.h"
 #include "tools/ToolParameters.h"
+#include "tests/document/document_access.h"
 
 using namespace tooltest;
 using tessavo::tools::CompoundTempObjectToDraw;
@@ -215,7 +216,7 @@ TEST_F(PartitionTest, FloorChainWithClickRule)
 TEST(PartitionSnapping, DirectionsAndWallPoints)
 {
     TObjectsManager doc;
-    doc.GetWalls(nullptr)->AddSegment(P(0, 0), P(4000, 0), 0, 150.0, 2600.0, 0);
+    TObjectsManagerTestAccess::Walls(doc)->AddSegment(P(0, 0), P(4000, 0), 0, 150.0, 2600.0, 0);
     NarzedziePartitionWalls tool(&doc, nullptr);
     // No tile grid, no wall point near: 13 degrees turns to 15, 11 stays,
     // and the length is not rounded.

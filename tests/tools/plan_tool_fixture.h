@@ -26,6 +26,7 @@
 #include "tools/EditorTool.h"
 #include "tools/TempObjects.h"
 #include "walls/Walls.h"
+#include "tests/document/document_access.h"
 
 namespace tooltest {
 
@@ -85,14 +86,14 @@ protected:
 
     void BuildRoom(double width = 4000, double depth = 3000)
     {
-        TWalls* w = doc.GetWalls(nullptr);
+        TWalls* w = TObjectsManagerTestAccess::Walls(doc);
         const Point3 corners[4] = {P(0, 0), P(width, 0), P(width, depth), P(0, depth)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
         doc.FitViewToWalls();
     }
 
-    TWalls* Walls() { return doc.GetWalls(nullptr); }
+    TWalls* Walls() { return TObjectsManagerTestAccess::Walls(doc); }
     int Count(int group)
     {
         int n = 0;

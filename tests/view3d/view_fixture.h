@@ -172,7 +172,7 @@ public:
     int selectedBox[4] = {0, 0, 0, 0};
 
     void ClearLitViewShown() override { ++litCleared; }
-    TWalls* GetWalls() override { return walls; }
+    const TWalls* GetWalls() override { return walls; }
     bool GetDraggedFootprintBox(int box[4]) override
     {
         for (int i = 0; i < 4; ++i)

@@ -13,6 +13,7 @@
 #include "tests/viewinput/recording_view_host.h"
 #include "viewinput/Selection.h"
 #include "viewinput/ViewMouse.h"
+#include "tests/document/placement_access.h"
 
 using namespace placementtest;
 using namespace tessavo::viewinput;
@@ -221,7 +222,7 @@ TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
     EXPECT_EQ(Camera().direction, before.direction);
     // The same point again moves nothing; without a selection it is a plain frame.
     const float ex = e->X;
-    doc->Placement().MoveElementTo(e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
+    TPlacementTestAccess::MoveElementTo(*doc, e, static_cast<int>(ex) + 300, static_cast<int>(e->Y));
     mouse->OnMouseMove(At(x, y));
     EXPECT_EQ(e->X, ex + 300.0f);
     View()->State().ClearSelection();
