@@ -129,6 +129,7 @@ TModelEdit::TModelEdit(TDocumentModel& model, TModelChange kind, TSceneFollow fo
     changesBefore = model.changesInEdit;
     modifiedBefore = model.modified;
     rebuildDueBefore = model.rebuildDue;
+    shapesOnlyBefore = model.shapesOnly;
 }
 
 TModelEdit::~TModelEdit()
@@ -143,8 +144,12 @@ void TModelEdit::Changed()
     ++model.changesInEdit;
     if (kind != TModelChange::ProjectData)
         model.modified = true;
-    if (follow == TSceneFollow::Rebuild)
+    if (follow == TSceneFollow::Rebuild) {
+        const bool shapes = model.editKind == TModelChange::Walls || model.editKind == TModelChange::Elements ||
+                            model.editKind == TModelChange::Placement;
+        model.shapesOnly = shapes && (model.shapesOnly || !model.rebuildDue);
         model.rebuildDue = true;
+    }
 }
 
 void TModelEdit::Forget()
@@ -152,6 +157,7 @@ void TModelEdit::Forget()
     model.changesInEdit = changesBefore;
     model.modified = modifiedBefore;
     model.rebuildDue = rebuildDueBefore;
+    model.shapesOnly = shapesOnlyBefore;
 }
 
 bool TModelEdit::HasChanged() const

@@ -91,6 +91,7 @@ private:
     int changesBefore = 0;  // the changes of the edits around it when it began
     bool modifiedBefore = false;
     bool rebuildDueBefore = false;
+    bool shapesOnlyBefore = false;
 };
 
 // Lines with a number each, as the project reader hands the floor textures
@@ -195,6 +196,11 @@ public:
     // every rebuild of the scene clears it (SceneRebuilt).
     bool RebuildDue() const { return rebuildDue; }
     void SceneRebuilt() { rebuildDue = false; }
+    // Whether the rebuild is due for edits that changed walls, elements or
+    // placements alone (by the outermost edit's kind): what else a wall
+    // shows was put on its mesh as it changed, so a wall whose shape and
+    // openings are those its mesh was made for may keep the mesh.
+    bool RebuildDueForShapesOnly() const { return rebuildDue && shapesOnly; }
     // Whether an edit is under way (its telling waits for its end).
     bool Editing() const { return edits > 0; }
 
@@ -252,6 +258,7 @@ private:
     QString lastSaveRefusal;
     std::vector<TModelObserver*> observers;
     bool rebuildDue = false;
+    bool shapesOnly = false;  // every edit that left the rebuild due changed shapes alone
     int edits = 0;                                // edits under way, nested
     TModelChange editKind = TModelChange::ProjectData;  // the outermost's
     int changesInEdit = 0;  // Changed() calls of the edits under way

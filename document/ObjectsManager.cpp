@@ -147,6 +147,9 @@ void TObjectsManager::ClearProject()
 {
     auto edit = project.Edit(TModelChange::ProjectData);
     ClearProjectElements(std::chrono::steady_clock::time_point::max());
+    for (const TWallMeshAside& aside : std::exchange(wallMeshesAside, {}))
+        scene.Drop(aside.mesh);
+    wallMeshInputs.clear();
     if (project.Walls()) {
         for (TWallSegment* s : project.Walls()->Segments) {
             if (!s || !s->Object3D)

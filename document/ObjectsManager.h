@@ -62,6 +62,7 @@
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -742,6 +743,22 @@ private:
     std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
     bool elementMovedByHand = false;                    // a placed element follows the mouse
     bool insertsSetAside = false;                       // inserts an element's way covered, kept meanwhile
+    // The inputs each wall's mesh was made from (TWallSegment::MeshInputs).
+    std::unordered_map<const TObject3D*, std::vector<double>> wallMeshInputs;
+    // Wall meshes taken off their walls by a change of the wall list, until
+    // the rebuild that follows gives them back or drops them.
+    struct TWallMeshAside {
+        TWallSegment* wall = nullptr;
+        TObject3D* mesh = nullptr;
+        int index = -1;  // the wall's in the used-tiles list
+        std::array<const TVirtualGridCreator*, 6> grids{};  // the wall's grid creators then
+        // The grids its decorative tiles are on (not listed while it is
+        // aside: listed only when the wall is made again).
+        std::array<const void*, 6> insertGrids{};
+    };
+    std::vector<TWallMeshAside> wallMeshesAside;
+    // The rebuild under way follows edits of shapes alone (RebuildSceneIfDue).
+    bool keepFittingWalls = false;
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
     // The renderer, what it draws from and the floor's and ceiling's meshes.
@@ -963,7 +980,38 @@ private:
     void ApplyColorSchemeToWall(TWallSegment* wall);
     // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
     void DropWallMesh(TWallSegment* wall);
-    void BuildWallTilesList(int leaveOut, bool keep3DObjects);
+    // A mesh that is no wall's any more out of the scene and freed.
+    void DropMesh(TObject3D* mesh);
+    // Before a change of the wall list: what is laid on the walls taken
+    // (BuildWallTilesList, leaving out leaveOut), and their meshes taken off
+    // them. With a view the meshes are set aside, for the rebuild that
+    // follows to give back to walls that come out as their meshes were made
+    // for (KeepWallMesh); without one they are dropped.
+    void SetWallMeshesAside(int leaveOut);
+    // The wall list changed: the meshes set aside whose walls are gone or
+    // changed are dropped (before the inserts of walls gone are).
+    void SettleWallMeshesAside();
+    // Whether the wall's mesh was made for the wall as it stands now: its
+    // shape, bands and openings (TWallSegment::MeshInputs) as they were, and
+    // nothing of a file or a split parent still to be put on it.
+    bool WallMeshFits(const TWallSegment* wall, const TObject3D* mesh) const;
+    // A rebuild that may keep meshes (keep) leaves a wall whose mesh fits
+    // it, giving back one set aside with its grids fitted to the wall's new
+    // grid creators; true then. Otherwise a mesh set aside for the wall is
+    // dropped, and false: the wall's mesh is made again.
+    bool KeepWallMesh(TWallSegment* wall, bool keep);
+    // Without listInserts, the decorative tiles are not listed (whoever
+    // sets the meshes aside lists those of the walls made again:
+    // ListInsertsOfMesh).
+    void BuildWallTilesList(int leaveOut, bool keep3DObjects, bool listInserts = true);
+    // The decorative tiles of a grid into the used-tiles list, for the wall
+    // of that index.
+    void ListInsertsOfGrid(const void* grid, int wallIndex);
+    // Those of a wall's mesh, as BuildWallTilesList lists them: each zone
+    // of the mesh that carries a tile, the inserts on its grid (grids, in
+    // zone order; null for none).
+    void ListInsertsOfMesh(const TWallSegment* wall, const TObject3D* mesh, int wallIndex,
+                           const std::array<const void*, 6>& grids);
     void BuildFloorTilesList();
     TDaneTeksturyObiektu* ApplyListedTile(int kind, int wallIndex, const std::string& layerName,
                                           const void* owner, TTile** tile, int groutWidth,

@@ -17,6 +17,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
@@ -64,10 +66,15 @@ void CarryInsertsOver(TTileLayer3DList* list, const TWalls* walls, const GridKey
     std::map<const void*, const void*> moved;
     for (const auto& [wall, keys] : before) {
         const bool stays = std::find(walls->Segments.begin(), walls->Segments.end(), wall) != walls->Segments.end();
-        for (std::size_t z = 0; z < keys.size(); ++z)
-            moved[keys[z]] = stays && z < wall->GridCreators.size() ? wall->GridCreators[z].get() : nullptr;
+        for (std::size_t z = 0; z < keys.size(); ++z) {
+            const void* now = stays && z < wall->GridCreators.size() ? wall->GridCreators[z].get() : nullptr;
+            // A grid the change left to its wall keeps its inserts as they are.
+            if (now != keys[z])
+                moved[keys[z]] = now;
+        }
     }
-    list->MoveInsertsToGrids(moved);
+    if (!moved.empty())
+        list->MoveInsertsToGrids(moved);
 }
 
 // How many walls there would be once the wall is added and cut where walls
@@ -92,6 +99,14 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
     wall->Object3D = nullptr;
     if (wall->Built3DObject == mesh)
         wall->Built3DObject = nullptr;
+    DropMesh(mesh);
+}
+
+void TObjectsManager::DropMesh(TObject3D* mesh)
+{
+    if (!mesh)
+        return;
+    wallMeshInputs.erase(mesh);
     if (scene.Renderer() && scene.Renderer()->DeleteObject(mesh))
         return;
     // Not in the current scene list: free it unless the room's list (kept
@@ -100,6 +115,69 @@ void TObjectsManager::DropWallMesh(TWallSegment* wall)
         scene.State().ForgetObject(mesh);
         delete mesh;
     }
+}
+
+void TObjectsManager::SetWallMeshesAside(int leaveOut)
+{
+    // Meshes set aside by an earlier change of the same edit stay aside:
+    // what is laid on them was taken then.
+    if (!scene.Renderer()) {
+        BuildWallTilesList(leaveOut, false);
+        return;
+    }
+    // The decorative tiles are listed only for the walls made again
+    // (SettleWallMeshesAside, KeepWallMesh): a wall of many of them that
+    // keeps its mesh costs nothing for them.
+    BuildWallTilesList(leaveOut, true, false);
+    // Those still aside from an earlier change have their tiles on the
+    // grids they have now.
+    for (TWallMeshAside& aside : wallMeshesAside)
+        for (std::size_t z = 0; z < aside.insertGrids.size(); ++z)
+            aside.insertGrids[z] = aside.wall->GetTileGridCreator(kWallBandLayerNames[z]);
+    TWalls* walls = project.Walls();
+    int counted = -1;
+    for (int i = 0; walls && i < static_cast<int>(walls->Segments.size()); ++i) {
+        if (i == leaveOut)
+            continue;  // numbered as BuildWallTilesList numbers them
+        ++counted;
+        TWallSegment* wall = walls->Segments[static_cast<std::size_t>(i)];
+        if (!wall || !wall->Object3D)
+            continue;
+        TWallMeshAside& aside = wallMeshesAside.emplace_back();
+        aside.wall = wall;
+        aside.mesh = std::exchange(wall->Object3D, nullptr);
+        aside.index = counted;
+        for (std::size_t z = 0; z < aside.grids.size() && z < wall->GridCreators.size(); ++z) {
+            aside.grids[z] = wall->GridCreators[z].get();
+            aside.insertGrids[z] = wall->GetTileGridCreator(kWallBandLayerNames[z]);
+        }
+    }
+}
+
+void TObjectsManager::SettleWallMeshesAside()
+{
+    const TWalls* walls = project.Walls();
+    std::vector<TWallMeshAside> kept;
+    for (const TWallMeshAside& aside : std::exchange(wallMeshesAside, {})) {
+        TWallSegment* wall = aside.wall;
+        TObject3D* mesh = aside.mesh;
+        // A wall no longer listed is not read (it may be gone).
+        const bool listed =
+            walls && std::find(walls->Segments.begin(), walls->Segments.end(), wall) != walls->Segments.end();
+        if (listed && !wall->Object3D && WallMeshFits(wall, mesh)) {
+            kept.push_back(aside);
+            continue;
+        }
+        if (listed) {
+            // Made again: its decorative tiles are listed from the mesh, on
+            // the grids they are on until the change carries them over.
+            ListInsertsOfMesh(wall, mesh, aside.index, aside.insertGrids);
+            if (wall->Built3DObject == mesh)
+                wall->Built3DObject = nullptr;
+        }
+        DropMesh(mesh);
+    }
+    wallMeshesAside = std::move(kept);
 }
 
 TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -124,10 +202,11 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
     }
     // The new wall's bands and scheme are part of adding it: one change.
     auto edit = project.Edit(TModelChange::Walls);
-    BuildWallTilesList(-1, false);
+    SetWallMeshesAside(-1);
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
         w->AddSegment(start, end, splitFlag ? 1 : 0, thickness, height, static_cast<std::int32_t>(groupId));
+    SettleWallMeshesAside();
     CarryInsertsOver(project.TileInserts(), w, keys);
     if (segment) {
         float bottom = static_cast<float>(project.DefaultBottomBandHeight());
@@ -149,7 +228,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     if (position < 0)
         return;
     auto edit = project.Edit(TModelChange::Walls);
-    BuildWallTilesList(position, false);
+    SetWallMeshesAside(position);
     DropWallMesh(wall);
     const GridKeys keys = RememberGridKeys(project.Walls());
     // What was laid on the wall goes with it: a later wall must not find it
@@ -159,6 +238,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
         if (other && other->SplitParent == wall)
             other->SplitParent = nullptr;
     const bool deleted = project.Walls()->DeleteSegment(wall);
+    SettleWallMeshesAside();
     if (deleted) {
         CarryInsertsOver(project.TileInserts(), project.Walls(), keys);
         delete wall;

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -168,7 +171,11 @@ bool TObjectsManager::RebuildSceneIfDue()
 {
     if (!project.RebuildDue() || !scene.Renderer())
         return false;
+    // After edits of shapes alone, a wall whose mesh was made for it as it
+    // stands keeps it: a wall drawn does not make every wall again.
+    keepFittingWalls = project.RebuildDueForShapesOnly();
     RebuildScene();
+    keepFittingWalls = false;
     return true;
 }
 
@@ -468,14 +475,18 @@ void TObjectsManager::RebuildMarkedElements()
 void TObjectsManager::CreateWalls3D()
 {
     TWallMeshPass pass;
+    pass.keepFitting = std::exchange(keepFittingWalls, false);
     CreateWalls3D(std::chrono::steady_clock::time_point::max(), pass);
 }
 
 bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until, TWallMeshPass& pass)
 {
     TWalls* walls = project.Walls();
-    if (!walls || scene.State().InCupboardDesigner())
+    if (!walls || scene.State().InCupboardDesigner()) {
+        for (const TWallMeshAside& aside : std::exchange(wallMeshesAside, {}))
+            DropMesh(aside.mesh);
         return true;
+    }
     if (!pass.begun) {
         pass.begun = true;
         if (project.ElementBase())
@@ -490,6 +501,10 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
     while (pass.hanging || pass.next < walls->Segments.size()) {
         if (!pass.hanging) {
             TWallSegment* wall = walls->Segments[pass.next++];
+            if (KeepWallMesh(wall, pass.keepFitting)) {
+                pass.kept.insert(wall);
+                continue;
+            }
             bool later = false;
             TObject3D* mesh = RebuildWallObject3D(wall, true, &later);
             pass.hanging = later && mesh && wall->Object3D == mesh;
@@ -516,7 +531,7 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
     }
     while (pass.relaid < walls->Segments.size()) {
         TWallSegment* wall = walls->Segments[pass.relaid];
-        if (wall && wall->Object3D && !RelayWallInserts(wall, true, pass.relay, until))
+        if (wall && wall->Object3D && !pass.kept.count(wall) && !RelayWallInserts(wall, true, pass.relay, until))
             return false;
         ++pass.relaid;
         pass.relay = TWallInsertsRelay();
@@ -524,6 +539,78 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
             return false;
     }
     pass.adding.reset();
+    // What no wall took back (its wall gone) goes; so do the inputs of
+    // meshes no wall has.
+    for (const TWallMeshAside& aside : std::exchange(wallMeshesAside, {}))
+        DropMesh(aside.mesh);
+    std::unordered_map<const TObject3D*, std::vector<double>> inputs;
+    for (const TWallSegment* wall : walls->Segments) {
+        const auto made = wall && wall->Object3D ? wallMeshInputs.find(wall->Object3D) : wallMeshInputs.end();
+        if (made != wallMeshInputs.end())
+            inputs.insert(wallMeshInputs.extract(made));
+    }
+    wallMeshInputs = std::move(inputs);
+    return true;
+}
+
+bool TObjectsManager::WallMeshFits(const TWallSegment* wall, const TObject3D* mesh) const
+{
+    if (!wall || !mesh || wall->SplitParent || wall->LoadedTextures || wall->TextureSlots.empty())
+        return false;
+    const auto made = wallMeshInputs.find(mesh);
+    return made != wallMeshInputs.end() &&
+           made->second == wall->MeshInputs(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
+                                            static_cast<float>(TruncToInt32(project.PlanOffsetY())),
+                                            project.PlanScale());
+}
+
+bool TObjectsManager::KeepWallMesh(TWallSegment* wall, bool keep)
+{
+    if (!wall)
+        return false;
+    TObject3D* aside = nullptr;
+    int index = -1;
+    std::array<const TVirtualGridCreator*, 6> grids{};
+    const auto at = std::find_if(wallMeshesAside.begin(), wallMeshesAside.end(),
+                                 [wall](const TWallMeshAside& entry) { return entry.wall == wall; });
+    if (at != wallMeshesAside.end()) {
+        aside = at->mesh;
+        index = at->index;
+        grids = at->grids;
+        wallMeshesAside.erase(at);
+    }
+    if (!aside)
+        return keep && wall->Object3D && WallMeshFits(wall, wall->Object3D);
+    if (!keep || wall->Object3D || !WallMeshFits(wall, aside)) {
+        // Made again after all: its decorative tiles, carried over to the
+        // grids it has now, are listed for it.
+        std::array<const void*, 6> now{};
+        for (std::size_t z = 0; z < now.size(); ++z)
+            now[z] = wall->GetTileGridCreator(kWallBandLayerNames[z]);
+        ListInsertsOfMesh(wall, aside, index, now);
+        if (wall->Built3DObject == aside)
+            wall->Built3DObject = nullptr;
+        DropMesh(aside);
+        return false;
+    }
+    // A change of the wall list that gave the wall new grid creators (the
+    // inserts moved onto them) leaves them to fit as the relay fits them, to
+    // the wall and its zones' tiles: they give the cells its inserts were
+    // made in. Grid creators the wall kept are fitted already.
+    wall->Object3D = aside;
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    for (std::size_t z = 0; z < grids.size(); ++z) {
+        const char* key = kWallBandLayerNames[z];
+        if (z < wall->GridCreators.size() && wall->GridCreators[z].get() == grids[z])
+            continue;
+        if (aside->FindLayerByName(key) < 0 || !wall->GetTileGridCreator(key))
+            continue;  // no zone, or one laid at an angle, has no grid to fit
+        const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(wall, key);
+        if (bound && bound->Tile)
+            wall->SetGridTile(bound->Tile, key);
+        else
+            wall->PlaceTileGrid(key);
+    }
     return true;
 }
 
@@ -544,8 +631,10 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool opening
     if (outermost)
         scene.ClearTextureFailures();
 
+    KeepWallMesh(wall, false);  // one set aside for it goes
     if (TObject3D* old = wall->Object3D) {
         wall->Object3D = nullptr;
+        wallMeshInputs.erase(old);
         if (wall->Built3DObject == old)
             wall->Built3DObject = nullptr;
         if (!scene.Renderer() || !scene.Renderer()->DeleteObject(old)) {
@@ -595,6 +684,9 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool opening
         delete mesh;
         return nullptr;
     }
+    wallMeshInputs[mesh] = wall->MeshInputs(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
+                                            static_cast<float>(TruncToInt32(project.PlanOffsetY())),
+                                            project.PlanScale());
     if (outermost)
         ReportTextureFailures();
     return mesh;

@@ -127,14 +127,13 @@ TTile* TLoadedTileTextureListManager::CatalogueTile(const TLoadedTileTextureList
 
 // ---- building the list from the meshes ----
 
-void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
+void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects, bool listInserts)
 {
     if (!project.Walls())
         return;
     if (!project.UsedTiles())
         project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     TTileObject3DLayerManager* bindings = project.LayerTiles();
-    TTileLayer3DList* inserts = project.TileInserts();
 
     int counted = -1;
     for (int i = 0; i < static_cast<int>(project.Walls()->Segments.size()); ++i) {
@@ -158,20 +157,8 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
                     item->groutColour = bound->TextureParameters->GroutColour;
                 }
                 item->colour = 0xEEEEEE;
-                const TVirtualGridCreator* grid = wall->GetTileGridCreator(name);
-                if (!grid)
-                    continue;
-                inserts->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer& insert,
-                                                       const TTileLayer3DListIdData& id) {
-                    TLoadedTileTextureListItem* entry = project.UsedTiles()->Append();
-                    entry->kind = 3;
-                    entry->layerName = id.ZoneName;
-                    entry->wallIndex = counted;
-                    entry->cellRow = id.Row;
-                    entry->cellColumn = id.Column;
-                    entry->tileName = insert.Tile ? insert.Tile->name : std::string();
-                    entry->colour = 0xEEEEEE;
-                });
+                if (listInserts)
+                    ListInsertsOfGrid(wall->GetTileGridCreator(name), counted);
             } else if (layer->Params.TextureId > 0 && !layer->GetTextureFileName().empty()) {
                 // Only a texture file can be found again; a plain colour has
                 // no file name and the zone gets its colour from its slot.
@@ -187,6 +174,36 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects)
         if (!keep3DObjects)
             DropWallMesh(wall);
     }
+}
+
+void TObjectsManager::ListInsertsOfGrid(const void* grid, int wallIndex)
+{
+    if (!grid)
+        return;
+    project.TileInserts()->ForEachInsertOfGrid(grid, [&](const TTileObject3DLayer& insert,
+                                                          const TTileLayer3DListIdData& id) {
+        TLoadedTileTextureListItem* entry = project.UsedTiles()->Append();
+        entry->kind = 3;
+        entry->layerName = id.ZoneName;
+        entry->wallIndex = wallIndex;
+        entry->cellRow = id.Row;
+        entry->cellColumn = id.Column;
+        entry->tileName = insert.Tile ? insert.Tile->name : std::string();
+        entry->colour = 0xEEEEEE;
+    });
+}
+
+void TObjectsManager::ListInsertsOfMesh(const TWallSegment* wall, const TObject3D* mesh, int wallIndex,
+                                        const std::array<const void*, 6>& grids)
+{
+    if (!mesh || !project.UsedTiles())
+        return;
+    // As BuildWallTilesList lists them: after the zones that carry a tile.
+    TTileObject3DLayerManager* bindings = project.LayerTiles();
+    for (std::size_t z = 0; z < grids.size(); ++z)
+        if (grids[z] && mesh->FindLayerByName(kWallBandLayerNames[z]) >= 0 &&
+            bindings->GetLayerTileAndTexture(wall, kWallBandLayerNames[z]))
+            ListInsertsOfGrid(grids[z], wallIndex);
 }
 
 void TObjectsManager::BuildFloorTilesList()

@@ -6,6 +6,7 @@
 // decorative tiles takes many slices; the scene is half-way meanwhile.
 #include <cstddef>
 #include <memory>
+#include <unordered_set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ class TLoadedTileTextureListItem;
 class TObject3DLayer;
 class TTileObject3DLayer;
 class TVirtualGridCreator;
+class TWallSegment;
 
 // One wall's decorative tiles fitted to its grids as they are now: the grids
 // placed, then each tile's faces made again (a few at a time), then the ones
@@ -40,4 +42,8 @@ struct TWallMeshPass {
     std::size_t relaid = 0;   // the next wall whose tiles are fitted
     TWallInsertsRelay relay;  // that wall's, begun
     std::unique_ptr<TTileLayer3DList::AddingMany> adding;
+    // Walls whose meshes fit them keep them (a rebuild after edits of
+    // shapes alone); those kept.
+    bool keepFitting = false;
+    std::unordered_set<const TWallSegment*> kept;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 #include "geometry/PlanGeometry.h"
 
@@ -331,40 +332,54 @@ bool TTileLayer3DList::RemoveObject3DLayer(const TObject3DLayer* layer)
 
 void TTileLayer3DList::MoveInsertsToGrids(const std::map<const void*, const void*>& moved)
 {
-    bool changed = false;
-    const std::size_t holesBefore = holes;
-    workDone += entries.size();
-    for (Entry& e : entries) {
-        if (!e.id)
+    // Only the inserts of the grids named are looked at, found through
+    // their grids' lists: a change of walls that gives one wall new grids
+    // does not list the inserts of every wall afresh. The lists are all
+    // taken first, so that grids passed on to each other swap their inserts.
+    std::vector<std::pair<const void*, std::vector<std::size_t>>> taken;
+    for (const auto& [from, to] : moved) {
+        if (from == to)
             continue;
-        const auto it = moved.find(e.id->GridCreator);
-        if (it == moved.end())
+        auto list = byGrid.extract(from);
+        if (!list.empty())
+            taken.emplace_back(to, std::move(list.mapped()));
+    }
+    bool dropped = false;
+    for (auto& [to, positions] : taken) {
+        workDone += positions.size();
+        std::vector<std::size_t> kept;
+        kept.reserve(positions.size());
+        for (const std::size_t position : positions) {
+            Entry& e = entries[position];
+            if (!e.id)
+                continue;  // a hole
+            if (!to) {
+                Drop(position);
+                dropped = true;
+                continue;
+            }
+            const auto [first, last] = byCell.equal_range(CellKey{e.id->GridCreator, e.id->Row, e.id->Column});
+            for (auto it = first; it != last; ++it, ++workDone)
+                if (it->second == position) {
+                    auto node = byCell.extract(it);
+                    node.key().grid = to;
+                    byCell.insert(std::move(node));
+                    break;
+                }
+            e.id->GridCreator = to;
+            kept.push_back(position);
+        }
+        if (kept.empty())
             continue;
-        changed = true;
-        if (it->second) {
-            e.id->GridCreator = it->second;
-        } else {
-            e.id.reset();
-            e.layer.reset();
-            ++holes;
-        }
+        // The grid's list stays in list order.
+        std::vector<std::size_t>& list = byGrid[to];
+        std::vector<std::size_t> merged;
+        merged.reserve(list.size() + kept.size());
+        std::merge(list.begin(), list.end(), kept.begin(), kept.end(), std::back_inserter(merged));
+        list = std::move(merged);
     }
-    if (!changed)
-        return;
-    if (holes != holesBefore) {
-        Reindex();
-        return;
-    }
-    // The same entries in the same places: only the grids' and cells' keys
-    // are listed afresh.
-    byCell.clear();
-    byGrid.clear();
-    byCell.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (const Entry& e = entries[i]; e.id) {
-            byCell.emplace(CellKey{e.id->GridCreator, e.id->Row, e.id->Column}, i);
-            byGrid[e.id->GridCreator].push_back(i);
-        }
+    if (dropped)
+        DropHolesIfMany();
 }
 
 void TTileLayer3DList::Clear()

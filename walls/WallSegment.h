@@ -70,6 +70,12 @@ public:
     // also deletes the face).
     std::vector<TFace3D*> BuildTileLayerFaces(TFace3D*& face, int& count,
                                               const std::string& layerName) const;
+    // What BuildObject3D (with the wall's own band heights) makes the mesh
+    // from, and what fits tiles and inserts to it: the ends and corners, the
+    // thickness, the height, the bands and their tile angles, the kind, the
+    // openings in their order and the plan's frame, as exact numbers. Equal
+    // inputs make an equal mesh.
+    std::vector<double> MeshInputs(float planOffsetX, float planOffsetY, float planScale) const;
 
     // ---- members, in their documented order ----
     Point3 CornerAtStart{};

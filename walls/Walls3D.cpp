@@ -354,3 +354,21 @@ TObject3D* TWallSegment::BuildObject3D(float planOffsetX, float planOffsetY, flo
     BuildWalls3D(this, planOffsetX, planOffsetY, planScale, lowerBandHeight, decorBandHeight);
     return Built3DObject;
 }
+
+std::vector<double> TWallSegment::MeshInputs(float planOffsetX, float planOffsetY, float planScale) const
+{
+    std::vector<double> in;
+    const int openings = Openings ? Openings->Count() : 0;
+    in.reserve(40 + 6 * static_cast<std::size_t>(openings));
+    for (const Point3* p : {&StartPoint, &EndPoint, &CornerAtStart, &CornerAtEnd})
+        in.insert(in.end(), {p->x, p->y, p->z, static_cast<double>(p->edge)});
+    in.insert(in.end(), {static_cast<double>(CornerAtStartSet), static_cast<double>(CornerAtEndSet), Thickness,
+                         Height, LowerBandHeight, DecorBandHeight, BandTileAngles[0], BandTileAngles[1],
+                         BandTileAngles[2], static_cast<double>(SplitFlag), static_cast<double>(GroupId),
+                         planOffsetX, planOffsetY, planScale, static_cast<double>(openings)});
+    for (int i = 0; i < openings; ++i) {
+        const TWallOpening* e = Openings->GetAt(static_cast<unsigned>(i));
+        in.insert(in.end(), {e->x, e->y, e->width, e->depth, e->height, e->elevation});
+    }
+    return in;
+}

@@ -143,6 +143,69 @@ TEST(DocumentModel, AnEditTellsOnceAtItsEndAndNothingWhenNothingChanged)
     }
 }
 
+// The rebuild after edits of walls, elements and placements alone may keep
+// the wall meshes that still fit; any other edit left to it makes them all.
+TEST(DocumentModel, ARebuildIsDueForShapesOnlyWhenEveryEditBeforeItChangedShapes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TDocumentModel&)> run;
+        bool shapesOnly;
+    };
+    const auto finish = [](TDocumentModel& m) { m.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild).Changed(); };
+    const std::vector<Case> cases = {
+        {"nothing due", [](TDocumentModel&) {}, false},
+        {"a wall drawn", [](TDocumentModel& m) { m.Edit(TModelChange::Walls).Changed(); }, true},
+        {"an element placed, then moved",
+         [](TDocumentModel& m) {
+             m.Edit(TModelChange::Elements).Changed();
+             m.Edit(TModelChange::Placement).Changed();
+         },
+         true},
+        {"a finish left to the rebuild", finish, false},
+        {"a wall drawn, then a finish left to the rebuild",
+         [&](TDocumentModel& m) {
+             m.Edit(TModelChange::Walls).Changed();
+             finish(m);
+         },
+         false},
+        {"a finish, then a wall drawn",
+         [&](TDocumentModel& m) {
+             finish(m);
+             m.Edit(TModelChange::Walls).Changed();
+         },
+         false},
+        {"a new wall's bands inside the wall's edit",
+         [&](TDocumentModel& m) {
+             auto wall = m.Edit(TModelChange::Walls);
+             finish(m);
+             wall.Changed();
+         },
+         true},
+        {"a finish taken back after a wall drawn",
+         [](TDocumentModel& m) {
+             m.Edit(TModelChange::Walls).Changed();
+             auto e = m.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
+             e.Changed();
+             e.Forget();
+         },
+         true},
+        {"a finish, the scene rebuilt, then an element placed",
+         [&](TDocumentModel& m) {
+             finish(m);
+             m.SceneRebuilt();
+             m.Edit(TModelChange::Elements).Changed();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDocumentModel model;
+        c.run(model);
+        EXPECT_EQ(model.RebuildDueForShapesOnly(), c.shapesOnly);
+    }
+}
+
 // Told when the edit has ended: an observer reads the model as the edit left
 // it, and an edit it makes itself is told after, on its own.
 TEST(DocumentModel, AnObserverHearsTheEditAfterItEnded)
