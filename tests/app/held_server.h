@@ -43,6 +43,8 @@ public:
         int cutFirst = 0;     // requests after the refused ones cut short mid-body
         int requests = 0;
         int waiting = 0;        // requests held now
+        int gaveUp = 0;         // held requests whose client went before they were let go
+        int letGo = 0;          // held requests the server answered (released, cleared, or the hold ran out)
         bool released = false;  // holds no more (Release)
     };
     // A hold that ends when the test lets the file go (or the test ends).
@@ -71,6 +73,18 @@ public:
         std::lock_guard lock(state->m);
         const auto it = state->rules.find(pathEnd);
         return it == state->rules.end() ? 0 : it->second.waiting;
+    }
+    // How many held requests ended by their client going, and how many the
+    // server let go.
+    int GaveUp(const std::string& pathEnd) const {
+        std::lock_guard lock(state->m);
+        const auto it = state->rules.find(pathEnd);
+        return it == state->rules.end() ? 0 : it->second.gaveUp;
+    }
+    int LetGo(const std::string& pathEnd) const {
+        std::lock_guard lock(state->m);
+        const auto it = state->rules.find(pathEnd);
+        return it == state->rules.end() ? 0 : it->second.letGo;
     }
     // Lets the requests the rule holds now go, and holds no later one.
     void Release(const std::string& pathEnd) {
@@ -167,7 +181,10 @@ private:
                             break;
                         }
                     }
-                    if (hold > 0 && rule()) --rule()->waiting;
+                    if (hold > 0 && rule()) {
+                        --rule()->waiting;
+                        ++(gone ? rule()->gaveUp : rule()->letGo);
+                    }
                     if (gone) {
                         r.status = 503;
                         return httplib::Server::HandlerResponse::Handled;

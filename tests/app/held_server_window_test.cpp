@@ -529,8 +529,11 @@ TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecond
     EXPECT_FALSE(gaveUp) << "the event loop still ran " << kAnswerMs << " ms after the close";
     EXPECT_EQ(code, 0);
     ASSERT_GE(closedAt, 0);
-    EXPECT_GT(HeldServer::Get().Held(".dwx"), 0)
+    // The server had let no model go: what the worker asked was still held,
+    // or broken off by the program (its connection closed).
+    EXPECT_EQ(HeldServer::Get().LetGo(".dwx"), 0)
         << "the program waited for the server: ended " << endedAt - closedAt << " ms after the window went";
+    EXPECT_GT(HeldServer::Get().Held(".dwx") + HeldServer::Get().GaveUp(".dwx"), 0);
     ASSERT_TRUE(secondStart.has_value());
     EXPECT_EQ(*secondStart, HandOver::NoRunningCopy) << "0 none, 1 delivered, 2 no answer";
 }
@@ -1023,10 +1026,13 @@ TEST(HeldServerItself, ARequestWhoseClientGaveUpIsNoLongerCountedAsHeld) {
     AwaitOnWorker([&] { return server.Requests(file) == 2 && server.Held(file) == 1; });
     EXPECT_EQ(server.Requests(file), 2);
     EXPECT_EQ(server.Held(file), 1) << "the request whose client gave up still counts, or the other went";
+    EXPECT_EQ(server.GaveUp(file), 1);
+    EXPECT_EQ(server.LetGo(file), 0);
     server.Release(file);
     waits.join();
     EXPECT_EQ(waitedStatus, 404) << "let go, it is answered (no such file on the server)";
     EXPECT_EQ(server.Held(file), 0);
+    EXPECT_EQ(server.LetGo(file), 1);
     server.Clear();
 }
 
