@@ -53,6 +53,7 @@
 
 #include <zlib.h>
 
+#include "bench/support/program_run.h"
 #include "catalogue/DatabaseCheck.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/FlatTextParser.h"
@@ -106,14 +107,6 @@ void ResetPeak()
 {
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
 }
 
 class QuietHost : public TDocumentHost {
@@ -378,7 +371,7 @@ int RunFamily(Bench& bench, const Family& f, int number)
         if (largestSize > 0 && s.n > largestSize)
             continue;
         const std::string bytes = f.file(bench.Names(), s.n);
-        const std::string load = Load();
+        const std::string load = benchsupport::LoadAverages();
         const Open o = bench.Run(bytes);
         if (!o.ok) {
             std::printf("%-6s %8d  not opened: %s\n", s.label, s.n, o.note.c_str());
