@@ -232,8 +232,8 @@ public:
     // between them (a large room's walls and furniture take the driver long
     // to take in, and longer while their lists are compiled). The step that
     // begins it draws what comes before the walls; each step draws walls,
-    // then furniture, until `until`, the last one the rest; nothing is
-    // presented. A frame drawn into the view's framebuffer meanwhile (Render,
+    // then furniture, then the shadows' casters, until `until`, the last one
+    // the rest; nothing is presented. A frame drawn into the view's framebuffer meanwhile (Render,
     // the lighting view) ends the stepped one: Dropped.
     enum class FrameStep { More, Done, Dropped };
     FrameStep DrawFrameStep(bool begin, std::chrono::steady_clock::time_point until);
@@ -357,10 +357,20 @@ private:
     void BeginFrame(bool preview, bool shown, bool walls = true);
     std::size_t DrawWalls(std::size_t first, std::chrono::steady_clock::time_point until);
     std::size_t DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until);
-    void EndFrame(bool preview);
+    // shadowsDrawn: the shadow pass was drawn before, in steps.
+    void EndFrame(bool preview, bool shadowsDrawn = false);
     void DrawFloorAndCeiling();
-    void DrawFrameOverlays();
+    void DrawFrameOverlays(bool shadowsDrawn);
     void ShadowPass();
+    // The shadow pass's parts: the casters' footprints from `first` (until
+    // `until`; returns where it stopped) into the stencil, the state they
+    // are drawn in (the stencil cleared by the first part only) and left
+    // between two parts, and the shadowed floors that follow the last part.
+    std::size_t ShadowCasters(std::size_t first, std::chrono::steady_clock::time_point until);
+    void ShadowedFloors();
+    void BeginShadowCasters(bool clearStencil);
+    void PauseShadowCasters();
+    void ShadowedFloorsFollow(const std::function<void()>& floors);
     // The shadow pass's state around what draws the casters' footprints and
     // the shadowed floors.
     void DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors);
@@ -436,6 +446,9 @@ private:
         bool wallsDone = false;
         std::size_t nextWall = 0;
         std::size_t next = 0;
+        bool furnitureDone = false;
+        bool shadowsDone = false;
+        std::size_t nextCaster = 0;
         unsigned surfaceFrame = 0;
         std::uint64_t view = 0;
         GLdouble projection[16] = {};

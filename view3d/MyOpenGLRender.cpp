@@ -400,6 +400,9 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             litShown = false;
             stepped.wallsDone = false;
             stepped.nextWall = 0;
+            stepped.furnitureDone = false;
+            stepped.shadowsDone = false;
+            stepped.nextCaster = 0;
             RestoreSurfaceFramebuffer();
             BeginFrame(false, true, false);
             stepped.view = ViewSignature();
@@ -432,12 +435,31 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             }
             stepped.wallsDone = true;
         }
-        stepped.next = DrawFurniture(stepped.next, until);
-        if (stepped.next < GetObjects().size()) {
-            inFrame = false;
-            return FrameStep::More;
+        if (!stepped.furnitureDone) {
+            stepped.next = DrawFurniture(stepped.next, until);
+            if (stepped.next < GetObjects().size()) {
+                inFrame = false;
+                return FrameStep::More;
+            }
+            stepped.furnitureDone = true;
         }
-        EndFrame(false);
+        // The shadows' casters are every mesh drawn again: in steps too.
+        if (!stepped.shadowsDone && state->ShadowsOn()) {
+            try {
+                BeginShadowCasters(stepped.nextCaster == 0);
+                stepped.nextCaster = ShadowCasters(stepped.nextCaster, until);
+                if (stepped.nextCaster < GetObjects().size()) {
+                    PauseShadowCasters();
+                    inFrame = false;
+                    return FrameStep::More;
+                }
+                ShadowedFloorsFollow([&] { ShadowedFloors(); });
+            } catch (...) {
+                view3d::Trace("3D view: the main pass failed; the frame goes on");
+            }
+        }
+        stepped.shadowsDone = true;
+        EndFrame(false, true);
         inFrame = false;
         stepped.running = false;
         ++framesDrawn_;
@@ -528,11 +550,11 @@ std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_cloc
     return i;
 }
 
-void TMyOpenGL::EndFrame(bool preview)
+void TMyOpenGL::EndFrame(bool preview, bool shadowsDrawn)
 {
     const bool cupboardMode = state->InCupboardDesigner();
     try {
-        DrawFrameOverlays();
+        DrawFrameOverlays(shadowsDrawn);
     } catch (...) {
         view3d::Trace("3D view: the main pass failed; the frame goes on");
     }
@@ -658,9 +680,10 @@ std::size_t TMyOpenGL::MeshesToCompile() const
     return count;
 }
 
-void TMyOpenGL::DrawFrameOverlays()
+void TMyOpenGL::DrawFrameOverlays(bool shadowsDrawn)
 {
-    ShadowPass();
+    if (!shadowsDrawn)
+        ShadowPass();
 
     profiler.Start();
     if (draggedElementOverlay)
@@ -710,33 +733,50 @@ void TMyOpenGL::ShadowPass()
 {
     if (!state->ShadowsOn())
         return;
+    DrawShadows([&] { ShadowCasters(0, std::chrono::steady_clock::time_point::max()); }, [&] { ShadowedFloors(); });
+}
+
+std::size_t TMyOpenGL::ShadowCasters(std::size_t first, std::chrono::steady_clock::time_point until)
+{
     std::vector<TObject3D*>& list = GetObjects();
-    DrawShadows(
-        [&] {
-            profiler.Start();
-            // Slot 4 follows the current scene list, so the casters are taken from it.
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                TObject3D* o = list[i];
-                if (!o)
-                    continue;
-                // Only the footprint counts: drawn untextured, casters only.
-                CallSlot(4, i, o, true, true);
-            }
-            profiler.Stop("RenderShadowCastObjects");
-        },
-        [&] {
-            profiler.Start();
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                TObject3D* o = list[i];
-                if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
-                    continue;
-                CallSlot(3, i, o, true, false);
-            }
-            profiler.Stop("RenderShadowedFloorObject");
-        });
+    std::size_t i = first;
+    profiler.Start();
+    // Slot 4 follows the current scene list, so the casters are taken from it.
+    for (; i < list.size(); ++i) {
+        // The clock is asked every few objects: it costs more than one.
+        if ((i - first) % 32 == 31 && std::chrono::steady_clock::now() >= until)
+            break;
+        TObject3D* o = list[i];
+        if (!o)
+            continue;
+        // Only the footprint counts: drawn untextured, casters only.
+        CallSlot(4, i, o, true, true);
+    }
+    profiler.Stop("RenderShadowCastObjects");
+    return i;
+}
+
+void TMyOpenGL::ShadowedFloors()
+{
+    std::vector<TObject3D*>& list = GetObjects();
+    profiler.Start();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TObject3D* o = list[i];
+        if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
+            continue;
+        CallSlot(3, i, o, true, false);
+    }
+    profiler.Stop("RenderShadowedFloorObject");
 }
 
 void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors)
+{
+    BeginShadowCasters(true);
+    casters();
+    ShadowedFloorsFollow(floors);
+}
+
+void TMyOpenGL::BeginShadowCasters(bool clearStencil)
 {
     // The floor plane through (0, 0, 0), (5, 0, 0), (5, 5, 0) and a light
     // straight down: the matrix flattens every point onto z = 0.
@@ -759,7 +799,8 @@ void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::fun
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glEnable(GL_STENCIL_TEST);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    if (clearStencil)
+        glClear(GL_STENCIL_BUFFER_BIT);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -769,13 +810,31 @@ void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::fun
     glScalef(1.0f, 1.0f, 0.05f);
     glMultMatrixf(shadow);
     glDisable(GL_DEPTH_TEST);
-    casters();
+}
+
+void TMyOpenGL::PauseShadowCasters()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    view3d::PopAttribWithMaterial();
+}
+
+void TMyOpenGL::ShadowedFloorsFollow(const std::function<void()>& floors)
+{
+    glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    // Shaded as the furniture they fall from leaves the material, whatever
+    // was drawn last (a frame drawn in steps sets its highlights again at
+    // each step).
+    const GLfloat specular[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 15.0f);
+    glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glTranslatef(0.0f, 0.0f, 0.015f);
     floors();
     glTranslatef(0.0f, 0.0f, -0.015f);

@@ -77,9 +77,12 @@ TEST_F(FrameSteps, AFrameInStepsIsTheFrameAtOnceFromTheCameraItBeganWith)
         step = view->DrawFrameStep(false, Late());
     }
     EXPECT_EQ(step, Step::Done);
-    // The walls and the furniture in steps each: every step is late, and
-    // looks at the clock every 16 walls and every 32 boxes.
-    EXPECT_GE(steps, (kMoreWalls + 1) / 16 + kBoxes / 32) << "the walls and furniture were not drawn in steps";
+    // The walls, the furniture and the shadows' casters (every mesh) in
+    // steps each: every step is late, and looks at the clock every 16 walls
+    // and every 32 boxes or casters.
+    constexpr int kMeshes = 2 + kMoreWalls + kBoxes;
+    EXPECT_GE(steps, (kMoreWalls + 1) / 16 + kBoxes / 32 + kMeshes / 32)
+        << "the walls, furniture and shadows were not drawn in steps";
     EXPECT_EQ(view->FramesDrawn(), frames + 1);
     EXPECT_EQ(Picture(), atOnce) << "the frame drawn in steps shows another picture";
     // The frame shows the view as it began, not as it is now.
