@@ -239,6 +239,7 @@ public:
     FrameStep DrawFrameStep(bool begin, std::chrono::steady_clock::time_point until);
     // The meshes the next frame draws that have no compiled list yet (a room
     // just opened or rebuilt): compiling them is much of that frame's work.
+    // A very large mesh counts as one for every 64 layers.
     std::size_t MeshesToCompile() const;
 
     // ---- warming the GL driver up (MyOpenGLWarmUp.cpp) ----
@@ -326,6 +327,18 @@ private:
     };
     std::map<ListLook, int> listOfLook;
     std::map<int, SharedList> listUsers;
+    // A very large mesh (a wall with thousands of tiles laid one by one) has
+    // its slot 1 list made in parts of kLayersPerPart layers, one list each,
+    // which a frame drawn in steps makes and draws part by part; the mesh's
+    // own list calls its parts. Keyed by that list.
+    static constexpr std::size_t kLayersPerPart = 512;
+    std::map<int, std::vector<GLuint>> partsOf;
+    // In a frame drawn in steps: the mesh at `position` through slot 1, a
+    // large one part by part until `until` (at least one part). False when
+    // the time ran out within it: the next step goes on with its next part.
+    bool CallSlotInSteps(std::size_t position, TObject3D* object, std::chrono::steady_clock::time_point until);
+    // The parts made so far of a mesh whose list was not finished.
+    void DropPartsUnderWay(bool current);
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
@@ -449,6 +462,15 @@ private:
         bool furnitureDone = false;
         bool shadowsDone = false;
         std::size_t nextCaster = 0;
+        // The large mesh drawn part by part, and its parts made so far.
+        struct MeshInParts {
+            std::size_t position = static_cast<std::size_t>(-1);
+            const TObject3D* object = nullptr;
+            std::size_t layers = 0;
+            int entry = -1;
+            std::size_t nextPart = 0;
+            std::vector<GLuint> made;
+        } inParts;
         unsigned surfaceFrame = 0;
         std::uint64_t view = 0;
         GLdouble projection[16] = {};

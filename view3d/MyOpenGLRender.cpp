@@ -403,6 +403,7 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             stepped.furnitureDone = false;
             stepped.shadowsDone = false;
             stepped.nextCaster = 0;
+            DropPartsUnderWay(true);
             RestoreSurfaceFramebuffer();
             BeginFrame(false, true, false);
             stepped.view = ViewSignature();
@@ -528,6 +529,7 @@ void TMyOpenGL::BeginFrame(bool preview, bool shown, bool walls)
 std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until)
 {
     std::vector<TObject3D*>& list = GetObjects();
+    const bool stepping = until != std::chrono::steady_clock::time_point::max();
     std::size_t i = first;
     try {
         profiler.Start();
@@ -540,7 +542,10 @@ std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_cloc
                 EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
                 EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
                 continue;
-            CallSlot(1, i, o, false, false);
+            if (!stepping)
+                CallSlot(1, i, o, false, false);
+            else if (!CallSlotInSteps(i, o, until))
+                break;
         }
         profiler.Stop("podstawowe obiekty");
     } catch (...) {
@@ -601,6 +606,77 @@ void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object, bool
     glPopMatrix();
 }
 
+bool TMyOpenGL::CallSlotInSteps(std::size_t position, TObject3D* object,
+                                std::chrono::steady_clock::time_point until)
+{
+    if (!object->Visible)
+        return true;
+    std::vector<int>& entries = listSlots[1];
+    const int entry = position < entries.size() ? entries[position] : -1;
+    const auto parts = entry >= 0 ? partsOf.find(entry) : partsOf.end();
+    const bool large = entry >= 0 ? parts != partsOf.end() : object->Layers.size() > kLayersPerPart;
+    auto& under = stepped.inParts;
+    if (!large) {
+        CallSlot(1, position, object, false, false);
+        return true;
+    }
+    if (under.position != position || under.object != object || under.layers != object->Layers.size() ||
+        under.entry != entry) {
+        DropPartsUnderWay(true);
+        under.position = position;
+        under.object = object;
+        under.layers = object->Layers.size();
+        under.entry = entry;
+    }
+    const std::size_t count =
+        entry >= 0 ? parts->second.size() : (object->Layers.size() + kLayersPerPart - 1) / kLayersPerPart;
+    object->ApplyTransform();
+    for (bool first = true; under.nextPart < count; first = false) {
+        if (!first && std::chrono::steady_clock::now() >= until)
+            break;
+        GLuint list = 0;
+        if (entry >= 0) {
+            list = parts->second[under.nextPart];
+        } else if ((list = glGenLists(1)) != 0) {
+            glNewList(list, GL_COMPILE);
+            object->DrawLayerRange(under.nextPart * kLayersPerPart, (under.nextPart + 1) * kLayersPerPart, false,
+                                   false, false);
+            glEndList();
+            under.made.push_back(list);
+        }
+        if (list != 0)
+            glCallList(list);
+        else
+            object->DrawLayerRange(under.nextPart * kLayersPerPart, (under.nextPart + 1) * kLayersPerPart, false,
+                                   false, false);
+        ++under.nextPart;
+    }
+    glPopMatrix();
+    if (under.nextPart < count)
+        return false;
+    if (entry < 0 && under.made.size() == count) {
+        // Whole: the mesh's own list calls its parts, shared as any list is
+        // with the meshes that draw the same.
+        const auto [a, b] = ListLookOf(*object, false, false);
+        const ListLook look{1, a, b};
+        const GLuint whole = listOfLook.count(look) ? 0 : glGenLists(1);
+        if (whole != 0) {
+            glNewList(whole, GL_COMPILE);
+            for (const GLuint part : under.made)
+                glCallList(part);
+            glEndList();
+            if (entries.size() <= position)
+                entries.resize(position + 1, -1);
+            entries[position] = static_cast<int>(whole);
+            listOfLook.emplace(look, entries[position]);
+            listUsers[entries[position]] = SharedList{look, 1};
+            partsOf[entries[position]] = std::move(under.made);
+        }
+    }
+    DropPartsUnderWay(true);
+    return true;
+}
+
 void TMyOpenGL::DrawFloorAndCeiling()
 {
     std::vector<TObject3D*>& list = GetObjects();
@@ -641,6 +717,7 @@ std::size_t TMyOpenGL::DrawWalls(std::size_t first, std::chrono::steady_clock::t
         glDepthMask(GL_FALSE);
     const bool dimensions =
         !cam.IsPerspective() && parameters->measuringLinesEnabled && document && state->MeasuringLinesShown();
+    const bool stepping = until != std::chrono::steady_clock::time_point::max();
     std::size_t i = first;
     for (; i < list.size(); ++i) {
         // The clock is asked every few walls: it costs more than one.
@@ -651,7 +728,12 @@ std::size_t TMyOpenGL::DrawWalls(std::size_t first, std::chrono::steady_clock::t
             continue;
         if (IsWallFacingCamera(o) || walking) {
             o->Visible = true;
-            CallSlot(1, i, o, false, false);
+            if (stepping) {
+                if (!CallSlotInSteps(i, o, until))
+                    break;
+            } else {
+                CallSlot(1, i, o, false, false);
+            }
             if (dimensions)
                 DrawWallDimensions(o, document->GetWalls());
         } else {
@@ -674,8 +756,9 @@ std::size_t TMyOpenGL::MeshesToCompile() const
         if (!o || !o->Visible || EqualsAsciiNoCase(o->Name, view3d::kFloorName) ||
             EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
             continue;
+        // A very large mesh's list costs as much as many small ones'.
         if (i >= slot.size() || slot[i] < 0)
-            ++count;
+            count += 1 + o->Layers.size() / 64;
     }
     return count;
 }
