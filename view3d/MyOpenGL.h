@@ -331,7 +331,7 @@ private:
     // its slot 1 list made in parts of kLayersPerPart layers, one list each,
     // which a frame drawn in steps makes and draws part by part; the mesh's
     // own list calls its parts. Keyed by that list.
-    static constexpr std::size_t kLayersPerPart = 512;
+    static constexpr std::size_t kLayersPerPart = 64;
     std::map<int, std::vector<GLuint>> partsOf;
     // In a frame drawn in steps: the mesh at `position` through slot 1, a
     // large one part by part until `until` (at least one part). False when

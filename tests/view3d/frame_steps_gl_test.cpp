@@ -156,7 +156,7 @@ protected:
         view->AddObject(Floor(-4000, -1000, 0, 4000, 0.9f, 0.9f, 0.9f));
         auto* wall = Wall(Textures(), -3000, 3000, 2500, 2600, 0.8f, 0.8f, 0.7f);
         for (int i = 0; i < kTiles; ++i) {
-            const double x = -3000 + (i % 60) * 100, z = (i / 60) * 100;
+            const double x = -1000 + (i % 20) * 100, z = (i / 20) * 100;
             TObject3DLayer* tile =
                 ColouredLayer(*wall, 0.1f + (i % 9) * 0.1f, 0.2f + (i % 4) * 0.2f, 0.9f - (i % 7) * 0.1f);
             tile->AddQuad(P(x + 5, 2490, z + 5), P(x + 95, 2490, z + 5), P(x + 95, 2490, z + 95),
@@ -168,7 +168,7 @@ protected:
         auto* cupboard = new TObject3D();
         cupboard->Name = "cupboard";
         for (int i = 0; i < kDrawers; ++i) {
-            const double x = -1500 + (i % 40) * 60, z = (i / 40) * 60;
+            const double x = -900 + (i % 30) * 60, z = (i / 30) * 60;
             AddBox(ColouredLayer(*cupboard, 0.3f + (i % 5) * 0.1f, 0.1f, 0.2f + (i % 3) * 0.3f), x, 1500, z,
                    x + 50, 1550, z + 50);
         }
@@ -200,8 +200,8 @@ protected:
         return steps;
     }
     static std::chrono::steady_clock::time_point Late() { return std::chrono::steady_clock::now(); }
-    static constexpr int kTiles = 1500;   // three parts
-    static constexpr int kDrawers = 1100; // three parts
+    static constexpr int kTiles = 200;    // four parts of 64 layers
+    static constexpr int kDrawers = 150;  // three parts
 };
 
 TEST_F(LargeMeshSteps, ALargeMeshIsMadeAndDrawnPartByPartAcrossSteps)
@@ -215,7 +215,7 @@ TEST_F(LargeMeshSteps, ALargeMeshIsMadeAndDrawnPartByPartAcrossSteps)
 
     // Its lists made in steps, at most one part of a mesh in a late step
     // (the wall's last part and the cupboard's first may share one).
-    constexpr int kSteps = 3 + 3 - 1;
+    constexpr int kSteps = 4 + 3 - 1;
     EXPECT_GE(DrawInSteps(), kSteps) << "the large meshes were made in one step";
     EXPECT_EQ(Picture(), atOnce) << "the meshes made in parts show another picture";
     EXPECT_EQ(view->MeshesToCompile(), 0u);
