@@ -128,6 +128,9 @@ public:
     // neither the placement nor the selection names: what a display list of
     // the object holds, so that copies of one model placed apart can share one.
     void DrawLayers(bool oneSided, bool shadow, bool flaggedOnly);
+    // Layers [first, last) of what DrawLayers draws: a very large mesh's list
+    // made in parts.
+    void DrawLayerRange(std::size_t first, std::size_t last, bool oneSided, bool shadow, bool flaggedOnly);
     // One layer (null: the first) for face picking: face colours with colourIds,
     // otherwise depth and one selection name per face with colour writes off.
     void DrawSingleLayer(TObject3DLayer* layer, bool colourIds);

@@ -122,10 +122,17 @@ void TObject3D::Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds,
 
 void TObject3D::DrawLayers(bool oneSided, bool shadow, bool flaggedOnly)
 {
+    DrawLayerRange(0, Layers.size(), oneSided, shadow, flaggedOnly);
+}
+
+void TObject3D::DrawLayerRange(std::size_t first, std::size_t last, bool oneSided, bool shadow, bool flaggedOnly)
+{
     if (!Visible || (flaggedOnly && !DrawFlag))
         return;
     const unsigned char material = (Name == "SCIANA" || Name == "PODLOGA") ? 0 : 1;
-    for (TObject3DLayer* layer : Layers) {
+    last = std::min(last, Layers.size());
+    for (std::size_t i = first; i < last; ++i) {
+        TObject3DLayer* layer = Layers[i];
         layer->Params.ElementMaterial = material;
         if (shadow)
             layer->DrawShadow(oneSided);

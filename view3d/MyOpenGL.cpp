@@ -114,6 +114,7 @@ TMyOpenGL::~TMyOpenGL()
         for (auto& slot : listSlots)
             for (int& entry : slot)
                 ReleaseList(entry, true);
+        DropPartsUnderWay(true);
         DropFloorList(true);
         idTarget.release();
         scratchTarget.release();
@@ -184,6 +185,8 @@ void TMyOpenGL::ForgetGLObjects()
         std::fill(slot.begin(), slot.end(), -1);
     listOfLook.clear();
     listUsers.clear();
+    partsOf.clear();
+    DropPartsUnderWay(false);
     DropFloorList(false);
     floorSignatureSeen = false;
     if (textGL)
@@ -334,9 +337,26 @@ void TMyOpenGL::ReleaseList(int& entry, bool current)
         listOfLook.erase(shared->second.look);
         listUsers.erase(shared);
     }
+    if (const auto parts = partsOf.find(entry); parts != partsOf.end()) {
+        if (current)
+            for (const GLuint part : parts->second)
+                if (glIsList(part))
+                    glDeleteLists(part, 1);
+        partsOf.erase(parts);
+    }
     if (current)
         DeleteListIfCompiled(entry);
     entry = -1;
+}
+
+void TMyOpenGL::DropPartsUnderWay(bool current)
+{
+    auto& under = stepped.inParts;
+    if (current)
+        for (const GLuint part : under.made)
+            if (glIsList(part))
+                glDeleteLists(part, 1);
+    under = {};
 }
 
 void TMyOpenGL::DeleteSlotEntry(int slot, std::size_t position)

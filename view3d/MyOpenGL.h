@@ -232,13 +232,14 @@ public:
     // between them (a large room's walls and furniture take the driver long
     // to take in, and longer while their lists are compiled). The step that
     // begins it draws what comes before the walls; each step draws walls,
-    // then furniture, until `until`, the last one the rest; nothing is
-    // presented. A frame drawn into the view's framebuffer meanwhile (Render,
+    // then furniture, then the shadows' casters, until `until`, the last one
+    // the rest; nothing is presented. A frame drawn into the view's framebuffer meanwhile (Render,
     // the lighting view) ends the stepped one: Dropped.
     enum class FrameStep { More, Done, Dropped };
     FrameStep DrawFrameStep(bool begin, std::chrono::steady_clock::time_point until);
     // The meshes the next frame draws that have no compiled list yet (a room
     // just opened or rebuilt): compiling them is much of that frame's work.
+    // A very large mesh counts as one for every 64 layers.
     std::size_t MeshesToCompile() const;
 
     // ---- warming the GL driver up (MyOpenGLWarmUp.cpp) ----
@@ -326,6 +327,18 @@ private:
     };
     std::map<ListLook, int> listOfLook;
     std::map<int, SharedList> listUsers;
+    // A very large mesh (a wall with thousands of tiles laid one by one) has
+    // its slot 1 list made in parts of kLayersPerPart layers, one list each,
+    // which a frame drawn in steps makes and draws part by part; the mesh's
+    // own list calls its parts. Keyed by that list.
+    static constexpr std::size_t kLayersPerPart = 64;
+    std::map<int, std::vector<GLuint>> partsOf;
+    // In a frame drawn in steps: the mesh at `position` through slot 1, a
+    // large one part by part until `until` (at least one part). False when
+    // the time ran out within it: the next step goes on with its next part.
+    bool CallSlotInSteps(std::size_t position, TObject3D* object, std::chrono::steady_clock::time_point until);
+    // The parts made so far of a mesh whose list was not finished.
+    void DropPartsUnderWay(bool current);
     std::multimap<float, TObject3D*> positionIndexX;
     std::multimap<float, TObject3D*> positionIndexY;
     int nextPickingId = 250;
@@ -357,10 +370,20 @@ private:
     void BeginFrame(bool preview, bool shown, bool walls = true);
     std::size_t DrawWalls(std::size_t first, std::chrono::steady_clock::time_point until);
     std::size_t DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until);
-    void EndFrame(bool preview);
+    // shadowsDrawn: the shadow pass was drawn before, in steps.
+    void EndFrame(bool preview, bool shadowsDrawn = false);
     void DrawFloorAndCeiling();
-    void DrawFrameOverlays();
+    void DrawFrameOverlays(bool shadowsDrawn);
     void ShadowPass();
+    // The shadow pass's parts: the casters' footprints from `first` (until
+    // `until`; returns where it stopped) into the stencil, the state they
+    // are drawn in (the stencil cleared by the first part only) and left
+    // between two parts, and the shadowed floors that follow the last part.
+    std::size_t ShadowCasters(std::size_t first, std::chrono::steady_clock::time_point until);
+    void ShadowedFloors();
+    void BeginShadowCasters(bool clearStencil);
+    void PauseShadowCasters();
+    void ShadowedFloorsFollow(const std::function<void()>& floors);
     // The shadow pass's state around what draws the casters' footprints and
     // the shadowed floors.
     void DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors);
@@ -436,6 +459,18 @@ private:
         bool wallsDone = false;
         std::size_t nextWall = 0;
         std::size_t next = 0;
+        bool furnitureDone = false;
+        bool shadowsDone = false;
+        std::size_t nextCaster = 0;
+        // The large mesh drawn part by part, and its parts made so far.
+        struct MeshInParts {
+            std::size_t position = static_cast<std::size_t>(-1);
+            const TObject3D* object = nullptr;
+            std::size_t layers = 0;
+            int entry = -1;
+            std::size_t nextPart = 0;
+            std::vector<GLuint> made;
+        } inParts;
         unsigned surfaceFrame = 0;
         std::uint64_t view = 0;
         GLdouble projection[16] = {};

@@ -400,6 +400,10 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             litShown = false;
             stepped.wallsDone = false;
             stepped.nextWall = 0;
+            stepped.furnitureDone = false;
+            stepped.shadowsDone = false;
+            stepped.nextCaster = 0;
+            DropPartsUnderWay(true);
             RestoreSurfaceFramebuffer();
             BeginFrame(false, true, false);
             stepped.view = ViewSignature();
@@ -432,12 +436,31 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
             }
             stepped.wallsDone = true;
         }
-        stepped.next = DrawFurniture(stepped.next, until);
-        if (stepped.next < GetObjects().size()) {
-            inFrame = false;
-            return FrameStep::More;
+        if (!stepped.furnitureDone) {
+            stepped.next = DrawFurniture(stepped.next, until);
+            if (stepped.next < GetObjects().size()) {
+                inFrame = false;
+                return FrameStep::More;
+            }
+            stepped.furnitureDone = true;
         }
-        EndFrame(false);
+        // The shadows' casters are every mesh drawn again: in steps too.
+        if (!stepped.shadowsDone && state->ShadowsOn()) {
+            try {
+                BeginShadowCasters(stepped.nextCaster == 0);
+                stepped.nextCaster = ShadowCasters(stepped.nextCaster, until);
+                if (stepped.nextCaster < GetObjects().size()) {
+                    PauseShadowCasters();
+                    inFrame = false;
+                    return FrameStep::More;
+                }
+                ShadowedFloorsFollow([&] { ShadowedFloors(); });
+            } catch (...) {
+                view3d::Trace("3D view: the main pass failed; the frame goes on");
+            }
+        }
+        stepped.shadowsDone = true;
+        EndFrame(false, true);
         inFrame = false;
         stepped.running = false;
         ++framesDrawn_;
@@ -506,6 +529,7 @@ void TMyOpenGL::BeginFrame(bool preview, bool shown, bool walls)
 std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_clock::time_point until)
 {
     std::vector<TObject3D*>& list = GetObjects();
+    const bool stepping = until != std::chrono::steady_clock::time_point::max();
     std::size_t i = first;
     try {
         profiler.Start();
@@ -518,7 +542,10 @@ std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_cloc
                 EqualsAsciiNoCase(o->Name, view3d::kWallName) ||
                 EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
                 continue;
-            CallSlot(1, i, o, false, false);
+            if (!stepping)
+                CallSlot(1, i, o, false, false);
+            else if (!CallSlotInSteps(i, o, until))
+                break;
         }
         profiler.Stop("podstawowe obiekty");
     } catch (...) {
@@ -528,11 +555,11 @@ std::size_t TMyOpenGL::DrawFurniture(std::size_t first, std::chrono::steady_cloc
     return i;
 }
 
-void TMyOpenGL::EndFrame(bool preview)
+void TMyOpenGL::EndFrame(bool preview, bool shadowsDrawn)
 {
     const bool cupboardMode = state->InCupboardDesigner();
     try {
-        DrawFrameOverlays();
+        DrawFrameOverlays(shadowsDrawn);
     } catch (...) {
         view3d::Trace("3D view: the main pass failed; the frame goes on");
     }
@@ -579,6 +606,77 @@ void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object, bool
     glPopMatrix();
 }
 
+bool TMyOpenGL::CallSlotInSteps(std::size_t position, TObject3D* object,
+                                std::chrono::steady_clock::time_point until)
+{
+    if (!object->Visible)
+        return true;
+    std::vector<int>& entries = listSlots[1];
+    const int entry = position < entries.size() ? entries[position] : -1;
+    const auto parts = entry >= 0 ? partsOf.find(entry) : partsOf.end();
+    const bool large = entry >= 0 ? parts != partsOf.end() : object->Layers.size() > kLayersPerPart;
+    auto& under = stepped.inParts;
+    if (!large) {
+        CallSlot(1, position, object, false, false);
+        return true;
+    }
+    if (under.position != position || under.object != object || under.layers != object->Layers.size() ||
+        under.entry != entry) {
+        DropPartsUnderWay(true);
+        under.position = position;
+        under.object = object;
+        under.layers = object->Layers.size();
+        under.entry = entry;
+    }
+    const std::size_t count =
+        entry >= 0 ? parts->second.size() : (object->Layers.size() + kLayersPerPart - 1) / kLayersPerPart;
+    object->ApplyTransform();
+    for (bool first = true; under.nextPart < count; first = false) {
+        if (!first && std::chrono::steady_clock::now() >= until)
+            break;
+        GLuint list = 0;
+        if (entry >= 0) {
+            list = parts->second[under.nextPart];
+        } else if ((list = glGenLists(1)) != 0) {
+            glNewList(list, GL_COMPILE);
+            object->DrawLayerRange(under.nextPart * kLayersPerPart, (under.nextPart + 1) * kLayersPerPart, false,
+                                   false, false);
+            glEndList();
+            under.made.push_back(list);
+        }
+        if (list != 0)
+            glCallList(list);
+        else
+            object->DrawLayerRange(under.nextPart * kLayersPerPart, (under.nextPart + 1) * kLayersPerPart, false,
+                                   false, false);
+        ++under.nextPart;
+    }
+    glPopMatrix();
+    if (under.nextPart < count)
+        return false;
+    if (entry < 0 && under.made.size() == count) {
+        // Whole: the mesh's own list calls its parts, shared as any list is
+        // with the meshes that draw the same.
+        const auto [a, b] = ListLookOf(*object, false, false);
+        const ListLook look{1, a, b};
+        const GLuint whole = listOfLook.count(look) ? 0 : glGenLists(1);
+        if (whole != 0) {
+            glNewList(whole, GL_COMPILE);
+            for (const GLuint part : under.made)
+                glCallList(part);
+            glEndList();
+            if (entries.size() <= position)
+                entries.resize(position + 1, -1);
+            entries[position] = static_cast<int>(whole);
+            listOfLook.emplace(look, entries[position]);
+            listUsers[entries[position]] = SharedList{look, 1};
+            partsOf[entries[position]] = std::move(under.made);
+        }
+    }
+    DropPartsUnderWay(true);
+    return true;
+}
+
 void TMyOpenGL::DrawFloorAndCeiling()
 {
     std::vector<TObject3D*>& list = GetObjects();
@@ -619,6 +717,7 @@ std::size_t TMyOpenGL::DrawWalls(std::size_t first, std::chrono::steady_clock::t
         glDepthMask(GL_FALSE);
     const bool dimensions =
         !cam.IsPerspective() && parameters->measuringLinesEnabled && document && state->MeasuringLinesShown();
+    const bool stepping = until != std::chrono::steady_clock::time_point::max();
     std::size_t i = first;
     for (; i < list.size(); ++i) {
         // The clock is asked every few walls: it costs more than one.
@@ -629,7 +728,12 @@ std::size_t TMyOpenGL::DrawWalls(std::size_t first, std::chrono::steady_clock::t
             continue;
         if (IsWallFacingCamera(o) || walking) {
             o->Visible = true;
-            CallSlot(1, i, o, false, false);
+            if (stepping) {
+                if (!CallSlotInSteps(i, o, until))
+                    break;
+            } else {
+                CallSlot(1, i, o, false, false);
+            }
             if (dimensions)
                 DrawWallDimensions(o, document->GetWalls());
         } else {
@@ -652,15 +756,17 @@ std::size_t TMyOpenGL::MeshesToCompile() const
         if (!o || !o->Visible || EqualsAsciiNoCase(o->Name, view3d::kFloorName) ||
             EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
             continue;
+        // A very large mesh's list costs as much as many small ones'.
         if (i >= slot.size() || slot[i] < 0)
-            ++count;
+            count += 1 + o->Layers.size() / 64;
     }
     return count;
 }
 
-void TMyOpenGL::DrawFrameOverlays()
+void TMyOpenGL::DrawFrameOverlays(bool shadowsDrawn)
 {
-    ShadowPass();
+    if (!shadowsDrawn)
+        ShadowPass();
 
     profiler.Start();
     if (draggedElementOverlay)
@@ -710,33 +816,50 @@ void TMyOpenGL::ShadowPass()
 {
     if (!state->ShadowsOn())
         return;
+    DrawShadows([&] { ShadowCasters(0, std::chrono::steady_clock::time_point::max()); }, [&] { ShadowedFloors(); });
+}
+
+std::size_t TMyOpenGL::ShadowCasters(std::size_t first, std::chrono::steady_clock::time_point until)
+{
     std::vector<TObject3D*>& list = GetObjects();
-    DrawShadows(
-        [&] {
-            profiler.Start();
-            // Slot 4 follows the current scene list, so the casters are taken from it.
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                TObject3D* o = list[i];
-                if (!o)
-                    continue;
-                // Only the footprint counts: drawn untextured, casters only.
-                CallSlot(4, i, o, true, true);
-            }
-            profiler.Stop("RenderShadowCastObjects");
-        },
-        [&] {
-            profiler.Start();
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                TObject3D* o = list[i];
-                if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
-                    continue;
-                CallSlot(3, i, o, true, false);
-            }
-            profiler.Stop("RenderShadowedFloorObject");
-        });
+    std::size_t i = first;
+    profiler.Start();
+    // Slot 4 follows the current scene list, so the casters are taken from it.
+    for (; i < list.size(); ++i) {
+        // The clock is asked every few objects: it costs more than one.
+        if ((i - first) % 32 == 31 && std::chrono::steady_clock::now() >= until)
+            break;
+        TObject3D* o = list[i];
+        if (!o)
+            continue;
+        // Only the footprint counts: drawn untextured, casters only.
+        CallSlot(4, i, o, true, true);
+    }
+    profiler.Stop("RenderShadowCastObjects");
+    return i;
+}
+
+void TMyOpenGL::ShadowedFloors()
+{
+    std::vector<TObject3D*>& list = GetObjects();
+    profiler.Start();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TObject3D* o = list[i];
+        if (!o || !EqualsAsciiNoCase(o->Name, view3d::kFloorName))
+            continue;
+        CallSlot(3, i, o, true, false);
+    }
+    profiler.Stop("RenderShadowedFloorObject");
 }
 
 void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::function<void()>& floors)
+{
+    BeginShadowCasters(true);
+    casters();
+    ShadowedFloorsFollow(floors);
+}
+
+void TMyOpenGL::BeginShadowCasters(bool clearStencil)
 {
     // The floor plane through (0, 0, 0), (5, 0, 0), (5, 5, 0) and a light
     // straight down: the matrix flattens every point onto z = 0.
@@ -759,7 +882,8 @@ void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::fun
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glEnable(GL_STENCIL_TEST);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    if (clearStencil)
+        glClear(GL_STENCIL_BUFFER_BIT);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -769,13 +893,31 @@ void TMyOpenGL::DrawShadows(const std::function<void()>& casters, const std::fun
     glScalef(1.0f, 1.0f, 0.05f);
     glMultMatrixf(shadow);
     glDisable(GL_DEPTH_TEST);
-    casters();
+}
+
+void TMyOpenGL::PauseShadowCasters()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    view3d::PopAttribWithMaterial();
+}
+
+void TMyOpenGL::ShadowedFloorsFollow(const std::function<void()>& floors)
+{
+    glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    // Shaded as the furniture they fall from leaves the material, whatever
+    // was drawn last (a frame drawn in steps sets its highlights again at
+    // each step).
+    const GLfloat specular[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 15.0f);
+    glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glTranslatef(0.0f, 0.0f, 0.015f);
     floors();
     glTranslatef(0.0f, 0.0f, -0.015f);

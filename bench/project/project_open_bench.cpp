@@ -18,7 +18,8 @@
 // the room's first frame against the next, and the growth of the scene's
 // rebuild from 1,000 to 10,000 baths.
 //
-// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c N,M bench_project_open [rounds]    (default 1)
+// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c N,M bench_project_open [rounds [held]]
+//   (rounds default 1; "held": only the window's case of the model held back)
 // The figures are wall-clock seconds and milliseconds and the process's peak
 // resident memory (VmHWM, reset before each open); the machine's load is
 // printed beside them. Build it with the default (optimised) preset, and
@@ -163,6 +164,16 @@ struct Case {
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    // "held": only the window's case of the model held back by the server.
+    const bool heldOnly = argc > 2 && std::string(argv[2]) == "held";
+    if (heldOnly) {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+            std::fprintf(stderr, "held: needs an X display\n");
+            return 2;
+        }
+        std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
+        return RunWindowFigures(rounds, true);
+    }
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("tessavo-bench-open-" + std::to_string(getpid()) + ".tvo");
     const Case cases[] = {
@@ -226,7 +237,7 @@ int main(int argc, char** argv)
     std::printf("load (1, 5, 15 min): %s\n", benchsupport::LoadAverages().c_str());
     std::fflush(stdout);
     if (std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
-        status = std::max(status, RunWindowFigures(rounds));
+        status = std::max(status, RunWindowFigures(rounds, false));
     else
         std::printf("no X display: the figures in the window are left out\n");
     return status;

@@ -305,7 +305,7 @@ void Print(const char* what, double fileMb, int placed, double seconds, qint64 f
 
 }  // namespace
 
-int RunWindowFigures(int rounds)
+int RunWindowFigures(int rounds, bool heldOnly)
 {
     // Private user folders, so that nothing of a person's (or another
     // copy's open-project service) is met.
@@ -411,6 +411,16 @@ int RunWindowFigures(int rounds)
         Print("10,000 baths, model + pictures held", static_cast<double>(bytes.size()) / (1024.0 * 1024.0), placed,
               static_cast<double>(settled - clicked) / 1000.0, fe - fs, 0, watch.FramesBetween(clicked, settled),
               gap, load);
+    }
+
+    if (heldOnly) {
+        std::printf("longest gap %lld ms: goal %s (within %lld ms with margin: %s)\n", static_cast<long long>(longestGap),
+                    longestGap <= kGapGoalMs ? "met" : "missed", static_cast<long long>(kGapMarginMs),
+                    longestGap <= kGapMarginMs ? "yes" : "no");
+        if (status == 0 && longestGap > kGapGoalMs)
+            status = 1;
+        program.Shutdown();
+        return status;
     }
 
     // ---- the warm bath ----

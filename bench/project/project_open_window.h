@@ -1,4 +1,5 @@
 #pragma once
 // bench_project_open's figures of the running program (project_open_window.cpp):
 // needs an X display. Returns the exit status (0, or 2 when a run failed).
-int RunWindowFigures(int rounds);
+// heldOnly: only the case of the model and pictures held back by the server.
+int RunWindowFigures(int rounds, bool heldOnly = false);

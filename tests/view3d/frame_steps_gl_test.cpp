@@ -77,9 +77,12 @@ TEST_F(FrameSteps, AFrameInStepsIsTheFrameAtOnceFromTheCameraItBeganWith)
         step = view->DrawFrameStep(false, Late());
     }
     EXPECT_EQ(step, Step::Done);
-    // The walls and the furniture in steps each: every step is late, and
-    // looks at the clock every 16 walls and every 32 boxes.
-    EXPECT_GE(steps, (kMoreWalls + 1) / 16 + kBoxes / 32) << "the walls and furniture were not drawn in steps";
+    // The walls, the furniture and the shadows' casters (every mesh) in
+    // steps each: every step is late, and looks at the clock every 16 walls
+    // and every 32 boxes or casters.
+    constexpr int kMeshes = 2 + kMoreWalls + kBoxes;
+    EXPECT_GE(steps, (kMoreWalls + 1) / 16 + kBoxes / 32 + kMeshes / 32)
+        << "the walls, furniture and shadows were not drawn in steps";
     EXPECT_EQ(view->FramesDrawn(), frames + 1);
     EXPECT_EQ(Picture(), atOnce) << "the frame drawn in steps shows another picture";
     // The frame shows the view as it began, not as it is now.
@@ -139,6 +142,101 @@ TEST_F(FrameSteps, AFrameAskedForWhileTheSurfaceIsBusyWaitsForIt)
     EXPECT_EQ(surface->presentCount(), presented + 1);
     EXPECT_EQ(surface->wantedCount(), 1);
     EXPECT_NE(Picture(), before);
+}
+
+// A wall with a tile of its own on every cell and a cupboard of many parts:
+// meshes of more layers than a list of one step holds.
+class LargeMeshSteps : public ViewGL {
+protected:
+    LargeMeshSteps() : ViewGL(96, 96) {}
+
+    void SetUp() override
+    {
+        ViewGL::SetUp();
+        view->AddObject(Floor(-4000, -1000, 0, 4000, 0.9f, 0.9f, 0.9f));
+        auto* wall = Wall(Textures(), -3000, 3000, 2500, 2600, 0.8f, 0.8f, 0.7f);
+        for (int i = 0; i < kTiles; ++i) {
+            const double x = -1000 + (i % 20) * 100, z = (i / 20) * 100;
+            TObject3DLayer* tile =
+                ColouredLayer(*wall, 0.1f + (i % 9) * 0.1f, 0.2f + (i % 4) * 0.2f, 0.9f - (i % 7) * 0.1f);
+            tile->AddQuad(P(x + 5, 2490, z + 5), P(x + 95, 2490, z + 5), P(x + 95, 2490, z + 95),
+                          P(x + 5, 2490, z + 95));
+            if (i % 3 == 0)
+                PaintWithColourTexture(tile, Textures());
+        }
+        view->AddObject(wall);
+        auto* cupboard = new TObject3D();
+        cupboard->Name = "cupboard";
+        for (int i = 0; i < kDrawers; ++i) {
+            const double x = -900 + (i % 30) * 60, z = (i / 30) * 60;
+            AddBox(ColouredLayer(*cupboard, 0.3f + (i % 5) * 0.1f, 0.1f, 0.2f + (i % 3) * 0.3f), x, 1500, z,
+                   x + 50, 1550, z + 50);
+        }
+        view->AddObject(cupboard);
+        view->State().SetShadowsOn(true);
+        LookAt(Punkt(0.0, -2.5, 1.4), Punkt(0.0, 2.5, 1.0));
+    }
+    // Blank, so that a step that drew nothing would show, then the frame in
+    // steps, every step late and the context serving others between steps.
+    // Returns the number of steps.
+    int DrawInSteps()
+    {
+        EXPECT_TRUE(view->MakeCurrent());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        int steps = 1;
+        Step step = view->DrawFrameStep(true, Late());
+        while (step == Step::More && steps < 200) {
+            ++steps;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glDisable(GL_LIGHTING);
+            glEnable(GL_TEXTURE_2D);
+            glColor4f(1.0f, 0.0f, 0.0f, 0.5f);
+            step = view->DrawFrameStep(false, Late());
+        }
+        EXPECT_EQ(step, Step::Done);
+        return steps;
+    }
+    static std::chrono::steady_clock::time_point Late() { return std::chrono::steady_clock::now(); }
+    static constexpr int kTiles = 200;    // four parts of 64 layers
+    static constexpr int kDrawers = 150;  // three parts
+};
+
+TEST_F(LargeMeshSteps, ALargeMeshIsMadeAndDrawnPartByPartAcrossSteps)
+{
+    // Counted as many meshes: enough to draw the frame in steps.
+    EXPECT_EQ(view->MeshesToCompile(), static_cast<std::size_t>(1 + (1 + kTiles) / 64 + 1 + kDrawers / 64));
+    view->Render(true, false);
+    const QImage atOnce = Picture();
+    EXPECT_EQ(view->MeshesToCompile(), 0u);
+    view->InvalidateAllObjects();
+
+    // Its lists made in steps, at most one part of a mesh in a late step
+    // (the wall's last part and the cupboard's first may share one).
+    constexpr int kSteps = 4 + 3 - 1;
+    EXPECT_GE(DrawInSteps(), kSteps) << "the large meshes were made in one step";
+    EXPECT_EQ(Picture(), atOnce) << "the meshes made in parts show another picture";
+    EXPECT_EQ(view->MeshesToCompile(), 0u);
+    // Made: drawn part by part again, and whole by a frame drawn at once.
+    EXPECT_GE(DrawInSteps(), kSteps) << "the large meshes were drawn in one step";
+    EXPECT_EQ(Picture(), atOnce);
+    view->Render(true, false);
+    EXPECT_EQ(Picture(), atOnce);
+
+    // A frame drawn at once in the middle of a mesh's parts ends the one in
+    // steps; the next one begins the mesh again.
+    view->InvalidateAllObjects();
+    ASSERT_EQ(view->DrawFrameStep(true, Late()), Step::More);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(view->DrawFrameStep(false, Late()), Step::More);
+    view->Render(true, false);
+    EXPECT_EQ(Picture(), atOnce);
+    EXPECT_EQ(view->DrawFrameStep(false, Late()), Step::Dropped);
+    view->InvalidateAllObjects();
+    DrawInSteps();
+    EXPECT_EQ(Picture(), atOnce);
 }
 
 }  // namespace
