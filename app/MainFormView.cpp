@@ -109,6 +109,12 @@ void TTessavoMainForm1::BindViewPanel() {
     };
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
+    ViewPanel->OnPrepareInput = [this] {
+        // What a pick on the input that comes reads: drawn ahead of it, so
+        // that the pick does not wait for the driver.
+        TMyOpenGL* view = GetRenderer();
+        if (view && !sceneHeld_) view->PrepareIdImage();
+    };
     ViewPanel->OnFramePending = [this] {
         // A frame queued to be drawn ahead: drawn now (its timer then finds
         // nothing asked for); one asked of the panel's next paint: painted now.
@@ -164,8 +170,9 @@ void TTessavoMainForm1::OnViewPanelResize() {
 void TTessavoMainForm1::OnViewPanelPaint() {
     TMyOpenGL* view = GetRenderer();
     if (!view || sceneHeld_) return;
-    if (ViewPanel->FrameInFlight()) {
-        // Drawn once the one under way is shown (OnFrameFinished).
+    if (ViewPanel->Busy()) {
+        // Drawn once the one under way is shown, or the input held for the
+        // driver is handled (OnFrameFinished).
         frameRequested_ = true;
         return;
     }
@@ -226,8 +233,8 @@ qint64 TTessavoMainForm1::ExpectedFrameMs() const {
 }
 
 void TTessavoMainForm1::AskForFrame() {
-    // The frame under way comes first; its end asks for this one.
-    if (ViewPanel->FrameInFlight()) return;
+    // The frame under way (or the input held) comes first; its end asks for this one.
+    if (ViewPanel->Busy()) return;
     // A room whose frame holds the GUI thread long while it is handed to the
     // driver (many meshes, or many lists to compile) is drawn ahead of the
     // panel's paint, in steps, the window answering between them.
@@ -252,8 +259,8 @@ void TTessavoMainForm1::DrawFrameAhead() {
     frameAheadQueued_ = false;
     // Drawn meanwhile (a paint, a frame drawn at once), or put off.
     if (destroyed_ || !frameRequested_ || sceneHeld_ || !ViewPanel) return;
-    // The one in the driver's hands comes first; its end asks for this one.
-    if (ViewPanel->FrameInFlight()) return;
+    // The one in the driver's hands (or the input held) comes first; its end asks for this one.
+    if (ViewPanel->Busy()) return;
     TMyOpenGL* view = GetRenderer();
     if (!view || !ViewPanel->OnPaint || !ViewPanel->isVisible()) {
         ViewPanel->update();

@@ -268,6 +268,10 @@ public:
     // Draws the colour-ID image of the scene into the view's ID target and
     // refills the id table. Call after a frame when picks are expected.
     void CaptureIdImage();
+    // Captures the ID image only when a frame was drawn (or the view's size
+    // changed) since the last capture: what the next FindObject would do
+    // first, handed to the driver ahead of the pick that needs it.
+    void PrepareIdImage();
     // Object picking base (id), layer (face) and, when point is given, the
     // point hit (metres). Reads the ID image of the last capture, capturing
     // it again first when a frame was drawn since.
@@ -391,6 +395,7 @@ private:
     void IdRenderBegin(tessavo::gl::Offscreen& target);
     void IdRenderEnd();
     bool EnsureTarget(tessavo::gl::Offscreen& target);
+    bool IdImageStale() const;
     void DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
                        std::vector<int>& table);
     // 5 x 5 RGBA window of the bound target around a view point.

@@ -155,6 +155,18 @@ void TMyOpenGL::CaptureIdImage()
     view3d::Trace("CaptureScreen duration: " + Milliseconds(start) + " ms ");
 }
 
+bool TMyOpenGL::IdImageStale() const
+{
+    return !idImageCurrent || !idTarget.created() || idTarget.width() != width ||
+           idTarget.height() != height;
+}
+
+void TMyOpenGL::PrepareIdImage()
+{
+    if (IdImageStale())
+        CaptureIdImage();
+}
+
 bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* face, int* id)
 {
     view3d::Trace("FindObject");
@@ -162,8 +174,7 @@ bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* fac
     if (!MakeCurrent())
         return false;
     // The ID image must show the scene as the last frame drew it.
-    if (!idImageCurrent || !idTarget.created() || idTarget.width() != width ||
-        idTarget.height() != height)
+    if (IdImageStale())
         CaptureIdImage();
     if (!idImageCurrent)
         return false;
