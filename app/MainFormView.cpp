@@ -82,6 +82,12 @@ void TTessavoMainForm1::UpdateRulers() {
                                   static_cast<std::int32_t>(std::trunc(highY)));
 }
 
+namespace {
+// What one turn of the event loop gives a frame drawn ahead, or the
+// id picture of a pick.
+constexpr std::chrono::milliseconds kFrameStep{40};
+}  // namespace
+
 void TTessavoMainForm1::CreateViewPanel(int samples) {
     DestroyRenderer();
     if (ViewPanel) {
@@ -110,10 +116,10 @@ void TTessavoMainForm1::BindViewPanel() {
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
     ViewPanel->OnPrepareInput = [this] {
-        // What a pick on the input that comes reads: drawn ahead of it, so
-        // that the pick does not wait for the driver.
+        // What a pick on the input that comes reads: drawn ahead of it, in
+        // steps, so that the pick does not wait for the driver.
         TMyOpenGL* view = GetRenderer();
-        if (view && !sceneHeld_) view->PrepareIdImage();
+        return !view || sceneHeld_ || view->PrepareIdImageStep(std::chrono::steady_clock::now() + kFrameStep);
     };
     ViewPanel->OnFramePending = [this] {
         // A frame queued to be drawn ahead: drawn now (its timer then finds
@@ -249,11 +255,6 @@ void TTessavoMainForm1::QueueFrameAhead() {
     if (std::exchange(frameAheadQueued_, true)) return;
     QTimer::singleShot(0, this, [this] { DrawFrameAhead(); });
 }
-
-namespace {
-// What one turn of the event loop gives a frame drawn ahead.
-constexpr std::chrono::milliseconds kFrameStep{40};
-}  // namespace
 
 void TTessavoMainForm1::DrawFrameAhead() {
     frameAheadQueued_ = false;

@@ -439,10 +439,10 @@ void ViewPanel::AdvanceFrame(int waitMs) {
 
 void ViewPanel::FrameEnded() {
     if (!held_.empty()) {
-        // The input held while the frame was under way comes first; the
-        // owner's next frame once it is handled.
+        // The input held while the frame was under way comes first, in a
+        // turn of its own; the owner's next frame once it is handled.
         finishedOwed_ = true;
-        DeliverHeld(0);
+        if (!inputPoll_.isActive()) inputPoll_.start();
         return;
     }
     finishedOwed_ = false;
@@ -827,7 +827,7 @@ void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
     // A press, a click or a drop on a quick view is handled here, its frame
     // and id picture waited for; on a view the driver took long over it is
     // not. A move waits for the end of the frame (FrameEnded).
-    DeliverHeld(gate == Gate::Pick && lastDriverMs_ <= kInputWaitMs ? kInputWaitMs : 0);
+    DeliverHeld(gate == Gate::Pick && lastDriverMs_ <= kInputWaitMs ? kInputWaitMs : 0, false);
     if (!held_.empty()) {
         ++inputsHeld_;
         if (inputsHeld_ == 1 || inputsHeld_ % 50 == 0)
@@ -847,7 +847,8 @@ bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
     if (gate == Gate::Frame) return true;
     if (!inputFence_) {
         if (!makeCurrent()) return true;
-        if (OnPrepareInput) OnPrepareInput();
+        // The next step in the next turn, the window answering between.
+        if (OnPrepareInput && !OnPrepareInput()) return false;
         glFlush();
         inputFence_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         glFlush();
@@ -860,15 +861,21 @@ bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
     return true;
 }
 
-void ViewPanel::DeliverHeld(int waitMs) {
+void ViewPanel::DeliverHeld(int waitMs, bool held) {
     if (delivering_) return;
     delivering_ = true;
     QElapsedTimer waited;
     waited.start();
+    bool owed = false;  // the owner's frames, asked for while handling input that was held
     while (!held_.empty() && Takes(held_.front().gate, waitMs, waited)) {
         std::function<void()> run = std::move(held_.front().run);
         held_.pop_front();
+        // Waited for within the moment it came, input is handled as if it
+        // had not waited: its handlers draw their frames.
+        handlingHeld_ = held || waited.elapsed() > kWaitForDriverMs;
+        owed = owed || handlingHeld_;
         run();
+        handlingHeld_ = false;
     }
     delivering_ = false;
     if (!held_.empty()) {
@@ -877,5 +884,5 @@ void ViewPanel::DeliverHeld(int waitMs) {
     }
     inputPoll_.stop();
     // Frames asked for while the input was held are drawn now.
-    if (finishedOwed_ || frameWanted_ || paintPending_) FrameEnded();
+    if (owed || finishedOwed_ || frameWanted_ || paintPending_) FrameEnded();
 }

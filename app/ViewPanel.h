@@ -149,7 +149,9 @@ public:
     bool FrameInFlight() const { return stage_ != Stage::Idle || aheadStep_ != nullptr; }
     // Input held until the driver is done (see above), or a frame in flight:
     // a frame drawn now would come before the input the person gave first.
-    bool InputHeld() const { return !held_.empty(); }
+    // While input that was held is handled, a frame its handlers ask for is
+    // the owner's to draw afterwards (in steps, when long), not drawn there.
+    bool InputHeld() const { return !held_.empty() || handlingHeld_; }
     bool Busy() const { return FrameInFlight() || InputHeld(); }
     // Inputs the panel had to hold so far.
     int InputsHeld() const { return inputsHeld_; }
@@ -187,8 +189,10 @@ public:
     // there is none.
     std::function<bool()> OnFramePending;
     // Input that may pick comes next: hand the driver what the pick reads
-    // (the context is current); the panel fences it and waits for it.
-    std::function<void()> OnPrepareInput;
+    // (the context is current), a step of a few tens of milliseconds a turn
+    // of the event loop; true once all is handed over. The panel fences it
+    // and waits for it.
+    std::function<bool()> OnPrepareInput;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseUp;
@@ -275,10 +279,12 @@ private:
     void Deliver(Gate gate, Merge merge, std::function<void()> run);
     // Hands on the input held for as long as its gates allow, waiting for
     // the driver at most `waitMs`.
-    void DeliverHeld(int waitMs);
+    // `held`: the input waited (a turn of the event loop or more).
+    void DeliverHeld(int waitMs, bool held = true);
     bool Takes(Gate gate, int waitMs, const QElapsedTimer& waited);
     std::deque<HeldInput> held_;
     bool delivering_ = false;
+    bool handlingHeld_ = false;
     bool finishedOwed_ = false;  // a frame ended while input was held
     GLsync inputFence_ = nullptr;
     QTimer inputPoll_;

@@ -173,7 +173,7 @@ void TMyOpenGL::Resize(int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
-    idImageCurrent = false;
+    InvalidateIdImage();
     if (MakeCurrent())
         SetupProjection();
 }
@@ -197,7 +197,7 @@ void TMyOpenGL::ForgetGLObjects()
         warmUp_->target.dropNames();
         warmUp_.reset();
     }
-    idImageCurrent = false;
+    InvalidateIdImage();
     floorBitmapTexture = -1;
     glowTexture = -1;
     if (photoHook)
@@ -223,7 +223,7 @@ void TMyOpenGL::SetViewState(TViewState* shared)
     // hear of what came.
     TViewState* previous = state;
     state = next;
-    idImageCurrent = false;
+    InvalidateIdImage();
     next->TakeSceneFrom(*previous);
 }
 
@@ -318,7 +318,7 @@ void TMyOpenGL::OrderTransparentLast()
     for (TObject3D* o : list)
         if (o)
             o->MoveTransparentLayersLast();
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 void TMyOpenGL::ReleaseList(int& entry, bool current)
@@ -371,7 +371,7 @@ bool TMyOpenGL::DeleteObject(TObject3D* object)
     state->ForgetObject(object);
     object->Clear();
     delete object;
-    idImageCurrent = false;
+    InvalidateIdImage();
     return true;
 }
 
@@ -404,7 +404,7 @@ std::vector<TObject3D*> TMyOpenGL::DeleteObjects(const std::vector<TObject3D*>& 
         list.resize(to);
         for (auto& slot : listSlots)
             slot.resize(to, -1);
-        idImageCurrent = false;
+        InvalidateIdImage();
     }
     // What was not in the list, each once.
     std::vector<TObject3D*> kept;
@@ -443,7 +443,7 @@ void TMyOpenGL::InvalidateObject(const TObject3D* object)
             if (i < slot.size())
                 ReleaseList(slot[i], current);
     }
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 void TMyOpenGL::InvalidateObjects(const std::vector<TObject3D*>& objects)
@@ -460,7 +460,7 @@ void TMyOpenGL::InvalidateObjects(const std::vector<TObject3D*>& objects)
             if (i < slot.size())
                 ReleaseList(slot[i], current);
     }
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 void TMyOpenGL::InvalidateAllObjects()
@@ -474,7 +474,7 @@ void TMyOpenGL::InvalidateAllObjects()
     }
     DropFloorList(current);
     floorSignatureSeen = false;
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 TObject3D* TMyOpenGL::GetObject(int index) const
