@@ -35,7 +35,7 @@ constexpr int kPollMs = 4;
 // picture of a pick) may hold the GUI thread where it comes: a quick view's
 // input is handled at once, as a person expects; a longer wait is left to
 // the driver, the input held meanwhile.
-constexpr int kInputWaitMs = 100;
+constexpr int kInputWaitMs = 250;
 
 }  // namespace
 
@@ -823,12 +823,18 @@ void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
     }
     const bool first = held_.empty();
     held_.push_back({gate, merge, std::move(run)});
-    if (!first) return;
-    // A press, a click or a drop on a quick view is handled here, its frame
-    // and id picture waited for; on a view the driver took long over it is
-    // not. A move waits for the end of the frame (FrameEnded).
-    DeliverHeld(gate == Gate::Pick && lastDriverMs_ <= kInputWaitMs ? kInputWaitMs : 0, false);
-    if (!held_.empty()) {
+    // A frame the driver is about to finish (as long as the last one took
+    // it) is waited for here, and the input handled at once, as on a quick
+    // view; a longer one is not.
+    int waitMs = kInputWaitMs;
+    if (aheadStep_) {
+        waitMs = 0;
+    } else if (stage_ != Stage::Idle) {
+        const qint64 left = std::max<qint64>(lastDriverMs_, 0) - driverClock_.elapsed();
+        if (left > kInputWaitMs) waitMs = 0;
+    }
+    DeliverHeld(waitMs, false);
+    if (first && !held_.empty()) {
         ++inputsHeld_;
         if (inputsHeld_ == 1 || inputsHeld_ % 50 == 0)
             tessavo::platform::Trace("app", "view: input held for the driver (" + std::to_string(inputsHeld_) + ")");
