@@ -650,7 +650,10 @@ void ViewPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewPanel::mouseMoveEvent(QMouseEvent* event) {
-    Deliver(Gate::Frame, Merge::Move, [this, in = mouseInput(*event)] {
+    // A drag on the view (an element moved by hand) may pick at each move;
+    // the pointer passing over it (or looking about in a walk) does not.
+    const Gate gate = (pressed_ & event->buttons()) != Qt::NoButton ? Gate::Frame : Gate::None;
+    Deliver(gate, Merge::Move, [this, in = mouseInput(*event)] {
         if (OnMouseMove) OnMouseMove(in);
     });
     event->accept();

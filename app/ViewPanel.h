@@ -39,9 +39,9 @@
 // (OnPrepareInput) is done by the fence that follows it; until then it is
 // held, the window answering meanwhile, and what comes after it is held too,
 // in order (moves one after another taken as the last). A pointer's move
-// waits for the frame under way only; keys, the wheel and the pointer
-// entering or leaving are handed on at once unless input is held before
-// them. A frame the driver finishes within a moment is waited for where the
+// with a button held on the panel waits for the frame under way only; keys,
+// the wheel, the pointer passing over and entering or leaving are handed on
+// at once unless input is held before them. A frame the driver finishes within a moment is waited for where the
 // input comes (kInputWaitMs), so that input on a quick view is handled at
 // once, as before. The owner's next frame waits until the input held is
 // handled (Busy(), and OnFrameFinished once it is): the pick reads the
