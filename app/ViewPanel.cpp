@@ -769,8 +769,7 @@ void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
         return;
     }
-    // Taking the enter lets the moves come; each move decides on its point
-    // (a move held for the driver is answered as the last one handled).
+    // Taking the enter lets the moves come; each move decides on its point.
     event->acceptProposedAction();
     dragTaken_ = true;
     Deliver(Gate::Pick, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
@@ -778,13 +777,17 @@ void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {
 
 void ViewPanel::dragMoveEvent(QDragMoveEvent* event) {
     const ViewDragInput in = dragInput(*event);
-    // Held, the move is answered as the last one handled was.
+    // Held, the move is taken: a drop there then comes, and is held after
+    // it, and handled only where the move's own answer (dragTaken_) takes it.
+    // A move answered "no" for a move handled earlier would lose the drop.
+    bool held = false;
     if (!in.mimeType.empty() && OnDragOver) {
         Deliver(Gate::Pick, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
+        held = !held_.empty();
     } else {
         dragTaken_ = false;
     }
-    const bool taken = !in.mimeType.empty() && OnDragOver && dragTaken_;
+    const bool taken = !in.mimeType.empty() && OnDragOver && (held || dragTaken_);
     if (taken) {
         event->acceptProposedAction();
     } else {

@@ -38,7 +38,9 @@
 // frame is under way and the id picture the owner draws for it
 // (OnPrepareInput) is done by the fence that follows it; until then it is
 // held, the window answering meanwhile, and what comes after it is held too,
-// in order (moves one after another taken as the last). A pointer's move
+// in order (moves one after another taken as the last; a drag's move held
+// is answered "taken", and the drop after it is held and handled only where
+// the move's own answer takes it). A pointer's move
 // with a button held on the panel waits for the frame under way only; keys,
 // the wheel, the pointer passing over and entering or leaving are handed on
 // at once unless input is held before them. A frame the driver finishes within a moment is waited for where the
