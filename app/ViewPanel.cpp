@@ -35,7 +35,7 @@ constexpr int kPollMs = 4;
 // picture of a pick) may hold the GUI thread where it comes: a quick view's
 // input is handled at once, as a person expects; a longer wait is left to
 // the driver, the input held meanwhile.
-constexpr int kInputWaitMs = 250;
+constexpr int kInputWaitMs = 200;
 
 }  // namespace
 
@@ -829,17 +829,12 @@ void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
     }
     const bool first = held_.empty();
     held_.push_back({gate, merge, std::move(run)});
-    // A frame the driver is about to finish (as long as the last one took
-    // it) is waited for here, and the input handled at once, as on a quick
-    // view; a longer one is not.
-    int waitMs = kInputWaitMs;
-    if (aheadStep_) {
-        waitMs = 0;
-    } else if (stage_ != Stage::Idle) {
-        const qint64 left = std::max<qint64>(lastDriverMs_, 0) - driverClock_.elapsed();
-        if (left > kInputWaitMs) waitMs = 0;
-    }
-    DeliverHeld(waitMs, false);
+    // On a view whose frames the driver finishes within a moment, the frame
+    // under way and the id picture are waited for here, and the input
+    // handled at once, as before; on a view it takes long over (its id
+    // picture too), they are not.
+    const bool quick = !aheadStep_ && lastDriverMs_ <= kInputWaitMs;
+    DeliverHeld(quick ? kInputWaitMs : 0, false);
     if (first && !held_.empty()) {
         ++inputsHeld_;
         if (inputsHeld_ == 1 || inputsHeld_ % 50 == 0)
