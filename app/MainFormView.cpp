@@ -115,10 +115,13 @@ void TTessavoMainForm1::BindViewPanel() {
     };
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
-    ViewPanel->OnPrepareInput = [this] {
+    ViewPanel->OnPrepareInput = [this](bool drag) {
         // What a pick on the input that comes reads: drawn ahead of it, in
-        // steps, so that the pick does not wait for the driver.
+        // steps, so that the pick does not wait for the driver. The wall
+        // tools find their points by the mouse's ray, not in the picture.
         TMyOpenGL* view = GetRenderer();
+        const int tool = CurrentTool();
+        if (!drag && (tool == 2 || tool == 3)) return true;
         return !view || sceneHeld_ || view->PrepareIdImageStep(std::chrono::steady_clock::now() + kFrameStep);
     };
     ViewPanel->OnFramePending = [this] {

@@ -772,7 +772,7 @@ void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {
     // Taking the enter lets the moves come; each move decides on its point.
     event->acceptProposedAction();
     dragTaken_ = true;
-    Deliver(Gate::Pick, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
+    Deliver(Gate::Drop, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
 }
 
 void ViewPanel::dragMoveEvent(QDragMoveEvent* event) {
@@ -782,7 +782,7 @@ void ViewPanel::dragMoveEvent(QDragMoveEvent* event) {
     // A move answered "no" for a move handled earlier would lose the drop.
     bool held = false;
     if (!in.mimeType.empty() && OnDragOver) {
-        Deliver(Gate::Pick, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
+        Deliver(Gate::Drop, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
         held = !held_.empty();
     } else {
         dragTaken_ = false;
@@ -809,7 +809,7 @@ void ViewPanel::dropEvent(QDropEvent* event) {
         return;
     }
     // Held, the drop is taken where the move handled before it says so.
-    Deliver(Gate::Pick, Merge::No, [this, in] {
+    Deliver(Gate::Drop, Merge::No, [this, in] {
         if (OnDragDrop && dragTaken_) OnDragDrop(in);
     });
     event->acceptProposedAction();
@@ -855,7 +855,7 @@ bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
     if (!inputFence_) {
         if (!makeCurrent()) return true;
         // The next step in the next turn, the window answering between.
-        if (OnPrepareInput && !OnPrepareInput()) return false;
+        if (OnPrepareInput && !OnPrepareInput(gate == Gate::Drop)) return false;
         glFlush();
         inputFence_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         glFlush();

@@ -190,11 +190,11 @@ public:
     // queued to be drawn ahead): drawn now, when there is one; false when
     // there is none.
     std::function<bool()> OnFramePending;
-    // Input that may pick comes next: hand the driver what the pick reads
-    // (the context is current), a step of a few tens of milliseconds a turn
-    // of the event loop; true once all is handed over. The panel fences it
-    // and waits for it.
-    std::function<bool()> OnPrepareInput;
+    // Input that may pick comes next (`drag`: a drag's move or drop): hand
+    // the driver what the pick reads (the context is current), a step of a
+    // few tens of milliseconds a turn of the event loop; true once all is
+    // handed over. The panel fences it and waits for it.
+    std::function<bool(bool drag)> OnPrepareInput;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseUp;
@@ -271,6 +271,7 @@ private:
         None,   // nothing but the input held before it
         Frame,  // no frame under way
         Pick,   // no frame under way, and the owner's id picture done
+        Drop,   // the same, for a drag's move or drop
     };
     enum class Merge { No, Move, DragOver };  // held ones of the kind taken as the last
     struct HeldInput {
