@@ -82,6 +82,12 @@ void TTessavoMainForm1::UpdateRulers() {
                                   static_cast<std::int32_t>(std::trunc(highY)));
 }
 
+namespace {
+// What one turn of the event loop gives a frame drawn ahead, or the
+// id picture of a pick.
+constexpr std::chrono::milliseconds kFrameStep{40};
+}  // namespace
+
 void TTessavoMainForm1::CreateViewPanel(int samples) {
     DestroyRenderer();
     if (ViewPanel) {
@@ -109,6 +115,15 @@ void TTessavoMainForm1::BindViewPanel() {
     };
     ViewPanel->OnMouseLeave = [this] { mouseOverView_ = false; };
     ViewPanel->OnResize = [this](int, int) { OnViewPanelResize(); };
+    ViewPanel->OnPrepareInput = [this](bool drag) {
+        // What a pick on the input that comes reads: drawn ahead of it, in
+        // steps, so that the pick does not wait for the driver. The wall
+        // tools find their points by the mouse's ray, not in the picture.
+        TMyOpenGL* view = GetRenderer();
+        const int tool = CurrentTool();
+        if (!drag && (tool == 2 || tool == 3)) return true;
+        return !view || sceneHeld_ || view->PrepareIdImageStep(std::chrono::steady_clock::now() + kFrameStep);
+    };
     ViewPanel->OnFramePending = [this] {
         // A frame queued to be drawn ahead: drawn now (its timer then finds
         // nothing asked for); one asked of the panel's next paint: painted now.
@@ -164,8 +179,9 @@ void TTessavoMainForm1::OnViewPanelResize() {
 void TTessavoMainForm1::OnViewPanelPaint() {
     TMyOpenGL* view = GetRenderer();
     if (!view || sceneHeld_) return;
-    if (ViewPanel->FrameInFlight()) {
-        // Drawn once the one under way is shown (OnFrameFinished).
+    if (ViewPanel->Busy()) {
+        // Drawn once the one under way is shown, or the input held for the
+        // driver is handled (OnFrameFinished).
         frameRequested_ = true;
         return;
     }
@@ -226,8 +242,8 @@ qint64 TTessavoMainForm1::ExpectedFrameMs() const {
 }
 
 void TTessavoMainForm1::AskForFrame() {
-    // The frame under way comes first; its end asks for this one.
-    if (ViewPanel->FrameInFlight()) return;
+    // The frame under way (or the input held) comes first; its end asks for this one.
+    if (ViewPanel->Busy()) return;
     // A room whose frame holds the GUI thread long while it is handed to the
     // driver (many meshes, or many lists to compile) is drawn ahead of the
     // panel's paint, in steps, the window answering between them.
@@ -243,17 +259,12 @@ void TTessavoMainForm1::QueueFrameAhead() {
     QTimer::singleShot(0, this, [this] { DrawFrameAhead(); });
 }
 
-namespace {
-// What one turn of the event loop gives a frame drawn ahead.
-constexpr std::chrono::milliseconds kFrameStep{40};
-}  // namespace
-
 void TTessavoMainForm1::DrawFrameAhead() {
     frameAheadQueued_ = false;
     // Drawn meanwhile (a paint, a frame drawn at once), or put off.
     if (destroyed_ || !frameRequested_ || sceneHeld_ || !ViewPanel) return;
-    // The one in the driver's hands comes first; its end asks for this one.
-    if (ViewPanel->FrameInFlight()) return;
+    // The one in the driver's hands (or the input held) comes first; its end asks for this one.
+    if (ViewPanel->Busy()) return;
     TMyOpenGL* view = GetRenderer();
     if (!view || !ViewPanel->OnPaint || !ViewPanel->isVisible()) {
         ViewPanel->update();

@@ -31,6 +31,11 @@ constexpr int kWaitForDriverMs = 30;
 // is shown within a few milliseconds of being done, seldom enough to cost
 // nothing while the driver draws.
 constexpr int kPollMs = 4;
+// How long input that waits for the driver (a frame under way, the id
+// picture of a pick) may hold the GUI thread where it comes: a quick view's
+// input is handled at once, as a person expects; a longer wait is left to
+// the driver, the input held meanwhile.
+constexpr int kInputWaitMs = 200;
 
 }  // namespace
 
@@ -45,7 +50,7 @@ public:
     double devicePixelRatio() const override { return panel_.devicePixelRatioF(); }
     int samples() const override { return panel_.samples_; }
     void present() override { panel_.FrameDrawn(true); }
-    bool busy() const override { return panel_.FrameInFlight(); }
+    bool busy() const override { return panel_.Busy(); }
     void frameWanted() override { panel_.frameWanted_ = true; }
 
 private:
@@ -101,18 +106,24 @@ ViewPanel::ViewPanel(int samples, QWidget* parent)
     aheadSteps_.setSingleShot(true);
     aheadSteps_.setInterval(0);
     connect(&aheadSteps_, &QTimer::timeout, this, [this] { stepAhead(); });
+    inputPoll_.setInterval(kPollMs);
+    connect(&inputPoll_, &QTimer::timeout, this, [this] { DeliverHeld(0); });
 }
 
 ViewPanel::~ViewPanel() {
     poll_.stop();
     aheadSteps_.stop();
+    inputPoll_.stop();
     aheadStep_ = nullptr;
+    held_.clear();
     if (!context_) return;
     // The context goes with this object: its end must no longer reach it.
     QObject::disconnect(context_.get(), nullptr, this, nullptr);
     if (contextCreated_ && context_->makeCurrent(offscreen_.get())) {
         if (fence_) deleteSync_(fence_);
         fence_ = nullptr;
+        if (inputFence_) deleteSync_(inputFence_);
+        inputFence_ = nullptr;
         // The renderer's GL names die with this context: tell it while the
         // context can still be made current.
         if (OnContextLost) OnContextLost();
@@ -194,6 +205,7 @@ void ViewPanel::Initialise() {
 void ViewPanel::ContextGoing() {
     // The sync object dies with its context, the frame with its target.
     fence_ = nullptr;
+    inputFence_ = nullptr;
     stage_ = Stage::Idle;
     poll_.stop();
     aheadStep_ = nullptr;
@@ -302,8 +314,9 @@ void ViewPanel::paintEvent(QPaintEvent*) {
     // While a frame is on its way, a paint shows the last picture: a frame
     // drawn now would queue behind it. Whoever asked for one asks again when
     // it is shown (OnFrameFinished), and the paint comes again then.
-    if (!showingOnly_ && OnPaint && contextCreated_ && FrameInFlight()) paintPending_ = true;
-    if (!showingOnly_ && OnPaint && contextCreated_ && !FrameInFlight() && makeCurrent()) {
+    // So does a paint while input is held: the input comes first.
+    if (!showingOnly_ && OnPaint && contextCreated_ && Busy()) paintPending_ = true;
+    if (!showingOnly_ && OnPaint && contextCreated_ && !Busy() && makeCurrent()) {
         paintOwed_ = false;
         emit frameStarted();
         frameClock_.start();
@@ -430,6 +443,14 @@ void ViewPanel::AdvanceFrame(int waitMs) {
 }
 
 void ViewPanel::FrameEnded() {
+    if (!held_.empty()) {
+        // The input held while the frame was under way comes first, in a
+        // turn of its own; the owner's next frame once it is handled.
+        finishedOwed_ = true;
+        if (!inputPoll_.isActive()) inputPoll_.start();
+        return;
+    }
+    finishedOwed_ = false;
     if (OnFrameFinished) OnFrameFinished();
     if (std::exchange(paintPending_, false)) {
         paintOwed_ = true;
@@ -482,6 +503,12 @@ QImage ViewPanel::grabFramebuffer() {
         if (stage_ != Stage::Idle) {
             AdvanceFrame(60'000);
             if (stage_ != Stage::Idle) break;
+            continue;
+        }
+        // Input held for the driver: handled now, and what it draws shown.
+        if (!held_.empty()) {
+            DeliverHeld(60'000);
+            if (!held_.empty() && !FrameInFlight()) break;
             continue;
         }
         // A paint put off while the last frame was under way, or a frame
@@ -621,23 +648,38 @@ bool ViewPanel::ButtonHeld() const {
 void ViewPanel::mousePressEvent(QMouseEvent* event) {
     pressed_ |= event->button();
     if (event->button() == Qt::LeftButton) leftPressed_ = true;
-    if (OnMouseDown) OnMouseDown(mouseInput(*event));
+    Deliver(Gate::Pick, Merge::No, [this, in = mouseInput(*event)] {
+        if (OnMouseDown) OnMouseDown(in);
+    });
     event->accept();
 }
 
 void ViewPanel::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) OnMouseMove(mouseInput(*event));
+    // A drag on the view (an element moved by hand) may pick at each move;
+    // the pointer passing over it (or looking about in a walk) does not.
+    const Gate gate = (pressed_ & event->buttons()) != Qt::NoButton ? Gate::Frame : Gate::None;
+    Deliver(gate, Merge::Move, [this, in = mouseInput(*event)] {
+        if (OnMouseMove) OnMouseMove(in);
+    });
     event->accept();
 }
 
 void ViewPanel::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ &= event->buttons();
     const MouseEvent in = mouseInput(*event);
-    if (OnMouseUp) OnMouseUp(in);
+    Deliver(Gate::Pick, Merge::No, [this, in] {
+        if (OnMouseUp) OnMouseUp(in);
+    });
     // A click is a left press and release both on the panel.
     if (event->button() == Qt::LeftButton && leftPressed_) {
         leftPressed_ = false;
-        if (rect().contains(event->position().toPoint()) && OnClick) OnClick(in);
+        if (rect().contains(event->position().toPoint())) {
+            // The release's handler may have drawn a frame: the click's pick
+            // waits for it on its own.
+            Deliver(Gate::Pick, Merge::No, [this, in] {
+                if (OnClick) OnClick(in);
+            });
+        }
     }
     event->accept();
 }
@@ -651,8 +693,14 @@ void ViewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     pressed_ |= event->button();
     MouseEvent in = mouseInput(*event);
     in.doubleClick = true;
-    if (OnMouseDown) OnMouseDown(in);
-    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(in);
+    Deliver(Gate::Pick, Merge::No, [this, in] {
+        if (OnMouseDown) OnMouseDown(in);
+    });
+    if (event->button() == Qt::LeftButton) {
+        Deliver(Gate::Pick, Merge::No, [this, in] {
+            if (OnDblClick) OnDblClick(in);
+        });
+    }
     event->accept();
 }
 
@@ -666,7 +714,9 @@ void ViewPanel::wheelEvent(QWheelEvent* event) {
     in.y = event->position().y();
     in.delta = event->angleDelta().y();
     in.modifiers = modifiersOf(event->modifiers());
-    OnMouseWheel(in);
+    Deliver(Gate::None, Merge::No, [this, in] {
+        if (OnMouseWheel) OnMouseWheel(in);
+    });
     event->accept();
 }
 
@@ -674,7 +724,9 @@ void ViewPanel::keyPressEvent(QKeyEvent* event) {
     const ViewKeyInput in = keyInput(*event);
     if (in.virtualKey > 0 && in.virtualKey < int(keysHeld_.size())) keysHeld_.set(std::size_t(in.virtualKey));
     if (OnKeyDown) {
-        OnKeyDown(in);
+        Deliver(Gate::None, Merge::No, [this, in] {
+            if (OnKeyDown) OnKeyDown(in);
+        });
         event->accept();
     } else {
         event->ignore();
@@ -687,7 +739,9 @@ void ViewPanel::keyReleaseEvent(QKeyEvent* event) {
         keysHeld_.reset(std::size_t(in.virtualKey));
     }
     if (OnKeyUp) {
-        OnKeyUp(in);
+        Deliver(Gate::None, Merge::No, [this, in] {
+            if (OnKeyUp) OnKeyUp(in);
+        });
         event->accept();
     } else {
         event->ignore();
@@ -701,12 +755,16 @@ void ViewPanel::focusOutEvent(QFocusEvent* event) {
 }
 
 void ViewPanel::enterEvent(QEnterEvent* event) {
-    if (OnMouseEnter) OnMouseEnter();
+    Deliver(Gate::None, Merge::No, [this] {
+        if (OnMouseEnter) OnMouseEnter();
+    });
     QWidget::enterEvent(event);
 }
 
 void ViewPanel::leaveEvent(QEvent* event) {
-    if (OnMouseLeave) OnMouseLeave();
+    Deliver(Gate::None, Merge::No, [this] {
+        if (OnMouseLeave) OnMouseLeave();
+    });
     QWidget::leaveEvent(event);
 }
 
@@ -718,12 +776,23 @@ void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {
     }
     // Taking the enter lets the moves come; each move decides on its point.
     event->acceptProposedAction();
-    OnDragOver(in);
+    dragTaken_ = true;
+    Deliver(Gate::Drop, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
 }
 
 void ViewPanel::dragMoveEvent(QDragMoveEvent* event) {
     const ViewDragInput in = dragInput(*event);
-    const bool taken = !in.mimeType.empty() && OnDragOver && OnDragOver(in);
+    // Held, the move is taken: a drop there then comes, and is held after
+    // it, and handled only where the move's own answer (dragTaken_) takes it.
+    // A move answered "no" for a move handled earlier would lose the drop.
+    bool held = false;
+    if (!in.mimeType.empty() && OnDragOver) {
+        Deliver(Gate::Drop, Merge::DragOver, [this, in] { dragTaken_ = OnDragOver && OnDragOver(in); });
+        held = !held_.empty();
+    } else {
+        dragTaken_ = false;
+    }
+    const bool taken = !in.mimeType.empty() && OnDragOver && (held || dragTaken_);
     if (taken) {
         event->acceptProposedAction();
     } else {
@@ -732,7 +801,9 @@ void ViewPanel::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ViewPanel::dragLeaveEvent(QDragLeaveEvent* event) {
-    if (OnDragLeave) OnDragLeave();
+    Deliver(Gate::None, Merge::No, [this] {
+        if (OnDragLeave) OnDragLeave();
+    });
     event->accept();
 }
 
@@ -742,6 +813,88 @@ void ViewPanel::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    OnDragDrop(in);
+    // Held, the drop is taken where the move handled before it says so.
+    Deliver(Gate::Drop, Merge::No, [this, in] {
+        if (OnDragDrop && dragTaken_) OnDragDrop(in);
+    });
     event->acceptProposedAction();
+}
+
+// ---- input held for the driver ---------------------------------------------------------
+
+void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
+    // Without fences every wait is the driver's whole queue anyway.
+    if (held_.empty() && (gate == Gate::None || !contextCreated_ || !fenceSync_)) {
+        run();
+        return;
+    }
+    if (merge != Merge::No && !held_.empty() && held_.back().merge == merge) {
+        held_.back().run = std::move(run);
+        return;
+    }
+    const bool first = held_.empty();
+    held_.push_back({gate, merge, std::move(run)});
+    // On a view whose frames the driver finishes within a moment, the frame
+    // under way and the id picture are waited for here, and the input
+    // handled at once, as before; on a view it takes long over (its id
+    // picture too), they are not.
+    const bool quick = !aheadStep_ && lastDriverMs_ <= kInputWaitMs;
+    DeliverHeld(quick ? kInputWaitMs : 0, false);
+    if (first && !held_.empty()) {
+        ++inputsHeld_;
+        if (inputsHeld_ == 1 || inputsHeld_ % 50 == 0)
+            tessavo::platform::Trace("app", "view: input held for the driver (" + std::to_string(inputsHeld_) + ")");
+    }
+}
+
+bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
+    auto left = [&] { return std::max(0, waitMs - static_cast<int>(waited.elapsed())); };
+    if (gate == Gate::None || !contextCreated_ || !fenceSync_) return true;
+    if (FrameInFlight()) {
+        // Drawn ahead in steps: their timer goes on, and its end comes here.
+        if (aheadStep_ || stage_ == Stage::Idle) return false;
+        AdvanceFrame(left());
+        if (FrameInFlight()) return false;
+    }
+    if (gate == Gate::Frame) return true;
+    if (!inputFence_) {
+        if (!makeCurrent()) return true;
+        // The next step in the next turn, the window answering between.
+        if (OnPrepareInput && !OnPrepareInput(gate == Gate::Drop)) return false;
+        glFlush();
+        inputFence_ = fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        if (!inputFence_) return true;
+    }
+    // The id picture may have asked for a frame meanwhile; it is drawn after.
+    if (!context_->makeCurrent(offscreen_.get()) || !Finished(inputFence_, left())) return false;
+    deleteSync_(inputFence_);
+    inputFence_ = nullptr;
+    return true;
+}
+
+void ViewPanel::DeliverHeld(int waitMs, bool held) {
+    if (delivering_) return;
+    delivering_ = true;
+    QElapsedTimer waited;
+    waited.start();
+    bool owed = false;  // the owner's frames, asked for while handling input that was held
+    while (!held_.empty() && Takes(held_.front().gate, waitMs, waited)) {
+        std::function<void()> run = std::move(held_.front().run);
+        held_.pop_front();
+        // Waited for within the moment it came, input is handled as if it
+        // had not waited: its handlers draw their frames.
+        handlingHeld_ = held || waited.elapsed() > kWaitForDriverMs;
+        owed = owed || handlingHeld_;
+        run();
+        handlingHeld_ = false;
+    }
+    delivering_ = false;
+    if (!held_.empty()) {
+        if (!inputPoll_.isActive()) inputPoll_.start();
+        return;
+    }
+    inputPoll_.stop();
+    // Frames asked for while the input was held are drawn now.
+    if (owed || finishedOwed_ || frameWanted_ || paintPending_) FrameEnded();
 }

@@ -30,6 +30,25 @@
 // would only queue behind the first. The panel asks its owner for it once
 // the first is shown (OnFrameFinished, FrameWanted()).
 //
+// The view's handlers pick what it shows by reading an id picture back from
+// the driver, which answers only once it has drawn everything handed to it
+// before (a second context does not help: a software driver rasterises every
+// context's work in one queue). So a press, release, click or drop on the
+// panel, and a drag's move over it, is handed to its handler only once no
+// frame is under way and the id picture the owner draws for it
+// (OnPrepareInput) is done by the fence that follows it; until then it is
+// held, the window answering meanwhile, and what comes after it is held too,
+// in order (moves one after another taken as the last; a drag's move held
+// is answered "taken", and the drop after it is held and handled only where
+// the move's own answer takes it). A pointer's move
+// with a button held on the panel waits for the frame under way only; keys,
+// the wheel, the pointer passing over and entering or leaving are handed on
+// at once unless input is held before them. A frame the driver finishes within a moment is waited for where the
+// input comes (kInputWaitMs), so that input on a quick view is handled at
+// once, as before. The owner's next frame waits until the input held is
+// handled (Busy(), and OnFrameFinished once it is): the pick reads the
+// picture the person sees.
+//
 // The context is made when the panel is first shown, or at Initialise();
 // ContextCreated() says whether it came up. The panel draws with as many
 // samples as were asked for and the driver offers (SamplesWithin).
@@ -50,6 +69,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,6 +149,14 @@ public:
     bool CanDrawAhead() const { return fenceSync_ != nullptr; }
     // A frame is being drawn ahead, or handed to the driver and not shown yet.
     bool FrameInFlight() const { return stage_ != Stage::Idle || aheadStep_ != nullptr; }
+    // Input held until the driver is done (see above), or a frame in flight:
+    // a frame drawn now would come before the input the person gave first.
+    // While input that was held is handled, a frame its handlers ask for is
+    // the owner's to draw afterwards (in steps, when long), not drawn there.
+    bool InputHeld() const { return !held_.empty() || handlingHeld_; }
+    bool Busy() const { return FrameInFlight() || InputHeld(); }
+    // Inputs the panel had to hold so far.
+    int InputsHeld() const { return inputsHeld_; }
     // A renderer asked for a frame while one was in flight (and drew none):
     // true once, then false until it asks again.
     bool TakeFrameWanted() { return std::exchange(frameWanted_, false); }
@@ -162,6 +190,11 @@ public:
     // queued to be drawn ahead): drawn now, when there is one; false when
     // there is none.
     std::function<bool()> OnFramePending;
+    // Input that may pick comes next (`drag`: a drag's move or drop): hand
+    // the driver what the pick reads (the context is current), a step of a
+    // few tens of milliseconds a turn of the event loop; true once all is
+    // handed over. The panel fences it and waits for it.
+    std::function<bool(bool drag)> OnPrepareInput;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseDown;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseMove;
     std::function<void(const tessavo::viewinput::MouseEvent&)> OnMouseUp;
@@ -233,6 +266,33 @@ private:
     void LeftToDriver();  // not done within the wait: polled for
     bool leftToDriver_ = false;
     void dropFrameInFlight();
+    // What an input waits for before its handler runs.
+    enum class Gate {
+        None,   // nothing but the input held before it
+        Frame,  // no frame under way
+        Pick,   // no frame under way, and the owner's id picture done
+        Drop,   // the same, for a drag's move or drop
+    };
+    enum class Merge { No, Move, DragOver };  // held ones of the kind taken as the last
+    struct HeldInput {
+        Gate gate;
+        Merge merge;
+        std::function<void()> run;
+    };
+    void Deliver(Gate gate, Merge merge, std::function<void()> run);
+    // Hands on the input held for as long as its gates allow, waiting for
+    // the driver at most `waitMs`.
+    // `held`: the input waited (a turn of the event loop or more).
+    void DeliverHeld(int waitMs, bool held = true);
+    bool Takes(Gate gate, int waitMs, const QElapsedTimer& waited);
+    std::deque<HeldInput> held_;
+    bool delivering_ = false;
+    bool handlingHeld_ = false;
+    bool finishedOwed_ = false;  // a frame ended while input was held
+    GLsync inputFence_ = nullptr;
+    QTimer inputPoll_;
+    int inputsHeld_ = 0;
+    bool dragTaken_ = false;  // the last answer of OnDragOver
     tessavo::viewinput::MouseEvent mouseInput(const QMouseEvent& event) const;
     tessavo::app::ViewDragInput dragInput(const QDropEvent& event) const;
     tessavo::app::ViewKeyInput keyInput(const QKeyEvent& event) const;

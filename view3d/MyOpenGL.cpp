@@ -174,7 +174,7 @@ void TMyOpenGL::Resize(int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
-    idImageCurrent = false;
+    InvalidateIdImage();
     if (MakeCurrent())
         SetupProjection();
 }
@@ -200,7 +200,7 @@ void TMyOpenGL::ForgetGLObjects()
         warmUp_->target.dropNames();
         warmUp_.reset();
     }
-    idImageCurrent = false;
+    InvalidateIdImage();
     floorBitmapTexture = -1;
     glowTexture = -1;
     if (photoHook)
@@ -226,7 +226,7 @@ void TMyOpenGL::SetViewState(TViewState* shared)
     // hear of what came.
     TViewState* previous = state;
     state = next;
-    idImageCurrent = false;
+    InvalidateIdImage();
     next->TakeSceneFrom(*previous);
 }
 
@@ -321,7 +321,7 @@ void TMyOpenGL::OrderTransparentLast()
     for (TObject3D* o : list)
         if (o)
             o->MoveTransparentLayersLast();
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 void TMyOpenGL::ReleaseList(int& entry, bool current)
@@ -391,7 +391,7 @@ bool TMyOpenGL::DeleteObject(TObject3D* object)
     state->ForgetObject(object);
     object->Clear();
     delete object;
-    idImageCurrent = false;
+    InvalidateIdImage();
     return true;
 }
 
@@ -424,7 +424,7 @@ std::vector<TObject3D*> TMyOpenGL::DeleteObjects(const std::vector<TObject3D*>& 
         list.resize(to);
         for (auto& slot : listSlots)
             slot.resize(to, -1);
-        idImageCurrent = false;
+        InvalidateIdImage();
     }
     // What was not in the list, each once.
     std::vector<TObject3D*> kept;
@@ -463,7 +463,7 @@ void TMyOpenGL::InvalidateObject(const TObject3D* object)
             if (i < slot.size())
                 ReleaseList(slot[i], current);
     }
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 void TMyOpenGL::InvalidateObjects(const std::vector<TObject3D*>& objects)
@@ -480,7 +480,7 @@ void TMyOpenGL::InvalidateObjects(const std::vector<TObject3D*>& objects)
             if (i < slot.size())
                 ReleaseList(slot[i], current);
     }
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 void TMyOpenGL::InvalidateAllObjects()
@@ -494,7 +494,7 @@ void TMyOpenGL::InvalidateAllObjects()
     }
     DropFloorList(current);
     floorSignatureSeen = false;
-    idImageCurrent = false;
+    InvalidateIdImage();
 }
 
 TObject3D* TMyOpenGL::GetObject(int index) const

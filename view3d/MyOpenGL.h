@@ -269,6 +269,20 @@ public:
     // Draws the colour-ID image of the scene into the view's ID target and
     // refills the id table. Call after a frame when picks are expected.
     void CaptureIdImage();
+    // Captures the ID image only when a frame was drawn (or the view's size
+    // changed) since the last capture: what the next FindObject would do
+    // first, handed to the driver ahead of the pick that needs it.
+    void PrepareIdImage();
+    // The same in steps, each drawing until `until` (at least one object):
+    // true once the image is current. A frame drawn or the scene changed
+    // between steps starts it again; CaptureIdImage ends it.
+    bool PrepareIdImageStep(std::chrono::steady_clock::time_point until);
+    // The scene changed: the next pick draws the ID image anew.
+    void InvalidateIdImage()
+    {
+        idImageCurrent = false;
+        ++idImageGeneration;
+    }
     // Object picking base (id), layer (face) and, when point is given, the
     // point hit (metres). Reads the ID image of the last capture, capturing
     // it again first when a frame was drawn since.
@@ -414,6 +428,13 @@ private:
     void IdRenderBegin(tessavo::gl::Offscreen& target);
     void IdRenderEnd();
     bool EnsureTarget(tessavo::gl::Offscreen& target);
+    bool IdImageStale() const;
+    // The ID target bound with flat, exact colours (attributes pushed).
+    void IdRenderResume(const tessavo::gl::Offscreen& target);
+    // Draws list[from...] into the ID image until `until` (at least one
+    // object); returns where it stopped.
+    std::size_t DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture, std::vector<int>& table,
+                              std::size_t from, std::chrono::steady_clock::time_point until);
     void DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
                        std::vector<int>& table);
     // 5 x 5 RGBA window of the bound target around a view point.
@@ -447,6 +468,15 @@ private:
     GLint recordedViewport[4] = {0, 0, 0, 0};
     std::map<const TObject3D*, std::array<double, 16>> worldMatrices;
     bool idImageCurrent = false;  // no frame drawn since the last capture
+    unsigned idImageGeneration = 0;  // bumped whenever the ID image goes out of date
+    // The ID image drawn in steps (PrepareIdImageStep).
+    struct {
+        bool running = false;
+        unsigned generation = 0;
+        std::size_t next = 0;
+        GLdouble projection[16];
+        GLdouble modelview[16];
+    } idSteps;
     bool inFrame = false;
     int framesDrawn_ = 0;
     // Frames drawn into the view's framebuffer so far, whatever drew them.

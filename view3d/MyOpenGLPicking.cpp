@@ -53,6 +53,18 @@ bool TMyOpenGL::EnsureTarget(tessavo::gl::Offscreen& target)
 
 void TMyOpenGL::IdRenderBegin(tessavo::gl::Offscreen& target)
 {
+    IdRenderResume(target);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // What the frame shows is what can be picked: the frame's projection and camera.
+    SetupProjection();
+    LoadViewMatrix();
+    glInitNames();
+    glPushName(0);
+}
+
+void TMyOpenGL::IdRenderResume(const tessavo::gl::Offscreen& target)
+{
     target.bind();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     // Flat, exact colours: nothing may blend, light, texture or dither them.
@@ -68,13 +80,6 @@ void TMyOpenGL::IdRenderBegin(tessavo::gl::Offscreen& target)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // What the frame shows is what can be picked: the frame's projection and camera.
-    SetupProjection();
-    LoadViewMatrix();
-    glInitNames();
-    glPushName(0);
 }
 
 void TMyOpenGL::IdRenderEnd()
@@ -88,9 +93,20 @@ void TMyOpenGL::IdRenderEnd()
 void TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
                               std::vector<int>& table)
 {
+    DrawIdObjects(list, forCapture, table, 0, Clock::time_point::max());
+}
+
+std::size_t TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
+                                     std::vector<int>& table, std::size_t from, Clock::time_point until)
+{
     const Kamera& cam = parameters->camera;
     const bool walking = parameters->walkCamera.active;
-    for (TObject3D* o : list) {
+    const bool timed = until != Clock::time_point::max();
+    std::size_t i = from;
+    while (i < list.size()) {
+        if (timed && i > from && Clock::now() >= until)
+            break;
+        TObject3D* o = list[i++];
         if (!o)
             continue;
         if (forCapture && state->InCupboardDesigner() && cupboardController &&
@@ -111,6 +127,7 @@ void TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCaptu
         o->Draw(false, false, false, false, static_cast<std::int32_t>(table.size()));
         table.push_back(o->PickingBase);
     }
+    return i;
 }
 
 std::vector<std::uint8_t> TMyOpenGL::ReadPickWindow(const tessavo::gl::Offscreen& target, int x,
@@ -140,6 +157,7 @@ void TMyOpenGL::CaptureIdImage()
         return;
     view3d::Trace("capture screen");
     const auto start = Clock::now();
+    idSteps.running = false;
     idTable.clear();
     idImageCurrent = false;
     if (!EnsureTarget(idTarget))
@@ -155,6 +173,68 @@ void TMyOpenGL::CaptureIdImage()
     view3d::Trace("CaptureScreen duration: " + Milliseconds(start) + " ms ");
 }
 
+bool TMyOpenGL::IdImageStale() const
+{
+    return !idImageCurrent || !idTarget.created() || idTarget.width() != width ||
+           idTarget.height() != height;
+}
+
+void TMyOpenGL::PrepareIdImage()
+{
+    if (IdImageStale())
+        CaptureIdImage();
+}
+
+bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
+{
+    if (idSteps.running && idSteps.generation != idImageGeneration)
+        idSteps.running = false;
+    if (!idSteps.running && !IdImageStale())
+        return true;
+    if (!MakeCurrent())
+        return true;
+    const std::vector<TObject3D*>& list = GetObjects();
+    if (!idSteps.running) {
+        view3d::Trace("capture screen in steps");
+        idTable.clear();
+        idImageCurrent = false;
+        if (!EnsureTarget(idTarget))
+            return true;
+        recordedViewport[0] = 0;
+        recordedViewport[1] = 0;
+        recordedViewport[2] = width;
+        recordedViewport[3] = height;
+        IdRenderBegin(idTarget);
+        glMatrixMode(GL_PROJECTION);
+        glGetDoublev(GL_PROJECTION_MATRIX, idSteps.projection);
+        glMatrixMode(GL_MODELVIEW);
+        glGetDoublev(GL_MODELVIEW_MATRIX, idSteps.modelview);
+        idSteps.running = true;
+        idSteps.generation = idImageGeneration;
+        idSteps.next = 0;
+    } else {
+        // Where the last step left off: its target, flat colours and the
+        // matrices the capture began with (what was drawn meanwhile, in
+        // between, set its own).
+        if (!idTarget.created() || idTarget.width() != width || idTarget.height() != height) {
+            idSteps.running = false;
+            return PrepareIdImageStep(until);
+        }
+        IdRenderResume(idTarget);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(idSteps.projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(idSteps.modelview);
+    }
+    idSteps.next = DrawIdObjects(list, true, idTable, idSteps.next, until);
+    IdRenderEnd();
+    if (idSteps.next < list.size())
+        return false;
+    idSteps.running = false;
+    idImageCurrent = true;
+    return true;
+}
+
 bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* face, int* id)
 {
     view3d::Trace("FindObject");
@@ -162,8 +242,7 @@ bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* fac
     if (!MakeCurrent())
         return false;
     // The ID image must show the scene as the last frame drew it.
-    if (!idImageCurrent || !idTarget.created() || idTarget.width() != width ||
-        idTarget.height() != height)
+    if (IdImageStale())
         CaptureIdImage();
     if (!idImageCurrent)
         return false;

@@ -303,7 +303,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
         // The last frame is still on its way to the screen: this one would
         // only queue behind it in the driver. It is drawn once that one is
         // shown, as things then stand; the picking image may not wait for it.
-        idImageCurrent = false;
+        InvalidateIdImage();
         surface->frameWanted();
         return;
     }
@@ -322,7 +322,7 @@ void TMyOpenGL::Render(bool swapBuffers, bool preview)
         inFrame = false;
         ++framesDrawn_;
         drawnView_ = ViewSignature();
-        idImageCurrent = false;
+        InvalidateIdImage();
         litShown = false;
         if (swapBuffers)
             surface->present();
@@ -465,7 +465,7 @@ TMyOpenGL::FrameStep TMyOpenGL::DrawFrameStep(bool begin, std::chrono::steady_cl
         stepped.running = false;
         ++framesDrawn_;
         drawnView_ = stepped.view;
-        idImageCurrent = false;
+        InvalidateIdImage();
         litShown = false;
         return FrameStep::Done;
     } catch (const std::exception& e) {

@@ -439,7 +439,7 @@ bool TMyOpenGL::RenderLitScene()
     RestoreSurfaceFramebuffer();
     DrawLitPicture();
     litShown = true;
-    idImageCurrent = false;
+    InvalidateIdImage();
     surface->present();
     return true;
 }

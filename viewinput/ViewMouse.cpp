@@ -172,8 +172,8 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
     }
     document.FinishDrag();
     view->Render(true, false);
-    // The next pick reads the scene as it is now.
-    view->CaptureIdImage();
+    // The next pick reads the scene as it is now (drawn again for it).
+    view->InvalidateIdImage();
 }
 
 void TViewMouse::OnDblClick(const MouseEvent& e)

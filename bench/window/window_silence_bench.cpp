@@ -16,15 +16,15 @@
 // once it has opened and the screen has settled, one wall is drawn into the
 // view with the program's own tool: its button pressed, two clicks on the
 // floor, a right click to end the chain. The program's trace says where the
-// buttons are, when the open has ended and when the wall is in. Last, for
-// information only (not in the goal), the tool is ended with Esc and the
-// view's middle clicked, which picks what is there.
+// buttons are, when the open has ended and when the wall is in. Last, the
+// tool is ended with Esc and the view's middle clicked, which picks what is
+// there (and selects it: a frame again).
 //
 // Meanwhile the benchmark asks after the program's GUI thread every 10 ms:
 // a _NET_WM_PING message to its main window, which the GUI thread answers
 // when it comes to it (Qt answers it in the event loop). The silence of a
 // step is the longest any such question waited for its answer, from the
-// start of the step (the second start, the tool's button) until the screen
+// start of the step (the second start, the tool's button, the click) until the screen
 // has kept still for a while and every question was answered quickly. Its
 // resolution is the 10 ms between questions.
 //
@@ -35,8 +35,8 @@
 // tiles, doors among slanted walls, doors in one wall, large elements) at
 // the sizes that once held the window for seconds.
 //
-// Goal: every family's silence at most 0.3 s at the open and at the wall, in
-// every round. The last line is the verdict; the exit status is 0 when the
+// Goal: every family's silence at most 0.3 s at the open, at the wall and at
+// the click, in every round. The last line is the verdict; the exit status is 0 when the
 // goal is met, 1 when it is missed, 2 when a round could not be measured.
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
@@ -691,7 +691,7 @@ struct Round {
     double wallMs = 0;  // from the tool's button to the room settled with the wall
     double openSeconds = 0, wallSeconds = 0;  // until settled
     bool wallRefused = false;  // the project was at its walls' limit
-    double clickMs = -1;       // a click on the view afterwards (for information)
+    double clickMs = -1;       // a click on the view afterwards, until it settled; -1: it did not
 };
 
 Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project)
@@ -794,8 +794,8 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
         r.wallMs = w.LongestSilence(pressed);
         r.wallSeconds = MsBetween(pressed, *walled) / 1000;
 
-        // For information: the tool ended (Esc), then a click on the view's
-        // middle, which picks what is there and selects it.
+        // The tool ended (Esc), then a click on the view's middle, which
+        // picks what is there and selects it.
         x.Key(XK_Escape);
         w.Settle(Clock::now(), Ms(500), Ms(300'000));
         const auto clicked = Clock::now();
@@ -889,8 +889,8 @@ int main(int argc, char** argv)
         }
 
         std::printf("the longest silence of the program's GUI thread (ms), asked every %lld ms from outside, from the "
-                    "second start that hands the project over / from the wall tool's button until the room settled; "
-                    "goal: at most %.0f ms in every round\n",
+                    "second start that hands the project over / from the wall tool's button until the room settled / "
+                    "from a click on the view until it settled; goal: at most %.0f ms in every round\n",
                     static_cast<long long>(kPingEvery.count()), kGoalMs);
         std::fflush(stdout);
         bool met = true;
@@ -903,7 +903,7 @@ int main(int argc, char** argv)
                 .write(family.bytes.data(), static_cast<std::streamsize>(family.bytes.size()));
             std::printf("%zu. %s (%.0f KB)\n", number, family.name.c_str(), family.bytes.size() / 1024.0);
             std::fflush(stdout);
-            double worstOpen = 0, worstWall = 0;
+            double worstOpen = 0, worstWall = 0, worstClick = 0;
             int within = 0, measured = 0;
             for (int round = 1; round <= rounds; ++round) {
                 const Round r = RunRound(x, exe, home, project);
@@ -916,7 +916,8 @@ int main(int argc, char** argv)
                 ++measured;
                 worstOpen = std::max(worstOpen, r.openMs);
                 worstWall = std::max(worstWall, r.wallMs);
-                within += r.openMs <= kGoalMs && r.wallMs <= kGoalMs ? 1 : 0;
+                worstClick = std::max(worstClick, r.clickMs);
+                within += r.openMs <= kGoalMs && r.wallMs <= kGoalMs && r.clickMs >= 0 && r.clickMs <= kGoalMs ? 1 : 0;
                 const std::string click =
                     r.clickMs < 0 ? "did not settle" : std::to_string(static_cast<long>(std::lround(r.clickMs))) + " ms";
                 std::printf("  round %d: open %6.0f ms (settled after %5.1f s), one wall %6.0f ms (settled after %5.1f s%s); "
@@ -928,9 +929,9 @@ int main(int argc, char** argv)
             }
             const bool familyMet = measured == rounds && within == rounds;
             met = met && familyMet;
-            std::printf("  verdict: longest silence at the open %.0f ms, at the wall %.0f ms; within %.0f ms in %d of %d "
-                        "rounds: %s\n",
-                        worstOpen, worstWall, kGoalMs, within, rounds, familyMet ? "met" : "MISSED");
+            std::printf("  verdict: longest silence at the open %.0f ms, at the wall %.0f ms, at the click %.0f ms; within "
+                        "%.0f ms in %d of %d rounds: %s\n",
+                        worstOpen, worstWall, worstClick, kGoalMs, within, rounds, familyMet ? "met" : "MISSED");
             std::fflush(stdout);
         }
         if (status == 0 && !met)

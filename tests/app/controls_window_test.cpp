@@ -184,6 +184,7 @@ TEST_F(ControlsWindowTest, ANewRoomEndsTheColoursListsLoading) {
     ASSERT_TRUE(band);
     tessavo::ui::ImageListBox* colours = window->Tiles().ColourList();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), *band)); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
     ASSERT_TRUE(window->TextureWorkerRunning());
     EXPECT_FALSE(colours->isEnabled()) << "loading";
 
@@ -253,11 +254,13 @@ TEST_F(ControlsWindowTest, AWallsPaintsAreCaptionedWall) {
     const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());
     ASSERT_TRUE(band && floor);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), *band)); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TextureWorkerRunning(); }, 20000));
     ASSERT_TRUE(window->Tiles().ColoursPage()->isVisible());
     EXPECT_TRUE(caption->isVisible()) << "a wall's paints";
     Shot("controls_wall_caption");
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(Global(window->View(), *floor)); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TextureWorkerRunning(); }, 20000));
     EXPECT_FALSE(caption->isVisible()) << "the floor's materials";
 

@@ -389,6 +389,7 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     const QPoint at = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
     QTest::mousePress(window->View(), Qt::RightButton, {}, at);
     QTest::mouseRelease(window->View(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
     TpopupForm* popup = window->Elements().PopupForm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
     EXPECT_EQ(popup->TextName->text(), QStringLiteral("Vanity unit Linea 60"));
@@ -408,6 +409,7 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     EXPECT_FLOAT_EQ(e->Angle, std::fmod(angle + 15.0f, 360.0f));
     QTest::mousePress(window->View(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(window->View(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_TRUE(dialogs.messages().empty());
 }

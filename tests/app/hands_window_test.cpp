@@ -88,6 +88,7 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     // leaves that choice alone.
     TMyOpenGL* view = hands->View();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*band)); }, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
     TObject3D* mesh = wall->Object3D;
     ASSERT_EQ(view->State().SelectedId(), mesh->PickingBase);
     ASSERT_GE(view->State().SelectedFace(), 0);
@@ -199,7 +200,8 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {
-        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) && view->State().SelectedFace() >= 0 &&
+        return XInput::Run([&](XInput& x) { x.DoubleClick(OnView(*cell)); }, 400) &&
+               QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000) && view->State().SelectedFace() >= 0 &&
                view->State().SelectedFace() < wall->Object3D->LayerCount() &&
                wall->Object3D->Layer(view->State().SelectedFace())->GetName().rfind("TILE_INSERT", 0) == 0;
     };
@@ -442,16 +444,20 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
         x.MoveTo(OnView(*b), 8);
         x.Click(OnView(*b));
     }, 300));
+    // The view's input may wait for the frame the driver is drawing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
     EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("hands_draw_walls"));
 
     // Esc through the X server ends the tool: its dialog goes, its button rests.
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
     EXPECT_EQ(window->CurrentTool(), 0);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(button->isActive());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(OnView(*a)); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
     EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1) << "a click of the view's own selects";
     EXPECT_TRUE(dialogs.messages().empty());
 }

@@ -4,7 +4,9 @@
 // frame is drawn: its timers keep their beat, and a person's clicks and keys
 // (real ones, through the X server) are taken at once, the view showing its
 // last picture meanwhile; once the driver is done the room shows as a
-// picture of the view drawn directly shows it. Under the test's own X server.
+// picture of the view drawn directly shows it. A click on the view itself
+// meanwhile picks what the finished frame shows, the window answering while
+// the pick waits for the driver. Under the test's own X server.
 #include "tests/app/room_window_fixture.h"
 
 #include "app/MainFormViews.h"
@@ -15,7 +17,9 @@
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/main_window_access.h"
 #include "tests/walls/plan_families.h"
+#include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -44,6 +48,16 @@ protected:
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
+    // The nested rooms opened as a person opens them (the open command, the
+    // file chosen in the dialog), and settled.
+    void OpenOverlapping(tessavo::ui::ScriptedDialogs& dialogs) {
+        const std::filesystem::path file = WriteProject(planfamilies::OverlappingFamilies().front());
+        dialogs.pickNextFile(file);
+        window->ProjectsAndViews().Projects().onOpenProjectLabelClick();
+        ASSERT_TRUE(WaitForOpen(*window, 120000));
+        ASSERT_EQ(Doc().Model().Walls()->SegmentCount(), 500);
+        ASSERT_TRUE(Settled());
+    }
     // No frame under way for half a second (a frame asked for meanwhile
     // follows the one shown).
     bool Settled(int ms = 120000) {
@@ -68,12 +82,7 @@ TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
 
     // The project opened as a person opens it: the open command, its file
     // chosen in the dialog.
-    const std::filesystem::path file = WriteProject(planfamilies::OverlappingFamilies().front());
-    dialogs.pickNextFile(file);
-    window->ProjectsAndViews().Projects().onOpenProjectLabelClick();
-    ASSERT_TRUE(WaitForOpen(*window, 120000));
-    ASSERT_EQ(Doc().Model().Walls()->SegmentCount(), 500);
-    ASSERT_TRUE(Settled());
+    ASSERT_NO_FATAL_FAILURE(OpenOverlapping(dialogs));
 
     // The view turned: a frame of the whole room again. The window's beat
     // from then until the frame is shown.
@@ -132,6 +141,75 @@ TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
     ASSERT_EQ(picture.size(), direct.size());
     EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
     Shot("long_frames_room");
+}
+
+TEST_F(LongFramesWindowTest, AClickOnTheViewWhileTheDriverDrawsALongFrameLeavesTheWindowAnswering) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    tessavo::ui::ScriptedDialogs dialogs;
+    ASSERT_TRUE(StartInRoom());
+    ::ViewPanel* view = window->View();
+    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+    ASSERT_NO_FATAL_FAILURE(OpenOverlapping(dialogs));
+
+    // A wall the settled picture shows, near the view's middle.
+    TMyOpenGL* renderer = window->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->CaptureIdImage();
+    QPoint at(-1, -1);
+    int wallId = -1;
+    const QPoint middle = view->rect().center();
+    for (int r = 0; r < 200 && wallId < 0; r += 10) {
+        for (const QPoint& p : {middle + QPoint(r, 0), middle - QPoint(r, 0), middle + QPoint(0, r), middle - QPoint(0, r)}) {
+            int face = -1, id = -1;
+            const TObject3D* o =
+                renderer->FindObject(p.x(), p.y(), -1, nullptr, &face, &id) ? renderer->FindObjectById(id) : nullptr;
+            if (o && o->Name == view3d::kWallName && face >= 0) {
+                at = p;
+                wallId = id;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(wallId, 0) << "no wall near the view's middle";
+    ASSERT_EQ(renderer->State().SelectedId(), -1);
+
+    // The same room drawn again: a frame the driver takes long over. The
+    // window's beat from the click until the wall is selected.
+    QElapsedTimer clock;
+    qint64 lastBeat = -1, longestGap = 0, selectedAt = -1;
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (selectedAt >= 0) return;
+        if (lastBeat >= 0) longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+        ++beats;
+        if (renderer->State().SelectedId() == wallId) selectedAt = now;
+    });
+    const int heldBefore = view->InputsHeld();
+    Doc().RequestRepaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 5000));
+    QTest::qWait(50);
+    ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
+    clock.start();
+    beat.start(10);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(view, at)); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedAt >= 0; }, 120000)) << "the click selected nothing";
+    beat.stop();
+
+    // The wall the finished frame shows there is the one selected.
+    EXPECT_EQ(renderer->State().SelectedId(), wallId);
+    EXPECT_GT(view->InputsHeld(), heldBefore) << "the click was not held for the driver";
+    // Waiting for the driver in the click's pick, the GUI thread would be
+    // away for all the time from the click to its answer; a loaded
+    // machine's own pauses are far shorter.
+    EXPECT_GE(beats, 5) << "the window hardly answered while the click waited (" << selectedAt << " ms)";
+    EXPECT_LT(longestGap, selectedAt / 2) << "the window stopped answering while the click waited for the driver ("
+                                          << selectedAt << " ms in all)";
+    RecordProperty("click_answered_ms", static_cast<int>(selectedAt));
+    RecordProperty("longest_gap_ms", static_cast<int>(longestGap));
+    ASSERT_TRUE(Settled());
 }
 
 }  // namespace

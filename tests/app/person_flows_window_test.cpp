@@ -254,6 +254,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
     ASSERT_TRUE(XInput::Run([&](XInput& x) {
         x.Drag(Global(window->View(), {500, 500}), Global(window->View(), {560, 500}), 6);
     }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
     EXPECT_FALSE(hands->Doc().Scene().LitViewShown());
     EXPECT_TRUE(window->AreaTexts()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());

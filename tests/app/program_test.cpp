@@ -508,15 +508,19 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     moveTo(b);
     QTest::mouseClick(view, Qt::LeftButton, {}, b);
     view->removeEventFilter(&moves);
+    // The view's input may wait for the frame the driver is drawing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld(); }, 30000));
     EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(document.Modified());
     Screenshot(*window, QStringLiteral("draw_walls_tool"));
 
     // Esc ends the tool: the view's own mouse handling is back.
     QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld(); }, 30000));
     EXPECT_EQ(window->CurrentTool(), 0);
     EXPECT_FALSE(window->Tools().NewWallDialog()->isVisible());
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld(); }, 30000));
     EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();

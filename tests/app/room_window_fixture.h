@@ -37,7 +37,9 @@ protected:
         return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 300);
     }
     bool Drag(QPoint from, QPoint to) {
-        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400);
+        // A drop on the view may wait for the driver.
+        return from.x() >= 0 && to.x() >= 0 && XInput::Run([&](XInput& x) { x.Drag(from, to, 24); }, 400) &&
+               QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000);
     }
     void Shot(const char* name) { Screenshot(*window, QString::fromLatin1(name)); }
 

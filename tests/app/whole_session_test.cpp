@@ -192,6 +192,8 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         QTest::mouseMove(window->View(), *at);
         QTest::mousePress(window->View(), Qt::LeftButton, {}, *at);
         QTest::mouseRelease(window->View(), Qt::LeftButton, {}, *at);
+        // The view's input may wait for the frame the driver is drawing.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
         Shot(2, "divided_top");
         window->Tools().EndEditorTool();
         EXPECT_EQ(window->CurrentTool(), 0);

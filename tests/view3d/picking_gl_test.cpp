@@ -3,6 +3,9 @@
 // captures and the view's own frame never see an ID image.
 #include <GL/gl.h>
 
+#include <chrono>
+#include <functional>
+
 #include "tests/view3d/view_fixture.h"
 #include "tests/view3d/renderer_access.h"
 #include "view3d/CupboardHooks.h"
@@ -148,6 +151,74 @@ TEST_F(Picking, TheIdImageFollowsTheLastFrame)
     view->Render(true, false);
     EXPECT_EQ(Find(-3.0, 3.0).id, b->PickingBase);
     EXPECT_EQ(Find(-1.0, 3.0).id, floor->PickingBase);
+}
+
+TEST_F(Picking, AnIdImageDrawnInStepsPicksAsOneDrawnAtOnce)
+{
+    // What each pixel picks (object, layer, point) with the image drawn at once.
+    struct Seen {
+        bool found;
+        int id, face;
+        double x, y, z;
+        bool operator==(const Seen&) const = default;
+    };
+    auto everyPixel = [&] {
+        std::vector<Seen> seen;
+        for (int y = 1; y < 96; y += 5) {
+            for (int x = 1; x < 96; x += 5) {
+                Seen s{};
+                Punkt p(0, 0, 0);
+                s.found = view->FindObject(x, y, -1, &p, &s.face, &s.id);
+                s.x = p.x, s.y = p.y, s.z = p.z;
+                seen.push_back(s);
+            }
+        }
+        return seen;
+    };
+    view->Render(true, false);
+    view->CaptureIdImage();
+    const std::vector<int> table = view->GetIdTable();
+    const std::vector<Seen> atOnce = everyPixel();
+
+    // Steps of one object each, with other GL work of the view between them
+    // (a pick that draws its own image, in its own target and state).
+    auto stepped = [&](const std::function<void(int)>& between) {
+        int steps = 0;
+        while (!view->PrepareIdImageStep(std::chrono::steady_clock::now())) {
+            between(steps);
+            EXPECT_LT(++steps, 20) << "the steps never end";
+            if (steps >= 20) break;
+        }
+        return steps + 1;
+    };
+    view->Render(true, false);
+    const int steps = stepped([&](int) {
+        int id = -1, face = -1;
+        view->PickByColour(Px(-1.0), Py(3.0), &id, &face);
+    });
+    EXPECT_EQ(steps, 3) << "one object a step";
+    EXPECT_EQ(view->GetIdTable(), table);
+    EXPECT_TRUE(everyPixel() == atOnce) << "the image drawn in steps picks otherwise";
+    EXPECT_TRUE(view->PrepareIdImageStep(std::chrono::steady_clock::now())) << "a current image is not drawn again";
+
+    // A frame drawn between two steps, or the scene changed, starts it again:
+    // the image shows the scene as it is at its last step.
+    view->Render(true, false);
+    EXPECT_GE(stepped([&](int step) {
+                  if (step == 1) view->Render(true, false);
+              }),
+              5);
+    EXPECT_TRUE(everyPixel() == atOnce);
+    view->Render(true, false);
+    stepped([&](int step) {
+        if (step == 1) {
+            view->DeleteObject(b);
+            b = nullptr;
+        }
+    });
+    EXPECT_EQ(view->GetIdTable(), (std::vector<int>{floor->PickingBase, a->PickingBase}));
+    EXPECT_EQ(Find(-1.0, 3.0).id, floor->PickingBase) << "B was taken away";
+    EXPECT_EQ(Find(-3.25, 1.0).id, a->PickingBase);
 }
 
 TEST_F(Picking, TheViewsFramebufferAndCapturesNeverSeeAnIdImage)
