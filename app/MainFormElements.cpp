@@ -251,6 +251,8 @@ QWidget* TMainFormElements::BuildCatalogue(QWidget* parent) {
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 2);
     column->addWidget(Splitter1, 1);
+    // Whatever changes the catalogue's height, the categories are fitted again.
+    Splitter1->installEventFilter(this);
 
     // The price filter; kept out of sight unless someone shows it.
     Layout9 = new QWidget(InsideObjectsLayout);
@@ -352,7 +354,7 @@ void TMainFormElements::SelectionChanged(int, int) {
 TMainFormElements::~TMainFormElements() {
     DocumentGoing();
     for (QWidget* b : {static_cast<QWidget*>(Image18), static_cast<QWidget*>(Image4),
-                       static_cast<QWidget*>(Image17)})
+                       static_cast<QWidget*>(Image17), static_cast<QWidget*>(Splitter1)})
         if (b) b->removeEventFilter(this);
     drops_.Unregister(kElementMime);
     commands_.reset();
@@ -422,6 +424,8 @@ bool TMainFormElements::eventFilter(QObject* watched, QEvent* event) {
             if (!onEntry) commands_->CancelPendingDrag();
         }
     }
+    // Before the splitter's own handling, which keeps the shares set here.
+    if (watched == Splitter1 && event->type() == QEvent::Resize) FitCategoryPane();
     if (event->type() == QEvent::Leave &&
         (watched == Image18 || watched == Image4 || watched == Image17))
         window_.SetStatusHint(-1);
@@ -536,24 +540,14 @@ void TMainFormElements::CategoryListChanged() {
 
     QListWidget* list = ListBox1;
     const int expanded = commands_->ExpandedEntry();
-    int content = 0;
     for (int i = 0; i < list->count(); ++i) {
         CategoryEntry* entry = EntryAt(list, i);
         if (!entry) continue;
         entry->SetSubEntries(entries[static_cast<std::size_t>(i)].subList, commands_->ChosenCategory());
         entry->SetExpanded(i == expanded);
-        const int height = entry->EntryHeight();
-        list->item(i)->setSizeHint(QSize(0, height));
-        content += height;
+        list->item(i)->setSizeHint(QSize(0, entry->EntryHeight()));
     }
-    // The list as high as its entries, at most 60 % of the left panel.
-    content += 4;
-    const int cap = static_cast<int>(window_.LeftPanel()->height() * 0.6);
-    const int h = std::min(content, cap);
-    if (QSplitter* splitter = Splitter1) {
-        const int total = splitter->height();
-        if (total > h + 4) splitter->setSizes({h + 4, total - h - 4});
-    }
+    FitCategoryPane();
     if (expanded >= 0 && expanded < list->count()) list->scrollToItem(list->item(expanded));
 }
 
@@ -750,17 +744,25 @@ void TMainFormElements::SetLeftPanelHeights(int objectArea, int surfacePanel) {
     // The two share the column by these proportions; neither goes below
     // what its controls need.
     window_.SetLeftPanelShares(std::max(1, objectArea), std::max(1, surfacePanel));
-    // In the catalogue the categories show whole, as far as they can take
-    // three fifths of it; the chosen category's elements get the rest.
+    // The catalogue's new height reaches its splitter with the next layout,
+    // which fits the categories again (FitCategoryPane). Heights that stay
+    // leave the list as the person left it: an element's press selects it,
+    // and that reset runs while the element is dragged away.
+}
+
+void TMainFormElements::FitCategoryPane() {
+    // The categories show whole, as far as they can take three fifths of the
+    // catalogue; the chosen category's elements get the rest.
     QListWidget* categories = ListBox1;
     QSplitter* split = Splitter1;
-    if (!categories || !split) return;
-    const int area = std::max(0, objectArea - 12 - split->handleWidth());
-    int wanted = area / 2;
-    if (categories->count() > 0)
-        wanted = categories->sizeHintForRow(0) * categories->count() + 2 * categories->frameWidth() + 2;
+    if (!categories || !split || split->count() != 2) return;
+    const int area = split->height() - split->handleWidth();
+    if (area <= 0) return;
+    int wanted = 2 * categories->frameWidth() + 2;
+    for (int i = 0; i < categories->count(); ++i) wanted += categories->sizeHintForRow(i);
     const int top = std::min(wanted, area * 3 / 5);
-    split->setSizes({top, std::max(0, area - top)});
+    if (split->sizes().value(0) == top) return;
+    split->setSizes({top, area - top});
 }
 
 // ---- the main window's element commands ------------------------------------------------

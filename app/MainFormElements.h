@@ -183,6 +183,9 @@ private:
     void BindViewDrops();
     // Makes the entries' widgets again when the entries changed.
     void RebuildCategoryEntries();
+    // Shares the catalogue's splitter between the categories and the
+    // elements by the one rule every caller uses.
+    void FitCategoryPane();
     // The details card was hidden.
     void OnDetailsCardHide();
     // A drag point of the panel (device pixels) in the view's logical pixels.

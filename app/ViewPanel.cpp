@@ -258,25 +258,30 @@ bool ViewPanel::EnsureTargets() {
 
 void ViewPanel::WarmUp() {
     if (!contextCreated_ || !context_->makeCurrent(offscreen_.get())) return;
-    constexpr int kSize = 8;
+    // A software driver makes its code for reading a target by the kind of
+    // its sides (a power of two or not), so the target here is of the
+    // panel's kind; at 8 x 8 the first frame of a panel of 400 x 300 made
+    // its resolve's code anew, on the GUI thread. Before the panel has a
+    // size: sides that are no power of two, as a panel's nearly always are.
+    auto side = [](int pixels) { return pixels > 0 && (pixels & (pixels - 1)) == 0 ? 8 : 6; };
+    const int w = side(DeviceWidth()), h = side(DeviceHeight());
     tessavo::gl::Offscreen frame, resolved, upright;
     tessavo::gl::Offscreen::Format format;
     format.samples = samples_;
     tessavo::gl::Offscreen::Format plain;
     plain.depth = tessavo::gl::Offscreen::Depth::None;
     plain.colourFilter = GL_NEAREST;
-    if (frame.create(kSize, kSize, format) && resolved.create(kSize, kSize, plain) &&
-        upright.create(kSize, kSize, plain)) {
+    if (frame.create(w, h, format) && resolved.create(w, h, plain) && upright.create(w, h, plain)) {
         frame.bind();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const tessavo::gl::Offscreen& source = samples_ > 0 && frame.resolveInto(resolved) ? resolved : frame;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, upright.framebuffer());
-        glBlitFramebuffer(0, 0, kSize, kSize, 0, kSize, kSize, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        std::uint32_t pixels[kSize * kSize];
+        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        std::uint32_t pixels[8 * 8];
         glBindFramebuffer(GL_READ_FRAMEBUFFER, upright.framebuffer());
-        glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     }
     frame.release();
     resolved.release();

@@ -4,9 +4,11 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 #include <vector>
@@ -97,15 +99,13 @@ bool TPlacement::IsElementOutOfPlace(TElementEx* element)
 
 // ---- in-wall elements ----
 
-namespace {
-
 // The walls that come near each part of the plan: a grid of square cells,
 // each listing the walls whose outlines reach into it, so that an element
 // is tested against the walls around it and not against every wall of the
 // room (ten thousand doors among five hundred long walls).
-class WallCells {
+class TWallCells {
 public:
-    explicit WallCells(const std::vector<TWallSegment*>& walls) : walls_(walls), seen_(walls.size(), 0)
+    explicit TWallCells(const std::vector<TWallSegment*>& walls) : walls_(walls), seen_(walls.size(), 0)
     {
         for (std::size_t w = 0; w < walls.size(); ++w) {
             const std::vector<TPoint>& p = walls[w] ? walls[w]->PlanPoints : std::vector<TPoint>();
@@ -181,31 +181,44 @@ private:
     std::uint64_t stamp_ = 0;
 };
 
-}  // namespace
+TInWallPass::TInWallPass() = default;
+TInWallPass::~TInWallPass() = default;
 
 void TObjectsManager::AssignInWallElementsToWalls()
 {
+    TInWallPass pass;
+    AssignInWallElementsToWalls(std::chrono::steady_clock::time_point::max(), pass);
+}
+
+bool TObjectsManager::AssignInWallElementsToWalls(std::chrono::steady_clock::time_point until, TInWallPass& pass)
+{
     TElementLista* list = GetCurrentElementList();
     if (!list || !project.Walls())
-        return;
-    WallCells cells(project.Walls()->Segments);
-    for (TElement* e : list->Items()) {
-        TElementEx* p = Placed(e);
+        return true;
+    if (!pass.cells)
+        pass.cells = std::make_unique<TWallCells>(project.Walls()->Segments);
+    const std::vector<TElement*>& items = list->Items();
+    for (bool first = true; pass.next < items.size(); first = false) {
+        // Each element costs a test against each wall near it: the clock
+        // is asked every few.
+        if (!first && pass.next % 16 == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        TElementEx* p = Placed(items[pass.next++]);
         if (!p || !IsInWallKind(OrderKindOf(p)))
             continue;
         TElementEx* tested = draggedElement ? draggedElement.get() : p;
         const tessavo::Region* footprint = tested->GetFootprintRegion();
         TWallSegment* holder = FindWallHoldingElement(p);
         bool holderNear = false;
-        cells.ForEachNear(footprint ? footprint->Extent() : tessavo::RegionRect{},
-                          [&](TWallSegment* s) {
-                              holderNear = holderNear || s == holder;
-                              AssignElementToWall(p, s, holder);
-                          });
+        pass.cells->ForEachNear(footprint ? footprint->Extent() : tessavo::RegionRect{}, [&](TWallSegment* s) {
+            holderNear = holderNear || s == holder;
+            AssignElementToWall(p, s, holder);
+        });
         // A former holder that no wall near it is lets it go.
         if (holder && !holderNear)
             AssignElementToWall(p, holder, holder);
     }
+    return true;
 }
 
 void TObjectsManager::AssignElementToWalls(TElementEx* element)

@@ -64,6 +64,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentModel.h"
 #include "document/ElementMeshPass.h"
+#include "document/InWallPass.h"
 #include "document/WallMeshPass.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
@@ -116,6 +118,7 @@ class TTile;
 class TTileTexture;
 class TTreeStruct;
 class TVirtualGridCreator;
+class TWallMeshBuild;
 class TWallSegment;
 class TWalls;
 struct TTileAndTextureParameters;
@@ -369,6 +372,10 @@ public:
     // The elements set into walls (doors, windows): every wall they overlap
     // lists their openings.
     void AssignInWallElementsToWalls();
+    // The same a few elements at a time (the walls as they are when it
+    // begins): false while some are left. The walls and elements must stay
+    // as they are between the calls.
+    bool AssignInWallElementsToWalls(std::chrono::steady_clock::time_point until, TInWallPass& pass);
     void AssignElementToWalls(TElementEx* element) override;
     void RemoveElementFromWalls(TElementEx* element) override;
 
@@ -920,6 +927,12 @@ private:
     // With insertsLater, the decorative tiles are left for the caller to
     // hang (HangListedInserts), which it is told they are due.
     TObject3D* RebuildWallObject3D(TWallSegment* wall, bool openingsSynced = false, bool* insertsLater = nullptr);
+    // The same in two halves around the mesh's build (TWallMeshBuild, made
+    // a piece at a time by the caller): the old mesh gone and the build
+    // begun (null for a wall of a group), then the whole mesh textured and
+    // put into the scene.
+    std::unique_ptr<TWallMeshBuild> BeginWallMesh(TWallSegment* wall, bool openingsSynced);
+    TObject3D* EndWallMesh(TWallMeshBuild& build, bool* insertsLater);
     void SyncElementOpenings();
     // Whether the wall lists the element among its openings, as
     // AssignElementToWalls decides it for each wall (holder: the wall that

@@ -642,8 +642,12 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
                 phase_ = Phase::WallMeshes;
             break;
         case Phase::WallMeshes:
-            if (doc_.CreateWalls3D(until, wallPass_))
+            if (doc_.CreateWalls3D(until, wallPass_)) {
                 phase_ = Phase::SceneEnd;
+                // The scene's end (its index and drawing order over every
+                // mesh) takes a step of its own.
+                return false;
+            }
             break;
         case Phase::SceneEnd:
             EndScene();
@@ -656,9 +660,11 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             // doors and windows listed by every wall they stand in: part of
             // the open, before anyone hears of it.
             doc_.FitViewToWalls();
-            if (result_ > 0)
-                doc_.AssignInWallElementsToWalls();
-            phase_ = Phase::Done;
+            phase_ = result_ > 0 ? Phase::InWalls : Phase::Done;
+            break;
+        case Phase::InWalls:
+            if (doc_.AssignInWallElementsToWalls(until, inWalls_))
+                phase_ = Phase::Done;
             break;
         case Phase::Done:
             break;

@@ -45,6 +45,7 @@
 
 #include "catalogue/ElementRecord.h"
 #include "document/ElementMeshPass.h"
+#include "document/InWallPass.h"
 #include "document/WallMeshPass.h"
 
 class TModelEdit;
@@ -288,6 +289,7 @@ private:
         WallMeshes,
         SceneEnd,
         Counting,
+        InWalls,
         Done
     };
     void Begin();
@@ -309,6 +311,7 @@ private:
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
     TElementMeshPass meshPass_;     // where the element meshes stand between steps
     TWallMeshPass wallPass_;        // and the walls' meshes
+    TInWallPass inWalls_;           // and the doors and windows assigned to walls
     bool outermost_ = false;        // and is the outermost one
     // The open as one edit of the model (TModelChange::ProjectData): what
     // the steps change is told once, at the end.

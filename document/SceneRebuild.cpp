@@ -498,15 +498,15 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
     // then every wall's tiles fitted to its grids; a wall's tiles a few at
     // a time.
     const auto late = [until] { return std::chrono::steady_clock::now() >= until; };
-    while (pass.hanging || pass.next < walls->Segments.size()) {
-        if (!pass.hanging) {
-            TWallSegment* wall = walls->Segments[pass.next++];
-            if (KeepWallMesh(wall, pass.keepFitting)) {
-                pass.kept.insert(wall);
-                continue;
-            }
+    while (pass.hanging || pass.building || pass.next < walls->Segments.size()) {
+        if (pass.building) {
+            // A wall of many openings is made over as many slices as it needs.
+            if (!pass.building->Step(until))
+                return false;
+            TWallSegment* wall = pass.building->Segment();
             bool later = false;
-            TObject3D* mesh = RebuildWallObject3D(wall, true, &later);
+            TObject3D* mesh = EndWallMesh(*pass.building, &later);
+            pass.building.reset();
             pass.hanging = later && mesh && wall->Object3D == mesh;
             if (pass.hanging) {
                 pass.zone = 0;
@@ -515,6 +515,13 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
                 for (int i = 0; i < mesh->LayerCount(); ++i)
                     pass.onMesh.emplace(mesh->Layer(i), i);
             }
+        } else if (!pass.hanging) {
+            TWallSegment* wall = walls->Segments[pass.next++];
+            if (KeepWallMesh(wall, pass.keepFitting)) {
+                pass.kept.insert(wall);
+                continue;
+            }
+            pass.building = BeginWallMesh(wall, true);
         } else {
             TWallSegment* wall = walls->Segments[pass.next - 1];
             for (; pass.zone < 6; ++pass.zone, pass.item = nullptr) {
@@ -630,7 +637,19 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool opening
     const bool outermost = !scene.InRebuild();
     if (outermost)
         scene.ClearTextureFailures();
+    const std::unique_ptr<TWallMeshBuild> build = BeginWallMesh(wall, openingsSynced);
+    build->Step(std::chrono::steady_clock::time_point::max());
+    TObject3D* mesh = EndWallMesh(*build, insertsLater);
+    if (mesh && outermost)
+        ReportTextureFailures();
+    return mesh;
+}
 
+std::unique_ptr<TWallMeshBuild> TObjectsManager::BeginWallMesh(TWallSegment* wall, bool openingsSynced)
+{
+    if (!wall || wall->GroupId != 0)
+        return nullptr;
+    const SelectionKeeper keeper(*this);
     KeepWallMesh(wall, false);  // one set aside for it goes
     if (TObject3D* old = wall->Object3D) {
         wall->Object3D = nullptr;
@@ -650,11 +669,18 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool opening
     if (!openingsSynced)
         SyncElementOpenings();
 
-    TObject3D* mesh = wall->BuildObject3D(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
-                                          static_cast<float>(TruncToInt32(project.PlanOffsetY())), project.PlanScale(),
-                                          &wall->LowerBandHeight, &wall->DecorBandHeight);
+    return std::make_unique<TWallMeshBuild>(wall, static_cast<float>(TruncToInt32(project.PlanOffsetX())),
+                                            static_cast<float>(TruncToInt32(project.PlanOffsetY())),
+                                            project.PlanScale(), &wall->LowerBandHeight, &wall->DecorBandHeight);
+}
+
+TObject3D* TObjectsManager::EndWallMesh(TWallMeshBuild& build, bool* insertsLater)
+{
+    TWallSegment* wall = build.Segment();
+    TObject3D* mesh = build.Take();
     if (!mesh)
         return nullptr;
+    const SelectionKeeper keeper(*this);
     mesh->MirrorX(0.0f);
     mesh->SetPosition(0.0f, 0.0f, -3.0f);
     mesh->SetSmoothNormals(false);
@@ -687,8 +713,6 @@ TObject3D* TObjectsManager::RebuildWallObject3D(TWallSegment* wall, bool opening
     wallMeshInputs[mesh] = wall->MeshInputs(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
                                             static_cast<float>(TruncToInt32(project.PlanOffsetY())),
                                             project.PlanScale());
-    if (outermost)
-        ReportTextureFailures();
     return mesh;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Where making the walls' meshes stands between two slices of an open
 // (TObjectsManager::CreateWalls3D with a pass): the walls made so far, the
-// decorative tiles of the one being made still to hang on it, and the walls
-// whose tiles are fitted to their grids so far. A wall of a hundred thousand
-// decorative tiles takes many slices; the scene is half-way meanwhile.
+// mesh of the one being made, its decorative tiles still to hang on it, and
+// the walls whose tiles are fitted to their grids so far. A wall of
+// thousands of openings or of a hundred thousand decorative tiles takes
+// many slices; the scene is half-way meanwhile.
 #include <cstddef>
 #include <memory>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "model3d/TileInserts.h"
+#include "walls/Walls.h"
 
 class TLoadedTileTextureListItem;
 class TObject3DLayer;
@@ -35,6 +37,7 @@ struct TWallInsertsRelay {
 struct TWallMeshPass {
     bool begun = false;
     std::size_t next = 0;     // the next wall to make
+    std::unique_ptr<TWallMeshBuild> building;  // wall next - 1's mesh, begun
     bool hanging = false;     // the tiles of wall next - 1 are being hung
     int zone = 0;             // on which of its zones
     TLoadedTileTextureListItem* item = nullptr;  // the last listed tile hung there

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "geometry/Macierz.h"
@@ -23,6 +25,19 @@ constexpr int kGlassTransparency = 50;
 std::string UpperAsciiName(const TObject3DLayer& layer)
 {
     return tessavo::platform::UpperAscii(layer.GetName());
+}
+
+// Whether the name, its ASCII letters in upper case, holds `word` (upper
+// case) at `at`.
+bool HoldsAt(std::string_view name, std::size_t at, std::string_view word)
+{
+    if (at + word.size() > name.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (tessavo::platform::FoldAscii(static_cast<unsigned char>(name[at + i])) !=
+            static_cast<unsigned char>(word[i]))
+            return false;
+    return true;
 }
 
 int ClampToInt(long long v)
@@ -264,12 +279,25 @@ bool TObject3D::IsTransparentLayer(const TObject3DLayer* layer)
         return false;
     if (layer->Params.Transparency < 100)
         return true;
-    const std::string n = UpperAsciiName(*layer);
-    if (n.size() > 1 && n.find("-S") == n.size() - 2)
-        return true;
-    for (const char* glass : {"SZYB", "SZKL", "SZK\xA3", "SZK\xB3", "PUSTAK"})
-        if (n.find(glass) != std::string::npos)
-            return true;
+    // Read in place, without an upper-case copy: the list's order asks it
+    // of every layer of every mesh at each rebuild (walls of thousands of
+    // reveal layers among them).
+    const std::string_view n = layer->GetName();
+    static constexpr std::string_view kGlass[] = {"SZYB", "SZKL", "SZK\xA3", "SZK\xB3", "PUSTAK"};
+    bool dashS = false;  // a "-S" seen before
+    for (std::size_t at = 0; at < n.size(); ++at) {
+        const unsigned char c = tessavo::platform::FoldAscii(static_cast<unsigned char>(n[at]));
+        if (c == '-' && !dashS && HoldsAt(n, at, "-S")) {
+            // A name whose first "-S" is its end.
+            if (at + 2 == n.size())
+                return true;
+            dashS = true;
+        } else if (c == 'S' || c == 'P') {
+            for (const std::string_view glass : kGlass)
+                if (static_cast<unsigned char>(glass[0]) == c && HoldsAt(n, at, glass))
+                    return true;
+        }
+    }
     return false;
 }
 

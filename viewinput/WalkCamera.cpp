@@ -19,15 +19,16 @@ void TWalkCamera::ApplyFrame(FppCamera& camera)
 void TWalkCamera::HandleKeys(FppCamera& camera)
 {
     if (const TWalls* walls = document.Model().Walls()) {
-        if (Held(keys::kW) || Held(keys::kUp))
+        if (Down(keys::kW) || Down(keys::kUp))
             camera.Step(270.0f, *walls);
-        if (Held(keys::kS) || Held(keys::kDown))
+        if (Down(keys::kS) || Down(keys::kDown))
             camera.Step(90.0f, *walls);
-        if (Held(keys::kD) || Held(keys::kRight))
+        if (Down(keys::kD) || Down(keys::kRight))
             camera.Step(180.0f, *walls);
-        if (Held(keys::kA) || Held(keys::kLeft))
+        if (Down(keys::kA) || Down(keys::kLeft))
             camera.Step(0.0f, *walls);
     }
+    pressedSinceFrame.reset();
     const bool escape = escapePressed;
     escapePressed = false;
     if (escape) {
@@ -37,11 +38,21 @@ void TWalkCamera::HandleKeys(FppCamera& camera)
     }
 }
 
+bool TWalkCamera::Down(int virtualKey) const
+{
+    return Held(virtualKey) || (virtualKey >= 0 && virtualKey < int(pressedSinceFrame.size()) &&
+                                pressedSinceFrame.test(std::size_t(virtualKey)));
+}
+
 void TWalkCamera::NoteKeyPressed(int virtualKey)
 {
     const TMyOpenGL* view = document.GetRenderer();
-    if (virtualKey == keys::kEscape && view && view->GetParameters()->walkCamera.active)
+    if (!view || !view->GetParameters()->walkCamera.active)
+        return;
+    if (virtualKey == keys::kEscape)
         escapePressed = true;
+    else if (virtualKey >= 0 && virtualKey < int(pressedSinceFrame.size()))
+        pressedSinceFrame.set(std::size_t(virtualKey));
 }
 
 void TWalkCamera::OnMouseLook(int x, int y)

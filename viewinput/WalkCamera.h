@@ -9,7 +9,9 @@
 //
 // The keyboard is not read here: the panel keeps the set of keys held from
 // its key press and release events (KeyHeld), and reports every press
-// (NoteKeyPressed). Esc counts only as a press made while walking (a held
+// (NoteKeyPressed). A walking key pressed and let go before the next frame
+// (a quick tap, or a frame that comes late behind a long one) still steps
+// once in that frame. Esc counts only as a press made while walking (a held
 // Esc repeats its press): its release may never reach the panel, and an Esc
 // pressed before the walk (over the view, or to end the last walk) is not
 // the walker's. The cursor is read and moved in the main window's client
@@ -19,6 +21,7 @@
 //                                 [&](int x, int y) { QCursor::setPos(window->mapToGlobal(QPoint(x, y))); }});
 //     view->SetWalkCameraDriver(&walk);
 
+#include <bitset>
 #include <functional>
 #include <utility>
 
@@ -67,10 +70,13 @@ public:
 
 private:
     bool Held(int virtualKey) const { return platform.KeyHeld && platform.KeyHeld(virtualKey); }
+    // Held now, or pressed since the last frame.
+    bool Down(int virtualKey) const;
 
     TObjectsManager& document;
     Platform platform;
     bool escapePressed = false;
+    std::bitset<256> pressedSinceFrame;
 };
 
 }  // namespace tessavo::viewinput

@@ -3,6 +3,7 @@
 // corner joins, splits where walls meet, floor polygons with their nesting,
 // plan regions for hit tests, the plan picture and the 3D wall objects.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -202,6 +203,33 @@ bool SplitOneAtJunction(TWalls* walls);
 TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*>& absorbed);
 // Room outlines and floor polygons from the segments.
 void BuildRoomOutlines(TWalls* walls);
+
+// The 3D mesh of one segment made a piece at a time (BuildWalls3D makes it
+// at once, the same faces in the same order): the segment's strips and
+// reveals are worked out when the build is made; each Step adds strips'
+// faces, then reveal layers, until the mesh is whole or the time is up. The
+// segment (and its openings) must stay as they were until the mesh is
+// taken; a build dropped before frees what it made.
+class TWallMeshBuild {
+public:
+    TWallMeshBuild(TWallSegment* segment, float planOffsetX, float planOffsetY, float planScale,
+                   const float* lowerBandHeight, const float* decorBandHeight);
+    ~TWallMeshBuild();
+    TWallMeshBuild(const TWallMeshBuild&) = delete;
+    TWallMeshBuild& operator=(const TWallMeshBuild&) = delete;
+
+    // True once the mesh is whole; a piece at least each call.
+    bool Step(std::chrono::steady_clock::time_point until);
+    bool Whole() const;
+    // The whole mesh, the caller's from then on (and the segment's
+    // Built3DObject); null before it is whole or once taken.
+    TObject3D* Take();
+    TWallSegment* Segment() const;
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 
 // The 3D mesh of one segment; owned by the caller.
 TObject3D* BuildWalls3D(TWallSegment* segment, float planOffsetX, float planOffsetY,

@@ -3,6 +3,10 @@
 // bottom and the reveals of its doors and windows.
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -120,20 +124,20 @@ bool LiesClearOf(const Point3 c[4], const TFace3D& f)
 // The reveal faces with area, found by their boxes: a face is asked only
 // about the reveals whose boxes come within a millimetre of its own (any
 // other lies apart from it, and cannot hide it), so a wall of many openings
-// is not looked through once for every strip.
+// is not looked through once for every strip. The boxes are kept by the
+// length class of their run along the wall's main axis, each class sorted
+// along it: a search looks back in a class only as far as its longest box
+// reaches, so a few long sills or one opening as wide as the wall do not
+// make every search look through the short jambs of the whole wall.
 class RevealBoxes {
 public:
     explicit RevealBoxes(const std::vector<TFace3D*>& reveals)
     {
+        boxes_.reserve(reveals.size());
         for (const TFace3D* f : reveals)
             if (HasArea(*f))
                 boxes_.push_back(BoxOf(f->Corners, f));
         // Along the axis the wall runs most nearly along.
-        double spanX = 0.0, spanY = 0.0;
-        for (const Box& b : boxes_) {
-            spanX = std::max(spanX, b.hi[0] - b.lo[0]);
-            spanY = std::max(spanY, b.hi[1] - b.lo[1]);
-        }
         double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
         for (const Box& b : boxes_)
             for (int k = 0; k < 2; ++k) {
@@ -141,23 +145,41 @@ public:
                 hi[k] = std::max(hi[k], b.hi[k]);
             }
         axis_ = boxes_.empty() || hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
-        std::sort(boxes_.begin(), boxes_.end(), [this](const Box& a, const Box& b) { return a.lo[axis_] < b.lo[axis_]; });
-        longest_ = axis_ == 0 ? spanX : spanY;
+        const auto lengthClass = [this](const Box& b) {
+            const double run = b.hi[axis_] - b.lo[axis_];
+            return run < 1.0 ? -1 : std::ilogb(run);
+        };
+        std::sort(boxes_.begin(), boxes_.end(), [&](const Box& a, const Box& b) {
+            const int ca = lengthClass(a), cb = lengthClass(b);
+            return ca != cb ? ca < cb : a.lo[axis_] < b.lo[axis_];
+        });
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            if (i == 0 || lengthClass(boxes_[i]) != lengthClass(boxes_[i - 1]))
+                classes_.push_back({i, i, 0.0});
+            Class& c = classes_.back();
+            c.end = i + 1;
+            c.longest = std::max(c.longest, boxes_[i].hi[axis_] - boxes_[i].lo[axis_]);
+        }
     }
 
     // Whether no reveal face lies over the face in its plane (LiesClearOf
-    // for each reveal in list order).
+    // for each reveal).
     bool Visible(const Point3 c[4]) const
     {
         const Box box = BoxOf(c, nullptr);
-        const auto first = std::lower_bound(boxes_.begin(), boxes_.end(), box.lo[axis_] - longest_ - kNear,
-                                            [this](const Box& b, double v) { return b.lo[axis_] < v; });
-        for (auto it = first; it != boxes_.end() && it->lo[axis_] <= box.hi[axis_] + kNear; ++it) {
-            bool near = true;
-            for (int k = 0; k < 3; ++k)
-                near = near && it->lo[k] <= box.hi[k] + kNear && box.lo[k] <= it->hi[k] + kNear;
-            if (near && !LiesClearOf(c, *it->face))
-                return false;
+        for (const Class& cl : classes_) {
+            const auto end = boxes_.begin() + static_cast<std::ptrdiff_t>(cl.end);
+            const auto first =
+                std::lower_bound(boxes_.begin() + static_cast<std::ptrdiff_t>(cl.begin), end,
+                                 box.lo[axis_] - cl.longest - kNear,
+                                 [this](const Box& b, double v) { return b.lo[axis_] < v; });
+            for (auto it = first; it != end && it->lo[axis_] <= box.hi[axis_] + kNear; ++it) {
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && it->lo[k] <= box.hi[k] + kNear && box.lo[k] <= it->hi[k] + kNear;
+                if (near && !LiesClearOf(c, *it->face))
+                    return false;
+            }
         }
         return true;
     }
@@ -167,6 +189,10 @@ private:
     struct Box {
         double lo[3], hi[3];
         const TFace3D* face;
+    };
+    struct Class {
+        std::size_t begin, end;  // in boxes_
+        double longest;          // run along the axis
     };
     static Box BoxOf(const Point3 c[4], const TFace3D* face)
     {
@@ -181,8 +207,8 @@ private:
         return b;
     }
     std::vector<Box> boxes_;
+    std::vector<Class> classes_;
     int axis_ = 0;
-    double longest_ = 0.0;
 };
 
 bool Drawn(const float* first) { return first[0] != first[1]; }
@@ -214,9 +240,39 @@ float StripTop(const WallStrip& s, float firstBottom)
 
 } // namespace
 
-TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY, float planScale,
-                        const float* lowerBandHeight, const float* decorBandHeight)
+struct TWallMeshBuild::Work {
+    TWallSegment* seg = nullptr;
+    std::unique_ptr<TObject3D> obj;
+    std::vector<WallStrip> strips;
+    std::vector<TFace3D*> reveals;  // owned
+    std::unique_ptr<RevealBoxes> boxes;
+    float L = 0.0f, D = 0.0f;
+    bool split = false;
+    bool bandExists[3] = {false, false, false};
+    TObject3DLayer* side1[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* side2[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* end3[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* end4[3] = {nullptr, nullptr, nullptr};
+    TObject3DLayer* back = nullptr;
+    TObject3DLayer* top = nullptr;
+    std::size_t nextStrip = 0;
+    std::size_t nextReveal = 0;
+
+    ~Work()
+    {
+        for (TFace3D* f : reveals)
+            delete f;
+    }
+    void AddStrip(const WallStrip& st);
+    void AddReveal(TFace3D* f);
+};
+
+TWallMeshBuild::TWallMeshBuild(TWallSegment* seg, float planOffsetX, float planOffsetY, float planScale,
+                               const float* lowerBandHeight, const float* decorBandHeight)
+    : work_(std::make_unique<Work>())
 {
+    Work& w = *work_;
+    w.seg = seg;
     const float H = seg->Height;
     float L = lowerBandHeight ? *lowerBandHeight : seg->LowerBandHeight;
     float D = L + (decorBandHeight ? *decorBandHeight : seg->DecorBandHeight);
@@ -228,124 +284,166 @@ TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY,
         L = 0.0f;
 
     int stripCount = 0, revealCount = 0;
-    std::vector<WallStrip> strips =
-        BuildOpeningReveals(seg, planOffsetX, planOffsetY, planScale, L, D, stripCount, revealCount);
-    const RevealBoxes reveals(seg->RevealFaces);
+    w.strips = BuildOpeningReveals(seg, planOffsetX, planOffsetY, planScale, L, D, stripCount, revealCount);
+    // The reveal faces are the build's from here: a build dropped half-way
+    // frees them, and the segment is not touched again until the mesh is taken.
+    w.reveals = std::move(seg->RevealFaces);
+    seg->RevealFaces.clear();
+    w.boxes = std::make_unique<RevealBoxes>(w.reveals);
 
-    auto* obj = new TObject3D;
-    seg->Built3DObject = obj;
+    w.obj = std::make_unique<TObject3D>();
+    TObject3D* obj = w.obj.get();
     obj->Clear();
     obj->Name = "SCIANA";
     obj->ModelName = "SCIANA";
 
     const float length = static_cast<float>(seg->GetLength());
-    const bool split = seg->SplitFlag != 0;
-    const bool hasLower = L > 0.0f, hasDecor = D > L, hasUpper = D < H;
+    w.split = seg->SplitFlag != 0;
+    w.bandExists[0] = L > 0.0f;
+    w.bandExists[1] = D > L;
+    w.bandExists[2] = D < H;
     static const char* const side1Names[3] = {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR"};
     static const char* const side2Names[3] = {"SCIANA2_PLYTKI", "SCIANA2_DECOR", "SCIANA2_KOLOR"};
     static const char* const end3Names[3] = {"SCIANA3_PLYTKI", "SCIANA3_DECOR", "SCIANA3_KOLOR"};
     static const char* const end4Names[3] = {"SCIANA4_PLYTKI", "SCIANA4_DECOR", "SCIANA4_KOLOR"};
-    const bool bandExists[3] = {hasLower, hasDecor, hasUpper};
-
-    TObject3DLayer* side1[3] = {nullptr, nullptr, nullptr};
-    TObject3DLayer* side2[3] = {nullptr, nullptr, nullptr};
-    TObject3DLayer* end3[3] = {nullptr, nullptr, nullptr};
-    TObject3DLayer* end4[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < 3; ++i)
-        if (bandExists[i])
-            side1[i] = NewLayer(obj, side1Names[i], 255.0f, length);
-    if (split)
+        if (w.bandExists[i])
+            w.side1[i] = NewLayer(obj, side1Names[i], 255.0f, length);
+    if (w.split)
         for (int i = 0; i < 3; ++i)
-            if (bandExists[i]) {
-                side2[i] = NewLayer(obj, side2Names[i], 255.0f, length);
-                end3[i] = NewLayer(obj, end3Names[i], 255.0f, 0.0f);
-                end4[i] = NewLayer(obj, end4Names[i], 255.0f, 0.0f);
+            if (w.bandExists[i]) {
+                w.side2[i] = NewLayer(obj, side2Names[i], 255.0f, length);
+                w.end3[i] = NewLayer(obj, end3Names[i], 255.0f, 0.0f);
+                w.end4[i] = NewLayer(obj, end4Names[i], 255.0f, 0.0f);
             }
-    TObject3DLayer* back = NewLayer(obj, "_SCIANA_TYL", 255.0f, 0.0f);
-    TObject3DLayer* top = NewLayer(obj, "SCIANA_GORA", 63.75f, 0.0f);
+    w.back = NewLayer(obj, "_SCIANA_TYL", 255.0f, 0.0f);
+    w.top = NewLayer(obj, "SCIANA_GORA", 63.75f, 0.0f);
 
-    if (L < 0.0f)
-        L = 0.0f;
     if (D < L)
         D = L;
+    w.L = L;
+    w.D = D;
+}
 
-    for (const WallStrip& st : strips) {
-        const Point3& s1 = st.Side1Start;
-        const Point3& e1 = st.Side1End;
-        const Point3& s2 = st.Side2Start;
-        const Point3& e2 = st.Side2End;
-        const float* firsts[3] = {st.LowerFirst, st.DecorFirst, st.UpperFirst};
-        const float* seconds[3] = {st.LowerSecond, st.DecorSecond, st.UpperSecond};
-        bool firstBlock = true;
-        for (int band = 0; band < 3; ++band) {
-            if (!bandExists[band])
-                continue;
-            const float f0 = firsts[band][0], f1 = firsts[band][1];
-            const float g0 = seconds[band][0], g1 = seconds[band][1];
-            TObject3DLayer* sideTwo = split ? side2[band] : back;
-            if (f0 != f1) {
-                side1[band]->AddQuad(At(s1, f1), At(s1, f0), At(e1, f0), At(e1, f1));
-                sideTwo->AddQuad(At(s2, f1), At(s2, f0), At(e2, f0), At(e2, f1));
-            }
-            if (firstBlock) {
-                // The ends and the top are made in the first band that exists,
-                // so that a wall without a lower band is closed as well.
-                const float Z = StripTop(st, f0);
-                if (f0 != f1 && Z > f0) {
-                    const Point3 startFace[4] = {At(s1, f0), At(s1, Z), At(s2, Z), At(s2, f0)};
-                    if (reveals.Visible(startFace)) {
-                        if (!split) {
-                            back->AddQuad(startFace[0], startFace[1], startFace[2], startFace[3]);
-                        } else {
-                            const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
-                            for (int k = 0; k < 3; ++k)
-                                if (end3[k])
-                                    end3[k]->AddQuad(At(s1, h[k]), At(s1, h[k + 1]), At(s2, h[k + 1]),
-                                                     At(s2, h[k]));
-                        }
-                    }
-                    const Point3 endFace[4] = {At(e2, f0), At(e2, Z), At(e1, Z), At(e1, f0)};
-                    if (reveals.Visible(endFace)) {
-                        if (!split) {
-                            back->AddQuad(endFace[0], endFace[1], endFace[2], endFace[3]);
-                        } else {
-                            const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
-                            for (int k = 0; k < 3; ++k)
-                                if (end4[k])
-                                    end4[k]->AddQuad(At(e2, h[k]), At(e2, h[k + 1]), At(e1, h[k + 1]),
-                                                     At(e1, h[k]));
-                        }
-                    }
-                }
-                if (Z > f0) {
-                    const Point3 topFace[4] = {At(s2, Z), At(s1, Z), At(e1, Z), At(e2, Z)};
-                    if (reveals.Visible(topFace))
-                        top->AddQuad(topFace[0], topFace[1], topFace[2], topFace[3]);
-                }
-            }
-            if (f1 <= g0 && g0 < g1) {
-                side1[band]->AddQuad(At(s1, g1), At(s1, g0), At(e1, g0), At(e1, g1));
-                sideTwo->AddQuad(At(s2, g0), At(e2, g0), At(e2, g1), At(s2, g1));
-            }
-            if (firstBlock)
-                back->AddQuad(At(s1, f0), At(e1, f0), At(e2, f0), At(s2, f0));
-            firstBlock = false;
-        }
-    }
+TWallMeshBuild::~TWallMeshBuild() = default;
 
-    // Pieces of no area would only be empty zones to texture.
-    for (TFace3D* f : seg->RevealFaces) {
-        if (!HasArea(*f))
+TWallSegment* TWallMeshBuild::Segment() const { return work_ ? work_->seg : nullptr; }
+
+void TWallMeshBuild::Work::AddStrip(const WallStrip& st)
+{
+    const Point3& s1 = st.Side1Start;
+    const Point3& e1 = st.Side1End;
+    const Point3& s2 = st.Side2Start;
+    const Point3& e2 = st.Side2End;
+    const float* firsts[3] = {st.LowerFirst, st.DecorFirst, st.UpperFirst};
+    const float* seconds[3] = {st.LowerSecond, st.DecorSecond, st.UpperSecond};
+    bool firstBlock = true;
+    for (int band = 0; band < 3; ++band) {
+        if (!bandExists[band])
             continue;
-        TObject3DLayer* l = NewLayer(obj, f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name.c_str(), 255.0f, 0.0f);
-        l->AddFace(f, false);
+        const float f0 = firsts[band][0], f1 = firsts[band][1];
+        const float g0 = seconds[band][0], g1 = seconds[band][1];
+        TObject3DLayer* sideTwo = split ? side2[band] : back;
+        if (f0 != f1) {
+            side1[band]->AddQuad(At(s1, f1), At(s1, f0), At(e1, f0), At(e1, f1));
+            sideTwo->AddQuad(At(s2, f1), At(s2, f0), At(e2, f0), At(e2, f1));
+        }
+        if (firstBlock) {
+            // The ends and the top are made in the first band that exists,
+            // so that a wall without a lower band is closed as well.
+            const float Z = StripTop(st, f0);
+            if (f0 != f1 && Z > f0) {
+                const Point3 startFace[4] = {At(s1, f0), At(s1, Z), At(s2, Z), At(s2, f0)};
+                if (boxes->Visible(startFace)) {
+                    if (!split) {
+                        back->AddQuad(startFace[0], startFace[1], startFace[2], startFace[3]);
+                    } else {
+                        const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
+                        for (int k = 0; k < 3; ++k)
+                            if (end3[k])
+                                end3[k]->AddQuad(At(s1, h[k]), At(s1, h[k + 1]), At(s2, h[k + 1]), At(s2, h[k]));
+                    }
+                }
+                const Point3 endFace[4] = {At(e2, f0), At(e2, Z), At(e1, Z), At(e1, f0)};
+                if (boxes->Visible(endFace)) {
+                    if (!split) {
+                        back->AddQuad(endFace[0], endFace[1], endFace[2], endFace[3]);
+                    } else {
+                        const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
+                        for (int k = 0; k < 3; ++k)
+                            if (end4[k])
+                                end4[k]->AddQuad(At(e2, h[k]), At(e2, h[k + 1]), At(e1, h[k + 1]), At(e1, h[k]));
+                    }
+                }
+            }
+            if (Z > f0) {
+                const Point3 topFace[4] = {At(s2, Z), At(s1, Z), At(e1, Z), At(e2, Z)};
+                if (boxes->Visible(topFace))
+                    top->AddQuad(topFace[0], topFace[1], topFace[2], topFace[3]);
+            }
+        }
+        if (f1 <= g0 && g0 < g1) {
+            side1[band]->AddQuad(At(s1, g1), At(s1, g0), At(e1, g0), At(e1, g1));
+            sideTwo->AddQuad(At(s2, g0), At(e2, g0), At(e2, g1), At(s2, g1));
+        }
+        if (firstBlock)
+            back->AddQuad(At(s1, f0), At(e1, f0), At(e2, f0), At(s2, f0));
+        firstBlock = false;
     }
-    for (TFace3D* f : seg->RevealFaces)
-        delete f;
-    seg->RevealFaces.clear();
+}
 
-    obj->AlwaysVisible = split;
+void TWallMeshBuild::Work::AddReveal(TFace3D* f)
+{
+    // Pieces of no area would only be empty zones to texture.
+    if (!HasArea(*f))
+        return;
+    TObject3DLayer* l = NewLayer(obj.get(), f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name.c_str(), 255.0f, 0.0f);
+    l->AddFace(f, false);
+}
+
+bool TWallMeshBuild::Step(std::chrono::steady_clock::time_point until)
+{
+    Work& w = *work_;
+    // A strip is a handful of faces, a reveal one layer: the clock is asked
+    // after each, so that a wall of thousands of openings spreads over as
+    // many steps as it needs.
+    bool first = true;
+    const auto late = [&] { return !std::exchange(first, false) && std::chrono::steady_clock::now() >= until; };
+    while (w.nextStrip < w.strips.size()) {
+        if (late())
+            return false;
+        w.AddStrip(w.strips[w.nextStrip++]);
+    }
+    while (w.nextReveal < w.reveals.size()) {
+        if (late())
+            return false;
+        w.AddReveal(w.reveals[w.nextReveal++]);
+    }
+    return true;
+}
+
+bool TWallMeshBuild::Whole() const
+{
+    return work_ && work_->nextStrip == work_->strips.size() && work_->nextReveal == work_->reveals.size();
+}
+
+TObject3D* TWallMeshBuild::Take()
+{
+    if (!Whole())
+        return nullptr;
+    std::unique_ptr<Work> w = std::move(work_);
+    TObject3D* obj = w->obj.release();
+    obj->AlwaysVisible = w->split;
+    w->seg->Built3DObject = obj;
     return obj;
+}
+
+TObject3D* BuildWalls3D(TWallSegment* seg, float planOffsetX, float planOffsetY, float planScale,
+                        const float* lowerBandHeight, const float* decorBandHeight)
+{
+    TWallMeshBuild build(seg, planOffsetX, planOffsetY, planScale, lowerBandHeight, decorBandHeight);
+    build.Step(std::chrono::steady_clock::time_point::max());
+    return build.Take();
 }
 
 TObject3D* TWallSegment::BuildObject3D(float planOffsetX, float planOffsetY, float planScale,

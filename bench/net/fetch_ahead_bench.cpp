@@ -35,6 +35,7 @@
 #include "app/Program.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
+#include "bench/support/program_run.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTexture.h"
 #include "document/ObjectsManager.h"
@@ -81,13 +82,6 @@ constexpr int kStepMs = 60000;  // a step that takes longer counts as not done
 const std::string kAheadFile = "kolory/p\xC5\x82ytka_\xC5\x9B" "cienna_bia\xC5\x82" "a.jpg";
 const std::string kModel = "3d/bath_lina_160.dwx";
 
-std::string Load() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -131,13 +125,7 @@ struct RunFigures {
 RunFigures OneRun(bool hold) {
     RunFigures figures;
     TempDir dir;
-    for (const char* f : {"run", "cache", "config", "data"}) std::filesystem::create_directories(dir / f);
-    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").string());
-    ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
-    ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
-    ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
-    ScopedEnv proxy("http_proxy", "");
+    const benchsupport::PrivateUserFolders folders(dir.path());
     // The server is slow on the held file, not broken: no rate limit ends it
     // while the run lasts.
     std::filesystem::create_directories(dir / "config" / "tessavo");
@@ -280,7 +268,7 @@ int main(int argc, char** argv) {
     int met = 0, failed = 0;
     std::vector<double> roomDiffs, dragDiffs;
     for (int round = 1; round <= rounds; ++round) {
-        const std::string load = Load();
+        const std::string load = benchsupport::LoadAverages();
         RunFigures plain, held;
         // In turns which goes first, so that neither always meets a warmer machine.
         if (round % 2) {

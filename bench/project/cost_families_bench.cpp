@@ -8,10 +8,10 @@
 // reads them offline (the sample catalogue is written into a private folder
 // first; neither is timed). A project is opened as the open command does:
 // the file parsed (on a worker in the program: timed apart), put into the
-// document in slices of 40 ms (TProjectApply), then the command's end of
-// the open in one turn of the event loop (the room's centre and floor
-// area, the view fitted, the doors and windows assigned to their walls),
-// then the floor-area texts the model's follow-up shows at the next turn.
+// document in slices of 40 ms (TProjectApply: the room's centre and floor
+// area, the view fitted and the doors and windows assigned to their walls
+// among them), then the command's end of the open in one turn of the event
+// loop (the modified flag cleared, the rulers' ranges), then the floor-area texts the model's follow-up shows at the next turn.
 // Before each open an empty project is opened, so that no open pays for
 // taking down the one before. The room's first frame is left out: drawing
 // it where the paint does not wait is the window's part.
@@ -53,6 +53,7 @@
 
 #include <zlib.h>
 
+#include "bench/support/program_run.h"
 #include "catalogue/DatabaseCheck.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/FlatTextParser.h"
@@ -106,14 +107,6 @@ void ResetPeak()
 {
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
 }
 
 class QuietHost : public TDocumentHost {
@@ -274,14 +267,18 @@ private:
             ++out.slices;
         }
         const int result = apply.Result();
-        // The open command's end of the open, in one turn.
+        // The open command's end of the open, in one turn: the room's
+        // centre and floor area, the view fitted and the doors and windows
+        // assigned to their walls are the open's own slices now; the
+        // command clears the modified flag and sets the rulers' ranges.
         t = ThreadSeconds();
         if (result >= 0) {
             doc_->ClearModified();
-            doc_->ComputeRoomCentreAndFloorArea();
-            doc_->FitViewToWalls();
-            if (result > 0)
-                doc_->AssignInWallElementsToWalls();
+            if (const TWalls* walls = doc_->Model().Walls()) {
+                float low = 0.0f, high = 0.0f;
+                walls->GetPlanRangeX(doc_->ViewRecord(), low, high);
+                walls->GetPlanRangeY(doc_->ViewRecord(), low, high);
+            }
         }
         step("the open's end", ThreadSeconds() - t);
         // The floor-area texts, at the next turn.
@@ -378,7 +375,7 @@ int RunFamily(Bench& bench, const Family& f, int number)
         if (largestSize > 0 && s.n > largestSize)
             continue;
         const std::string bytes = f.file(bench.Names(), s.n);
-        const std::string load = Load();
+        const std::string load = benchsupport::LoadAverages();
         const Open o = bench.Run(bytes);
         if (!o.ok) {
             std::printf("%-6s %8d  not opened: %s\n", s.label, s.n, o.note.c_str());

@@ -37,6 +37,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/program_run.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/ElementList.h"
@@ -79,14 +80,6 @@ long CurrentKb()
 void ResetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
 }
 
 void Text(TStream& s, const std::string& t)
@@ -176,7 +169,7 @@ int main(int argc, char** argv)
         {"10,000 elements, 12 KB names", std::string(12 * 1024, 'N'), 0},
         {"10,000 elements x 250 colour layers", "Cabinet", 250},
     };
-    std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
+    std::printf("load (1, 5, 15 min): %s\n", benchsupport::LoadAverages().c_str());
     std::printf("%-45s %8s %8s %8s %8s %9s %9s %9s %9s\n", "project", "file MB", "read s", "parse s", "apply s",
                 "slice ms", "base MB", "peak MB", "x file");
     int status = 0;
@@ -230,7 +223,7 @@ int main(int argc, char** argv)
         }
     }
     std::filesystem::remove(file);
-    std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
+    std::printf("load (1, 5, 15 min): %s\n", benchsupport::LoadAverages().c_str());
     std::fflush(stdout);
     if (std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
         status = std::max(status, RunWindowFigures(rounds));

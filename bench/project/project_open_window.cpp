@@ -45,6 +45,7 @@
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "app/commands/Projects.h"
+#include "bench/support/program_run.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -87,7 +88,6 @@
 
 namespace {
 
-using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 
 constexpr qint64 kGapGoalMs = 500;
@@ -95,14 +95,6 @@ constexpr qint64 kGapMarginMs = 300;
 constexpr double kFirstFrameGoal = 1.5;  // the room's first frame against the next
 constexpr double kRebuildGrowthGoal = 11.0;  // per x10 of elements
 constexpr int kHeldMs = 2000;
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
 
 double ThreadSeconds()
 {
@@ -318,14 +310,7 @@ int RunWindowFigures(int rounds)
     // Private user folders, so that nothing of a person's (or another
     // copy's open-project service) is met.
     TempDir dir;
-    for (const char* f : {"run", "cache", "config", "data"})
-        std::filesystem::create_directories(dir / f);
-    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").string());
-    ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
-    ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
-    ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
-    ScopedEnv proxy("http_proxy", "");
+    const benchsupport::PrivateUserFolders folders(dir.path());
 
     int argc = 1;
     char name[] = "bench_project_open";
@@ -404,7 +389,7 @@ int RunWindowFigures(int rounds)
         GapWatch watch(window->View());
         watch.Settle();
         dialogs.pickNextFile(file);
-        const std::string load = Load();
+        const std::string load = benchsupport::LoadAverages();
         const qint64 clicked = watch.Now();
         projects.onOpenProjectLabelClick();
         const bool opened = WaitFor([&] { return !projects.Opening(); }, 600000);
@@ -466,7 +451,7 @@ int RunWindowFigures(int rounds)
         for (Case& c : cases) {
             GapWatch watch(window->View());
             watch.Settle();
-            const std::string load = Load();
+            const std::string load = benchsupport::LoadAverages();
             const qint64 clicked = watch.Now();
             bool ended = false;
             if (c.handedOver) {

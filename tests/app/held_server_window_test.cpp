@@ -529,8 +529,11 @@ TEST_P(HeldServerCloseTest, ClosingWhileAWorkerDownloadsEndsTheProgramAndASecond
     EXPECT_FALSE(gaveUp) << "the event loop still ran " << kAnswerMs << " ms after the close";
     EXPECT_EQ(code, 0);
     ASSERT_GE(closedAt, 0);
-    EXPECT_GT(HeldServer::Get().Held(".dwx"), 0)
+    // The server had let no model go: what the worker asked was still held,
+    // or broken off by the program (its connection closed).
+    EXPECT_EQ(HeldServer::Get().LetGo(".dwx"), 0)
         << "the program waited for the server: ended " << endedAt - closedAt << " ms after the window went";
+    EXPECT_GT(HeldServer::Get().Held(".dwx") + HeldServer::Get().GaveUp(".dwx"), 0);
     ASSERT_TRUE(secondStart.has_value());
     EXPECT_EQ(*secondStart, HandOver::NoRunningCopy) << "0 none, 1 delivered, 2 no answer";
 }
@@ -677,7 +680,8 @@ TEST_F(HeldServerTest, ADraggedElementsModelGoesBeforeAFileFetchedAheadOfNeedTha
     ASSERT_TRUE(StartInRoom());
     TTextureManager* textures = window->GetRenderer()->GetTextureManager();
     // The room has every picture it shows; the held one's turn has come.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldServer::Get().Held(ahead) == 1; }, kAnswerMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldServer::Get().Held(ahead) == 1; }, kAnswerMs))
+        << HeldServer::Get().Held(ahead) << " of its " << HeldServer::Get().Requests(ahead) << " requests held";
     ASSERT_TRUE(QTest::qWaitFor([&] { return textures->PicturesComing() == 0; }, kAnswerMs));
     ASSERT_TRUE(hands->ChooseCategory("Baths"));
     const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
@@ -994,6 +998,42 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     EXPECT_NEAR(coloured->Params.Color[1], 30 / 255.0f, 1e-6);
     EXPECT_FALSE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();
     for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
+}
+
+// The test server itself: a held request whose client has given up (as a
+// transfer that stepped aside or was cancelled does: it closes its
+// connection) is let go and no longer counted as held, while one whose
+// client still waits stays held until it is let go. The window tests read
+// the count as "the server holds this file for the program now".
+TEST(HeldServerItself, ARequestWhoseClientGaveUpIsNoLongerCountedAsHeld) {
+    HeldServer& server = HeldServer::Get();
+    const std::string file = "kolory/held-for-the-server-alone.jpg";
+    server.Hold(file, {0, HeldServer::kUntilReleased});
+    std::atomic<int> waitedStatus{0};
+    std::thread waits([&] {
+        httplib::Client client(server.HostAndPort());
+        client.set_read_timeout(2 * HeldServer::kUntilReleased / 1000, 0);
+        const auto answer = client.Get("/" + file);
+        waitedStatus = answer ? answer->status : -1;
+    });
+    AwaitOnWorker([&] { return server.Held(file) == 1; });
+    EXPECT_EQ(server.Held(file), 1);
+    {
+        httplib::Client client(server.HostAndPort());
+        client.set_read_timeout(0, 300000);
+        EXPECT_FALSE(client.Get("/" + file)) << "answered while held";
+    }
+    AwaitOnWorker([&] { return server.Requests(file) == 2 && server.Held(file) == 1; });
+    EXPECT_EQ(server.Requests(file), 2);
+    EXPECT_EQ(server.Held(file), 1) << "the request whose client gave up still counts, or the other went";
+    EXPECT_EQ(server.GaveUp(file), 1);
+    EXPECT_EQ(server.LetGo(file), 0);
+    server.Release(file);
+    waits.join();
+    EXPECT_EQ(waitedStatus, 404) << "let go, it is answered (no such file on the server)";
+    EXPECT_EQ(server.Held(file), 0);
+    EXPECT_EQ(server.LetGo(file), 1);
+    server.Clear();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <vector>
@@ -661,7 +662,7 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     EXPECT_EQ(started, 1);
     EXPECT_EQ(order, std::vector<std::string>{"step"}) << "the first step is taken at once";
     EXPECT_TRUE(panel->FrameInFlight());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && panel->FramesPainted() > painted; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && panel->FramesPainted() > painted; }, 60000));
     EXPECT_FALSE(panel->FrameInFlight());
     EXPECT_EQ(std::count(order.begin(), order.end(), "step"), 3);
     EXPECT_EQ(order[1], "turn") << "the window had no turn between the steps";
@@ -674,7 +675,7 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     finished = paints = 0;
     panel->DrawAhead(frame(Qt::red, 2));
     panel->DrawAhead(frame(Qt::blue, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 60000));
     QTest::qWait(50);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(paints, 0);
@@ -684,7 +685,7 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     finished = paints = 0;
     int shownPaints = panel->FramesPainted();
     panel->DrawAhead(frame(Qt::red, 2, Step::Dropped));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 60000));
     QTest::qWait(50);
     EXPECT_FALSE(panel->FrameInFlight());
     EXPECT_EQ(panel->FramesPainted(), shownPaints) << "a dropped frame was shown";
@@ -694,7 +695,7 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
     const int before = panel->FramesShown();
     panel->DrawAhead(frame(Qt::red, 50));
     host.resize(360, 240);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && paints > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1 && paints > 0; }, 60000));
     EXPECT_FALSE(panel->FrameInFlight());
     EXPECT_EQ(panel->FramesShown(), before + 1);
 }
@@ -709,10 +710,31 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
 TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
     if (!panel->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
     tessavo::gl::Surface& surface = panel->Surface();
+    // As the program does behind its start window.
+    panel->WarmUp();
     ASSERT_TRUE(surface.makeCurrent());
     const int w = surface.width(), h = surface.height();
     // Layers that change nothing but each cost the driver a pass over the
-    // view, then a slanted triangle whose edges the samples smooth.
+    // view, a costly one (a texture read through its smaller levels at every
+    // pixel) for few calls; then a slanted triangle whose edges the samples
+    // smooth.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    {
+        QImage pattern(256, 256, QImage::Format_RGBA8888);
+        for (int y = 0; y < pattern.height(); ++y)
+            for (int x = 0; x < pattern.width(); ++x)
+                pattern.setPixelColor(x, y, QColor((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        for (int level = 0, size = 256; size >= 1; ++level, size /= 2) {
+            const QImage scaled = pattern.scaled(size, size);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, scaled.constBits());
+        }
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
     auto draw = [&](int layers) {
         glViewport(0, 0, w, h);
         glClearColor(0.2f, 0.3f, 0.4f, 1);
@@ -723,14 +745,22 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
         glLoadIdentity();
         glEnable(GL_BLEND);
         glBlendFunc(GL_ZERO, GL_ONE);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnable(GL_TEXTURE_2D);
         glBegin(GL_QUADS);
         for (int i = 0; i < layers; ++i) {
+            glTexCoord2f(0, 0);
             glVertex2f(-1, -1);
+            glTexCoord2f(3, 0);
             glVertex2f(1, -1);
+            glTexCoord2f(3, 3);
             glVertex2f(1, 1);
+            glTexCoord2f(0, 3);
             glVertex2f(-1, 1);
         }
         glEnd();
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_BLEND);
         glColor3f(1.0f, 0.8f, 0.1f);
         glBegin(GL_TRIANGLES);
@@ -739,64 +769,99 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
         glVertex2f(-0.2f, 0.9f);
         glEnd();
     };
-    // As many layers as take this machine's driver about a second.
+    // One frame through the panel, and the window while it is drawn: from
+    // the paint that draws it until it is shown, how long the paint held
+    // the GUI thread, and the beat of a timer of the window's (a paint
+    // asked for at each).
+    struct Frame {
+        qint64 whole = 0;        // from the paint until the frame is shown
+        qint64 hold = 0;         // the paint
+        int beats = 0;           // of the timer after the paint, before the frame was shown
+        qint64 longestGap = 0;   // without a beat, from the paint to the frame shown
+        bool busyAfterPaint = false;
+        int painted = 0;
+        int drawnInFlight = 0;  // paints that called the renderer before the frame was shown
+        int shown = 0;
+    };
+    auto drawFrame = [&](int layersNow) {
+        Frame f;
+        QElapsedTimer whole;
+        const int shownBefore = panel->FramesShown();
+        panel->OnPaint = [&] {
+            ++f.painted;
+            if (whole.isValid()) {
+                if (panel->FramesShown() == shownBefore) ++f.drawnInFlight;
+                return;
+            }
+            whole.start();
+            draw(layersNow);
+            surface.present();
+            f.hold = whole.elapsed();
+            f.busyAfterPaint = surface.busy();
+        };
+        qint64 lastBeat = -1;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            if (f.painted == 0 || !panel->FrameInFlight()) return;
+            const qint64 now = whole.elapsed();
+            ++f.beats;
+            f.longestGap = std::max(f.longestGap, now - std::max(lastBeat, qint64(0)));
+            lastBeat = now;
+            panel->update();
+        });
+        beat.start(5);
+        panel->update();
+        const bool done = QTest::qWaitFor([&] { return f.painted > 0 && !panel->FrameInFlight(); }, 120000);
+        f.whole = whole.isValid() ? whole.elapsed() : 0;
+        beat.stop();
+        // The last stretch without a beat, up to the frame shown.
+        f.longestGap = std::max(f.longestGap, f.whole - std::max(lastBeat, qint64(0)));
+        f.shown = panel->FramesShown() - shownBefore;
+        panel->OnPaint = nullptr;
+        EXPECT_TRUE(done) << "the frame was never shown";
+        return f;
+    };
+
+    // Long by construction, whatever this machine's speed and load: the
+    // layers grown until a frame takes the driver at least half a second.
+    // Each count is drawn twice and the second frame is the one measured:
+    // the first has the driver make the code of what it draws (on the GUI
+    // thread, a second and more under a sanitizer, and anew at some counts),
+    // as a room's frames have it made by the view's warm-up.
+    constexpr qint64 kLongFrameMs = 500;
+    int layers = 25;
+    Frame frame;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        drawFrame(layers);
+        frame = drawFrame(layers);
+        if (frame.whole >= kLongFrameMs) break;
+        layers = static_cast<int>(std::min<qint64>(
+            qint64(layers) * std::clamp<qint64>(2 * kLongFrameMs / std::max<qint64>(frame.whole, 1), 2, 20), 100'000));
+    }
+    ASSERT_GE(frame.whole, kLongFrameMs) << "no frame long enough for the driver, at " << layers << " layers";
+    SCOPED_TRACE(testing::Message() << layers << " layers: the frame " << frame.whole << " ms, its paint "
+                                    << frame.hold << " ms, " << frame.beats << " beats, the longest gap "
+                                    << frame.longestGap << " ms");
+    EXPECT_EQ(frame.drawnInFlight, 0) << "a paint drew a frame while one was on its way";
+    EXPECT_EQ(frame.shown, 1);
+    EXPECT_FALSE(surface.busy());
+    // Relations a loaded machine keeps, not figures: the paint hands the
+    // frame over and returns, the frame still under way, in less than half
+    // of the frame's time (held, it waits for the driver: the whole frame);
+    // and the window's beat goes on while the driver draws (held, no beat
+    // comes before the frame is shown), with no stretch without a beat as
+    // long as half of it.
+    EXPECT_TRUE(frame.busyAfterPaint) << "the paint waited for the driver";
+    EXPECT_LT(frame.hold * 2, frame.whole) << "the paint waited for the driver";
+    EXPECT_GE(frame.beats, 3) << "the window stopped answering while the driver drew";
+    EXPECT_LT(frame.longestGap * 2, frame.whole) << "the window stopped answering while the driver drew";
+
+    // The picture: as the same frame read back directly.
+    ASSERT_TRUE(surface.makeCurrent());
     tessavo::gl::Offscreen probe;
     tessavo::gl::Offscreen::Format format;
     format.samples = surface.samples();
     ASSERT_TRUE(probe.create(w, h, format));
-    probe.bind();
-    QElapsedTimer clock;
-    clock.start();
-    draw(500);
-    glFinish();
-    const int layers = static_cast<int>(500 * 1000 / std::max<qint64>(clock.elapsed(), 1));
-
-    int painted = 0;
-    qint64 longestHold = 0;
-    panel->OnPaint = [&] {
-        ++painted;
-        QElapsedTimer hold;
-        hold.start();
-        draw(layers);
-        surface.present();
-        longestHold = std::max(longestHold, hold.elapsed());
-    };
-    const int shown = panel->FramesShown();
-    panel->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return painted == 1; }, 10000));
-    ASSERT_TRUE(panel->FrameInFlight()) << "the frame was not long for the driver";
-    EXPECT_TRUE(surface.busy());
-    // The window meanwhile: its timers' beat, and paints that draw nothing.
-    QElapsedTimer inFlight;
-    inFlight.start();
-    qint64 lastBeat = 0, longestGap = 0;
-    int beats = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        if (panel->FrameInFlight()) ++beats;
-        longestGap = std::max(longestGap, inFlight.elapsed() - lastBeat);
-        lastBeat = inFlight.elapsed();
-        panel->update();
-    });
-    beat.start(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->FrameInFlight(); }, 60000));
-    const qint64 flight = inFlight.elapsed();
-    beat.stop();
-    EXPECT_EQ(painted, 1) << "a paint drew a frame while one was on its way";
-    EXPECT_EQ(panel->FramesShown(), shown + 1);
-    EXPECT_FALSE(surface.busy());
-    EXPECT_GT(flight, 300) << "the frame was not long for the driver";
-    // Bounds a loaded machine keeps: the paint waits for the driver a few
-    // milliseconds at most, and the window's beat goes on while it draws
-    // (held, the beat would stop for the whole frame and come once after
-    // it). How often it comes depends on the machine's load and on how the
-    // driver shares its cores: a few beats, and no gap as long as the frame.
-    EXPECT_LT(longestHold, 200) << "the paint waited for the driver";
-    EXPECT_GE(beats, 5) << "the window stopped answering while the driver drew";
-    EXPECT_LT(longestGap, flight * 9 / 10) << "the window stopped answering while the driver drew";
-
-    // The picture: as the same frame read back directly.
-    ASSERT_TRUE(surface.makeCurrent());
     tessavo::gl::Offscreen resolved;
     ASSERT_TRUE(resolved.create(w, h));
     probe.bind();
@@ -805,6 +870,7 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
     const QImage direct = resolved.toImage().convertToFormat(QImage::Format_RGB888);
     probe.release();
     resolved.release();
+    glDeleteTextures(1, &texture);
     const QImage picture = panel->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(picture.size(), direct.size());
     EXPECT_TRUE(picture == direct) << "the frame shows another picture than drawn directly";

@@ -342,10 +342,12 @@ TEST_F(PersonFlowsTest, AWalkGoesOnAfterAnEarlierEscAndEscEndsItOnTheOverview) {
         for (const Tap& tap : taps) {
             const float x = walker.x, y = walker.y;
             ASSERT_TRUE(key(tap.keysym));
+            // At the next frame, however late it comes behind the last one.
+            auto moved = [&] { return (walker.y - y) * static_cast<float>(tap.direction); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return moved() >= FppCamera::kStepLength * 0.99f; }, 10000))
+                << "tap " << tap.keysym << ": moved " << moved();
             ASSERT_TRUE(walkingAfter(100)) << "tap " << tap.keysym;
-            const float moved = (walker.y - y) * static_cast<float>(tap.direction);
-            EXPECT_GE(moved, FppCamera::kStepLength * 0.99f) << "tap " << tap.keysym;
-            EXPECT_LT(moved, FppCamera::kStepLength * 30.0f) << "tap " << tap.keysym;
+            EXPECT_LT(moved(), FppCamera::kStepLength * 30.0f) << "tap " << tap.keysym;
             EXPECT_FLOAT_EQ(walker.x, x) << "tap " << tap.keysym;
             EXPECT_FLOAT_EQ(walker.z, 1.6f);
             EXPECT_FLOAT_EQ(walker.yaw, 0.0f);

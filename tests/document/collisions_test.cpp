@@ -4,6 +4,7 @@
 // from the document's own seeded generator, and the walls that list a door.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -322,7 +323,8 @@ TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
         return walls;
     };
     for (int round = 0; round < 2; ++round) {
-        // Each door alone, then all at once, from the same listing.
+        // Each door alone, then all at once (in one go, then a few at a
+        // time), from the same listing.
         const auto before = listed();
         for (TElementEx* d : doors)
             doc->AssignElementToWalls(d);
@@ -332,7 +334,16 @@ TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
         for (std::size_t i = 0; i < before.size(); ++i)
             for (const int d : before[i])
                 w->Segments[i]->Openings->Add(TObjectsManager::ElementOpening(doors[static_cast<std::size_t>(d)]));
-        doc->AssignInWallElementsToWalls();
+        if (round == 0) {
+            doc->AssignInWallElementsToWalls();
+        } else {
+            // A few at a time, the time always up (as the open's slices do).
+            TInWallPass pass;
+            int calls = 1;
+            while (!doc->AssignInWallElementsToWalls(std::chrono::steady_clock::time_point::min(), pass))
+                ++calls;
+            EXPECT_GT(calls, 5);
+        }
         EXPECT_EQ(listed(), eachAlone) << round;
         std::size_t total = 0;
         for (const auto& which : eachAlone)

@@ -26,6 +26,13 @@ public:
     void ModelChanged(TModelChange change) override { told.push_back(change); }
 };
 
+// An edit and the changes it must tell, in their order.
+struct EditCase {
+    const char* edit;
+    std::function<void()> run;
+    std::vector<TModelChange> expected;
+};
+
 using ModelChanges = tilestest::TilesGL;
 
 TEST_F(ModelChanges, EachEditTellsItsKindOnce)
@@ -49,11 +56,6 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     RecordingObserver observer;
     doc->AddObserver(&observer);
 
-    struct Case {
-        const char* edit;
-        std::function<void()> run;
-        std::vector<TModelChange> expected;
-    };
     TElementEx* placed = nullptr;
     TWallSegment* added = nullptr;
     // The decorative tile on the second wall, on whichever mesh it has now.
@@ -100,7 +102,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     scheme.id = 7;
     scheme.bottomBandHeight = 1000;
     scheme.decorBandHeight = 100;
-    const std::vector<Case> cases = {
+    const std::vector<EditCase> cases = {
         {"a wall added", [&] { added = doc->AddWall(P(6000, 0), P(6000, 2000), false, 150.0, 2600.0, 0, false); },
          {TModelChange::Walls}},
         {"that wall deleted", [&] { doc->DeleteWall(added); }, {TModelChange::Walls}},
@@ -249,7 +251,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
          },
          {}},
     };
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
         // The meshes of the room as it is now (a rebuild changes no model).
         doc->RebuildScene();
         observer.told.clear();
@@ -292,12 +294,7 @@ TEST_F(ModelChangesInTheDesigner, EachStepAndSettlingTellsOnce)
     RecordingObserver observer;
     doc->AddObserver(&observer);
 
-    struct Case {
-        const char* edit;
-        std::function<void()> run;
-        std::vector<TModelChange> expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EditCase> cases = {
         {"a door put into its base's slot", [&] { TPlacementTestAccess::SnapCode7Elevation(*doc, base, door); },
          {TModelChange::Placement}},
         {"a door in its slot already", [&] { TPlacementTestAccess::SnapCode7Elevation(*doc, base, door); }, {}},
@@ -332,7 +329,7 @@ TEST_F(ModelChangesInTheDesigner, EachStepAndSettlingTellsOnce)
          {TModelChange::Elements}},
         {"a drag let go with nothing to settle", [&] { doc->FinishDrag(); }, {}},
     };
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
         observer.told.clear();
         c.run();
         EXPECT_EQ(observer.told, c.expected) << c.edit;

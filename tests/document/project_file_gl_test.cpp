@@ -4,6 +4,7 @@
 // they lay, and what no longer fits is counted; the thumbnail is a picture of
 // the view.
 #include "tests/document/tiles_fixture.h"
+#include "tests/document/mesh_text.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,58 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeEndsAsOneReadAtOnce)
     ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_EQ(Comparable(Save()), atOnce);
+}
+
+// A wall of many doors is made over many steps of an open (each step a
+// few of its strips or reveals), and ends as a whole rebuild makes it; an
+// open dropped in the middle of that wall leaves the next one whole.
+TEST_F(ProjectFileGL, AWallOfManyOpeningsIsMadeOverManyStepsAsAWholeRebuildMakesIt)
+{
+    FurnishedRoom();
+    for (int i = 0; i < 40; ++i)
+        SetIntoWall(doc->Model().Walls()->Segments[0], Place(doorElement, 300.0 + 85.0 * i, -75.0));
+    doc->RebuildScene();
+    const std::string saved = Save();
+    ASSERT_EQ(Load(saved), 43);
+    const std::string atOnce = Comparable(Save());
+    const auto texts = [this] {
+        std::vector<std::string> out;
+        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+            out.push_back(doctest::MeshText(s->Object3D));
+        return out;
+    };
+    // Steps after every element has its mesh in which wall 0 has none yet.
+    const auto makingWall0 = [this] {
+        if (!doc->Scene().InRebuild() || doc->Model().Walls()->Segments[0]->Object3D)
+            return false;
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (auto* p = dynamic_cast<TElementEx*>(e); !p || !p->Object3D)
+                return false;
+        return true;
+    };
+    for (const bool dropped : {true, false}) {
+        TMemoryStream bytes(saved);
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+        int steps = 0, wall0 = 0;
+        while (!apply.Step(std::chrono::steady_clock::time_point::min())) {
+            ASSERT_LT(++steps, 5000);
+            wall0 += makingWall0();
+            if (dropped && wall0 == 20)
+                break;
+        }
+        if (dropped) {
+            ASSERT_EQ(wall0, 20);
+            continue;
+        }
+        EXPECT_EQ(apply.Result(), 43);
+        // 41 openings: 83 strips and their reveals.
+        EXPECT_GT(wall0, 83);
+        const std::vector<std::string> stepped = texts();
+        doc->RebuildScene();
+        EXPECT_EQ(stepped, texts());
+        EXPECT_EQ(doc->Model().Walls()->Segments[0]->Openings->Count(), 41);
+        EXPECT_EQ(Comparable(Save()), atOnce);
+    }
 }
 
 // Dropped in the middle of its scene (the window went), it ends the

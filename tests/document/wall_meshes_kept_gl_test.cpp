@@ -3,6 +3,7 @@
 // an element moved makes again only the walls it touches, and what is kept
 // is what a whole rebuild makes of the same walls.
 #include "tests/document/tiles_fixture.h"
+#include "tests/document/mesh_text.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,30 +16,7 @@
 
 namespace {
 
-// Everything a wall's mesh draws: its place, and each layer's name, looks
-// and faces with their texture coordinates, exactly.
-std::string MeshText(const TObject3D* mesh)
-{
-    if (!mesh)
-        return "none";
-    std::ostringstream out;
-    out.precision(17);
-    out << mesh->Name << " at " << mesh->Position.x << "," << mesh->Position.y << "," << mesh->Position.z
-        << " always " << mesh->AlwaysVisible << " draw " << mesh->DrawFlag << "\n";
-    for (const TObject3DLayer* l : mesh->Layers) {
-        out << l->GetName() << " texture " << l->Params.TextureId << " " << l->GetTextureFileName() << " colour "
-            << l->Params.Color[0] << "," << l->Params.Color[1] << "," << l->Params.Color[2] << ","
-            << l->Params.Color[3] << " size " << l->TextureWidth << "x" << l->TextureHeight << "\n";
-        for (int f = 0; f < l->FaceCount(); ++f) {
-            const auto face = l->Face(f);
-            for (int k = 0; k < 4; ++k)
-                out << " " << face->Corner(k).x << "," << face->Corner(k).y << "," << face->Corner(k).z << "/"
-                    << face->TexCoord(k).u << "," << face->TexCoord(k).v;
-            out << "\n";
-        }
-    }
-    return out.str();
-}
+using doctest::MeshText;
 
 class WallMeshesKept : public tilestest::TilesGL {
 protected:

@@ -154,9 +154,13 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     ASSERT_TRUE(WaitForArrivals());
     // The settled ordinary frame: the view's first frame after a change of
     // its scene is shaded differently from the ones that follow.
-    view->Render(true, false);
-    view->Render(true, false);
+    // A frame asked for while the last is still on its way to the screen is
+    // drawn once that one is shown: the panel's grab waits for both.
     ViewPanel& panel = *window->View();
+    view->Render(true, false);
+    panel.grabFramebuffer();
+    view->Render(true, false);
+    panel.grabFramebuffer();
     const QImage plain = PanelFrame(panel, *view);
     ASSERT_FALSE(plain.isNull());
     const QPoint underLamp = Projected(*view, Punkt(centre.x, centre.y, 0.0));
@@ -199,6 +203,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
 
     // The next ordinary frame ends it.
     view->Render(true, false);
+    panel.grabFramebuffer();
     EXPECT_FALSE(document.Scene().LitViewShown());
     EXPECT_NEAR(MeanLightness(PanelFrame(panel, *view), underLamp, 4), MeanLightness(plain, underLamp, 4), 2.0);
 }

@@ -150,6 +150,11 @@ void XInput::DoubleClick(QPoint global, int button) {
 }
 
 void XInput::Drag(QPoint from, QPoint to, int steps, int button) {
+  Hold(from, to, steps, button);
+  Release(button);
+}
+
+void XInput::Hold(QPoint from, QPoint to, int steps, int button) {
   MoveTo(from);
   Press(button);
   // A few small moves first, past the drag threshold, as a hand does. An
@@ -164,7 +169,6 @@ void XInput::Drag(QPoint from, QPoint to, int steps, int button) {
   MoveTo(to, steps);
   SleepMs(100);
   WaitForWindowTurn();
-  Release(button);
 }
 
 void XInput::WaitForWindowTurn() {

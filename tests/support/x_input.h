@@ -43,6 +43,8 @@ class XInput {
   void DoubleClick(QPoint global, int button = 1);
   // Press at `from`, move in steps to `to`, release there.
   void Drag(QPoint from, QPoint to, int steps = 16, int button = 1);
+  // As Drag, but the button stays down at `to` (Key or Release next).
+  void Hold(QPoint from, QPoint to, int steps = 16, int button = 1);
   // Wheel turns: positive away from the user (button 4), negative towards (button 5).
   void Wheel(int clicks);
   // One key by its X keysym (XK_Delete, XK_Escape, XK_Return, 'a' ...);

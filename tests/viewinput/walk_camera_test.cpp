@@ -1,4 +1,5 @@
-// The walk-through: steps with the keys held (and refused off the floor),
+// The walk-through: steps with the keys held or tapped between two frames
+// (and refused off the floor),
 // the room's 0.2 m margin, the pitch limits and the wrap of the heading with
 // the mouse look, and Esc between two frames (and not before the walk).
 #include <gtest/gtest.h>
@@ -85,6 +86,29 @@ TEST_F(Walk, KeysHeldStepTogetherInOneFrame)
     // Every frame shows how to walk.
     ASSERT_FALSE(viewHost.hints.empty());
     EXPECT_EQ(viewHost.hints.back(), TWalkCamera::kWalkHint);
+}
+
+TEST_F(Walk, AKeyPressedAndLetGoBetweenTwoFramesStepsOnce)
+{
+    const double s = FppCamera::kStepLength;
+    // Let go before the frame that came after the press: one step, then none.
+    walk->NoteKeyPressed(keys::kW);
+    walk->ApplyFrame(Camera());
+    EXPECT_NEAR(Camera().y - 1.5, s, 1e-6);
+    walk->ApplyFrame(Camera());
+    EXPECT_NEAR(Camera().y - 1.5, s, 1e-6);
+    // Pressed and still held at the frame: one step, not two.
+    walk->NoteKeyPressed(keys::kLeft);
+    held = {keys::kLeft};
+    walk->ApplyFrame(Camera());
+    EXPECT_NEAR(Camera().x - (-2.0), -s, 1e-6);
+    held.clear();
+    // Tapped before the walk began: not the walk's.
+    Camera().active = false;
+    walk->NoteKeyPressed(keys::kS);
+    Camera().StartAt(Scene(2000, 1500, 1600));
+    walk->ApplyFrame(Camera());
+    EXPECT_NEAR(Camera().y - 1.5, 0.0, 1e-6);
 }
 
 TEST_F(Walk, AStepOffTheFloorIsRefusedAndTheRoomKeepsItsMargin)

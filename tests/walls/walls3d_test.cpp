@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
@@ -625,3 +631,115 @@ TEST(TileFaces, OpeningsDropCutOrLeaveTiles)
 }
 
 } // namespace
+
+// ---- a mesh made a piece at a time ----
+
+namespace {
+
+// Everything of a wall's mesh, exactly: each layer's name, colour and
+// mapping length, and its faces' corners with their edge flags.
+std::string MeshText(const TObject3D& o)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << o.Name << " always " << o.AlwaysVisible << "\n";
+    for (const TObject3DLayer* l : o.Layers) {
+        out << l->GetName() << " " << l->Params.Color[0] << " " << l->Params.Color[3] << " " << l->SurfaceLength
+            << "\n";
+        for (int f = 0; f < l->FaceCount(); ++f) {
+            const auto face = l->Face(f);
+            for (int k = 0; k < 4; ++k)
+                out << " " << face->Corner(k).x << "," << face->Corner(k).y << "," << face->Corner(k).z << "/"
+                    << face->Corner(k).edge;
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+struct ManyOpenings {
+    const char* name;
+    double angle;  // of the wall, degrees
+    std::uint8_t split;
+    int openings;
+    float widest;        // mm; the openings' widths run from 300 up to it
+    bool wallWide;       // and one window as wide as the wall, high up
+};
+
+class PieceAtATime : public ::testing::TestWithParam<ManyOpenings> {};
+
+}  // namespace
+
+// Made a strip and a reveal at a time (the time always up), a wall of many
+// openings (apart, side by side, overlapping, one as wide as the wall, on
+// slanted walls) ends as the mesh made at once; a build dropped half-way
+// frees what it made and leaves the wall as it was.
+TEST_P(PieceAtATime, EndsAsTheMeshMadeAtOnce)
+{
+    const ManyOpenings& c = GetParam();
+    const double length = 30000.0, rad = c.angle * 3.14159265358979323846 / 180.0;
+    const double ux = std::cos(rad), uy = std::sin(rad);
+    TWalls w;
+    TWallSegment* s = w.AddSegment(P(0, 0), P(length * ux, length * uy), 0, 150, 2600, 0);
+    s->SplitFlag = c.split;
+    std::mt19937 random(7013 + c.openings);
+    std::uniform_real_distribution<double> along(0.0, length);
+    std::uniform_real_distribution<float> width(300.0f, c.widest);
+    std::vector<std::unique_ptr<TWallOpening>> openings;
+    auto open = [&](double at, float wide, float elevation, float height) {
+        openings.push_back(std::make_unique<TWallOpening>(TWallOpening{
+            static_cast<float>(at * ux - 150.0), static_cast<float>(at * uy - 150.0), wide, 150.0f, height, elevation}));
+        s->Openings->Add(openings.back().get());
+    };
+    for (int i = 0; i < c.openings; ++i) {
+        // Doors from the floor, windows in the bands, a few up to the top.
+        const int kind = i % 4;
+        const float elevation = kind == 0 ? 0.0f : kind == 1 ? 900.0f : kind == 2 ? 1250.0f : 2000.0f;
+        const float height = kind == 0 ? 2070.0f : kind == 3 ? 600.0f : 1000.0f;
+        open(along(random), width(random), elevation, height);
+    }
+    if (c.wallWide)
+        open(length / 2, static_cast<float>(length), 2300.0f, 200.0f);
+    const std::unique_ptr<TObject3D> atOnce(s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight));
+    ASSERT_TRUE(atOnce);
+    const std::string expected = MeshText(*atOnce);
+    // The build sorts the openings along the wall, as the mesh made at once did.
+    std::vector<TWallOpening*> order;
+    for (int i = 0; i < s->Openings->Count(); ++i)
+        order.push_back(s->Openings->GetAt(static_cast<unsigned>(i)));
+
+    // Dropped half-way: nothing of it stays with the wall.
+    s->Built3DObject = nullptr;
+    {
+        TWallMeshBuild build(s, 0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_FALSE(build.Step(std::chrono::steady_clock::time_point::min()));
+        EXPECT_FALSE(build.Whole());
+        EXPECT_EQ(build.Take(), nullptr);
+    }
+    EXPECT_EQ(s->Built3DObject, nullptr);
+    EXPECT_TRUE(s->RevealFaces.empty());
+
+    TWallMeshBuild build(s, 0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight);
+    int steps = 1;
+    while (!build.Step(std::chrono::steady_clock::time_point::min()))
+        ++steps;
+    // One strip or one reveal a step: 2n + 1 strips, and reveals with area.
+    EXPECT_GT(steps, 2 * c.openings);
+    const std::unique_ptr<TObject3D> pieces(build.Take());
+    ASSERT_TRUE(pieces);
+    EXPECT_EQ(s->Built3DObject, pieces.get());
+    EXPECT_EQ(build.Take(), nullptr);
+    EXPECT_EQ(MeshText(*pieces), expected) << c.name;
+    EXPECT_TRUE(s->RevealFaces.empty());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(s->Openings->GetAt(static_cast<unsigned>(i)), order[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ManyOpenings, PieceAtATime,
+    ::testing::Values(ManyOpenings{"apart", 0.0, 0, 12, 800.0f, false},
+                      ManyOpenings{"overlapping on a slanted wall", 45.0, 0, 300, 10000.0f, false},
+                      ManyOpenings{"overlapping, two-sided, one as wide as the wall", 30.0, 1, 200, 4000.0f, true},
+                      ManyOpenings{"steep, one as wide as the wall", 100.0, 0, 150, 1200.0f, true}),
+    [](const ::testing::TestParamInfo<ManyOpenings>& info) { return "case" + std::to_string(info.index); });
