@@ -851,6 +851,9 @@ bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
     auto left = [&] { return std::max(0, waitMs - static_cast<int>(waited.elapsed())); };
     if (gate == Gate::None || !contextCreated_ || !fenceSync_) return true;
     if (FrameInFlight()) {
+        // A frame begun after the id picture was handed over: drawn anew after it.
+        if (inputFence_ && context_->makeCurrent(offscreen_.get())) deleteSync_(inputFence_);
+        inputFence_ = nullptr;
         // Drawn ahead in steps: their timer goes on, and its end comes here.
         if (aheadStep_ || stage_ == Stage::Idle) return false;
         AdvanceFrame(left());
