@@ -813,10 +813,14 @@ void ViewPanel::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    // Held, the drop is taken where the move handled before it says so.
+    // The drop is handled before the drag ends (its source lets go of what
+    // it dragged then): the input held before it, and the driver's work it
+    // waits for, are waited for here. It is taken where the move handled
+    // before it says so.
     Deliver(Gate::Drop, Merge::No, [this, in] {
         if (OnDragDrop && dragTaken_) OnDragDrop(in);
     });
+    DeliverAllNow();
     event->acceptProposedAction();
 }
 
@@ -844,6 +848,15 @@ void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
         ++inputsHeld_;
         if (inputsHeld_ == 1 || inputsHeld_ % 50 == 0)
             tessavo::platform::Trace("app", "view: input held for the driver (" + std::to_string(inputsHeld_) + ")");
+    }
+}
+
+void ViewPanel::DeliverAllNow() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!held_.empty() && !delivering_ && clock.elapsed() < 120'000) {
+        while (aheadStep_) stepAhead();
+        DeliverHeld(60'000);
     }
 }
 

@@ -39,8 +39,9 @@
 // (OnPrepareInput) is done by the fence that follows it; until then it is
 // held, the window answering meanwhile, and what comes after it is held too,
 // in order (moves one after another taken as the last; a drag's move held
-// is answered "taken", and the drop after it is held and handled only where
-// the move's own answer takes it). A pointer's move
+// is answered "taken"; a drop waits for the driver where it comes, as it
+// must be handled before the drag ends, and is handled only where the move's
+// own answer takes it). A pointer's move
 // with a button held on the panel waits for the frame under way only; keys,
 // the wheel, the pointer passing over and entering or leaving are handed on
 // at once unless input is held before them. A frame the driver finishes within a moment is waited for where the
@@ -285,6 +286,8 @@ private:
     // `held`: the input waited (a turn of the event loop or more).
     void DeliverHeld(int waitMs, bool held = true);
     bool Takes(Gate gate, int waitMs, const QElapsedTimer& waited);
+    // Hands on all the input held, waiting for the driver (a drop).
+    void DeliverAllNow();
     std::deque<HeldInput> held_;
     bool delivering_ = false;
     bool handlingHeld_ = false;
