@@ -77,11 +77,11 @@ TEST_F(FrameSteps, AFrameInStepsIsTheFrameAtOnceFromTheCameraItBeganWith)
         step = view->DrawFrameStep(false, Late());
     }
     EXPECT_EQ(step, Step::Done);
-    // The walls, the furniture and the shadows' casters (every mesh) in
-    // steps each: every step is late, and looks at the clock every 16 walls
-    // and every 32 boxes or casters.
+    // The walls, the furniture and the shadows' casters in steps each: every
+    // step is late, and each pass goes over every mesh, looking at the clock
+    // every 16 meshes for the walls and every 32 for the others.
     constexpr int kMeshes = 2 + kMoreWalls + kBoxes;
-    EXPECT_GE(steps, (kMoreWalls + 1) / 16 + kBoxes / 32 + kMeshes / 32)
+    EXPECT_GE(steps, kMeshes / 16 + kMeshes / 32 + kMeshes / 32)
         << "the walls, furniture and shadows were not drawn in steps";
     EXPECT_EQ(view->FramesDrawn(), frames + 1);
     EXPECT_EQ(Picture(), atOnce) << "the frame drawn in steps shows another picture";
