@@ -171,7 +171,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "held: needs an X display\n");
             return 2;
         }
-        std::printf("load (1, 5, 15 min): %s\n", LoadAverage().c_str());
+        std::printf("load (1, 5, 15 min): %s\n", benchsupport::LoadAverages().c_str());
         return RunWindowFigures(rounds, true);
     }
     const std::filesystem::path file =
