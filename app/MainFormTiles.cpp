@@ -384,6 +384,10 @@ void TilesPanel::onTilesTabClick() {
 
 void TilesPanel::onTabColorsClick() {
     EnlargeSurfacePanel();
+    ShowColoursPage();
+}
+
+void TilesPanel::ShowColoursPage() {
     Layout1->setVisible(false);
     Layout22->setVisible(false);
     ColorPickerPanel->setVisible(false);
@@ -610,7 +614,7 @@ void TilesPanel::SetTileSettingsCommand(bool available) {
 
 void TilesPanel::SetColourPickerTabVisible(bool visible) {
     // The picker's page does not stay without its tab.
-    if (!visible && !ColorPickerPanel->isHidden()) onTabColorsClick();
+    if (!visible && !ColorPickerPanel->isHidden()) ShowColoursPage();
     Text20->setVisible(visible);
 }
 
@@ -623,7 +627,6 @@ void TilesPanel::SetColoursTabText(int textNumber) {
 
 void TilesPanel::ShowWallCaption(bool shown) { Text5->setVisible(shown); }
 
-void TilesPanel::ShowColoursPage() { onTabColorsClick(); }
 
 void TilesPanel::EnlargeSurfacePanel() {
     // The surface panel takes 62.5 % of the left panel, the object catalogue the rest.

@@ -200,6 +200,7 @@ public:
     virtual void SetColoursTabText(int textNumber) = 0;
     // The colours page captioned as a wall's (the selection is a wall zone).
     virtual void ShowWallCaption(bool /*shown*/) {}
+    // The colours page in place of the other pages; the column's layout stays.
     virtual void ShowColoursPage() = 0;
     virtual void EnlargeSurfacePanel() = 0;
     virtual void HideElementPopups() = 0;
@@ -300,6 +301,9 @@ public:
     // A new room: its scene replaced the old one's, selection and all.
     void ShowNothingSelected();
     void OnCupboardSelectionChanged(const TSurfaceRef& selected);
+    // A single click on a wall: the colours page with the walls' paints and
+    // wallpapers (a zone's own come with a double click on it). The left
+    // column keeps its layout.
     void SelectSurfaceForFinishing(const TSurfaceRef& selected);
     void UpdateTileSettingsCommand();
     // The texture worker has filled the colours list.
@@ -348,6 +352,8 @@ private:
     // Nothing selected has nothing to colour: the last selection's colours
     // and the colour picker's tab go.
     void OfferNothingToColour();
+    // A wall clicked as a whole: what the walls can be painted or papered with.
+    void OfferWallFinishes();
     TColourEntry* ColourEntryOf(TDaneTeksturyObiektu* record);
     void ReloadColours(std::vector<TDaneTeksturyObiektu*> matches);
     void AddTileRow(TTile* tile, const QImage& thumbnail);
@@ -372,6 +378,7 @@ private:
     std::vector<TDaneTeksturyObiektu*> hiddenEntries_;
     bool coloursBusy_ = false;
     bool selectionGoneWhileLoading_ = false;  // the last selection change while the list loaded cleared it
+    bool wallClickedWhileLoading_ = false;    // ... or was a wall clicked as a whole
     bool refusalShown_ = false;  // the hint line says why a tile drag was refused
     std::unique_ptr<LayoutTarget> layout_;
 };

@@ -52,6 +52,10 @@ bool EntryMatches(const TDaneTeksturyObiektu* entry, const std::string& layerNam
     return entry && (entry->Name.empty() || entry->Name == "*" || CompareCp1250NoCase(entry->Name, layerName) == 0);
 }
 
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return CompareCp1250NoCase(a, b) < 0; }
+};
+
 std::string CategoryOf(const TDaneTeksturyObiektu* entry) {
     return entry && entry->Texture ? Trimmed(entry->Texture->CategoryName) : std::string();
 }
@@ -125,6 +129,7 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
     // selected now (or, gone, empties the list once it is loaded).
     if (window_.TextureWorkerRunning()) {
         selectionGoneWhileLoading_ = surface.IsNothing();
+        wallClickedWhileLoading_ = false;
         if (!(view && view->State().InCupboardDesigner())) UpdateTileSettingsCommand();
         return;
     }
@@ -189,6 +194,7 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
 void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
     if (window_.TextureWorkerRunning()) {
         selectionGoneWhileLoading_ = surface.IsNothing();
+        wallClickedWhileLoading_ = false;
         return;
     }
     ResetPanel();
@@ -221,7 +227,32 @@ void TilesCommands::SelectSurfaceForFinishing(const TSurfaceRef& surface) {
     TMyOpenGL* view = View();
     if (view && view->State().InCupboardDesigner()) return;
     OnSceneSelectionChanged(surface);
+    if (surface.IsWall() && !surface.HasLayer()) {
+        // A list loading completes first; the walls' finishes follow it.
+        if (window_.TextureWorkerRunning())
+            wallClickedWhileLoading_ = true;
+        else
+            OfferWallFinishes();
+    }
+    // Only the page changes: a click that selects a wall leaves the left
+    // column as it was.
     window_.ShowColoursPage();
+}
+
+void TilesCommands::OfferWallFinishes() {
+    // The walls' list names a finish once for every zone it may go on; the
+    // page shows it once (a drop finds the zone's own entry by its name).
+    std::vector<TDaneTeksturyObiektu*> matches;
+    std::set<std::string, NoCaseLess> names;
+    const TWalls* walls = document_.GetWalls();
+    if (const TTeksturyObiektu* source = walls ? walls->WallTextures.get() : nullptr)
+        for (const auto& entry : source->Entries())
+            if (entry && entry->Texture && names.insert(entry->Texture->Name).second) matches.push_back(entry.get());
+    KeepFirstCategory(matches);
+    window_.ShowWallCaption(true);
+    ShowTabsFor(SelectedSurface::Wall, !matches.empty());
+    ReloadColours(std::move(matches));
+    window_.ClearColoursListSelection();
 }
 
 void TilesCommands::UpdateTileSettingsCommand() {
@@ -285,6 +316,7 @@ void TilesCommands::ReloadColours(std::vector<TDaneTeksturyObiektu*> matches) {
     if (entries.empty()) return;
     coloursBusy_ = true;
     selectionGoneWhileLoading_ = false;
+    wallClickedWhileLoading_ = false;
     window_.SetColoursListBusy(true);
     window_.StartTextureWorker(entries);
 }
@@ -296,7 +328,13 @@ void TilesCommands::ColourListLoaded() {
     window_.SetBusyCursor(false);
     // The selection went while the list was loading (Esc): what came is for
     // a surface no longer selected.
-    if (std::exchange(selectionGoneWhileLoading_, false)) OfferNothingToColour();
+    if (std::exchange(selectionGoneWhileLoading_, false)) {
+        wallClickedWhileLoading_ = false;
+        OfferNothingToColour();
+    } else if (std::exchange(wallClickedWhileLoading_, false)) {
+        const TSurfaceRef now = document_.SelectedSurface();
+        if (now.IsWall() && !now.HasLayer()) OfferWallFinishes();
+    }
 }
 
 TDaneTeksturyObiektu* TilesCommands::GetShownTexture(int tag) const {

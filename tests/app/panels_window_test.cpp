@@ -24,9 +24,12 @@
 #include "view3d/MyOpenGL.h"
 #include "tests/support/main_window_access.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <string>
+#include <vector>
 
 #include <X11/keysym.h>
 
@@ -170,6 +173,59 @@ TEST_F(PanelsWindowTest, TheColoursTabNamesWhatTheSelectionOffers) {
     EXPECT_EQ(ColoursTabText(), Text(319)) << "in the designer";
     EXPECT_EQ(TilesTabText(), Text(318));
     Shot("panels_designer_tabs");
+}
+
+// A single click on a wall turns the surface panel to the walls' paints
+// and wallpapers, listed within seconds (their previews come from the
+// catalogue server meanwhile, the cache being new), and only the page
+// changes: the catalogue and its categories keep their heights. A second
+// wall offers the same list, which stays as it is.
+TEST_F(PanelsWindowTest, AClickOnAWallListsTheWallsPaintsAndKeepsTheColumn) {
+    ASSERT_TRUE(StartInRoom());
+    const std::vector<int> walls = hands->RoomWalls();
+    ASSERT_GE(walls.size(), 2u);
+    hands->LookAtWall(hands->Line(walls[0]));
+    const auto upper = hands->PointOn(hands->Segment(walls[0])->Object3D, "SCIANA_KOLOR");
+    ASSERT_TRUE(upper);
+    QWidget* catalogue = window->Elements().CataloguePanel();
+    QListWidget* categories = window->Elements().CategoryList();
+    tessavo::ui::ImageListBox* colours = window->Tiles().ColourList();
+    ASSERT_EQ(colours->count(), 0);
+    const int catalogueHeight = catalogue->height();
+    const int categoriesHeight = categories->height();
+    Shot("panels_wall_click_before");
+
+    const QPoint at = Global(window->View(), *upper);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(at); }, 400));
+    ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);
+    ASSERT_EQ(window->GetRenderer()->State().SelectedFace(), -1) << "a click selects the wall as a whole";
+    EXPECT_TRUE(window->Tiles().ColoursPage()->isVisible());
+    const bool filled = QTest::qWaitFor(
+        [&] { return colours->count() > 0 && colours->isEnabled() && !window->TextureWorkerRunning(); }, 10000);
+    Shot("panels_wall_click_after");
+    EXPECT_TRUE(filled) << "the colours list is still empty";
+    EXPECT_EQ(ColoursTabText(), Text(274));
+    EXPECT_TRUE(window->Tiles().WallCaption()->isVisible());
+    QStringList names;
+    for (int i = 0; i < colours->count(); ++i) names << colours->item(i)->text();
+    EXPECT_EQ(names.removeDuplicates(), 0) << "a finish listed once for each zone: "
+                                           << names.join(QStringLiteral(", ")).toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(catalogue->height(), catalogueHeight);
+    EXPECT_EQ(categories->height(), categoriesHeight);
+
+    // The next wall: the same finishes, the list untouched.
+    QListWidgetItem* first = colours->item(0);
+    hands->LookAtWall(hands->Line(walls[1]));
+    const auto other = hands->PointOn(hands->Segment(walls[1])->Object3D, "SCIANA_KOLOR");
+    ASSERT_TRUE(other);
+    const QPoint atOther = Global(window->View(), *other);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(atOther); }, 400));
+    ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);
+    EXPECT_FALSE(window->TextureWorkerRunning());
+    ASSERT_EQ(colours->count(), names.size());
+    EXPECT_EQ(colours->item(0), first);
+    EXPECT_EQ(catalogue->height(), catalogueHeight);
 }
 
 // A refusal stays in the status line until the person does something else:

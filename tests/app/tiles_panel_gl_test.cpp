@@ -96,6 +96,72 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
     EXPECT_EQ(window.workersStarted.size(), 1u);
 }
 
+// A wall clicked as a whole offers the walls' finishes of every zone, each
+// once, and leaves the panel's size alone; a finish taken from that list
+// goes on a zone that lists it. A click while another list loads waits for
+// that load, unless another selection came after it.
+TEST_F(TilesPanel, AWallClickedAsAWholeOffersEveryPaintOfTheWallsOnce) {
+    Room();
+    Paints();
+    TTeksturyObiektu* listed = doc->Model().Walls()->WallTextures.get();
+    listed->Add(listed->GetAt(2)->Texture, 0, "SCIANA_GORA");  // Olive again, for another zone
+    auto clickWall = [&](int wall) {
+        Select(Mesh(wall), -1);
+        const TSurfaceRef whole = doc->SelectedSurface();
+        ASSERT_TRUE(whole.IsWall() && !whole.HasLayer());
+        tiles->OnSceneSelectionChanged(whole);  // the view's own report of the selection
+        tiles->SelectSurfaceForFinishing(whole);
+    };
+
+    clickWall(0);
+    EXPECT_EQ(Offered(), (std::vector<QString>{"Apricot.jpg", "Olive.jpg", "Sky.jpg"}));
+    EXPECT_EQ(window.coloursTabText, 274);
+    EXPECT_GT(window.coloursPageShown, 0);
+    EXPECT_EQ(window.panelEnlarged, 0) << "a click leaves the column as it is";
+    EXPECT_FALSE(window.tileSettings) << "no zone to lay out";
+    ASSERT_EQ(window.workersStarted.size(), 1u);
+    EXPECT_TRUE(window.coloursBusy);
+    FinishLoad();
+    EXPECT_FALSE(window.coloursBusy);
+
+    // Another wall offers the same: the list stays.
+    clickWall(1);
+    EXPECT_EQ(window.workersStarted.size(), 1u);
+
+    const auto band = PixelOf(Mesh(0), "SCIANA_KOLOR");
+    ASSERT_TRUE(band);
+    window.selectedColourTag = ColourTag("Olive.jpg");
+    ASSERT_GE(window.selectedColourTag, 0);
+    tiles->TeksturaDragDrop(band->x(), band->y(), false);
+    EXPECT_EQ(ShownFile(Zone(0, "SCIANA_KOLOR")), "Olive.jpg");
+
+    // An element's variants loading: the click waits for them, then the walls' finishes come.
+    TElementEx* cabinet = Cabinet();
+    TObject3D* model = cabinet->Object3D;
+    const TSurfaceRef front = TSurfaceRef::OnElement(doc->ElementId(cabinet), "FRONT");
+    Select(model, model->FindLayerByName("FRONT"));
+    tiles->OnSceneSelectionChanged(front);
+    ASSERT_EQ(window.workersStarted.size(), 2u);
+    clickWall(0);
+    EXPECT_EQ(Offered(), (std::vector<QString>{"Gloss white.jpg"}));
+    FinishLoad();
+    EXPECT_EQ(Offered(), (std::vector<QString>{"Apricot.jpg", "Olive.jpg", "Sky.jpg"}));
+    EXPECT_EQ(window.coloursTabText, 274);
+    ASSERT_EQ(window.workersStarted.size(), 3u);
+    FinishLoad();
+
+    // ... unless the element was selected again before that load ended.
+    Select(model, model->FindLayerByName("FRONT"));
+    tiles->OnSceneSelectionChanged(front);
+    ASSERT_EQ(window.workersStarted.size(), 4u);
+    clickWall(0);
+    Select(model, model->FindLayerByName("FRONT"));
+    tiles->OnSceneSelectionChanged(front);
+    FinishLoad();
+    EXPECT_EQ(Offered(), (std::vector<QString>{"Gloss white.jpg"}));
+    EXPECT_EQ(window.workersStarted.size(), 4u);
+}
+
 TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     Room();
     Paints();
