@@ -52,6 +52,12 @@ protected:
         return XInput::Run([&](XInput& x) { x.DoubleClick(at); }, 400) &&
                QTest::qWaitFor([&] { return !window->TextureWorkerRunning(); }, 20000);
     }
+    // A single click on a view point, handled (the view's input may wait for the driver).
+    bool ClickInView(QPoint inView) {
+        const QPoint at = Global(window->View(), inView);
+        return XInput::Run([&](XInput& x) { x.Click(at); }, 400) &&
+               QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000);
+    }
     bool Escape() { return XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 400); }
     // The tiles tab works: a click on it shows the tiles page.
     void ExpectTilesTabAtHand() {
@@ -195,8 +201,7 @@ TEST_F(PanelsWindowTest, AClickOnAWallListsTheWallsPaintsAndKeepsTheColumn) {
     const int categoriesHeight = categories->height();
     Shot("panels_wall_click_before");
 
-    const QPoint at = Global(window->View(), *upper);
-    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(at); }, 400));
+    ASSERT_TRUE(ClickInView(*upper));
     ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);
     ASSERT_EQ(window->GetRenderer()->State().SelectedFace(), -1) << "a click selects the wall as a whole";
     EXPECT_TRUE(window->Tiles().ColoursPage()->isVisible());
@@ -215,13 +220,14 @@ TEST_F(PanelsWindowTest, AClickOnAWallListsTheWallsPaintsAndKeepsTheColumn) {
     EXPECT_EQ(categories->height(), categoriesHeight);
 
     // The next wall: the same finishes, the list untouched.
+    const int firstWall = window->GetRenderer()->State().SelectedId();
     QListWidgetItem* first = colours->item(0);
     hands->LookAtWall(hands->Line(walls[1]));
     const auto other = hands->PointOn(hands->Segment(walls[1])->Object3D, "SCIANA_KOLOR");
     ASSERT_TRUE(other);
-    const QPoint atOther = Global(window->View(), *other);
-    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(atOther); }, 400));
+    ASSERT_TRUE(ClickInView(*other));
     ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);
+    ASSERT_NE(window->GetRenderer()->State().SelectedId(), firstWall);
     EXPECT_FALSE(window->TextureWorkerRunning());
     ASSERT_EQ(colours->count(), names.size());
     EXPECT_EQ(colours->item(0), first);
