@@ -353,28 +353,24 @@ void TWallMeshBuild::Work::AddStrip(const WallStrip& st)
             // so that a wall without a lower band is closed as well.
             const float Z = StripTop(st, f0);
             if (f0 != f1 && Z > f0) {
-                const Point3 startFace[4] = {At(s1, f0), At(s1, Z), At(s2, Z), At(s2, f0)};
-                if (boxes->Visible(startFace)) {
+                // An end of the strip, across the wall from edge a to edge b
+                // (the order turns it outwards): one quad on the back, or cut
+                // at the bands onto the end's own layers.
+                const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
+                const auto addEnd = [&](const Point3& a, const Point3& b, TObject3DLayer* const (&layers)[3]) {
+                    const Point3 face[4] = {At(a, f0), At(a, Z), At(b, Z), At(b, f0)};
+                    if (!boxes->Visible(face))
+                        return;
                     if (!split) {
-                        back->AddQuad(startFace[0], startFace[1], startFace[2], startFace[3]);
-                    } else {
-                        const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
-                        for (int k = 0; k < 3; ++k)
-                            if (end3[k])
-                                end3[k]->AddQuad(At(s1, h[k]), At(s1, h[k + 1]), At(s2, h[k + 1]), At(s2, h[k]));
+                        back->AddQuad(face[0], face[1], face[2], face[3]);
+                        return;
                     }
-                }
-                const Point3 endFace[4] = {At(e2, f0), At(e2, Z), At(e1, Z), At(e1, f0)};
-                if (boxes->Visible(endFace)) {
-                    if (!split) {
-                        back->AddQuad(endFace[0], endFace[1], endFace[2], endFace[3]);
-                    } else {
-                        const float h[4] = {st.LowerFirst[0], st.LowerFirst[1], st.DecorFirst[1], Z};
-                        for (int k = 0; k < 3; ++k)
-                            if (end4[k])
-                                end4[k]->AddQuad(At(e2, h[k]), At(e2, h[k + 1]), At(e1, h[k + 1]), At(e1, h[k]));
-                    }
-                }
+                    for (int k = 0; k < 3; ++k)
+                        if (layers[k])
+                            layers[k]->AddQuad(At(a, h[k]), At(a, h[k + 1]), At(b, h[k + 1]), At(b, h[k]));
+                };
+                addEnd(s1, s2, end3);
+                addEnd(e2, e1, end4);
             }
             if (Z > f0) {
                 const Point3 topFace[4] = {At(s2, Z), At(s1, Z), At(e1, Z), At(e2, Z)};

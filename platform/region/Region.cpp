@@ -1007,6 +1007,27 @@ Region Region::CombineWithin(const Region& a, const Region& b, Op op, const Regi
     return Combine(ra, rb, op);
 }
 
+namespace {
+
+// Whether two rows of spans (each sorted left to right, apart) share a pixel;
+// every pair of spans looked at counts in `visited`.
+template <class Span>
+bool SpansMeet(std::span<const Span> a, std::span<const Span> b, std::uint64_t& visited)
+{
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        ++visited;
+        if (a[i].right <= b[j].left)
+            ++i;
+        else if (b[j].right <= a[i].left)
+            ++j;
+        else
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Region::Intersects(const Region& other) const
 {
     if (outline_)
@@ -1029,18 +1050,7 @@ bool Region::Intersects(const Region& other) const
             ++ib;
             continue;
         }
-        const std::span<const Span> sa = SpansOf(ia), sb = other.SpansOf(ib);
-        for (std::size_t i = 0, j = 0; i < sa.size() && j < sb.size();) {
-            ++visited;
-            if (sa[i].right <= sb[j].left) {
-                ++i;
-            } else if (sb[j].right <= sa[i].left) {
-                ++j;
-            } else {
-                found = true;
-                break;
-            }
-        }
+        found = SpansMeet(SpansOf(ia), other.SpansOf(ib), visited);
         if (a.bottom <= b.bottom)
             ++ia;
         if (b.bottom <= a.bottom)
@@ -1126,20 +1136,11 @@ bool Region::OutlineIntersects(const Region& other) const
     ForEachOutlineRow(RectOf(window), [&](int top, int bottom, std::span<const Span> spans) {
         while (band < other.bands_.size() && other.bands_[band].bottom <= top)
             ++band;
-        for (std::size_t k = band; k < other.bands_.size() && other.bands_[k].top < bottom; ++k) {
-            const std::span<const Span> theirs = other.SpansOf(k);
-            for (std::size_t i = 0, j = 0; i < spans.size() && j < theirs.size();) {
-                ++visited;
-                if (spans[i].right <= theirs[j].left) {
-                    ++i;
-                } else if (theirs[j].right <= spans[i].left) {
-                    ++j;
-                } else {
-                    found = true;
-                    return false;
-                }
+        for (std::size_t k = band; k < other.bands_.size() && other.bands_[k].top < bottom; ++k)
+            if (SpansMeet(spans, other.SpansOf(k), visited)) {
+                found = true;
+                return false;
             }
-        }
         return true;
     });
     workDone += visited;

@@ -48,9 +48,15 @@ protected:
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
-    // The nested rooms opened as a person opens them (the open command, the
-    // file chosen in the dialog), and settled.
-    void OpenOverlapping(tessavo::ui::ScriptedDialogs& dialogs) {
+    // Where each case starts: the program in its first room, then the nested
+    // rooms opened as a person opens them (the open command, the file chosen
+    // in the dialog), and settled.
+    void SetUp() override {
+        RoomWindowTest::SetUp();
+        if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+        ASSERT_TRUE(StartInRoom());
+        view = window->View();
+        if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
         const std::filesystem::path file = WriteProject(planfamilies::OverlappingFamilies().front());
         dialogs.pickNextFile(file);
         window->ProjectsAndViews().Projects().onOpenProjectLabelClick();
@@ -61,7 +67,6 @@ protected:
     // No frame under way for half a second (a frame asked for meanwhile
     // follows the one shown).
     bool Settled(int ms = 120000) {
-        ::ViewPanel* view = window->View();
         QElapsedTimer idle;
         idle.start();
         return QTest::qWaitFor(
@@ -71,19 +76,19 @@ protected:
             },
             ms);
     }
+    // The room drawn again: a frame the driver takes long over, under way.
+    void DrawAgainLong() {
+        Doc().RequestRepaint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 5000));
+        QTest::qWait(50);
+        ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
+    }
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    ::ViewPanel* view = nullptr;
 };
 
 TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
-    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
-    tessavo::ui::ScriptedDialogs dialogs;
-    ASSERT_TRUE(StartInRoom());
-    ::ViewPanel* view = window->View();
-    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
-
-    // The project opened as a person opens it: the open command, its file
-    // chosen in the dialog.
-    ASSERT_NO_FATAL_FAILURE(OpenOverlapping(dialogs));
-
     // The view turned: a frame of the whole room again. The window's beat
     // from then until the frame is shown.
     QElapsedTimer clock;
@@ -102,10 +107,7 @@ TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
     clock.start();
     beat.start(10);
     window->GetRenderer()->GetCamera().Rotate(15.0f, 0.0f);
-    Doc().RequestRepaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 5000));
-    QTest::qWait(50);
-    ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
+    ASSERT_NO_FATAL_FAILURE(DrawAgainLong());
 
     // Meanwhile a person's double click on the project's name, and a name typed.
     QLabel* name = window->ProjectsAndViews().ProjectNameBox();
@@ -144,13 +146,6 @@ TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
 }
 
 TEST_F(LongFramesWindowTest, AClickOnTheViewWhileTheDriverDrawsALongFrameLeavesTheWindowAnswering) {
-    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
-    tessavo::ui::ScriptedDialogs dialogs;
-    ASSERT_TRUE(StartInRoom());
-    ::ViewPanel* view = window->View();
-    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
-    ASSERT_NO_FATAL_FAILURE(OpenOverlapping(dialogs));
-
     // A wall the settled picture shows, near the view's middle.
     TMyOpenGL* renderer = window->GetRenderer();
     ASSERT_NE(renderer, nullptr);
@@ -188,10 +183,7 @@ TEST_F(LongFramesWindowTest, AClickOnTheViewWhileTheDriverDrawsALongFrameLeavesT
         if (renderer->State().SelectedId() == wallId) selectedAt = now;
     });
     const int heldBefore = view->InputsHeld();
-    Doc().RequestRepaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 5000));
-    QTest::qWait(50);
-    ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
+    ASSERT_NO_FATAL_FAILURE(DrawAgainLong());
     clock.start();
     beat.start(10);
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(view, at)); }));
