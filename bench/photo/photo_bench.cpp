@@ -17,6 +17,7 @@
 // own trace); another size can be given.
 //
 //     bench_photo [rounds [folder [width height]]]   // folder: each size's photo as a PNG ("" for none)
+#include "bench/support/quiet_host.h"
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/TileTexture.h"
@@ -76,18 +77,6 @@ public:
     bool LoadModel() override { return false; }
 };
 
-class QuietHost : public TDocumentHost {
-public:
-    void SetStatusHint(int) override {}
-    void SetStatusHintText(const QString&) override {}
-    void DisableSelectionCommands() override {}
-    bool HasDragObject() const override { return false; }
-    bool IsDragAccepted() const override { return false; }
-    void ShowStatusWindow(int) override {}
-    void HideStatusWindow() override {}
-    void ShowMessage(const QString&) override {}
-    void RequestRepaint() override {}
-};
 
 // The sample catalogue's model as the program reads it: written as a model
 // file and read back.
@@ -150,7 +139,7 @@ int main(int argc, char** argv) {
 
     tessavo::test::HeadlessGL gl(width, height);
     tessavo::test::EglSurface surface(gl);
-    QuietHost host;
+    benchsupport::QuietHost host;
     TObjectsManager doc;
     doc.SetHost(&host);
     {

@@ -54,6 +54,8 @@
 #include <zlib.h>
 
 #include "bench/support/program_run.h"
+#include "bench/support/quiet_host.h"
+#include "bench/support/sample_server.h"
 #include "catalogue/DatabaseCheck.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/FlatTextParser.h"
@@ -65,7 +67,6 @@
 #include "document/ObjectsManager.h"
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
-#include "sample-catalogue/SampleCatalogue.h"
 #include "tests/document/cost_families.h"
 #include "tests/support/egl_surface.h"
 #include "tests/support/gl_context.h"
@@ -109,18 +110,6 @@ void ResetPeak()
     f << "5";
 }
 
-class QuietHost : public TDocumentHost {
-public:
-    void RequestRepaint() override {}
-    void SetStatusHint(int) override {}
-    void SetStatusHintText(const QString&) override {}
-    void DisableSelectionCommands() override {}
-    bool HasDragObject() const override { return false; }
-    bool IsDragAccepted() const override { return false; }
-    void ShowStatusWindow(int) override {}
-    void HideStatusWindow() override {}
-    void ShowMessage(const QString&) override {}
-};
 
 void Copy(const fs::path& from, const fs::path& to)
 {
@@ -160,19 +149,9 @@ public:
     bool Start()
     {
         // TESSAVO_SAMPLE_TREE names a folder that keeps a written tree between runs.
-        const char* kept = std::getenv("TESSAVO_SAMPLE_TREE");
-        if (kept && fs::exists(fs::path(kept) / "config")) {
-            tessavo::sample::CopySampleCatalogue(kept, dir_ / "server");
-        } else {
-            std::fprintf(stderr, "writing the sample catalogue...\n");
-            tessavo::sample::WriteSampleCatalogue(dir_ / "server");
-            if (kept)
-                tessavo::sample::CopySampleCatalogue(dir_ / "server", kept);
-        }
+        benchsupport::WriteSampleTree(dir_ / "server");
+        benchsupport::WriteOfflineTileCache(dir_ / "cache", dir_ / "server");
         const fs::path cache = dir_ / "cache" / "tessavo";
-        WriteFile(cache / "config.php", "[TILESDB]\r\nNAME=Tiles\r\nHOST=127.0.0.1:1\r\nREMOTEPICTURESPATH=/pict/\r\n"
-                                        "FILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n");
-        Copy(dir_ / "server" / "tiles" / "tiles.db", cache / "tiles" / "tiles.db");
         TTilesDBLoader* loader = TTilesDBLoader::Instance();
         loader->SetConfigurationSource("127.0.0.1:1", "/config/", "config.php");
         if (!loader->LoadTilesDatabase())
@@ -311,7 +290,7 @@ private:
     tessavo::test::ScopedEnv cacheHome_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
     tessavo::test::ScopedEnv noShaderCache_{"MESA_SHADER_CACHE_DISABLE", "true"};
     TParametryBaz catalogue_;
-    QuietHost host_;
+    benchsupport::QuietHost host_;
     std::unique_ptr<tessavo::test::HeadlessGL> gl_;
     std::unique_ptr<tessavo::test::EglSurface> surface_;
     std::unique_ptr<TObjectsManager> doc_;

@@ -46,6 +46,7 @@
 #include "app/commands/NewProject.h"
 #include "app/commands/Projects.h"
 #include "bench/support/program_run.h"
+#include "bench/support/sample_server.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -59,8 +60,6 @@
 #include "model3d/Object3DLayer.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Style.h"
-#include "sample-catalogue/SampleCatalogue.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tools/forms/WallsEditor.h"
 #include "tests/support/main_window_access.h"
@@ -88,7 +87,6 @@
 
 namespace {
 
-using tessavo::test::TempDir;
 
 constexpr qint64 kGapGoalMs = 500;
 constexpr qint64 kGapMarginMs = 300;
@@ -307,10 +305,25 @@ void Print(const char* what, double fileMb, int placed, double seconds, qint64 f
 
 int RunWindowFigures(int rounds, bool heldOnly)
 {
+    // The sample catalogue on loopback: models and pictures held back while
+    // `held` is set.
+    static std::atomic<bool> held{false};
+    const benchsupport::SampleServer server([](httplib::Server& s) {
+        s.set_pre_routing_handler([](const httplib::Request& q, httplib::Response&) {
+            const std::string& p = q.path;
+            auto endsWith = [&p](const char* e) {
+                const std::string t(e);
+                return p.size() >= t.size() && p.compare(p.size() - t.size(), t.size(), t) == 0;
+            };
+            if (held && (endsWith(".dwx") || endsWith(".jpg") || endsWith(".jpgx") || endsWith(".png")))
+                std::this_thread::sleep_for(std::chrono::milliseconds(kHeldMs));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    });
     // Private user folders, so that nothing of a person's (or another
     // copy's open-project service) is met.
-    TempDir dir;
-    const benchsupport::PrivateUserFolders folders(dir.path());
+    const std::filesystem::path& dir = server.Scratch();
+    const benchsupport::PrivateUserFolders folders(dir);
 
     int argc = 1;
     char name[] = "bench_project_open";
@@ -318,30 +331,10 @@ int RunWindowFigures(int rounds, bool heldOnly)
     PrepareApplication();
     QApplication app(argc, argv);
     tessavo::ui::ApplyApplicationStyle(app);
-    std::filesystem::create_directories(dir / "server");
-    // Models and pictures held back while `held` is set.
-    static std::atomic<bool> held{false};
-    tessavo::test::LoopbackServer server(
-        [](httplib::Server& s) {
-            s.set_pre_routing_handler([](const httplib::Request& q, httplib::Response&) {
-                const std::string& p = q.path;
-                auto endsWith = [&p](const char* e) {
-                    const std::string t(e);
-                    return p.size() >= t.size() && p.compare(p.size() - t.size(), t.size(), t) == 0;
-                };
-                if (held && (endsWith(".dwx") || endsWith(".jpg") || endsWith(".jpgx") || endsWith(".png")))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(kHeldMs));
-                return httplib::Server::HandlerResponse::Unhandled;
-            });
-        },
-        dir / "server");
-    tessavo::sample::Options options;
-    options.host = server.hostAndPort();
-    tessavo::sample::WriteSampleCatalogue(dir / "server", options);
 
     tessavo::ui::ScriptedDialogs dialogs;
     TessavoProgram program;
-    if (program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(server.hostAndPort()))})) {
+    if (program.Start({QStringLiteral("--server=http://%1").arg(QString::fromStdString(server.HostAndPort()))})) {
         std::fprintf(stderr, "the program did not start\n");
         return 2;
     }

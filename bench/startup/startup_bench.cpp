@@ -40,9 +40,9 @@
 // 1.2 times the bare window's on its own. The last line gives the verdict; the
 // exit status is 0 when both are met, 1 when one is missed, 2 when a run
 // failed.
-#include "sample-catalogue/SampleCatalogue.h"
+#include "bench/support/program_run.h"
+#include "bench/support/sample_server.h"
 
-#include <httplib.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -288,39 +288,14 @@ struct Target {
 
 Run startOnce(const Target& target, ScreenGrabber& screen, const FrameDump* frames) {
     Run run;
-    for (const char* f : {"runtime", "cache", "config"}) fs::create_directories(target.home / f);
-    ::chmod((target.home / "runtime").c_str(), 0700);
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        run.why = "no pipe";
-        return run;
-    }
-    std::vector<char*> argv{const_cast<char*>(target.program)};
-    for (const std::string& a : target.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    int traceFd = -1;
     const auto started = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::setenv("XDG_RUNTIME_DIR", (target.home / "runtime").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (target.home / "cache").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (target.home / "config").c_str(), 1);
-        ::setenv("TESSAVO_TRACE", "1", 1);
-        ::unsetenv("http_proxy");
-        ::unsetenv("HTTP_PROXY");
-        ::execv(target.program, argv.data());
-        std::_Exit(127);
-    }
-    ::close(pipeFds[1]);
+    const pid_t pid = benchsupport::StartProgram(target.program, target.arguments, target.home, &traceFd);
     if (pid < 0) {
-        ::close(pipeFds[0]);
-        run.why = "fork failed";
+        run.why = "the program could not be started";
         return run;
     }
-    TraceLines trace(pipeFds[0]);
+    TraceLines trace(traceFd);
     std::string line;
     const auto deadline = started + std::chrono::seconds(60);
     for (std::size_t i = 0; i < kStepCount; ++i) run.stepSeconds[i] = run.stepMegabytes[i] = -1;
@@ -407,7 +382,7 @@ Run startOnce(const Target& target, ScreenGrabber& screen, const FrameDump* fram
     // Drain the trace so that the program never blocks on a full pipe.
     while (trace.next(line, Clock::now() + std::chrono::seconds(10))) {
     }
-    ::close(pipeFds[0]);
+    ::close(traceFd);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return run;
@@ -502,29 +477,11 @@ int main(int argc, char** argv) {
         std::printf("verdict: could not measure (the X display cannot be opened)\n");
         return 2;
     }
-    char scratchName[] = "/tmp/tessavo-bench-startup-XXXXXX";
-    if (!::mkdtemp(scratchName)) {
-        std::perror("mkdtemp");
-        std::printf("verdict: could not measure (no temporary folder)\n");
-        return 2;
-    }
-    const fs::path scratch = scratchName;
-    fs::create_directories(scratch / "server");
-
-    httplib::Server server;
-    server.set_mount_point("/", (scratch / "server").string());
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string serverUrl = "http://127.0.0.1:" + std::to_string(port);
-
     int exitCode = 0;
     try {
-        tessavo::sample::Options options;
-        options.host = "127.0.0.1:" + std::to_string(port);
-        std::printf("writing the sample catalogue ...\n");
-        std::fflush(stdout);
-        tessavo::sample::WriteSampleCatalogue(scratch / "server", options);
+        const benchsupport::SampleServer server;
+        const fs::path scratch = server.Scratch();
+        const std::string serverUrl = server.Url();
 
         Figures first, later, bare;
         int viewWidth = 0, viewHeight = 0, viewSamples = 0;
@@ -602,10 +559,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_startup: %s\n", e.what());
         exitCode = 2;
     }
-    server.stop();
-    serving.join();
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
     if (exitCode == 2) std::printf("verdict: could not measure (a run failed, above)\n");
     return exitCode;
 }

@@ -2,18 +2,42 @@
 // What the benchmarks share: the machine's load, printed beside their
 // figures, and for those that run the whole program, user folders of its own
 // for a run, so that nothing of a person's (nor another copy's open-project
-// service) is met.
+// service) is met: in this process, or in a program started as a process of
+// its own.
 //
 //     TempDir dir;
 //     benchsupport::PrivateUserFolders folders(dir.path());   // run, cache, config, data
 //     std::printf("... %s\n", benchsupport::LoadAverages().c_str());
+//
+//     int trace = -1;
+//     const pid_t pid = benchsupport::StartProgram(exe, {"--server=..."}, dir / "home", &trace);
+//     ... read the program's trace (its stderr) from `trace` ...
+//     benchsupport::EndProgram(pid);
 #include "tests/support/temp_dir.h"
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace benchsupport {
+
+// Makes the run, cache, config and data folders under `root` (run: the
+// owner's alone, as the runtime folder must be).
+void MakeUserFolders(const std::filesystem::path& root);
+
+// Starts `exe` with `arguments` as a process of its own, its user folders
+// under `home` (made here) and its trace on (TESSAVO_TRACE). Its stderr comes
+// to the read end returned in `*traceFd` when given (the caller closes it),
+// else goes nowhere. -1 when it could not be started.
+pid_t StartProgram(const std::string& exe, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& home, int* traceFd = nullptr);
+
+// Asks the process to end (SIGTERM), waits for it up to five seconds, then
+// kills it. Nothing for a pid <= 0.
+void EndProgram(pid_t pid);
 
 // The run, cache, config and data folders under `root`, the program's for as
 // long as this lives (the XDG variables point there), with no proxy.
@@ -32,9 +56,7 @@ public:
 private:
     static std::filesystem::path Made(const std::filesystem::path& root)
     {
-        for (const char* f : {"run", "cache", "config", "data"})
-            std::filesystem::create_directories(root / f);
-        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+        MakeUserFolders(root);
         return root;
     }
 

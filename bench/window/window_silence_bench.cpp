@@ -38,14 +38,14 @@
 // Goal: every family's silence at most 0.3 s at the open, at the wall and at
 // the click, in every round. The last line is the verdict; the exit status is 0 when the
 // goal is met, 1 when it is missed, 2 when a round could not be measured.
+#include "bench/support/program_run.h"
+#include "bench/support/sample_server.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
-#include "sample-catalogue/SampleCatalogue.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/walls/plan_families.h"
 
-#include <httplib.h>
 #include <zlib.h>
 
 #include <X11/Xlib.h>
@@ -321,71 +321,16 @@ private:
     std::vector<char> last_;
 };
 
-// ---- the program: started, its trace read, ended -------------------------------------
+// ---- the program: its trace read ---------------------------------------------------------
 
+using benchsupport::EndProgram;
+using benchsupport::StartProgram;
+
+// Where a run's program keeps its user folders, and its server.
 struct Home {
     fs::path dir;
     std::string serverUrl;
 };
-
-void SetUserFolders(const Home& home)
-{
-    ::setenv("XDG_RUNTIME_DIR", (home.dir / "runtime").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home.dir / "cache").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home.dir / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home.dir / "data").c_str(), 1);
-    ::unsetenv("http_proxy");
-    ::unsetenv("HTTP_PROXY");
-}
-
-// Starts the program with these arguments; its trace (stderr) comes to
-// `traceFd` when given, else goes nowhere.
-pid_t StartProgram(const char* exe, const Home& home, const std::vector<std::string>& arguments, int* traceFd)
-{
-    int pipeFds[2] = {-1, -1};
-    if (traceFd && ::pipe(pipeFds) != 0)
-        return -1;
-    std::vector<char*> argv{const_cast<char*>(exe)};
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (traceFd) {
-            ::dup2(pipeFds[1], STDERR_FILENO);
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
-        } else {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDERR_FILENO);
-        }
-        SetUserFolders(home);
-        ::setenv("TESSAVO_TRACE", "1", 1);
-        ::execv(exe, argv.data());
-        std::_Exit(127);
-    }
-    if (traceFd) {
-        ::close(pipeFds[1]);
-        *traceFd = pid > 0 ? pipeFds[0] : -1;
-        if (pid < 0)
-            ::close(pipeFds[0]);
-    }
-    return pid;
-}
-
-void EndProgram(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(Ms(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
 
 // What the running program's trace has said so far.
 struct Said {
@@ -623,12 +568,7 @@ costfamilies::CostCatalogue CostNames(const fs::path& server, const fs::path& sc
     costfamilies::CostCatalogue names = costfamilies::SampleCatalogue();
     names.databaseId = databaseId;
     const fs::path cache = scratch / "tiles-cache";
-    fs::create_directories(cache / "tessavo" / "tiles");
-    std::ofstream(cache / "tessavo" / "config.php", std::ios::binary)
-        << "[TILESDB]\r\nNAME=Tiles\r\nHOST=127.0.0.1:1\r\nREMOTEPICTURESPATH=/pict/\r\n"
-           "FILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n";
-    fs::copy_file(server / "tiles" / "tiles.db", cache / "tessavo" / "tiles" / "tiles.db",
-                  fs::copy_options::overwrite_existing);
+    benchsupport::WriteOfflineTileCache(cache, server);
     const char* before = std::getenv("XDG_CACHE_HOME");
     const std::string kept = before ? before : "";
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
@@ -698,7 +638,7 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
 {
     Round r;
     int traceFd = -1;
-    const pid_t pid = StartProgram(exe, home, {"--server=" + home.serverUrl}, &traceFd);
+    const pid_t pid = StartProgram(exe, {"--server=" + home.serverUrl}, home.dir, &traceFd);
     if (pid <= 0) {
         r.why = "the program did not start";
         return r;
@@ -723,7 +663,7 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
         // The project handed over by a second start, as a file manager opens it.
         w.said.openEnded.reset();
         const auto handed = Clock::now();
-        const pid_t second = StartProgram(exe, home, {"--server=" + home.serverUrl, project.string()}, nullptr);
+        const pid_t second = StartProgram(exe, {"--server=" + home.serverUrl, project.string()}, home.dir);
         if (!w.Until([&] { return w.said.openEnded.has_value(); }, Ms(300'000))) {
             EndProgram(second);
             return EndProgram(pid), fail("the project did not open");
@@ -843,38 +783,19 @@ int main(int argc, char** argv)
         std::printf("verdict: could not measure (no X display with XTEST)\n");
         return 2;
     }
-    char scratchName[] = "/tmp/tessavo-bench-window-XXXXXX";
-    if (!::mkdtemp(scratchName)) {
-        std::printf("verdict: could not measure (no temporary folder)\n");
-        return 2;
-    }
-    const fs::path scratch = scratchName;
-    fs::create_directories(scratch / "server");
-    httplib::Server server;
-    server.set_mount_point("/", (scratch / "server").string());
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(Ms(1));
-
     int status = 0;
     try {
-        Home home{scratch / "home", "http://127.0.0.1:" + std::to_string(port)};
-        for (const char* f : {"runtime", "cache", "config", "data"})
-            fs::create_directories(home.dir / f);
-        ::chmod((home.dir / "runtime").c_str(), 0700);
-        tessavo::sample::Options options;
-        options.host = "127.0.0.1:" + std::to_string(port);
-        std::printf("writing the sample catalogue ...\n");
-        std::fflush(stdout);
-        tessavo::sample::WriteSampleCatalogue(scratch / "server", options);
-        const std::vector<Family> families = Families(scratch / "server", scratch);
+        const benchsupport::SampleServer server;
+        const fs::path scratch = server.Scratch();
+        const Home home{scratch / "home", server.Url()};
+        benchsupport::MakeUserFolders(home.dir);
+        const std::vector<Family> families = Families(server.Tree(), scratch);
 
         // A first start fills the cache (tiles, pictures, compiled shaders),
         // as any start after a person's first has it; not measured.
         {
             int traceFd = -1;
-            const pid_t pid = StartProgram(exe, home, {"--server=" + home.serverUrl}, &traceFd);
+            const pid_t pid = StartProgram(exe, {"--server=" + home.serverUrl}, home.dir, &traceFd);
             Watch w(x, pid, traceFd);
             if (w.Until([&] { return w.said.startButton.has_value(); }, Ms(60'000))) {
                 w.Settle(Clock::now(), Ms(500), Ms(30'000));
@@ -921,10 +842,10 @@ int main(int argc, char** argv)
                 const std::string click =
                     r.clickMs < 0 ? "did not settle" : std::to_string(static_cast<long>(std::lround(r.clickMs))) + " ms";
                 std::printf("  round %d: open %6.0f ms (settled after %5.1f s), one wall %6.0f ms (settled after %5.1f s%s); "
-                            "a click on the view %s\n",
+                            "a click on the view %s; load %s\n",
                             round, r.openMs, r.openSeconds, r.wallMs, r.wallSeconds,
                             r.wallRefused ? "; refused: the project holds as many walls as a project may" : "",
-                            click.c_str());
+                            click.c_str(), benchsupport::LoadAverages().c_str());
                 std::fflush(stdout);
             }
             const bool familyMet = measured == rounds && within == rounds;
@@ -940,10 +861,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_window_silence: %s\n", e.what());
         status = 2;
     }
-    server.stop();
-    serving.join();
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
     std::printf("verdict: %s\n", status == 0   ? "every family within the goal in every round"
                                  : status == 1 ? "a goal missed"
                                                : "could not measure every round");
