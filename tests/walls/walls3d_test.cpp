@@ -498,6 +498,161 @@ TEST(WallMesh, WindowInTheUpperPartKeepsTheTopOverIt)
         EXPECT_EQ(MinZ(top->Face(i)), 2600.0);
 }
 
+// ---- which way the faces turn ----
+
+// The scene takes a wall's mesh mirrored in x (MirrorX(0)), which turns
+// every face over. Seen there, the faces of side 1, of both ends, of the top,
+// the sills, the heads and the lower and upper pieces of the jambs turn their
+// fronts (their right-hand normals) out of the wall. The faces on side 2, the
+// bottom and the jambs' middle pieces ("FRAMUGA_DECOR", made from the top
+// down) turn theirs in. The mesh is drawn two-sided, but side 1's first face
+// tells which way a wall faces the camera, and a face turned over is lit
+// from its other side.
+struct HoleAt {
+    double along;  // of its middle, from the wall's start
+    float width, elevation, height;
+};
+
+struct WindingCase {
+    const char* what;
+    double angle;         // of the wall (degrees), or of the room's first wall
+    std::uint8_t split;   // two-sided
+    bool room;            // every wall of a closed room: mitred ends
+    float lowerBand;
+    std::vector<HoleAt> holes;  // in the (first) wall
+};
+
+// The wall's solid, by its plan outline (side 1's start and end, side 2's
+// end and start), its height and its holes across the whole thickness.
+struct WallSolid {
+    Point3 outline[4];
+    double ux = 1.0, uy = 0.0;  // along the wall
+    double height = 0.0;
+    std::vector<HoleAt> holes;
+
+    explicit WallSolid(const TWallSegment& s, std::vector<HoleAt> h)
+        : outline{s.StartPoint, s.EndPoint, s.CornerAtEnd, s.CornerAtStart}, height(s.Height), holes(std::move(h))
+    {
+        const double len = std::hypot(s.EndPoint.x - s.StartPoint.x, s.EndPoint.y - s.StartPoint.y);
+        ux = (s.EndPoint.x - s.StartPoint.x) / len;
+        uy = (s.EndPoint.y - s.StartPoint.y) / len;
+    }
+    bool Inside(double x, double y, double z) const
+    {
+        if (z <= 0.0 || z >= height)
+            return false;
+        int sides = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Point3& a = outline[i];
+            const Point3& b = outline[(i + 1) % 4];
+            const double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+            sides += cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        }
+        if (std::abs(sides) != 4)
+            return false;
+        const double along = (x - outline[0].x) * ux + (y - outline[0].y) * uy;
+        for (const HoleAt& h : holes)
+            if (std::fabs(along - h.along) < h.width / 2.0 && z > h.elevation && z < h.elevation + h.height)
+                return false;
+        return true;
+    }
+    // Whether all the corners lie on side 2's line or on the floor.
+    bool OnSideTwoOrFloor(const std::array<Point3, 4>& c) const
+    {
+        const Point3& a = outline[3];
+        const Point3& b = outline[2];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        bool side2 = true, floor = true;
+        for (const Point3& p : c) {
+            side2 = side2 && std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len < 1e-6;
+            floor = floor && p.z == 0.0;
+        }
+        return side2 || floor;
+    }
+};
+
+class FaceWinding : public ::testing::TestWithParam<WindingCase> {};
+
+TEST_P(FaceWinding, EachFaceTurnsOutOrInByWhereItLies)
+{
+    const WindingCase& c = GetParam();
+    TWalls w;
+    const double rad = c.angle * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(rad), sn = std::sin(rad);
+    const auto turned = [&](double x, double y) { return P(x * cs - y * sn, x * sn + y * cs); };
+    std::vector<TWallSegment*> walls;
+    if (c.room)
+        walls = AddRoom(w, {turned(0, 0), turned(4000, 0), turned(3500, 3000), turned(-500, 2500)}, 100);
+    else
+        walls = {w.AddSegment(P(0, 0), turned(4000, 0), 0, 100, 2600, 0)};
+    std::vector<std::unique_ptr<TWallOpening>> openings;
+    for (const HoleAt& h : c.holes) {
+        const Point3 at = turned(h.along, 0);
+        openings.push_back(std::make_unique<TWallOpening>(TWallOpening{
+            static_cast<float>(at.x - 150.0), static_cast<float>(at.y - 150.0), h.width, 100.0f, h.height,
+            h.elevation}));
+        walls[0]->Openings->Add(openings.back().get());
+    }
+    for (std::size_t k = 0; k < walls.size(); ++k) {
+        TWallSegment* s = walls[k];
+        s->SplitFlag = c.split;
+        s->LowerBandHeight = c.lowerBand;
+        const WallSolid solid(*s, k == 0 ? c.holes : std::vector<HoleAt>{});
+        const std::unique_ptr<TObject3D> o(s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight));
+        ASSERT_TRUE(o) << c.what;
+        o->MirrorX(0.0f);
+        int checked = 0;
+        for (const TObject3DLayer* l : o->Layers)
+            for (int i = 0; i < l->FaceCount(); ++i) {
+                std::array<Point3, 4> q = l->Face(i).Corners();
+                const Point3 corners[4] = {q[0], q[1], q[2], q[3]};
+                if (AreaOf(corners) < 1.0)
+                    continue;
+                const Punkt n = FaceNormalOf(corners);
+                double mx = 0, my = 0, mz = 0;
+                for (const Point3& p : q) {
+                    mx += p.x / 4;
+                    my += p.y / 4;
+                    mz += p.z / 4;
+                }
+                // Half a millimetre either side of the face, back in the plan.
+                const bool frontIn = solid.Inside(-(mx + n.x * 0.5), my + n.y * 0.5, mz + n.z * 0.5);
+                const bool backIn = solid.Inside(-(mx - n.x * 0.5), my - n.y * 0.5, mz - n.z * 0.5);
+                for (Point3& p : q)
+                    p.x = -p.x;
+                const std::string where = std::string(c.what) + ", wall " + std::to_string(k) + ", " +
+                                          l->GetName() + " face " + std::to_string(i);
+                // A face with the wall on neither side (the floor under a
+                // door, its sill, a jamb flush with the wall's end) or on both
+                // (a jamb piece reaching past the opening's head, the end of a
+                // strip under a window that reaches the top) bounds nothing.
+                if (frontIn == backIn)
+                    continue;
+                const bool out = !frontIn;
+                const bool in = solid.OnSideTwoOrFloor(q) || l->GetName() == "FRAMUGA_DECOR";
+                EXPECT_NE(out, in) << where << (out ? " faces out" : " faces in");
+                ++checked;
+            }
+        EXPECT_GE(checked, 6) << c.what << ", wall " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, FaceWinding,
+    ::testing::Values(
+        WindingCase{"square ends", 0, 0, false, 1200, {}},
+        WindingCase{"square ends, two-sided", 0, 1, false, 1200, {}},
+        WindingCase{"slanted, window", 30, 0, false, 1200, {{2000, 900, 900, 1200}}},
+        WindingCase{"slanted, door and window, two-sided", 135, 1, false, 1200,
+                    {{800, 900, 0, 2000}, {2800, 700, 900, 1200}}},
+        WindingCase{"towards -x, window in the decor strip", 180, 0, false, 1200, {{2000, 900, 1220, 60}}},
+        WindingCase{"steep, window up to the top, two-sided", 250, 1, false, 1200, {{2000, 900, 900, 1700}}},
+        WindingCase{"no lower band, window inside the upper part", 0, 0, false, 0, {{2000, 900, 1500, 500}}},
+        WindingCase{"door flush with the start", 0, 1, false, 1200, {{450, 900, 0, 2000}}},
+        WindingCase{"room of mitred walls", 0, 0, true, 1200, {{2000, 900, 900, 1200}}},
+        WindingCase{"slanted room of mitred walls, two-sided", 70, 1, true, 1200, {{1500, 900, 200, 600}}}),
+    [](const ::testing::TestParamInfo<WindingCase>& info) { return "case" + std::to_string(info.index); });
+
 // ---- tile faces ----
 
 // A tile face on side 1 from x0 to x1 and z0 to z1, 2 mm in front of the wall.
