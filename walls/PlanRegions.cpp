@@ -39,22 +39,26 @@ void TWalls::GetPlanOffset(const void*, float& offX, float& offY) const
     offY = (kPlanSize - GetExtentY() * s) * 0.5f;
 }
 
+// The drawing's range along one axis of the plan: its extent scaled, less
+// the 150 mm margin at either end, from the plan's offset on that axis.
+static void PlanRange(float extent, float scale, float offset, float& low, float& high)
+{
+    low = 150.0f * scale + offset;
+    high = std::ceil(extent * scale + offset - 150.0f * scale);
+}
+
 void TWalls::GetPlanRangeX(const void* context, float& low, float& high) const
 {
-    const float s = GetPlanScale();
     float ox = 0.0f, oy = 0.0f;
     GetPlanOffset(context, ox, oy);
-    low = 150.0f * s + ox;
-    high = std::ceil(GetExtentX() * s + ox - 150.0f * s);
+    PlanRange(GetExtentX(), GetPlanScale(), ox, low, high);
 }
 
 void TWalls::GetPlanRangeY(const void* context, float& low, float& high) const
 {
-    const float s = GetPlanScale();
     float ox = 0.0f, oy = 0.0f;
     GetPlanOffset(context, ox, oy);
-    low = 150.0f * s + oy;
-    high = std::ceil(GetExtentY() * s + oy - 150.0f * s);
+    PlanRange(GetExtentY(), GetPlanScale(), oy, low, high);
 }
 
 void TWalls::UpdateRegions(const void* viewRecord)

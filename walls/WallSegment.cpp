@@ -199,15 +199,23 @@ static bool ComputePlacement(const TWallSegment& s, const std::string& layerName
     return false;
 }
 
+// The band's tile grid sized to the band, its placement in p; null for a
+// layer that is no band of the segment.
+static TVirtualGridCreator* SizedGrid(const TWallSegment& s, const std::string& layerName, BandPlacement& p)
+{
+    if (!ComputePlacement(s, layerName, p))
+        return nullptr;
+    TVirtualGridCreator* g = s.GridCreators[static_cast<std::size_t>(p.grid)].get();
+    g->SetSurfaceWidth(p.width);
+    g->SetSurfaceHeight(static_cast<float>(p.top - p.bottom));
+    return g;
+}
+
 void TWallSegment::PlaceTileGrid(const std::string& layerName)
 {
     BandPlacement p;
-    if (!ComputePlacement(*this, layerName, p))
-        return;
-    TVirtualGridCreator* g = GridCreators[static_cast<std::size_t>(p.grid)].get();
-    g->SetSurfaceWidth(p.width);
-    g->SetSurfaceHeight(static_cast<float>(p.top - p.bottom));
-    g->SetPlacement(p.first, p.second, p.third, p.normal);
+    if (TVirtualGridCreator* g = SizedGrid(*this, layerName, p))
+        g->SetPlacement(p.first, p.second, p.third, p.normal);
 }
 
 void TWallSegment::PlaceAllTileGrids()
@@ -221,11 +229,9 @@ void TWallSegment::SetGridTile(const TTile* tile, const std::string& layerName)
     if (!tile)
         return;
     BandPlacement p;
-    if (!ComputePlacement(*this, layerName, p))
+    TVirtualGridCreator* g = SizedGrid(*this, layerName, p);
+    if (!g)
         return;
-    TVirtualGridCreator* g = GridCreators[static_cast<std::size_t>(p.grid)].get();
-    g->SetSurfaceWidth(p.width);
-    g->SetSurfaceHeight(static_cast<float>(p.top - p.bottom));
     const float a = BandTileAngles[p.grid % 3];
     const float x = static_cast<float>(tile->width);
     const float y = static_cast<float>(tile->height);

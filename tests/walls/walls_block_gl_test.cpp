@@ -27,11 +27,6 @@ using namespace wallstest;
 
 namespace {
 
-const std::vector<std::string> kZoneKeys = {
-    "SCIANA_PLYTKI",  "SCIANA_DECOR",   "SCIANA_KOLOR",   "SCIANA_FRAMUGA", "SCIANA2_PLYTKI", "SCIANA2_DECOR",
-    "SCIANA2_KOLOR",  "SCIANA3_PLYTKI", "SCIANA3_DECOR",  "SCIANA3_KOLOR",  "SCIANA4_PLYTKI", "SCIANA4_DECOR",
-    "SCIANA4_KOLOR",  "SCIANA_GORA",    "PODLOGA_FRAMUGA", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR"};
-
 class Host : public TWallsBlockHost {
 public:
     std::vector<std::string> WallZoneKeys() const override { return kZoneKeys; }

@@ -72,11 +72,6 @@ std::string Entry(const std::string& name, std::int32_t id, int version, const s
 std::string Divide(float lower, float decor) { return Str("SEGMENT_DIVIDE") + F32(lower) + F32(decor); }
 std::string Angles(float a, float b, float c) { return Str("SEGMENT_ANGLE") + F32(a) + F32(b) + F32(c); }
 
-const std::vector<std::string> kZoneKeys = {
-    "SCIANA_PLYTKI",  "SCIANA_DECOR",   "SCIANA_KOLOR",   "SCIANA_FRAMUGA", "SCIANA2_PLYTKI", "SCIANA2_DECOR",
-    "SCIANA2_KOLOR",  "SCIANA3_PLYTKI", "SCIANA3_DECOR",  "SCIANA3_KOLOR",  "SCIANA4_PLYTKI", "SCIANA4_DECOR",
-    "SCIANA4_KOLOR",  "SCIANA_GORA",    "PODLOGA_FRAMUGA", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR"};
-
 // The document's side: the zone keys and two texture look-ups by table.
 class RecordingHost : public TWallsBlockHost {
 public:

@@ -1,11 +1,18 @@
 #pragma once
 // Rooms for the walls tests.
 
+#include <string>
 #include <vector>
 
 #include "walls/Walls.h"
 
 namespace wallstest {
+
+// The zone keys the document hands the walls block, in its order.
+inline const std::vector<std::string> kZoneKeys = {
+    "SCIANA_PLYTKI",  "SCIANA_DECOR",   "SCIANA_KOLOR",   "SCIANA_FRAMUGA", "SCIANA2_PLYTKI", "SCIANA2_DECOR",
+    "SCIANA2_KOLOR",  "SCIANA3_PLYTKI", "SCIANA3_DECOR",  "SCIANA3_KOLOR",  "SCIANA4_PLYTKI", "SCIANA4_DECOR",
+    "SCIANA4_KOLOR",  "SCIANA_GORA",    "PODLOGA_FRAMUGA", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR"};
 
 inline Point3 P(double x, double y, double z = 0.0) { return Point3{x, y, z, 0}; }
 
