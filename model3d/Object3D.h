@@ -124,6 +124,10 @@ public:
     // the picking colour of objectId and the layer's position. flaggedOnly skips
     // drawing (not the names) when the draw flag is clear.
     void Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds, std::int32_t objectId);
+    // The same for layers [first, last) alone: a very large mesh drawn in
+    // parts, each with its placement.
+    void Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds, std::int32_t objectId, std::size_t first,
+              std::size_t last);
     // The layers as Draw draws them in colour (shadow: as silhouettes), with
     // neither the placement nor the selection names: what a display list of
     // the object holds, so that copies of one model placed apart can share one.

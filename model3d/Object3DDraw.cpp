@@ -96,12 +96,19 @@ void TObject3D::ApplyTransform() const
 void TObject3D::Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds,
                      std::int32_t objectId)
 {
+    Draw(oneSided, shadow, flaggedOnly, faceIds, objectId, 0, Layers.size());
+}
+
+void TObject3D::Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds, std::int32_t objectId,
+                     std::size_t first, std::size_t last)
+{
     if (!Visible)
         return;
     ApplyTransform();
     // Walls and floors are lit with the stronger specular colour.
     const unsigned char material = (Name == "SCIANA" || Name == "PODLOGA") ? 0 : 1;
-    for (std::size_t i = 0; i < Layers.size(); ++i) {
+    last = std::min(last, Layers.size());
+    for (std::size_t i = first; i < last; ++i) {
         TObject3DLayer* layer = Layers[i];
         const int position = static_cast<int>(i);
         glLoadName(static_cast<GLuint>(PickingBase) + static_cast<GLuint>(i));

@@ -251,7 +251,11 @@ public:
     // framebuffer, GL state, scene and frame count as they were. It returns
     // false once nothing is left to do (or the context cannot be used); the
     // warm-up's GL objects are freed then, or by EndWarmUp when the owner
-    // stops early. Neither draws or swaps the view.
+    // stops early. Neither draws or swaps the view. Its last steps do the
+    // same for the first pick: the draws of the ID image and of a picked
+    // layer's faces, then the two targets a pick draws into, made at the
+    // view's size (zeroed by a software driver, tens of megabytes on a large
+    // view: a first click paid for them on the GUI thread).
     bool WarmUpStep();
     void EndWarmUp();
     bool WarmingUp() const { return warmUp_ != nullptr; }
@@ -296,6 +300,9 @@ public:
     int PickBySelectBuffer(int x, int y, TObject3D* object, TObject3DLayer* layer);
     // The id table of the last capture (picking bases in drawing order).
     const std::vector<int>& GetIdTable() const { return idTable; }
+    // Targets made for picks so far (the ID image's and the picked layer's,
+    // one for each size the view had).
+    int PickTargetsMade() const { return pickTargetsMade_; }
 
     // ---- captures, lighting view, lights ----
 
@@ -431,10 +438,13 @@ private:
     bool IdImageStale() const;
     // The ID target bound with flat, exact colours (attributes pushed).
     void IdRenderResume(const tessavo::gl::Offscreen& target);
-    // Draws list[from...] into the ID image until `until` (at least one
-    // object); returns where it stopped.
+    // Draws list[from...] into the ID image until `until` (at least a part
+    // of one object): returns where it stopped. An object of many layers (a
+    // wall's thousands of inserted tiles) is drawn in parts of
+    // kIdLayersPerPart: `layer` says where in list[from] to begin, and on
+    // return where in the object returned to go on (0: at its start).
     std::size_t DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture, std::vector<int>& table,
-                              std::size_t from, std::chrono::steady_clock::time_point until);
+                              std::size_t from, std::chrono::steady_clock::time_point until, std::size_t& layer);
     void DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
                        std::vector<int>& table);
     // 5 x 5 RGBA window of the bound target around a view point.
@@ -446,6 +456,8 @@ private:
     struct WarmUp;
     std::unique_ptr<WarmUp> warmUp_;
     bool warmedUp_ = false;
+    bool PickWarmUpStep();
+    int pickTargetsMade_ = 0;
 
     // What the view shows: its own until the document hands it one.
     std::unique_ptr<TViewState> ownState = std::make_unique<TViewState>();
@@ -474,6 +486,7 @@ private:
         bool running = false;
         unsigned generation = 0;
         std::size_t next = 0;
+        std::size_t layer = 0;  // in list[next]
         GLdouble projection[16];
         GLdouble modelview[16];
     } idSteps;

@@ -19,6 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Layers of one object drawn into the ID image in a part of a step, as the
+// frame compiles a very large mesh's lists.
+constexpr std::size_t kIdLayersPerPart = 64;
+
 std::string Milliseconds(Clock::time_point since)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
@@ -48,6 +52,7 @@ bool TMyOpenGL::EnsureTarget(tessavo::gl::Offscreen& target)
         RestoreSurfaceFramebuffer();
         return false;
     }
+    ++pickTargetsMade_;
     return true;
 }
 
@@ -93,20 +98,41 @@ void TMyOpenGL::IdRenderEnd()
 void TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
                               std::vector<int>& table)
 {
-    DrawIdObjects(list, forCapture, table, 0, Clock::time_point::max());
+    std::size_t layer = 0;
+    DrawIdObjects(list, forCapture, table, 0, Clock::time_point::max(), layer);
 }
 
 std::size_t TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool forCapture,
-                                     std::vector<int>& table, std::size_t from, Clock::time_point until)
+                                     std::vector<int>& table, std::size_t from, Clock::time_point until,
+                                     std::size_t& layer)
 {
     const Kamera& cam = parameters->camera;
     const bool walking = parameters->walkCamera.active;
     const bool timed = until != Clock::time_point::max();
+    bool drawn = false;
     std::size_t i = from;
     while (i < list.size()) {
-        if (timed && i > from && Clock::now() >= until)
+        if (timed && drawn && Clock::now() >= until)
             break;
-        TObject3D* o = list[i++];
+        TObject3D* o = list[i];
+        if (layer > 0) {
+            // The rest of an object begun in the step before: it was found
+            // to be drawn then, and its number is the table's last.
+            const std::size_t count = o ? static_cast<std::size_t>(o->LayerCount()) : 0;
+            if (layer >= count || table.empty()) {
+                layer = 0;
+                ++i;
+                continue;
+            }
+            const std::size_t last = std::min(count, layer + kIdLayersPerPart);
+            o->Draw(false, false, false, false, static_cast<std::int32_t>(table.size()) - 1, layer, last);
+            drawn = true;
+            layer = last < count ? last : 0;
+            if (layer == 0)
+                ++i;
+            continue;
+        }
+        ++i;
         if (!o)
             continue;
         if (forCapture && state->InCupboardDesigner() && cupboardController &&
@@ -118,14 +144,24 @@ std::size_t TMyOpenGL::DrawIdObjects(const std::vector<TObject3D*>& list, bool f
             // The capture leaves walls out of orthographic views (the plan
             // picks what lies on the floor); the self-contained pick keeps
             // every wall that faces the camera.
-            const bool drawn = forCapture ? (cam.IsPerspective() || walking) &&
+            const bool shown = forCapture ? (cam.IsPerspective() || walking) &&
                                                 (IsWallFacingCamera(o) || walking)
                                           : IsWallFacingCamera(o) || walking;
-            if (!drawn)
+            if (!shown)
                 continue;
+        }
+        const std::size_t count = static_cast<std::size_t>(o->LayerCount());
+        if (timed && count > kIdLayersPerPart) {
+            o->Draw(false, false, false, false, static_cast<std::int32_t>(table.size()), 0, kIdLayersPerPart);
+            table.push_back(o->PickingBase);
+            drawn = true;
+            layer = kIdLayersPerPart;
+            --i;
+            continue;
         }
         o->Draw(false, false, false, false, static_cast<std::int32_t>(table.size()));
         table.push_back(o->PickingBase);
+        drawn = true;
     }
     return i;
 }
@@ -212,6 +248,7 @@ bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
         idSteps.running = true;
         idSteps.generation = idImageGeneration;
         idSteps.next = 0;
+        idSteps.layer = 0;
     } else {
         // Where the last step left off: its target, flat colours and the
         // matrices the capture began with (what was drawn meanwhile, in
@@ -226,7 +263,7 @@ bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixd(idSteps.modelview);
     }
-    idSteps.next = DrawIdObjects(list, true, idTable, idSteps.next, until);
+    idSteps.next = DrawIdObjects(list, true, idTable, idSteps.next, until, idSteps.layer);
     IdRenderEnd();
     if (idSteps.next < list.size())
         return false;

@@ -122,6 +122,8 @@ bool TMyOpenGL::WarmUpStep()
     }
 
     WarmUp& w = *warmUp_;
+    if (w.pickStep >= 0)
+        return PickWarmUpStep();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     for (const GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
@@ -198,6 +200,58 @@ bool TMyOpenGL::WarmUpStep()
     glPopClientAttrib();
     glPopAttrib();
     RestoreSurfaceFramebuffer();
+    // The first pick's part follows, in turns of its own.
+    if (!more)
+        w.pickStep = 0;
+    return true;
+}
+
+bool TMyOpenGL::PickWarmUpStep()
+{
+    WarmUp& w = *warmUp_;
+    bool more = true;
+    switch (w.pickStep++) {
+    case 0: {
+        // The ID image's draws and a picked layer's face colours, into a
+        // small target of the ID image's format.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        for (const GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+            glMatrixMode(mode);
+            glPushMatrix();
+        }
+        tessavo::gl::Offscreen target;
+        if (target.create(kTargetSize, kTargetSize)) {
+            std::vector<int> table;
+            IdRenderBegin(target);
+            glViewport(0, 0, kTargetSize, kTargetSize);
+            DrawIdObjects({w.floor.get(), w.element.get()}, true, table);
+            IdRenderEnd();
+            IdRenderBegin(target);
+            glViewport(0, 0, kTargetSize, kTargetSize);
+            w.element->DrawSingleLayer(w.element->Layer(0), true);
+            IdRenderEnd();
+            glFlush();
+        }
+        target.release();
+        for (const GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+            glMatrixMode(mode);
+            glPopMatrix();
+        }
+        glPopAttrib();
+        RestoreSurfaceFramebuffer();
+        break;
+    }
+    case 1:
+        // The targets themselves, at the view's size.
+        EnsureTarget(idTarget);
+        RestoreSurfaceFramebuffer();
+        break;
+    default:
+        EnsureTarget(scratchTarget);
+        RestoreSurfaceFramebuffer();
+        more = false;
+        break;
+    }
     if (!more)
         EndWarmUp();
     return more;

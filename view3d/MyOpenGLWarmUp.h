@@ -19,4 +19,6 @@ struct TMyOpenGL::WarmUp {
     std::unique_ptr<TObject3D> wall;     // textured, drawn from a list as walls are
     std::unique_ptr<TObject3D> element;  // coloured, drawn from a list with highlights
     int step = 0;
+    // The pick's part, after the frame's kinds (-1: not begun).
+    int pickStep = -1;
 };

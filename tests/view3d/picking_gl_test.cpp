@@ -50,6 +50,29 @@ protected:
         return p;
     }
 
+    // What every `stride`-th pixel picks: object, layer and (withPoint) the
+    // point hit.
+    struct Seen {
+        bool found;
+        int id, face;
+        double x, y, z;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> EveryPixel(int stride, bool withPoint)
+    {
+        std::vector<Seen> seen;
+        for (int y = 1; y < 96; y += stride) {
+            for (int x = 1; x < 96; x += stride) {
+                Seen s{};
+                Punkt p(0, 0, 0);
+                s.found = view->FindObject(x, y, -1, withPoint ? &p : nullptr, &s.face, &s.id);
+                s.x = p.x, s.y = p.y, s.z = p.z;
+                seen.push_back(s);
+            }
+        }
+        return seen;
+    }
+
     TObject3D* floor = nullptr;
     TObject3D* a = nullptr;
     TObject3D* b = nullptr;
@@ -156,25 +179,7 @@ TEST_F(Picking, TheIdImageFollowsTheLastFrame)
 TEST_F(Picking, AnIdImageDrawnInStepsPicksAsOneDrawnAtOnce)
 {
     // What each pixel picks (object, layer, point) with the image drawn at once.
-    struct Seen {
-        bool found;
-        int id, face;
-        double x, y, z;
-        bool operator==(const Seen&) const = default;
-    };
-    auto everyPixel = [&] {
-        std::vector<Seen> seen;
-        for (int y = 1; y < 96; y += 5) {
-            for (int x = 1; x < 96; x += 5) {
-                Seen s{};
-                Punkt p(0, 0, 0);
-                s.found = view->FindObject(x, y, -1, &p, &s.face, &s.id);
-                s.x = p.x, s.y = p.y, s.z = p.z;
-                seen.push_back(s);
-            }
-        }
-        return seen;
-    };
+    auto everyPixel = [&] { return EveryPixel(5, true); };
     view->Render(true, false);
     view->CaptureIdImage();
     const std::vector<int> table = view->GetIdTable();
@@ -219,6 +224,38 @@ TEST_F(Picking, AnIdImageDrawnInStepsPicksAsOneDrawnAtOnce)
     EXPECT_EQ(view->GetIdTable(), (std::vector<int>{floor->PickingBase, a->PickingBase}));
     EXPECT_EQ(Find(-1.0, 3.0).id, floor->PickingBase) << "B was taken away";
     EXPECT_EQ(Find(-3.25, 1.0).id, a->PickingBase);
+}
+
+TEST_F(Picking, AnObjectOfManyLayersIsDrawnInPartsAndPicksAsAtOnce)
+{
+    // 200 small tiles, a layer each, over the plan's far half (above A and
+    // B): a wall's inserted tiles are such an object.
+    auto* tiles = new TObject3D();
+    tiles->Name = "tiles";
+    for (int row = 0; row < 10; ++row) {
+        for (int col = 0; col < 20; ++col) {
+            const double x0 = -4000 + col * 200, y0 = 2000 + row * 200;
+            AddBox(ColouredLayer(*tiles, col % 2 ? 1.0f : 0.0f, 0.5f, row % 2 ? 1.0f : 0.0f), x0, y0, 600, x0 + 180,
+                   y0 + 180, 700);
+        }
+    }
+    view->AddObject(tiles);
+    auto everyPixel = [&] { return EveryPixel(3, false); };
+    view->Render(true, false);
+    view->CaptureIdImage();
+    const std::vector<int> table = view->GetIdTable();
+    const std::vector<Seen> atOnce = everyPixel();
+    ASSERT_EQ(Find(-3.91, 2.09).id, tiles->PickingBase);
+    ASSERT_EQ(Find(-3.91, 2.09).face, 0);
+    ASSERT_EQ(Find(-0.09, 3.91).face, 199);
+
+    view->Render(true, false);
+    int steps = 1;
+    while (!view->PrepareIdImageStep(std::chrono::steady_clock::now()))
+        ASSERT_LT(++steps, 100) << "the steps never end";
+    EXPECT_GE(steps, 3 + 4) << "the floor, A and B a step each, the tiles in parts of 64 layers";
+    EXPECT_EQ(view->GetIdTable(), table);
+    EXPECT_TRUE(everyPixel() == atOnce) << "the image drawn in parts picks otherwise";
 }
 
 TEST_F(Picking, TheViewsFramebufferAndCapturesNeverSeeAnIdImage)

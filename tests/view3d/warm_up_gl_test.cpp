@@ -1,6 +1,7 @@
 // The renderer's warm-up of the GL driver, on the EGL fixture: it runs to its
 // end a step at a time and leaves the view's picture, frame count, GL state
-// and the next frame exactly as they were, whether it ends or is stopped.
+// and the next frame exactly as they were, whether it ends or is stopped; and
+// it leaves the first pick nothing to make.
 #include <GL/gl.h>
 
 #include <array>
@@ -52,12 +53,14 @@ protected:
         ViewGL::SetUp();
         view->AddObject(Floor(-4000, -1000, 0, 4000, 0.9f, 0.9f, 0.9f));
         view->AddObject(Wall(Textures(), -4000, 0, 3000, 2600, 0.1f, 0.8f, 0.1f));
-        TObject3D* box = Box("box", -2300, 1200, 0, -1700, 1800, 600, 0.9f, 0.1f, 0.1f);
+        box = Box("box", -2300, 1200, 0, -1700, 1800, 600, 0.9f, 0.1f, 0.1f);
         box->DrawFlag = true;
         view->AddObject(box);
         view->State().SetShadowsOn(true);
         LookAt(Punkt(-3.8, -1.5, 1.6), Punkt(-1.0, 3.0, 0.8));
     }
+
+    TObject3D* box = nullptr;
 };
 
 TEST_F(WarmUp, RunsToItsEndLeavingThePictureTheStateAndTheNextFrameAsTheyWere)
@@ -105,6 +108,27 @@ TEST_F(WarmUp, StoppedPartWayItLeavesTheViewAsItWasAndDoesNotStartAgain)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     view->Render(true, false);
     EXPECT_EQ(Picture(), frame);
+}
+
+TEST_F(WarmUp, TheFirstPickAfterItMakesNoTargetAndFindsThePointOnTheBox)
+{
+    view->Render(true, false);
+    while (view->WarmUpStep()) {
+    }
+    EXPECT_EQ(view->PickTargetsMade(), 2) << "the ID image's and the picked layer's, at the view's size";
+    const int made = view->PickTargetsMade();
+
+    // The middle of the box's face towards the camera (y = 1.2 m).
+    const auto [gx, gy] = Project(Punkt(-2.0, 1.2, 0.3));
+    view->Render(true, false);
+    Punkt point;
+    int face = -1, id = -1;
+    ASSERT_TRUE(view->FindObject(static_cast<int>(gx), WindowY(static_cast<int>(gy)), -1, &point, &face, &id));
+    EXPECT_EQ(id, box->PickingBase);
+    EXPECT_NEAR(point.y, 1.2, 0.02);
+    EXPECT_NEAR(point.x, -2.0, 0.05);
+    EXPECT_EQ(view->PickTargetsMade(), made) << "the pick made a target the warm-up should have made";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
