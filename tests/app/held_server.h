@@ -62,30 +62,14 @@ public:
         std::lock_guard lock(state->m);
         state->rules[pathEnd] = rule;
     }
-    int Requests(const std::string& pathEnd) const {
-        std::lock_guard lock(state->m);
-        const auto it = state->rules.find(pathEnd);
-        return it == state->rules.end() ? 0 : it->second.requests;
-    }
+    int Requests(const std::string& pathEnd) const { return Count(pathEnd, &Rule::requests); }
     // How many requests the rule holds back at this moment for a client
     // that still waits for them.
-    int Held(const std::string& pathEnd) const {
-        std::lock_guard lock(state->m);
-        const auto it = state->rules.find(pathEnd);
-        return it == state->rules.end() ? 0 : it->second.waiting;
-    }
+    int Held(const std::string& pathEnd) const { return Count(pathEnd, &Rule::waiting); }
     // How many held requests ended by their client going, and how many the
     // server let go.
-    int GaveUp(const std::string& pathEnd) const {
-        std::lock_guard lock(state->m);
-        const auto it = state->rules.find(pathEnd);
-        return it == state->rules.end() ? 0 : it->second.gaveUp;
-    }
-    int LetGo(const std::string& pathEnd) const {
-        std::lock_guard lock(state->m);
-        const auto it = state->rules.find(pathEnd);
-        return it == state->rules.end() ? 0 : it->second.letGo;
-    }
+    int GaveUp(const std::string& pathEnd) const { return Count(pathEnd, &Rule::gaveUp); }
+    int LetGo(const std::string& pathEnd) const { return Count(pathEnd, &Rule::letGo); }
     // Lets the requests the rule holds now go, and holds no later one.
     void Release(const std::string& pathEnd) {
         {
@@ -105,6 +89,12 @@ public:
     }
 
 private:
+    // One count of the rule for the path's end; 0 where no rule was set.
+    int Count(const std::string& pathEnd, int Rule::*count) const {
+        std::lock_guard lock(state->m);
+        const auto it = state->rules.find(pathEnd);
+        return it == state->rules.end() ? 0 : it->second.*count;
+    }
     struct State {
         mutable std::mutex m;
         std::condition_variable released;
