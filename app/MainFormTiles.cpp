@@ -508,7 +508,7 @@ void TilesPanel::BindViewDrops() {
                         const QPoint p = ViewPoint(in.x, in.y);
                         commands_->TileDragDrop(p.x(), p.y(), in.modifiers.shift);
                     },
-                    nullptr});
+                    nullptr, true});
     drops_.Register(
         kTextureMime, {[this](const ViewDragInput& in) {
                            if (ColorsAndTexturesListBox->selectedTag() < 0) return false;
@@ -519,7 +519,7 @@ void TilesPanel::BindViewDrops() {
                            const QPoint p = ViewPoint(in.x, in.y);
                            commands_->TeksturaDragDrop(p.x(), p.y(), in.modifiers.shift);
                        },
-                       nullptr});
+                       nullptr, true});
 }
 
 // ---- the view's selection and the colours page --------------------------------------

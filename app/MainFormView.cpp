@@ -119,10 +119,15 @@ void TTessavoMainForm1::BindViewPanel() {
         // What a pick on the input that comes reads: drawn ahead of it, in
         // steps, so that the pick does not wait for the driver. The wall
         // tools find their points by the mouse's ray, not in the picture.
+        // A tile's or a colour's drag picks the surfaces; an element's, as a
+        // click, the scene.
         TMyOpenGL* view = GetRenderer();
         const int tool = CurrentTool();
         if (!drag && (tool == 2 || tool == 3)) return true;
-        return !view || sceneHeld_ || view->PrepareIdImageStep(std::chrono::steady_clock::now() + kFrameStep);
+        const TMyOpenGL::IdImageKind kind = drag && ViewDropTargets.PicksSurfaces(ViewPanel->DragType())
+                                                ? TMyOpenGL::IdImageKind::Surfaces
+                                                : TMyOpenGL::IdImageKind::Scene;
+        return !view || sceneHeld_ || view->PrepareIdImageStep(std::chrono::steady_clock::now() + kFrameStep, kind);
     };
     ViewPanel->OnFramePending = [this] {
         // A frame queued to be drawn ahead: drawn now (its timer then finds

@@ -23,6 +23,10 @@ public:
         std::function<void(const ViewDragInput&)> drop;
         // The drag left the view (may be empty).
         std::function<void()> leave;
+        // Over and drop pick the surface under the point by colour
+        // (TMyOpenGL::PickByColour), not the scene as a click does: the
+        // image the view prepares for the drag is of that kind.
+        bool picksSurfaces = false;
     };
 
     // A target without over and drop removes the type's registration.
@@ -38,6 +42,11 @@ public:
     }
     void Unregister(const std::string& mimeType) { Register(mimeType, Target{}); }
     bool Has(const std::string& mimeType) const { return targets_.count(mimeType) != 0; }
+    bool PicksSurfaces(const std::string& mimeType) const
+    {
+        const Target* t = Find(mimeType);
+        return t && t->picksSurfaces;
+    }
 
     // ---- what the view panel calls ----
     bool Over(const ViewDragInput& in)

@@ -770,6 +770,7 @@ void ViewPanel::leaveEvent(QEvent* event) {
 
 void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {
     const ViewDragInput in = dragInput(*event);
+    if (!in.mimeType.empty()) dragType_ = in.mimeType;
     if (in.mimeType.empty() || !OnDragOver) {
         event->ignore();
         return;
@@ -782,6 +783,7 @@ void ViewPanel::dragEnterEvent(QDragEnterEvent* event) {
 
 void ViewPanel::dragMoveEvent(QDragMoveEvent* event) {
     const ViewDragInput in = dragInput(*event);
+    if (!in.mimeType.empty()) dragType_ = in.mimeType;
     // Held, the move is taken: a drop there then comes, and is held after
     // it, and handled only where the move's own answer (dragTaken_) takes it.
     // A move answered "no" for a move handled earlier would lose the drop.
@@ -809,6 +811,7 @@ void ViewPanel::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void ViewPanel::dropEvent(QDropEvent* event) {
     const ViewDragInput in = dragInput(*event);
+    if (!in.mimeType.empty()) dragType_ = in.mimeType;
     if (in.mimeType.empty() || !OnDragDrop) {
         event->ignore();
         return;

@@ -156,6 +156,9 @@ public:
     // the owner's to draw afterwards (in steps, when long), not drawn there.
     bool InputHeld() const { return !held_.empty() || handlingHeld_; }
     bool Busy() const { return FrameInFlight() || InputHeld(); }
+    // The private type of the last drag over the panel (empty before one):
+    // what OnPrepareInput prepares a drag's input for.
+    const std::string& DragType() const { return dragType_; }
     // Inputs the panel had to hold so far.
     int InputsHeld() const { return inputsHeld_; }
     // A renderer asked for a frame while one was in flight (and drew none):
@@ -296,6 +299,7 @@ private:
     QTimer inputPoll_;
     int inputsHeld_ = 0;
     bool dragTaken_ = false;  // the last answer of OnDragOver
+    std::string dragType_;
     tessavo::viewinput::MouseEvent mouseInput(const QMouseEvent& event) const;
     tessavo::app::ViewDragInput dragInput(const QDropEvent& event) const;
     tessavo::app::ViewKeyInput keyInput(const QKeyEvent& event) const;

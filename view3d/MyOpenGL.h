@@ -270,17 +270,33 @@ public:
 
     // ---- picking (x, y: view pixels, y down) ----
 
+    // What an ID image holds. Scene: what a click picks (FindObject): the
+    // walls are left out of the plan and the other flat views, where the
+    // floor's things are picked, and the cupboard designer leaves out what
+    // it hides. Surfaces: every surface a colour pick can land on
+    // (PickByColour): each wall that faces the camera, in any view. In a
+    // perspective or walking view outside the designer the two are one
+    // image, and one drawing serves both.
+    enum class IdImageKind { Scene, Surfaces };
+
     // Draws the colour-ID image of the scene into the view's ID target and
     // refills the id table. Call after a frame when picks are expected.
-    void CaptureIdImage();
+    void CaptureIdImage(IdImageKind kind = IdImageKind::Scene);
     // Captures the ID image only when a frame was drawn (or the view's size
     // changed) since the last capture: what the next FindObject would do
     // first, handed to the driver ahead of the pick that needs it.
     void PrepareIdImage();
     // The same in steps, each drawing until `until` (at least one object):
-    // true once the image is current. A frame drawn or the scene changed
-    // between steps starts it again; CaptureIdImage ends it.
-    bool PrepareIdImageStep(std::chrono::steady_clock::time_point until);
+    // true once the image of that kind is current. A frame drawn or the
+    // scene changed between steps starts it again; CaptureIdImage ends it.
+    bool PrepareIdImageStep(std::chrono::steady_clock::time_point until,
+                            IdImageKind kind = IdImageKind::Scene);
+    // Whether the ID image is current and holds what a pick of that kind reads.
+    bool IdImageReady(IdImageKind kind) const { return !IdImageStale(kind); }
+    // Whole ID images drawn in one go so far (a capture, or a colour pick
+    // that found no image of its kind ready and drew its own); images drawn
+    // in steps are not counted.
+    unsigned WholeIdImagesDrawn() const { return wholeIdImages_; }
     // The scene changed: the next pick draws the ID image anew.
     void InvalidateIdImage()
     {
@@ -291,7 +307,9 @@ public:
     // point hit (metres). Reads the ID image of the last capture, capturing
     // it again first when a frame was drawn since.
     bool FindObject(int x, int y, int ignored, Punkt* point, int* face, int* id);
-    // A colour pick that draws its own ID image.
+    // A colour pick of the surfaces (IdImageKind::Surfaces): it reads the ID
+    // image when one of that kind is ready (prepared ahead of the input that
+    // picks), and draws its own otherwise.
     bool PickByColour(int x, int y, int* id, int* face);
     // The colour pick, accepted only on a wall or the floor.
     bool PickWallOrFloor(int x, int y, TObject3D** object, TObject3DLayer** layer);
@@ -435,7 +453,12 @@ private:
     void IdRenderBegin(tessavo::gl::Offscreen& target);
     void IdRenderEnd();
     bool EnsureTarget(tessavo::gl::Offscreen& target);
-    bool IdImageStale() const;
+    bool IdImageStale(IdImageKind kind = IdImageKind::Scene) const;
+    // Whether an image drawn now as `kind` holds what the other kind would.
+    bool IdImageKindsAgree() const;
+    // Reads the pick window at a view point from an ID image and its table.
+    bool ReadIdPick(const tessavo::gl::Offscreen& target, const std::vector<int>& table, int x, int glY, int* id,
+                    int* face);
     // The ID target bound with flat, exact colours (attributes pushed).
     void IdRenderResume(const tessavo::gl::Offscreen& target);
     // Draws list[from...] into the ID image until `until` (at least a part
@@ -480,11 +503,16 @@ private:
     GLint recordedViewport[4] = {0, 0, 0, 0};
     std::map<const TObject3D*, std::array<double, 16>> worldMatrices;
     bool idImageCurrent = false;  // no frame drawn since the last capture
+    // The kinds the ID image holds (bits of 1 << IdImageKind), as drawn.
+    unsigned idImageKinds = 0;
+    unsigned wholeIdImages_ = 0;
     unsigned idImageGeneration = 0;  // bumped whenever the ID image goes out of date
     // The ID image drawn in steps (PrepareIdImageStep).
     struct {
         bool running = false;
         unsigned generation = 0;
+        IdImageKind kind = IdImageKind::Scene;
+        unsigned kinds = 0;  // what the image drawn holds, once done
         std::size_t next = 0;
         std::size_t layer = 0;  // in list[next]
         GLdouble projection[16];

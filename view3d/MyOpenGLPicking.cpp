@@ -187,7 +187,25 @@ std::vector<std::uint8_t> TMyOpenGL::ReadPickWindow(const tessavo::gl::Offscreen
     return pixels;
 }
 
-void TMyOpenGL::CaptureIdImage()
+namespace {
+
+unsigned KindBit(TMyOpenGL::IdImageKind kind)
+{
+    return 1u << static_cast<unsigned>(kind);
+}
+
+}  // namespace
+
+bool TMyOpenGL::IdImageKindsAgree() const
+{
+    // Only the capture leaves walls out of flat views, and the designer's
+    // hidden parts out of its picture (DrawIdObjects).
+    const bool walking = parameters->walkCamera.active;
+    return (parameters->camera.IsPerspective() || walking) &&
+           !(state->InCupboardDesigner() && cupboardController);
+}
+
+void TMyOpenGL::CaptureIdImage(IdImageKind kind)
 {
     if (!MakeCurrent())
         return;
@@ -202,17 +220,21 @@ void TMyOpenGL::CaptureIdImage()
     recordedViewport[1] = 0;
     recordedViewport[2] = width;
     recordedViewport[3] = height;
+    const unsigned kinds = IdImageKindsAgree() ? KindBit(IdImageKind::Scene) | KindBit(IdImageKind::Surfaces)
+                                               : KindBit(kind);
     IdRenderBegin(idTarget);
-    DrawIdObjects(GetObjects(), true, idTable);
+    DrawIdObjects(GetObjects(), kind == IdImageKind::Scene, idTable);
     IdRenderEnd();
+    ++wholeIdImages_;
     idImageCurrent = true;
+    idImageKinds = kinds;
     view3d::Trace("CaptureScreen duration: " + Milliseconds(start) + " ms ");
 }
 
-bool TMyOpenGL::IdImageStale() const
+bool TMyOpenGL::IdImageStale(IdImageKind kind) const
 {
-    return !idImageCurrent || !idTarget.created() || idTarget.width() != width ||
-           idTarget.height() != height;
+    return !idImageCurrent || (idImageKinds & KindBit(kind)) == 0 || !idTarget.created() ||
+           idTarget.width() != width || idTarget.height() != height;
 }
 
 void TMyOpenGL::PrepareIdImage()
@@ -221,11 +243,11 @@ void TMyOpenGL::PrepareIdImage()
         CaptureIdImage();
 }
 
-bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
+bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until, IdImageKind kind)
 {
-    if (idSteps.running && idSteps.generation != idImageGeneration)
+    if (idSteps.running && (idSteps.generation != idImageGeneration || idSteps.kind != kind))
         idSteps.running = false;
-    if (!idSteps.running && !IdImageStale())
+    if (!idSteps.running && !IdImageStale(kind))
         return true;
     if (!MakeCurrent())
         return true;
@@ -247,6 +269,9 @@ bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
         glGetDoublev(GL_MODELVIEW_MATRIX, idSteps.modelview);
         idSteps.running = true;
         idSteps.generation = idImageGeneration;
+        idSteps.kind = kind;
+        idSteps.kinds = IdImageKindsAgree() ? KindBit(IdImageKind::Scene) | KindBit(IdImageKind::Surfaces)
+                                            : KindBit(kind);
         idSteps.next = 0;
         idSteps.layer = 0;
     } else {
@@ -255,7 +280,7 @@ bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
         // between, set its own).
         if (!idTarget.created() || idTarget.width() != width || idTarget.height() != height) {
             idSteps.running = false;
-            return PrepareIdImageStep(until);
+            return PrepareIdImageStep(until, kind);
         }
         IdRenderResume(idTarget);
         glMatrixMode(GL_PROJECTION);
@@ -263,12 +288,29 @@ bool TMyOpenGL::PrepareIdImageStep(Clock::time_point until)
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixd(idSteps.modelview);
     }
-    idSteps.next = DrawIdObjects(list, true, idTable, idSteps.next, until, idSteps.layer);
+    idSteps.next = DrawIdObjects(list, kind == IdImageKind::Scene, idTable, idSteps.next, until, idSteps.layer);
     IdRenderEnd();
     if (idSteps.next < list.size())
         return false;
     idSteps.running = false;
     idImageCurrent = true;
+    idImageKinds = idSteps.kinds;
+    return true;
+}
+
+bool TMyOpenGL::ReadIdPick(const tessavo::gl::Offscreen& target, const std::vector<int>& table, int x, int glY,
+                           int* id, int* face)
+{
+    const auto vote = view3d::VoteColour(ReadPickWindow(target, x, glY));
+    if (!vote)
+        return false;
+    const int number = view3d::ObjectNumberOf(*vote);
+    if (number < 0 || static_cast<std::size_t>(number) >= table.size())
+        return false;
+    if (id)
+        *id = table[static_cast<std::size_t>(number)];
+    if (face)
+        *face = vote->b;
     return true;
 }
 
@@ -357,25 +399,21 @@ bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* fac
 
 bool TMyOpenGL::PickByColour(int x, int y, int* id, int* face)
 {
-    if (!MakeCurrent() || !EnsureTarget(scratchTarget))
+    if (!MakeCurrent())
+        return false;
+    // The image the input was prepared with (the view panel hands a drag's
+    // moves and its drop over once it is drawn): read, not drawn again.
+    if (!IdImageStale(IdImageKind::Surfaces))
+        return ReadIdPick(idTarget, idTable, ToDeviceX(x), recordedViewport[3] - ToDeviceY(y), id, face);
+    if (!EnsureTarget(scratchTarget))
         return false;
     std::vector<int> table;
     const std::vector<TObject3D*> list = GetObjects();
     IdRenderBegin(scratchTarget);
     DrawIdObjects(list, false, table);
     IdRenderEnd();
-    const auto vote =
-        view3d::VoteColour(ReadPickWindow(scratchTarget, ToDeviceX(x), height - ToDeviceY(y)));
-    if (!vote)
-        return false;
-    const int number = view3d::ObjectNumberOf(*vote);
-    if (number < 0 || static_cast<std::size_t>(number) >= table.size())
-        return false;
-    if (id)
-        *id = table[static_cast<std::size_t>(number)];
-    if (face)
-        *face = vote->b;
-    return true;
+    ++wholeIdImages_;
+    return ReadIdPick(scratchTarget, table, ToDeviceX(x), height - ToDeviceY(y), id, face);
 }
 
 bool TMyOpenGL::PickWallOrFloor(int x, int y, TObject3D** object, TObject3DLayer** layer)

@@ -3,6 +3,7 @@
 // captures and the view's own frame never see an ID image.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -357,6 +358,84 @@ TEST_F(Picking, WallsCeilingsAndTheTwoColourPicks)
     view->CaptureIdImage();
     EXPECT_EQ(view->FindObject(48, 20, -1, nullptr, &face, &id), true);
     EXPECT_EQ(id, wall->PickingBase);
+}
+
+TEST_F(Picking, AColourPickReadsTheImagePreparedForItAndPicksAsOneDrawnForItself)
+{
+    // A wall whose top shows from above: the plan's capture leaves it out,
+    // the colour pick does not; in perspective the two images are one.
+    TObject3D* wall = Wall(Textures(), -4000, 0, 2000, 2600, 0.1f, 0.8f, 0.1f);
+    ColouredLayer(*wall, 0.1f, 0.8f, 0.1f, "SCIANA_GORA")
+        ->AddQuad(P(-4000, 2000, 2600), P(0, 2000, 2600), P(0, 2300, 2600), P(-4000, 2300, 2600));
+    view->AddObject(wall);
+    using Kind = TMyOpenGL::IdImageKind;
+    struct Seen {
+        bool found;
+        int id, face;
+        bool operator==(const Seen&) const = default;
+    };
+    auto everyPixel = [&] {
+        std::vector<Seen> seen;
+        for (int y = 1; y < 96; y += 5)
+            for (int x = 1; x < 96; x += 5) {
+                Seen s{};
+                s.found = view->PickByColour(x, y, &s.id, &s.face);
+                seen.push_back(s);
+            }
+        return seen;
+    };
+    auto prepare = [&](Kind kind) {
+        for (int steps = 0; !view->PrepareIdImageStep(std::chrono::steady_clock::now(), kind); ++steps)
+            ASSERT_LT(steps, 20) << "the steps never end";
+    };
+    struct Case {
+        const char* view;
+        std::function<void()> look;
+        // Whether an image prepared for a click serves the colour pick too.
+        bool oneImage;
+    } cases[] = {
+        {"the plan", [&] { LookDown(-2, 2, 2); }, false},
+        {"perspective", [&] { LookAt(Punkt(-2, 0.5, 1.5), Punkt(-2, 3, 1.5)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        c.look();
+        // Drawn for each pick (a frame since the last image): the answers as
+        // the pick always gave them.
+        view->Render(true, false);
+        unsigned drawn = view->WholeIdImagesDrawn();
+        const std::vector<Seen> ownImages = everyPixel();
+        EXPECT_EQ(view->WholeIdImagesDrawn() - drawn, ownImages.size()) << "no image was ready: each pick drew one";
+        EXPECT_TRUE(std::find_if(ownImages.begin(), ownImages.end(),
+                                 [&](const Seen& s) { return s.id == wall->PickingBase; }) != ownImages.end())
+            << "the wall is picked";
+
+        // The image prepared for a drag (in steps, as the view panel draws
+        // it ahead of the input): read, not drawn again, the same answers.
+        view->Render(true, false);
+        prepare(Kind::Surfaces);
+        ASSERT_TRUE(view->IdImageReady(Kind::Surfaces));
+        EXPECT_EQ(view->IdImageReady(Kind::Scene), c.oneImage);
+        drawn = view->WholeIdImagesDrawn();
+        EXPECT_TRUE(everyPixel() == ownImages) << "the prepared image picks otherwise";
+        EXPECT_EQ(view->WholeIdImagesDrawn(), drawn) << "a pick drew an image of its own";
+
+        // Prepared for a click: it serves the colour pick only where the two
+        // images are one; elsewhere the pick draws its own, as before.
+        view->Render(true, false);
+        prepare(Kind::Scene);
+        drawn = view->WholeIdImagesDrawn();
+        EXPECT_TRUE(everyPixel() == ownImages);
+        EXPECT_EQ(view->WholeIdImagesDrawn() == drawn, c.oneImage);
+        // And a click never reads the colour pick's image of the plan, which
+        // holds the wall the click must not find.
+        view->Render(true, false);
+        prepare(Kind::Surfaces);
+        const Pick click = Find(-2.0, 2.15);
+        if (!c.oneImage) {
+            EXPECT_EQ(click.id, floor->PickingBase) << "the plan's click picks the floor under the wall";
+        }
+    }
 }
 
 TEST_F(Picking, SelectionBufferFindsTheCellUnderThePoint)
