@@ -214,22 +214,24 @@ Drop DragOnto(TTessavoMainForm1& window, Beat& beat, tessavo::ui::ImageListBox* 
     return d;
 }
 
-// A wall's point near the view's middle, as the last frame shows it.
+// A wall's point near the view's middle, as the last frame shows it: on
+// one of its zones, else on whatever covers it (decorative tiles).
 std::optional<QPoint> WallNearMiddle(TTessavoMainForm1& window) {
     TMyOpenGL* renderer = window.GetRenderer();
     renderer->CaptureIdImage();
     const QPoint middle = window.View()->rect().center();
+    std::optional<QPoint> covered;
     for (int r = 0; r < 300; r += 6)
         for (const QPoint& p : {middle + QPoint(r, 0), middle - QPoint(r, 0), middle + QPoint(0, r),
                                 middle - QPoint(0, r)}) {
             int face = -1, id = -1;
             const TObject3D* o =
                 renderer->FindObject(p.x(), p.y(), -1, nullptr, &face, &id) ? renderer->FindObjectById(id) : nullptr;
-            if (o && o->Name == view3d::kWallName && face >= 0 && face < o->LayerCount() &&
-                o->Layer(face)->GetName().rfind("SCIANA", 0) == 0)
-                return p;
+            if (!o || o->Name != view3d::kWallName || face < 0 || face >= o->LayerCount()) continue;
+            if (o->Layer(face)->GetName().rfind("SCIANA", 0) == 0) return p;
+            if (!covered) covered = p;
         }
-    return std::nullopt;
+    return covered;
 }
 
 struct RoundFigures {
@@ -294,7 +296,20 @@ RoundFigures OneRound(const Family& family) {
         if (!Settled(window->View(), 1500)) return fail("the room did not settle after the turn");
         onWall = WallNearMiddle(*window);
     }
-    if (!onWall) return fail("no wall near the view's middle");
+    if (!onWall) {
+        if (const char* shots = std::getenv("TESSAVO_BENCH_SHOTS")) {
+            window->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/drop-nowall.png"));
+            int face = -1, id = -1;
+            TMyOpenGL* r = window->GetRenderer();
+            const QPoint m = window->View()->rect().center();
+            const bool found = r->FindObject(m.x(), m.y(), -1, nullptr, &face, &id);
+            const TObject3D* o = found ? r->FindObjectById(id) : nullptr;
+            std::fprintf(stderr, "walls %d; the middle: %s %s layer %d (%s)\n", doc.Model().Walls()->SegmentCount(),
+                         found ? "found" : "nothing", o ? o->Name.c_str() : "-", face,
+                         o && face >= 0 && face < o->LayerCount() ? o->Layer(face)->GetName().c_str() : "-");
+        }
+        return fail("no wall near the view's middle");
+    }
     const QPoint at = Global(window->View(), *onWall);
     Beat beat;
 
