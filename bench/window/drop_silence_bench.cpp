@@ -37,7 +37,10 @@
 #include "app/MainFormViews.h"
 #include "app/Program.h"
 #include "app/ViewPanel.h"
+#include "app/commands/NewProject.h"
 #include "bench/support/program_run.h"
+#include "bench/support/sample_server.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
@@ -46,13 +49,13 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/Style.h"
-#include "tests/app/program_fixture.h"
 #include "tests/app/session_helpers.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/main_window_access.h"
 #include "tests/support/x_input.h"
 #include "tests/walls/plan_families.h"
+#include "tools/forms/WallsEditor.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 
@@ -75,7 +78,6 @@
 
 namespace {
 
-using programtest::SampleServer;
 using tessavo::test::TempDir;
 
 constexpr double kGoalMs = 300;
@@ -240,7 +242,7 @@ struct RoundFigures {
     Drop tile, colour, element;
 };
 
-RoundFigures OneRound(const Family& family) {
+RoundFigures OneRound(const benchsupport::SampleServer& server, const Family& family) {
     RoundFigures r;
     TempDir dir;
     const benchsupport::PrivateUserFolders folders(dir.path());
@@ -253,7 +255,7 @@ RoundFigures OneRound(const Family& family) {
         program.Shutdown();
         return r;
     };
-    if (program.Start({SampleServer::Get().ServerArgument()})) return fail("the program did not start");
+    if (program.Start({QString::fromStdString("--server=" + server.Url())})) return fail("the program did not start");
     TTessavoMainForm1* window = program.MainForm();
     tessavo::tools::TWallsEditor1* editor = nullptr;
     if (!QTest::qWaitFor(
@@ -379,9 +381,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs an X server with XTEST (xvfb-run)\n");
         return 2;
     }
-    std::printf("writing the sample catalogue ...\n");
-    std::fflush(stdout);
-    SampleServer::Get();
+    benchsupport::SampleServer server;
     std::printf("the longest silence of the GUI thread (ms, a 5 ms beat): while the pointer moves over the view / "
                 "from the release until the view settled; goal: at most %.0f ms\n",
                 kGoalMs);
@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         for (int round = 1; round <= rounds; ++round) {
             const std::string load = benchsupport::LoadAverages();
-            const RoundFigures r = OneRound(family);
+            const RoundFigures r = OneRound(server, family);
             if (!r.ok) {
                 std::printf("  round %d: %s\n", round, r.why.c_str());
                 failed = true;
