@@ -62,10 +62,18 @@ TObjectsManager::TObjectsManager()
         [this] { return static_cast<double>(GetWallsScale()); },
         [this] { return scene.State().InCupboardDesigner(); },
     });
+    project.AddObserver(&idImageFollow);
+}
+
+void TObjectsManager::TIdImageFollow::ModelChanged(TModelChange)
+{
+    if (TMyOpenGL* view = document.GetRenderer())
+        view->InvalidateIdImage();
 }
 
 TObjectsManager::~TObjectsManager()
 {
+    project.RemoveObserver(&idImageFollow);
     DeleteTemporaryElement();
     // Meshes in a scene go with it; the others are the elements' own.
     for (TElement* e : project.Elements()->Items())

@@ -747,6 +747,17 @@ private:
     // ---- state ----
     // The project: walls, elements, settings, the modified flag.
     TDocumentModel project;
+    // A change of the model leaves the view's picture of the ids behind it
+    // (a mesh's layers taken off shift its faces' numbers) until the next
+    // frame draws the scene anew: a pick meanwhile draws its own.
+    class TIdImageFollow : public TModelObserver {
+    public:
+        explicit TIdImageFollow(TObjectsManager& document) : document(document) {}
+        void ModelChanged(TModelChange change) override;
+
+    private:
+        TObjectsManager& document;
+    } idImageFollow{*this};
     std::unique_ptr<TElementEx> draggedElement;         // follows the mouse during a catalogue drag
     bool elementMovedByHand = false;                    // a placed element follows the mouse
     bool insertsSetAside = false;                       // inserts an element's way covered, kept meanwhile
