@@ -72,6 +72,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
+#include <ucontext.h>
 #include <time.h>
 
 #include <algorithm>
@@ -80,7 +86,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,14 +167,208 @@ std::string WithRecords(TObjectsManager& doc, int count, const TElementDaneBazow
     return out.ToString();
 }
 
+// The GUI thread's own clocks from the kernel: the processor time it ran and
+// the time it stood runnable waiting for a core (another process or thread
+// had it), in ns. What is left of a gap beside the two, it was asleep: in a
+// wait on the driver, a fence, a lock.
+struct ThreadClocks {
+    std::int64_t ran = 0;
+    std::int64_t queued = 0;
+};
+
+ThreadClocks ReadThreadClocks()
+{
+    ThreadClocks c;
+    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        long long ran = 0, queued = 0;
+        if (std::fscanf(f, "%lld %lld", &ran, &queued) == 2)
+            c = {ran, queued};
+        std::fclose(f);
+    }
+    return c;
+}
+
+// With TESSAVO_BENCH_TRACE set: the GUI thread's stack, taken every 25 ms
+// while it has stayed away from its event loop over 100 ms, so that a long
+// gap tells what held it.
+class StackSampler {
+public:
+    struct Sample {
+        std::int64_t atMs = 0;  // steady clock
+        int depth = 0;
+        void* frames[64] = {};
+    };
+
+    explicit StackSampler(const std::atomic<std::int64_t>& lastTurnMs)
+        : lastTurnMs_(lastTurnMs), gui_(pthread_self())
+    {
+        void* warm[4];
+        backtrace(warm, 4);  // loads the unwinder outside the signal handler
+        pthread_attr_t attr;
+        if (pthread_getattr_np(gui_, &attr) == 0) {
+            void* base = nullptr;
+            std::size_t size = 0;
+            pthread_attr_getstack(&attr, &base, &size);
+            stackLow_ = reinterpret_cast<std::uintptr_t>(base);
+            stackHigh_ = stackLow_ + size;
+            pthread_attr_destroy(&attr);
+        }
+        current_ = this;
+        struct sigaction a{};
+        a.sa_sigaction = &StackSampler::Take;
+        a.sa_flags = SA_RESTART | SA_SIGINFO;
+        sigemptyset(&a.sa_mask);
+        sigaction(SIGUSR2, &a, &old_);
+        watcher_ = std::thread([this] { Watch(); });
+    }
+    ~StackSampler()
+    {
+        stop_ = true;
+        watcher_.join();
+        sigaction(SIGUSR2, &old_, nullptr);
+        current_ = nullptr;
+    }
+    StackSampler(const StackSampler&) = delete;
+    StackSampler& operator=(const StackSampler&) = delete;
+
+    static std::int64_t NowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // The stacks taken within [from, to] (steady ms), the same stack once
+    // with its count, innermost frames of this program first.
+    void Print(const char* what, std::int64_t from, std::int64_t to, std::int64_t origin) const
+    {
+        std::map<std::string, std::pair<int, std::int64_t>> stacks;
+        const int n = std::min(taken_.load(), kSamples);
+        for (int i = 0; i < n; ++i) {
+            const Sample& s = samples_[i];
+            if (s.atMs < from || s.atMs > to)
+                continue;
+            std::string text;
+            int shown = 0;
+            // frames[0..1] are the handler and the signal's return.
+            for (int k = 2; k < s.depth && shown < 14; ++k) {
+                const std::string name = Name(s.frames[k]);
+                if (name.empty())
+                    continue;
+                text += "    " + name + "\n";
+                ++shown;
+            }
+            auto& e = stacks[text];
+            if (e.first++ == 0)
+                e.second = s.atMs - origin;
+        }
+        for (const auto& [text, e] : stacks)
+            std::fprintf(stderr, "%s:   %d sample(s), first at %lld ms:\n%s", what, e.first,
+                         static_cast<long long>(e.second), text.c_str());
+    }
+
+private:
+    static constexpr int kSamples = 4096;
+
+    static std::string Name(void* pc)
+    {
+        if (!pc)
+            return {};
+        Dl_info info{};
+        if (!dladdr(pc, &info) || !info.dli_fname) {
+            char at[48];
+            std::snprintf(at, sizeof at, "%p (code made at run time)", pc);
+            return at;
+        }
+        const std::string file = info.dli_fname;
+        const std::string module = file.substr(file.rfind('/') + 1);
+        if (info.dli_sname) {
+            int status = 0;
+            char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            std::string name = status == 0 && plain ? plain : info.dli_sname;
+            std::free(plain);
+            if (name.size() > 160)
+                name = name.substr(0, 160) + "...";
+            return name + " [" + module + "]";
+        }
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "+0x%lx",
+                      static_cast<unsigned long>(static_cast<char*>(pc) - static_cast<char*>(info.dli_fbase)));
+        return module + offset;
+    }
+
+    static void Take(int, siginfo_t*, void* context)
+    {
+        StackSampler* self = current_;
+        if (!self)
+            return;
+        const int i = self->taking_;
+        if (i >= 0 && i < kSamples) {
+            Sample& s = self->samples_[i];
+            s.atMs = NowMs();
+            s.depth = backtrace(s.frames, 64);
+            // Code the driver compiled at run time has no unwind tables: the
+            // frame pointers' chain from where the signal came, as far as it
+            // stays on the thread's stack.
+            const auto* uc = static_cast<const ucontext_t*>(context);
+            if (s.depth <= 3 && uc) {
+                s.frames[0] = s.frames[1] = nullptr;
+                s.frames[2] = reinterpret_cast<void*>(uc->uc_mcontext.gregs[REG_RIP]);
+                std::uintptr_t bp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RBP]);
+                int d = 3;
+                while (d < 64 && bp >= self->stackLow_ && bp + 16 <= self->stackHigh_ && bp % 8 == 0) {
+                    const auto* f = reinterpret_cast<const std::uintptr_t*>(bp);
+                    s.frames[d++] = reinterpret_cast<void*>(f[1]);
+                    if (f[0] <= bp)
+                        break;
+                    bp = f[0];
+                }
+                s.depth = d;
+            }
+        }
+        self->taken_.store(i + 1);
+    }
+
+    void Watch()
+    {
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (NowMs() - lastTurnMs_.load() < 100)
+                continue;
+            const int i = taken_.load();
+            if (i >= kSamples)
+                continue;
+            taking_ = i;
+            pthread_kill(gui_, SIGUSR2);
+            for (int w = 0; w < 100 && taken_.load() == i; ++w)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    static inline StackSampler* current_ = nullptr;
+    const std::atomic<std::int64_t>& lastTurnMs_;
+    pthread_t gui_;
+    std::uintptr_t stackLow_ = 0, stackHigh_ = 0;  // the GUI thread's stack
+    std::thread watcher_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> taken_{0};
+    volatile int taking_ = -1;
+    Sample samples_[kSamples];
+    struct sigaction old_{};
+};
+
 // The GUI thread's turns and the view's frames while something runs.
 class GapWatch : public QObject {
 public:
     explicit GapWatch(QWidget* view) : view_(view)
     {
         clock_.start();
+        origin_ = StackSampler::NowMs();
+        lastTurn_ = origin_;
+        if (std::getenv("TESSAVO_BENCH_TRACE"))
+            sampler_ = std::make_unique<StackSampler>(lastTurn_);
         beat_.setInterval(5);
-        connect(&beat_, &QTimer::timeout, this, [this] { turns_.push_back(clock_.elapsed()); });
+        connect(&beat_, &QTimer::timeout, this, [this] { Turn(); });
         view_->installEventFilter(this);
         // A frame drawn ahead of the paint that shows it begins there.
         connect(static_cast<ViewPanel*>(view_), &ViewPanel::frameStarted, this, [this] {
@@ -178,7 +381,7 @@ public:
             frameStart_ = -1;
         });
         beat_.start();
-        turns_.push_back(clock_.elapsed());
+        Turn();
     }
     ~GapWatch() override { view_->removeEventFilter(this); }
 
@@ -186,7 +389,8 @@ public:
     void Stop()
     {
         beat_.stop();
-        turns_.push_back(clock_.elapsed());
+        Turn();
+        lastTurn_ = std::numeric_limits<std::int64_t>::max();  // no more stacks
     }
     // The longest frame that lies within [from, to].
     std::pair<qint64, qint64> LongestFrame(qint64 from, qint64 to) const
@@ -252,10 +456,22 @@ public:
             if (s >= from && e <= to)
                 std::fprintf(stderr, "%s: frame %lld..%lld (%lld ms)\n", what, static_cast<long long>(s - from),
                              static_cast<long long>(e - from), static_cast<long long>(e - s));
-        for (std::size_t i = 1; i < turns_.size(); ++i)
-            if (turns_[i] >= from && turns_[i - 1] <= to && turns_[i] - turns_[i - 1] > 100)
-                std::fprintf(stderr, "%s: gap %lld..%lld (%lld ms)\n", what, static_cast<long long>(turns_[i - 1] - from),
-                             static_cast<long long>(turns_[i] - from), static_cast<long long>(turns_[i] - turns_[i - 1]));
+        for (std::size_t i = 1; i < turns_.size(); ++i) {
+            if (!(turns_[i] >= from && turns_[i - 1] <= to && turns_[i] - turns_[i - 1] > 100))
+                continue;
+            const qint64 wall = turns_[i] - turns_[i - 1];
+            const std::int64_t ran = (clocks_[i].ran - clocks_[i - 1].ran) / 1000000;
+            const std::int64_t queued = (clocks_[i].queued - clocks_[i - 1].queued) / 1000000;
+            std::fprintf(stderr,
+                         "%s: gap %lld..%lld (%lld ms): the GUI thread ran %lld ms, stood runnable without a core "
+                         "%lld ms, slept %lld ms; the process ran %lld ms\n",
+                         what, static_cast<long long>(turns_[i - 1] - from), static_cast<long long>(turns_[i] - from),
+                         static_cast<long long>(wall), static_cast<long long>(ran), static_cast<long long>(queued),
+                         static_cast<long long>(std::max<std::int64_t>(0, wall - ran - queued)),
+                         static_cast<long long>((process_[i] - process_[i - 1]) / 1000000));
+            if (sampler_ && wall >= 120)
+                sampler_->Print(what, origin_ + turns_[i - 1], origin_ + turns_[i], origin_ + from);
+        }
     }
 
 protected:
@@ -267,8 +483,23 @@ protected:
     }
 
 private:
+    void Turn()
+    {
+        turns_.push_back(clock_.elapsed());
+        clocks_.push_back(ReadThreadClocks());
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        process_.push_back(static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec);
+        lastTurn_ = StackSampler::NowMs();
+    }
+
     QWidget* view_;
     QElapsedTimer clock_;
+    std::int64_t origin_ = 0;  // the steady clock's ms at clock_'s start
+    std::atomic<std::int64_t> lastTurn_{0};
+    std::unique_ptr<StackSampler> sampler_;
+    std::vector<ThreadClocks> clocks_;
+    std::vector<std::int64_t> process_;  // the process's processor time at each turn, ns
     QTimer beat_;
     std::vector<qint64> turns_;
     std::vector<std::pair<qint64, qint64>> frames_;
