@@ -180,9 +180,12 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
     const bool done = RebuildElementMeshes(until, &arrivalPass);
     if (arrivalPass.sceneChanged)
         arrivalChanged = true;
-    view->IndexObjectsByPosition();
+    // The whole scene is put in order and indexed once, with the last slice:
+    // each slice's share of it grew with the meshes made before it.
+    if (done)
+        view->IndexObjectsByPosition();
     scene.SetRebuilding(!outermost);
-    view->EndObjectBatch();
+    view->EndObjectBatch(done);
     if (outermost)
         ReportTextureFailures();
     if (done) {

@@ -288,9 +288,9 @@ int TMyOpenGL::AddObject(TObject3D* object)
     return static_cast<int>(it - list.begin());
 }
 
-void TMyOpenGL::EndObjectBatch()
+void TMyOpenGL::EndObjectBatch(bool orderNow)
 {
-    if (objectBatch_ > 0 && --objectBatch_ == 0 && orderPending_) {
+    if (objectBatch_ > 0 && --objectBatch_ == 0 && orderPending_ && orderNow) {
         orderPending_ = false;
         OrderTransparentLast();
     }

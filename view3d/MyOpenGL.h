@@ -182,8 +182,14 @@ public:
     // transparent objects are put after the opaque ones, and every object's
     // transparent layers after its others, once for all the objects added
     // (outside a batch each AddObject does it, over the whole list). Nests.
+    // orderNow false: a slice of a longer pass that adds more later; the
+    // order waits for the pass's last batch, or the next frame, whichever
+    // comes first (a pass over the whole list at every slice made n meshes
+    // made a slice at a time cost n * n / slice).
     void BeginObjectBatch() { ++objectBatch_; }
-    void EndObjectBatch();
+    void EndObjectBatch(bool orderNow = true);
+    // Whether the scene list waits to be put in drawing order.
+    bool OrderPending() const { return orderPending_; }
     // Removes, clears and destroys a registered mesh; false for null or an
     // object not in the current scene list.
     bool DeleteObject(TObject3D* object);

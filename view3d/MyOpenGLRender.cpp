@@ -486,6 +486,11 @@ void TMyOpenGL::DrawFrame(bool preview, bool shown)
 void TMyOpenGL::BeginFrame(bool preview, bool shown, bool walls)
 {
     const bool cupboardMode = state->InCupboardDesigner();
+    // Meshes added in slices of a pass not yet ended are drawn in order too.
+    if (orderPending_ && objectBatch_ == 0) {
+        orderPending_ = false;
+        OrderTransparentLast();
+    }
     ApplyContextDefaults();
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -136,6 +136,46 @@ TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
     EXPECT_LE(slices, 6);
 }
 
+TEST_F(ArrivedModels, TheSceneIsPutInOrderOnceForThePassAndEveryFrameDrawsItInOrder)
+{
+    // Glass: each copy's mesh goes behind the opaque ones.
+    late->SetModel(SlabModel("WANNA", {"SZYBA"}, 400, 400, 400));
+    const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    auto transparentLast = [this] {
+        bool seen = false;
+        for (const TObject3D* o : View()->GetObjects()) {
+            const bool glass = o && o->HasTransparentLayer();
+            if (seen && o && !glass)
+                return false;
+            seen = seen || glass;
+        }
+        return seen;
+    };
+
+    // A slice leaves the whole list's order (and its index) to the pass's
+    // end: over the whole scene at every slice, it made the slices of
+    // thousands of copies ever longer.
+    ASSERT_FALSE(doc->TakeArrivedFiles(past));
+    EXPECT_TRUE(View()->OrderPending());
+    // A frame drawn between two slices draws the list in order.
+    View()->Render(false, false);
+    EXPECT_FALSE(View()->OrderPending());
+    EXPECT_TRUE(transparentLast());
+    ASSERT_FALSE(doc->GoOnTakingArrivedFiles(past));
+    EXPECT_TRUE(View()->OrderPending());
+
+    int slices = 2;
+    while (!doc->GoOnTakingArrivedFiles(past) && slices < 50)
+        ++slices;
+    EXPECT_EQ(Made(), 5);
+    EXPECT_FALSE(View()->OrderPending()) << "the last slice puts it in order";
+    EXPECT_TRUE(transparentLast());
+    std::size_t meshes = 0;
+    for (const TObject3D* o : View()->GetObjects())
+        meshes += o ? 1 : 0;
+    EXPECT_EQ(TMyOpenGLTestAccess::IndexX(*View()).size(), meshes) << "every mesh indexed by its place";
+}
+
 TEST_F(ArrivedModels, AModelStillMissingIsAskedForOnceForAllItsCopies)
 {
     // Asking looks for the file and queues its fetch: thousands of copies
