@@ -228,8 +228,13 @@ TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextu
         }
     if (TElementLista* list = GetCurrentElementList()) {
         for (TElement* item : list->Items()) {
+            // Each layer asked only of an element with a tile bound at all:
+            // thousands of copies of a model without tiles held the window
+            // in the turn the pictures came.
             auto* element = dynamic_cast<TElementEx*>(item);
-            const TObject3D* mesh = element ? element->Object3D : nullptr;
+            if (!element || !bindings->GetLayerTileAndTexture(element, std::string()))
+                continue;
+            const TObject3D* mesh = element->Object3D;
             std::set<std::string> names;
             for (int i = 0; mesh && i < mesh->LayerCount(); ++i) {
                 const std::string name = mesh->Layer(i)->GetName();
