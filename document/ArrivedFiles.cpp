@@ -177,11 +177,17 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
     if (outermost)
         scene.ClearTextureFailures();
     scene.SetRebuilding(true);
-    const bool done = RebuildElementMeshes(until, &arrivalPass);
+    const std::size_t meshesBefore = view->GetObjects().size();
+    bool done = RebuildElementMeshes(until, &arrivalPass);
     if (arrivalPass.sceneChanged)
         arrivalChanged = true;
-    // The whole scene is put in order and indexed once, with the last slice:
-    // each slice's share of it grew with the meshes made before it.
+    // The whole scene is put in order and indexed once, at the pass's end:
+    // each slice's share of it grew with the meshes made before it. When
+    // the last meshes took the slice's time, in a turn of its own (the next
+    // slice finds none left to make, and adds none).
+    if (done && view->OrderPending() && view->GetObjects().size() != meshesBefore &&
+        std::chrono::steady_clock::now() >= until)
+        done = false;
     if (done)
         view->IndexObjectsByPosition();
     scene.SetRebuilding(!outermost);

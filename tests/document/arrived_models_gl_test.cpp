@@ -164,11 +164,14 @@ TEST_F(ArrivedModels, TheSceneIsPutInOrderOnceForThePassAndEveryFrameDrawsItInOr
     ASSERT_FALSE(doc->GoOnTakingArrivedFiles(past));
     EXPECT_TRUE(View()->OrderPending());
 
-    int slices = 2;
-    while (!doc->GoOnTakingArrivedFiles(past) && slices < 50)
-        ++slices;
+    for (int slices = 2; Made() < 5 && slices < 50; ++slices)
+        EXPECT_FALSE(doc->GoOnTakingArrivedFiles(past));
     EXPECT_EQ(Made(), 5);
-    EXPECT_FALSE(View()->OrderPending()) << "the last slice puts it in order";
+    // The last meshes took their slice's time: the order has a turn of its own.
+    EXPECT_TRUE(View()->OrderPending());
+    EXPECT_TRUE(doc->TakingArrivedFiles());
+    EXPECT_TRUE(doc->GoOnTakingArrivedFiles(past));
+    EXPECT_FALSE(View()->OrderPending()) << "the pass's end puts it in order";
     EXPECT_TRUE(transparentLast());
     std::size_t meshes = 0;
     for (const TObject3D* o : View()->GetObjects())
