@@ -34,7 +34,14 @@ void Settle(int ms) {
   }
 }
 
+std::function<bool()>& InputHandledCheck() {
+  static std::function<bool()> check;
+  return check;
+}
+
 }  // namespace
+
+void XInput::SetInputHandledCheck(std::function<bool()> handled) { InputHandledCheck() = std::move(handled); }
 
 bool XInput::Available() {
   const char* name = std::getenv("DISPLAY");
@@ -80,6 +87,11 @@ bool XInput::Run(const std::function<void(XInput&)>& script, int settleMs, int t
   worker.join();
   XCloseDisplay(d);
   Settle(settleMs);
+  if (const auto& handled = InputHandledCheck()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!handled() && waited.elapsed() < timeoutMs) Settle(10);
+  }
   return !timedOut;
 }
 

@@ -34,6 +34,14 @@ class XInput {
   // the display cannot be opened or the script did not end in timeoutMs.
   static bool Run(const std::function<void(XInput&)>& script, int settleMs = 150, int timeoutMs = 30000);
 
+  // What the program under test may still owe the input once the settle is
+  // over: a view that holds a click until the frame it shows is drawn hands
+  // it on only later, however long the settle, on a loaded machine. When a
+  // check is set, Run goes on turning the event loop after the settle until
+  // the check says the input is handled (at most timeoutMs more), so that
+  // what a test reads next is the input's result. An empty check: none.
+  static void SetInputHandledCheck(std::function<bool()> handled);
+
   // Moves the pointer to a global point, in `steps` even steps from where it is.
   void MoveTo(QPoint global, int steps = 1);
   void Press(int button = 1);
