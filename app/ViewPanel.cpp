@@ -347,7 +347,8 @@ void ViewPanel::FrameDrawn(bool mayWait) {
     if (!contextCreated_) return;
     ++framesHandedOver_;
     // A frame drawn ahead held the GUI thread only in its steps.
-    submitMs_ = std::exchange(steppedFrame_, false) ? stepsMs_ : frameClock_.isValid() ? frameClock_.elapsed() : -1;
+    frameAhead_ = std::exchange(steppedFrame_, false);
+    submitMs_ = frameAhead_ ? stepsMs_ : frameClock_.isValid() ? frameClock_.elapsed() : -1;
     if (fence_) {
         // The driver draws in order: the earlier frame is done before this
         // one, which takes its place.
@@ -424,6 +425,7 @@ void ViewPanel::AdvanceFrame(int waitMs) {
     ReadPicture();
     stage_ = Stage::Idle;
     lastDriverMs_ = driverClock_.elapsed();
+    lastFrameAhead_ = frameAhead_;
     if (frameClock_.isValid() && submitMs_ >= 0) {
         lastSubmitMs_ = submitMs_;
         lastFrameMs_ = frameClock_.elapsed();
@@ -832,7 +834,15 @@ void ViewPanel::dropEvent(QDropEvent* event) {
 void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
     // Without fences every wait is the driver's whole queue anyway.
     if (held_.empty() && (gate == Gate::None || !contextCreated_ || !fenceSync_)) {
+        if (!LongFrames()) {
+            run();
+            return;
+        }
+        // A frame its handlers ask for is the owner's, drawn ahead in steps.
+        const bool handling = std::exchange(handlingHeld_, true);
         run();
+        handlingHeld_ = handling;
+        if (!handlingHeld_ && held_.empty() && !delivering_ && !FrameInFlight()) FrameEnded();
         return;
     }
     if (merge != Merge::No && !held_.empty() && held_.back().merge == merge) {
@@ -861,6 +871,10 @@ void ViewPanel::DeliverAllNow() {
         while (aheadStep_) stepAhead();
         DeliverHeld(60'000);
     }
+}
+
+bool ViewPanel::LongFrames() const {
+    return lastFrameAhead_ || lastSubmitMs_ > kInputWaitMs;
 }
 
 bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
@@ -901,9 +915,11 @@ void ViewPanel::DeliverHeld(int waitMs, bool held) {
     while (!held_.empty() && Takes(held_.front().gate, waitMs, waited)) {
         std::function<void()> run = std::move(held_.front().run);
         held_.pop_front();
-        // Waited for within the moment it came, input is handled as if it
-        // had not waited: its handlers draw their frames.
-        handlingHeld_ = held || waited.elapsed() > kWaitForDriverMs;
+        // Waited for within the moment it came, input on a quick view is
+        // handled as if it had not waited: its handlers draw their frames.
+        // On a view whose frames are long, those are the owner's to draw
+        // ahead in steps; drawn here, one would hold the window for all of it.
+        handlingHeld_ = held || LongFrames() || waited.elapsed() > kWaitForDriverMs;
         owed = owed || handlingHeld_;
         run();
         handlingHeld_ = false;

@@ -294,6 +294,9 @@ private:
     std::deque<HeldInput> held_;
     bool delivering_ = false;
     bool handlingHeld_ = false;
+    // The view's frames are long: the last one shown was drawn ahead in
+    // steps, or held the GUI thread for longer than input may wait.
+    bool LongFrames() const;
     bool finishedOwed_ = false;  // a frame ended while input was held
     GLsync inputFence_ = nullptr;
     QTimer inputPoll_;
@@ -343,6 +346,8 @@ private:
     qint64 lastSubmitMs_ = -1;
     qint64 lastFrameMs_ = -1;
     qint64 lastDriverMs_ = -1;  // the last frame's, from its hand-over to its picture
+    bool frameAhead_ = false;      // the frame handed over was drawn ahead
+    bool lastFrameAhead_ = false;  // so was the last one shown
     int framesHandedOver_ = 0;
     bool pictureNew_ = false;
     QColor background_;

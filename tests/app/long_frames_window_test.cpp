@@ -84,6 +84,28 @@ protected:
         ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
     }
 
+    // A wall the settled picture shows, near the view's middle: its point
+    // on the view and its id (-1 when there is none).
+    int WallNearMiddle(QPoint& at) {
+        TMyOpenGL* renderer = window->GetRenderer();
+        if (!renderer) return -1;
+        renderer->CaptureIdImage();
+        const QPoint middle = view->rect().center();
+        for (int r = 0; r < 200; r += 10) {
+            for (const QPoint& p :
+                 {middle + QPoint(r, 0), middle - QPoint(r, 0), middle + QPoint(0, r), middle - QPoint(0, r)}) {
+                int face = -1, id = -1;
+                const TObject3D* o =
+                    renderer->FindObject(p.x(), p.y(), -1, nullptr, &face, &id) ? renderer->FindObjectById(id) : nullptr;
+                if (o && o->Name == view3d::kWallName && face >= 0) {
+                    at = p;
+                    return id;
+                }
+            }
+        }
+        return -1;
+    }
+
     tessavo::ui::ScriptedDialogs dialogs;
     ::ViewPanel* view = nullptr;
 };
@@ -149,22 +171,8 @@ TEST_F(LongFramesWindowTest, AClickOnTheViewWhileTheDriverDrawsALongFrameLeavesT
     // A wall the settled picture shows, near the view's middle.
     TMyOpenGL* renderer = window->GetRenderer();
     ASSERT_NE(renderer, nullptr);
-    renderer->CaptureIdImage();
     QPoint at(-1, -1);
-    int wallId = -1;
-    const QPoint middle = view->rect().center();
-    for (int r = 0; r < 200 && wallId < 0; r += 10) {
-        for (const QPoint& p : {middle + QPoint(r, 0), middle - QPoint(r, 0), middle + QPoint(0, r), middle - QPoint(0, r)}) {
-            int face = -1, id = -1;
-            const TObject3D* o =
-                renderer->FindObject(p.x(), p.y(), -1, nullptr, &face, &id) ? renderer->FindObjectById(id) : nullptr;
-            if (o && o->Name == view3d::kWallName && face >= 0) {
-                at = p;
-                wallId = id;
-                break;
-            }
-        }
-    }
+    const int wallId = WallNearMiddle(at);
     ASSERT_GE(wallId, 0) << "no wall near the view's middle";
     ASSERT_EQ(renderer->State().SelectedId(), -1);
 
@@ -202,6 +210,72 @@ TEST_F(LongFramesWindowTest, AClickOnTheViewWhileTheDriverDrawsALongFrameLeavesT
     RecordProperty("click_answered_ms", static_cast<int>(selectedAt));
     RecordProperty("longest_gap_ms", static_cast<int>(longestGap));
     ASSERT_TRUE(Settled());
+}
+
+TEST_F(LongFramesWindowTest, AClickOnTheSettledRoomLeavesItsFramesToBeDrawnAhead) {
+    // Nothing under way: the room shown, its frames long. A person's click
+    // on a wall, its press and release apart as a person's are (the
+    // release comes once the press is handled).
+    TMyOpenGL* renderer = window->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    QPoint at(-1, -1);
+    const int wallId = WallNearMiddle(at);
+    ASSERT_GE(wallId, 0) << "no wall near the view's middle";
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(renderer->State().SelectedId(), -1);
+
+    // Frames drawn by the mouse's handlers where they are handled: each one
+    // holds the window for the whole of a long frame.
+    int drawnInHandlers = 0;
+    auto counted = [&](std::function<void(const tessavo::viewinput::MouseEvent&)>& handler) {
+        handler = [&drawnInHandlers, renderer, inner = handler](const tessavo::viewinput::MouseEvent& in) {
+            const int before = renderer->FramesDrawn();
+            if (inner) inner(in);
+            drawnInHandlers += renderer->FramesDrawn() - before;
+        };
+    };
+    counted(view->OnMouseDown);
+    counted(view->OnMouseUp);
+    counted(view->OnClick);
+    QElapsedTimer clock;
+    qint64 lastBeat = -1, longestGap = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastBeat >= 0) longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+    });
+    const int drawn = renderer->FramesDrawn();
+    clock.start();
+    beat.start(10);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.MoveTo(Global(view, at));
+        x.Press();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return renderer->GetParameters()->leftButtonDown && !view->InputHeld() && !view->FrameInFlight(); },
+        120000))
+        << "the press was not handled";
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Release(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->State().SelectedId() == wallId; }, 120000))
+        << "the click selected nothing";
+    ASSERT_TRUE(Settled());
+    beat.stop();
+
+    // The click's frame (the wall selected) is drawn, ahead in steps, none
+    // where the input was handled.
+    EXPECT_GT(renderer->FramesDrawn(), drawn) << "no frame after the click";
+    EXPECT_EQ(drawnInHandlers, 0) << "the mouse's handlers drew " << drawnInHandlers
+                                  << " frame(s) of the long room where they were handled";
+    RecordProperty("longest_gap_ms", static_cast<int>(longestGap));
+    RecordProperty("last_frame_ms", static_cast<int>(view->LastFrameMs()));
+
+    // The room with the wall selected, as a picture of the view drawn directly shows it.
+    const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(direct.isNull());
+    ASSERT_EQ(picture.size(), direct.size());
+    EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
 }
 
 }  // namespace
