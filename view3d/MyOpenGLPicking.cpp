@@ -328,14 +328,9 @@ bool TMyOpenGL::FindObject(int x, int y, int /*ignored*/, Punkt* point, int* fac
 
     const int dx = ToDeviceX(x);
     const int glY = recordedViewport[3] - ToDeviceY(y);
-    const auto vote = view3d::VoteColour(ReadPickWindow(idTarget, dx, glY));
-    if (!vote)
+    int pickedId = -1, pickedLayer = -1;
+    if (!ReadIdPick(idTarget, idTable, dx, glY, &pickedId, &pickedLayer))
         return false;
-    const int number = view3d::ObjectNumberOf(*vote);
-    if (number < 0 || static_cast<std::size_t>(number) >= idTable.size())
-        return false;
-    const int pickedId = idTable[static_cast<std::size_t>(number)];
-    const int pickedLayer = vote->b;
     if (id)
         *id = pickedId;
     if (face)
