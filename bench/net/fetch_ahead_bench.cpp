@@ -35,6 +35,7 @@
 #include "app/Program.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
+#include "bench/support/in_process.h"
 #include "bench/support/program_run.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTexture.h"
@@ -42,7 +43,6 @@
 #include "net/NetModule.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
-#include "platform/ui/Style.h"
 #include "tests/app/held_server.h"
 #include "tests/app/session_helpers.h"
 #include "tests/support/main_window_access.h"
@@ -51,7 +51,6 @@
 #include "tools/forms/WallsEditor.h"
 #include "view3d/MyOpenGL.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,7 +70,6 @@
 namespace {
 
 using programtest::HeldServer;
-using tessavo::test::ScopedEnv;
 using tessavo::test::TempDir;
 using Clock = std::chrono::steady_clock;
 
@@ -241,20 +239,8 @@ RunFigures OneRun(bool hold) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     // The application's own folders; each run has private ones besides.
-    TempDir home;
-    std::filesystem::create_directories(home / "run");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", (home / "run").string());
-    PrepareApplication();
-    int qtArgc = 1;
-    char name[] = "bench_fetch_ahead";
-    char* qtArgv[] = {name, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    tessavo::ui::ApplyApplicationStyle(app);
-    if (!XInput::Available()) {
-        std::fprintf(stderr, "needs an X server with XTEST (xvfb-run)\n");
-        return 2;
-    }
+    benchsupport::InProcessProgram inProcess("bench_fetch_ahead");
+    if (!inProcess.Ready()) return 2;
     HeldServer::Get();  // the sample catalogue written before any clock runs
 
     std::printf("a file fetched ahead of need (%s) held back for the whole run, against the same run with nothing "

@@ -38,6 +38,7 @@
 #include "app/Program.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
+#include "bench/support/in_process.h"
 #include "bench/support/program_run.h"
 #include "bench/support/sample_server.h"
 #include "catalogue/CatalogueDownloads.h"
@@ -48,7 +49,6 @@
 #include "model3d/Object3D.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ImageListBox.h"
-#include "platform/ui/Style.h"
 #include "tests/app/session_helpers.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/project_file_bytes.h"
@@ -59,7 +59,6 @@
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -367,20 +366,8 @@ std::string Cell(const Drop& d) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string filter = argc > 2 ? argv[2] : "";
-    TempDir home;
-    std::filesystem::create_directories(home / "run");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
-    tessavo::test::ScopedEnv runtime("XDG_RUNTIME_DIR", (home / "run").string());
-    PrepareApplication();
-    int qtArgc = 1;
-    char name[] = "bench_drop_silence";
-    char* qtArgv[] = {name, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    tessavo::ui::ApplyApplicationStyle(app);
-    if (!XInput::Available()) {
-        std::fprintf(stderr, "needs an X server with XTEST (xvfb-run)\n");
-        return 2;
-    }
+    benchsupport::InProcessProgram inProcess("bench_drop_silence");
+    if (!inProcess.Ready()) return 2;
     benchsupport::SampleServer server;
     std::printf("the longest silence of the GUI thread (ms, a 5 ms beat): while the pointer moves over the view / "
                 "from the release until the view settled; goal: at most %.0f ms\n",
