@@ -3,6 +3,7 @@
 #include "platform/trace/Trace.h"
 #include "platform/ui/Style.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -34,8 +35,14 @@ constexpr int kPollMs = 4;
 // How long input that waits for the driver (a frame under way, the id
 // picture of a pick) may hold the GUI thread where it comes: a quick view's
 // input is handled at once, as a person expects; a longer wait is left to
-// the driver, the input held meanwhile.
-constexpr int kInputWaitMs = 200;
+// the driver, the input held meanwhile. One allowance for all the input
+// handled before the event loop comes round again (a press and its release
+// come together, and the window answers nothing between them): each event
+// waiting its own would hold the window for all their waits.
+constexpr int kInputWaitMs = 100;
+// A frame whose drawing held the GUI thread longer than this is drawn ahead
+// in steps when input asks for it.
+constexpr int kLongSubmitMs = 200;
 
 }  // namespace
 
@@ -108,6 +115,10 @@ ViewPanel::ViewPanel(int samples, QWidget* parent)
     connect(&aheadSteps_, &QTimer::timeout, this, [this] { stepAhead(); });
     inputPoll_.setInterval(kPollMs);
     connect(&inputPoll_, &QTimer::timeout, this, [this] { DeliverHeld(0); });
+    // The event loop about to wait again: whatever came meanwhile (the
+    // window manager's questions too) has been answered.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread()))
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { inputWaitedMs_ = 0; });
 }
 
 ViewPanel::~ViewPanel() {
@@ -855,8 +866,11 @@ void ViewPanel::Deliver(Gate gate, Merge merge, std::function<void()> run) {
     // under way and the id picture are waited for here, and the input
     // handled at once, as before; on a view it takes long over (its id
     // picture too), they are not.
-    const bool quick = !aheadStep_ && lastDriverMs_ <= kInputWaitMs;
-    DeliverHeld(quick ? kInputWaitMs : 0, false);
+    // What the input handled since the event loop last came round waited
+    // for is off the allowance.
+    const int allowance = kInputWaitMs - inputWaitedMs_;
+    const bool quick = !aheadStep_ && lastDriverMs_ <= kInputWaitMs && allowance > 0;
+    DeliverHeld(quick ? allowance : 0, false);
     if (first && !held_.empty()) {
         ++inputsHeld_;
         if (inputsHeld_ == 1 || inputsHeld_ % 50 == 0)
@@ -874,7 +888,7 @@ void ViewPanel::DeliverAllNow() {
 }
 
 bool ViewPanel::LongFrames() const {
-    return lastFrameAhead_ || lastSubmitMs_ > kInputWaitMs;
+    return lastFrameAhead_ || lastSubmitMs_ > kLongSubmitMs;
 }
 
 bool ViewPanel::Takes(Gate gate, int waitMs, const QElapsedTimer& waited) {
@@ -912,7 +926,16 @@ void ViewPanel::DeliverHeld(int waitMs, bool held) {
     QElapsedTimer waited;
     waited.start();
     bool owed = false;  // the owner's frames, asked for while handling input that was held
-    while (!held_.empty() && Takes(held_.front().gate, waitMs, waited)) {
+    auto takes = [&] {
+        if (held) return Takes(held_.front().gate, waitMs, waited);
+        // Where the input came: the wait is off the allowance (kInputWaitMs).
+        QElapsedTimer spot;
+        spot.start();
+        const bool taken = Takes(held_.front().gate, waitMs, waited);
+        inputWaitedMs_ += static_cast<int>(spot.elapsed());
+        return taken;
+    };
+    while (!held_.empty() && takes()) {
         std::function<void()> run = std::move(held_.front().run);
         held_.pop_front();
         // Waited for within the moment it came, input on a quick view is

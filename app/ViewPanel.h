@@ -45,8 +45,9 @@
 // with a button held on the panel waits for the frame under way only; keys,
 // the wheel, the pointer passing over and entering or leaving are handed on
 // at once unless input is held before them. A frame the driver finishes within a moment is waited for where the
-// input comes (kInputWaitMs), so that input on a quick view is handled at
-// once, as before. The owner's next frame waits until the input held is
+// input comes (kInputWaitMs, one allowance for all the input handled before
+// the event loop comes round again), so that input on a quick view is
+// handled at once, as before. The owner's next frame waits until the input held is
 // handled (Busy(), and OnFrameFinished once it is): the pick reads the
 // picture the person sees.
 //
@@ -294,8 +295,9 @@ private:
     std::deque<HeldInput> held_;
     bool delivering_ = false;
     bool handlingHeld_ = false;
+    int inputWaitedMs_ = 0;  // input handled where it came, since the event loop last came round
     // The view's frames are long: the last one shown was drawn ahead in
-    // steps, or held the GUI thread for longer than input may wait.
+    // steps, or held the GUI thread for long (kLongSubmitMs).
     bool LongFrames() const;
     bool finishedOwed_ = false;  // a frame ended while input was held
     GLsync inputFence_ = nullptr;

@@ -879,6 +879,93 @@ TEST_F(ViewPanelTest, AFrameTheDriverTakesLongOverLeavesTheWindowAnswering) {
         << "the cleared colour at the corner";
 }
 
+// A person's press and release come to the window together, and are handled
+// one after the other before the window answers anything else. On a view
+// whose frames the driver finishes quickly, input waits where it comes for
+// the frame under way; when that frame turns out long, the press and the
+// release (and its click) must not each wait their own while: together they
+// would hold the window for all of them. They wait once between them, then
+// are held, and are handled in order once the driver is done.
+TEST_F(ViewPanelTest, APressAndItsReleaseWaitForTheDriverOnceBetweenThem) {
+    if (!panel->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
+    tessavo::gl::Surface& surface = panel->Surface();
+    panel->WarmUp();
+    std::vector<std::string> seen;
+    panel->OnMouseDown = [&](const tessavo::viewinput::MouseEvent&) { seen.push_back("down"); };
+    panel->OnMouseUp = [&](const tessavo::viewinput::MouseEvent&) { seen.push_back("up"); };
+    panel->OnClick = [&](const tessavo::viewinput::MouseEvent&) { seen.push_back("click"); };
+    // Full-view layers that change nothing, blended: few calls, each a pass
+    // over the view for the driver.
+    int layers = 1;
+    panel->OnPaint = [&] {
+        glViewport(0, 0, surface.width(), surface.height());
+        glClearColor(0.2f, 0.3f, 0.4f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ONE);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < layers; ++i) {
+            glVertex2f(-1, -1);
+            glVertex2f(1, -1);
+            glVertex2f(1, 1);
+            glVertex2f(-1, 1);
+        }
+        glEnd();
+        glDisable(GL_BLEND);
+        surface.present();
+    };
+    // A frame of `count` layers, from its paint until it is shown.
+    auto frame = [&](int count) -> qint64 {
+        layers = count;
+        const int shown = panel->FramesShown();
+        QElapsedTimer clock;
+        clock.start();
+        panel->update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->FramesShown() > shown && !panel->FrameInFlight(); }, 120000));
+        return clock.elapsed();
+    };
+    // Long by construction, whatever this machine's speed and load: grown
+    // until the driver takes at least 0.8 s over a frame (each count drawn
+    // twice, the first has the driver make its code).
+    constexpr qint64 kLongFrameMs = 800;
+    int count = 500;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        frame(count);
+        const qint64 took = frame(count);
+        if (took >= kLongFrameMs) break;
+        count = static_cast<int>(std::min<qint64>(
+            qint64(count) * std::clamp<qint64>(2 * kLongFrameMs / std::max<qint64>(took, 1), 2, 20), 2'000'000));
+    }
+    // The view quick again (a frame of one layer), then the long one under way.
+    frame(1);
+    layers = count;
+    panel->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->FrameInFlight(); }, 10000));
+
+    // The press and the release in one go, as the window takes them.
+    const QPoint at(40, 30);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(panel, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, at);
+    const qint64 held = clock.elapsed();
+    ASSERT_TRUE(panel->FrameInFlight()) << "the frame was not long for the driver (" << count << " layers)";
+    // Each waiting its own while, the three would hold the window some
+    // 0.6 s; one wait between them is at most 0.1 s.
+    EXPECT_LT(held, 250) << "the press and its release held the window " << held << " ms";
+    EXPECT_TRUE(panel->InputHeld());
+
+    // Handled in order once the driver is done, none lost.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 3 && !panel->InputHeld(); }, 120000))
+        << "the input held was not handled";
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "click"}));
+    panel->OnPaint = nullptr;
+}
+
 TEST_F(ViewPanelTest, MouseAndKeysArriveAsPlainInput) {
     std::vector<std::string> seen;
     tessavo::viewinput::MouseEvent lastDown;
