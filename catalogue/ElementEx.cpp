@@ -98,6 +98,7 @@ const tessavo::Region* TElementEx::BuildFootprintRegion()
     holder_->SetRegion(nullptr);
     baseFootprint_.reset();
     placedFootprint_.reset();
+    trialRows_.reset();
     sampledArea_ = -1;
 
     const double s = PlanScale();
@@ -145,6 +146,7 @@ void TElementEx::OffsetFootprintRegion(int dx, int dy)
         return;
     }
     placedFootprint_->Offset(dx, dy);
+    trialRows_.reset();
 }
 
 int TElementEx::FootprintAreaBySampling(int step)
@@ -205,14 +207,25 @@ void TElementEx::TestCollision(const THitChecker& other, TPoint& results, TEleme
 
 bool TElementEx::IsInsideRegionAt(const THitChecker& region, int dx, int dy)
 {
-    if (!GetFootprintRegion())
+    if (!GetFootprintRegion() || !region.GetRegion())
         return false;
-    tessavo::Region moved = *placedFootprint_;
-    if (!moved.Offset(dx, dy))
-        return false;
-    THitChecker h;
-    h.SetRegion(&moved);
-    return h.IsInside(region);
+    if (trialsOpen_ && !trialRows_)
+        trialRows_ = std::make_unique<tessavo::Region>(placedFootprint_->Banded());
+    const tessavo::Region& footprint = trialRows_ ? *trialRows_ : *placedFootprint_;
+    return !footprint.IsEmpty() && footprint.IsWithin(*region.GetRegion(), dx, dy);
+}
+
+TElementEx::FootprintTrials::FootprintTrials(TElementEx& element)
+    : element_(element), outer_(!std::exchange(element.trialsOpen_, true))
+{
+}
+
+TElementEx::FootprintTrials::~FootprintTrials()
+{
+    if (!outer_)
+        return;
+    element_.trialsOpen_ = false;
+    element_.trialRows_.reset();
 }
 
 bool TElementEx::IsBelowFloor()

@@ -127,6 +127,21 @@ public:
                        int dy, int dx);
     // The footprint moved by (dx, dy) lies wholly inside region's region.
     bool IsInsideRegionAt(const THitChecker& region, int dx, int dy);
+    // While one lives, IsInsideRegionAt tests the footprint's rows, made
+    // once, rather than making them at each test: a free place searched for
+    // tries hundreds of offsets. The rows go with it (a large footprint's
+    // are thousands of bands, and every element may be tested once).
+    class FootprintTrials {
+    public:
+        explicit FootprintTrials(TElementEx& element);
+        ~FootprintTrials();
+        FootprintTrials(const FootprintTrials&) = delete;
+        FootprintTrials& operator=(const FootprintTrials&) = delete;
+
+    private:
+        TElementEx& element_;
+        bool outer_;
+    };
 
     // Below-floor flag of the catalogue element; top = elevation + size z.
     bool IsBelowFloor();
@@ -174,6 +189,9 @@ private:
     TElement* catalogue_;
     std::unique_ptr<tessavo::Region> baseFootprint_;
     std::unique_ptr<tessavo::Region> placedFootprint_;
+    // The placed footprint's rows while FootprintTrials live (see there).
+    std::unique_ptr<tessavo::Region> trialRows_;
+    bool trialsOpen_ = false;
     int sampledArea_ = -1;  // FootprintAreaBySampling's, for sampledStep_
     int sampledStep_ = 0;
     std::unique_ptr<THitChecker> holder_ = std::make_unique<THitChecker>();

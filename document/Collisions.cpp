@@ -345,6 +345,7 @@ bool TPlacement::MoveElementAndCollideWithWalls(TElementEx* element, int x, int 
     const RegionHolder region = RegionFor(doc.Walls(), OrderKindOf(element));
     if (!region.ok)
         return false;
+    const TElementEx::FootprintTrials trials(*element);
     int dx = 0, dy = 0;
     const StepBackEnd end = StepBack(Trunc(x - element->X), Trunc(y - element->Y), kWallStepLimit,
                                      [&](int tx, int ty) {
@@ -424,6 +425,7 @@ bool TPlacement::FindNoncollidingElementPositionWithWalls(TElementEx* element, i
         return false;
     const int dx = Trunc(x - element->X);
     const int dy = Trunc(y - element->Y);
+    const TElementEx::FootprintTrials trials(*element);
     if (element->IsInsideRegionAt(region.holder, dx, dy))
         return true;
     const int n = Trunc(doc.PlanScale() * kSearchRange);

@@ -16,7 +16,7 @@ bool THitChecker::IsInside(const THitChecker& other) const
         return false;
     // Nothing of it outside the other: the other's rows are made only where
     // this region lies.
-    return region_->Subtracted(*other.region_).IsEmpty();
+    return region_->IsWithin(*other.region_);
 }
 
 int RegionAreaBySampling(const tessavo::Region* region, int step)

@@ -1168,6 +1168,80 @@ Region Region::Subtracted(const Region& other) const
     return CombineWithin(*this, other, Op::Diff, Extent());
 }
 
+bool Region::IsWithin(const Region& other, int dx, int dy) const
+{
+    if (outline_) {
+        // A footprint kept as its outline: its own rows, made here.
+        const RegionRect extent = Extent();
+        if (static_cast<std::int64_t>(extent.bottom) - extent.top <= kRowsMadeAtOnce)
+            return Banded().IsWithin(other, dx, dy);
+        Region moved = *this;
+        return moved.Offset(dx, dy) && moved.Subtracted(other).IsEmpty();
+    }
+    if (bands_.empty())
+        return true;
+    const Box box = BoxOf(BoundingBox());
+    if (!FitsInt(box.left + dx) || !FitsInt(box.right + dx) || !FitsInt(box.top + dy) || !FitsInt(box.bottom + dy))
+        return false;
+    // The ends of the first, middle and last bands' rows: a region that
+    // plainly sticks out is told by a few point tests.
+    const std::size_t last = bands_.size() - 1;
+    for (const std::size_t b : {std::size_t{0}, last / 2, last}) {
+        const std::span<const Span> spans = SpansOf(b);
+        for (const int y : {bands_[b].top + dy, bands_[b].bottom - 1 + dy})
+            if (!other.Contains(spans.front().left + dx, y) || !other.Contains(spans.back().right - 1 + dx, y))
+                return false;
+    }
+    // The other's rows within this region's box, a stretch at a time, each
+    // held against this region's bands there; the first row of this region
+    // the other leaves out ends the scan.
+    std::size_t band = 0;
+    std::int64_t covered = bands_.front().top;  // this region's rows above are in the other (own places)
+    bool within = true;
+    std::vector<Span> mine, out;
+    const auto stretch = [&](int top, int bottom, std::span<const Span> theirs) {
+        const std::int64_t ownTop = static_cast<std::int64_t>(top) - dy, ownBottom = static_cast<std::int64_t>(bottom) - dy;
+        while (band < bands_.size() && bands_[band].bottom <= covered)
+            ++band;
+        // A row of this region between the last stretch and this one: the other has no pixel there.
+        if (band < bands_.size() && std::max<std::int64_t>(bands_[band].top, covered) < ownTop) {
+            within = false;
+            return false;
+        }
+        for (std::size_t b = band; b < bands_.size() && bands_[b].top < ownBottom; ++b) {
+            mine.clear();
+            for (const Span& sp : SpansOf(b))
+                mine.push_back(Span{sp.left + dx, sp.right + dx});
+            out.clear();
+            CombineSpans(mine, theirs, Op::Diff, out);
+            if (!out.empty()) {
+                within = false;
+                return false;
+            }
+        }
+        covered = ownBottom;
+        return true;
+    };
+    const RegionRect moved = RectOf(Box{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy});
+    if (other.outline_) {
+        other.ForEachOutlineRow(moved, stretch);
+    } else {
+        auto b = std::upper_bound(other.bands_.begin(), other.bands_.end(), moved.top,
+                                  [](int v, const Band& x) { return v < x.bottom; });
+        for (; b != other.bands_.end() && b->top < moved.bottom; ++b) {
+            const std::size_t index = static_cast<std::size_t>(b - other.bands_.begin());
+            workDone += other.SpansOf(index).size();
+            if (!stretch(std::max(b->top, moved.top), std::min(b->bottom, moved.bottom), other.SpansOf(index)))
+                break;
+        }
+    }
+    if (!within)
+        return false;
+    while (band < bands_.size() && bands_[band].bottom <= covered)
+        ++band;
+    return band == bands_.size();
+}
+
 Region Region::Xored(const Region& other) const
 {
     if (!outline_ && !other.outline_)

@@ -118,6 +118,13 @@ public:
     bool Intersects(const Region& other) const;
     Region United(const Region& other) const;
     Region Subtracted(const Region& other) const;
+    // Every pixel of this region, moved by (dx, dy), lies in the other
+    // (true for an empty region; false where the move leaves the int
+    // range). A few corner pixels are looked up first, then the rows are
+    // compared top down to the first one left out: a region tried against
+    // a large floor position after position (a footprint looking for a
+    // free place) costs what it takes to find where it sticks out.
+    bool IsWithin(const Region& other, int dx = 0, int dy = 0) const;
     Region Xored(const Region& other) const;
 
     friend bool operator==(const Region& a, const Region& b);

@@ -595,6 +595,76 @@ TEST(Region, TurnedRectanglesMeetAsTheirRowsDo)
     EXPECT_LE(Region::WorkDone() - before, 100u);
 }
 
+TEST(Region, IsWithinAnswersAsTheDifferenceDoes)
+{
+    // Turned rectangles, as rows and as outlines, moved about a floor with
+    // slanted walls cut out of it (an outline, and the same as rows), and
+    // one with whole rows missing.
+    std::mt19937 rng(4242);
+    const auto between = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const RegionRect all{-100'000, -100'000, 100'000, 100'000};
+    const std::vector<TPoint> room{{-200, -200}, {200, -200}, {200, 200}, {-200, 200}};
+    const std::vector<TPoint> wall{{-150, -200}, {-140, -200}, {160, 200}, {150, 200}};
+    const std::vector<TPoint> band{{-200, 40}, {200, 40}, {200, 44}, {-200, 44}};
+    const RegionPolygon added{room, FillMode::Winding};
+    const std::vector<RegionPolygon> cut{{wall, FillMode::Winding}, {band, FillMode::Winding}};
+    const Region floor = Region::Combined(std::span(&added, 1), cut, all);
+    ASSERT_TRUE(floor.Kind() != RegionKind::Simple);
+    const Region floorRows = floor.Banded();
+    int inside = 0, outside = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const double a = between(0, 359) * 3.14159265358979 / 180.0;
+        const double w = between(1, 80), h = between(1, 80);
+        std::vector<TPoint> p;
+        for (const auto& [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+            p.push_back({static_cast<int>(std::lround(u * w / 2 * std::cos(a) - v * h / 2 * std::sin(a))),
+                         static_cast<int>(std::lround(u * w / 2 * std::sin(a) + v * h / 2 * std::cos(a)))});
+        const RegionPolygon pp{p, FillMode::Winding};
+        const Region outline = Region::Combined(std::span(&pp, 1), {}, all);
+        const Region rows = outline.Banded();
+        const int dx = between(-220, 220), dy = between(-220, 220);
+        Region moved = rows;
+        ASSERT_TRUE(moved.Offset(dx, dy));
+        const bool expected = moved.Subtracted(floorRows).IsEmpty();
+        (expected ? inside : outside)++;
+        ASSERT_EQ(rows.IsWithin(floor, dx, dy), expected) << round;
+        ASSERT_EQ(rows.IsWithin(floorRows, dx, dy), expected) << round;
+        ASSERT_EQ(outline.IsWithin(floor, dx, dy), expected) << round;
+        ASSERT_EQ(moved.IsWithin(floor), expected) << round;
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_GT(outside, 200);
+
+    EXPECT_TRUE(Region().IsWithin(floor));
+    EXPECT_FALSE(Region::Rect(0, 0, 2, 2).IsWithin(Region()));
+    EXPECT_TRUE(Region::Rect(0, 0, 2, 2).IsWithin(Region::Rect(0, 0, 2, 2)));
+    EXPECT_FALSE(Region::Rect(0, 0, 2, 2).IsWithin(Region::Rect(0, 0, 2, 2), 1, 0));
+    // A move past the int range is refused, not wrapped round.
+    EXPECT_FALSE(Region::Rect(0, 0, 2, 2).IsWithin(Region::Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), INT_MAX, 0));
+}
+
+TEST(Region, AFootprintAcrossAWallIsToldAtItsFirstRowLeftOut)
+{
+    // A tall footprint whose corners all stand on the floor, a slanted wall
+    // across its middle: told without making all of its rows against the floor.
+    const RegionRect all{-5'000'000, -5'000'000, 5'000'000, 5'000'000};
+    const std::vector<TPoint> room{{-100'000, -100'000}, {100'000, -100'000}, {100'000, 100'000}, {-100'000, 100'000}};
+    const std::vector<TPoint> wall{{-8000, -100'000}, {-7990, -100'000}, {8010, 100'000}, {8000, 100'000}};
+    const RegionPolygon added{room, FillMode::Winding}, cut{wall, FillMode::Winding};
+    const Region floor = Region::Combined(std::span(&added, 1), std::span(&cut, 1), all);
+    const Region footprint = Region::Rect(-500, -5000, 500, 5000);
+    std::uint64_t before = Region::WorkDone();
+    EXPECT_FALSE(footprint.Subtracted(floor).IsEmpty());
+    const std::uint64_t whole = Region::WorkDone() - before;
+    before = Region::WorkDone();
+    EXPECT_FALSE(footprint.IsWithin(floor));
+    const std::uint64_t told = Region::WorkDone() - before;
+    EXPECT_LT(told * 20, whole) << told << " against " << whole;
+    // Beside the wall it fits, and the answer is the same as the difference's.
+    EXPECT_TRUE(footprint.IsWithin(floor, 20'000, 0));
+    EXPECT_FALSE(footprint.IsWithin(floor, 0, 96'000));
+}
+
 TEST(Region, Offset)
 {
     Region r = Region::Rect(0, 0, 10, 10).Subtracted(Region::Rect(2, 2, 4, 4));
