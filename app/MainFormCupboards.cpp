@@ -80,8 +80,7 @@ void TMainFormCupboards::Bind(TObjectsManager& document)
         if (document_ && !document_->DraggedElement())
             commands_->OnCupboardColorSchemeChange(schemeId);
     });
-    connect(stickers, &tessavo::ui::ImageListBox::dragEnded, this,
-            [this] { window_.Elements().Commands().OnViewPanelDragLeave(); });
+    connect(stickers, &tessavo::ui::ImageListBox::dragEnded, this, [this] { window_.Elements().DragEnded(); });
 }
 
 void TMainFormCupboards::DocumentGoing()

@@ -374,8 +374,8 @@ void TMainFormElements::BindControls() {
 
     // The element list: a drag of an entry places the element in the room.
     ObjectListBox->setDragGate([this](int tag) { return commands_->onObjectStartDrag(tag); });
-    connect(ObjectListBox, &tessavo::ui::ImageListBox::dragEnded, this,
-            [this] { commands_->OnViewPanelDragLeave(); });
+    // The drag's end comes after its drop, which the view may hold yet.
+    connect(ObjectListBox, &tessavo::ui::ImageListBox::dragEnded, this, [this] { DragEnded(); });
     // A double click places the element where a drop at the view's middle would.
     connect(ObjectListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         ::ViewPanel* panel = window_.View();
@@ -496,6 +496,17 @@ void TMainFormElements::SetDecorativeTileCommands() {
 void TMainFormElements::ShowCategoryArea(bool shown) {
     Layout11->setVisible(shown);
     if (shown) Splitter1->setVisible(true);
+}
+
+void TMainFormElements::DragEnded() {
+    auto leave = [this] {
+        if (commands_) commands_->OnViewPanelDragLeave();
+    };
+    if (::ViewPanel* panel = window_.View()) {
+        panel->DeliverInOrder(leave);
+    } else {
+        leave();
+    }
 }
 
 void TMainFormElements::BeginElementDrag(TElement* element) {
@@ -728,7 +739,7 @@ void TMainFormElements::BindViewDrops() {
                                                         const QPoint p = ViewPoint(in.x, in.y);
                                                         commands_->OnViewPanelDragDrop(p.x(), p.y(), in.modifiers.ctrl);
                                                     },
-                                                    [this] { commands_->OnViewPanelDragLeave(); }});
+                                                    [this] { commands_->OnViewPanelDragLeave(); }, false, false});
 }
 
 void TMainFormElements::OnDragElementDestroyed() {

@@ -102,6 +102,9 @@ public:
     // The view panel's drag events go to the element drag (also the cupboard
     // stickers' drag start).
     void BeginElementDrag(TElement* element);
+    // A drag of the element list or of the stickers ended, dropped or not:
+    // what was drawn for it goes, after the drop the view may hold yet.
+    void DragEnded();
     // An element is being dragged from the list, or its drag waits for the
     // element's model.
     bool DragUnderWay() const;

@@ -108,6 +108,7 @@ void TTessavoMainForm1::CreateViewPanel(int samples) {
 void TTessavoMainForm1::BindViewPanel() {
     ViewPanel->OnDragOver = [this](const tessavo::app::ViewDragInput& in) { return ViewDropTargets.Over(in); };
     ViewPanel->OnDragDrop = [this](const tessavo::app::ViewDragInput& in) { ViewDropTargets.Drop(in); };
+    ViewPanel->OnDropPicks = [this](const std::string& type) { return ViewDropTargets.DropPicks(type); };
     ViewPanel->OnDragLeave = [this] { ViewDropTargets.Leave(); };
     ViewPanel->OnMouseEnter = [this] {
         mouseOverView_ = true;

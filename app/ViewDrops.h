@@ -27,6 +27,9 @@ public:
         // (TMyOpenGL::PickByColour), not the scene as a click does: the
         // image the view prepares for the drag is of that kind.
         bool picksSurfaces = false;
+        // The drop picks at its point too; without, it takes what the
+        // last move made of the point (an element's drop).
+        bool dropPicks = true;
     };
 
     // A target without over and drop removes the type's registration.
@@ -46,6 +49,12 @@ public:
     {
         const Target* t = Find(mimeType);
         return t && t->picksSurfaces;
+    }
+
+    bool DropPicks(const std::string& mimeType) const
+    {
+        const Target* t = Find(mimeType);
+        return !t || t->dropPicks;
     }
 
     // ---- what the view panel calls ----

@@ -4,6 +4,7 @@
 #include "platform/ui/Style.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -127,6 +128,7 @@ ViewPanel::~ViewPanel() {
     inputPoll_.stop();
     aheadStep_ = nullptr;
     held_.clear();
+    HoldDrop(false);
     if (!context_) return;
     // The context goes with this object: its end must no longer reach it.
     QObject::disconnect(context_.get(), nullptr, this, nullptr);
@@ -829,15 +831,51 @@ void ViewPanel::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    // The drop is handled before the drag ends (its source lets go of what
-    // it dragged then): the input held before it, and the driver's work it
-    // waits for, are waited for here. It is taken where the move handled
-    // before it says so.
-    Deliver(Gate::Drop, Merge::No, [this, in] {
+    // Handled in its turn, as a click is: the frame under way and the moves
+    // held before it (with the id picture they wait for) are drawn in steps,
+    // the window answering meanwhile, not here in one go while the drag's
+    // source waits. What the source does at the drag's end comes after it
+    // (DeliverInOrder). It is taken where the move handled before it says so.
+    const Gate gate = !OnDropPicks || OnDropPicks(in.mimeType) ? Gate::Drop : Gate::Frame;
+    Deliver(gate, Merge::No, [this, in] {
         if (OnDragDrop && dragTaken_) OnDragDrop(in);
     });
-    DeliverAllNow();
+    if (!held_.empty()) HoldDrop(true);
     event->acceptProposedAction();
+}
+
+void ViewPanel::DeliverInOrder(std::function<void()> run) { Deliver(Gate::None, Merge::No, std::move(run)); }
+
+void ViewPanel::HoldDrop(bool held) {
+    if (held == dropHeld_) return;
+    dropHeld_ = held;
+    if (held) {
+        QCoreApplication::instance()->installEventFilter(this);
+    } else {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+bool ViewPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (!dropHeld_) return QWidget::eventFilter(watched, event);
+    // A press or a key elsewhere (a list's row picked, a drag begun, a
+    // button, a shortcut even with the panel focused) after a drop waits
+    // for the drop: what the drop reads is what it was when dropped.
+    bool first = false;
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            first = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            if (auto* widget = qobject_cast<QWidget*>(watched)) first = widget != this && !isAncestorOf(widget);
+            break;
+        default:
+            break;
+    }
+    if (first) DeliverAllNow();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- input held for the driver ---------------------------------------------------------
@@ -953,6 +991,7 @@ void ViewPanel::DeliverHeld(int waitMs, bool held) {
         return;
     }
     inputPoll_.stop();
+    HoldDrop(false);
     // Frames asked for while the input was held are drawn now.
     if (owed || finishedOwed_ || frameWanted_ || paintPending_) FrameEnded();
 }

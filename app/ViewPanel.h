@@ -212,8 +212,21 @@ public:
     std::function<void()> OnMouseLeave;
     // Returns whether a drop there would be taken.
     std::function<bool(const tessavo::app::ViewDragInput&)> OnDragOver;
+    // A drop is handled in its turn, as the rest of the input is: after the
+    // moves held before it, and once the frame under way is done. Whether a
+    // drop of the type picks at its point (then the id picture is waited for
+    // as well); without an answer every drop does.
     std::function<void(const tessavo::app::ViewDragInput&)> OnDragDrop;
+    std::function<bool(const std::string& mimeType)> OnDropPicks;
     std::function<void()> OnDragLeave;
+    // Runs `run` after the input the panel holds, or now when it holds none:
+    // what a drag's source does when its drag ends (the drop may wait yet)
+    // comes after the drop, as it did to the person.
+    void DeliverInOrder(std::function<void()> run);
+    // A drop is held: the person's next press or key elsewhere in the
+    // application waits for it (what the drop reads, such as the row picked
+    // in a list, is still the drop's own then).
+    bool DropHeld() const { return dropHeld_; }
 
 signals:
     void initialised();
@@ -241,6 +254,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class PanelSurface;
@@ -290,8 +304,11 @@ private:
     // `held`: the input waited (a turn of the event loop or more).
     void DeliverHeld(int waitMs, bool held = true);
     bool Takes(Gate gate, int waitMs, const QElapsedTimer& waited);
-    // Hands on all the input held, waiting for the driver (a drop).
+    // Hands on all the input held, waiting for the driver.
     void DeliverAllNow();
+    // Watching the application's input while a drop is held (see DropHeld).
+    void HoldDrop(bool held);
+    bool dropHeld_ = false;
     std::deque<HeldInput> held_;
     bool delivering_ = false;
     bool handlingHeld_ = false;

@@ -12,7 +12,9 @@
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "catalogue/ElemBase.h"
+#include "catalogue/ElementEx.h"
 #include "document/ObjectsManager.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/ui/DialogSeam.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/main_window_access.h"
@@ -104,6 +106,24 @@ protected:
             }
         }
         return -1;
+    }
+
+    // When the panel is given a drop (its event, not its handling).
+    struct DropSeen : QObject {
+        QElapsedTimer* clock = nullptr;
+        qint64 at = -1;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Drop && at < 0) at = clock->elapsed();
+            return false;
+        }
+    };
+    // How many placed elements are of the list's entry of that name.
+    int PlacedNamed(const QString& name) {
+        int count = 0;
+        for (int i = 0; i < Placed(); ++i)
+            if (TElementEx* e = hands->Placed(i))
+                if (e->GetBaseData() && tessavo::Cp1250ToQString(e->GetBaseData()->Name) == name) ++count;
+        return count;
     }
 
     tessavo::ui::ScriptedDialogs dialogs;
@@ -276,6 +296,89 @@ TEST_F(LongFramesWindowTest, AClickOnTheSettledRoomLeavesItsFramesToBeDrawnAhead
     ASSERT_FALSE(direct.isNull());
     ASSERT_EQ(picture.size(), direct.size());
     EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+}
+
+TEST_F(LongFramesWindowTest, AnElementDroppedWhileTheDriverDrawsIsPlacedWithTheWindowAnswering) {
+    // A bath dragged from the list onto a wall the room shows: each move
+    // draws the room again, a frame the driver takes long over.
+    QPoint at(-1, -1);
+    ASSERT_GE(WallNearMiddle(at), 0) << "no wall near the view's middle";
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Settled());
+    const QString bath = QStringLiteral("Bath Lina 160");
+    const QPoint from = Entry(bath);
+    ASSERT_EQ(Placed(), 0);
+
+    // The window's beat from the drop until the bath stands in the room.
+    QElapsedTimer clock;
+    DropSeen drop;
+    drop.clock = &clock;
+    view->installEventFilter(&drop);
+    qint64 lastBeat = -1, longestGap = 0, placedAt = -1;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (drop.at < 0 || placedAt >= 0) return;
+        if (lastBeat >= 0) longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+        if (Placed() > 0) placedAt = now;
+    });
+    int placedAtDragEnd = -1;
+    QObject scope;
+    QObject::connect(window->Elements().ObjectList(), &tessavo::ui::ImageListBox::dragEnded, &scope,
+                     [&] { placedAtDragEnd = Placed(); });
+    clock.start();
+    beat.start(10);
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Drag(from, Global(view, at), 24); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placedAt >= 0 && !view->InputHeld(); }, 120000))
+        << "the bath was not placed";
+    beat.stop();
+    view->removeEventFilter(&drop);
+
+    // Handled where it came, the drop would hold the drag, and the window,
+    // until the driver had finished the frame under way and the bath stood.
+    EXPECT_EQ(placedAtDragEnd, 0) << "the drag ended only once its drop was handled";
+    EXPECT_EQ(PlacedNamed(bath), 1);
+    EXPECT_EQ(Doc().DraggedElement(), nullptr) << "the dragged bath stayed behind";
+    EXPECT_LT(longestGap, view->LastFrameMs())
+        << "the window stopped answering after the drop for as long as a frame of the room takes ("
+        << view->LastFrameMs() << " ms)";
+    RecordProperty("drop_answered_ms", static_cast<int>(placedAt - drop.at));
+    RecordProperty("longest_gap_ms", static_cast<int>(longestGap));
+    ASSERT_TRUE(Settled());
+}
+
+TEST_F(LongFramesWindowTest, ADropTheViewHoldsComesBeforeWhatThePersonDoesNext) {
+    // A bath dropped on a wall while the room's frame is drawn, and at once
+    // another bath of the list double-clicked (placed at the view's middle).
+    // The drop is the person's first act: its bath is placed, not lost to the
+    // second one's.
+    QPoint at(-1, -1);
+    ASSERT_GE(WallNearMiddle(at), 0) << "no wall near the view's middle";
+    ASSERT_TRUE(ChooseCategory("Baths"));
+    ASSERT_TRUE(Settled());
+    tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
+    ASSERT_GE(list->count(), 2);
+    const QString first = list->item(0)->text();
+    QString second;
+    for (int i = 1; i < list->count() && second.isEmpty(); ++i)
+        if (list->item(i)->text() != first) second = list->item(i)->text();
+    ASSERT_FALSE(second.isEmpty());
+    const QPoint from = Entry(first);
+    const QPoint other = Entry(second);
+
+    bool heldAtDragEnd = false;
+    QObject scope;
+    QObject::connect(list, &tessavo::ui::ImageListBox::dragEnded, &scope, [&] { heldAtDragEnd = view->DropHeld(); });
+    ASSERT_TRUE(XInput::Run([&](XInput& x) {
+        x.Drag(from, Global(view, at), 24);
+        x.DoubleClick(other);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld() && !Doc().DraggedElement(); }, 120000));
+    ASSERT_TRUE(heldAtDragEnd) << "the drop was not held: nothing came before it";
+    EXPECT_EQ(PlacedNamed(first), 1) << "the dropped bath was lost";
+    EXPECT_EQ(Doc().DraggedElement(), nullptr);
+    ASSERT_TRUE(Settled());
 }
 
 }  // namespace
