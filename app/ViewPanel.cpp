@@ -860,11 +860,15 @@ bool ViewPanel::eventFilter(QObject* watched, QEvent* event) {
     if (!dropHeld_) return QWidget::eventFilter(watched, event);
     // A press or a key elsewhere (a list's row picked, a drag begun, a
     // button, a shortcut even with the panel focused) after a drop waits
-    // for the drop: what the drop reads is what it was when dropped.
+    // for the drop: what the drop reads is what it was when dropped. So
+    // does a window asked to close: the drop is part of what it asks about.
     bool first = false;
     switch (event->type()) {
         case QEvent::ShortcutOverride:
             first = true;
+            break;
+        case QEvent::Close:
+            if (auto* widget = qobject_cast<QWidget*>(watched)) first = widget->isWindow();
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
