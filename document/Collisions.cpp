@@ -4,10 +4,10 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <unordered_map>
@@ -429,22 +429,36 @@ bool TPlacement::FindNoncollidingElementPositionWithWalls(TElementEx* element, i
     if (element->IsInsideRegionAt(region.holder, dx, dy))
         return true;
     const int n = Trunc(doc.PlanScale() * kSearchRange);
+    // Every place tried lies within n of the first one: the region's rows
+    // there, made once, rather than its outline scanned again at each place
+    // (a floor of many long walls has hundreds of edges across every row).
+    const tessavo::RegionRect box = element->GetFootprintRegion()->Extent();
+    const auto clamped = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
+    const std::int64_t reach = std::max(n, 0);
+    const tessavo::Region near = region.holder.GetRegion()->Intersected(tessavo::Region::Rect(
+        clamped(std::int64_t{box.left} + dx - reach), clamped(std::int64_t{box.top} + dy - reach),
+        clamped(std::int64_t{box.right} + dx + reach), clamped(std::int64_t{box.bottom} + dy + reach)));
+    THitChecker nearby;
+    nearby.SetRegion(&near);
     for (int s = 1; s < n; s += 4) {
-        if (element->IsInsideRegionAt(region.holder, dx + s, dy)) {
+        if (element->IsInsideRegionAt(nearby, dx + s, dy)) {
             outX = x + s;
             return true;
         }
-        if (element->IsInsideRegionAt(region.holder, dx - s, dy)) {
+        if (element->IsInsideRegionAt(nearby, dx - s, dy)) {
             outX = x - s;
             return true;
         }
     }
     for (int s = 1; s < n; s += 4) {
-        if (element->IsInsideRegionAt(region.holder, dx, dy + s)) {
+        if (element->IsInsideRegionAt(nearby, dx, dy + s)) {
             outY = y + s;
             return true;
         }
-        if (element->IsInsideRegionAt(region.holder, dx, dy - s)) {
+        if (element->IsInsideRegionAt(nearby, dx, dy - s)) {
             outY = y - s;
             return true;
         }
