@@ -4,6 +4,7 @@
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
