@@ -551,6 +551,26 @@ TEST(MainWindow, ClosingWithAWorkerRunningNeitherWaitsForItNorLeavesItRunning) {
 
 // ---- the 3D view's panel -------------------------------------------------------
 
+// `count` quads over the whole view, blended so that they change nothing:
+// few calls, each a pass over the view for the driver.
+void DrawUnchangingLayers(int count) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
 class ViewPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -636,21 +656,7 @@ TEST_F(ViewPanelTest, AFrameDrawnAheadIsShownOnceTheDriverIsDone) {
                 glClearColor(colour.redF(), colour.greenF(), colour.blueF(), 1);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ZERO, GL_ONE);
-            glBegin(GL_QUADS);
-            for (int i = 0; i < 200; ++i) {
-                glVertex2f(-1, -1);
-                glVertex2f(1, -1);
-                glVertex2f(1, 1);
-                glVertex2f(-1, 1);
-            }
-            glEnd();
-            glDisable(GL_BLEND);
+            DrawUnchangingLayers(200);
             // Whatever else the turn brings comes between two steps.
             QTimer::singleShot(0, &scope, [&] { order.push_back("turn"); });
             return ++n < count ? Step::More : last;
@@ -901,21 +907,7 @@ TEST_F(ViewPanelTest, APressAndItsReleaseWaitForTheDriverOnceBetweenThem) {
         glViewport(0, 0, surface.width(), surface.height());
         glClearColor(0.2f, 0.3f, 0.4f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ONE);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < layers; ++i) {
-            glVertex2f(-1, -1);
-            glVertex2f(1, -1);
-            glVertex2f(1, 1);
-            glVertex2f(-1, 1);
-        }
-        glEnd();
-        glDisable(GL_BLEND);
+        DrawUnchangingLayers(layers);
         surface.present();
     };
     // A frame of `count` layers, from its paint until it is shown.
