@@ -5,7 +5,8 @@
 // Usage: taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" bench_window_silence [rounds [family]]
 //        (default 5 rounds of every family; a family by its number, or a
 //        part of its name, runs that family alone; pinned to two cores, the
-//        X server with them)
+//        X server with them; TESSAVO_BENCH_AT_LIMITS=1 adds the same files at
+//        the reader's own limits)
 //
 // Each round of a family starts the real program (built beside this
 // benchmark) against the sample catalogue, written into a private folder and
@@ -619,6 +620,18 @@ std::vector<Family> Families(const fs::path& server, const fs::path& scratch)
                    DoorsAmongSlantedWalls(c, 100, 50, kLargestElement)});
     out.push_back({"1,000 doors in one wall", OpeningsInOneWall(c, 1'000)});
     out.push_back({"1,000 elements of 10 x 10 m", LargeElements(c, 1'000)});
+    // The same files at the reader's own limits: long to write and to open,
+    // so only when asked for.
+    if (std::getenv("TESSAVO_BENCH_AT_LIMITS")) {
+        if (!c.zoneTile.empty())
+            out.push_back({"100,000 decorative tiles on one wall zone (the limit)", InsertedTiles(c, kEntriesLimit)});
+        out.push_back({"10,000 doors among 500 parallel 45-degree walls (the limit)",
+                       DoorsAmongSlantedWalls(c, kElementsLimit, kWallsLimit)});
+        out.push_back({"10,000 doors of 10 x 10 m among 50 parallel 45-degree walls (the limit)",
+                       DoorsAmongSlantedWalls(c, kElementsLimit, 50, kLargestElement)});
+        out.push_back({"10,000 doors in one wall (the limit)", OpeningsInOneWall(c, kElementsLimit)});
+        out.push_back({"10,000 elements of 10 x 10 m (the limit)", LargeElements(c, kElementsLimit)});
+    }
     return out;
 }
 
