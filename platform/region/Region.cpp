@@ -133,10 +133,19 @@ struct Crossing {
     int dir;
 };
 
+// Where an edge wholly left of the window starts (+dir) or stops (-dir)
+// crossing the rows.
+struct LeftEvent {
+    std::int64_t y;
+    int dir;
+    int count;  // +1 where an edge starts, -1 where it stops
+};
+
 // The arrays a scan works in. Each thread keeps them for its next scan, so
 // that the many small scans of dragging an element allocate nothing.
 struct ScanArrays {
     std::vector<ScanEdge> edges, active;
+    std::vector<LeftEvent> leftEvents;
     std::vector<Crossing> crossings;
     std::vector<RowSpan> addSpans, cutSpans, spans;
     bool busy = false;
@@ -200,8 +209,13 @@ bool Apart(const RegionOutline& o, const RegionOutline::Shape& shape, const Box&
 // bottom, skipping stretches that no edge crosses: `row(top, bottom, spans)`
 // gets the spans within the window's columns (possibly none) of the rows
 // top <= y < bottom, which are all alike, and returns false to stop. Each row
-// visits only the edges of the polygons that reach the window and cross the
-// row; rows between upright edges are visited as one.
+// visits only the edges of the polygons that reach the window that cross the
+// row within the window's columns: an edge left of all of them on every row
+// of the window only says whether its rows start inside, and those of a
+// polygon are taken together as a few upright edges just left of the window;
+// an edge right of them all is left out. Rows between upright edges are
+// visited as one, so a window among many long walls costs the edges that
+// pass through it, not every edge crossing its rows.
 template <class RowFn>
 void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
 {
@@ -217,46 +231,93 @@ void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
         ~Release() { arrays.busy = false; }
     } release{arrays};
     std::vector<ScanEdge>& edges = arrays.edges;
+    std::vector<LeftEvent>& leftEvents = arrays.leftEvents;
     edges.clear();
     bool anyAdded = false;
+    std::uint64_t visited = 0;
     for (std::uint32_t s = 0; s < o.shapes.size(); ++s) {
         const RegionOutline::Shape& shape = o.shapes[s];
         if (!Meet(shape.box, window) || Apart(o, shape, window))
             continue;
         anyAdded = anyAdded || !shape.cut;
+        leftEvents.clear();
         for (std::size_t i = shape.firstEdge; i < shape.endEdge; ++i) {
             const RegionOutline::Edge& edge = o.edges[i];
             const std::int64_t yStart = std::max(edge.top, window.top);
             const std::int64_t yEnd = std::min(edge.bottom, window.bottom);
             if (yStart >= yEnd)
                 continue;
+            ++visited;
             ScanEdge e{};
             e.yStart = yStart;
             e.yEnd = yEnd;
             e.shape = s;
             e.dir = edge.dir;
             e.dy = edge.bottom - edge.top;
-            if (edge.dx == 0) {
+            // The first pixel at or right of the edge on its first and last
+            // rows in the window: its least and greatest, the edge being straight.
+            std::int64_t first = edge.x, last = edge.x;
+            if (edge.dx != 0) {
+                e.whole = edge.dx / e.dy;
+                e.part = edge.dx % e.dy;
+                if (e.part < 0) {
+                    e.part += e.dy;
+                    --e.whole;
+                }
+                const __int128 num =
+                    static_cast<__int128>(edge.x) * e.dy + static_cast<__int128>(yStart - edge.top) * edge.dx;
+                // Pixels on a left edge are in.
+                e.x = CeilDiv(num, e.dy);
+                e.rem = static_cast<std::int64_t>(static_cast<__int128>(e.x) * e.dy - num);
+                first = e.x;
+                last = CeilDiv(num + static_cast<__int128>(yEnd - 1 - yStart) * edge.dx, e.dy);
+            } else {
                 // Upright: on every row at its own x.
                 e.x = edge.x;
+            }
+            if (std::max(first, last) <= window.left) {
+                // At or left of every pixel of the window on each of its
+                // rows: it only says whether the rows start inside.
+                leftEvents.push_back({yStart, edge.dir, 1});
+                leftEvents.push_back({yEnd, -edge.dir, -1});
+            } else if (std::min(first, last) < window.right) {
                 edges.push_back(e);
+            }
+            // Right of the window's pixels on every row: it changes nothing in them.
+        }
+        if (leftEvents.empty())
+            continue;
+        // The edges left of the window, however many, as upright edges just
+        // left of it: over each stretch of rows, one whose direction is what
+        // they wind together (winding fill), or one where they are odd in
+        // number (alternate fill), and none where they change nothing.
+        std::sort(leftEvents.begin(), leftEvents.end(),
+                  [](const LeftEvent& a, const LeftEvent& b) { return a.y < b.y; });
+        int winding = 0, count = 0, openDir = 0;
+        std::int64_t openTop = 0;
+        for (std::size_t k = 0; k < leftEvents.size();) {
+            const std::int64_t y = leftEvents[k].y;
+            for (; k < leftEvents.size() && leftEvents[k].y == y; ++k) {
+                winding += leftEvents[k].dir;
+                count += leftEvents[k].count;
+            }
+            const int dir = shape.mode == FillMode::Winding ? winding : count & 1;
+            if (dir == openDir)
                 continue;
+            if (openDir != 0) {
+                ScanEdge e{};
+                e.yStart = openTop;
+                e.yEnd = y;
+                e.shape = s;
+                e.dir = openDir;
+                e.x = window.left - 1;
+                e.dy = 1;
+                edges.push_back(e);
             }
-            e.whole = edge.dx / e.dy;
-            e.part = edge.dx % e.dy;
-            if (e.part < 0) {
-                e.part += e.dy;
-                --e.whole;
-            }
-            const __int128 num =
-                static_cast<__int128>(edge.x) * e.dy + static_cast<__int128>(yStart - edge.top) * edge.dx;
-            // The first pixel at or right of the edge: pixels on a left edge are in.
-            e.x = CeilDiv(num, e.dy);
-            e.rem = static_cast<std::int64_t>(static_cast<__int128>(e.x) * e.dy - num);
-            edges.push_back(e);
+            openDir = dir;
+            openTop = y;
         }
     }
-    std::uint64_t visited = edges.size();
     if (!anyAdded) {
         workDone += visited;
         return;
@@ -290,8 +351,12 @@ void ScanRows(const RegionOutline& o, Box window, RowFn&& row)
             while (j < active.size() && active[j].shape == shape)
                 ++j;
             std::vector<RowSpan>& out = o.shapes[shape].cut ? cutSpans : addSpans;
-            if (j - i == 2) {
-                // A closed outline crossed twice: inside between the two, by either rule.
+            if (j - i == 2 &&
+                (o.shapes[shape].mode == FillMode::Alternate || active[i].dir + active[i + 1].dir == 0)) {
+                // Crossed twice (the outline's two sides there, or one in
+                // the window and what the edges left of it add up to):
+                // inside between the two by the even-odd rule, and by
+                // winding when they run opposite ways.
                 const std::int64_t a = active[i].x, b = active[i + 1].x;
                 if (a != b)
                     out.push_back({std::min(a, b), std::max(a, b)});

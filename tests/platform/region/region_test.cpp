@@ -366,6 +366,160 @@ TEST(Region, PolygonRowsMatchAScanOfEveryEdge)
     }
 }
 
+// A region held as rows, from rows listed pixel span by pixel span (made by
+// combining rectangles, without scanning an outline).
+Region RegionOfRows(const Rows& rows)
+{
+    Region r;
+    for (const auto& [y, spans] : rows)
+        for (const auto& [left, right] : spans)
+            r = r.United(Region::Rect(static_cast<int>(left), static_cast<int>(y), static_cast<int>(right),
+                                      static_cast<int>(y + 1)));
+    return r;
+}
+
+// An outline's rows made within a window that its edges pass left of, right
+// of and through: the same as a scan of every edge cut to that window, by
+// either fill, whatever the window's place. The windows' columns are drawn
+// from the outline's own corners (edges that end on, or run down, a
+// window's first or last column or the column either side of it), or lie
+// wholly left or right of the outline, or anywhere.
+TEST(Region, RowsWithinAWindowMatchAScanOfEveryEdge)
+{
+    // Wound twice: in a window holding only its slanted left side, its two
+    // left edges are the row's only crossings there and both run the same way.
+    const std::vector<TPoint> once{{0, 0}, {10, 0}, {10, 10}, {-2, 10}};
+    std::vector<TPoint> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    const RegionPolygon twiceWinding{twice, FillMode::Winding}, twiceAlternate{twice, FillMode::Alternate};
+    const RegionRect all{-100'000, -100'000, 100'000, 100'000};
+    const Region wound = Region::Combined(std::span(&twiceWinding, 1), {}, all);
+    const Region evenOdd = Region::Combined(std::span(&twiceAlternate, 1), {}, all);
+    for (const RegionRect& w : {RegionRect{-1, 0, 5, 10}, RegionRect{0, 0, 5, 10}, RegionRect{5, 0, 15, 10},
+                                RegionRect{-5, 2, 1, 3}}) {
+        EXPECT_EQ(wound.Intersected(Region::Rect(w)), Region::Polygon(once).Intersected(Region::Rect(w)));
+        EXPECT_TRUE(evenOdd.Intersected(Region::Rect(w)).IsEmpty());
+    }
+
+    std::mt19937 rng(5151);
+    const auto between = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int windows = 0, leftOrRight = 0, onCorners = 0, nonEmpty = 0;
+    for (const int range : {16, 3000}) {
+        SCOPED_TRACE(range);
+        for (int round = 0; round < (range < 100 ? 300 : 40); ++round) {
+            std::vector<TPoint> pts(static_cast<std::size_t>(between(3, 14)));
+            for (TPoint& p : pts)
+                p = {between(-range, range), between(-range, range)};
+            int minX = INT_MAX, maxX = INT_MIN;
+            for (const TPoint& p : pts) {
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+            }
+            for (int k = 0; k < 8; ++k) {
+                const auto column = [&]() {
+                    switch (between(0, 3)) {
+                    case 0: return pts[static_cast<std::size_t>(between(0, static_cast<int>(pts.size()) - 1))].x + between(-1, 1);
+                    case 1: return between(-range - 5, minX);
+                    case 2: return between(maxX, range + 5);
+                    default: return between(-range - 5, range + 5);
+                    }
+                };
+                int left = column(), right = column();
+                if (left > right)
+                    std::swap(left, right);
+                const int top = between(-range - 2, range), bottom = between(top, range + 2);
+                const RegionRect window{left, top, right, bottom};
+                ++windows;
+                leftOrRight += right <= minX || left >= maxX;
+                onCorners += std::ranges::any_of(pts, [&](const TPoint& p) { return p.x == left || p.x == right; });
+                for (const FillMode mode : {FillMode::Winding, FillMode::Alternate}) {
+                    const Rows expected = ReferenceRows(pts, mode, window);
+                    nonEmpty += !expected.empty();
+                    const RegionPolygon polygon{pts, mode};
+                    const Region outline = Region::Combined(std::span(&polygon, 1), {}, all);
+                    ASSERT_EQ(RowsOf(outline.Intersected(Region::Rect(window))), expected)
+                        << round << "," << k << (mode == FillMode::Winding ? " winding" : " alternate");
+                    ASSERT_EQ(RowsOf(Region::Polygon(pts, mode, window)), expected) << round << "," << k;
+                    ASSERT_EQ(outline.Intersects(Region::Rect(window)), !expected.empty()) << round << "," << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(leftOrRight, windows / 10);
+    EXPECT_GT(onCorners, windows / 10);
+    EXPECT_GT(nonEmpty, windows / 4);
+
+    // Several polygons, some cut, each by its own fill, in random windows:
+    // the union less the union of each one's rows scanned edge by edge.
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::vector<TPoint>> points(static_cast<std::size_t>(between(2, 6)));
+        std::vector<RegionPolygon> added, cut;
+        std::vector<std::pair<bool, FillMode>> kinds;
+        for (std::vector<TPoint>& p : points) {
+            p.resize(static_cast<std::size_t>(between(3, 9)));
+            for (TPoint& q : p)
+                q = {between(-40, 40), between(-40, 40)};
+            const FillMode mode = between(0, 1) == 0 ? FillMode::Alternate : FillMode::Winding;
+            const bool isCut = !added.empty() && between(0, 2) == 0;
+            (isCut ? cut : added).push_back({p, mode});
+            kinds.push_back({isCut, mode});
+        }
+        const Region outline = Region::Combined(added, cut, all);
+        for (int k = 0; k < 6; ++k) {
+            int left = between(-45, 45), right = between(-45, 45);
+            if (left > right)
+                std::swap(left, right);
+            const int top = between(-45, 40), bottom = between(top, 45);
+            const RegionRect window{left, top, right, bottom};
+            Region expected;
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (!kinds[i].first)
+                    expected = expected.United(RegionOfRows(ReferenceRows(points[i], kinds[i].second, window)));
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (kinds[i].first)
+                    expected = expected.Subtracted(RegionOfRows(ReferenceRows(points[i], kinds[i].second, window)));
+            ASSERT_EQ(outline.Intersected(Region::Rect(window)), expected) << round << "," << k;
+        }
+    }
+}
+
+// A window among many long slanted edges that cross all of its rows, one of
+// them through it: its rows cost the edges that pass through it, and each
+// edge crossing its rows once, however many of those lie left or right of it.
+TEST(Region, AWindowsRowsCostTheEdgesThroughIt)
+{
+    // A zigzag of `teeth` slanted edges, each crossing 200,000 rows and
+    // moving 50 columns over them, closed along the top.
+    const auto zigzag = [](int teeth) {
+        std::vector<TPoint> pts;
+        for (int k = 0; k <= teeth; ++k)
+            pts.push_back({k * 50, k % 2 == 0 ? 0 : 200'000});
+        pts.push_back({teeth * 50, -100});
+        pts.push_back({0, -100});
+        return pts;
+    };
+    const RegionRect all{-1'000'000, -1'000'000, 1'000'000, 1'000'000};
+    // 1,000 rows in the middle of the teeth, 40 columns across an edge
+    // that runs through them.
+    const auto work = [&](int teeth) {
+        const std::vector<TPoint> pts = zigzag(teeth);
+        const RegionPolygon polygon{pts, FillMode::Winding};
+        const Region outline = Region::Combined(std::span(&polygon, 1), {}, all);
+        const RegionRect window{teeth * 25 - 10, 50'000, teeth * 25 + 30, 51'000};
+        const std::uint64_t before = Region::WorkDone();
+        const Region rows = outline.Intersected(Region::Rect(window));
+        const std::uint64_t done = Region::WorkDone() - before;
+        EXPECT_EQ(RowsOf(rows), ReferenceRows(pts, FillMode::Winding, window)) << teeth;
+        EXPECT_FALSE(rows.IsEmpty());
+        return done;
+    };
+    const std::uint64_t few = work(40), many = work(400);
+    // Each edge crossing the rows is looked at once more, and each row
+    // visits a few edges and spans, not every tooth's.
+    EXPECT_LE(many, few + 4 * (400 - 40)) << few << " against " << many;
+    EXPECT_LT(many, 1000u * 12) << many;
+}
+
 // One pass over many polygons gives the pixels of uniting the added ones and
 // subtracting the cut ones one at a time, each filled by its own rule.
 TEST(Region, CombinedIsTheUnionLessTheUnion)
