@@ -17,7 +17,9 @@
 // machine the difference is time spent waiting for a core). Memory: what the
 // process's peak grew by while the regions were built, above what it held
 // with the walls alone (the peak is reset before each build). Beside them,
-// the time of the hit tests dragging an element makes, for information.
+// for information, the time and region work (Region::WorkDone) of the hit
+// tests dragging an element makes, for a footprint of 600 x 400 mm and one
+// of 10 x 10 m, at walls and at free places on the open floor.
 //
 // Goals: the plan regions of every room built in at most 0.5 s and 100 MB,
 // at the open and after each edit; the round room of 48 walls 20 m across in
@@ -102,42 +104,94 @@ struct Step {
 enum { kOpen, kDelete, kDraw, kSteps };
 const char* const kStepNames[kSteps] = {"open", "delete one wall", "draw one wall"};
 
+// The footprints dragged about the room: their half width and half depth, mm.
+struct Footprint {
+    const char* name;
+    int halfWidth, halfDepth;
+};
+constexpr Footprint kFootprints[] = {{"600 x 400 mm", 300, 200}, {"10 x 10 m", 5000, 5000}};
+constexpr int kFootprintKinds = 2;
+
+// Where the footprints are tried: at the corners and middles of walls
+// spread over the list (most stick out of the floor or run into a wall, told
+// at a corner), and at free places on the open floor (each wholly on the
+// floor and clear of the walls, so that every one of its rows is held
+// against the floor's, as when an element is dragged across the room).
+enum { kAtWalls, kOpenFloor, kPlaceKinds };
+const char* const kPlaceNames[kPlaceKinds] = {"at walls", "on the open floor"};
+
+struct HitFigures {
+    double seconds = 0;     // the mean of one pair of tests
+    double work = 0;        // the region work of one pair (Region::WorkDone), the mean
+    int tests = 0;
+};
+
 struct Figures {
     bool measured = false;
     Step steps[kSteps];
-    double hitTest = 0;  // s, the mean of the footprint tests
-    int hitTests = 0;
+    HitFigures hits[kFootprintKinds][kPlaceKinds];
 };
 
-// What dragging an element asks of the regions, at the corners and middles
-// of walls spread over the list: whether a footprint of 600 x 400 mm, turned
-// by 30 degrees, stands wholly on the floor and whether it runs into a wall.
-// The mean time of one such pair of tests, and how many were made.
-std::pair<double, int> HitTests(const TWalls& walls)
+// The footprint of `size` turned by 30 degrees about p.
+tessavo::Region FootprintAt(TPoint p, const Footprint& size)
 {
-    float fx = 0.0f, fy = 0.0f;
-    walls.GetPlanOffset(nullptr, fx, fy);
+    const double a = std::numbers::pi / 6;
+    std::vector<TPoint> corners;
+    const int w = size.halfWidth, d = size.halfDepth;
+    const int offsets[4][2] = {{-w, -d}, {w, -d}, {w, d}, {-w, d}};
+    for (const auto& [u, v] : offsets)
+        corners.push_back(TPoint{p.x + static_cast<int>(u * std::cos(a) - v * std::sin(a)),
+                                 p.y + static_cast<int>(u * std::sin(a) + v * std::cos(a))});
+    return tessavo::Region::Polygon(corners);
+}
+
+// Up to eight places of the kind for the footprint, chosen before any clock
+// starts: the free ones from a 16 x 16 grid over the floor, taken in a
+// scattered order.
+std::vector<TPoint> Places(const TWalls& walls, const Footprint& size, int kind)
+{
     std::vector<TPoint> places;
-    const std::size_t n = walls.Segments.size();
-    for (std::size_t k = 0; k < std::min<std::size_t>(n, 8); ++k) {
-        const TWallSegment* s = walls.Segments[k * n / std::min<std::size_t>(n, 8)];
-        const Point3 m{(s->StartPoint.x + s->EndPoint.x) / 2, (s->StartPoint.y + s->EndPoint.y) / 2, 0, 0};
-        for (const Point3* p : {&s->StartPoint, &m})
-            places.push_back(TPoint{static_cast<int>(p->x + fx), static_cast<int>(p->y + fy)});
+    if (kind == kAtWalls) {
+        float fx = 0.0f, fy = 0.0f;
+        walls.GetPlanOffset(nullptr, fx, fy);
+        const std::size_t n = walls.Segments.size();
+        for (std::size_t k = 0; k < std::min<std::size_t>(n, 8); ++k) {
+            const TWallSegment* s = walls.Segments[k * n / std::min<std::size_t>(n, 8)];
+            const Point3 m{(s->StartPoint.x + s->EndPoint.x) / 2, (s->StartPoint.y + s->EndPoint.y) / 2, 0, 0};
+            for (const Point3* p : {&s->StartPoint, &m})
+                places.push_back(TPoint{static_cast<int>(p->x + fx), static_cast<int>(p->y + fy)});
+        }
+        return places;
     }
+    const tessavo::Region& floor = *walls.FloorRegion;
+    const tessavo::RegionRect box = floor.Extent();
+    constexpr int kGrid = 16;
+    for (int i = 0; i < kGrid * kGrid && places.size() < 8; ++i) {
+        const int cell = i * 97 % (kGrid * kGrid);
+        const TPoint p{static_cast<int>(box.left + (static_cast<std::int64_t>(box.right) - box.left) * (cell % kGrid * 2 + 1) / (2 * kGrid)),
+                       static_cast<int>(box.top + (static_cast<std::int64_t>(box.bottom) - box.top) * (cell / kGrid * 2 + 1) / (2 * kGrid))};
+        if (!floor.Contains(p))
+            continue;
+        const tessavo::Region footprint = FootprintAt(p, size);
+        if (footprint.IsWithin(floor) && !footprint.Intersects(*walls.WallsRegion))
+            places.push_back(p);
+    }
+    return places;
+}
+
+// What dragging an element asks of the regions at each place: whether the
+// footprint stands wholly on the floor and whether it runs into a wall. The
+// mean time and region work of one such pair of tests, and how many were made.
+HitFigures HitTests(const TWalls& walls, const std::vector<TPoint>& places, const Footprint& size)
+{
     THitChecker floor, wallsHit;
     floor.SetRegion(walls.FloorRegion.get());
     wallsHit.SetRegion(walls.WallsRegion.get());
     int tests = 0;
+    const std::uint64_t work0 = tessavo::Region::WorkDone();
     const auto t0 = std::chrono::steady_clock::now();
     for (const TPoint p : places) {
-        const double a = std::numbers::pi / 6;
-        std::vector<TPoint> corners;
-        const int offsets[4][2] = {{-300, -200}, {300, -200}, {300, 200}, {-300, 200}};
-        for (const auto& [u, v] : offsets)
-            corners.push_back(TPoint{p.x + static_cast<int>(u * std::cos(a) - v * std::sin(a)),
-                                     p.y + static_cast<int>(u * std::sin(a) + v * std::cos(a))});
-        const tessavo::Region footprint = tessavo::Region::Polygon(corners);
+        const tessavo::Region footprint = FootprintAt(p, size);
         THitChecker element;
         element.SetRegion(&footprint);
         (void)element.IsInside(floor);
@@ -145,7 +199,8 @@ std::pair<double, int> HitTests(const TWalls& walls)
         ++tests;
     }
     const double seconds = Since(t0);
-    return {tests > 0 ? seconds / tests : 0.0, tests};
+    const double work = static_cast<double>(tessavo::Region::WorkDone() - work0);
+    return {tests > 0 ? seconds / tests : 0.0, tests > 0 ? work / tests : 0.0, tests};
 }
 
 Step BuildRegions(TWalls& walls, double wallsSeconds)
@@ -175,7 +230,7 @@ Figures Measure(const planfamilies::Family& room, int rounds)
     if (block.empty())
         return f;
     std::vector<Step> measured[kSteps];
-    std::vector<double> hitTimes;
+    std::vector<HitFigures> hitFigures[kFootprintKinds][kPlaceKinds];
     for (int r = 0; r < rounds; ++r) {
         auto walls = std::make_unique<TWalls>();
         TMemoryStream in(block);
@@ -185,9 +240,10 @@ Figures Measure(const planfamilies::Family& room, int rounds)
         measured[kOpen].push_back(BuildRegions(*walls, Since(t0)));
         if (!walls->FloorRegion || !walls->WallsRegion)
             return f;
-        const auto [hitTest, hitTests] = HitTests(*walls);
-        hitTimes.push_back(hitTest);
-        f.hitTests = hitTests;
+        for (int k = 0; k < kFootprintKinds; ++k)
+            for (int place = 0; place < kPlaceKinds; ++place)
+                hitFigures[k][place].push_back(
+                    HitTests(*walls, Places(*walls, kFootprints[k], place), kFootprints[k]));
 
         // The document deletes the wall and frees it, then builds the regions.
         TWallSegment* gone = walls->Segments[walls->Segments.size() / 2];
@@ -212,8 +268,13 @@ Figures Measure(const planfamilies::Family& room, int rounds)
         for (const Step& step : all)
             f.steps[s].regionsMB = std::max(f.steps[s].regionsMB, step.regionsMB);
     }
-    std::sort(hitTimes.begin(), hitTimes.end());
-    f.hitTest = hitTimes[hitTimes.size() / 2];
+    for (int k = 0; k < kFootprintKinds; ++k)
+        for (int place = 0; place < kPlaceKinds; ++place) {
+            std::vector<HitFigures>& all = hitFigures[k][place];
+            std::sort(all.begin(), all.end(),
+                      [](const HitFigures& a, const HitFigures& b) { return a.seconds < b.seconds; });
+            f.hits[k][place] = all[all.size() / 2];
+        }
     f.measured = true;
     return f;
 }
@@ -274,8 +335,18 @@ int main(int argc, char** argv)
                         kStepNames[s], step.walls, step.segments, step.regions, step.regionsCpu, memory);
             roomMet = roomMet && step.regions <= goal && step.regionsMB <= kGoalMB;
         }
-        std::printf("  hit tests        a footprint on the floor and against the walls: %.3f ms (mean of %d)\n",
-                    f.hitTest * 1000, f.hitTests);
+        for (int k = 0; k < kFootprintKinds; ++k) {
+            std::printf("  hit tests        a %s footprint on the floor and against the walls:", kFootprints[k].name);
+            for (int place = 0; place < kPlaceKinds; ++place) {
+                const HitFigures& h = f.hits[k][place];
+                if (h.tests == 0)
+                    std::printf("%s %s: no place", place ? ";" : "", kPlaceNames[place]);
+                else
+                    std::printf("%s %s %.3f ms, work %.0f (%d places)", place ? ";" : "", kPlaceNames[place],
+                                h.seconds * 1000, h.work, h.tests);
+            }
+            std::printf("\n");
+        }
         std::printf("  verdict: plan regions within %g s and %g MB at the open and after each edit: %s\n", goal,
                     kGoalMB, roomMet ? "met" : "MISSED");
         met = met && roomMet;
