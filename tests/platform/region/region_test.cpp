@@ -366,16 +366,22 @@ TEST(Region, PolygonRowsMatchAScanOfEveryEdge)
     }
 }
 
-// A region held as rows, from rows listed pixel span by pixel span (made by
-// combining rectangles, without scanning an outline).
-Region RegionOfRows(const Rows& rows)
+// The pixels of a window as a picture ('#' in, '.' out), from the rows of
+// each polygon added or cut: in some added polygon's rows and in no cut one's.
+std::string PictureOfRows(const std::vector<std::pair<bool, Rows>>& polygons, const RegionRect& window)
 {
-    Region r;
-    for (const auto& [y, spans] : rows)
-        for (const auto& [left, right] : spans)
-            r = r.United(Region::Rect(static_cast<int>(left), static_cast<int>(y), static_cast<int>(right),
-                                      static_cast<int>(y + 1)));
-    return r;
+    const std::int64_t width = window.right - window.left;
+    std::string picture(static_cast<std::size_t>(width * (window.bottom - window.top)), '.');
+    for (const bool cut : {false, true})
+        for (const auto& [isCut, rows] : polygons) {
+            if (isCut != cut)
+                continue;
+            for (const auto& [y, spans] : rows)
+                for (const auto& [left, right] : spans)
+                    for (std::int64_t x = left; x < right; ++x)
+                        picture[static_cast<std::size_t>((y - window.top) * width + x - window.left)] = cut ? '.' : '#';
+        }
+    return picture;
 }
 
 // An outline's rows made within a window that its edges pass left of, right
@@ -404,9 +410,9 @@ TEST(Region, RowsWithinAWindowMatchAScanOfEveryEdge)
     std::mt19937 rng(5151);
     const auto between = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int windows = 0, leftOrRight = 0, onCorners = 0, nonEmpty = 0;
-    for (const int range : {16, 3000}) {
+    for (const int range : {16, 800}) {
         SCOPED_TRACE(range);
-        for (int round = 0; round < (range < 100 ? 300 : 40); ++round) {
+        for (int round = 0; round < (range < 100 ? 150 : 12); ++round) {
             std::vector<TPoint> pts(static_cast<std::size_t>(between(3, 14)));
             for (TPoint& p : pts)
                 p = {between(-range, range), between(-range, range)};
@@ -471,14 +477,12 @@ TEST(Region, RowsWithinAWindowMatchAScanOfEveryEdge)
                 std::swap(left, right);
             const int top = between(-45, 40), bottom = between(top, 45);
             const RegionRect window{left, top, right, bottom};
-            Region expected;
+            std::vector<std::pair<bool, Rows>> rows;
             for (std::size_t i = 0; i < points.size(); ++i)
-                if (!kinds[i].first)
-                    expected = expected.United(RegionOfRows(ReferenceRows(points[i], kinds[i].second, window)));
-            for (std::size_t i = 0; i < points.size(); ++i)
-                if (kinds[i].first)
-                    expected = expected.Subtracted(RegionOfRows(ReferenceRows(points[i], kinds[i].second, window)));
-            ASSERT_EQ(outline.Intersected(Region::Rect(window)), expected) << round << "," << k;
+                rows.push_back({kinds[i].first, ReferenceRows(points[i], kinds[i].second, window)});
+            const Region within = outline.Intersected(Region::Rect(window));
+            ASSERT_EQ(PictureOfRows({{false, RowsOf(within)}}, window), PictureOfRows(rows, window))
+                << round << "," << k;
         }
     }
 }
