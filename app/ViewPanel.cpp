@@ -306,6 +306,7 @@ void ViewPanel::ReleaseTargets() {
     target_.release();
     resolved_.release();
     upright_.release();
+    spare_ = QImage();
 }
 
 // ---- frames -----------------------------------------------------------------------------
@@ -482,7 +483,13 @@ void ViewPanel::LeftToDriver() {
 
 void ViewPanel::ReadPicture() {
     const int w = upright_.width(), h = upright_.height();
-    QImage picture(w, h, QImage::Format_RGB32);
+    // Into the picture shown before the last one where nobody else holds it
+    // (a grab's copy does) and it is of the size.
+    QImage picture = std::move(spare_);
+    spare_ = QImage();
+    if (picture.width() != w || picture.height() != h || picture.format() != QImage::Format_RGB32 ||
+        !picture.isDetached())
+        picture = QImage(w, h, QImage::Format_RGB32);
     if (picture.isNull()) return;
     GLint packBuffer = 0, alignment = 0, rowLength = 0;
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
@@ -504,7 +511,7 @@ void ViewPanel::ReadPicture() {
     const std::size_t count = static_cast<std::size_t>(picture.sizeInBytes()) / sizeof(std::uint32_t);
     for (std::size_t i = 0; i < count; ++i) pixel[i] |= 0xFF000000u;
     picture.setDevicePixelRatio(devicePixelRatioF());
-    picture_ = std::move(picture);
+    spare_ = std::exchange(picture_, std::move(picture));
     pictureNew_ = true;
 }
 

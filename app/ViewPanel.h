@@ -347,6 +347,10 @@ private:
     // resolved, and the frame turned upright to be read.
     tessavo::gl::Offscreen target_, resolved_, upright_;
     QImage picture_;  // the last frame finished: what the panel shows
+    // The picture shown before it, kept for the next frame's read: a picture
+    // of a large view made anew each frame cost more in its fresh memory's
+    // first touch than in the read itself.
+    QImage spare_;
     // The GL calls that tell when the driver has finished its work (null
     // where the context has none).
     PFNGLFENCESYNCPROC fenceSync_ = nullptr;

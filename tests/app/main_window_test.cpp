@@ -1071,3 +1071,45 @@ TEST_F(ActivatedWindow, TheViewBandClosesUpAroundHiddenToolButtons) {
     for (QWidget* t : tools) EXPECT_TRUE(t->isVisible()) << t->objectName().toStdString();
     EXPECT_EQ(left(zoomOut), withTools);
 }
+
+// A frame's picture is read into the memory of the picture shown before the
+// last one: a large view's picture made anew each frame cost more in its
+// fresh memory's first touch than the read. Never into one someone still
+// holds: a grab's copy keeps what it showed.
+TEST_F(ViewPanelTest, AFramesPictureReusesThePictureBeforeTheLastButNotOneHeldElsewhere) {
+    tessavo::gl::Surface& surface = panel->Surface();
+    QColor colour = Qt::red;
+    panel->OnPaint = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer());
+        glViewport(0, 0, surface.width(), surface.height());
+        glClearColor(colour.redF(), colour.greenF(), colour.blueF(), 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface.present();
+    };
+    // A frame in the colour, shown; where its picture lies (the grab's copy
+    // let go at once).
+    auto frame = [&](QColor c) -> const uchar* {
+        colour = c;
+        const int shown = panel->FramesShown();
+        panel->update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->FramesShown() > shown && !panel->FrameInFlight(); }, 60000));
+        const QImage picture = panel->grabFramebuffer();
+        EXPECT_EQ(picture.pixelColor(5, 5), c);
+        return picture.constBits();
+    };
+    const uchar* first = frame(Qt::red);
+    const uchar* second = frame(Qt::green);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(frame(Qt::blue), first) << "the third frame's picture was made anew";
+    EXPECT_EQ(frame(Qt::yellow), second);
+
+    // Held elsewhere: the next frame that would reuse it takes new memory.
+    const QImage held = panel->grabFramebuffer();
+    ASSERT_EQ(held.pixelColor(5, 5), QColor(Qt::yellow));
+    frame(Qt::cyan);
+    frame(Qt::magenta);
+    frame(Qt::white);
+    EXPECT_EQ(held.pixelColor(5, 5), QColor(Qt::yellow)) << "a held picture was drawn over";
+    EXPECT_EQ(panel->grabFramebuffer().pixelColor(5, 5), QColor(Qt::white));
+    panel->OnPaint = nullptr;
+}
