@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -267,32 +268,135 @@ void TObjectsManager::RemoveElementFromWalls(TElementEx* element)
 
 // ---- elements against each other ----
 
+namespace {
+
+// A box moved by (dx, dy), in 64 bits (an extent may reach the int range's ends).
+struct Box64 {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Box64 BoxOf(const tessavo::RegionRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool Meet(const Box64& a, const Box64& b)
+{
+    return a.left < a.right && a.top < a.bottom && b.left < b.right && b.top < b.bottom && a.left < b.right &&
+           b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The other elements a footprint may overlap while it is tried at offsets
+// within a box of moves: those whose footprint's extent reaches into the
+// footprint's extent swept over the box (an extent holds every pixel of its
+// region, so the rest cannot meet it anywhere there). A trial asks whether
+// any of them overlaps the footprint at one offset; the one that overlapped
+// last is asked first, since a large footprint stepped back a unit at a time
+// keeps overlapping the same element for many steps, and the others are
+// asked only where their extents meet the moved footprint's. So a trial in a
+// pile of ten thousand overlapping elements costs one test, not ten thousand.
+class TOthersInReach {
+public:
+    // `moves` holds every (dx, dy) that will be asked about; `keep(q)` says
+    // which of the list's elements count at all; `asElements`, whether each
+    // is tested as the element it is (TestCollision's rules of height and of
+    // elements below the floor) or as a bare footprint.
+    template <class Keep>
+    TOthersInReach(TElementEx& element, const std::vector<TElement*>& items, const Box64& moves, Keep keep,
+                   bool asElements = true)
+        : element_(element), asElements_(asElements)
+    {
+        const tessavo::Region* footprint = element.GetFootprintRegion();
+        if (!footprint)
+            return;
+        extent_ = BoxOf(footprint->Extent());
+        const Box64 swept{extent_.left + moves.left, extent_.top + moves.top, extent_.right + moves.right,
+                          extent_.bottom + moves.bottom};
+        for (TElement* e : items) {
+            TElementEx* q = Placed(e);
+            if (!q || q == &element || !keep(q))
+                continue;
+            THitChecker* holder = q->GetFootprintRegionRef();
+            const tessavo::Region* region = holder ? holder->GetRegion() : nullptr;
+            if (!region)
+                continue;
+            const Box64 box = BoxOf(region->Extent());
+            if (Meet(box, swept))
+                others_.push_back({q, holder, box});
+        }
+    }
+
+    // Whether any of them overlaps the footprint moved by (dx, dy), as
+    // TestCollision with that element tells it.
+    bool AnyAt(int dx, int dy)
+    {
+        if (last_ < others_.size() && Overlaps(others_[last_], dx, dy))
+            return true;
+        for (std::size_t i = 0; i < others_.size(); ++i) {
+            if (i != last_ && Overlaps(others_[i], dx, dy)) {
+                last_ = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Other {
+        TElementEx* element;
+        THitChecker* holder;
+        Box64 extent;
+    };
+
+    bool Overlaps(const Other& q, int dx, int dy)
+    {
+        const Box64 moved{extent_.left + dx, extent_.top + dy, extent_.right + dx, extent_.bottom + dy};
+        if (!Meet(moved, q.extent))
+            return false;
+        TPoint overlap{0, 0};
+        element_.TestCollision(*q.holder, overlap, asElements_ ? q.element : nullptr, dy, dx);
+        return overlap.x || overlap.y;
+    }
+
+    TElementEx& element_;
+    bool asElements_;
+    Box64 extent_;
+    std::vector<Other> others_;
+    std::size_t last_ = static_cast<std::size_t>(-1);
+};
+
+// The moves from (x0, y0) to (x1, y1), either way round.
+Box64 MovesBetween(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
+{
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+}
+
+// The others that CollidesWithOtherElements counts for `element`, of those
+// the moves can reach; none when it collides with nothing at all.
+std::optional<TOthersInReach> CollidingOthers(TElementEx* element, TElementLista* list, const Box64& moves)
+{
+    if (!element || !list || NeverPairedCode(CupboardCodeOf(element)))
+        return std::nullopt;
+    const int ez = Trunc(element->Elevation);
+    const int et = Trunc(ez + element->SizeZ);
+    return std::optional<TOthersInReach>(std::in_place, *element, list->Items(), moves, [&](TElementEx* q) {
+        if (NeverPairedCode(CupboardCodeOf(q)) || OrderKindOf(q) == 2)
+            return false;
+        // Only those beside it in height.
+        const int qz = Trunc(q->Elevation);
+        const int qt = Trunc(qz + q->SizeZ);
+        return (qz <= ez && ez < qt) || (ez <= qz && qz < et);
+    });
+}
+
+}  // namespace
+
 bool TPlacement::CollidesWithOtherElements(TElementEx* element, int x, int y)
 {
-    TElementLista* list = doc.GetCurrentElementList();
-    if (!element || !list)
+    if (!element)
         return false;
     const int dx = Trunc(x - element->X);
     const int dy = Trunc(y - element->Y);
-    const int code = CupboardCodeOf(element);
-    if (NeverPairedCode(code))
-        return false;
-    const int ez = Trunc(element->Elevation);
-    const int et = Trunc(ez + element->SizeZ);
-    for (TElement* e : list->Items()) {
-        TElementEx* q = Placed(e);
-        if (!q || q == element || NeverPairedCode(CupboardCodeOf(q)) || OrderKindOf(q) == 2)
-            continue;
-        TPoint overlap{0, 0};
-        element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, dy, dx);
-        if (!overlap.x && !overlap.y)
-            continue;
-        const int qz = Trunc(q->Elevation);
-        const int qt = Trunc(qz + q->SizeZ);
-        if ((qz <= ez && ez < qt) || (ez <= qz && qz < et))
-            return true;
-    }
-    return false;
+    std::optional<TOthersInReach> others =
+        CollidingOthers(element, doc.GetCurrentElementList(), MovesBetween(dx, dy, dx, dy));
+    return others && others->AnyAt(dx, dy);
 }
 
 bool TPlacement::DoorwayBlocked(TElementEx* element, int x, int y)
@@ -318,22 +422,27 @@ bool TPlacement::DoorwayBlocked(TElementEx* element, int x, int y)
     const int baseX = Trunc(x - element->X), baseY = Trunc(y - element->Y);
     const int et = Trunc(element->SizeZ);
     const int reach = std::max(100, Trunc(element->SizeX));
-    for (TElement* e : list->Items()) {
-        TElementEx* q = Placed(e);
-        if (!q || q == element || OrderKindOf(q) == 2 || IsInWallKind(OrderKindOf(q)))
-            continue;
-        const int qz = Trunc(q->Elevation);
-        if (qz >= et)
-            continue;
-        // The footprint swept from the wall into the room, a step at a time.
-        for (int t = 50; t <= reach; t += 50) {
-            TPoint overlap{0, 0};
-            element->TestCollision(*q->GetFootprintRegionRef(), overlap, nullptr, baseY + Trunc(into[1] * t),
-                                   baseX + Trunc(into[0] * t));
-            if (overlap.x || overlap.y)
-                return true;
-        }
+    // The footprint swept from the wall into the room, a step at a time,
+    // against the elements standing on the floor lower than its top.
+    std::vector<std::pair<int, int>> steps;
+    Box64 moves{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    for (int t = 50; t <= reach; t += 50) {
+        steps.emplace_back(baseX + Trunc(into[0] * t), baseY + Trunc(into[1] * t));
+        moves.left = std::min<std::int64_t>(moves.left, steps.back().first);
+        moves.top = std::min<std::int64_t>(moves.top, steps.back().second);
+        moves.right = std::max<std::int64_t>(moves.right, steps.back().first + std::int64_t{1});
+        moves.bottom = std::max<std::int64_t>(moves.bottom, steps.back().second + std::int64_t{1});
     }
+    if (steps.empty())
+        return false;
+    TOthersInReach others(
+        *element, list->Items(), moves,
+        [et](TElementEx* q) { return OrderKindOf(q) != 2 && !IsInWallKind(OrderKindOf(q)) && Trunc(q->Elevation) < et; },
+        false);
+    for (const auto& [sx, sy] : steps)
+        if (others.AnyAt(sx, sy))
+            return true;
     return false;
 }
 
@@ -377,25 +486,41 @@ bool TPlacement::MoveElementAndCollideWithOtherElements(TElementEx* element, int
     if (!element)
         return false;
     TElementLista* list = doc.GetCurrentElementList();
+    const int startX = Trunc(x - element->X), startY = Trunc(y - element->Y);
+    // A trial (tx, ty) asks whether the element collides at the plan point
+    // it reaches (CollidesWithOtherElements: the point's offset from where
+    // it stands, which a fractional position may take a unit or more from
+    // (tx, ty)), and when it does, which axes an element is in the way on.
+    const auto collisionOffset = [element](int tx, int ty) {
+        return std::pair<int, int>(Trunc(Trunc(tx + element->X) - element->X),
+                                   Trunc(Trunc(ty + element->Y) - element->Y));
+    };
+    // Every trial lies between no move and the whole move; the offsets grow
+    // with it, so the two ends bound them.
+    const auto [lowX, lowY] = collisionOffset(std::min(0, startX), std::min(0, startY));
+    const auto [highX, highY] = collisionOffset(std::max(0, startX), std::max(0, startY));
+    std::optional<TOthersInReach> colliding = CollidingOthers(element, list, MovesBetween(lowX, lowY, highX, highY));
+    std::optional<TOthersInReach> inTheWay;
+    if (list)
+        inTheWay.emplace(*element, list->Items(), MovesBetween(0, 0, startX, startY), [element](TElementEx* q) {
+            return OrderKindOf(q) != 2 && !(element->Elevation > q->Top());
+        });
     int dx = 0, dy = 0;
-    const StepBackEnd end = StepBack(Trunc(x - element->X), Trunc(y - element->Y), 0,
+    const StepBackEnd end = StepBack(startX, startY, 0,
                                      [&](int tx, int ty) {
                                          TrialMove t;
-                                         t.fits = !CollidesWithOtherElements(element, Trunc(tx + element->X),
-                                                                             Trunc(ty + element->Y));
-                                         if (t.fits || !list)
+                                         const auto [cx, cy] = collisionOffset(tx, ty);
+                                         t.fits = !colliding || !colliding->AnyAt(cx, cy);
+                                         if (t.fits || !inTheWay)
                                              return t;
-                                         for (TElement* e : list->Items()) {
-                                             TElementEx* q = Placed(e);
-                                             if (!q || q == element || OrderKindOf(q) == 2)
-                                                 continue;
-                                             TPoint overlap{0, 0};
-                                             element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, ty, tx);
-                                             if ((overlap.x || overlap.y) && !(element->Elevation > q->Top())) {
-                                                 t.blockedX = t.blockedX || overlap.x;
-                                                 t.blockedY = t.blockedY || overlap.y;
-                                             }
-                                         }
+                                         // Moved on both axes, an overlap is in the way on
+                                         // both; moved on one, on that one.
+                                         if (tx != 0 && ty != 0)
+                                             t.blockedX = t.blockedY = inTheWay->AnyAt(tx, ty);
+                                         else if (tx != 0)
+                                             t.blockedX = inTheWay->AnyAt(tx, 0);
+                                         else if (ty != 0)
+                                             t.blockedY = inTheWay->AnyAt(0, ty);
                                          return t;
                                      },
                                      dx, dy);

@@ -4,14 +4,20 @@
 // from the document's own seeded generator, and the walls that list a door.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "document/StepBack.h"
 #include "geometry/HitChecker.h"
+#include "platform/region/Region.h"
 #include "tests/document/placement_fixture.h"
 #include "tests/document/document_access.h"
 #include "tests/document/placement_access.h"
@@ -379,4 +385,234 @@ TEST_F(Collisions, OutOfPlace)
     TObjectsManager bare;
     TElementEx loose(Catalogue("loose", 400, 400, 400));
     EXPECT_FALSE(bare.Placement().IsElementOutOfPlace(&loose));
+}
+
+// ---- many elements ----
+
+namespace {
+
+// The element-against-element questions answered by testing every other
+// element of the list in turn, as they were answered before the elements
+// in reach were sorted out: the answers the document must still give.
+struct EachInTurn {
+    TObjectsManager& doc;
+
+    static int Kind(TElementEx* e) { return e->GetBaseData() ? e->GetBaseData()->OrderKind : 0; }
+    static bool NeverPaired(TElementEx* e)
+    {
+        const int code = e->GetBaseData() ? e->GetBaseData()->CupboardType : kNoCupboardType;
+        return code == 3 || code == 4 || code == 5 || code == 7 || code == 8 || code == 10 || code == 15;
+    }
+    std::vector<TElementEx*> Others(TElementEx* element)
+    {
+        std::vector<TElementEx*> out;
+        for (TElement* e : doc.GetCurrentElementList()->Items())
+            if (auto* q = dynamic_cast<TElementEx*>(e); q && q != element)
+                out.push_back(q);
+        return out;
+    }
+    bool Collides(TElementEx* element, int x, int y)
+    {
+        const int dx = placement::Trunc(x - element->X), dy = placement::Trunc(y - element->Y);
+        if (NeverPaired(element))
+            return false;
+        const int ez = placement::Trunc(element->Elevation), et = placement::Trunc(ez + element->SizeZ);
+        for (TElementEx* q : Others(element)) {
+            if (NeverPaired(q) || Kind(q) == 2)
+                continue;
+            TPoint overlap{0, 0};
+            element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, dy, dx);
+            const int qz = placement::Trunc(q->Elevation), qt = placement::Trunc(qz + q->SizeZ);
+            if ((overlap.x || overlap.y) && ((qz <= ez && ez < qt) || (ez <= qz && qz < et)))
+                return true;
+        }
+        return false;
+    }
+    bool Move(TElementEx* element, int x, int y, int& outX, int& outY)
+    {
+        int dx = 0, dy = 0;
+        const auto end = placement::StepBack(
+            placement::Trunc(x - element->X), placement::Trunc(y - element->Y), 0,
+            [&](int tx, int ty) {
+                placement::TrialMove t;
+                t.fits = !Collides(element, placement::Trunc(tx + element->X), placement::Trunc(ty + element->Y));
+                if (t.fits)
+                    return t;
+                for (TElementEx* q : Others(element)) {
+                    if (Kind(q) == 2)
+                        continue;
+                    TPoint overlap{0, 0};
+                    element->TestCollision(*q->GetFootprintRegionRef(), overlap, q, ty, tx);
+                    if ((overlap.x || overlap.y) && !(element->Elevation > q->Top())) {
+                        t.blockedX = t.blockedX || overlap.x;
+                        t.blockedY = t.blockedY || overlap.y;
+                    }
+                }
+                return t;
+            },
+            dx, dy);
+        outX = placement::Trunc(dx + element->X);
+        outY = placement::Trunc(dy + element->Y);
+        return end != placement::StepBackEnd::Exhausted;
+    }
+    // The sweep of DoorwayBlocked from (baseX, baseY) along `into`.
+    bool Swept(TElementEx* element, int baseX, int baseY, const double into[2])
+    {
+        const int et = placement::Trunc(element->SizeZ);
+        const int reach = std::max(100, placement::Trunc(element->SizeX));
+        for (TElementEx* q : Others(element)) {
+            if (Kind(q) == 2 || Kind(q) == 3 || Kind(q) == 4 || placement::Trunc(q->Elevation) >= et)
+                continue;
+            for (int t = 50; t <= reach; t += 50) {
+                TPoint overlap{0, 0};
+                element->TestCollision(*q->GetFootprintRegionRef(), overlap, nullptr,
+                                       baseY + placement::Trunc(into[1] * t), baseX + placement::Trunc(into[0] * t));
+                if (overlap.x || overlap.y)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Elements of every size (up to 10 m), turn, height, kind and cupboard code
+// crowded over one another, some below the floor, at fractional places:
+// whether one collides, where a move of it stops and whether a door's way
+// is blocked come out as when every other element is tested in turn.
+TEST_F(Collisions, AmongManyElementsTheAnswersAreThoseOfEachOneInTurn)
+{
+    std::mt19937 random(20261217);
+    const auto between = [&random](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const int codes[] = {kNoCupboardType, kNoCupboardType, kNoCupboardType, 0, 8, 10};
+    const int kinds[] = {0, 0, 0, 0, 2, 3};
+    std::vector<TElementEx*> placed;
+    for (int i = 0; i < 40; ++i) {
+        const double size = i % 10 == 0 ? 10000.0 : between(100, 1500);
+        TElement* c = Catalogue("e" + std::to_string(i), size, i % 10 == 0 ? size : between(100, 1500),
+                                between(100, 1200), kinds[pick(6)], codes[pick(6)]);
+        c->GetBaseData()->BelowFloor = i % 17 == 5;
+        TElementEx* e = Place(c, between(-2000, 6000), between(-2000, 5000), static_cast<float>(pick(4) * 300),
+                              static_cast<float>(pick(360)));
+        e->SizeZ = static_cast<float>(between(100, 1200));
+        placed.push_back(e);
+    }
+    EachInTurn reference{*doc};
+    int collided = 0, stopped = 0, refused = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        TElementEx* e = placed[static_cast<std::size_t>(pick(static_cast<int>(placed.size())))];
+        const int x = static_cast<int>(e->X + between(-250, 250)), y = static_cast<int>(e->Y + between(-250, 250));
+        const bool collides = doc->Placement().CollidesWithOtherElements(e, x, y);
+        ASSERT_EQ(collides, reference.Collides(e, x, y));
+        collided += collides;
+        int ox = 0, oy = 0, rx = 0, ry = 0;
+        const bool moved = doc->Placement().MoveElementAndCollideWithOtherElements(e, x, y, ox, oy);
+        ASSERT_EQ(moved, reference.Move(e, x, y, rx, ry));
+        ASSERT_EQ(ox, rx);
+        ASSERT_EQ(oy, ry);
+        stopped += moved && (ox != x || oy != y);
+        refused += !moved;
+    }
+    // Every kind of answer came up.
+    EXPECT_GT(collided, 10);
+    EXPECT_GT(stopped, 5);
+    EXPECT_GT(refused, 5);
+
+    // Beside the crowd, pairs at fractional places: a move along one axis
+    // into the other element stops where the trial of CollidesWithOtherElements
+    // (at the plan point the move reaches, a unit short of it from a
+    // fractional place) first fits.
+    for (int pair = 0; pair < 12; ++pair) {
+        SCOPED_TRACE(pair);
+        const double x0 = 40000 + 3000 * pair + between(0, 1), y0 = 40000 + between(0, 1);
+        const bool alongX = pair % 2 == 0, forward = pair % 4 < 2;
+        const double gap = 600 + between(0, 1);
+        TElementEx* mover = Place(Catalogue("mover" + std::to_string(pair), 500, 500, 500), x0, y0);
+        TElementEx* other = Place(Catalogue("other" + std::to_string(pair), 500, 500, 500),
+                                  x0 + (alongX ? (forward ? gap : -gap) : 0.0),
+                                  y0 + (alongX ? 0.0 : (forward ? gap : -gap)));
+        const int reach = forward ? 400 : -400;
+        const int x = static_cast<int>(mover->X) + (alongX ? reach : 0);
+        const int y = static_cast<int>(mover->Y) + (alongX ? 0 : reach);
+        int ox = 0, oy = 0, rx = 0, ry = 0;
+        ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithOtherElements(mover, x, y, ox, oy));
+        ASSERT_TRUE(reference.Move(mover, x, y, rx, ry));
+        EXPECT_EQ(ox, rx);
+        EXPECT_EQ(oy, ry);
+        // It stopped short of the target, against the other.
+        EXPECT_NE(alongX ? ox : oy, alongX ? x : y);
+        doc->DeleteElement(mover);
+        doc->DeleteElement(other);
+    }
+
+    // Doors in each wall, of many widths and heights, with the crowd before
+    // them; the 10 m elements hang at 2 m, where the highest doors meet them.
+    for (std::size_t i = 0; i < placed.size(); i += 10)
+        placed[i]->Elevation = 2000.0f;
+    int blocked = 0, free = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        const double width = between(200, 1500);
+        const int wall = pick(4);
+        const double along = between(0, wall % 2 ? 3000 : 4000);
+        const double wx = wall == 0 ? along : wall == 1 ? 4075 : wall == 2 ? along : -75;
+        const double wy = wall == 0 ? -75 : wall == 1 ? along : wall == 2 ? 3075 : along;
+        TElementEx* door = Place(Catalogue("door" + std::to_string(trial), width, 150, between(200, 2200), 3), wx, wy,
+                                 0.0f, static_cast<float>(wall * 90 + (wall % 2 ? 180 : 0)));
+        const bool isBlocked = doc->Placement().DoorwayBlocked(door, static_cast<int>(door->X), static_cast<int>(door->Y));
+        // The reference sweeps each axis that leads onto the floor as the
+        // document picks it: the first of the four whose probe point is on it.
+        const double a = door->Angle * std::numbers::pi / 180.0;
+        const double axes[4][2] = {{std::cos(a), std::sin(a)}, {-std::cos(a), -std::sin(a)},
+                                   {-std::sin(a), std::cos(a)}, {std::sin(a), -std::cos(a)}};
+        const double probe = std::max(50.0, static_cast<double>(door->SizeY)) + 150.0;
+        bool expected = false;
+        for (const auto& d : axes)
+            if (doc->Model().Walls()->FloorRegion->Contains(
+                    placement::Trunc(static_cast<int>(door->X) + d[0] * probe),
+                    placement::Trunc(static_cast<int>(door->Y) + d[1] * probe))) {
+                expected = reference.Swept(door, 0, 0, d);
+                break;
+            }
+        ASSERT_EQ(isBlocked, expected);
+        (isBlocked ? blocked : free)++;
+        doc->DeleteElement(door);
+    }
+    EXPECT_GT(blocked, 5);
+    EXPECT_GT(free, 5);
+}
+
+// A move of one element of a pile of 10 x 10 m elements, each over many
+// others, steps back a unit at a time to where it stood (every step
+// collides): each step tests the element it overlapped at the step before,
+// not every element of the pile again, nor those far away at all. So its
+// work follows the steps, whatever the pile holds (each step tested against
+// the whole pile made some 20,000 units of work a step).
+TEST_F(Collisions, StepsThroughAPileCostWhatTheStepsDoNotWhatThePileHolds)
+{
+    TElement* large = Catalogue("large", 10000, 10000, 850);
+    // 1,500 turned by 30 degrees over 20 x 20 m beside the room, as many
+    // again far from it.
+    std::vector<TElementEx*> elements;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = 20000.0 * ((i * 37) % 101) / 100.0, y = 20000.0 * ((i * 53) % 97) / 96.0;
+        elements.push_back(Place(large, 10000 + x, 1000 + y, 0.0f, 30.0f));
+        Place(large, 300000 + x, y, 0.0f, 30.0f);
+    }
+    TElementEx* e = elements[700];
+    // It overlaps others where it stands.
+    ASSERT_TRUE(doc->Placement().CollidesWithOtherElements(e, static_cast<int>(e->X), static_cast<int>(e->Y)));
+    const int moveX = 700, moveY = -400;
+    const std::uint64_t steps = placement::StepBackStepBound(moveX, moveY);
+    const std::uint64_t before = tessavo::Region::WorkDone();
+    int ox = 0, oy = 0;
+    EXPECT_FALSE(doc->Placement().MoveElementAndCollideWithOtherElements(e, static_cast<int>(e->X) + moveX,
+                                                                         static_cast<int>(e->Y) + moveY, ox, oy));
+    const std::uint64_t work = tessavo::Region::WorkDone() - before;
+    EXPECT_EQ(ox, static_cast<int>(e->X));
+    EXPECT_EQ(oy, static_cast<int>(e->Y));
+    EXPECT_LT(work, 100 * steps);
 }
