@@ -6,7 +6,8 @@
 //        (default 5 rounds of every family; a family by its number, or a
 //        part of its name, runs that family alone; pinned to two cores, the
 //        X server with them; TESSAVO_BENCH_AT_LIMITS=1 adds the same files at
-//        the reader's own limits)
+//        the reader's own limits; TESSAVO_BENCH_DRAG=dx,dy adds a click and a
+//        drag after the open, see RunRound)
 //
 // Each round of a family starts the real program (built beside this
 // benchmark) against the sample catalogue, written into a private folder and
@@ -645,6 +646,7 @@ struct Round {
     double openSeconds = 0, wallSeconds = 0;  // until settled
     bool wallRefused = false;  // the project was at its walls' limit
     double clickMs = -1;       // a click on the view afterwards, until it settled; -1: it did not
+    double pickMs = -1, dragMs = -1;  // TESSAVO_BENCH_DRAG: a click on the room after the open, then a drag
 };
 
 Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project)
@@ -689,6 +691,50 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
             return EndProgram(pid), fail("the room did not settle after the open");
         r.openMs = w.LongestSilence(handed);
         r.openSeconds = MsBetween(handed, *opened) / 1000;
+        // Asked for (TESSAVO_BENCH_DRAG=dx,dy): the view turned out by
+        // TESSAVO_BENCH_WHEEL steps of the wheel, a click at (dx, dy) from
+        // its middle, which selects what is there, then a drag of it down
+        // and right by 72 x 36 pixels in 12 moves.
+        if (const char* drag = std::getenv("TESSAVO_BENCH_DRAG"); drag && w.said.view) {
+            const auto [vx, vy, vw, vh] = *w.said.view;
+            int ox = 0, oy = 0;
+            std::sscanf(drag, "%d,%d", &ox, &oy);
+            const int px = vx + vw / 2 + ox, py = vy + vh / 2 + oy;
+            const auto shot = [&](const char* what) {
+                if (const char* shots = std::getenv("TESSAVO_BENCH_SHOTS")) {
+                    x.ScreenChanged();
+                    x.SaveScreen(fs::path(shots) / (what + project.stem().string() + ".ppm"));
+                }
+            };
+            x.MoveTo(px, py);
+            const int wheel = std::getenv("TESSAVO_BENCH_WHEEL") ? std::atoi(std::getenv("TESSAVO_BENCH_WHEEL")) : 0;
+            for (int i = 0; i < std::abs(wheel); ++i) {
+                x.Button(wheel > 0 ? 5 : 4, true);
+                x.Button(wheel > 0 ? 5 : 4, false);
+                w.Pause(Ms(100));
+            }
+            w.Settle(Clock::now(), Ms(1000), Ms(300'000));
+            shot("open-");
+            const auto clicked = Clock::now();
+            w.Pause(Ms(50));
+            x.Button(1, true);
+            w.Pause(Ms(80));
+            x.Button(1, false);
+            if (w.Settle(clicked, Ms(1000), Ms(300'000)))
+                r.pickMs = w.LongestSilence(clicked);
+            shot("picked-");
+            const auto dragged = Clock::now();
+            x.Button(1, true);
+            w.Pause(Ms(150));
+            for (int i = 1; i <= 12; ++i) {
+                x.MoveTo(px + 6 * i, py + 3 * i);
+                w.Pause(Ms(40));
+            }
+            x.Button(1, false);
+            if (w.Settle(dragged, Ms(1000), Ms(300'000)))
+                r.dragMs = w.LongestSilence(dragged);
+            shot("dragged-");
+        }
 
         // One wall: the tool's button, a click on the floor below the
         // view's middle, a few moves, a click further right, a right click.
@@ -859,6 +905,10 @@ int main(int argc, char** argv)
                             round, r.openMs, r.openSeconds, r.wallMs, r.wallSeconds,
                             r.wallRefused ? "; refused: the project holds as many walls as a project may" : "",
                             click.c_str(), benchsupport::LoadAverages().c_str());
+                if (std::getenv("TESSAVO_BENCH_DRAG"))
+                    std::printf("    after the open: a click on the room %.0f ms, a drag of what it picked %.0f ms "
+                                "(-1: did not settle)\n",
+                                r.pickMs, r.dragMs);
                 std::fflush(stdout);
             }
             const bool familyMet = measured == rounds && within == rounds;
