@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "catalogue/ElemBase.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/LayerTileBindings.h"
@@ -21,6 +22,7 @@
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
 #include "document/DocumentTrace.h"
+#include "document/UsedTiles.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/CodePage.h"
@@ -78,6 +80,7 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
     if (!scene.Built()) {
         // Nothing of the room is drawn yet: it is made whole.
         view->InvalidateAllObjects();
+        arrivedWalls = TArrivedWallsPass();
         RebuildScene();
         arrivalChanged = true;
         return true;
@@ -99,13 +102,19 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
 
     // The walls whose zones show a tile that came, and those with inserted
     // tiles still without their picture, are made again (zones from their
-    // slots, inserts from their tiles).
+    // slots, inserts from their tiles), a wall at a time over the next
+    // turns: a wall of a hundred thousand inserts takes many.
     TWalls* walls = project.Walls();
     if (walls && !scene.State().InCupboardDesigner()) {
+        TArrivedWallsPass& pass = arrivedWalls;
+        const auto listed = [](const std::vector<TWallSegment*>& some, const TWallSegment* wall) {
+            return std::find(some.begin(), some.end(), wall) != some.end();
+        };
         std::vector<TWallSegment*> remade = changed.walls;
         for (TWallSegment* wall : walls->Segments) {
-            if (!wall || !wall->Object3D ||
-                std::find(remade.begin(), remade.end(), wall) != remade.end())
+            // The wall whose inserts are being hung has them textured as
+            // they are hung: fitted again below.
+            if (!wall || !wall->Object3D || wall == pass.wall || listed(remade, wall) || listed(pass.due, wall))
                 continue;
             for (const TObject3DLayer* layer : wall->Object3D->Layers) {
                 const auto* insert = dynamic_cast<const TTileObject3DLayer*>(layer);
@@ -115,10 +124,22 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
                 }
             }
         }
+        if (pass.wall) {
+            // The inserts hung so far asked for their tiles' textures before
+            // these came: hung again (the whole wall made again when its
+            // zones changed).
+            if (listed(remade, pass.wall))
+                pass.wall = nullptr;
+            pass.relay = TWallInsertsRelay();
+        }
         for (TWallSegment* wall : remade)
-            RebuildWallScene(wall);
-        if (!remade.empty())
+            if (!listed(pass.due, wall))
+                pass.due.push_back(wall);
+        if (!remade.empty()) {
             arrivalChanged = true;
+            tessavo::document::Trace("files that came: " + std::to_string(remade.size()) +
+                                     " wall(s) to make again");
+        }
     }
 
     // The elements without a mesh (their model came) get theirs, a few at a time.
@@ -178,16 +199,20 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
         scene.ClearTextureFailures();
     scene.SetRebuilding(true);
     const std::size_t meshesBefore = view->GetObjects().size();
-    bool done = RebuildElementMeshes(until, &arrivalPass);
-    if (arrivalPass.sceneChanged)
-        arrivalChanged = true;
-    // The whole scene is put in order and indexed once, at the pass's end:
-    // each slice's share of it grew with the meshes made before it. When
-    // the last meshes took the slice's time, in a turn of its own (the next
-    // slice finds none left to make, and adds none).
-    if (done && view->OrderPending() && view->GetObjects().size() != meshesBefore &&
-        std::chrono::steady_clock::now() >= until)
-        done = false;
+    // The walls first, then the elements.
+    bool done = RemakeArrivedWalls(until);
+    if (done) {
+        done = RebuildElementMeshes(until, &arrivalPass);
+        if (arrivalPass.sceneChanged)
+            arrivalChanged = true;
+        // The whole scene is put in order and indexed once, at the pass's
+        // end: each slice's share of it grew with the meshes made before
+        // it. When the last meshes took the slice's time, in a turn of its
+        // own (the next slice finds none left to make, and adds none).
+        if (done && view->OrderPending() && view->GetObjects().size() != meshesBefore &&
+            std::chrono::steady_clock::now() >= until)
+            done = false;
+    }
     if (done)
         view->IndexObjectsByPosition();
     scene.SetRebuilding(!outermost);
@@ -201,6 +226,87 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
             TellElementsWaitingForModels();
     }
     return done;
+}
+
+bool TObjectsManager::IsWall(const TWallSegment* wall) const
+{
+    const TWalls* walls = project.Walls();
+    return wall && walls && std::find(walls->Segments.begin(), walls->Segments.end(), wall) != walls->Segments.end();
+}
+
+void TObjectsManager::FinishArrivedWallInserts()
+{
+    TArrivedWallsPass& pass = arrivedWalls;
+    if (!pass.wall)
+        return;
+    if (IsWall(pass.wall) && pass.wall->Object3D == pass.mesh) {
+        if (pass.edits != project.EditsBegun())
+            pass.relay = TWallInsertsRelay();
+        RelayWallInserts(pass.wall, true, pass.relay, std::chrono::steady_clock::time_point::max());
+    }
+    pass.wall = nullptr;
+    pass.mesh = nullptr;
+    pass.relay = TWallInsertsRelay();
+}
+
+bool TObjectsManager::RemakeArrivedWalls(std::chrono::steady_clock::time_point until)
+{
+    TArrivedWallsPass& pass = arrivedWalls;
+    TWalls* walls = project.Walls();
+    TMyOpenGL* view = scene.Renderer();
+    if (!walls || !view || scene.State().InCupboardDesigner()) {
+        pass = TArrivedWallsPass();
+        return true;
+    }
+    if (pass.wall && (pass.edits != project.EditsBegun() || !IsWall(pass.wall) || pass.wall->Object3D != pass.mesh)) {
+        // Edited between two turns (an insert taken off, the wall changed or
+        // made anew): what was fitted so far may be no longer so, and the
+        // wall's inserts are fitted again from the start to the mesh it has.
+        pass.relay = TWallInsertsRelay();
+        if (!IsWall(pass.wall) || !pass.wall->Object3D)
+            pass.wall = nullptr;
+        pass.mesh = pass.wall ? pass.wall->Object3D : nullptr;
+    }
+    const auto late = [until] { return std::chrono::steady_clock::now() >= until; };
+    bool stepped = false;
+    while (pass.Pending() && !(stepped && late())) {
+        stepped = true;
+        if (pass.wall) {
+            if (!RelayWallInserts(pass.wall, true, pass.relay, until))
+                break;
+            pass.wall = nullptr;
+            pass.mesh = nullptr;
+            pass.relay = TWallInsertsRelay();
+            view->IndexObjectsByPosition();
+            continue;
+        }
+        TWallSegment* wall = pass.due.front();
+        pass.due.erase(pass.due.begin());
+        if (!IsWall(wall))
+            continue;  // gone since
+        if (!wall->Object3D || wall->TextureSlots.empty() || wall->GroupId != 0) {
+            // Its zones' finishes still to be found in the list of what is
+            // laid (with its inserts), or no mesh of its own: made whole.
+            RebuildWallScene(wall);
+            continue;
+        }
+        // As RebuildWallScene makes it: the mesh in this turn, its zones
+        // from their slots; its inserts fitted and hung in the next ones.
+        if (project.ElementBase())
+            project.ElementBase()->GetTexturesForWalls(walls->WallTextures.get());
+        BuildWallTilesList(-1, true, false);
+        TObject3D* mesh = RebuildWallObject3D(wall);
+        view->IndexObjectsByPosition();
+        if (project.UsedTiles())
+            project.UsedTiles()->Clear();
+        if (mesh && wall->Object3D == mesh) {
+            pass.wall = wall;
+            pass.mesh = mesh;
+            pass.relay = TWallInsertsRelay();
+        }
+    }
+    pass.edits = project.EditsBegun();
+    return !pass.Pending();
 }
 
 TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextureManager* textures)

@@ -122,6 +122,7 @@ TModelEdit TDocumentModel::Edit(TModelChange kind, TSceneFollow follow)
 TModelEdit::TModelEdit(TDocumentModel& model, TModelChange kind, TSceneFollow follow)
     : model(model), kind(kind), follow(follow)
 {
+    ++model.editsBegun;
     if (model.edits++ == 0) {
         model.editKind = kind;
         model.changesInEdit = 0;

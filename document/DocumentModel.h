@@ -203,6 +203,9 @@ public:
     bool RebuildDueForShapesOnly() const { return rebuildDue && shapesOnly; }
     // Whether an edit is under way (its telling waits for its end).
     bool Editing() const { return edits > 0; }
+    // How many edits have begun (nested ones too): work spread over turns
+    // of the event loop knows by it whether anything was edited between.
+    std::uint64_t EditsBegun() const { return editsBegun; }
 
     // ---- who depends on it ----
     // Adding one twice keeps one entry; null is ignored. An observer is
@@ -260,6 +263,7 @@ private:
     bool rebuildDue = false;
     bool shapesOnly = false;  // every edit that left the rebuild due changed shapes alone
     int edits = 0;                                // edits under way, nested
+    std::uint64_t editsBegun = 0;                 // EditsBegun
     TModelChange editKind = TModelChange::ProjectData;  // the outermost's
     int changesInEdit = 0;  // Changed() calls of the edits under way
 

@@ -172,6 +172,7 @@ void TObjectsManager::ClearProject()
     // The meshes files that came still owed go with the project.
     arrivalPending = false;
     arrivalPass = TElementMeshPass();
+    arrivedWalls = TArrivedWallsPass();
     edit.Changed();
 }
 

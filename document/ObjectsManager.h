@@ -858,6 +858,15 @@ private:
     bool arrivalPending = false;
     TElementMeshPass arrivalPass;
     bool arrivalChanged = false;  // ArrivedFilesChangedRoom
+    TArrivedWallsPass arrivedWalls;  // the walls they still owe
+    // The walls files that came changed, made again until `until` (at least
+    // a step each call): true once all are.
+    bool RemakeArrivedWalls(std::chrono::steady_clock::time_point until);
+    // The inserts of the wall being made again for files that came hung
+    // whole now: what takes inserts off a mesh finds them all there.
+    void FinishArrivedWallInserts();
+    // Whether the wall is still one of the walls.
+    bool IsWall(const TWallSegment* wall) const;
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
     bool toldModelsWaiting = false;  // the hint line names elements waiting for their models

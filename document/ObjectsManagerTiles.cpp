@@ -251,24 +251,34 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
             }
         }
         r.stage = 2;
+        TakeLayersOff(mesh, r.gone);
+        if (provisional && !r.gone.empty())
+            insertsSetAside = true;
+        else
+            for (TTileObject3DLayer* insert : r.gone)
+                list->RemoveLayer(insert);
+        r.gone.clear();
+        r.onMesh.clear();
+        r.onMesh.reserve(static_cast<std::size_t>(mesh->LayerCount()) + r.kept.size());
+        for (int i = 0; i < mesh->LayerCount(); ++i)
+            r.onMesh.emplace(mesh->Layer(i), i);
+        r.hung = 0;
     }
-    TakeLayersOff(mesh, r.gone);
-    if (provisional && !r.gone.empty())
-        insertsSetAside = true;
-    else
-        for (TTileObject3DLayer* insert : r.gone)
-            list->RemoveLayer(insert);
-    std::unordered_map<const TObject3DLayer*, int> onMesh;
-    for (int i = 0; i < mesh->LayerCount(); ++i)
-        onMesh.emplace(mesh->Layer(i), i);
+    // Hung on, a slice at a time: a zone of a hundred thousand inserts is
+    // textured over as many turns as it takes.
     std::map<std::string, const TTileAndTextureParameters*> zoneBindings;
     // Many inserts show one tile: its texture is asked of it once.
     std::map<std::pair<TTile*, const TTileAndTextureParameters*>, TTileTexture*> tileTextures;
-    for (const auto& [insert, z] : r.kept) {
-        auto at = onMesh.find(insert);
-        if (at == onMesh.end()) {
+    bool begun = false;
+    for (; r.hung < r.kept.size(); ++r.hung) {
+        if (begun && std::chrono::steady_clock::now() >= until)
+            return false;
+        begun = true;
+        const auto& [insert, z] = r.kept[r.hung];
+        auto at = r.onMesh.find(insert);
+        if (at == r.onMesh.end()) {
             mesh->AppendLayer(insert);
-            at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
+            at = r.onMesh.emplace(insert, mesh->LayerCount() - 1).first;
         }
         r.attached = true;
         const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
@@ -290,6 +300,7 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
             mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
                                   TruncToInt32(texture->Height), false, w->BandTileAngles[z % 3]);
     }
+    r.onMesh.clear();
     if (scene.Renderer())
         scene.Renderer()->InvalidateObject(mesh);
     r.stage = 3;
@@ -425,6 +436,7 @@ bool TObjectsManager::HangListedInserts(TWallSegment* wall, TVirtualGridCreator*
 
 void TObjectsManager::DeleteWallTileLayer(const TSurfaceRef& insert)
 {
+    FinishArrivedWallInserts();
     int layerIndex = -1;
     TObject3D* mesh = insert.IsWall() ? MeshOfSurface(insert, &layerIndex) : nullptr;
     if (!mesh || layerIndex < 0)
@@ -445,6 +457,7 @@ bool TObjectsManager::RemoveTileInserts(TObject3D* object, TObject3DLayer* layer
 {
     if (!object)
         return false;
+    FinishArrivedWallInserts();
     // The mesh shows it at once; part of a larger edit, or one of its own.
     auto edit = project.Edit(TModelChange::SurfaceFinish);
     TTileLayer3DList* list = project.TileInserts();

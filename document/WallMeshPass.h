@@ -6,6 +6,7 @@
 // thousands of openings or of a hundred thousand decorative tiles takes
 // many slices; the scene is half-way meanwhile.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "walls/Walls.h"
 
 class TLoadedTileTextureListItem;
+class TObject3D;
 class TObject3DLayer;
 class TTileObject3DLayer;
 class TVirtualGridCreator;
@@ -31,6 +33,10 @@ struct TWallInsertsRelay {
     TVirtualGridCreator* grids[6] = {};
     std::vector<std::pair<TTileObject3DLayer*, int>> kept;  // with their zones
     std::vector<TTileObject3DLayer*> gone;
+    // Hanging them: where the mesh's layers lie (once those gone are taken
+    // off), and how many of the kept are hung so far.
+    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    std::size_t hung = 0;
     bool attached = false;
 };
 
@@ -49,4 +55,18 @@ struct TWallMeshPass {
     // shapes alone); those kept.
     bool keepFitting = false;
     std::unordered_set<const TWallSegment*> kept;
+};
+
+// The walls made again for files that came (TObjectsManager::TakeArrivedFiles),
+// one at a time over turns of the event loop: each wall's mesh made in a
+// turn, then its decorative tiles fitted and hung on it over as many as it
+// takes. An edit between two turns (or a mesh made anew meanwhile) has the
+// wall's tiles fitted again from the start.
+struct TArrivedWallsPass {
+    std::vector<TWallSegment*> due;  // still to make, in turn
+    TWallSegment* wall = nullptr;    // the one whose tiles are being fitted
+    const TObject3D* mesh = nullptr; // its mesh they are fitted to
+    TWallInsertsRelay relay;
+    std::uint64_t edits = 0;         // the model's edits begun at the last slice
+    bool Pending() const { return wall || !due.empty(); }
 };

@@ -9,17 +9,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <QTimer>
+
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/TilePicture.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "net/NetModule.h"
+#include "model3d/Object3D.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/loopback_server.h"
 
@@ -129,7 +135,95 @@ protected:
         return View()->RenderToImage(false);
     }
 
+    // What wall `wall`'s mesh shows, layer by layer in their order: the
+    // name, the texture (numbered as first met, GL names differing between
+    // runs) and every face's corners and texture coordinates, exactly.
+    std::vector<std::string> WallShown(int wall, std::map<int, int>& textures)
+    {
+        std::vector<std::string> shown;
+        for (int i = 0; i < Mesh(wall)->LayerCount(); ++i) {
+            const TObject3DLayer* layer = Mesh(wall)->Layer(i);
+            const int id = layer->Params.TextureId;
+            const int texture = id > 0 ? textures.try_emplace(id, static_cast<int>(textures.size())).first->second : -1;
+            // An insert's name is numbered anew in each run.
+            const std::string name = layer->GetName().rfind("TILE_INSERT", 0) == 0 ? "TILE_INSERT" : layer->GetName();
+            std::string line = name + " texture " + std::to_string(texture);
+            char number[64];
+            for (int f = 0; f < layer->FaceCount(); ++f)
+                for (int k = 0; k < 4; ++k) {
+                    const Point3 c = layer->Face(f)->Corners()[static_cast<std::size_t>(k)];
+                    const TTexCoord t = layer->Face(f)->TexCoord(k);
+                    std::snprintf(number, sizeof number, " %a %a %a/%a %a", static_cast<double>(c.x),
+                                  static_cast<double>(c.y), static_cast<double>(c.z), t.u, t.v);
+                    line += number;
+                }
+            shown.push_back(std::move(line));
+        }
+        return shown;
+    }
+
+    // Files that came taken as the main window takes them: a slice in the
+    // turn the listeners are told, the rest in later turns of the event
+    // loop, each slice as short as it can be (a step). Counts the slices.
+    void TakeArrivalsInSlices()
+    {
+        RemoveFetchedLaterListener(listener);
+        slices = 0;
+        nextSlice.setSingleShot(true);
+        nextSlice.setInterval(0);
+        QObject::disconnect(&nextSlice, nullptr, nullptr, nullptr);
+        QObject::connect(&nextSlice, &QTimer::timeout, [this] {
+            if (betweenSlices)
+                betweenSlices();
+            ++slices;
+            if (!doc->GoOnTakingArrivedFiles(std::chrono::steady_clock::now()))
+                nextSlice.start();
+        });
+        listener = AddFetchedLaterListener([this] {
+            ++slices;
+            if (!doc->TakeArrivedFiles(std::chrono::steady_clock::now()))
+                nextSlice.start();
+        });
+    }
+    // The fetches have ended and what came is all taken.
+    bool WaitForArrivalsTaken()
+    {
+        // Still so after a while: the last fetch's listeners are told in a
+        // turn after it ended.
+        QElapsedTimer clock, still;
+        clock.start();
+        still.start();
+        while (still.elapsed() < 200 && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (CatalogueFetchesPending() > 0 || doc->TakingArrivedFiles() || nextSlice.isActive())
+                still.restart();
+        }
+        return CatalogueFetchesPending() == 0 && !doc->TakingArrivedFiles();
+    }
+
+    // The first layer two walls' pictures differ in.
+    static void ExpectSameWall(const std::vector<std::string>& shown, const std::vector<std::string>& expected)
+    {
+        EXPECT_EQ(shown.size(), expected.size());
+        for (std::size_t i = 0; i < shown.size() && i < expected.size(); ++i)
+            if (shown[i] != expected[i]) {
+                ADD_FAILURE() << "layer " << i << ":\n  " << shown[i] << "\nand not\n  " << expected[i];
+                return;
+            }
+    }
+
     SlowPictureServer server;
+    QTimer nextSlice;
+    int slices = 0;
+    std::function<void()> betweenSlices;  // what a person does between two slices
+
+    int InsertsOnMesh(int wall) const
+    {
+        int on = 0;
+        for (const TObject3DLayer* layer : Mesh(wall)->Layers)
+            on += layer->GetName().rfind("TILE_INSERT", 0) == 0 ? 1 : 0;
+        return on;
+    }
     std::unique_ptr<TNetModule> net;
     int listener = 0;
 };
@@ -174,6 +268,102 @@ TEST_F(ArrivedTiles, AProjectOpenedBeforeItsTilePicturesCameShowsAndSavesThemAsL
     // What was opened is saved, before the pictures came and after.
     EXPECT_EQ(Undated(savedMeanwhile), Undated(laid));
     EXPECT_EQ(Undated(Save()), Undated(laid));
+}
+
+TEST_F(ArrivedTiles, PicturesForWallsOfManyInsertsAreTakenOverManyTurnsAndShowWhatATakeInOneTurnShows)
+{
+    // Walls 0 and 1 tiled, every cell of their lower bands holding a
+    // decorative tile: the pictures of both tiles come after the open.
+    for (const TileSpec& t : kTiles)
+        ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
+            << t.name;
+    BuildRoom();
+    doc->RebuildScene();
+    int inserts = 0;
+    for (int wall = 0; wall < 2; ++wall) {
+        Lay(wall, "SCIANA_PLYTKI", Tile("White"));
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 14; ++column)
+                inserts += Insert(wall, "SCIANA_PLYTKI", row, column, Tile("Decor")) ? 1 : 0;
+    }
+    ASSERT_EQ(inserts, 140);
+    const std::string laid = Save();
+
+    // Taken in one turn, as the listeners' first turn took them before.
+    std::filesystem::remove_all(CachedPictures());
+    NextRun();
+    ASSERT_EQ(Load(laid), 0);
+    ASSERT_GT(CatalogueFetchesPending(), 0);
+    ASSERT_TRUE(WaitForArrivals());
+    std::map<int, int> textures;
+    const std::vector<std::string> whole[2] = {WallShown(0, textures), WallShown(1, textures)};
+    const QImage wholePicture = Picture();
+    ASSERT_EQ(whole[0].size(), whole[1].size());
+    ASSERT_GT(whole[0].size(), 70u);
+
+    // Taken a step at a time, the event loop turning between.
+    std::filesystem::remove_all(CachedPictures());
+    NextRun();
+    TakeArrivalsInSlices();
+    ASSERT_EQ(Load(laid), 0);
+    ASSERT_GT(CatalogueFetchesPending(), 0);
+    ASSERT_TRUE(WaitForArrivalsTaken());
+    EXPECT_GT(slices, inserts) << "a step in each turn: the inserts of both walls hung over many";
+    textures.clear();
+    ExpectSameWall(WallShown(0, textures), whole[0]);
+    ExpectSameWall(WallShown(1, textures), whole[1]);
+    EXPECT_TRUE(Picture() == wholePicture);
+    EXPECT_EQ(Undated(Save()), Undated(laid));
+}
+
+TEST_F(ArrivedTiles, AnInsertDeletedWhileItsWallIsRemadeStaysOffAndTheRestAreHung)
+{
+    for (const TileSpec& t : kTiles)
+        ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
+            << t.name;
+    BuildRoom();
+    doc->RebuildScene();
+    Lay(0, "SCIANA_PLYTKI", Tile("White"));
+    int inserts = 0;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 14; ++column)
+            inserts += Insert(0, "SCIANA_PLYTKI", row, column, Tile("Decor")) ? 1 : 0;
+    ASSERT_EQ(inserts, 70);
+    const std::string laid = Save();
+
+    std::filesystem::remove_all(CachedPictures());
+    NextRun();
+    TakeArrivalsInSlices();
+    // Between two slices, once wall 0's mesh has some of its inserts hung
+    // again and not all, the last one hung is deleted, as a person's
+    // Delete on it does.
+    std::string gone;
+    int onMeshAfter = -1;
+    betweenSlices = [&] {
+        const int on = InsertsOnMesh(0);
+        if (!gone.empty() || on == 0 || on == inserts)
+            return;
+        gone = Mesh(0)->Layer(Mesh(0)->LayerCount() - 1)->GetName();
+        doc->DeleteWallTileLayer(TSurfaceRef::OnWall(Wall(0), gone));
+        onMeshAfter = InsertsOnMesh(0);
+    };
+    ASSERT_EQ(Load(laid), 0);
+    ASSERT_TRUE(WaitForArrivalsTaken());
+    betweenSlices = nullptr;
+
+    ASSERT_FALSE(gone.empty()) << "the inserts were hung in one turn";
+    EXPECT_EQ(onMeshAfter, inserts - 1) << "the rest were hung before it was taken off";
+    EXPECT_EQ(Inserts()->Count(), inserts - 1);
+    EXPECT_EQ(InsertsOnMesh(0), inserts - 1);
+    for (const TObject3DLayer* layer : Mesh(0)->Layers) {
+        EXPECT_NE(layer->GetName(), gone);
+        if (layer->GetName().rfind("TILE_INSERT", 0) == 0) {
+            EXPECT_GT(layer->Params.TextureId, 0) << layer->GetName();
+        }
+    }
+    // And so it stays once the scene is made again.
+    doc->RebuildScene();
+    EXPECT_EQ(InsertsOnMesh(0), inserts - 1);
 }
 
 }  // namespace
