@@ -206,7 +206,9 @@ public:
     void OnViewPanelResize();
     void OnViewPanelPaint();
     // Binds the view and the key hook and rebuilds the scene.
-    void EnterEditingMode();
+    // sceneMade: an open has just made the room's scene (its meshes for the
+    // room as it stands are kept).
+    void EnterEditingMode(bool sceneMade = false);
     // The view's frame now (the document's repaint request).
     void RepaintView();
     // While a read project goes into the document in slices: the view draws

@@ -108,6 +108,7 @@ bool TMainFormViews::EditingActive() const { return window_.EditingActive; }
 void TMainFormViews::UpdateRulers() { window_.UpdateRulers(); }
 
 void TMainFormViews::EnterEditingMode() { window_.EnterEditingMode(); }
+void TMainFormViews::EnterEditingModeAfterOpen() { window_.EnterEditingMode(true); }
 
 void TMainFormViews::HoldInputBehindWaitWindow(bool hold) {
     if (!FormStatus) return;

@@ -457,7 +457,7 @@ void TTessavoMainForm1::ViewWarmUpStep() {
 
 // ---- editing mode ----------------------------------------------------------------
 
-void TTessavoMainForm1::EnterEditingMode() {
+void TTessavoMainForm1::EnterEditingMode(bool sceneMade) {
     ViewPanel->SetBackground(tessavo::ui::kViewBackground);
     ViewPanel->OnPaint = nullptr;
     frameCurrent_ = false;  // until the room is drawn, a paint shows the background
@@ -472,7 +472,14 @@ void TTessavoMainForm1::EnterEditingMode() {
         // textures the compiled meshes bind, after they may have been drawn
         // (the bare room behind the tile catalogue's progress).
         view->InvalidateAllObjects();
-        Document->RebuildScene();
+        // After an open whose rebuild has just made the walls' meshes, with
+        // the textures it made, a wall keeps its mesh (made again only if
+        // the open's last steps changed what it is made from): a wall of
+        // many decorative tiles is not made a second time.
+        if (sceneMade && Document->Scene().Built())
+            Document->RebuildSceneKeepingFittingWalls();
+        else
+            Document->RebuildScene();
     }
     RulerPanel1->setVisible(false);
     RulerPanel2->setVisible(false);

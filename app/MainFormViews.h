@@ -197,6 +197,7 @@ public:
     bool EditingActive() const override;
     void UpdateRulers() override;
     void EnterEditingMode() override;
+    void EnterEditingModeAfterOpen() override;
     void PostNewProject() override;
     void HoldInputBehindWaitWindow(bool hold) override;
     void HoldScene(bool hold) override;

@@ -413,6 +413,10 @@ public:
     // angles changed, a decorative tile's layer taken off.
     bool SceneRebuildDue() const { return project.RebuildDue(); }
     bool RebuildSceneIfDue();
+    // RebuildScene where a wall whose mesh was made for it as it stands
+    // keeps that mesh (an open has just made them with the textures of its
+    // room).
+    void RebuildSceneKeepingFittingWalls();
     Punkt ComputeRoomCentre();
     // The centre and the floor area into the view state; every rebuild of
     // the room's scene does it at its end.
@@ -777,6 +781,8 @@ private:
     std::vector<TWallMeshAside> wallMeshesAside;
     // The rebuild under way follows edits of shapes alone (RebuildSceneIfDue).
     bool keepFittingWalls = false;
+    // Whether a mesh of the wall was set aside for it (wallMeshesAside).
+    bool WallMeshSetAside(const TWallSegment* wall) const;
     std::unique_ptr<TDocumentCupboardHooks> cupboards;  // made on the first switch to the designer
     std::unique_ptr<TViewRecord> viewRecord;
     // The renderer, what it draws from and the floor's and ceiling's meshes.

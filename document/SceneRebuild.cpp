@@ -179,6 +179,13 @@ bool TObjectsManager::RebuildSceneIfDue()
     return true;
 }
 
+void TObjectsManager::RebuildSceneKeepingFittingWalls()
+{
+    keepFittingWalls = true;
+    RebuildScene();
+    keepFittingWalls = false;
+}
+
 bool TObjectsManager::BeginSceneRebuild()
 {
     profiler.Start();
@@ -569,6 +576,12 @@ bool TObjectsManager::WallMeshFits(const TWallSegment* wall, const TObject3D* me
            made->second == wall->MeshInputs(static_cast<float>(TruncToInt32(project.PlanOffsetX())),
                                             static_cast<float>(TruncToInt32(project.PlanOffsetY())),
                                             project.PlanScale());
+}
+
+bool TObjectsManager::WallMeshSetAside(const TWallSegment* wall) const
+{
+    return std::any_of(wallMeshesAside.begin(), wallMeshesAside.end(),
+                       [wall](const TWallMeshAside& entry) { return entry.wall == wall; });
 }
 
 bool TObjectsManager::KeepWallMesh(TWallSegment* wall, bool keep)

@@ -143,6 +143,11 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects, bool 
         TWallSegment* wall = project.Walls()->Segments[static_cast<std::size_t>(i)];
         if (!wall || !wall->Object3D)
             continue;
+        // A wall the rebuild under way keeps as it is (CreateWalls3D) needs
+        // nothing of the list: a zone of a hundred thousand inserts is not
+        // listed for nothing.
+        if (keep3DObjects && keepFittingWalls && !WallMeshSetAside(wall) && WallMeshFits(wall, wall->Object3D))
+            continue;
         for (TObject3DLayer* layer : wall->Object3D->Layers) {
             const std::string name = layer->GetName();
             if (TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(wall, name)) {

@@ -416,7 +416,7 @@ void ProjectCommands::AfterApply(std::shared_ptr<OpenJob> job) {
     window_.HoldInputBehindWaitWindow(false);
     window_.HoldScene(false);
     lastResult_ = result;
-    Finish(result, true, job->startup && result < 0);
+    Finish(result, true, job->startup && result < 0, result >= 0);
     // The open goes on until its losses are told (the next turn).
     if (!document_.LastProjectLoad().LostSomething()) {
         opening_ = false;
@@ -440,7 +440,7 @@ void ProjectCommands::EndOpen(std::shared_ptr<OpenJob> job, int result, bool doc
     if (OnOpenFinished) OnOpenFinished(result);
 }
 
-void ProjectCommands::Finish(int result, bool documentChanged, bool startupFailed) {
+void ProjectCommands::Finish(int result, bool documentChanged, bool startupFailed, bool sceneMade) {
     if (result >= 0) {
         document_.ClearModified();
         window_.UpdateRulers();
@@ -453,7 +453,10 @@ void ProjectCommands::Finish(int result, bool documentChanged, bool startupFaile
         // first run.
         if (startupFailed && !editingAtOpen_) window_.PostNewProject();
     }
-    window_.EnterEditingMode();
+    if (sceneMade)
+        window_.EnterEditingModeAfterOpen();
+    else
+        window_.EnterEditingMode();
     tessavo::platform::Trace("app", "project open ended: " + std::to_string(result));
 }
 

@@ -80,6 +80,9 @@ public:
     virtual bool EditingActive() const = 0;
     virtual void UpdateRulers() = 0;
     virtual void EnterEditingMode() = 0;
+    // The same once an open has made the room's scene: what it made for the
+    // room as it stands is kept.
+    virtual void EnterEditingModeAfterOpen() { EnterEditingMode(); }
     // Starts the new-project command once the current step has returned.
     virtual void PostNewProject() = 0;
     // While a project is read behind the wait window, the other windows
@@ -171,7 +174,7 @@ public:
 
 private:
     // The rest of the command once a result is known.
-    void Finish(int result, bool documentChanged, bool startupFailed);
+    void Finish(int result, bool documentChanged, bool startupFailed, bool sceneMade = false);
     struct OpenJob;
     static void ReadJob(OpenJob& job);
     // Reads and parses the job's file off the GUI thread (or at once), then FinishOpen.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/GlobalClasses/Streams.h"
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
 
@@ -147,6 +148,31 @@ TEST_F(WallMeshesKept, WhatAnEditTouchesIsMadeAgainAndTheRestKept)
         EXPECT_EQ(kept, TextsOfAWholeRebuild());
         EXPECT_EQ(InsertsShown(), 1);
     }
+}
+
+TEST_F(WallMeshesKept, EditingEnteredAfterAnOpenKeepsTheWallMeshesTheOpenMade)
+{
+    // What the main window does once an open has made the room: the meshes
+    // made for the walls as they stand are kept, and are what a whole
+    // rebuild makes.
+    FinishedRoom();
+    TMemoryStream saved;
+    ASSERT_TRUE(doc->SaveProject(&saved));
+    doc->ClearProject();
+    doc->SetAcceptDatabaseMismatch(true);  // the fixture's elements are of no catalogue's database
+    TMemoryStream read(saved.ToString());
+    ASSERT_EQ(doc->LoadProject(&read), 0);
+    decorated = Wall(2);
+    ASSERT_EQ(InsertsShown(), 1);
+    const std::vector<int> opened = Meshes();
+    const std::vector<std::string> shown = Texts();
+
+    doc->RebuildSceneKeepingFittingWalls();
+    EXPECT_EQ(Meshes(), opened) << "a wall was made again";
+    EXPECT_EQ(Texts(), shown);
+    EXPECT_EQ(InsertsShown(), 1);
+    EXPECT_EQ(Texts(), TextsOfAWholeRebuild());
+    EXPECT_EQ(InsertsShown(), 1);
 }
 
 }  // namespace
