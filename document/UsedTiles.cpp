@@ -149,7 +149,7 @@ void TObjectsManager::BuildWallTilesList(int leaveOut, bool keep3DObjects, bool 
         if (keep3DObjects && keepFittingWalls && !WallMeshSetAside(wall) && WallMeshFits(wall, wall->Object3D))
             continue;
         for (TObject3DLayer* layer : wall->Object3D->Layers) {
-            const std::string name = layer->GetName();
+            const std::string& name = layer->GetName();
             if (TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(wall, name)) {
                 TLoadedTileTextureListItem* item = project.UsedTiles()->Append();
                 item->kind = 2;
