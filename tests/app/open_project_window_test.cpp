@@ -414,6 +414,71 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     ScreenShot(QStringLiteral("open_many_elements"));
 }
 
+// The room's scene is made once, by the open's slices: the end of the open
+// (the room put in view) makes none of its meshes again, in one turn of the
+// GUI thread, and what the open made is what a whole rebuild makes.
+TEST_F(OpenProjectWindowTest, TheOpenMakesTheRoomsMeshesOnceAndAsAWholeRebuildMakesThem) {
+    ScriptedDialogs dialogs;
+    ASSERT_NE(window = StartInFirstRoom(program), nullptr);
+    TElement* element = FetchedElement();
+    ASSERT_NE(element, nullptr);
+    std::vector<Record> records;
+    for (int i = 0; i < 20; ++i)
+        records.push_back(RecordOf(element, 0.2f + 0.03f * static_cast<float>(i), 0.3f + 0.02f * static_cast<float>(i)));
+    const std::filesystem::path file = Write("room.tvo", WithElements(Doc(), records));
+    ASSERT_TRUE(WaitForArrivals());
+    Doc().ClearModified();
+
+    // After every slice the open has made whole, its meshes are marked.
+    const std::string mark = "made by the open";
+    int marked = 0;
+    const auto slices = Projects().RunInSlices;
+    Projects().RunInSlices = [&, slices](std::function<bool()> step) {
+        slices([&, step] {
+            const bool done = step();
+            if (Projects().Opening() && Doc().Scene().Built() && Doc().LastProjectLoad().StoredElements == 20)
+                for (TWallSegment* wall : Doc().Model().Walls()->Segments)
+                    if (wall->Object3D && wall->Object3D->SourceFileName != mark) {
+                        wall->Object3D->SourceFileName = mark;
+                        ++marked;
+                    }
+            return done;
+        });
+    };
+    dialogs.pickNextFile(file);
+    QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForOpen(*window));
+    Projects().RunInSlices = slices;
+    ASSERT_EQ(Doc().LastProjectLoad().PlacedElements, 20);
+    const std::vector<TWallSegment*>& walls = Doc().Model().Walls()->Segments;
+    ASSERT_FALSE(walls.empty());
+    EXPECT_EQ(marked, static_cast<int>(walls.size()));
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        ASSERT_NE(walls[i]->Object3D, nullptr);
+        EXPECT_EQ(walls[i]->Object3D->SourceFileName, mark) << "wall " << i << " was made again after the open";
+    }
+    EXPECT_FALSE(Doc().SceneRebuildDue());
+
+    // What a whole rebuild makes of the same room: the same meshes, face for face.
+    auto faces = [&] {
+        std::vector<std::string> all;
+        for (TWallSegment* wall : walls) {
+            std::string text;
+            for (const TObject3DLayer* layer : wall->Object3D->Layers) {
+                const TFaceDigest digest = layer->FacesDigest();
+                text += layer->GetName() + ":" + std::to_string(layer->FaceCount()) + ":" + std::to_string(digest.a) +
+                        ":" + std::to_string(digest.b) + ";";
+            }
+            all.push_back(text);
+        }
+        all.push_back(documentdump::Of(Doc()));
+        return all;
+    };
+    const std::vector<std::string> opened = faces();
+    Doc().RebuildScene();
+    EXPECT_EQ(faces(), opened);
+}
+
 // What of the file could not be put back is said over the opened room: its
 // name shown, the wait window gone, its frame drawn.
 TEST_F(OpenProjectWindowTest, TheLossMessageComesOverTheOpenedRoom) {
