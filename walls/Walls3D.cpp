@@ -243,6 +243,9 @@ float StripTop(const WallStrip& s, float firstBottom)
 struct TWallMeshBuild::Work {
     TWallSegment* seg = nullptr;
     std::unique_ptr<TObject3D> obj;
+    // Cuts the wall at its openings over the first steps; then its strips
+    // and reveal faces are the build's, and the boxes of the reveals made.
+    std::unique_ptr<TOpeningCutter> cutter;
     std::vector<WallStrip> strips;
     std::vector<TFace3D*> reveals;  // owned
     std::unique_ptr<RevealBoxes> boxes;
@@ -283,13 +286,11 @@ TWallMeshBuild::TWallMeshBuild(TWallSegment* seg, float planOffsetX, float planO
     if (L < 0.0f)
         L = 0.0f;
 
-    int stripCount = 0, revealCount = 0;
-    w.strips = BuildOpeningReveals(seg, planOffsetX, planOffsetY, planScale, L, D, stripCount, revealCount);
-    // The reveal faces are the build's from here: a build dropped half-way
-    // frees them, and the segment is not touched again until the mesh is taken.
-    w.reveals = std::move(seg->RevealFaces);
-    seg->RevealFaces.clear();
-    w.boxes = std::make_unique<RevealBoxes>(w.reveals);
+    // The openings sorted along the wall now; the wall cut at them in the
+    // first steps. The reveal faces are the build's: a build dropped
+    // half-way frees them, and the segment is not touched again until the
+    // mesh is taken.
+    w.cutter = std::make_unique<TOpeningCutter>(seg, planOffsetX, planOffsetY, planScale, L, D);
 
     w.obj = std::make_unique<TObject3D>();
     TObject3D* obj = w.obj.get();
@@ -405,6 +406,21 @@ bool TWallMeshBuild::Step(std::chrono::steady_clock::time_point until)
     // many steps as it needs.
     bool first = true;
     const auto late = [&] { return !std::exchange(first, false) && std::chrono::steady_clock::now() >= until; };
+    if (w.cutter) {
+        // An opening at a time, then the boxes of all their reveals at once.
+        first = false;
+        if (!w.cutter->Cut(until))
+            return false;
+        w.strips = w.cutter->TakeStrips();
+        w.reveals = w.cutter->TakeReveals();
+        w.cutter.reset();
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+    if (!w.boxes) {
+        first = false;
+        w.boxes = std::make_unique<RevealBoxes>(w.reveals);
+    }
     while (w.nextStrip < w.strips.size()) {
         if (late())
             return false;
@@ -420,7 +436,8 @@ bool TWallMeshBuild::Step(std::chrono::steady_clock::time_point until)
 
 bool TWallMeshBuild::Whole() const
 {
-    return work_ && work_->nextStrip == work_->strips.size() && work_->nextReveal == work_->reveals.size();
+    return work_ && !work_->cutter && work_->boxes && work_->nextStrip == work_->strips.size() &&
+           work_->nextReveal == work_->reveals.size();
 }
 
 TObject3D* TWallMeshBuild::Take()

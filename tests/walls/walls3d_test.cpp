@@ -879,8 +879,11 @@ TEST_P(PieceAtATime, EndsAsTheMeshMadeAtOnce)
     int steps = 1;
     while (!build.Step(std::chrono::steady_clock::time_point::min()))
         ++steps;
-    // One strip or one reveal a step: 2n + 1 strips, and reveals with area.
-    EXPECT_GT(steps, 2 * c.openings);
+    // One opening cut a step (the build's making took none of them), then
+    // the reveals' boxes, then one strip or one reveal a step: 2n + 1
+    // strips and 8n reveals.
+    const int n = s->Openings->Count();
+    EXPECT_EQ(steps, n + 1 + (2 * n + 1) + 8 * n);
     const std::unique_ptr<TObject3D> pieces(build.Take());
     ASSERT_TRUE(pieces);
     EXPECT_EQ(s->Built3DObject, pieces.get());
