@@ -542,7 +542,9 @@ bool TTessavoMainForm1::ApplicationEvents2Message(QKeyEvent* event, const QObjec
         if (escapeEndedWalk_) return true;
         if (TMyOpenGL* view = GetRenderer()) {
             view->State().Deselect();
-            view->Render(true, false);
+            // Asked for as any other change is: a room of very many layers
+            // is drawn in steps, the window answering between them.
+            RequestRepaint();
         }
         return true;
     }

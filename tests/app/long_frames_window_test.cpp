@@ -9,6 +9,7 @@
 // the pick waits for the driver. Under the test's own X server.
 #include "tests/app/room_window_fixture.h"
 
+#include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
 #include "catalogue/ElemBase.h"
@@ -24,6 +25,7 @@
 #include "view3d/ObjectNames.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -382,3 +384,59 @@ TEST_F(LongFramesWindowTest, ADropTheViewHoldsComesBeforeWhatThePersonDoesNext) 
 }
 
 }  // namespace
+
+TEST_F(LongFramesWindowTest, AnEscOnTheSettledRoomLeavesItsFrameToBeDrawnAhead) {
+    // A wall selected and the wall tool on, the room shown, its frames long.
+    TMyOpenGL* renderer = window->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    QPoint at(-1, -1);
+    const int wallId = WallNearMiddle(at);
+    ASSERT_GE(wallId, 0) << "no wall near the view's middle";
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(view, at)); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->State().SelectedId() == wallId; }, 120000))
+        << "the click selected nothing";
+    ASSERT_TRUE(Settled());
+    // The wall tool on, as after drawing a wall: the Esc's press ends it.
+    window->Tools().Commands().onDrawWallToolClick();
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(renderer->State().SelectedId(), wallId);
+
+    // Frames drawn where the Esc is handled: each one holds the window for
+    // the whole of a long frame. Seen around the key's release, which the
+    // window acts on (this filter comes before the window's own; its timer
+    // before any step the window queues).
+    struct EscSeen : QObject {
+        TMyOpenGL* renderer = nullptr;
+        int releases = 0, drawnInHandler = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                !static_cast<QKeyEvent*>(event)->isAutoRepeat() && releases++ == 0) {
+                const int before = renderer->FramesDrawn();
+                QTimer::singleShot(0, this, [this, before] { drawnInHandler = renderer->FramesDrawn() - before; });
+            }
+            return false;
+        }
+    } seen;
+    seen.renderer = renderer;
+    qApp->installEventFilter(&seen);
+    const int drawn = renderer->FramesDrawn();
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->State().SelectedId() == -1; }, 120000))
+        << "the Esc left the wall selected";
+    ASSERT_TRUE(Settled());
+    qApp->removeEventFilter(&seen);
+
+    // The Esc's frame (nothing selected) is drawn, ahead in steps, none where
+    // the key was handled.
+    EXPECT_GE(seen.releases, 1) << "the Esc's release was not seen";
+    EXPECT_GT(renderer->FramesDrawn(), drawn) << "no frame after the Esc";
+    EXPECT_EQ(seen.drawnInHandler, 0) << "the Esc drew " << seen.drawnInHandler
+                                      << " frame(s) of the long room where it was handled";
+
+    // The room with nothing selected, as a picture of the view drawn directly shows it.
+    const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(direct.isNull());
+    ASSERT_EQ(picture.size(), direct.size());
+    EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+}
