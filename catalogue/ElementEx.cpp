@@ -120,6 +120,7 @@ const tessavo::Region* TElementEx::BuildFootprintRegion()
     // which ten thousand elements would hold at once; tests against walls and
     // other footprints look at the outlines first and make rows only where
     // the two come near.
+    outline_ = corners;
     const tessavo::RegionPolygon outline{corners, tessavo::FillMode::Winding};
     constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     baseFootprint_ = std::make_unique<tessavo::Region>(tessavo::Region::Combined(
@@ -157,6 +158,21 @@ int TElementEx::FootprintAreaBySampling(int step)
         sampledStep_ = step;
     }
     return sampledArea_;
+}
+
+std::array<TPoint, 4> TElementEx::FootprintOutline()
+{
+    GetFootprintRegion();
+    return outline_;
+}
+
+bool TElementEx::TakeFootprintAreaBySampling(const std::array<TPoint, 4>& outline, int step, int area)
+{
+    if (area < 0 || FootprintOutline() != outline)
+        return false;
+    sampledArea_ = area;
+    sampledStep_ = step;
+    return true;
 }
 
 THitChecker* TElementEx::GetFootprintRegionRef()

@@ -7,6 +7,7 @@
 // The catalogue element is wrapped, not owned: plan symbol, preview, model
 // and base data come from it, so every placed copy of a basin shows the one
 // catalogue basin's pictures.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -116,6 +117,14 @@ public:
     // RegionAreaBySampling of the placed footprint, worked out once for each
     // footprint built: a move takes its sample points along, so it keeps it.
     int FootprintAreaBySampling(int step);
+    // The outline the footprint is made of, about the origin (built first
+    // when missing). Footprints of one outline differ only by whole moves,
+    // so they have one sampled area.
+    std::array<TPoint, 4> FootprintOutline();
+    // Takes `area` as FootprintAreaBySampling(step) when `outline` is this
+    // footprint's outline, as one element measured it for others of its
+    // shape; false, and nothing taken, otherwise.
+    bool TakeFootprintAreaBySampling(const std::array<TPoint, 4>& outline, int step, int area);
     // The hit-test holder carrying the placed footprint (built when missing).
     THitChecker* GetFootprintRegionRef();
     // Sets results.x and results.y to 1 where this footprint, moved by dx
@@ -188,6 +197,7 @@ private:
 
     TElement* catalogue_;
     std::unique_ptr<tessavo::Region> baseFootprint_;
+    std::array<TPoint, 4> outline_{};  // baseFootprint_'s corners
     std::unique_ptr<tessavo::Region> placedFootprint_;
     // The placed footprint's rows while FootprintTrials live (see there).
     std::unique_ptr<tessavo::Region> trialRows_;

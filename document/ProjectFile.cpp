@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -22,6 +23,7 @@
 #include "catalogue/TilesDBLoader.h"
 #include "document/DocumentTrace.h"
 #include "document/ObjectsManager.h"
+#include "platform/region/TPoint.h"
 #include "document/UsedTiles.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
@@ -751,13 +753,26 @@ bool TProjectApply::PlaceElements(std::chrono::steady_clock::time_point until)
 
 bool TProjectApply::MeasureFootprints(std::chrono::steady_clock::time_point until)
 {
-    // What the floor area shown at the end takes of each element, a few at a time.
+    // What the floor area shown at the end takes of each element, a few at a
+    // time; once for each shape of footprint (a room of one element ten
+    // thousand times measures one).
+    constexpr int step = TObjectsManager::kFootprintSamplingStep;
     const std::vector<TElement*>& items = doc_.project.Elements()->Items();
     for (std::size_t measured = 0; next_ < items.size(); ++measured) {
         if (measured > 0 && std::chrono::steady_clock::now() >= until)
             return false;
-        if (auto* e = dynamic_cast<TElementEx*>(items[next_++]))
-            e->FootprintAreaBySampling(TObjectsManager::kFootprintSamplingStep);
+        auto* e = dynamic_cast<TElementEx*>(items[next_++]);
+        if (!e)
+            continue;
+        const std::array<TPoint, 4> outline = e->FootprintOutline();
+        std::array<int, 8> shape{};
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            shape[2 * i] = outline[i].x;
+            shape[2 * i + 1] = outline[i].y;
+        }
+        const auto known = sampledAreas_.find(shape);
+        if (known == sampledAreas_.end() || !e->TakeFootprintAreaBySampling(outline, step, known->second))
+            sampledAreas_[shape] = e->FootprintAreaBySampling(step);
     }
     return true;
 }

@@ -33,8 +33,10 @@
 // Reading checks every count, length and offset against the bytes there are
 // and against limits no room reaches, and reads the whole file before the
 // document changes: a file that does not read changes nothing.
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -307,6 +309,7 @@ private:
     int result_ = 0;
     int steps_ = 0;
     std::size_t next_ = 0;          // the next element record to place, then element to measure
+    std::map<std::array<int, 8>, int> sampledAreas_;  // by footprint outline (MeasureFootprints)
     bool batch_ = false;            // the renderer's object batch is open
     bool rebuilding_ = false;       // the scene's rebuild has begun and not ended
     TElementMeshPass meshPass_;     // where the element meshes stand between steps

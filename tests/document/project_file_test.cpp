@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "document/ProjectFile.h"
 #include "document/UsedTiles.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "geometry/HitChecker.h"
+#include "platform/region/Region.h"
 #include "resources/Tlumaczenie.h"
 #include "tests/document/document_fixture.h"
 #include "tests/document/project_file_bytes.h"
@@ -1125,4 +1128,52 @@ TEST_F(ProjectFile, ASaveTheReaderWouldRefuseKeepsTheOldFile)
     EXPECT_TRUE(doc.SaveProjectToFile(file));
     EXPECT_TRUE(doc.LastSaveRefusal().isEmpty());
     EXPECT_NE(ReadAll(file), "the old project");
+}
+
+// The open measures what each element's footprint takes of the floor once
+// for each shape of footprint: elements of one size and turn at any places
+// (whole and fractional) take the area one of them measured, the area each
+// measured alone would have, and the open's region work is that of its
+// shapes, not of its elements.
+TEST_F(ProjectFile, TheOpenMeasuresEachShapeOfFootprintOnce)
+{
+    struct Shape {
+        float sx, sy, angle;
+    };
+    const Shape shapes[] = {{3000, 2000, 30}, {3000, 2000, 45}, {1200, 800, 0}, {2999, 2000, 30}};
+    std::vector<Element> elements;
+    for (int i = 0; i < 240; ++i) {
+        const Shape& s = shapes[i % 4];
+        Element e(7, "Basin", "B-1", 100.0f + 37.25f * static_cast<float>(i), 50.0f + 13.5f * static_cast<float>(i % 17));
+        e.size[0] = s.sx;
+        e.size[1] = s.sy;
+        e.angle = s.angle;
+        e.colours = false;
+        elements.push_back(e);
+    }
+    // One element of each shape measured alone, for the work it takes.
+    std::uint64_t oneOfEach = 0;
+    {
+        TObjectsManager alone;
+        auto db = std::make_unique<TElemBase>(nullptr);
+        db->DatabaseId = kDatabase;
+        Add(*db, 7, "Basin", "B-1", 0);
+        alone.SetElementDatabase(std::move(db));
+        TMemoryStream s(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) +
+                        Elements(105, std::vector<Element>(elements.begin(), elements.begin() + 4)));
+        const std::uint64_t before = tessavo::Region::WorkDone();
+        ASSERT_EQ(alone.LoadProject(&s), 4);
+        oneOfEach = tessavo::Region::WorkDone() - before;
+    }
+    const std::uint64_t before = tessavo::Region::WorkDone();
+    ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, elements)), 240);
+    const std::uint64_t work = tessavo::Region::WorkDone() - before;
+    std::set<int> areas;
+    for (TElementEx* e : Placed()) {
+        const int measured = e->FootprintAreaBySampling(TObjectsManager::kFootprintSamplingStep);
+        EXPECT_EQ(measured, RegionAreaBySampling(e->GetFootprintRegion(), TObjectsManager::kFootprintSamplingStep));
+        areas.insert(measured);
+    }
+    EXPECT_EQ(areas.size(), 4u);
+    EXPECT_LT(work, 2 * oneOfEach);
 }
