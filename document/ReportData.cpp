@@ -8,7 +8,7 @@
 // An inserted decorative tile takes the place of one tile of its zone: the
 // zone is counted without the cells its inserts took, so every tile on the
 // wall is bought once. A zone is every layer of the wall's mesh that carries
-// its key, as the zone's texture is (a door's reveals are one layer per jamb).
+// its key, as the zone's texture is.
 #include "document/ObjectsManager.h"
 
 #include <algorithm>
@@ -54,9 +54,9 @@ double FloorLayerArea(TObject3D* floor, const TWalls* walls, int i)
     return area;
 }
 
-// The area of every layer of the mesh that carries the zone's name: an
-// opening's reveals are one layer per jamb under one name, and a tile laid on
-// the zone covers all of them. Null layer when the mesh has none.
+// The area of every layer of the mesh that carries the zone's name (the
+// reveals of all the wall's openings share a layer per zone), a tile laid on
+// the zone covering all of them. Null layer when the mesh has none.
 double ZoneArea(const TObject3D* mesh, const char* key, TObject3DLayer** first)
 {
     double area = 0.0;

@@ -71,6 +71,7 @@ void TObject3D::CopyLayersFrom(const TObject3D* source)
         // The faces carry the texture coordinates of that mapping's size.
         to->TextureWidth = from->TextureWidth;
         to->TextureHeight = from->TextureHeight;
+        to->FacesMappedApart = from->FacesMappedApart;
         to->CopyFacesFrom(*from);
         to->Params.Index = static_cast<int>(Layers.size()) - 1;
     }

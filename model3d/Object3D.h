@@ -132,9 +132,10 @@ public:
     // neither the placement nor the selection names: what a display list of
     // the object holds, so that copies of one model placed apart can share one.
     void DrawLayers(bool oneSided, bool shadow, bool flaggedOnly);
-    // Layers [first, last) of what DrawLayers draws: a very large mesh's list
-    // made in parts.
-    void DrawLayerRange(std::size_t first, std::size_t last, bool oneSided, bool shadow, bool flaggedOnly);
+    // What DrawLayers draws (in colour, both sides) from face fromFace of
+    // layer fromLayer up to face toFace of layer toLayer, that one not drawn:
+    // a part of a very large mesh's list.
+    void DrawPart(std::size_t fromLayer, std::size_t fromFace, std::size_t toLayer, std::size_t toFace);
     // One layer (null: the first) for face picking: face colours with colourIds,
     // otherwise depth and one selection name per face with colour writes off.
     void DrawSingleLayer(TObject3DLayer* layer, bool colourIds);

@@ -129,22 +129,29 @@ void TObject3D::Draw(bool oneSided, bool shadow, bool flaggedOnly, bool faceIds,
 
 void TObject3D::DrawLayers(bool oneSided, bool shadow, bool flaggedOnly)
 {
-    DrawLayerRange(0, Layers.size(), oneSided, shadow, flaggedOnly);
-}
-
-void TObject3D::DrawLayerRange(std::size_t first, std::size_t last, bool oneSided, bool shadow, bool flaggedOnly)
-{
     if (!Visible || (flaggedOnly && !DrawFlag))
         return;
     const unsigned char material = (Name == "SCIANA" || Name == "PODLOGA") ? 0 : 1;
-    last = std::min(last, Layers.size());
-    for (std::size_t i = first; i < last; ++i) {
-        TObject3DLayer* layer = Layers[i];
+    for (TObject3DLayer* layer : Layers) {
         layer->Params.ElementMaterial = material;
         if (shadow)
             layer->DrawShadow(oneSided);
         else
             layer->Draw(oneSided, false, -1, -1);
+    }
+}
+
+void TObject3D::DrawPart(std::size_t fromLayer, std::size_t fromFace, std::size_t toLayer, std::size_t toFace)
+{
+    if (!Visible)
+        return;
+    const unsigned char material = (Name == "SCIANA" || Name == "PODLOGA") ? 0 : 1;
+    const std::size_t end = std::min(toFace == 0 ? toLayer : toLayer + 1, Layers.size());
+    for (std::size_t i = fromLayer; i < end; ++i) {
+        TObject3DLayer* layer = Layers[i];
+        layer->Params.ElementMaterial = material;
+        layer->Draw(false, false, -1, -1, i == fromLayer ? fromFace : 0,
+                    i == toLayer ? toFace : static_cast<std::size_t>(-1));
     }
 }
 
@@ -295,7 +302,7 @@ bool TObject3D::IsTransparentLayer(const TObject3DLayer* layer)
         return true;
     // Read in place, without an upper-case copy: the list's order asks it
     // of every layer of every mesh at each rebuild (walls of thousands of
-    // reveal layers among them).
+    // inserted tiles among them).
     const std::string_view n = layer->GetName();
     static constexpr std::string_view kGlass[] = {"SZYB", "SZKL", "SZK\xA3", "SZK\xB3", "PUSTAK"};
     bool dashS = false;  // a "-S" seen before

@@ -334,6 +334,7 @@ void TObject3DLayer::Reset()
     TextureWidth = -1;
     TextureHeight = -1;
     SurfaceLength = 0.0f;
+    FacesMappedApart = false;
 }
 
 void TObject3DLayer::ClearFaces() { store.Clear(); }
@@ -573,9 +574,15 @@ bool TObject3DLayer::GetFacePlanePoints(int faceNumber, Point3& a, Point3& b, Po
 
 TLayerBounds TObject3DLayer::GetBounds(bool throughMatrix, int& zExtent, int& zMin) const
 {
+    return BoundsOf(0, store.Size(), throughMatrix, zExtent, zMin);
+}
+
+TLayerBounds TObject3DLayer::BoundsOf(std::size_t first, std::size_t end, bool throughMatrix, int& zExtent,
+                                      int& zMin) const
+{
     float maxX = -100000.0f, maxY = -100000.0f, maxZ = -100000.0f;
     float minX = 100000.0f, minY = 100000.0f, minZ = 100000.0f;
-    for (std::size_t f = 0; f < store.Size(); ++f)
+    for (std::size_t f = first; f < end; ++f)
         for (int k = 0; k < 4; ++k) {
             const Punkt& c = store.PointOf(f, k);
             float p[3] = {static_cast<float>(c.x), static_cast<float>(c.y),

@@ -113,9 +113,11 @@ public:
     // Sum of the face areas divided by the divisor (0 counts as 1).
     double GetSurfaceArea(double divisor) const;
 
-    // Texture coordinates: a texture-sized grid on the first face's plane.
+    // Texture coordinates: a texture-sized grid on the first face's plane
+    // (each face's own with FacesMappedApart).
     void MapTextureStretched(int width, int height, float angle);
-    // Texture coordinates: tiles counted from the layer's bounds.
+    // Texture coordinates: tiles counted from the layer's bounds (each face's
+    // own with FacesMappedApart).
     void MapTextureTileGrid(int width, int height);
 
     // ---- Drawing (Object3DLayerDraw.cpp). Plain GL on the current context;
@@ -125,7 +127,9 @@ public:
     // In colour (material, blending, texture) when layerNumber or objectId is
     // negative; in the object picking colour (ObjectPickingColour) when both are
     // 0 or more; with facePicking in the per-face picking colours.
-    void Draw(bool oneSided, bool facePicking, int layerNumber, int objectId) const;
+    // Only the faces first..last-1 when given (a part of a very large mesh).
+    void Draw(bool oneSided, bool facePicking, int layerNumber, int objectId, std::size_t first = 0,
+              std::size_t last = static_cast<std::size_t>(-1)) const;
     // One-sided faces, each under its own selection name from 1, no texture, no
     // blending: for picking a face through the name stack.
     void DrawNamedFaces() const;
@@ -134,7 +138,8 @@ public:
     // Emits the faces as quads (front corners 0..3, then unless one-sided the back
     // 3..0 with negated normals). firstName > 0: face f in its own batch under the
     // name firstName + f. perFaceColours: face f in FacePickingColour(f).
-    void DrawFaces(bool oneSided, int firstName, bool perFaceColours) const;
+    void DrawFaces(bool oneSided, int firstName, bool perFaceColours, std::size_t first = 0,
+                   std::size_t last = static_cast<std::size_t>(-1)) const;
     // Wire box of the bounds (through the rotation matrix), mapped back by the
     // inverse rotation matrix.
     void DrawBoundsBox(float red, float green, float blue, float lineWidth) const;
@@ -147,8 +152,17 @@ public:
     int TextureWidth = -1;   // millimetres, of the last mapping
     int TextureHeight = -1;
     float SurfaceLength = 0.0f;  // true length of the wall side; 0 when unset
+    // Each face takes the texture as a layer of that one face would: its own
+    // grid origin and bounds. The reveals of a wall's openings share a layer
+    // per zone this way, each still tiled from its own corner.
+    bool FacesMappedApart = false;
 
 private:
+    // The mappings over the faces first..end-1, as if they were the layer.
+    void MapStretched(std::size_t first, std::size_t end, int width, int height, float angle);
+    void MapWallTileGrid(std::size_t first, std::size_t end, int width, int height);
+    TLayerBounds BoundsOf(std::size_t first, std::size_t end, bool throughMatrix, int& zExtent, int& zMin) const;
+
     TFaceStore store;
 };
 

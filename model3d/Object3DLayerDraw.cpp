@@ -82,17 +82,18 @@ void DecodeObjectPickingColour(TPickingColour c, int& objectId, int& layerNumber
     layerNumber = c.b;
 }
 
-void TObject3DLayer::Draw(bool oneSided, bool facePicking, int layerNumber, int objectId) const
+void TObject3DLayer::Draw(bool oneSided, bool facePicking, int layerNumber, int objectId, std::size_t first,
+                          std::size_t last) const
 {
     if (!Params.Visible)
         return;
     if (facePicking) {
-        DrawFaces(oneSided, 0, true);
+        DrawFaces(oneSided, 0, true, first, last);
         return;
     }
     if (layerNumber >= 0 && objectId >= 0) {
         SetColour(ObjectPickingColour(objectId, layerNumber));
-        DrawFaces(oneSided, 0, false);
+        DrawFaces(oneSided, 0, false, first, last);
         return;
     }
 
@@ -129,7 +130,7 @@ void TObject3DLayer::Draw(bool oneSided, bool facePicking, int layerNumber, int 
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
         glEnable(GL_TEXTURE_2D);
     }
-    DrawFaces(oneSided, 0, false);
+    DrawFaces(oneSided, 0, false, first, last);
     if (Params.TextureManager)
         Params.TextureManager->Unbind();
 }
@@ -156,14 +157,15 @@ void TObject3DLayer::DrawShadow(bool oneSided) const
     glDisable(GL_BLEND);
 }
 
-void TObject3DLayer::DrawFaces(bool oneSided, int firstName, bool perFaceColours) const
+void TObject3DLayer::DrawFaces(bool oneSided, int firstName, bool perFaceColours, std::size_t first,
+                               std::size_t last) const
 {
     const bool png = HasPngTexture(*this);
     const bool named = firstName > 0;
     if (!named)
         glBegin(GL_QUADS);
-    const std::size_t count = store.Size();
-    for (std::size_t f = 0; f < count; ++f) {
+    const std::size_t count = std::min(last, store.Size());
+    for (std::size_t f = first; f < count; ++f) {
         if (named) {
             // Names count in GLuint, as the name stack does.
             glLoadName(static_cast<GLuint>(firstName) + static_cast<GLuint>(f));

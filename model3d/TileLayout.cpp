@@ -102,23 +102,33 @@ void TObject3DLayer::MapTextureStretched(int width, int height, float angle)
 {
     TextureWidth = width;
     TextureHeight = height;
-    if (store.Size() == 0)
+    if (FacesMappedApart) {
+        for (std::size_t f = 0; f < store.Size(); ++f)
+            MapStretched(f, f + 1, width, height, angle);
         return;
-    const Punkt& firstNormal = store.Normal(0);
+    }
+    MapStretched(0, store.Size(), width, height, angle);
+}
+
+void TObject3DLayer::MapStretched(std::size_t first, std::size_t end, int width, int height, float angle)
+{
+    if (first >= end)
+        return;
+    const Punkt& firstNormal = store.Normal(first);
     const Point3 normal{firstNormal.x, firstNormal.y, firstNormal.z, 0};
     // The grid runs along the face's second edge. A face whose second edge
     // runs straight up (a single tile inserted into a wall starts at its
     // bottom corner) is read from its last corner on, so that it runs along
     // the wall; up for both axes would smear the picture along one row.
     Point3 c[4];
-    store.Corners(0, c);
+    store.Corners(first, c);
     const double runX = c[2].x - c[1].x, runY = c[2].y - c[1].y, runZ = c[2].z - c[1].z;
     const bool runsUp = std::fabs(runZ) >= 1.0 && std::hypot(runX, runY) < 1e-6 * std::fabs(runZ);
     const Macierz4x4 m = runsUp ? BuildTileGridMatrix(c[3], c[0], c[1], width, height, normal, angle)
                                 : BuildTileGridMatrix(c[0], c[1], c[2], width, height, normal, angle);
     const Macierz4x4 mi = m.Inverted();
     const double* e = mi.m;
-    for (std::size_t f = 0; f < store.Size(); ++f) {
+    for (std::size_t f = first; f < end; ++f) {
         TFaceStore::TexCoords t;
         for (int k = 0; k < 4; ++k) {
             const Punkt& p = store.PointOf(f, k);
@@ -137,12 +147,6 @@ void TObject3DLayer::MapTextureTileGrid(int width, int height)
     const bool wallLayer = StartsWith(name, "SCIANA") || StartsWith(name, "TILE_INSERT");
     TextureWidth = width;
     TextureHeight = height;
-
-    int zExtent = 0, zMin = 0;
-    const TLayerBounds rect = GetBounds(false, zExtent, zMin);
-    const float SX = static_cast<float>(rect.Right) - static_cast<float>(rect.Left);
-    const float SY = static_cast<float>(rect.Bottom) - static_cast<float>(rect.Top);
-    const float SZ = static_cast<float>(zMin) + static_cast<float>(zExtent);
 
     if (!wallLayer) {
         // Tiles aligned with the model's origin along the axis the face looks along.
@@ -163,12 +167,27 @@ void TObject3DLayer::MapTextureTileGrid(int width, int height)
         }
         return;
     }
+    if (FacesMappedApart) {
+        for (std::size_t f = 0; f < store.Size(); ++f)
+            MapWallTileGrid(f, f + 1, width, height);
+        return;
+    }
+    MapWallTileGrid(0, store.Size(), width, height);
+}
+
+void TObject3DLayer::MapWallTileGrid(std::size_t first, std::size_t end, int width, int height)
+{
+    int zExtent = 0, zMin = 0;
+    const TLayerBounds rect = BoundsOf(first, end, false, zExtent, zMin);
+    const float SX = static_cast<float>(rect.Right) - static_cast<float>(rect.Left);
+    const float SY = static_cast<float>(rect.Bottom) - static_cast<float>(rect.Top);
+    const float SZ = static_cast<float>(zMin) + static_cast<float>(zExtent);
 
     // Once set by a face running in the negative direction, the reversal holds
     // for the rest of the layer.
     bool reversed = false;
     float uOverride = 0.0f;
-    for (std::size_t f = 0; f < store.Size(); ++f) {
+    for (std::size_t f = first; f < end; ++f) {
         const Axis axis = DominantByAngle(store.Normal(f));
         float W = width == 0 ? 1.0f : static_cast<float>(width);
         float H = height == 0 ? 1.0f : static_cast<float>(height);

@@ -372,11 +372,20 @@ private:
     };
     std::map<ListLook, int> listOfLook;
     std::map<int, SharedList> listUsers;
-    // A very large mesh (a wall with thousands of tiles laid one by one) has
-    // its slot 1 list made in parts of kLayersPerPart layers, one list each,
-    // which a frame drawn in steps makes and draws part by part; the mesh's
-    // own list calls its parts. Keyed by that list.
+    // A very large mesh (a wall with thousands of tiles laid one by one, or
+    // of thousands of openings' reveals) has its slot 1 list made in parts of
+    // at most kLayersPerPart layers and kFacesPerPart faces, one list each (a
+    // layer of more faces spread over parts of its own), which a frame drawn
+    // in steps makes and draws part by part; the mesh's own list calls its
+    // parts. Keyed by that list.
     static constexpr std::size_t kLayersPerPart = 64;
+    static constexpr std::size_t kFacesPerPart = 1024;
+    struct PartStart {
+        std::size_t layer = 0, face = 0;
+    };
+    // Where each part of the mesh begins; one part for a mesh within both
+    // bounds.
+    static std::vector<PartStart> PartsOfMesh(const TObject3D& object);
     std::map<int, std::vector<GLuint>> partsOf;
     // In a frame drawn in steps: the mesh at `position` through slot 1, a
     // large one part by part until `until` (at least one part). False when
@@ -546,6 +555,7 @@ private:
             std::size_t layers = 0;
             int entry = -1;
             std::size_t nextPart = 0;
+            std::vector<PartStart> starts;
             std::vector<GLuint> made;
         } inParts;
         unsigned surfaceFrame = 0;

@@ -611,6 +611,27 @@ void TMyOpenGL::CallSlot(int slot, std::size_t position, TObject3D* object, bool
     glPopMatrix();
 }
 
+std::vector<TMyOpenGL::PartStart> TMyOpenGL::PartsOfMesh(const TObject3D& object)
+{
+    std::vector<PartStart> starts;
+    std::size_t layersIn = 0, facesIn = 0;
+    for (std::size_t i = 0; i < object.Layers.size(); ++i) {
+        const std::size_t n = static_cast<std::size_t>(object.Layers[i]->FaceCount());
+        std::size_t f = 0;
+        do {
+            if (starts.empty() || layersIn == kLayersPerPart || facesIn >= kFacesPerPart) {
+                starts.push_back({i, f});
+                layersIn = facesIn = 0;
+            }
+            ++layersIn;
+            const std::size_t take = std::min(n - f, kFacesPerPart - facesIn);
+            f += take;
+            facesIn += take;
+        } while (f < n);
+    }
+    return starts;
+}
+
 bool TMyOpenGL::CallSlotInSteps(std::size_t position, TObject3D* object,
                                 std::chrono::steady_clock::time_point until)
 {
@@ -619,22 +640,30 @@ bool TMyOpenGL::CallSlotInSteps(std::size_t position, TObject3D* object,
     std::vector<int>& entries = listSlots[1];
     const int entry = position < entries.size() ? entries[position] : -1;
     const auto parts = entry >= 0 ? partsOf.find(entry) : partsOf.end();
-    const bool large = entry >= 0 ? parts != partsOf.end() : object->Layers.size() > kLayersPerPart;
     auto& under = stepped.inParts;
-    if (!large) {
+    const bool same = under.position == position && under.object == object &&
+                      under.layers == object->Layers.size() && under.entry == entry;
+    std::vector<PartStart> starts;
+    if (entry < 0 && !same)
+        starts = PartsOfMesh(*object);
+    if (entry >= 0 ? parts == partsOf.end() : !same && starts.size() < 2) {
         CallSlot(1, position, object, false, false);
         return true;
     }
-    if (under.position != position || under.object != object || under.layers != object->Layers.size() ||
-        under.entry != entry) {
+    if (!same) {
         DropPartsUnderWay(true);
         under.position = position;
         under.object = object;
         under.layers = object->Layers.size();
         under.entry = entry;
+        under.starts = std::move(starts);
     }
-    const std::size_t count =
-        entry >= 0 ? parts->second.size() : (object->Layers.size() + kLayersPerPart - 1) / kLayersPerPart;
+    const std::size_t count = entry >= 0 ? parts->second.size() : under.starts.size();
+    const auto drawPart = [&](std::size_t p) {
+        const PartStart from = under.starts[p];
+        const PartStart to = p + 1 < count ? under.starts[p + 1] : PartStart{object->Layers.size(), 0};
+        object->DrawPart(from.layer, from.face, to.layer, to.face);
+    };
     object->ApplyTransform();
     for (bool first = true; under.nextPart < count; first = false) {
         if (!first && std::chrono::steady_clock::now() >= until)
@@ -644,16 +673,14 @@ bool TMyOpenGL::CallSlotInSteps(std::size_t position, TObject3D* object,
             list = parts->second[under.nextPart];
         } else if ((list = glGenLists(1)) != 0) {
             glNewList(list, GL_COMPILE);
-            object->DrawLayerRange(under.nextPart * kLayersPerPart, (under.nextPart + 1) * kLayersPerPart, false,
-                                   false, false);
+            drawPart(under.nextPart);
             glEndList();
             under.made.push_back(list);
         }
         if (list != 0)
             glCallList(list);
         else
-            object->DrawLayerRange(under.nextPart * kLayersPerPart, (under.nextPart + 1) * kLayersPerPart, false,
-                                   false, false);
+            drawPart(under.nextPart);
         ++under.nextPart;
     }
     glPopMatrix();
@@ -762,8 +789,12 @@ std::size_t TMyOpenGL::MeshesToCompile() const
             EqualsAsciiNoCase(o->Name, view3d::kCeilingName))
             continue;
         // A very large mesh's list costs as much as many small ones'.
-        if (i >= slot.size() || slot[i] < 0)
-            count += 1 + o->Layers.size() / 64;
+        if (i >= slot.size() || slot[i] < 0) {
+            std::size_t faces = 0;
+            for (const TObject3DLayer* l : o->Layers)
+                faces += static_cast<std::size_t>(l->FaceCount());
+            count += 1 + o->Layers.size() / kLayersPerPart + faces / kFacesPerPart;
+        }
     }
     return count;
 }

@@ -207,7 +207,7 @@ void BuildRoomOutlines(TWalls* walls);
 // The 3D mesh of one segment made a piece at a time (BuildWalls3D makes it
 // at once, the same faces in the same order): the segment's strips and
 // reveals are worked out when the build is made; each Step adds strips'
-// faces, then reveal layers, until the mesh is whole or the time is up. The
+// faces, then reveal faces, until the mesh is whole or the time is up. The
 // segment (and its openings) must stay as they were until the mesh is
 // taken; a build dropped before frees what it made.
 class TWallMeshBuild {

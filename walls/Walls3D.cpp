@@ -258,6 +258,8 @@ struct TWallMeshBuild::Work {
     TObject3DLayer* end4[3] = {nullptr, nullptr, nullptr};
     TObject3DLayer* back = nullptr;
     TObject3DLayer* top = nullptr;
+    // The reveals' layers, one per zone name, in the order first met.
+    std::vector<TObject3DLayer*> revealLayers;
     std::size_t nextStrip = 0;
     std::size_t nextReveal = 0;
 
@@ -394,14 +396,28 @@ void TWallMeshBuild::Work::AddReveal(TFace3D* f)
     // Pieces of no area would only be empty zones to texture.
     if (!HasArea(*f))
         return;
-    TObject3DLayer* l = NewLayer(obj.get(), f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name.c_str(), 255.0f, 0.0f);
+    // The reveals of every opening share one layer per zone, each face tiled
+    // from its own corner: a wall of thousands of openings stays a handful of
+    // layers to texture, list and draw.
+    const char* name = f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name.c_str();
+    TObject3DLayer* l = nullptr;
+    for (TObject3DLayer* r : revealLayers)
+        if (r->GetName() == name) {
+            l = r;
+            break;
+        }
+    if (!l) {
+        l = NewLayer(obj.get(), name, 255.0f, 0.0f);
+        l->FacesMappedApart = true;
+        revealLayers.push_back(l);
+    }
     l->AddFace(f, false);
 }
 
 bool TWallMeshBuild::Step(std::chrono::steady_clock::time_point until)
 {
     Work& w = *work_;
-    // A strip is a handful of faces, a reveal one layer: the clock is asked
+    // A strip is a handful of faces, a reveal one face: the clock is asked
     // after each, so that a wall of thousands of openings spreads over as
     // many steps as it needs.
     bool first = true;

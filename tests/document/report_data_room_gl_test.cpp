@@ -144,12 +144,13 @@ TEST_F(ReportRoom, ATileSoldByThePieceCountsTheCellsOfEachZone)
 TEST_F(ReportRoom, ATileOnADoorsRevealsCountsBothJambs)
 {
     BuildTiledRoom();
-    // The reveal zone of the lower band: one layer per jamb, 0.15 x 1.2 m each.
-    std::vector<TObject3DLayer*> jambs;
+    // The reveal zone of the lower band: one layer for both jambs, 0.15 x 1.2 m each.
+    std::vector<TObject3DLayer*> zone;
     for (TObject3DLayer* l : Mesh(0)->Layers)
         if (l->GetName() == "FRAMUGA_PLYTKI")
-            jambs.push_back(l);
-    ASSERT_EQ(jambs.size(), 2u);
+            zone.push_back(l);
+    ASSERT_EQ(zone.size(), 1u);
+    ASSERT_EQ(zone[0]->FaceCount(), 2);
     Lay(0, "FRAMUGA_PLYTKI", decor);
     doc->MakeTilesReport();
     const std::vector<Row> rows = Report();

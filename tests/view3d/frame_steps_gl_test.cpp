@@ -6,8 +6,14 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
+
+#include <QColor>
+#include <QPainter>
 
 #include "tests/view3d/view_fixture.h"
+#include "walls/WallStrips.h"
 
 namespace viewtest {
 namespace {
@@ -204,6 +210,36 @@ protected:
     static constexpr int kDrawers = 150;  // three parts
 };
 
+// A mesh of few layers and many faces (a wall's reveals of thousands of
+// openings share a layer per zone) is made in parts of a bounded number of
+// faces too, a layer spread over parts, and shows what a list made at once
+// shows.
+TEST_F(LargeMeshSteps, ALayerOfManyFacesIsMadeInPartsOfItsFaces)
+{
+    const int before = DrawInSteps();
+    auto* reveals = new TObject3D();
+    reveals->Name = "SCIANA";
+    TObject3DLayer* textured = ColouredLayer(*reveals, 0.7f, 0.6f, 0.5f);
+    TObject3DLayer* plain = ColouredLayer(*reveals, 0.2f, 0.5f, 0.8f);
+    for (int i = 0; i < 2500; ++i) {
+        const double x = -1000 + (i % 50) * 40, z = 100 + (i / 50) * 40;
+        (i % 2 ? plain : textured)->AddQuad(P(x + 4, 2000, z + 4), P(x + 36, 2000, z + 4), P(x + 36, 2000, z + 36),
+                                            P(x + 4, 2000, z + 36));
+    }
+    PaintWithColourTexture(textured, Textures());
+    view->AddObject(reveals);
+    view->InvalidateAllObjects();
+    EXPECT_GE(view->MeshesToCompile(), static_cast<std::size_t>(1 + (1 + kTiles) / 64 + 1 + kDrawers / 64 + 2));
+    view->Render(true, false);
+    const QImage atOnce = Picture();
+    view->InvalidateAllObjects();
+    // 1,250 faces a layer: three parts, two of them with a piece of a layer.
+    EXPECT_GE(DrawInSteps(), before + 3 - 1) << "the layers of many faces were made in one step";
+    EXPECT_EQ(Picture(), atOnce) << "the mesh made in parts of its faces shows another picture";
+    EXPECT_GE(DrawInSteps(), before + 3 - 1) << "the layers of many faces were drawn in one step";
+    EXPECT_EQ(Picture(), atOnce);
+}
+
 TEST_F(LargeMeshSteps, ALargeMeshIsMadeAndDrawnPartByPartAcrossSteps)
 {
     // Counted as many meshes: enough to draw the frame in steps.
@@ -237,6 +273,127 @@ TEST_F(LargeMeshSteps, ALargeMeshIsMadeAndDrawnPartByPartAcrossSteps)
     view->InvalidateAllObjects();
     DrawInSteps();
     EXPECT_EQ(Picture(), atOnce);
+}
+
+// The reveals of a wall's openings share a layer per zone, each face tiled
+// from its own corner. The wall shows the picture it showed with a layer of
+// its own for every reveal face, in the order the openings were cut.
+class RevealsPicture : public ViewGL {
+protected:
+    RevealsPicture() : ViewGL(240, 160) {}
+
+    // A tiled picture for a zone, so that where a tile begins shows.
+    int ZoneTexture(int zone)
+    {
+        QImage tile(32, 32, QImage::Format_RGB32);
+        tile.fill(QColor::fromHsv((zone * 67) % 360, 90, 230));
+        QPainter paint(&tile);
+        paint.fillRect(0, 0, 32, 3, Qt::darkGray);
+        paint.fillRect(0, 0, 3, 32, Qt::darkGray);
+        paint.fillRect(8, 8, 10, 6, QColor::fromHsv((zone * 67 + 180) % 360, 200, 120));
+        paint.end();
+        return Textures()->AddTexture("zone" + std::to_string(zone) + ".jpg", tile);
+    }
+    // The mesh's layers painted: a plain colour on the sides, a tiled
+    // picture on each reveal zone.
+    void Paint(TObject3D& mesh)
+    {
+        static const char* const zones[] = {"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "SCIANA_FRAMUGA",
+                                            "PODLOGA_FRAMUGA"};
+        for (int i = 0; i < mesh.LayerCount(); ++i) {
+            TObject3DLayer* l = mesh.Layer(i);
+            int zone = -1;
+            for (int z = 0; z < 5; ++z)
+                if (l->GetName() == zones[z])
+                    zone = z;
+            if (zone < 0) {
+                l->Params.Color[0] = 0.6f;
+                l->Params.Color[1] = 0.62f;
+                l->Params.Color[2] = 0.58f + 0.04f * static_cast<float>(i % 3);
+                PaintWithColourTexture(l, Textures());
+                continue;
+            }
+            while (static_cast<int>(textures_.size()) <= zone)
+                textures_.push_back(ZoneTexture(static_cast<int>(textures_.size())));
+            mesh.SetLayerTexture(Textures(), i, textures_[static_cast<std::size_t>(zone)], 170, 230, false,
+                                 zone == 3 ? 20.0f : 0.0f);
+        }
+    }
+    std::vector<int> textures_;
+};
+
+TEST_F(RevealsPicture, AWallOfManyOpeningsShowsWhatALayerPerRevealShowed)
+{
+    TWalls walls;
+    TWallSegment* s = walls.AddSegment(Point3{0, 0, 0, 0}, Point3{6000, 0, 0, 0}, 0, 200, 2600, 0);
+    std::vector<std::unique_ptr<TWallOpening>> held;
+    const float elevation[] = {0, 900, 1220, 200, 0, 1000};
+    const float height[] = {2000, 1200, 60, 600, 2600, 900};
+    for (int i = 0; i < 10; ++i) {
+        const double along = 420.0 + 560.0 * i;
+        held.push_back(std::make_unique<TWallOpening>(TWallOpening{static_cast<float>(along - 150.0), -150.0f,
+                                                                   360.0f + 20.0f * (i % 3), 200.0f,
+                                                                   height[i % 6], elevation[i % 6]}));
+        s->Openings->Add(held.back().get());
+    }
+    auto* shared = s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight);
+    ASSERT_NE(shared, nullptr);
+
+    // The same wall with every reveal face a layer of its own, in cutting order.
+    auto* apart = new TObject3D();
+    apart->Name = shared->Name;
+    for (const TObject3DLayer* l : shared->Layers)
+        if (!l->FacesMappedApart) {
+            TObject3DLayer* c = apart->AddNewLayer();
+            c->Params = l->Params;
+            c->Params.Index = apart->LayerCount() - 1;
+            c->CopyFacesFrom(*l);
+        }
+    int strips = 0, reveals = 0;
+    BuildOpeningReveals(s, 0, 0, 1.0f, 1200, 1300, strips, reveals);
+    ASSERT_EQ(reveals, 80);
+    int faces = 0;
+    for (TFace3D* f : s->RevealFaces) {
+        if (f->GetArea() <= 1e-9)
+            continue;
+        TObject3DLayer* l = apart->AddNewLayer();
+        l->SetName(f->Name.empty() ? "SCIANA_FRAMUGA" : f->Name);
+        l->Params.Color[0] = l->Params.Color[1] = l->Params.Color[2] = 1.0f;
+        l->AddFace(f, false);
+        ++faces;
+    }
+    int sharedFaces = 0;
+    for (const TObject3DLayer* l : shared->Layers)
+        if (l->FacesMappedApart)
+            sharedFaces += l->FaceCount();
+    ASSERT_EQ(sharedFaces, faces);
+    ASSERT_LT(shared->LayerCount(), 12);
+    ASSERT_GT(apart->LayerCount(), 60);
+    s->Openings->Clear();
+    s->Built3DObject = nullptr;
+
+    Paint(*shared);
+    Paint(*apart);
+    view->AddObject(Floor(-1000, -4000, 7000, 3000, 0.8f, 0.8f, 0.8f));
+    const std::pair<Punkt, Punkt> cameras[] = {{Punkt(1.2, -3.2, 1.6), Punkt(3.6, 0.0, 1.0)},
+                                               {Punkt(4.8, -1.4, 0.3), Punkt(2.5, 0.0, 1.5)},
+                                               {Punkt(2.9, -1.1, 0.2), Punkt(3.1, 0.0, 2.3)}};
+    const auto pictures = [&](TObject3D* wall, const char* name) {
+        view->AddObject(wall);
+        std::vector<QImage> shown;
+        for (const auto& [eye, target] : cameras) {
+            LookAt(eye, target, 60);
+            view->Render(true, false);
+            shown.push_back(Picture());
+            Keep((name + std::to_string(shown.size())).c_str());
+        }
+        view->DeleteObject(wall);
+        return shown;
+    };
+    const std::vector<QImage> before = pictures(apart, "reveals-apart");
+    const std::vector<QImage> now = pictures(shared, "reveals-shared");
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(now[i], before[i]) << "the reveals show otherwise from camera " << i;
 }
 
 }  // namespace

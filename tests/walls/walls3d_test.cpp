@@ -63,6 +63,16 @@ TObject3DLayer* Layer(const TObject3D& o, const std::string& name)
     return i < 0 ? nullptr : o.Layer(i);
 }
 
+// The reveal layers of a mesh, in order: name and faces.
+std::vector<std::pair<std::string, int>> RevealLayers(const TObject3D& o)
+{
+    std::vector<std::pair<std::string, int>> r;
+    for (int i = 0; i < o.LayerCount(); ++i)
+        if (o.Layer(i)->GetName().find("FRAMUGA") != std::string::npos)
+            r.emplace_back(o.Layer(i)->GetName(), o.Layer(i)->FaceCount());
+    return r;
+}
+
 // The corners of a face of a layer or of one on its own.
 std::array<Point3, 4> CornersOf(const TFaceRef& f) { return f.Corners(); }
 std::array<Point3, 4> CornersOf(const TFace3D* f) { return {f->Corners[0], f->Corners[1], f->Corners[2], f->Corners[3]}; }
@@ -386,13 +396,9 @@ TEST(WallMesh, WindowAddsRevealLayersAndNoEndFacesAtItsJambs)
     WallFixture f;
     f.Open(2000, 900, 900, 1200);
     auto o = f.Build();
-    const auto names = LayerNames(*o);
-    ASSERT_EQ(names.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(names.begin() + 5, names.end()),
-              (std::vector<std::string>{"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "FRAMUGA_PLYTKI",
-                                        "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "SCIANA_FRAMUGA", "SCIANA_FRAMUGA"}));
-    for (std::size_t i = 5; i < 13; ++i)
-        EXPECT_EQ(o->Layer(static_cast<int>(i))->FaceCount(), 1);
+    EXPECT_EQ(RevealLayers(*o), (std::vector<std::pair<std::string, int>>{
+                                    {"FRAMUGA_PLYTKI", 2}, {"FRAMUGA_DECOR", 2}, {"FRAMUGA_KOLOR", 2},
+                                    {"SCIANA_FRAMUGA", 2}}));
     EXPECT_TRUE(f.s->RevealFaces.empty());
     const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
     EXPECT_EQ(back->FaceCount(), 13);
@@ -409,6 +415,64 @@ TEST(WallMesh, WindowAddsRevealLayersAndNoEndFacesAtItsJambs)
     EXPECT_EQ(Layer(*o, "SCIANA_DECOR")->FaceCount(), 2);
 }
 
+// However many openings a wall has, their reveals make one layer per zone,
+// and each reveal face is still tiled from its own corner: its texture
+// coordinates are those it would have as the only face of its layer, for
+// both mappings and a turned grid, on a slanted wall.
+TEST(WallMesh, RevealsShareALayerPerZoneAndEachIsTiledOnItsOwn)
+{
+    const auto build = [](int openings) {
+        TWalls w;
+        TWallSegment* s = w.AddSegment(P(0, 0), P(30000, 17000), 0, 120, 2600, 0);
+        std::vector<std::unique_ptr<TWallOpening>> held;
+        for (int i = 0; i < openings; ++i) {
+            // Doors and windows in turn, at heights across the bands.
+            const float elevation = i % 3 == 0 ? 0.0f : i % 3 == 1 ? 900.0f : 1220.0f;
+            const float height = i % 3 == 0 ? 2000.0f : i % 3 == 1 ? 1200.0f : 60.0f;
+            const double along = 700.0 + 650.0 * i;
+            held.push_back(std::make_unique<TWallOpening>(TWallOpening{
+                static_cast<float>(along * 30000.0 / 34481.0 - 150.0), static_cast<float>(along * 17000.0 / 34481.0 - 150.0),
+                450.0f + 37.0f * static_cast<float>(i % 5), 120.0f, height, elevation}));
+            s->Openings->Add(held.back().get());
+        }
+        auto o = std::unique_ptr<TObject3D>(s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight));
+        s->Openings->Clear();
+        return o;
+    };
+    const auto few = build(3);
+    const auto many = build(40);
+    ASSERT_EQ(few->LayerCount(), many->LayerCount());
+    int reveals = 0;
+    for (const auto& [name, faces] : RevealLayers(*many))
+        reveals += faces;
+    EXPECT_GT(reveals, 40 * 5);
+
+    for (TObject3DLayer* l : many->Layers) {
+        if (l->GetName().find("FRAMUGA") == std::string::npos)
+            continue;
+        for (const bool grid : {false, true}) {
+            if (grid)
+                l->MapTextureTileGrid(250, 500);
+            else
+                l->MapTextureStretched(300, 600, 30.0f);
+            for (int i = 0; i < l->FaceCount(); ++i) {
+                TObject3DLayer alone;
+                alone.SetName(l->GetName());
+                TFace3D copy = l->Face(i).Copy();
+                alone.AddFace(&copy, false);
+                if (grid)
+                    alone.MapTextureTileGrid(250, 500);
+                else
+                    alone.MapTextureStretched(300, 600, 30.0f);
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(l->Face(i).TexCoord(k).u, alone.Face(0).TexCoord(k).u) << l->GetName() << " " << i;
+                    EXPECT_EQ(l->Face(i).TexCoord(k).v, alone.Face(0).TexCoord(k).v) << l->GetName() << " " << i;
+                }
+            }
+        }
+    }
+}
+
 // Jamb pieces of a band the opening does not reach have no height. They make
 // no layer, and they must not take away the end face of a wall that starts at
 // the origin (a plane of no area would lie in every plane through it).
@@ -417,27 +481,20 @@ TEST(WallMesh, RevealPiecesWithoutAreaAreLeftOutAndKeepTheEnds)
     struct Case {
         const char* what;
         float elevation, height;
-        std::vector<std::string> reveals;
+        std::vector<std::pair<std::string, int>> reveals;  // layer, faces
     };
     const Case cases[] = {
-        {"window inside the lower band", 200, 600,
-         {"FRAMUGA_PLYTKI", "FRAMUGA_PLYTKI", "SCIANA_FRAMUGA", "SCIANA_FRAMUGA"}},
+        {"window inside the lower band", 200, 600, {{"FRAMUGA_PLYTKI", 2}, {"SCIANA_FRAMUGA", 2}}},
         {"window inside the decor strip", 1220, 60,
-         {"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "SCIANA_FRAMUGA",
-          "SCIANA_FRAMUGA"}},
+         {{"FRAMUGA_PLYTKI", 2}, {"FRAMUGA_DECOR", 2}, {"SCIANA_FRAMUGA", 2}}},
         {"window across the bands", 900, 1200,
-         {"FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR",
-          "FRAMUGA_KOLOR", "SCIANA_FRAMUGA", "SCIANA_FRAMUGA"}},
+         {{"FRAMUGA_PLYTKI", 2}, {"FRAMUGA_DECOR", 2}, {"FRAMUGA_KOLOR", 2}, {"SCIANA_FRAMUGA", 2}}},
     };
     for (const Case& c : cases) {
         WallFixture f;   // from (0, 0): its start end face lies in a plane through the origin
         f.Open(2000, 900, c.elevation, c.height);
         auto o = f.Build();
-        const auto names = LayerNames(*o);
-        ASSERT_GE(names.size(), 5u) << c.what;
-        EXPECT_EQ(std::vector<std::string>(names.begin() + 5, names.end()), c.reveals) << c.what;
-        for (std::size_t i = 5; i < names.size(); ++i)
-            EXPECT_EQ(o->Layer(static_cast<int>(i))->FaceCount(), 1) << c.what;
+        EXPECT_EQ(RevealLayers(*o), c.reveals) << c.what;
 
         const TObject3DLayer* back = Layer(*o, "_SCIANA_TYL");
         int startEnds = 0, endEnds = 0;

@@ -44,7 +44,7 @@ using WallsBlockGL = tessavo::test::GLTest;
 TEST_F(WallsBlockGL, ZoneTexturesAreLookedUpByZoneKey)
 {
     // A one-sided wall with a window: its layers are the three zones, the
-    // back, the top, then the reveals ("SCIANA_FRAMUGA" at 11 and 12).
+    // back, the top, then the reveals' zones ("SCIANA_FRAMUGA" the fourth).
     TWalls walls;
     TWallSegment* s = walls.AddSegment(P(0, 0), P(4000, 0), 0, 100, 2600, 0);
     TWallOpening window{1850, -150, 900, 100, 1200, 900};
@@ -52,7 +52,7 @@ TEST_F(WallsBlockGL, ZoneTexturesAreLookedUpByZoneKey)
     std::unique_ptr<TObject3D> mesh(s->BuildObject3D(0, 0, 1.0f, &s->LowerBandHeight, &s->DecorBandHeight));
     s->Object3D = mesh.get();
     ASSERT_EQ(mesh->FindLayerByName("SCIANA_GORA"), 4);
-    ASSERT_EQ(mesh->FindLayerByName("SCIANA_FRAMUGA"), 11);
+    ASSERT_EQ(mesh->FindLayerByName("SCIANA_FRAMUGA"), 8);
 
     TTextureManager manager;
     QImage picture(4, 4, QImage::Format_RGB32);
