@@ -632,6 +632,10 @@ std::vector<Family> Families(const fs::path& server, const fs::path& scratch)
                        DoorsAmongSlantedWalls(c, kElementsLimit, 50, kLargestElement)});
         out.push_back({"10,000 doors in one wall (the limit)", OpeningsInOneWall(c, kElementsLimit)});
         out.push_back({"10,000 elements of 10 x 10 m (the limit)", LargeElements(c, kElementsLimit)});
+        out.push_back({"10,000 doors of 10 x 10 m in one wall (the limit)",
+                       OpeningsInOneWall(c, kElementsLimit, kLargestElement)});
+        out.push_back({"10,000 doors of 10 x 10 m among 500 parallel 45-degree walls (the limit)",
+                       DoorsAmongSlantedWalls(c, kElementsLimit, kWallsLimit, kLargestElement)});
     }
     return out;
 }

@@ -145,7 +145,7 @@ inline std::string DoorsAmongSlantedWalls(const CostCatalogue& c, int doors, int
 
 // `doors` doors side by side in one straight wall, 1 m apart (the wall as
 // long as they need, up to the plan's 400 m, then two to a metre).
-inline std::string OpeningsInOneWall(const CostCatalogue& c, int doors)
+inline std::string OpeningsInOneWall(const CostCatalogue& c, int doors, float size = 0.0f)
 {
     const double length = std::min(390'000.0, 1000.0 * (doors + 1));
     const Point3 a = planfamilies::P(-length / 2, 0), b = planfamilies::P(length / 2, 0);
@@ -154,7 +154,8 @@ inline std::string OpeningsInOneWall(const CostCatalogue& c, int doors)
     elements.reserve(static_cast<std::size_t>(doors));
     for (int i = 0; i < doors; ++i) {
         const Point3 at = InWall(a, b, (i + 0.5) / doors, f.thickness);
-        elements.push_back(Placed(c.door, at.x, at.y, AlongWall(a, b), 800.0f, 150.0f, 2070.0f));
+        elements.push_back(Placed(c.door, at.x, at.y, AlongWall(a, b), size > 0 ? size : 800.0f,
+                                  size > 0 ? size : 150.0f, 2070.0f));
     }
     return Project(c, planfamilies::Block(f), elements);
 }
