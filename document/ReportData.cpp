@@ -132,7 +132,8 @@ void TObjectsManager::MakeTilesReport()
             double pieces = PiecesForArea(area, tile);
             if (tile->countingMethod == 1) {
                 if (const TVirtualGridCreator* grid = wall->GetTileGridCreator(key))
-                    pieces = std::max(0, grid->GetRowCount() * grid->GetColumnCount() - replaced);
+                    pieces = static_cast<double>(std::max<std::int64_t>(
+                        0, static_cast<std::int64_t>(grid->GetRowCount()) * grid->GetColumnCount() - replaced));
             }
             report->Add(tile, area, pieces);
         }

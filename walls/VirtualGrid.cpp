@@ -2,31 +2,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "model3d/TileLayout.h"
 
-TVirtualGrid::~TVirtualGrid() { Clear(); }
+TVirtualGrid::~TVirtualGrid() = default;
 
 void TVirtualGrid::Clear()
 {
-    for (TVirtualGridCell* c : cells)
-        delete c;
-    cells.clear();
-    cellCount = 0;
+    rowCount = 0;
+    columnCount = 0;
 }
 
-TVirtualGridCell* TVirtualGrid::GetCell(const std::int32_t& row, const std::int32_t& column) const
+std::int32_t TVirtualGrid::GetCellCount() const
+{
+    const std::int64_t n = static_cast<std::int64_t>(rowCount) * columnCount;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
+
+std::optional<TVirtualGridCell> TVirtualGrid::GetCell(const std::int32_t& row, const std::int32_t& column) const
 {
     if (row < 0 || row >= rowCount || column < 0 || column >= columnCount)
-        return nullptr;
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columnCount)
-                          + static_cast<std::size_t>(column);
-    return i < cells.size() ? cells[i] : nullptr;
+        return std::nullopt;
+    // Cut row by row from the origin corner, the last row and column
+    // clipped to the surface.
+    const float x = static_cast<float>(column) * cellWidth;
+    const float y = static_cast<float>(row) * cellHeight;
+    TVirtualGridCell cell;
+    cell.column = column;
+    cell.row = row;
+    cell.SetFirstCorner(x, y, 0.0f);
+    cell.SetWidth(std::min(cellWidth, surfaceWidth - x));
+    cell.SetHeight(std::min(cellHeight, surfaceHeight - y));
+    cell.SetSecondCorner(x + cell.width, y + cell.height, 0.0f);
+    return cell;
 }
 
-TVirtualGridCell* TVirtualGrid::GetCellAt(unsigned index) const
+std::optional<TVirtualGridCell> TVirtualGrid::GetCellAt(std::uint64_t index) const
 {
-    return index < cells.size() ? cells[index] : nullptr;
+    if (columnCount <= 0 || index >= static_cast<std::uint64_t>(rowCount) * static_cast<std::uint64_t>(columnCount))
+        return std::nullopt;
+    return GetCell(static_cast<std::int32_t>(index / static_cast<std::uint64_t>(columnCount)),
+                   static_cast<std::int32_t>(index % static_cast<std::uint64_t>(columnCount)));
 }
 
 namespace {
@@ -65,25 +82,6 @@ void TVirtualGridCustom1::BuildByCellSize(const float& W, const float& H, const 
 
     cellWidth = cw;
     cellHeight = ch;
-
-    cells.reserve(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(columnCount));
-    for (std::int32_t r = 0; r < rowCount; ++r) {
-        for (std::int32_t c = 0; c < columnCount; ++c) {
-            const float x = static_cast<float>(c) * cw;
-            const float y = static_cast<float>(r) * ch;
-            auto* cell = new TVirtualGridCell;
-            cell->column = c;
-            cell->row = r;
-            cell->SetFirstCorner(x, y, 0.0f);
-            float w = std::min(cw, W - x);
-            float h = std::min(ch, H - y);
-            cell->SetWidth(w);
-            cell->SetHeight(h);
-            cell->SetSecondCorner(x + cell->width, y + cell->height, 0.0f);
-            cells.push_back(cell);
-        }
-    }
-    cellCount = static_cast<std::int32_t>(cells.size());
 }
 
 TVirtualGridCreator* CreateVirtualGridCreator() { return new TVirtualGridCreator; }
@@ -154,7 +152,7 @@ TVirtualGridCell* TVirtualGridCreator::CellCornersIn3D(const std::int32_t& row,
 {
     if (!grid)
         return nullptr;
-    const TVirtualGridCell* src = grid->GetCell(row, column);
+    const std::optional<TVirtualGridCell> src = grid->GetCell(row, column);
     if (!src)
         return nullptr;
     auto* cell = new TVirtualGridCell;
@@ -173,7 +171,7 @@ TVirtualGridCell* TVirtualGridCreator::GetCellByIndex(const std::int32_t& index)
 {
     if (!grid || index < 0)
         return nullptr;
-    const TVirtualGridCell* src = grid->GetCellAt(static_cast<unsigned>(index));
+    const std::optional<TVirtualGridCell> src = grid->GetCellAt(static_cast<std::uint64_t>(index));
     if (!src)
         return nullptr;
     return CellCornersIn3D(src->row, src->column);

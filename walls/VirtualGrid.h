@@ -5,7 +5,7 @@
 // 3D, so that a cell can be turned into a rectangle in front of the face.
 
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "geometry/Macierz.h"
 #include "geometry/Punkt.h"
@@ -45,16 +45,20 @@ public:
                                  const std::int32_t& startCorner) = 0;
 
     void Clear();
-    TVirtualGridCell* GetCell(const std::int32_t& row, const std::int32_t& column) const;
-    TVirtualGridCell* GetCellAt(unsigned index) const;
+    // The cell, worked out from the sizes: a grid keeps no cells, so that a
+    // zone of millions of small tiles costs nothing to make again. None
+    // outside the grid.
+    std::optional<TVirtualGridCell> GetCell(const std::int32_t& row, const std::int32_t& column) const;
+    // Row-major.
+    std::optional<TVirtualGridCell> GetCellAt(std::uint64_t index) const;
     std::int32_t GetRowCount() const { return rowCount; }
     std::int32_t GetColumnCount() const { return columnCount; }
-    std::int32_t GetCellCount() const { return cellCount; }
+    // Rows x columns (at most the largest int32).
+    std::int32_t GetCellCount() const;
     float GetSurfaceWidth() const { return surfaceWidth; }
     float GetSurfaceHeight() const { return surfaceHeight; }
 
 protected:
-    std::vector<TVirtualGridCell*> cells;   // owned, row-major
     std::int32_t rowCount = 0;
     std::int32_t columnCount = 0;
     float cellWidth = 0.0f;
@@ -62,7 +66,6 @@ protected:
     std::int32_t startCorner = 0;
     float surfaceWidth = 0.0f;
     float surfaceHeight = 0.0f;
-    std::int32_t cellCount = 0;
 };
 
 class TVirtualGridCustom1 : public TVirtualGrid {

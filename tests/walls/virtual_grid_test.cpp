@@ -23,8 +23,8 @@ TEST_P(GridBuild, CountsAndClippedLastColumn)
     EXPECT_EQ(g.GetRowCount(), c.rows);
     EXPECT_EQ(g.GetCellCount(), c.columns * c.rows);
     if (c.columns > 0 && c.rows > 0) {
-        const TVirtualGridCell* last = g.GetCell(0, c.columns - 1);
-        ASSERT_NE(last, nullptr);
+        const auto last = g.GetCell(0, c.columns - 1);
+        ASSERT_TRUE(last);
         EXPECT_FLOAT_EQ(last->width, c.lastColumnWidth);
         EXPECT_FLOAT_EQ(last->second[0], last->first[0] + last->width);
     }
@@ -49,15 +49,40 @@ TEST(VirtualGrid, CellsAreRowMajorWithClippedLastRow)
     TVirtualGridCustom1 g;
     g.BuildByCellSize(1000.0f, 600.5f, 300.0f, 200.0f, 0);
     ASSERT_EQ(g.GetRowCount(), 3);   // 0.5 mm over three rows is dropped
-    const TVirtualGridCell* c = g.GetCellAt(5);   // row 1, column 1
-    ASSERT_NE(c, nullptr);
+    const auto c = g.GetCellAt(5);   // row 1, column 1
+    ASSERT_TRUE(c);
     EXPECT_EQ(c->row, 1);
     EXPECT_EQ(c->column, 1);
     EXPECT_FLOAT_EQ(c->first[0], 300.0f);
     EXPECT_FLOAT_EQ(c->first[1], 200.0f);
-    EXPECT_EQ(g.GetCellAt(12), nullptr);
-    EXPECT_EQ(g.GetCell(3, 0), nullptr);
-    EXPECT_EQ(g.GetCell(0, -1), nullptr);
+    EXPECT_FALSE(g.GetCellAt(12));
+    EXPECT_FALSE(g.GetCell(3, 0));
+    EXPECT_FALSE(g.GetCell(0, -1));
+    // The last cell is clipped in both directions.
+    const auto last = g.GetCellAt(11);
+    ASSERT_TRUE(last);
+    EXPECT_FLOAT_EQ(last->width, 100.0f);
+    EXPECT_FLOAT_EQ(last->height, 200.0f);
+    EXPECT_FLOAT_EQ(last->second[0], 1000.0f);
+}
+
+// A zone of the largest wall laid with millimetre tiles: a billion cells,
+// made again at every change of the walls, are worked out when asked for,
+// not kept (kept, they took tens of gigabytes and a malloc each).
+TEST(VirtualGrid, AGridOfABillionCellsKeepsNone)
+{
+    TVirtualGridCreator cr;
+    cr.SetTileWidth(1.0f);
+    cr.SetTileHeight(1.0f);
+    cr.SetSurfaceWidth(400'000.0f);
+    cr.SetSurfaceHeight(2'600.0f);
+    EXPECT_EQ(cr.GetColumnCount(), 400'000);
+    EXPECT_EQ(cr.GetRowCount(), 2'600);
+    const std::unique_ptr<TVirtualGridCell> last(cr.GetCellByIndex(400'000 * 2'600 - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->row, 2'599);
+    EXPECT_EQ(last->column, 399'999);
+    EXPECT_EQ(cr.GetCellByIndex(400'000 * 2'600), nullptr);
 }
 
 TEST(VirtualGridCreator, BuildsOnlyWithAllFourSizesPositive)
