@@ -282,7 +282,9 @@ class RevealsPicture : public ViewGL {
 protected:
     RevealsPicture() : ViewGL(240, 160) {}
 
-    // A tiled picture for a zone, so that where a tile begins shows.
+    // A tiled picture for a zone, so that where a tile begins shows (named
+    // as a JPEG: a PNG picture is laid once over each face, whatever its
+    // texture coordinates).
     int ZoneTexture(int zone)
     {
         QImage tile(32, 32, QImage::Format_RGB32);
