@@ -88,6 +88,18 @@ protected:
         ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
     }
 
+    // The picture the view shows is the room as the renderer draws it
+    // directly.
+    void ExpectShownIsDrawnDirectly() {
+        TMyOpenGL* renderer = window->GetRenderer();
+        ASSERT_NE(renderer, nullptr);
+        const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+        const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
+        ASSERT_FALSE(direct.isNull());
+        ASSERT_EQ(picture.size(), direct.size());
+        EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+    }
+
     // A wall the settled picture shows, near the view's middle: its point
     // on the view and its id (-1 when there is none).
     int WallNearMiddle(QPoint& at) {
@@ -179,13 +191,7 @@ TEST_F(LongFramesWindowTest, TheWindowAnswersWhileTheDriverDrawsALongFrame) {
     ASSERT_TRUE(Settled());
 
     // The room as a picture of the view drawn directly shows it.
-    TMyOpenGL* renderer = window->GetRenderer();
-    ASSERT_NE(renderer, nullptr);
-    const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
-    const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
-    ASSERT_FALSE(direct.isNull());
-    ASSERT_EQ(picture.size(), direct.size());
-    EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+    ExpectShownIsDrawnDirectly();
     Shot("long_frames_room");
 }
 
@@ -293,11 +299,7 @@ TEST_F(LongFramesWindowTest, AClickOnTheSettledRoomLeavesItsFramesToBeDrawnAhead
     RecordProperty("last_frame_ms", static_cast<int>(view->LastFrameMs()));
 
     // The room with the wall selected, as a picture of the view drawn directly shows it.
-    const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
-    const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
-    ASSERT_FALSE(direct.isNull());
-    ASSERT_EQ(picture.size(), direct.size());
-    EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+    ExpectShownIsDrawnDirectly();
 }
 
 TEST_F(LongFramesWindowTest, AnElementDroppedWhileTheDriverDrawsIsPlacedWithTheWindowAnswering) {
@@ -383,8 +385,6 @@ TEST_F(LongFramesWindowTest, ADropTheViewHoldsComesBeforeWhatThePersonDoesNext) 
     ASSERT_TRUE(Settled());
 }
 
-}  // namespace
-
 TEST_F(LongFramesWindowTest, AnEscOnTheSettledRoomLeavesItsFrameToBeDrawnAhead) {
     // A wall selected and the wall tool on, the room shown, its frames long.
     TMyOpenGL* renderer = window->GetRenderer();
@@ -434,9 +434,7 @@ TEST_F(LongFramesWindowTest, AnEscOnTheSettledRoomLeavesItsFrameToBeDrawnAhead) 
                                       << " frame(s) of the long room where it was handled";
 
     // The room with nothing selected, as a picture of the view drawn directly shows it.
-    const QImage picture = view->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
-    const QImage direct = renderer->RenderToImage(false).convertToFormat(QImage::Format_RGB888);
-    ASSERT_FALSE(direct.isNull());
-    ASSERT_EQ(picture.size(), direct.size());
-    EXPECT_TRUE(picture == direct) << "the frame shown is not the room drawn directly";
+    ExpectShownIsDrawnDirectly();
 }
+
+}  // namespace
