@@ -211,6 +211,7 @@ bool TElemBase::ClearFolder(const fs::path& folder)
 
 int TElemBase::ReadDatabase()
 {
+    ForgetLookups();
     DatabaseId = 0;
     dataFolderExists_.reset();
     error_.clear();

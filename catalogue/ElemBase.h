@@ -13,8 +13,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -170,4 +172,29 @@ private:
     Status status_ = Status::NotRead;
     std::string error_;
     std::optional<bool> dataFolderExists_;  // asked once per read
+
+    // The finds by id, by name and code and by path look items up here
+    // rather than walk the lists, so that reading layers and schemes or
+    // opening a project of many elements against a large catalogue does not
+    // cost the one count times the other. Each map holds the position of the
+    // first item with its key and is made when first asked after its list
+    // was read, added to, emptied or moved; a position found is checked
+    // against the list before it is answered.
+    template <class Key>
+    struct Lookup {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        bool made = false;
+        std::unordered_map<Key, std::size_t> first;
+    };
+    struct Lookups {
+        std::mutex lock;  // finds are asked from workers as well
+        Lookup<int32_t> elementsById;
+        Lookup<std::string> elementsByNameAndCode;
+        Lookup<int32_t> texturesById;
+        Lookup<std::string> texturesByPath;
+    };
+    std::unique_ptr<Lookups> lookups_ = std::make_unique<Lookups>();
+    // Every map made again at its next find (a read is starting).
+    void ForgetLookups();
 };

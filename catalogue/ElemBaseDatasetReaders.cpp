@@ -107,6 +107,7 @@ void TElemBase::ReadGroupsFromDataSets(TDataModule3& data)
 
 void TElemBase::ReadMaterials(TDataModule3& data)
 {
+    ForgetLookups();
     MaterialMap.clear();
     Textures.clear();
     Dataset& ds = data.ClientDataSetMaterialy;
@@ -137,6 +138,7 @@ void TElemBase::ReadMaterials(TDataModule3& data)
 
 void TElemBase::ReadElementsFromDataSets(TDataModule3& data)
 {
+    ForgetLookups();
     LayerLinks.clear();
     ColourSchemes = std::make_unique<TKolorystykiList>();
     LayerMaterialPairs = std::make_unique<TParyWarstwaMaterialList>();
@@ -147,6 +149,7 @@ void TElemBase::ReadElementsFromDataSets(TDataModule3& data)
     if (!ds.Active())
         return;
     const bool hasCupboardType = ds.FindField("CupboardType").has_value();
+    std::set<int32_t> listedSchemes;  // in ColourSchemes already (-1, no id, every time)
     for (bool on = ds.First(); on; on = ds.Next()) {
         const int32_t typeId = intOf(ds, "TYP_ID");
         TElement* element = nullptr;
@@ -234,7 +237,7 @@ void TElemBase::ReadElementsFromDataSets(TDataModule3& data)
             }
             if (element) {
                 element->GetColourSchemes()->Add(scheme);
-                if (ColourSchemes->FindById(schemeId).IsEmpty()) {
+                if (schemeId == -1 || listedSchemes.insert(schemeId).second) {
                     ColourSchemes->Add(scheme);
                     for (const TParaWarstwaMaterial& p : scheme.Pairs.Items)
                         LayerMaterialPairs->Add(p);

@@ -10,6 +10,7 @@
 #include "platform/codepage/NoCase.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,16 +48,41 @@ std::string_view fileNamePart(std::string_view path)
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-template <class Item, class IdOf>
-Item* findByIdFast(const std::vector<Item*>& items, int32_t id, IdOf idOf)
+// The position of the first item whose key is `key` (npos when none), from
+// the lookup's map, made first when it is not of the list as it stands. A
+// position whose item no longer has the key (an item changed in place) makes
+// the map again.
+template <class Lookup, class Items, class KeyOf>
+std::size_t findFirst(Lookup& lookup, const Items& items, const typename decltype(Lookup::first)::key_type& key,
+                      KeyOf keyOf)
 {
-    if (id >= 0 && static_cast<std::size_t>(id) < items.size() && items[static_cast<std::size_t>(id)] &&
-        idOf(items[static_cast<std::size_t>(id)]) == id)
-        return items[static_cast<std::size_t>(id)];
-    for (Item* item : items)
-        if (item && idOf(item) == id)
-            return item;
-    return nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!lookup.made || lookup.data != static_cast<const void*>(items.data()) || lookup.size != items.size()) {
+            lookup.first.clear();
+            lookup.first.reserve(items.size());
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i])
+                    lookup.first.try_emplace(keyOf(*items[i]), i);
+            lookup.data = items.data();
+            lookup.size = items.size();
+            lookup.made = true;
+        }
+        const auto it = lookup.first.find(key);
+        if (it == lookup.first.end())
+            return std::string::npos;
+        if (it->second < items.size() && items[it->second] && keyOf(*items[it->second]) == key)
+            return it->second;
+        lookup.made = false;
+    }
+    return std::string::npos;
+}
+
+// Name and code as one key, ASCII letters folded: the name's length first, so
+// that no two pairs make the same key.
+std::string nameAndCodeKey(std::string_view name, std::string_view code)
+{
+    return std::to_string(name.size()) + ":" + tessavo::platform::UpperAscii(name) +
+           tessavo::platform::UpperAscii(code);
 }
 
 // The elements of producer ("*": any) that keep accepts, in list order, once
@@ -121,36 +147,59 @@ TElement* TElemBase::FindElementById(int32_t id, bool searchSecondListFirst) con
             if (e && e->GetBaseData()->Id == id)
                 return e;
     }
-    return findByIdFast(Elements->Items(), id, [](TElement* e) { return e->GetBaseData()->Id; });
+    if (!Elements)
+        return nullptr;
+    const std::vector<TElement*>& items = std::as_const(*Elements).Items();
+    // An element at the position of its id is the first place to look.
+    if (id >= 0 && static_cast<std::size_t>(id) < items.size() && items[static_cast<std::size_t>(id)] &&
+        items[static_cast<std::size_t>(id)]->GetBaseData()->Id == id)
+        return items[static_cast<std::size_t>(id)];
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    const std::size_t at =
+        findFirst(lookups_->elementsById, items, id, [](TElement& e) { return e.GetBaseData()->Id; });
+    return at == std::string::npos ? nullptr : items[at];
 }
 
 TElement* TElemBase::FindElementByNameAndSyncCode(const std::string& name, const std::string& syncCode) const
 {
-    for (TElement* e : Elements->Items()) {
-        TElementDaneBazowe* b = e->GetBaseData();
-        if (EqualsAsciiNoCase(b->Name, name) && EqualsAsciiNoCase(b->SyncCode, syncCode))
-            return e;
-    }
-    return nullptr;
+    if (!Elements)
+        return nullptr;
+    const std::vector<TElement*>& items = std::as_const(*Elements).Items();
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    const std::size_t at = findFirst(lookups_->elementsByNameAndCode, items, nameAndCodeKey(name, syncCode),
+                                     [](TElement& e) {
+                                         const TElementDaneBazowe* b = e.GetBaseData();
+                                         return nameAndCodeKey(b->Name, b->SyncCode);
+                                     });
+    return at == std::string::npos ? nullptr : items[at];
 }
 
 TTeksturaElementu* TElemBase::FindTextureById(int32_t id) const
 {
     const std::size_t n = Textures.size();
-    if (id >= 0 && static_cast<std::size_t>(id) < n && Textures[static_cast<std::size_t>(id)]->Id == id)
+    if (id >= 0 && static_cast<std::size_t>(id) < n && Textures[static_cast<std::size_t>(id)] &&
+        Textures[static_cast<std::size_t>(id)]->Id == id)
         return Textures[static_cast<std::size_t>(id)].get();
-    for (const auto& t : Textures)
-        if (t->Id == id)
-            return t.get();
-    return nullptr;
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    const std::size_t at =
+        findFirst(lookups_->texturesById, Textures, id, [](const TTeksturaElementu& t) { return t.Id; });
+    return at == std::string::npos ? nullptr : Textures[at].get();
 }
 
 TTeksturaElementu* TElemBase::FindTextureByPath(const std::string& path) const
 {
-    for (const auto& t : Textures)
-        if (t->TextureFilePath == path)
-            return t.get();
-    return nullptr;
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    const std::size_t at = findFirst(lookups_->texturesByPath, Textures, path,
+                                     [](const TTeksturaElementu& t) { return t.TextureFilePath; });
+    return at == std::string::npos ? nullptr : Textures[at].get();
+}
+
+void TElemBase::ForgetLookups()
+{
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    for (auto* made : {&lookups_->elementsById.made, &lookups_->elementsByNameAndCode.made,
+                       &lookups_->texturesById.made, &lookups_->texturesByPath.made})
+        *made = false;
 }
 
 TTeksturaElementu* TElemBase::FindTextureByFileName(const std::string& path) const

@@ -86,6 +86,7 @@ void TElemBase::ReadGroups(FlatTextParser& db)
 
 void TElemBase::ReadElements(FlatTextParser& db)
 {
+    ForgetLookups();
     if (!db.SelectTable("ELEMENTY"))
         return;
     db.SortRowsByColumn("NAME", false);
@@ -122,6 +123,7 @@ void TElemBase::ReadElements(FlatTextParser& db)
 
 void TElemBase::ReadTextures(FlatTextParser& db)
 {
+    ForgetLookups();
     Textures.clear();
     if (!db.SelectTable("TEKSTURY"))
         return;
@@ -230,6 +232,7 @@ void TElemBase::ReadColourSchemes(FlatTextParser& db)
     if (!db.SelectTable("ELEMENTY"))
         return;
     std::set<TElement*> done;  // an element's first row lists its schemes
+    std::set<int32_t> listedSchemes;  // in ColourSchemes already (-1, no id, every time)
     for (int row = 0; row < db.RowCount(); ++row) {
         TElement* element = FindElementById(el::ReadIntOr(db.FieldText("ID", row), -1), false);
         if (!element || !done.insert(element).second)
@@ -263,7 +266,7 @@ void TElemBase::ReadColourSchemes(FlatTextParser& db)
                 }
             }
             element->GetColourSchemes()->Add(scheme);
-            if (ColourSchemes->FindById(schemeId).IsEmpty()) {
+            if (schemeId == -1 || listedSchemes.insert(schemeId).second) {
                 ColourSchemes->Add(scheme);
                 for (const TParaWarstwaMaterial& p : scheme.Pairs.Items)
                     LayerMaterialPairs->Add(p);

@@ -4,6 +4,8 @@
 #include "catalogue/Element.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "catalogue/FlatTextParser.h"
+#include "catalogue/testing/FlatTextWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,69 @@ TEST_F(Lookups, ElementsByIdAndByNameAndCode)
 
     EXPECT_EQ(db.FindElementByNameAndSyncCode("WANNA", "a1"), db.Elements->GetAt(0));
     EXPECT_EQ(db.FindElementByNameAndSyncCode("wanna", "B1"), nullptr);
+}
+
+// The finds answer as the lists stand when they are asked: the first of
+// equal keys, an item added or changed since the last find, a list read again.
+TEST_F(Lookups, FindsFollowTheListsAsTheyStand)
+{
+    TElemBase shifted(nullptr);
+    auto add = [&](int id, const char* name, const char* code) {
+        auto* e = new TElement;
+        e->GetBaseData()->Id = id;
+        e->GetBaseData()->Name = name;
+        e->GetBaseData()->SyncCode = code;
+        shifted.Elements->Add(e);
+        return e;
+    };
+    TElement* first = add(10, "Wanna", "a1");
+    TElement* second = add(20, "ab", "c");
+    add(10, "wanna", "A1");  // the same id, name and code again
+    EXPECT_EQ(shifted.FindElementById(10, false), first);
+    EXPECT_EQ(shifted.FindElementByNameAndSyncCode("WANNA", "a1"), first);
+    // Name and code are not run together.
+    EXPECT_EQ(shifted.FindElementByNameAndSyncCode("ab", "c"), second);
+    EXPECT_EQ(shifted.FindElementByNameAndSyncCode("a", "bc"), nullptr);
+    EXPECT_EQ(shifted.FindElementById(30, false), nullptr);
+
+    TElement* later = add(30, "Bidet", "b1");
+    EXPECT_EQ(shifted.FindElementById(30, false), later);
+    EXPECT_EQ(shifted.FindElementByNameAndSyncCode("bidet", "B1"), later);
+    // An element given another id where it stands is found by that one only.
+    second->GetBaseData()->Id = 25;
+    EXPECT_EQ(shifted.FindElementById(20, false), nullptr);
+    EXPECT_EQ(shifted.FindElementById(25, false), second);
+
+    TTeksturaElementu* t7 = AddTexture(7, "/c/kolory/biel.jpg");
+    AddTexture(7, "/c/kolory/biel.jpg");
+    EXPECT_EQ(db.FindTextureById(7), t7);
+    EXPECT_EQ(db.FindTextureByPath("/c/kolory/biel.jpg"), t7);
+    TTeksturaElementu* t9 = AddTexture(9, "/c/kolory/dab.jpg");
+    EXPECT_EQ(db.FindTextureById(9), t9);
+    EXPECT_EQ(db.FindTextureByPath("/c/kolory/dab.jpg"), t9);
+}
+
+// A list read again, as long as the one before and in the same place, is
+// looked up as it is now.
+TEST(LookupsReadAgain, TexturesReadAgainAreFoundByTheirNewIds)
+{
+    TElemBase db(nullptr);
+    auto read = [&](int firstId) {
+        tessavo::testing::FlatTextWriter w;
+        w.AddTable("TEKSTURY", {"ID", "NAME", "PATH"});
+        for (int i = 0; i < 3; ++i)
+            w.AddRow({std::to_string(firstId + i), "t" + std::to_string(firstId + i), "p" + std::to_string(firstId + i)});
+        FlatTextParser parsed;
+        ASSERT_TRUE(parsed.LoadDatabaseBytes(w.Text()));
+        db.ReadTextures(parsed);
+    };
+    read(100);
+    ASSERT_NE(db.FindTextureById(101), nullptr);
+    read(200);
+    ASSERT_EQ(db.Textures.size(), 3u);
+    ASSERT_NE(db.FindTextureById(201), nullptr);
+    EXPECT_EQ(db.FindTextureById(201)->Name, "t201");
+    EXPECT_EQ(db.FindTextureById(101), nullptr);
 }
 
 TEST_F(Lookups, TexturesByIdPathAndFileName)
