@@ -17,8 +17,10 @@
 // it where the paint does not wait is the window's part.
 //
 // The element database is read as the start reads it on its worker (the
-// downloaded file checked, then read into the catalogue), the sample's own
-// beside one whose element table's first row is widened and rows added.
+// downloaded file checked, then read into the catalogue), each in a process
+// of its own as at the start: the sample's own beside one whose element
+// table's first row is widened and rows added, and one of many elements
+// with ids of their own, each with a layer and a colour scheme.
 //
 // Usage: bench_cost_families [family]    (default: every family; a family by its number, from 1)
 //
@@ -50,6 +52,7 @@
 #include <time.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <zlib.h>
 
@@ -405,6 +408,39 @@ double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* 
     return took;
 }
 
+// The same in a process of its own, as the program's start reads it: every
+// size then begins on a fresh heap. In one process a small database reuses
+// memory earlier work freed, while a larger one asks the kernel for its
+// pages one by one, and the figures would compare the one with the other.
+double ReadDatabaseApart(const fs::path& cacheFolder, const std::string& bytes, int* elements)
+{
+    const fs::path file = cacheFolder / "dbread-input";
+    WriteFile(file, bytes);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--read-database", QString::fromStdString(file.string()), QString::fromStdString(cacheFolder.string())});
+    *elements = -1;
+    double took = -1;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+        std::printf("(the reading process failed)\n");
+        return took;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("read ")) {
+            const QList<QByteArray> values = line.split(' ');
+            if (values.size() == 3) {
+                *elements = values[1].toInt();
+                took = values[2].toDouble();
+            }
+        } else if (!line.isEmpty()) {
+            std::printf("%s\n", line.constData());
+        }
+    }
+    fs::remove(file);
+    return took;
+}
+
 // The text of a gzip file.
 std::string Inflate(const fs::path& file)
 {
@@ -426,7 +462,7 @@ int RunDatabase(Bench& bench, int number)
     const fs::path sampleFile = bench.Dir() / "server" / "catalogues" / "sample" / "elements.db";
     const std::string text = Inflate(sampleFile);
     int elements = 0;
-    const double sample = ReadDatabase(bench.Dir() / "cache", ReadFile(sampleFile), &elements);
+    const double sample = ReadDatabaseApart(bench.Dir() / "cache", ReadFile(sampleFile), &elements);
     std::printf("the sample's database (%d elements): %.3f s\n", elements, sample);
     std::printf("%-6s %9s %9s %9s %9s %9s %9s %7s\n", "size", "columns", "rows", "text MB", "gzip MB", "elements",
                 "read s", "x10");
@@ -462,7 +498,7 @@ int RunDatabase(Bench& bench, int number)
             wide = costfamilies::WidenElementTable(text, columns, s.rows);
         }
         const std::string gz = tessavo::testing::FlatTextWriter::Gzip(wide);
-        const double took = ReadDatabase(bench.Dir() / "cache", gz, &elements);
+        const double took = ReadDatabaseApart(bench.Dir() / "cache", gz, &elements);
         const bool past = std::string(s.label) == "past";
         const double growth = last > 0 && !past ? PerTen(last, took, lastBytes, static_cast<double>(wide.size())) : 0;
         std::printf("%-6s %9d %9d %9.2f %9.2f %9d %9.3f %7s\n", s.label, columns, s.rows,
@@ -485,13 +521,56 @@ int RunDatabase(Bench& bench, int number)
     std::printf("goal: read within %.0f s of the sample's, at most x%.0f per x10, one row past the limit refused: %s\n",
                 kStartGoal, kGrowthGoal,
                 status == 0 ? "met" : status == 1 ? "missed" : "not measured");
-    return status;
+
+    // Many elements, each with an id that is not its place, a layer and a
+    // colour scheme: the layers and schemes are given to the elements by id.
+    std::printf("\nelements with ids of their own, a layer of two textures and a colour scheme each\n");
+    std::printf("%-6s %9s %9s %9s %9s %7s\n", "size", "elements", "text MB", "gzip MB", "read s", "x10");
+    int own = 0;
+    last = 0;
+    lastBytes = 0;
+    // The limit: as many as the bound on the text leaves room for (and a
+    // table may hold); a hundredth and a tenth of that below it.
+    const double perElement =
+        static_cast<double>(costfamilies::ElementsWithIdsOfTheirOwn(text, 1'000).size() - text.size()) / 1'000.0;
+    int ownLimit = std::min(TElemBase::kMaxTagDatabaseRows,
+                            static_cast<int>((static_cast<double>(TElemBase::kMaxTagDatabaseText) - text.size()) / perElement));
+    while (costfamilies::ElementsWithIdsOfTheirOwn(text, ownLimit).size() > TElemBase::kMaxTagDatabaseText)
+        ownLimit = ownLimit / 100 * 98;
+    for (const Wide& s : std::vector<Wide>{{"1x", ownLimit / 100, 0}, {"10x", ownLimit / 10, 0}, {"limit", ownLimit, 0}}) {
+        const int count = s.columns;
+        const std::string many = costfamilies::ElementsWithIdsOfTheirOwn(text, count);
+        const std::string gz = tessavo::testing::FlatTextWriter::Gzip(many);
+        const double took = ReadDatabaseApart(bench.Dir() / "cache", gz, &elements);
+        const double growth = last > 0 ? PerTen(last, took, lastBytes, static_cast<double>(many.size())) : 0;
+        std::printf("%-6s %9d %9.2f %9.2f %9.3f %7s\n", s.label, elements,
+                    static_cast<double>(many.size()) / (1024.0 * 1024.0), static_cast<double>(gz.size()) / (1024.0 * 1024.0),
+                    took, growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "");
+        std::fflush(stdout);
+        if (elements < count)
+            own = 2;
+        else if (took > sample + kStartGoal || growth > kGrowthGoal)
+            own = std::max(own, 1);
+        last = took;
+        lastBytes = static_cast<double>(many.size());
+    }
+    std::printf("goal: read within %.0f s of the sample's, at most x%.0f per x10: %s\n", kStartGoal, kGrowthGoal,
+                own == 0 ? "met" : own == 1 ? "missed" : "not measured");
+    return std::max(status, own);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--read-database") == 0) {
+        // One read of the element database, for ReadDatabaseApart.
+        QCoreApplication app(argc, argv);
+        int elements = 0;
+        const double took = ReadDatabase(argv[3], ReadFile(argv[2]), &elements);
+        std::printf("read %d %.6f\n", elements, took);
+        return 0;
+    }
     const int only = argc > 1 ? std::atoi(argv[1]) : 0;
     largestSize = argc > 2 ? std::atoi(argv[2]) : 0;
     QCoreApplication app(argc, argv);

@@ -203,4 +203,89 @@ inline std::string WidenElementTable(const std::string& text, int columns, int r
     return out;
 }
 
+// The rows of `table` in `text` (each from "<TR>" to its "</TR>"), and where
+// the table's rows begin and end; false when it has none.
+inline bool TableRows(const std::string& text, const std::string& table, std::vector<std::string>& rows,
+                      std::size_t& begin, std::size_t& end)
+{
+    const std::size_t at = text.find("<TABLE name=\"" + table + "\">");
+    if (at == std::string::npos)
+        return false;
+    begin = text.find('>', at) + 1;
+    end = text.find("</TABLE>", begin);
+    if (end == std::string::npos)
+        return false;
+    rows.clear();
+    for (std::size_t r = text.find("<TR>", begin); r != std::string::npos && r < end; r = text.find("<TR>", r + 4)) {
+        const std::size_t close = text.find("</TR>", r);
+        if (close == std::string::npos || close > end)
+            return false;
+        rows.push_back(text.substr(r, close + 5 - r));
+    }
+    return !rows.empty();
+}
+
+// The value of the cell `name` in `row` set to `value`; the row as it was
+// when it has no such cell.
+inline std::string WithCell(std::string row, const std::string& name, const std::string& value)
+{
+    const std::string open = "<TD name=\"" + name + "\">";
+    const std::size_t at = row.find(open);
+    if (at == std::string::npos)
+        return row;
+    const std::size_t from = at + open.size();
+    const std::size_t to = row.find("</TD>", from);
+    return to == std::string::npos ? row : row.replace(from, to - from, value);
+}
+
+// A database of `elements` elements, each with an id of its own that is not
+// its place in the list, a layer of two textures and a colour scheme of its
+// own: the element, texture, layer and scheme tables of `text` (the sample's)
+// made of `elements` rows each, modelled on its own rows. Empty when `text`
+// lacks one of them.
+inline std::string ElementsWithIdsOfTheirOwn(const std::string& text, int elements)
+{
+    std::string out = text;
+    // Each table replaced in turn, from the last in the text to the first, so
+    // that the places found stay right.
+    struct Table {
+        const char* name;
+        std::vector<std::string> rows;
+        std::size_t begin = 0, end = 0;
+    };
+    std::vector<Table> tables = {{"ELEMENTY", {}}, {"TEKSTURY", {}}, {"WARSTWY_N", {}}, {"KOLORYSTYKI", {}}};
+    for (Table& t : tables)
+        if (!TableRows(out, t.name, t.rows, t.begin, t.end))
+            return {};
+    std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.begin > b.begin; });
+    for (const Table& t : tables) {
+        const std::string name = t.name;
+        std::string made = "\n";
+        made.reserve(static_cast<std::size_t>(elements) * (t.rows[0].size() + 16));
+        for (int i = 0; i < elements; ++i) {
+            const std::string& model = t.rows[static_cast<std::size_t>(i) % t.rows.size()];
+            const std::string n = std::to_string(i);
+            std::string row;
+            if (name == "ELEMENTY") {
+                row = WithCell(model, "ID", std::to_string(100'000 + i));
+                row = WithCell(row, "NAME", "Element " + n);
+                row = WithCell(row, "KOD_SYNCHRONIZACJI", std::to_string(900'000 + i));
+                row = WithCell(row, "KOLORYSTYKI", std::to_string(300'000 + i) + ";");
+            } else if (name == "TEKSTURY") {
+                row = WithCell(model, "ID", std::to_string(500'000 + i));
+            } else if (name == "WARSTWY_N") {
+                row = "<TR>\n<TD name=\"LayerName\">L</TD>\n<TD name=\"ObjectID\">" + std::to_string(100'000 + i) +
+                      "</TD>\n<TD name=\"TextureID\">" + std::to_string(500'000 + (i * 7) % elements) + ";" +
+                      std::to_string(500'000 + (i * 13) % elements) + ";</TD>\n</TR>";
+            } else {
+                row = WithCell(model, "KOLORYSTYKA_ID", std::to_string(300'000 + i));
+            }
+            made += row;
+            made += '\n';
+        }
+        out.replace(t.begin, t.end - t.begin, made);
+    }
+    return out;
+}
+
 }  // namespace costfamilies
