@@ -135,8 +135,12 @@ public:
     // floor ("FLOOR") or the wall zones ("WALLS", "WALLS0" .. "WALLS2").
     void GetTexturesForFloor(TTeksturyObiektu* container) const;
     void GetTexturesForWalls(TTeksturyObiektu* container) const;
-    // A copy of the scheme; the empty scheme when there is none.
+    // A copy of the scheme (the last listed with that id); the empty scheme
+    // when there is none.
     TKolorystyka GetColorScheme(int32_t id) const;
+    // The pairs of LayerMaterialPairs whose scheme key is `key`, in list
+    // order (SelectSchemePairs over it); none without the list.
+    TParyWarstwaMaterialList SchemePairs(int32_t key) const;
 
     // The wall-zone keys a layer link's name files its texture under (empty
     // for other names).
@@ -173,13 +177,16 @@ private:
     std::string error_;
     std::optional<bool> dataFolderExists_;  // asked once per read
 
-    // The finds by id, by name and code and by path look items up here
-    // rather than walk the lists, so that reading layers and schemes or
-    // opening a project of many elements against a large catalogue does not
-    // cost the one count times the other. Each map holds the position of the
-    // first item with its key and is made when first asked after its list
-    // was read, added to, emptied or moved; a position found is checked
-    // against the list before it is answered.
+    // The finds by id, by name and code, by path and of schemes and their
+    // pairs look items up here rather than walk the lists, so that reading
+    // layers and schemes, or opening a project of many elements against a
+    // large catalogue, does not cost the one count times the other. Each map
+    // holds the position of the first item with its key (of schemes the
+    // last, of layer-material pairs every one) and is made when first asked
+    // after its list was read, added to, emptied or made anew. The lists are
+    // filled with their keys set: a key changed where its item stands is
+    // found once the list changes again (a position found is checked against
+    // the list before it is answered).
     template <class Key>
     struct Lookup {
         const void* data = nullptr;
@@ -193,6 +200,13 @@ private:
         Lookup<std::string> elementsByNameAndCode;
         Lookup<int32_t> texturesById;
         Lookup<std::string> texturesByPath;
+        Lookup<int32_t> schemesById;  // the last of an id
+        struct {
+            const void* data = nullptr;
+            std::size_t size = 0;
+            bool made = false;
+            std::unordered_map<int32_t, std::vector<std::size_t>> positions;
+        } pairsByScheme;
     };
     std::unique_ptr<Lookups> lookups_ = std::make_unique<Lookups>();
     // Every map made again at its next find (a read is starting).

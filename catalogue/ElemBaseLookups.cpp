@@ -48,21 +48,52 @@ std::string_view fileNamePart(std::string_view path)
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-// The position of the first item whose key is `key` (npos when none), from
-// the lookup's map, made first when it is not of the list as it stands. A
+// The lists hold elements and textures by pointer (an entry may be null)
+// and schemes by value.
+template <class T>
+bool present(T* const& p)
+{
+    return p != nullptr;
+}
+template <class T>
+bool present(const std::unique_ptr<T>& p)
+{
+    return p != nullptr;
+}
+bool present(const TKolorystyka&) { return true; }
+template <class T>
+T& itemOf(T* const& p)
+{
+    return *p;
+}
+template <class T>
+T& itemOf(const std::unique_ptr<T>& p)
+{
+    return *p;
+}
+const TKolorystyka& itemOf(const TKolorystyka& k) { return k; }
+
+// The position of the first item whose key is `key` (of the last with
+// `last`; npos when none), from the lookup's map, made first when it is not
+// of the list as it stands. A
 // position whose item no longer has the key (an item changed in place) makes
 // the map again.
 template <class Lookup, class Items, class KeyOf>
 std::size_t findFirst(Lookup& lookup, const Items& items, const typename decltype(Lookup::first)::key_type& key,
-                      KeyOf keyOf)
+                      KeyOf keyOf, bool last = false)
 {
     for (int pass = 0; pass < 2; ++pass) {
         if (!lookup.made || lookup.data != static_cast<const void*>(items.data()) || lookup.size != items.size()) {
             lookup.first.clear();
             lookup.first.reserve(items.size());
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (items[i])
-                    lookup.first.try_emplace(keyOf(*items[i]), i);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (!present(items[i]))
+                    continue;
+                if (!last)
+                    lookup.first.try_emplace(keyOf(itemOf(items[i])), i);
+                else
+                    lookup.first.insert_or_assign(keyOf(itemOf(items[i])), i);
+            }
             lookup.data = items.data();
             lookup.size = items.size();
             lookup.made = true;
@@ -70,7 +101,7 @@ std::size_t findFirst(Lookup& lookup, const Items& items, const typename decltyp
         const auto it = lookup.first.find(key);
         if (it == lookup.first.end())
             return std::string::npos;
-        if (it->second < items.size() && items[it->second] && keyOf(*items[it->second]) == key)
+        if (it->second < items.size() && present(items[it->second]) && keyOf(itemOf(items[it->second])) == key)
             return it->second;
         lookup.made = false;
     }
@@ -198,7 +229,8 @@ void TElemBase::ForgetLookups()
 {
     const std::lock_guard<std::mutex> hold(lookups_->lock);
     for (auto* made : {&lookups_->elementsById.made, &lookups_->elementsByNameAndCode.made,
-                       &lookups_->texturesById.made, &lookups_->texturesByPath.made})
+                       &lookups_->texturesById.made, &lookups_->texturesByPath.made, &lookups_->schemesById.made,
+                       &lookups_->pairsByScheme.made})
         *made = false;
 }
 
@@ -271,5 +303,42 @@ TKolorystyka TElemBase::GetColorScheme(int32_t id) const
 {
     if (!ColourSchemes)
         return TKolorystyka{};
-    return ColourSchemes->FindById(id);
+    const std::vector<TKolorystyka>& items = ColourSchemes->Items;
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    const std::size_t at =
+        findFirst(lookups_->schemesById, items, id, [](const TKolorystyka& k) { return k.Id; }, true);
+    return at == std::string::npos ? TKolorystyka{} : items[at];
+}
+
+TParyWarstwaMaterialList TElemBase::SchemePairs(int32_t key) const
+{
+    TParyWarstwaMaterialList result;
+    if (!LayerMaterialPairs)
+        return result;
+    const std::vector<TParaWarstwaMaterial>& items = LayerMaterialPairs->Items;
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    auto& lookup = lookups_->pairsByScheme;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!lookup.made || lookup.data != static_cast<const void*>(items.data()) || lookup.size != items.size()) {
+            lookup.positions.clear();
+            for (std::size_t i = 0; i < items.size(); ++i)
+                lookup.positions[items[i].SchemeKey].push_back(i);
+            lookup.data = items.data();
+            lookup.size = items.size();
+            lookup.made = true;
+        }
+        const auto it = lookup.positions.find(key);
+        if (it == lookup.positions.end())
+            return result;
+        const bool current = std::all_of(it->second.begin(), it->second.end(), [&](std::size_t i) {
+            return i < items.size() && items[i].SchemeKey == key;
+        });
+        if (current) {
+            for (std::size_t i : it->second)
+                result.Add(items[i]);
+            return result;
+        }
+        lookup.made = false;
+    }
+    return SelectSchemePairs(*LayerMaterialPairs, key);
 }

@@ -205,6 +205,7 @@ bool TElemBase::ReadLayerLinks(FlatTextParser& db)
 
 void TElemBase::ReadColourSchemes(FlatTextParser& db)
 {
+    ForgetLookups();
     ColourSchemes.reset();
     LayerMaterialPairs.reset();
     // The first row of an id counts.

@@ -781,7 +781,7 @@ std::vector<TSchemeLayerMaterial> TElement::ColorSchemeLayers(TElement* e, int32
         return result;
     TParyWarstwaMaterialList pairs;
     if (database->LayerMaterialPairs)
-        pairs = SelectSchemePairs(*database->LayerMaterialPairs, s.PairKey);
+        pairs = database->SchemePairs(s.PairKey);
     if (pairs.Items.empty())
         pairs = s.Pairs;
     TTeksturyObiektu* textures = e->GetObjectTextures();

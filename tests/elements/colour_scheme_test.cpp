@@ -67,6 +67,61 @@ TEST(ColourSchemeList, SelectSchemePairsKeepsOrderAndOnlyTheKey)
     EXPECT_EQ(SelectSchemePairs(pairs, 3).Count(), 0);
 }
 
+// The database's finds of a scheme and of its pairs answer as the lists do
+// when they are asked: the last scheme of an id, the pairs of a key in list
+// order, and what was added since or the lists made anew.
+TEST(ColourSchemeList, TheDatabaseFindsSchemesAndPairsAsTheListsStand)
+{
+    TElemBase db(nullptr);
+    EXPECT_TRUE(db.GetColorScheme(1).IsEmpty());
+    EXPECT_EQ(db.SchemePairs(1).Count(), 0);
+    db.ColourSchemes = std::make_unique<TKolorystykiList>();
+    db.LayerMaterialPairs = std::make_unique<TParyWarstwaMaterialList>();
+    auto scheme = [](int id, const char* name) {
+        TKolorystyka k;
+        k.Id = id;
+        k.PairKey = id;
+        k.Name = name;
+        return k;
+    };
+    db.ColourSchemes->Add(scheme(5, "first five"));
+    db.ColourSchemes->Add(scheme(6, "six"));
+    db.ColourSchemes->Add(scheme(5, "second five"));
+    for (const TParaWarstwaMaterial& p : std::vector<TParaWarstwaMaterial>{{5, 10, "A"}, {6, 20, "B"}, {5, 11, "C"}})
+        db.LayerMaterialPairs->Add(p);
+    auto same = [](const TParyWarstwaMaterialList& a, const TParyWarstwaMaterialList& b) {
+        if (a.Count() != b.Count())
+            return false;
+        for (std::size_t i = 0; i < a.Items.size(); ++i)
+            if (a.Items[i].SchemeKey != b.Items[i].SchemeKey || a.Items[i].MaterialId != b.Items[i].MaterialId ||
+                a.Items[i].LayerName != b.Items[i].LayerName)
+                return false;
+        return true;
+    };
+    auto check = [&] {
+        for (int key : {5, 6, 7, -1}) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(db.GetColorScheme(key).Name, db.ColourSchemes->FindById(key).Name);
+            EXPECT_TRUE(same(db.SchemePairs(key), SelectSchemePairs(*db.LayerMaterialPairs, key)));
+        }
+    };
+    check();
+    EXPECT_EQ(db.GetColorScheme(5).Name, "second five");
+
+    db.ColourSchemes->Add(scheme(7, "seven"));
+    db.LayerMaterialPairs->Add({7, 30, "D"});
+    db.LayerMaterialPairs->Add({5, 12, "E"});
+    check();
+    EXPECT_EQ(db.SchemePairs(5).Count(), 3);
+    // Lists made anew.
+    db.ColourSchemes = std::make_unique<TKolorystykiList>();
+    db.ColourSchemes->Add(scheme(6, "another six"));
+    db.LayerMaterialPairs = std::make_unique<TParyWarstwaMaterialList>();
+    db.LayerMaterialPairs->Add({6, 40, "F"});
+    check();
+    EXPECT_EQ(db.GetColorScheme(6).Name, "another six");
+}
+
 struct TwoLayerScheme : ::testing::Test {
     TempDir dir;
     TElemBase db{nullptr};
