@@ -14,13 +14,13 @@
 #include "model3d/Face3D.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "walls/RevealBoxes.h"
 #include "walls/WallStrips.h"
 #include "walls/Walls.h"
 
 namespace {
 
 Point3 At(const Point3& p, double z) { return Point3{p.x, p.y, z, p.edge}; }
-Punkt ToPunkt(const Point3& p) { return Punkt(p.x, p.y, p.z); }
 
 TObject3DLayer* NewLayer(TObject3D* obj, const char* name, float grey, float mappingLength)
 {
@@ -32,184 +32,6 @@ TObject3DLayer* NewLayer(TObject3D* obj, const char* name, float grey, float map
         l->SurfaceLength = mappingLength;
     return l;
 }
-
-// The four corners projected on the coordinate plane most nearly parallel to
-// the face.
-struct Quad2D {
-    double x[4], y[4];
-};
-
-Quad2D Project(const Point3 c[4], const Punkt& n)
-{
-    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    Quad2D q{};
-    for (int i = 0; i < 4; ++i) {
-        if (az >= ax && az >= ay) {
-            q.x[i] = c[i].x;
-            q.y[i] = c[i].y;
-        } else if (ay >= ax) {
-            q.x[i] = c[i].x;
-            q.y[i] = c[i].z;
-        } else {
-            q.x[i] = c[i].y;
-            q.y[i] = c[i].z;
-        }
-    }
-    return q;
-}
-
-// True when some edge normal of either quad separates them (touching counts
-// as separated): so only overlaps with an area count.
-bool Separated(const Quad2D& a, const Quad2D& b)
-{
-    const double eps = 1e-6;
-    for (const Quad2D* q : {&a, &b}) {
-        for (int i = 0; i < 4; ++i) {
-            const int j = (i + 1) % 4;
-            const double nx = -(q->y[j] - q->y[i]);
-            const double ny = q->x[j] - q->x[i];
-            const double len = std::hypot(nx, ny);
-            if (len < 1e-9)
-                continue;
-            double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
-            for (int k = 0; k < 4; ++k) {
-                const double pa = (a.x[k] * nx + a.y[k] * ny) / len;
-                const double pb = (b.x[k] * nx + b.y[k] * ny) / len;
-                amin = std::min(amin, pa);
-                amax = std::max(amax, pa);
-                bmin = std::min(bmin, pb);
-                bmax = std::max(bmax, pb);
-            }
-            if (amax <= bmin + eps || bmax <= amin + eps)
-                return true;
-        }
-    }
-    return false;
-}
-
-// Twice the area of a planar quad (the cross product of its diagonals).
-double DoubleArea(const Point3 c[4])
-{
-    const Punkt d1 = ToPunkt(c[2]) - ToPunkt(c[0]);
-    const Punkt d2 = ToPunkt(c[3]) - ToPunkt(c[1]);
-    return Length(Cross(d1, d2));
-}
-
-// A reveal piece of no height (a jamb piece of a band the opening does not
-// reach) has no plane; as a zero plane it would "coincide" with every plane
-// through the origin.
-bool HasArea(const TFace3D& f)
-{
-    return DoubleArea(f.Corners) > 1e-9;
-}
-
-// An end face or top is left out where a reveal face lies over it in the same
-// plane (the wall's end flush with a jamb, a strip's end at a jamb). Only
-// reveal faces that overlap the candidate count, so the head of an opening
-// at the wall's height does not take away the top of the other strips.
-bool LiesClearOf(const Point3 c[4], const TFace3D& f)
-{
-    Plaszczyzna pc;
-    pc.SetFromPoints(ToPunkt(c[0]), ToPunkt(c[1]), ToPunkt(c[2]));
-    Plaszczyzna pr;
-    pr.SetFromPoints(ToPunkt(f.Corners[0]), ToPunkt(f.Corners[1]), ToPunkt(f.Corners[2]));
-    if (!pc.Coincides(pr))
-        return true;
-    Punkt n = pr.UnitNormal();
-    if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)
-        n = pc.UnitNormal();
-    return Separated(Project(c, n), Project(f.Corners, n));
-}
-
-// The reveal faces with area, found by their boxes: a face is asked only
-// about the reveals whose boxes come within a millimetre of its own (any
-// other lies apart from it, and cannot hide it), so a wall of many openings
-// is not looked through once for every strip. The boxes are kept by the
-// length class of their run along the wall's main axis, each class sorted
-// along it: a search looks back in a class only as far as its longest box
-// reaches, so a few long sills or one opening as wide as the wall do not
-// make every search look through the short jambs of the whole wall.
-class RevealBoxes {
-public:
-    explicit RevealBoxes(const std::vector<TFace3D*>& reveals)
-    {
-        boxes_.reserve(reveals.size());
-        for (const TFace3D* f : reveals)
-            if (HasArea(*f))
-                boxes_.push_back(BoxOf(f->Corners, f));
-        // Along the axis the wall runs most nearly along.
-        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-        for (const Box& b : boxes_)
-            for (int k = 0; k < 2; ++k) {
-                lo[k] = std::min(lo[k], b.lo[k]);
-                hi[k] = std::max(hi[k], b.hi[k]);
-            }
-        axis_ = boxes_.empty() || hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
-        const auto lengthClass = [this](const Box& b) {
-            const double run = b.hi[axis_] - b.lo[axis_];
-            return run < 1.0 ? -1 : std::ilogb(run);
-        };
-        std::sort(boxes_.begin(), boxes_.end(), [&](const Box& a, const Box& b) {
-            const int ca = lengthClass(a), cb = lengthClass(b);
-            return ca != cb ? ca < cb : a.lo[axis_] < b.lo[axis_];
-        });
-        for (std::size_t i = 0; i < boxes_.size(); ++i) {
-            if (i == 0 || lengthClass(boxes_[i]) != lengthClass(boxes_[i - 1]))
-                classes_.push_back({i, i, 0.0});
-            Class& c = classes_.back();
-            c.end = i + 1;
-            c.longest = std::max(c.longest, boxes_[i].hi[axis_] - boxes_[i].lo[axis_]);
-        }
-    }
-
-    // Whether no reveal face lies over the face in its plane (LiesClearOf
-    // for each reveal).
-    bool Visible(const Point3 c[4]) const
-    {
-        const Box box = BoxOf(c, nullptr);
-        for (const Class& cl : classes_) {
-            const auto end = boxes_.begin() + static_cast<std::ptrdiff_t>(cl.end);
-            const auto first =
-                std::lower_bound(boxes_.begin() + static_cast<std::ptrdiff_t>(cl.begin), end,
-                                 box.lo[axis_] - cl.longest - kNear,
-                                 [this](const Box& b, double v) { return b.lo[axis_] < v; });
-            for (auto it = first; it != end && it->lo[axis_] <= box.hi[axis_] + kNear; ++it) {
-                bool near = true;
-                for (int k = 0; k < 3; ++k)
-                    near = near && it->lo[k] <= box.hi[k] + kNear && box.lo[k] <= it->hi[k] + kNear;
-                if (near && !LiesClearOf(c, *it->face))
-                    return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    static constexpr double kNear = 1.0;  // mm
-    struct Box {
-        double lo[3], hi[3];
-        const TFace3D* face;
-    };
-    struct Class {
-        std::size_t begin, end;  // in boxes_
-        double longest;          // run along the axis
-    };
-    static Box BoxOf(const Point3 c[4], const TFace3D* face)
-    {
-        Box b{{c[0].x, c[0].y, c[0].z}, {c[0].x, c[0].y, c[0].z}, face};
-        for (int i = 1; i < 4; ++i) {
-            const double v[3] = {c[i].x, c[i].y, c[i].z};
-            for (int k = 0; k < 3; ++k) {
-                b.lo[k] = std::min(b.lo[k], v[k]);
-                b.hi[k] = std::max(b.hi[k], v[k]);
-            }
-        }
-        return b;
-    }
-    std::vector<Box> boxes_;
-    std::vector<Class> classes_;
-    int axis_ = 0;
-};
 
 bool Drawn(const float* first) { return first[0] != first[1]; }
 bool SecondDrawn(const float* first, const float* second)
@@ -394,7 +216,7 @@ void TWallMeshBuild::Work::AddStrip(const WallStrip& st)
 void TWallMeshBuild::Work::AddReveal(TFace3D* f)
 {
     // Pieces of no area would only be empty zones to texture.
-    if (!HasArea(*f))
+    if (!RevealHasArea(*f))
         return;
     // The reveals of every opening share one layer per zone, each face tiled
     // from its own corner: a wall of thousands of openings stays a handful of
