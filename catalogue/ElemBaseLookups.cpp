@@ -75,9 +75,8 @@ const TKolorystyka& itemOf(const TKolorystyka& k) { return k; }
 
 // The position of the first item whose key is `key` (of the last with
 // `last`; npos when none), from the lookup's map, made first when it is not
-// of the list as it stands. A
-// position whose item no longer has the key (an item changed in place) makes
-// the map again.
+// of the list as it stands. A position whose item no longer has the key (an
+// item changed in place) makes the map again.
 template <class Lookup, class Items, class KeyOf>
 std::size_t findFirst(Lookup& lookup, const Items& items, const typename decltype(Lookup::first)::key_type& key,
                       KeyOf keyOf, bool last = false)

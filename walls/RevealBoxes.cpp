@@ -114,6 +114,15 @@ Punkt PlaneNormal(const Point3 c[4])
 
 bool IsZero(const Punkt& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 0.0; }
 
+// The millimetre a height lies in, as a key of the level reveals (kept within
+// what the key holds; a height that is no number lies near nothing anyway).
+long long Millimetre(double z)
+{
+    if (!(z == z))
+        return 0;
+    return static_cast<long long>(std::floor(std::clamp(z, -1e15, 1e15)));
+}
+
 // A level reveal: its normal within 1e-4 of the vertical. A face whose normal
 // leans by more than 1e-3 makes an angle with such a plane far beyond what
 // the look-up takes for the same plane (1e-7), so it lies in none of them.
@@ -152,7 +161,7 @@ RevealBoxes::RevealBoxes(const std::vector<TFace3D*>& reveals)
     axis_ = boxes.empty() || hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
     for (const Box& b : boxes) {
         if (LevelReveal(PlaneNormal(b.face->Corners))) {
-            level_[static_cast<long long>(std::floor(b.lo[2]))].boxes.push_back(b);
+            level_[Millimetre(b.lo[2])].boxes.push_back(b);
             levelRise_ = std::max(levelRise_, b.hi[2] - b.lo[2]);
         } else {
             rising_.boxes.push_back(b);
@@ -208,8 +217,11 @@ bool RevealBoxes::Visible(const Point3 c[4]) const
     // A face that rises steeply lies in no level plane.
     if (Steep(PlaneNormal(c)) || level_.empty())
         return true;
-    const auto from = level_.lower_bound(static_cast<long long>(std::floor(box.lo[2] - kNear - levelRise_)));
-    const auto to = level_.upper_bound(static_cast<long long>(std::floor(box.hi[2] + kNear)));
+    const long long lowest = Millimetre(box.lo[2] - kNear - levelRise_), highest = Millimetre(box.hi[2] + kNear);
+    if (lowest > highest)
+        return true;
+    const auto from = level_.lower_bound(lowest);
+    const auto to = level_.upper_bound(highest);
     for (auto it = from; it != to; ++it)
         if (it->second.Covers(c, box, axis_))
             return false;

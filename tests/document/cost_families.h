@@ -2,9 +2,10 @@
 // Legal files whose reading or opening once cost a product of their sizes:
 // project files within the project reader's limits (decorative tiles on one
 // wall zone, doors among long slanted walls, many doors in one wall, large
-// elements) and an element database whose first row is wide. The cost
-// families bench opens them in the document, the window bench in the real
-// program, and the document tests check smaller ones of the same kinds.
+// elements), an element database whose first row is wide and one of many
+// elements with ids of their own. The cost families bench opens them in the
+// document, the window bench in the real program, and the document tests
+// check smaller ones of the same kinds.
 // Header only.
 //
 // The project files name the catalogue they are opened with (CostCatalogue):
