@@ -62,7 +62,6 @@ void TLoadedTileTextureListManager::Clear()
 {
     items.clear();
     index.clear();
-    positions.clear();
     indexed = 0;
     tiles.clear();
 }
@@ -73,7 +72,6 @@ const std::vector<std::size_t>* TLoadedTileTextureListManager::Bucket(std::int32
     for (; indexed < items.size(); ++indexed) {
         const TLoadedTileTextureListItem& item = *items[indexed];
         index[Key{item.kind, item.wallIndex, Folded(item.layerName)}].push_back(indexed);
-        positions.emplace(&item, indexed);
     }
     const auto it = index.find(Key{kind, wallIndex, Folded(layer)});
     return it == index.end() ? nullptr : &it->second;
@@ -96,10 +94,9 @@ TLoadedTileTextureListItem* TLoadedTileTextureListManager::FindNextItem(const TL
     const std::vector<std::size_t>* bucket = Bucket(kind, wallIndex, layerName);
     std::size_t from = 0;
     if (previous) {
-        const auto at = positions.find(previous);
-        if (at == positions.end())
+        if (previous->position >= items.size() || items[previous->position].get() != previous)
             return nullptr;
-        from = at->second + 1;
+        from = previous->position + 1;
     }
     if (!bucket)
         return nullptr;

@@ -34,6 +34,11 @@ public:
     std::int32_t cellColumn = -1;
     std::int32_t colour = 0xEEEEEE;
     std::int32_t textureId = -1;
+
+private:
+    friend class TLoadedTileTextureListManager;
+    // Its place in the list that made it (none when no list did).
+    std::size_t position = static_cast<std::size_t>(-1);
 };
 
 // The entries are found through an index of their kind, wall index and
@@ -54,6 +59,7 @@ public:
     TLoadedTileTextureListItem* Append()
     {
         items.push_back(std::make_unique<TLoadedTileTextureListItem>());
+        items.back()->position = items.size() - 1;
         return items.back().get();
     }
 
@@ -87,7 +93,6 @@ private:
 
     std::vector<std::unique_ptr<TLoadedTileTextureListItem>> items;
     mutable std::unordered_map<Key, std::vector<std::size_t>, KeyHash> index;
-    mutable std::unordered_map<const TLoadedTileTextureListItem*, std::size_t> positions;
     mutable std::size_t indexed = 0;  // the entries the index holds, from the first
     mutable std::map<std::pair<std::string, std::string>, TTile*> tiles;
 };

@@ -158,6 +158,11 @@ public:
     bool FacesMappedApart = false;
 
 private:
+    friend class TTileLayer3DList;
+    // Where the tile insert list that owns the layer keeps it (none for any
+    // other layer): the list checks it against its own entry before use.
+    std::size_t insertListPosition = static_cast<std::size_t>(-1);
+
     // The mappings over the faces first..end-1, as if they were the layer.
     void MapStretched(std::size_t first, std::size_t end, int width, int height, float angle);
     void MapWallTileGrid(std::size_t first, std::size_t end, int width, int height);

@@ -1,6 +1,7 @@
 #include "model3d/TileInserts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <iterator>
@@ -43,6 +44,22 @@ std::uint64_t TickCount()
 
 std::uint64_t lastInsertNumber = 0;
 
+const std::string kInsertNamePrefix = "TILE_INSERT_";
+
+// The number of a name as NewInsertName writes it (the prefix, then the
+// number in decimal without leading zeros); false for any other name.
+bool InsertNameNumber(const std::string& name, std::uint64_t* number)
+{
+    if (name.size() <= kInsertNamePrefix.size() || name.compare(0, kInsertNamePrefix.size(), kInsertNamePrefix) != 0)
+        return false;
+    const char* first = name.data() + kInsertNamePrefix.size();
+    const char* last = name.data() + name.size();
+    if (*first == '0' && last - first > 1)
+        return false;
+    const auto [end, error] = std::from_chars(first, last, *number);
+    return error == std::errc() && end == last;
+}
+
 thread_local std::uint64_t workDone = 0;
 
 }  // namespace
@@ -63,23 +80,35 @@ std::string TTileLayer3DList::NewInsertName() const
 {
     // The tick count alone repeats for inserts made within one millisecond (the
     // whole-grid probe and the real insert of one drop): count on from the last
-    // number given out, and past any name already in the list.
+    // number given out, and past any name already in the list. Numbers only
+    // grow, so no name given out before can come again.
     std::uint64_t n = std::max(TickCount(), lastInsertNumber + 1);
-    for (;;) {
-        std::string name = "TILE_INSERT_" + std::to_string(n);
-        if (addingMany > 0 && !namesListed) {
-            // The names the list holds, once for all the inserts added meanwhile.
+    if (addingMany > 0) {
+        if (!namesListed) {
+            // The numbers the list's names hold, once for all the inserts
+            // added meanwhile.
             workDone += entries.size();
+            listedNumbers.clear();
             for (const Entry& e : entries)
-                if (e.layer)
-                    names.insert(e.layer->GetName());
+                if (std::uint64_t number = 0; e.layer && InsertNameNumber(e.layer->GetName(), &number))
+                    listedNumbers.push_back(number);
+            std::sort(listedNumbers.begin(), listedNumbers.end());
+            listedNumbers.erase(std::unique(listedNumbers.begin(), listedNumbers.end()), listedNumbers.end());
             namesListed = true;
         }
-        workDone += addingMany > 0 ? 1 : entries.size();
-        const bool taken = addingMany > 0 ? names.count(name) > 0
-                                          : std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-                                                return e.layer && e.layer->GetName() == name;
-                                            });
+        ++workDone;
+        auto at = std::lower_bound(listedNumbers.begin(), listedNumbers.end(), n);
+        for (; at != listedNumbers.end() && *at == n; ++at, ++workDone)
+            ++n;
+        lastInsertNumber = n;
+        return kInsertNamePrefix + std::to_string(n);
+    }
+    for (;;) {
+        std::string name = kInsertNamePrefix + std::to_string(n);
+        workDone += entries.size();
+        const bool taken = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.layer && e.layer->GetName() == name;
+        });
         if (!taken) {
             lastInsertNumber = n;
             return name;
@@ -93,7 +122,7 @@ TTileLayer3DList::AddingMany::AddingMany(TTileLayer3DList& list) : list_(list) {
 TTileLayer3DList::AddingMany::~AddingMany()
 {
     if (--list_.addingMany == 0) {
-        list_.names.clear();
+        list_.listedNumbers.clear();
         list_.namesListed = false;
     }
 }
@@ -101,7 +130,7 @@ TTileLayer3DList::AddingMany::~AddingMany()
 void TTileLayer3DList::Index(std::size_t position) const
 {
     const Entry& e = entries[position];
-    byLayer[e.layer.get()] = position;
+    e.layer->insertListPosition = position;
     byCell.emplace(CellKey{e.id->GridCreator, e.id->Row, e.id->Column}, position);
     byGrid[e.id->GridCreator].push_back(position);
 }
@@ -109,7 +138,6 @@ void TTileLayer3DList::Index(std::size_t position) const
 void TTileLayer3DList::Drop(std::size_t position)
 {
     Entry& e = entries[position];
-    byLayer.erase(e.layer.get());
     const auto [first, last] = byCell.equal_range(CellKey{e.id->GridCreator, e.id->Row, e.id->Column});
     for (auto it = first; it != last; ++it, ++workDone)
         if (it->second == position) {
@@ -139,10 +167,8 @@ void TTileLayer3DList::Reindex() const
     workDone += entries.size();
     std::erase_if(entries, [](const Entry& e) { return !e.id; });
     holes = 0;
-    byLayer.clear();
     byCell.clear();
     byGrid.clear();
-    byLayer.reserve(entries.size());
     byCell.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         Index(i);
@@ -207,8 +233,6 @@ TTileObject3DLayer* TTileLayer3DList::AddTileInsert(const TTileInsertGrid* grid,
     if (layer->FaceCount() == 0)
         return nullptr;
     layer->SetName(NewInsertName());
-    if (namesListed)
-        names.insert(layer->GetName());
     TTileObject3DLayer* result = layer.get();
     entries.push_back(Entry{std::move(id), std::move(layer)});
     Index(entries.size() - 1);
@@ -267,8 +291,16 @@ bool TTileLayer3DList::BuildInsertFaces(TObject3DLayer* layer, TTileInsertCell* 
 
 const TTileLayer3DListIdData* TTileLayer3DList::FindIdDataOfLayer(const TObject3DLayer* layer) const
 {
-    const auto it = layer ? byLayer.find(layer) : byLayer.end();
-    return it == byLayer.end() ? nullptr : entries[it->second].id.get();
+    const std::size_t position = PositionOf(layer);
+    return position == kNone ? nullptr : entries[position].id.get();
+}
+
+std::size_t TTileLayer3DList::PositionOf(const TObject3DLayer* layer) const
+{
+    if (!layer)
+        return kNone;
+    const std::size_t position = layer->insertListPosition;
+    return position < entries.size() && entries[position].layer.get() == layer ? position : kNone;
 }
 
 bool TTileLayer3DList::HasInsertAt(const void* gridKey, std::int32_t row, std::int32_t column) const
@@ -285,10 +317,10 @@ TTileObject3DLayer* TTileLayer3DList::NextLayerOfGrid(const TObject3DLayer* afte
     auto next = positions.begin();
     if (after) {
         // After an insert of this grid only.
-        const auto at = byLayer.find(after);
-        if (at == byLayer.end() || entries[at->second].id->GridCreator != gridKey)
+        const std::size_t at = PositionOf(after);
+        if (at == kNone || entries[at].id->GridCreator != gridKey)
             return nullptr;
-        next = std::upper_bound(positions.begin(), positions.end(), at->second);
+        next = std::upper_bound(positions.begin(), positions.end(), at);
     }
     ++workDone;
     for (; next != positions.end(); ++next, ++workDone)
@@ -316,10 +348,10 @@ bool TTileLayer3DList::RemoveInsertsOfGrid(const void* gridKey)
 
 bool TTileLayer3DList::RemoveLayer(const TTileObject3DLayer* layer)
 {
-    const auto it = layer ? byLayer.find(layer) : byLayer.end();
-    if (it == byLayer.end())
+    const std::size_t position = PositionOf(layer);
+    if (position == kNone)
         return false;
-    Drop(it->second);
+    Drop(position);
     DropHolesIfMany();
     return true;
 }
@@ -382,11 +414,16 @@ void TTileLayer3DList::MoveInsertsToGrids(const std::map<const void*, const void
         DropHolesIfMany();
 }
 
+void TTileLayer3DList::Reserve(std::size_t more)
+{
+    entries.reserve(entries.size() + more);
+    byCell.reserve(byCell.size() + more);
+}
+
 void TTileLayer3DList::Clear()
 {
     entries.clear();
     holes = 0;
-    byLayer.clear();
     byCell.clear();
     byGrid.clear();
 }

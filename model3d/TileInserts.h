@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model3d/Face3D.h"
@@ -70,8 +69,9 @@ struct TTileLayer3DListIdData {
 };
 
 // The list keeps the inserts in the order they were added and finds them by
-// layer, by cell and by grid through indexes of its own, so that a zone of
-// many thousands of inserts costs each look-up the same as a zone of one.
+// cell and by grid through indexes of its own, and by layer through the
+// place each of its layers carries, so that a zone of many thousands of
+// inserts costs each look-up the same as a zone of one.
 // An insert taken out leaves a hole that a later look-up steps over; the
 // holes are dropped once they outnumber the inserts.
 class TTileLayer3DList {
@@ -125,11 +125,12 @@ public:
     void MoveInsertsToGrids(const std::map<const void*, const void*>& moved);
     void Clear();
 
-    // While one lives, a new insert's name is checked against the names the
-    // list held when the first was given out and those given out since, not
-    // against every insert: many inserts added at once (the walls laid
-    // again) then cost each what one does. Nothing may rename an insert
-    // meanwhile. Nests.
+    // While one lives, a new insert's name is checked against the numbered
+    // names the list held when the first was given out, not against every
+    // insert (names given out since have lower numbers than any to come):
+    // many inserts added at once (the walls laid again) then cost each what
+    // one does, and nothing at all when no name held is numbered that high.
+    // Nothing may rename an insert meanwhile. Nests.
     class AddingMany {
     public:
         explicit AddingMany(TTileLayer3DList& list);
@@ -141,6 +142,8 @@ public:
         TTileLayer3DList& list_;
     };
 
+    // Room for that many more inserts, so that adding them grows no index.
+    void Reserve(std::size_t more);
     int Count() const { return static_cast<int>(entries.size() - holes); }
     // How many entries the calling thread's lists have looked at so far in
     // their look-ups, adds and removals: a measure of their cost that a
@@ -173,6 +176,10 @@ private:
         std::size_t operator()(const CellKey& k) const;
     };
     std::string NewInsertName() const;
+    // The position of the list's entry of that layer; none when the layer
+    // is not one of the list's.
+    std::size_t PositionOf(const TObject3DLayer* layer) const;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     void Index(std::size_t position) const;
     // Takes the insert at `position` out, leaving a hole.
     void Drop(std::size_t position);
@@ -185,12 +192,12 @@ private:
     // Mutable: dropping the holes moves no insert, only where it is listed.
     mutable std::vector<Entry> entries;
     mutable std::size_t holes = 0;
-    mutable std::unordered_map<const TObject3DLayer*, std::size_t> byLayer;
     // A cell's inserts (never holes); a grid's in list order, holes among them.
     mutable std::unordered_multimap<CellKey, std::size_t, CellHash> byCell;
     mutable std::unordered_map<const void*, std::vector<std::size_t>> byGrid;
     int addingMany = 0;
-    // While adding many: the names held, listed when the first is given out.
+    // While adding many: the numbers of the names held, in order, listed
+    // when the first is given out.
     mutable bool namesListed = false;
-    mutable std::unordered_set<std::string> names;
+    mutable std::vector<std::uint64_t> listedNumbers;
 };

@@ -56,6 +56,11 @@ TEST(UsedTilesList, LookUpsMatchKindWallNameAndGroutAsTheySay)
     EXPECT_EQ(list.FindNextItem(d, 3, 0, "SCIANA_PLYTKI", -1, -1), nullptr);
     TLoadedTileTextureListItem stranger;
     EXPECT_EQ(list.FindNextItem(&stranger, 3, 0, "SCIANA_PLYTKI", -1, -1), nullptr) << "not in the list";
+    TLoadedTileTextureListManager other;
+    for (int i = 0; i < list.Count(); ++i)
+        other.Append();
+    EXPECT_EQ(list.FindNextItem(other.GetAt(1), 3, 0, "SCIANA_PLYTKI", -1, -1), nullptr)
+        << "another list's at the same place";
 
     list.Clear();
     EXPECT_EQ(list.Count(), 0);

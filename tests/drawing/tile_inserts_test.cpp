@@ -231,6 +231,42 @@ TEST(TileInserts, NamesAreUniqueDecimalTicks)
     EXPECT_NE(l->GetName(), list.LayerAt(0)->GetName());
 }
 
+// Added many at once, the new names step over the numbered names the list
+// holds: a block of them just ahead of the counter (where the next names
+// fall), with a number held twice, and names that only look numbered.
+TEST(TileInserts, NamesAddedManyAtOnceStepOverTheNamesHeld)
+{
+    TestGrid grid(100, 100);
+    TTileLayer3DList list;
+    constexpr int kHeld = 3000;
+    for (int i = 0; i < kHeld; ++i)
+        ASSERT_NE(list.AddTileInsert(&grid, i / 100, i % 100, 300, 200, true, nullptr, "Z"), nullptr);
+    const std::uint64_t last = std::stoull(list.LayerAt(kHeld - 1)->GetName().substr(12));
+    for (int i = 0; i < kHeld; ++i)
+        list.LayerAt(i)->SetName("TILE_INSERT_" + std::to_string(last + 1 + static_cast<std::uint64_t>(i)));
+    list.LayerAt(kHeld - 1)->SetName(list.LayerAt(6)->GetName());  // a number held twice
+    list.LayerAt(8)->SetName("TILE_INSERT_0" + std::to_string(last + 9));
+    list.LayerAt(9)->SetName("TILE_INSERT_" + std::to_string(last + 10) + "x");
+    std::set<std::string> held;
+    for (int i = 0; i < kHeld; ++i)
+        held.insert(list.LayerAt(i)->GetName());
+
+    std::set<std::string> made;
+    {
+        const TTileLayer3DList::AddingMany adding(list);
+        for (int i = 0; i < 50; ++i) {
+            TTileObject3DLayer* l = list.AddTileInsert(&grid, 30 + i / 100, i % 100, 300, 200, true, nullptr, "Z");
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(held.count(l->GetName()), 0u) << l->GetName();
+            EXPECT_TRUE(made.insert(l->GetName()).second) << l->GetName();
+        }
+    }
+    // Without the list growing meanwhile, one more still steps over them.
+    TTileObject3DLayer* l = list.AddTileInsert(&grid, 99, 99, 300, 200, true, nullptr, "Z");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(held.count(l->GetName()) + made.count(l->GetName()), 0u) << l->GetName();
+}
+
 TEST(TileInserts, WalkAndRemoveByGrid)
 {
     TestGrid a(2, 2), b(2, 2);
