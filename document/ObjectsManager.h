@@ -1012,7 +1012,7 @@ private:
     // relayFollows, their faces and textures are left to the fitting that
     // follows (RelayWallInserts).
     bool HangListedInserts(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey, TObject3D* mesh,
-                           TLoadedTileTextureListItem** after, std::unordered_map<const TObject3DLayer*, int>& onMesh,
+                           TLoadedTileTextureListItem** after, TMeshLayerPlaces& onMesh,
                            bool relayFollows, std::chrono::steady_clock::time_point until);
     TWallSegment* FindWallHoldingElement(TElementEx* element);
     void ApplyCurrentColorScheme();

@@ -258,10 +258,7 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
             for (TTileObject3DLayer* insert : r.gone)
                 list->RemoveLayer(insert);
         r.gone.clear();
-        r.onMesh.clear();
-        r.onMesh.reserve(static_cast<std::size_t>(mesh->LayerCount()) + r.kept.size());
-        for (int i = 0; i < mesh->LayerCount(); ++i)
-            r.onMesh.emplace(mesh->Layer(i), i);
+        r.onMesh.Clear();
         r.hung = 0;
     }
     // Hung on, a slice at a time: a zone of a hundred thousand inserts is
@@ -275,11 +272,9 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
             return false;
         begun = true;
         const auto& [insert, z] = r.kept[r.hung];
-        auto at = r.onMesh.find(insert);
-        if (at == r.onMesh.end()) {
-            mesh->AppendLayer(insert);
-            at = r.onMesh.emplace(insert, mesh->LayerCount() - 1).first;
-        }
+        int at = r.onMesh.Find(mesh, insert);
+        if (at < 0)
+            at = r.onMesh.Append(mesh, insert);
         r.attached = true;
         const TTileLayer3DListIdData* id = list->FindIdDataOfLayer(insert);
         const TTileAndTextureParameters* bound = nullptr;
@@ -297,10 +292,10 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
             texture = known->second;
         }
         if (texture)
-            mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+            mesh->SetLayerTexture(textures, at, texture->GLTextureId, TruncToInt32(texture->Width),
                                   TruncToInt32(texture->Height), false, w->BandTileAngles[z % 3]);
     }
-    r.onMesh.clear();
+    r.onMesh.Clear();
     if (scene.Renderer())
         scene.Renderer()->InvalidateObject(mesh);
     r.stage = 3;
@@ -353,16 +348,14 @@ void TObjectsManager::ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator*
 {
     if (!mesh)
         return;
-    std::unordered_map<const TObject3DLayer*, int> onMesh;
-    for (int i = 0; i < mesh->LayerCount(); ++i)
-        onMesh.emplace(mesh->Layer(i), i);
+    TMeshLayerPlaces onMesh;
     TLoadedTileTextureListItem* item = nullptr;
     HangListedInserts(wall, grid, zoneKey, mesh, &item, onMesh, false, std::chrono::steady_clock::time_point::max());
 }
 
 bool TObjectsManager::HangListedInserts(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                                         TObject3D* mesh, TLoadedTileTextureListItem** after,
-                                        std::unordered_map<const TObject3DLayer*, int>& onMesh, bool relayFollows,
+                                        TMeshLayerPlaces& onMesh, bool relayFollows,
                                         std::chrono::steady_clock::time_point until)
 {
     if (!wall || !grid || !mesh || zoneKey.empty() || !project.Walls())
@@ -397,7 +390,6 @@ bool TObjectsManager::HangListedInserts(TWallSegment* wall, TVirtualGridCreator*
         std::unique_ptr<TTileInsertCell> cell = cells.CellCornersIn3D(item->cellRow, item->cellColumn);
         if (!cell)
             continue;  // the cell is outside the zone's grid now
-        TTileTexture* texture = record ? TextureForKey(tile, textures, record) : nullptr;
         std::int32_t width = tile->width, height = tile->height;
         if (angle == 90.0f)
             std::swap(width, height);
@@ -407,28 +399,25 @@ bool TObjectsManager::HangListedInserts(TWallSegment* wall, TVirtualGridCreator*
         if (!insert)
             continue;
         insert->Tile = tile;
-        auto at = onMesh.find(insert);
+        int at = onMesh.Find(mesh, insert);
         if (relayFollows) {
             // Its faces, turned as the mesh is, and its texture come with
             // the fitting that follows for every insert of the wall.
-            if (at == onMesh.end()) {
-                onMesh.emplace(insert, mesh->LayerCount());
-                mesh->AppendLayer(insert);
-            }
+            if (at < 0)
+                onMesh.Append(mesh, insert);
             continue;
         }
-        if (list->Count() == before && at == onMesh.end()) {
+        if (list->Count() == before && at < 0) {
             // An insert already listed for that cell: its faces were turned
             // for an earlier mesh; make them again from the cell.
             list->BuildInsertFaces(insert, cell.get(), list->FindIdDataOfLayer(insert));
         }
-        if (at == onMesh.end()) {
-            mesh->AppendLayer(insert);
+        if (at < 0) {
+            at = onMesh.Append(mesh, insert);
             insert->MirrorX(0.0f, 0.0f);
-            at = onMesh.emplace(insert, mesh->LayerCount() - 1).first;
         }
-        if (texture)
-            mesh->SetLayerTexture(textures, at->second, texture->GLTextureId, TruncToInt32(texture->Width),
+        if (TTileTexture* texture = record ? TextureForKey(tile, textures, record) : nullptr)
+            mesh->SetLayerTexture(textures, at, texture->GLTextureId, TruncToInt32(texture->Width),
                                   TruncToInt32(texture->Height), false, angle);
     }
     return true;

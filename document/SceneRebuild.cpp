@@ -500,6 +500,13 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
             project.ElementBase()->GetTexturesForWalls(walls->WallTextures.get());
         SyncElementOpenings();
         pass.adding = std::make_unique<TTileLayer3DList::AddingMany>(*project.TileInserts());
+        // Every insert listed may be hung again.
+        if (const TLoadedTileTextureListManager* used = project.UsedTiles()) {
+            std::size_t listed = 0;
+            for (const auto& item : used->Items())
+                listed += item->kind == 3 ? 1 : 0;
+            project.TileInserts()->Reserve(listed);
+        }
     }
     // As CreateWalls3D makes them: every wall with its decorative tiles,
     // then every wall's tiles fitted to its grids; a wall's tiles a few at
@@ -518,9 +525,7 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
             if (pass.hanging) {
                 pass.zone = 0;
                 pass.item = nullptr;
-                pass.onMesh.clear();
-                for (int i = 0; i < mesh->LayerCount(); ++i)
-                    pass.onMesh.emplace(mesh->Layer(i), i);
+                pass.onMesh.Clear();
             }
         } else if (!pass.hanging) {
             TWallSegment* wall = walls->Segments[pass.next++];
@@ -538,7 +543,7 @@ bool TObjectsManager::CreateWalls3D(std::chrono::steady_clock::time_point until,
                     return false;
             }
             pass.hanging = false;
-            pass.onMesh.clear();
+            pass.onMesh.Clear();
         }
         if (late())
             return false;

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "model3d/Object3D.h"
 #include "model3d/TileInserts.h"
 #include "walls/Walls.h"
 
@@ -35,7 +35,7 @@ struct TWallInsertsRelay {
     std::vector<TTileObject3DLayer*> gone;
     // Hanging them: where the mesh's layers lie (once those gone are taken
     // off), and how many of the kept are hung so far.
-    std::unordered_map<const TObject3DLayer*, int> onMesh;
+    TMeshLayerPlaces onMesh;
     std::size_t hung = 0;
     bool attached = false;
 };
@@ -47,7 +47,7 @@ struct TWallMeshPass {
     bool hanging = false;     // the tiles of wall next - 1 are being hung
     int zone = 0;             // on which of its zones
     TLoadedTileTextureListItem* item = nullptr;  // the last listed tile hung there
-    std::unordered_map<const TObject3DLayer*, int> onMesh;  // where the mesh's layers lie
+    TMeshLayerPlaces onMesh;  // where the mesh's layers lie
     std::size_t relaid = 0;   // the next wall whose tiles are fitted
     TWallInsertsRelay relay;  // that wall's, begun
     std::unique_ptr<TTileLayer3DList::AddingMany> adding;

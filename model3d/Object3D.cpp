@@ -115,6 +115,38 @@ bool TObject3D::RemoveLayer(TObject3DLayer* layer, bool deleteIt)
     return true;
 }
 
+int TMeshLayerPlaces::Find(TObject3D* mesh, const TObject3DLayer* layer)
+{
+    if (!mesh || !layer)
+        return -1;
+    if (mesh != numbered || mesh->LayerCount() != count) {
+        for (int i = 0; i < mesh->LayerCount(); ++i)
+            if (TObject3DLayer* on = mesh->Layer(i))
+                on->Params.Index = i;
+        numbered = mesh;
+        count = mesh->LayerCount();
+    }
+    const int at = layer->Params.Index;
+    return at >= 0 && at < mesh->LayerCount() && mesh->Layer(at) == layer ? at : -1;
+}
+
+int TMeshLayerPlaces::Append(TObject3D* mesh, TObject3DLayer* layer)
+{
+    if (!mesh || !layer)
+        return -1;
+    const bool current = mesh == numbered && mesh->LayerCount() == count;
+    mesh->AppendLayer(layer);
+    if (current)
+        count = mesh->LayerCount();
+    return mesh->LayerCount() - 1;
+}
+
+void TMeshLayerPlaces::Clear()
+{
+    numbered = nullptr;
+    count = -1;
+}
+
 int TObject3D::FindLayerByName(const std::string& name) const
 {
     for (std::size_t i = 0; i < Layers.size(); ++i)

@@ -186,6 +186,24 @@ private:
                    double matrix[16]) const;
 };
 
+// Where a mesh's layers lie while layers are hung on it, a pass that only
+// appends to the mesh: each layer carries its place (its Index), numbered
+// afresh when the mesh is first asked about and whenever its count is not
+// what the last append here left, so that a mesh of a hundred thousand
+// layers is asked about each without a map of them.
+class TMeshLayerPlaces {
+public:
+    // The layer's place on the mesh; -1 when it is not on it.
+    int Find(TObject3D* mesh, const TObject3DLayer* layer);
+    // Appends the layer to the mesh and answers its place.
+    int Append(TObject3D* mesh, TObject3DLayer* layer);
+    void Clear();
+
+private:
+    const TObject3D* numbered = nullptr;
+    int count = -1;  // the mesh's layers when last numbered or appended to here
+};
+
 // The arrow outline over a box (millimetres, mapped by the column-major
 // matrix): a 40 mm shaft from the box centre along +y to 100 mm, a 100 mm wide
 // head to 200 mm, at height z.

@@ -1,6 +1,9 @@
 // Mesh objects: layer list, copying, extent, placement, mirror and rotation.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "model3d/Object3D.h"
 
 namespace {
@@ -67,6 +70,49 @@ TEST(Object3D, LayerListKeepsIndicesAndOwnership)
         holder.AddLayer(shared.get());
     }
     EXPECT_EQ(shared->FaceCount(), 1);
+}
+
+// The places of a mesh's layers as a pass that hangs layers on it asks them:
+// right after removals left the layers' own numbers behind, after the mesh
+// changed under it, and for layers on another mesh or none.
+TEST(Object3D, LayerPlacesAnswerWhereEachLayerLies)
+{
+    TObject3D mesh, other;
+    std::vector<TObject3DLayer*> layers;
+    for (int i = 0; i < 6; ++i)
+        layers.push_back(mesh.AddNewLayer());
+    mesh.RemoveLayer(layers[1], true);  // the rest keep their old numbers
+    layers.erase(layers.begin() + 1);
+    TObject3DLayer* elsewhere = other.AddNewLayer();
+    elsewhere->Params.Index = 2;  // a number that is a place on the mesh too
+    TTileObject3DLayer loose(nullptr);
+
+    const auto expectPlaces = [&](TMeshLayerPlaces& places) {
+        for (int i = 0; i < mesh.LayerCount(); ++i)
+            EXPECT_EQ(places.Find(&mesh, mesh.Layer(i)), i);
+        EXPECT_EQ(places.Find(&mesh, elsewhere), -1);
+        EXPECT_EQ(places.Find(&mesh, &loose), -1);
+        EXPECT_EQ(places.Find(&mesh, nullptr), -1);
+    };
+    TMeshLayerPlaces places;
+    expectPlaces(places);
+
+    // Appended here, and by someone else in between.
+    auto hung = std::make_unique<TTileObject3DLayer>(nullptr);
+    hung->Shared = true;
+    const int placed = places.Append(&mesh, hung.get());
+    EXPECT_EQ(placed, mesh.LayerCount() - 1);
+    EXPECT_EQ(places.Find(&mesh, hung.get()), mesh.LayerCount() - 1);
+    mesh.RemoveLayer(mesh.Layer(0), true);
+    expectPlaces(places);
+    mesh.AddNewLayer();
+    mesh.RemoveLayer(mesh.Layer(1), true);
+    mesh.AddNewLayer();
+    expectPlaces(places);
+    // The other mesh asked in between, then this one again.
+    EXPECT_EQ(places.Find(&other, elsewhere), 0);
+    expectPlaces(places);
+    mesh.RemoveLayer(hung.get(), false);
 }
 
 TEST(Object3D, PlacementRules)
