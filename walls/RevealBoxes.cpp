@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geometry/Linie.h"
 
@@ -159,15 +160,41 @@ RevealBoxes::RevealBoxes(const std::vector<TFace3D*>& reveals)
             hi[k] = std::max(hi[k], b.hi[k]);
         }
     axis_ = boxes.empty() || hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
+    std::vector<Box> rising;
     for (const Box& b : boxes) {
         if (LevelReveal(PlaneNormal(b.face->Corners))) {
             level_[Millimetre(b.lo[2])].boxes.push_back(b);
             levelRise_ = std::max(levelRise_, b.hi[2] - b.lo[2]);
         } else {
-            rising_.boxes.push_back(b);
+            rising.push_back(b);
         }
     }
-    rising_.Make(axis_);
+    // The rising reveals by the millimetres their heights span: the
+    // commonest spans each on its own, the rest in the last.
+    using Span = std::pair<long long, long long>;
+    const auto spanOf = [](const Box& b) { return Span{Millimetre(b.lo[2]), Millimetre(b.hi[2])}; };
+    std::map<Span, std::size_t> counts;
+    for (const Box& b : rising)
+        ++counts[spanOf(b)];
+    std::vector<std::pair<std::size_t, Span>> commonest;
+    for (const auto& [span, count] : counts)
+        commonest.emplace_back(count, span);
+    const std::size_t apart = counts.size() <= kRisingSpans ? counts.size() : kRisingSpans - 1;
+    std::partial_sort(commonest.begin(), commonest.begin() + static_cast<std::ptrdiff_t>(apart), commonest.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::map<Span, std::size_t> group;
+    for (std::size_t i = 0; i < apart; ++i)
+        group[commonest[i].second] = i;
+    rising_.resize(apart < counts.size() ? apart + 1 : apart, Rising{1e300, -1e300, {}});
+    for (const Box& b : rising) {
+        const auto it = group.find(spanOf(b));
+        Rising& r = rising_[it != group.end() ? it->second : apart];
+        r.lo = std::min(r.lo, b.lo[2]);
+        r.hi = std::max(r.hi, b.hi[2]);
+        r.index.boxes.push_back(b);
+    }
+    for (Rising& r : rising_)
+        r.index.Make(axis_);
     for (auto& [z, index] : level_)
         index.Make(axis_);
 }
@@ -212,8 +239,9 @@ bool RevealBoxes::Index::Covers(const Point3 c[4], const Box& box, int axis) con
 bool RevealBoxes::Visible(const Point3 c[4]) const
 {
     const Box box = BoxOf(c, nullptr);
-    if (rising_.Covers(c, box, axis_))
-        return false;
+    for (const Rising& r : rising_)
+        if (r.lo <= box.hi[2] + kNear && box.lo[2] <= r.hi + kNear && r.index.Covers(c, box, axis_))
+            return false;
     // A face that rises steeply lies in no level plane.
     if (Steep(PlaneNormal(c)) || level_.empty())
         return true;

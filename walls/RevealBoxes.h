@@ -23,7 +23,11 @@ bool RevealHasArea(const TFace3D& f);
 // reveals (sills and heads) are kept apart by the millimetre they stand at:
 // a face that rises can lie in no level plane, and a level face only in one
 // at its own height, so that a wall of many wide openings that overlap is
-// not looked through for each strip along all their sills and heads.
+// not looked through for each strip along all their sills and heads. The
+// reveals that rise are kept apart by the heights they span (those of the
+// commonest spans each on their own, the rest together), so that a face
+// above or below the openings' jambs, or in another band, does not look
+// through every jamb along its run.
 class RevealBoxes {
 public:
     explicit RevealBoxes(const std::vector<TFace3D*>& reveals);
@@ -53,7 +57,14 @@ private:
     };
     static Box BoxOf(const Point3 c[4], const TFace3D* face);
 
-    Index rising_;                   // reveals that rise, or have no plane of three corners
+    // Reveals that rise, or have no plane of three corners, of one span of
+    // heights (or the rest): the lowest and highest of their boxes.
+    struct Rising {
+        double lo, hi;
+        Index index;
+    };
+    static constexpr std::size_t kRisingSpans = 16;  // spans kept apart, the rest among them
+    std::vector<Rising> rising_;
     std::map<long long, Index> level_;  // level reveals by the millimetre of their lowest corner
     double levelRise_ = 0.0;         // the most a level reveal's box rises
     int axis_ = 0;

@@ -46,12 +46,15 @@ TEST(RevealBoxes, AnswersAsAskingEveryRevealNearTheFace)
         Point3 a, b;
         int openings;
         float widest;
+        bool anyHeight;  // sills and heads anywhere, not of five kinds
     };
     // A straight wall, a slanted one and a 45-degree one, their openings
-    // from narrow to far wider than their spacing.
-    const Wall walls[] = {{P(0, 0), P(40000, 0), 60, 900.0f},
-                          {P(0, 0), P(30000, 17000), 80, 6000.0f},
-                          {P(-20000, -20000), P(20000, 20000), 120, 10000.0f}};
+    // from narrow to far wider than their spacing; one of openings of as
+    // many heights as there are openings.
+    const Wall walls[] = {{P(0, 0), P(40000, 0), 60, 900.0f, false},
+                          {P(0, 0), P(30000, 17000), 80, 6000.0f, false},
+                          {P(-20000, -20000), P(20000, 20000), 120, 10000.0f, false},
+                          {P(0, 0), P(20000, 9000), 90, 3000.0f, true}};
     std::mt19937 random(17);
     Counts counts;
     for (const Wall& wall : walls) {
@@ -64,13 +67,19 @@ TEST(RevealBoxes, AnswersAsAskingEveryRevealNearTheFace)
         std::uniform_real_distribution<float> width(300.0f, wall.widest);
         const float elevations[] = {0.0f, 0.0f, 900.0f, 1200.0f, 1250.0f};
         const float heights[] = {2070.0f, 2600.0f, 1200.0f, 60.0f, 800.0f};
+        std::uniform_real_distribution<float> anyElevation(0.0f, 1800.0f);
         for (int i = 0; i < wall.openings; ++i) {
             const double t = along(random) / length;
             const int kind = static_cast<int>(random() % 5);
+            float elevation = elevations[kind], height = heights[kind];
+            if (wall.anyHeight) {
+                elevation = std::round(anyElevation(random));
+                height = std::round(std::uniform_real_distribution<float>(50.0f, 2700.0f - elevation)(random));
+            }
             held.push_back(std::make_unique<TWallOpening>(TWallOpening{
                 static_cast<float>(wall.a.x + t * (wall.b.x - wall.a.x) - 150.0),
                 static_cast<float>(wall.a.y + t * (wall.b.y - wall.a.y) - 150.0), width(random), 150.0f,
-                heights[kind], elevations[kind]}));
+                height, elevation}));
             s->Openings->Add(held.back().get());
         }
         int stripCount = 0, revealCount = 0;
