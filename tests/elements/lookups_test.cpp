@@ -146,7 +146,7 @@ TEST_F(Lookups, ElementsByIdAndByNameAndCode)
 }
 
 // The finds answer as the lists stand when they are asked: the first of
-// equal keys, an item added since the last find, a list read again.
+// equal keys, an item added or changed since the last find, a list read again.
 TEST_F(Lookups, FindsFollowTheListsAsTheyStand)
 {
     TElemBase shifted(nullptr);
@@ -171,6 +171,10 @@ TEST_F(Lookups, FindsFollowTheListsAsTheyStand)
     TElement* later = add(30, "Bidet", "b1");
     EXPECT_EQ(shifted.FindElementById(30, false), later);
     EXPECT_EQ(shifted.FindElementByNameAndSyncCode("bidet", "B1"), later);
+    // An element given another id where it stands is found by that one only.
+    second->GetBaseData()->Id = 25;
+    EXPECT_EQ(shifted.FindElementById(20, false), nullptr);
+    EXPECT_EQ(shifted.FindElementById(25, false), second);
 
     TTeksturaElementu* t7 = AddTexture(7, "/c/kolory/biel.jpg");
     AddTexture(7, "/c/kolory/biel.jpg");
