@@ -73,6 +73,21 @@ T& itemOf(const std::unique_ptr<T>& p)
 }
 const TKolorystyka& itemOf(const TKolorystyka& k) { return k; }
 
+// Whether the lookup's map was made of the list as it stands, and the mark
+// that it now is.
+template <class Lookup, class Items>
+bool madeOf(const Lookup& lookup, const Items& items)
+{
+    return lookup.made && lookup.data == static_cast<const void*>(items.data()) && lookup.size == items.size();
+}
+template <class Lookup, class Items>
+void markMadeOf(Lookup& lookup, const Items& items)
+{
+    lookup.data = items.data();
+    lookup.size = items.size();
+    lookup.made = true;
+}
+
 // The position of the first item whose key is `key` (of the last with
 // `last`; npos when none), from the lookup's map, made first when it is not
 // of the list as it stands. A position whose item no longer has the key (an
@@ -82,7 +97,7 @@ std::size_t findFirst(Lookup& lookup, const Items& items, const typename decltyp
                       KeyOf keyOf, bool last = false)
 {
     for (int pass = 0; pass < 2; ++pass) {
-        if (!lookup.made || lookup.data != static_cast<const void*>(items.data()) || lookup.size != items.size()) {
+        if (!madeOf(lookup, items)) {
             lookup.first.clear();
             lookup.first.reserve(items.size());
             for (std::size_t i = 0; i < items.size(); ++i) {
@@ -93,9 +108,7 @@ std::size_t findFirst(Lookup& lookup, const Items& items, const typename decltyp
                 else
                     lookup.first.insert_or_assign(keyOf(itemOf(items[i])), i);
             }
-            lookup.data = items.data();
-            lookup.size = items.size();
-            lookup.made = true;
+            markMadeOf(lookup, items);
         }
         const auto it = lookup.first.find(key);
         if (it == lookup.first.end())
@@ -318,13 +331,11 @@ TParyWarstwaMaterialList TElemBase::SchemePairs(int32_t key) const
     const std::lock_guard<std::mutex> hold(lookups_->lock);
     auto& lookup = lookups_->pairsByScheme;
     for (int pass = 0; pass < 2; ++pass) {
-        if (!lookup.made || lookup.data != static_cast<const void*>(items.data()) || lookup.size != items.size()) {
+        if (!madeOf(lookup, items)) {
             lookup.positions.clear();
             for (std::size_t i = 0; i < items.size(); ++i)
                 lookup.positions[items[i].SchemeKey].push_back(i);
-            lookup.data = items.data();
-            lookup.size = items.size();
-            lookup.made = true;
+            markMadeOf(lookup, items);
         }
         const auto it = lookup.positions.find(key);
         if (it == lookup.positions.end())
