@@ -117,6 +117,11 @@ ElementRecordError ReadRecordBody(TStream& stream, int version, TElementRecord& 
 
 bool WriteElementRecord(TElementEx* e, TStream* stream)
 {
+    return e && WriteElementRecord(e, stream, e->X, e->Y);
+}
+
+bool WriteElementRecord(TElementEx* e, TStream* stream, float x, float y)
+{
     if (!stream || !e)
         return false;
     TStream& s = *stream;
@@ -126,7 +131,7 @@ bool WriteElementRecord(TElementEx* e, TStream* stream)
         WriteInt32(s, e->ColourSchemeId);
         WriteAnsiString(b ? b->Name : std::string(), s);
         WriteAnsiString(b ? b->SyncCode : std::string(), s);
-        for (float f : {e->Angle, e->PreviousAngle, e->SizeX, e->SizeY, e->SizeZ, e->X, e->Y, e->Elevation})
+        for (float f : {e->Angle, e->PreviousAngle, e->SizeX, e->SizeY, e->SizeZ, x, y, e->Elevation})
             WriteFloat(s, f);
         WriteAnsiString(kColoursSectionKey, s);
 

@@ -72,6 +72,9 @@ enum class ElementRecordError {
 // not come keeps what its record said. False, with nothing written, for a
 // null stream or element; false when the stream cannot take the bytes.
 bool WriteElementRecord(TElementEx* e, TStream* stream);
+// The same with the element's place as the file keeps it (x and y in the
+// file's plan frame) in place of e's own.
+bool WriteElementRecord(TElementEx* e, TStream* stream, float x, float y);
 // The int32 count, then one record per element.
 bool WriteElementRecords(const std::vector<TElementEx*>& elements, TStream* stream);
 

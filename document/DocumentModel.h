@@ -5,8 +5,8 @@
 // the floor and the elements' layers (the layer register) and the decorative
 // tiles put into single cells, the placed elements and how the
 // cupboard parts among them relate, the element database they come from, the
-// floor's textures, the plan's frame (offset and scale between plan
-// millimetres and the scene), the band heights new walls get, the floor
+// floor's textures, the plan's frame (offset and scale between the shown
+// elements' places and the room), the band heights new walls get, the floor
 // mirror's reflection factor, the colour scheme applied last, and the
 // project's modified flag with what the last save and open said. No GL, no
 // widgets, no network: the document (TObjectsManager) builds the scene from
@@ -32,6 +32,15 @@
 #include "document/CupboardHooks.h"
 #include "document/ModelObserver.h"
 #include "document/ProjectFile.h"
+
+// The plan frame the room keeps its elements' places in. A frame maps a
+// place to the room's millimetres (its walls' coordinates) as
+// room = (place - offset) / scale + 150; with this offset and scale 1 a
+// place is the room's millimetres themselves, so no change of the walls
+// moves what stands in the room. The project file keeps places in the frame
+// fitted to its walls (its writer and reader map them, ProjectFile.cpp) and
+// the cupboard designer in its own room's (TObjectsManager::UpdatePlanOffsets).
+inline constexpr float kRoomPlanOffset = 150.0f;
 
 class ColorScheme;
 class TElemBase;
@@ -149,6 +158,9 @@ public:
     const TVirtualGridCreator* TileGridIfMade() const { return tileGrid.get(); }
 
     // ---- the plan's frame ----
+    // The frame of the places of the element list shown: the room's own
+    // (kRoomPlanOffset, scale 1) or, while the cupboard designer shows, its
+    // room's. Set with the view's mode, never by a change of the walls.
     float PlanOffsetX() const { return planOffsetX; }
     float PlanOffsetY() const { return planOffsetY; }
     float PlanScale() const { return planScale; }
@@ -240,8 +252,8 @@ private:
     std::unique_ptr<TElemBase> elementBase;
     std::unique_ptr<TWalls> walls;
     RelatedElements relations;
-    float planOffsetX = 0.0f;
-    float planOffsetY = 0.0f;
+    float planOffsetX = kRoomPlanOffset;
+    float planOffsetY = kRoomPlanOffset;
     float planScale = 1.0f;
     std::unique_ptr<TVirtualGridCreator> tileGrid;
     bool modified = false;

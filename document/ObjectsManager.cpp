@@ -738,12 +738,10 @@ void TObjectsManager::FitViewToWalls()
 {
     if (!viewRecord || !project.Walls())
         return;
+    // The plan's regions follow the walls; the places do not move with
+    // them: they are the room's millimetres (kRoomPlanOffset), and only the
+    // project file sees them in a plan fitted to the walls.
     project.Walls()->UpdateRegions(viewRecord.get());
-    project.SetPlanScale(TWalls::GetPlanScale(viewRecord.get()));
-    float lowX = 0.0f, lowY = 0.0f, high = 0.0f;
-    project.Walls()->GetPlanRangeX(viewRecord.get(), lowX, high);
-    project.Walls()->GetPlanRangeY(viewRecord.get(), lowY, high);
-    project.SetPlanOffset(lowX, lowY);
 }
 
 void TObjectsManager::RequestRepaint()

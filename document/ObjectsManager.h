@@ -298,6 +298,9 @@ public:
     void SetElementFlipped(TElementEx* element, bool flipped);
 
     // ======== view and coordinates (ObjectsManager.cpp) ========
+    // The plan's hit regions made anew for the walls as they stand (the
+    // plan tools, a new room and an open call it after walls change). The
+    // places stay where they are: no change of the walls moves them.
     void FitViewToWalls();
     // Asks the host for a frame (TDocumentHost::RequestRepaint); the
     // document never draws a frame itself.
@@ -697,6 +700,8 @@ public:
     TElementEx* GetSelectedElement();
     void SetCameraPivotToElement(TElementEx* element);
     bool SceneHasLights();
+    // The plan frame of the element list shown (TDocumentModel::PlanOffsetX):
+    // the room's own, or the cupboard designer's room's while it shows.
     void UpdatePlanOffsets();
     // Bounded: after a fixed number of steps the point becomes the room centre.
     void FindFreeCameraPosition(float& x, float& y);

@@ -86,6 +86,35 @@ double SavedAtNow()
     return static_cast<double>(asUtc) / 86400.0 + 25569.0;
 }
 
+// The plan frame a project file keeps its elements' places in: the plan
+// fitted to the walls as they are saved (the room centred in the plan
+// space), as project files have always had it. The room keeps its places
+// in its own frame (kRoomPlanOffset); the file's is made only here.
+TProjectFileHeader SavedPlanFrame(const TWalls* walls, const void* viewRecord)
+{
+    TProjectFileHeader frame;
+    frame.PlanScale = 1.0f;
+    frame.PlanOffsetX = frame.PlanOffsetY = kRoomPlanOffset;
+    if (!walls)
+        return frame;
+    float high = 0.0f;
+    frame.PlanScale = TWalls::GetPlanScale(viewRecord);
+    walls->GetPlanRangeX(viewRecord, frame.PlanOffsetX, high);
+    walls->GetPlanRangeY(viewRecord, frame.PlanOffsetY, high);
+    return frame;
+}
+
+// A place of the room (its millimetres) in a file's plan frame, and a place
+// of a file's frame in the room's.
+float ToPlanFrame(float place, float scale, float offset)
+{
+    return static_cast<float>((static_cast<double>(place) - kRoomPlanOffset) * scale + offset);
+}
+float FromPlanFrame(float place, float scale, float offset)
+{
+    return static_cast<float>((static_cast<double>(place) - offset) / scale + kRoomPlanOffset);
+}
+
 bool TileCatalogueLoaded() { return TTilesDBLoader::Instance()->GetTileTree() != nullptr; }
 
 // Writes an int32 placeholder and later the value in its place.
@@ -271,9 +300,10 @@ bool TObjectsManager::SaveProject(TStream* stream)
         WriteDouble(s, SavedAtNow());
         WriteUInt32(s, kProjectVersion);
         WriteInt32(s, project.ElementBase() ? static_cast<std::int32_t>(project.ElementBase()->GetDatabaseId()) : 0);
-        WriteFloat(s, project.PlanScale());
-        WriteFloat(s, project.PlanOffsetX());
-        WriteFloat(s, project.PlanOffsetY());
+        const TProjectFileHeader frame = SavedPlanFrame(project.Walls(), viewRecord.get());
+        WriteFloat(s, frame.PlanScale);
+        WriteFloat(s, frame.PlanOffsetX);
+        WriteFloat(s, frame.PlanOffsetY);
 
         WriteAnsiString(kProjectWallsTag, s);
         if (project.Walls()) {
@@ -288,8 +318,14 @@ bool TObjectsManager::SaveProject(TStream* stream)
         for (TElement* e : project.Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e))
                 placed.push_back(p);
-        if (!WriteElementRecords(placed, &s))
+        if (placed.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
             return false;
+        WriteInt32(s, static_cast<std::int32_t>(placed.size()));
+        // The room's places (its own frame) go into the file's.
+        for (TElementEx* e : placed)
+            if (!WriteElementRecord(e, &s, ToPlanFrame(e->X, frame.PlanScale, frame.PlanOffsetX),
+                                    ToPlanFrame(e->Y, frame.PlanScale, frame.PlanOffsetY)))
+                return false;
 
         WriteAnsiString(kProjectFloorTexturesTag, s);
         {
@@ -722,9 +758,9 @@ bool TProjectApply::PlaceElements(std::chrono::steady_clock::time_point until)
             continue;
         }
         TElementRecord r = std::move(records[i]);  // read once: its strings and maps move
-        // From the file's plan frame into the document's.
-        r.X = (r.X - header.PlanOffsetX) / header.PlanScale * project.PlanScale() + project.PlanOffsetX();
-        r.Y = (r.Y - header.PlanOffsetY) / header.PlanScale * project.PlanScale() + project.PlanOffsetY();
+        // From the file's plan frame into the room's (whatever the view shows).
+        r.X = FromPlanFrame(r.X, header.PlanScale, header.PlanOffsetX);
+        r.Y = FromPlanFrame(r.Y, header.PlanScale, header.PlanOffsetY);
         bool usable = std::isfinite(r.Angle);
         for (float v : {r.X, r.Y, r.Elevation})
             usable = usable && UsableElementValue(v);

@@ -53,7 +53,13 @@ bool TObjectsManager::SceneHasLights()
 
 void TObjectsManager::UpdatePlanOffsets()
 {
-    TWalls* w = InCupboardMode() ? cupboards->Room() : project.Walls();
+    // The designer's parts stand in the plan of its own room, which never
+    // changes; the room's elements in the room's millimetres.
+    if (!InCupboardMode()) {
+        project.SetPlanOffset(kRoomPlanOffset, kRoomPlanOffset);
+        return;
+    }
+    TWalls* w = cupboards->Room();
     if (!w)
         return;
     float lowX = 0.0f, lowY = 0.0f, high = 0.0f;

@@ -1,7 +1,11 @@
 // The plan space (a 10290 x 10290 square with the room centred in it) and the
-// floor and walls regions that the element hit tests use. The regions keep
-// the walls' polygons as outlines (platform/region/Region.h), so building
-// them costs the walls, not the plan rows the walls span.
+// floor and walls regions that the element hit tests use. The regions lie in
+// the walls' own millimetres, not in the centred plan: what stands in the
+// room is placed in those, and the centring moves whenever the walls reach
+// further. The centred plan is the frame a project file keeps its places in
+// and the rulers show. The regions keep the walls' polygons as outlines
+// (platform/region/Region.h), so building them costs the walls, not the plan
+// rows the walls span.
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +70,7 @@ void TWalls::UpdateRegions(const void* viewRecord)
     if (!viewRecord)
         return;
     const float s = 1.0f;
-    const std::int32_t ox = TruncToInt32((kPlanSize - GetExtentX() * s) * 0.5f);
-    const std::int32_t oy = TruncToInt32((kPlanSize - GetExtentY() * s) * 0.5f);
+    const std::int32_t ox = 0, oy = 0;
     if (RegionsStale) {
         BuildFloorRegion(s, ox, oy, 10290, 10290);
         RegionsStale = 0;
@@ -239,11 +242,9 @@ bool TWalls::IsPointOnFloor(double x, double y, std::int32_t radius) const
 {
     if (!FloorRegion)
         return false;
-    float ox = 0.0f, oy = 0.0f;
-    GetPlanOffset(nullptr, ox, oy);
     const std::int64_t r = std::llabs(static_cast<long long>(radius));
-    const std::int64_t X = TruncToInt32(x + ox);
-    const std::int64_t Y = TruncToInt32(y + oy);
+    const std::int64_t X = TruncToInt32(x);
+    const std::int64_t Y = TruncToInt32(y);
     // Any floor pixel in the square within the radius (as much of it as the
     // int range holds): the floor's rows are made for that square only.
     const tessavo::Region square =
@@ -255,12 +256,10 @@ bool TWalls::IsPolygonInsideFloor(const std::vector<Punkt>& points) const
 {
     if (points.size() < 3)
         return false;
-    float ox = 0.0f, oy = 0.0f;
-    GetPlanOffset(nullptr, ox, oy);
     std::vector<TPoint> pts;
     pts.reserve(points.size() + 1);
     auto add = [&](const Punkt& p) {
-        pts.push_back(TPoint{TruncToInt32(TruncToInt32(-p.x * 1000.0) + ox), TruncToInt32(TruncToInt32(p.y * 1000.0) + oy)});
+        pts.push_back(TPoint{TruncToInt32(-p.x * 1000.0), TruncToInt32(p.y * 1000.0)});
     };
     add(points.back());
     for (const Punkt& p : points)

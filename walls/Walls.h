@@ -99,10 +99,16 @@ public:
     std::vector<TWallSegment*> MergeAlignedWalls();
 
     // ---- plan space and hit regions ----
+    // The plan space centres the walls in a 10290 square: its offsets and
+    // ranges move as the walls reach further (the frame of a project file's
+    // places and of the rulers).
     static float GetPlanScale(const void* context = nullptr);
     void GetPlanOffset(const void* context, float& offX, float& offY) const;
     void GetPlanRangeX(const void* context, float& low, float& high) const;
     void GetPlanRangeY(const void* context, float& low, float& high) const;
+    // The floor and walls regions and each wall's, in the walls' own
+    // millimetres (offsets 0, scale 1), whatever the walls reach: made for
+    // what is stale; nothing without a view record.
     void UpdateRegions(const void* viewRecord);
     // Width and height are the plan space's (10290 x 10290).
     void BuildFloorRegion(float scale, std::int32_t offsetX, std::int32_t offsetY,
@@ -118,7 +124,7 @@ public:
     THitChecker* GetWallsRegion();
     TWallSegment* GetNextSegment(const TWallSegment* segment) const;
 
-    // ---- floor queries ----
+    // ---- floor queries (the walls' millimetres) ----
     int FindFloorPolygonAt(double x, double y) const;
     bool IsPointOnFloor(double x, double y, std::int32_t radius) const;
     bool IsPolygonInsideFloor(const std::vector<Punkt>& points) const;

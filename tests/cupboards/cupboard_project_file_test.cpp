@@ -193,9 +193,8 @@ TEST_F(ProjectFile, AnInWallCupboardIsGivenToTheWallsItOverlaps)
     auto* plain = new cupboardtest::CatalogueCupboard(5, "plain", 0, 600, 150, 700);
     doc->GetElementDatabase()->Elements->Add(niche);
     doc->GetElementDatabase()->Elements->Add(plain);
-    // Where the wall stands on the plan: its middle.
-    const float x = static_cast<float>((2000.0 - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetX());
-    const float y = static_cast<float>((0.0 - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetY());
+    // Where the wall stands: its middle, in the millimetres its regions lie in.
+    const float x = 2000.0f, y = 0.0f;
     float size[3] = {600.0f, 150.0f, 700.0f};
     for (const auto& [id, listed] : {std::pair{5, 0}, std::pair{4, 1}}) {
         SCOPED_TRACE(id);

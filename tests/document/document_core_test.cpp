@@ -33,17 +33,22 @@ struct DestroyCounter : TPlacedElementAttachment {
 
 }  // namespace
 
+// The room keeps places in its own millimetres: the plan point (x, y) is the
+// scene point (-x / 1000, y / 1000).
 TEST(PlanWorld, FixedPointsOfTheDefaultMapping)
 {
     TObjectsManager doc;
     const Punkt w = doc.PlanToWorldPoint(0.0f, 0.0f);
-    EXPECT_DOUBLE_EQ(w.x, -0.15);
-    EXPECT_DOUBLE_EQ(w.y, 0.15);
+    EXPECT_DOUBLE_EQ(w.x, 0.0);
+    EXPECT_DOUBLE_EQ(w.y, 0.0);
     EXPECT_DOUBLE_EQ(w.z, 0.0);
+    const Punkt a = doc.PlanToWorldPoint(4500.0f, -1250.0f);
+    EXPECT_DOUBLE_EQ(a.x, -4.5);
+    EXPECT_DOUBLE_EQ(a.y, -1.25);
     float px = 1, py = 1;
-    doc.WorldToPlanPoint(Punkt(0, 0, 0), px, py);
-    EXPECT_FLOAT_EQ(px, -150.0f);
-    EXPECT_FLOAT_EQ(py, -150.0f);
+    doc.WorldToPlanPoint(Punkt(0.2, 3.0, 0), px, py);
+    EXPECT_FLOAT_EQ(px, -200.0f);
+    EXPECT_FLOAT_EQ(py, 3000.0f);
     // The plan's x runs against the scene's.
     EXPECT_LT(doc.PlanToWorldPoint(1000.0f, 0.0f).x, w.x);
     EXPECT_GT(doc.PlanToWorldPoint(0.0f, 1000.0f).y, w.y);

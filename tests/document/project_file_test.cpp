@@ -202,8 +202,9 @@ TEST_F(ProjectFile, ReadsEveryVersion)
             if (e->GetCatalogueElement() == basin)
                 b = e;
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->X, 1000.0f);
-        EXPECT_EQ(b->Y, 500.0f);
+        // 1000, 500 in the file's plan, whose offsets are 0: 150 further in the room.
+        EXPECT_EQ(b->X, 1150.0f);
+        EXPECT_EQ(b->Y, 650.0f);
         EXPECT_EQ(b->Angle, 90.0f);
         EXPECT_EQ(b->ColourSchemeId, 4);  // kept for the next save
         ASSERT_TRUE(b->SavedLayerTextures);
@@ -252,8 +253,6 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     e->Y = 500;
     e->Elevation = 20;
     e->ColourSchemeId = 3;
-    TObjectsManagerTestAccess::Project(doc).SetPlanScale(1.0f);
-    TObjectsManagerTestAccess::Project(doc).SetPlanOffset(10.0f, 20.0f);
     doc.SetReflectionFactor(0.95f);
 
     std::vector<Wall> room = Room();
@@ -263,12 +262,16 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     room[0].angles[0] = 90;
     room[0].textures.assign(kWallZoneCount, {"", -1, ""});
     room[0].textures[2] = {"SCIANA_KOLOR", 5, "W-5"};
-    Element basinRecord(7, "Basin", "B-1", 1000, 500);
+    // The file keeps places in the plan fitted to its walls: the room, 4150
+    // by 3150 over the walls' outer faces, centred in the 10290 plan, whose
+    // range starts 150 in. The basin stands 1000, 500 in the room.
+    const float planX = (10290.0f - 4150.0f) / 2 + 150, planY = (10290.0f - 3150.0f) / 2 + 150;
+    Element basinRecord(7, "Basin", "B-1", 1000 - 150 + planX, 500 - 150 + planY);
     basinRecord.scheme = 3;
     basinRecord.angle = 90;
     basinRecord.previousAngle = 0;
     basinRecord.elevation = 20;
-    const std::string expected = Header(105, kDatabase, 1.0f, 10.0f, 20.0f) + Str("WALLS_DATA") + Walls(105, room) +
+    const std::string expected = Header(105, kDatabase, 1.0f, planX, planY) + Str("WALLS_DATA") + Walls(105, room) +
                                  Elements(105, {basinRecord}) + FloorTextures({}) + Reflection(0.95f) +
                                  TilesSection(InsertedTiles({}));
     std::string written = Save();
@@ -335,14 +338,15 @@ TEST_F(ProjectFile, LowerCaseMagicAndTagsAndAnotherDatabaseWhenAccepted)
 
 TEST_F(ProjectFile, PositionsMoveFromTheFilesPlanIntoTheDocuments)
 {
-    // Saved with scale 2 and offsets (10, 20); this document (no view) keeps 1 and (0, 0).
+    // Saved with scale 2 and offsets (10, 20), whose range starts 150 units
+    // of the room in; the document keeps the room's millimetres.
     const Element e(7, "Basin", "B-1", 30, 40);
     EXPECT_EQ(Load(Header(105, kDatabase, 2.0f, 10.0f, 20.0f) + Str("WALLS_DATA") + Walls(105, Room()) +
                    Elements(105, {e})),
               1);
     ASSERT_EQ(Placed().size(), 1u);
-    EXPECT_FLOAT_EQ(Placed()[0]->X, 10.0f);
-    EXPECT_FLOAT_EQ(Placed()[0]->Y, 10.0f);
+    EXPECT_FLOAT_EQ(Placed()[0]->X, 160.0f);
+    EXPECT_FLOAT_EQ(Placed()[0]->Y, 160.0f);
 }
 
 TEST_F(ProjectFile, ElementsThatCannotBePlacedAreCountedAndTold)
@@ -375,6 +379,11 @@ TEST_F(ProjectFile, TheElementsSchemeSurvivesASecondSave)
     e.previousAngle = 0;
     ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {e})), 1);
     const std::string again = Save();
+    // Its place moves into the plan the second save is fitted to.
+    float offsets[2] = {0, 0};
+    std::memcpy(offsets, again.data() + DateOffset() + 8 + 4 + 4 + 4, sizeof offsets);
+    e.x += offsets[0];
+    e.y += offsets[1];
     const std::string record = ElementRecord(105, e);
     EXPECT_NE(again.find(record), std::string::npos);
 }

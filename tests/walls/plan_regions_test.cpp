@@ -96,8 +96,8 @@ TEST(PlanRegions, SecondUpdateRebuildsNothing)
     EXPECT_EQ(w.RegionsStale, 1);
 }
 
-// Rectangle 4000 x 3000, walls 100 thick outside: extents 4100 x 3100, so the
-// plan offsets are 3095 and 3595.
+// Rectangle 4000 x 3000, walls 100 thick outside; the regions lie in the
+// walls' millimetres, whatever the plan offsets (3095 and 3595 here).
 class RectangleRegions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,8 +107,8 @@ protected:
         ASSERT_NE(w.FloorRegion, nullptr);
         ASSERT_NE(w.WallsRegion, nullptr);
     }
-    bool Floor(int x, int y) const { return w.FloorRegion->Contains(x + 3095, y + 3595); }
-    bool Wall(int x, int y) const { return w.WallsRegion->Contains(x + 3095, y + 3595); }
+    bool Floor(int x, int y) const { return w.FloorRegion->Contains(x, y); }
+    bool Wall(int x, int y) const { return w.WallsRegion->Contains(x, y); }
 
     TWalls w;
     std::vector<TWallSegment*> walls;
@@ -153,8 +153,8 @@ TEST(PlanRegions, DividingWallIsCutExactlyAndDivisionsAreIgnored)
     w.AddSegment(P(500, 500), P(1500, 500), 0, 0, 2600, 1);
     w.AddSegment(P(500, 1000), P(1500, 1000), 1, 0, 2600, 2);
     w.UpdateRegions(&kViewRecord);
-    auto floor = [&](int x, int y) { return w.FloorRegion->Contains(x + 3095, y + 3595); };
-    auto wall = [&](int x, int y) { return w.WallsRegion->Contains(x + 3095, y + 3595); };
+    auto floor = [&](int x, int y) { return w.FloorRegion->Contains(x, y); };
+    auto wall = [&](int x, int y) { return w.WallsRegion->Contains(x, y); };
     // The floor outline still follows the four room walls at the head of the list.
     EXPECT_TRUE(floor(1000, 1500));
     EXPECT_TRUE(floor(3000, 1500));
@@ -172,20 +172,57 @@ TEST(PlanRegions, DividingWallIsCutExactlyAndDivisionsAreIgnored)
     EXPECT_FALSE(wall(1000, 500));
 }
 
-// The box of every wall's line in plan space, grown by the plan's size:
-// where the regions may have pixels.
+// A wall drawn out of the room moves the plan's centring, not the regions:
+// what stands in the room is placed in the walls' millimetres, and the
+// regions kept across the update are those the walls give when built anew.
+TEST(PlanRegions, AWallReachingOutOfTheRoomMovesNoRegion)
+{
+    struct Case {
+        const char* what;
+        Point3 from, to;
+    };
+    const Case cases[] = {
+        {"past the far-x side", P(4050, 1500), P(7000, 1500)},
+        {"past the far-y side", P(2000, 3050), P(2000, 6000)},
+        {"past the near-x side", P(-50, 1500), P(-3000, 1500)},
+        {"past the near-y side", P(2000, -50), P(2000, -3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWalls w;
+        AddRectangle(w, 4000, 3000, 100);
+        w.UpdateRegions(&kViewRecord);
+        w.AddSegment(c.from, c.to, 1, 100, 2600, 0);
+        w.UpdateRegions(&kViewRecord);
+        // The room's floor where it was, three units short of its walls.
+        EXPECT_TRUE(w.FloorRegion->Contains(3, 3));
+        EXPECT_FALSE(w.FloorRegion->Contains(2, 3));
+        EXPECT_TRUE(w.FloorRegion->Contains(3996, 2996));
+        EXPECT_FALSE(w.FloorRegion->Contains(3997, 2996));
+
+        TWalls fresh;
+        for (const TWallSegment* s : w.Segments)
+            fresh.AddSegment(s->StartPoint, s->EndPoint, s->SplitFlag, s->Thickness, s->Height, s->GroupId);
+        fresh.UpdateRegions(&kViewRecord);
+        ASSERT_EQ(fresh.SegmentCount(), w.SegmentCount());
+        EXPECT_EQ(*w.FloorRegion, *fresh.FloorRegion);
+        EXPECT_EQ(*w.WallsRegion, *fresh.WallsRegion);
+        for (int i = 0; i < w.SegmentCount(); ++i)
+            EXPECT_EQ(w.Segments[i]->PlanPoints, fresh.Segments[i]->PlanPoints) << "wall " << i;
+    }
+}
+
+// The box of every wall's line, grown by the plan's size: where the
+// regions may have pixels.
 tessavo::RegionRect PlanWithSpare(const TWalls& w)
 {
-    float fx = 0, fy = 0;
-    w.GetPlanOffset(nullptr, fx, fy);
-    const int ox = static_cast<int>(fx), oy = static_cast<int>(fy);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const TWallSegment* s : w.Segments)
         for (const Point3& p : {s->StartPoint, s->EndPoint}) {
-            left = std::min(left, static_cast<int>(p.x) + ox);
-            right = std::max(right, static_cast<int>(p.x) + ox + 1);
-            top = std::min(top, static_cast<int>(p.y) + oy);
-            bottom = std::max(bottom, static_cast<int>(p.y) + oy + 1);
+            left = std::min(left, static_cast<int>(p.x));
+            right = std::max(right, static_cast<int>(p.x) + 1);
+            top = std::min(top, static_cast<int>(p.y));
+            bottom = std::max(bottom, static_cast<int>(p.y) + 1);
         }
     return {left - 10290, top - 10290, right + 10290, bottom + 10290};
 }
@@ -221,10 +258,8 @@ TEST(PlanRegions, AFarCornerStaysWithinThePlan)
     w.UpdateRegions(&kViewRecord);
     EXPECT_TRUE(RegionsInsideThePlan(w));
     // Near the walls the regions are as before.
-    float ox = 0, oy = 0;
-    w.GetPlanOffset(nullptr, ox, oy);
-    const auto floor = [&](int x, int y) { return w.FloorRegion->Contains(x + int(ox), y + int(oy)); };
-    const auto wall = [&](int x, int y) { return w.WallsRegion->Contains(x + int(ox), y + int(oy)); };
+    const auto floor = [&](int x, int y) { return w.FloorRegion->Contains(x, y); };
+    const auto wall = [&](int x, int y) { return w.WallsRegion->Contains(x, y); };
     EXPECT_TRUE(wall(2550, 2450));
     EXPECT_FALSE(wall(2450, 2550));
     EXPECT_FALSE(floor(2550, 2450));
@@ -281,8 +316,7 @@ void WallByWallRegions(const TWalls& w, tessavo::Region& floor, tessavo::Region&
                        const tessavo::RegionRect* window = nullptr)
 {
     const float s = 1.0f;
-    const std::int32_t ox = TruncToInt32((10290.0f - w.GetExtentX() * s) * 0.5f);
-    const std::int32_t oy = TruncToInt32((10290.0f - w.GetExtentY() * s) * 0.5f);
+    const std::int32_t ox = 0, oy = 0;  // the regions lie in the walls' millimetres
     tessavo::RegionRect bound = w.PlanBound(s, ox, oy, 10290, 10290);
     if (window) {
         bound = {std::max(bound.left, window->left), std::max(bound.top, window->top),
