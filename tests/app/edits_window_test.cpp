@@ -14,7 +14,6 @@
 #include "tools/forms/DialogDzieleniaScian.h"
 #include "tools/forms/DialogRysowaniaSciany.h"
 #include "view3d/MyOpenGL.h"
-#include "walls/WallOpenings.h"
 #include "walls/Walls.h"
 
 #include <QPushButton>
@@ -25,7 +24,6 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <utility>
 
 namespace {
 

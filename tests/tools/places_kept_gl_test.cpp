@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementList.h"
