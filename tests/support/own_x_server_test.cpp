@@ -155,9 +155,9 @@ TEST(OwnXServer, ATakenDisplayIsLeftForAnother) {
     EXPECT_NE(other, held);
     EXPECT_EQ(r.ranOn, other) << r.output;
     // The real server's own words for the display it could not have.
-    EXPECT_NE(r.output.find("Xvfb on a display of its own choosing did not start (try 1 of 2): it ended with status 1."),
-              std::string::npos)
-        << r.output;
+    const std::string refused =
+        "Xvfb on a display of its own choosing did not start (try 1 of 2): it ended with status 1.";
+    EXPECT_NE(r.output.find(refused), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("server already running"), std::string::npos) << r.output;
     // Its server is gone with it.
     EXPECT_FALSE(DisplayInUse(other));
