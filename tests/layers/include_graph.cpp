@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tests/layers/weak_definitions.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -537,6 +538,128 @@ bool HasCondition(const fs::path& file) {
     for (std::string line; std::getline(in, line);)
         if (line.find('#') != std::string::npos && std::regex_match(line, condition)) return true;
     return false;
+}
+
+// Two definitions of one name that a program links, where each object keeps
+// a weak copy and the linker keeps one for all (tests/layers/weak_definitions.h):
+// the pair of units (a first, as order puts them), a name as example, where
+// its copies came from, and how many names the pair shares so.
+struct TwinFinding {
+    std::size_t a, b;
+    std::string name, where;
+    std::size_t names;
+};
+
+// objects and weak: each unit's object and the weak definitions nm listed of
+// it; programs: the units each program links. An object that cannot be read
+// goes into unread with the reason.
+std::vector<TwinFinding> FindTwinDefinitions(
+    const std::vector<fs::path>& objects, const std::vector<const std::vector<std::string>*>& weak,
+    const std::vector<std::set<std::size_t>>& programs,
+    const std::function<std::pair<std::size_t, std::size_t>(std::size_t, std::size_t)>& order,
+    std::vector<std::pair<std::size_t, std::string>>& unread) {
+    std::set<std::size_t> inPrograms;
+    for (const std::set<std::size_t>& units : programs) inPrograms.insert(units.begin(), units.end());
+    // The C++ names two objects or more define weakly, each as one string
+    // for all.
+    std::unordered_map<std::string_view, std::size_t> copies;
+    for (std::size_t u : inPrograms)
+        for (const std::string& name : *weak[u])
+            if (name.compare(0, 2, "_Z") == 0) ++copies[name];
+    std::unordered_map<std::string_view, const std::string*> twinNames;
+    for (std::size_t u : inPrograms)
+        for (const std::string& name : *weak[u])
+            if (auto c = copies.find(name); c != copies.end() && c->second > 1) twinNames.emplace(name, &name);
+    const auto wanted = [&](std::string_view name) -> const std::string* {
+        auto it = twinNames.find(name);
+        return it == twinNames.end() ? nullptr : it->second;
+    };
+
+    // Each program's first copy of each name, against which the others are
+    // held; the objects are read a batch at a time, so that only those stay.
+    struct First {
+        std::size_t unit;
+        WeakDefinition definition;
+    };
+    std::vector<std::unordered_map<const std::string*, First>> firsts(programs.size());
+    struct Differing {
+        std::size_t first, other;  // units
+        std::string name, whereFirst, whereOther;
+        bool function;
+    };
+    std::vector<Differing> differing;
+    const std::vector<std::size_t> toRead(inPrograms.begin(), inPrograms.end());
+    constexpr std::size_t kBatch = 64;
+    for (std::size_t from = 0; from < toRead.size(); from += kBatch) {
+        const std::size_t count = std::min(kBatch, toRead.size() - from);
+        std::vector<std::unordered_map<const std::string*, WeakDefinition>> read(count);
+        std::vector<std::string> errors(count);
+        AtOnce(count, [&](std::size_t k) {
+            ReadWeakDefinitions(objects[toRead[from + k]], wanted, read[k], errors[k]);
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t u = toRead[from + k];
+            if (!errors[k].empty()) unread.emplace_back(u, errors[k]);
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                if (!programs[p].count(u)) continue;
+                for (const auto& [name, definition] : read[k]) {
+                    auto [f, fresh] = firsts[p].try_emplace(name, First{u, definition});
+                    if (fresh || SameDefinition(f->second.definition, definition)) continue;
+                    differing.push_back({f->second.unit, u, *name, f->second.definition.Where(), definition.Where(),
+                                         definition.file != nullptr});
+                }
+            }
+        }
+    }
+
+    // Copies of a function from two places are one definition when their
+    // code is the same.
+    std::map<std::size_t, std::unordered_set<std::string>> codeWanted;
+    for (const Differing& d : differing) {
+        if (!d.function) continue;
+        codeWanted[d.first].insert(d.name);
+        codeWanted[d.other].insert(d.name);
+    }
+    const std::vector<std::pair<std::size_t, std::unordered_set<std::string>>> codeJobs(codeWanted.begin(),
+                                                                                       codeWanted.end());
+    std::vector<std::unordered_map<std::string, std::string>> code(codeJobs.size());
+    std::vector<std::string> codeErrors(codeJobs.size());
+    AtOnce(codeJobs.size(), [&](std::size_t k) {
+        ReadFunctionCode(objects[codeJobs[k].first], codeJobs[k].second, code[k], codeErrors[k]);
+    });
+    std::map<std::size_t, std::size_t> codeOf;  // unit -> its code
+    for (std::size_t k = 0; k < codeJobs.size(); ++k) {
+        codeOf[codeJobs[k].first] = k;
+        if (!codeErrors[k].empty()) unread.emplace_back(codeJobs[k].first, codeErrors[k]);
+    }
+
+    std::map<std::pair<std::size_t, std::size_t>, TwinFinding> twins;
+    std::map<std::pair<std::size_t, std::size_t>, std::set<std::string>> namesOf;
+    for (const Differing& d : differing) {
+        if (d.function) {
+            const auto& a = code[codeOf.at(d.first)];
+            const auto& b = code[codeOf.at(d.other)];
+            auto ca = a.find(d.name), cb = b.find(d.name);
+            if (ca != a.end() && cb != b.end() && ca->second == cb->second) continue;
+        }
+        const auto pair = order(d.other, d.first);
+        auto [t, added] = twins.try_emplace(pair, TwinFinding{pair.first, pair.second, {}, {}, 0});
+        if (added || d.name < t->second.name) {  // the same example, however the maps run
+            const bool otherFirst = pair.first == d.other;
+            t->second.name = d.name;
+            t->second.where = d.function ? "its copies come from " + (otherFirst ? d.whereOther : d.whereFirst) +
+                                               " and " + (otherFirst ? d.whereFirst : d.whereOther) +
+                                               ", and their code differs"
+                                         : "its copies hold other contents";
+        }
+        namesOf[pair].insert(d.name);
+    }
+    std::vector<TwinFinding> out;
+    for (auto& [pair, twin] : twins) {
+        twin.names = namesOf[pair].size();
+        out.push_back(std::move(twin));
+    }
+    return out;
 }
 
 // What the linker is told of each object: the functions and data it defines
@@ -1565,6 +1688,14 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                     if (!t.file.empty()) libraryOf[t.file] = &t;
                 // (a file, the other file) -> a symbol both define, and how many
                 std::map<std::pair<std::size_t, std::size_t>, std::pair<std::string_view, std::size_t>> twice;
+                // Named by the object of the higher folder.
+                auto ordered = [&](std::size_t a, std::size_t b) {
+                    if (LineOf(judgedUnits[a].node).value_or(0) < LineOf(judgedUnits[b].node).value_or(0) ||
+                        (judgedUnits[a].node == judgedUnits[b].node && judgedUnits[b].rel > judgedUnits[a].rel))
+                        std::swap(a, b);
+                    return std::make_pair(a, b);
+                };
+                std::vector<std::set<std::size_t>> programUnits;  // the objects of each program, as judged units
                 for (const auto& [name, t] : build.targets) {
                     if (t.file.empty() || t.file.extension() == ".a") continue;
                     const std::string rel = TreePath(t.binaryDir / "x", namedSourceDir, namedBuildDir);
@@ -1581,15 +1712,11 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                         for (const std::string& symbol : symbols[j->second].defined) {
                             auto [d, fresh] = definer.emplace(symbol, j->second);
                             if (fresh || judgedUnits[d->second].unit->object == object) continue;
-                            // Named by the object of the higher folder.
-                            std::size_t a = j->second, b = d->second;
-                            if (LineOf(judgedUnits[a].node).value_or(0) < LineOf(judgedUnits[b].node).value_or(0) ||
-                                (judgedUnits[a].node == judgedUnits[b].node && judgedUnits[b].rel > judgedUnits[a].rel))
-                                std::swap(a, b);
-                            auto [pair, first] = twice.try_emplace({a, b}, symbol, 0);
+                            auto [pair, first] = twice.try_emplace(ordered(j->second, d->second), symbol, 0);
                             ++pair->second.second;
                         }
                     }
+                    programUnits.push_back(std::move(taken));
                 }
                 for (const auto& [files, example] : twice) {
                     const auto& [a, b] = files;
@@ -1599,6 +1726,30 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                                         "a program links both" + more + ", and the linker takes one of them for "
                                         "every call of either folder without a word: a name is defined once",
                                         Demangled(std::string(example.first)), false, {}, true});
+                }
+
+                // One name of a weak definition (an inline function, a member
+                // function written in its class, a template's instance, a
+                // vtable) that two objects of a program define differently:
+                // the linker keeps one copy for both, again without a word.
+                {
+                    std::vector<fs::path> objectsOf;
+                    std::vector<const std::vector<std::string>*> weakOf;
+                    for (std::size_t i = 0; i < judgedUnits.size(); ++i) {
+                        objectsOf.push_back(build.buildDir / judgedUnits[i].unit->object);
+                        weakOf.push_back(&symbols[i].weak);
+                    }
+                    std::vector<std::pair<std::size_t, std::string>> unread;
+                    for (const TwinFinding& t : FindTwinDefinitions(objectsOf, weakOf, programUnits, ordered, unread)) {
+                        const std::string more =
+                            t.names > 1 ? " (and " + std::to_string(t.names - 1) + " more names)" : "";
+                        problems.push_back({judgedUnits[t.a].rel, judgedUnits[t.b].rel,
+                                            "two definitions of one name (" + t.where + "); a program links both, "
+                                            "and the linker keeps one copy for the code of both without a word" + more,
+                                            Demangled(t.name), false, {}, true});
+                    }
+                    for (const auto& [u, error] : unread)
+                        problems.push_back({judgedUnits[u].rel, {}, "cannot read its object: " + error});
                 }
             }
             for (std::size_t i = 0; i < symbols.size(); ++i) {

@@ -12,7 +12,10 @@
 //     the objects' own symbol tables, so a call through a hand-written
 //     declaration counts as what the linker will join it to, and one name
 //     defined by two objects of one program (the linker silently takes one)
-//     is refused; and where such a use was written: a header of a lower
+//     is refused, as is a weak definition (an inline function, a member
+//     function written in its class, a template's instance, a vtable) whose
+//     copies in two objects are of two definitions (the linker silently
+//     keeps one copy); and where such a use was written: a header of a lower
 //     folder whose inline code or macro lands in the objects of the folders
 //     above is found when it declares a higher folder's function itself
 //     (asked of the compiler with the header alone), declares it where

@@ -517,4 +517,81 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
     }
 }
 
+
+// Twin definitions: one name that two folders of a program define each their
+// own way, where every user keeps a weak copy and the linker keeps one for
+// all. Each kind with bodies of one size, so that only where they came from
+// and what they compute tell them apart: a helper class with its function
+// in its body, an inline function, a template's instance, and a vtable (one
+// header whose class names its virtual function by a macro its readers
+// define each their own way: everything but the vtable comes from one
+// place). The vtable's object is made where the compiler cannot see its
+// type. Not
+// twins: one inline function of a lower header in two folders (one reads it
+// through a link of another name), and a helper class of one name in an
+// unnamed namespace in each.
+TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
+    // Out of line and emitted wherever it is written, at any optimisation.
+    const std::string kept = "[[gnu::noinline, gnu::used]] ";
+    const Project project{
+        .files = {{"model3d/Mesh.h", "#pragma once\n" + kept + "inline int Half(int n) { return n / 2; }\n"},
+                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\nint Mesh(int n) { return Half(n); }\n"},
+                  {"tools/Zoom.cpp", "#include \"model3d/Mesh.h\"\n"
+                                     "struct Helper {\n    " + kept + "int Twice(int n) { return n * 2; }\n};\n"
+                                     "namespace {\nstruct Local {\n    " + kept + "int Get(int n) { return n + 1; }\n};\n}\n"
+                                     "int Zoom(int n) { return Helper().Twice(n) + Half(n) + Local().Get(n); }\n"},
+                  {"view3d/Renderer.cpp",
+                   "struct Helper {\n    " + kept + "int Twice(int n) { return n * 3; }\n};\n"
+                   "namespace {\nstruct Local {\n    " + kept + "int Get(int n) { return n + 2; }\n};\n}\n"
+                   "int Render(int n) { return Helper().Twice(n) + Local().Get(n); }\n"},
+                  {"document/Manager.cpp", kept + "inline int Scale(int n) { return n * 10; }\n"
+                                           "int Manage(int n) { return Scale(n); }\n"},
+                  {"walls/Walls.cpp", "#include \"walls/Mesh.h\"\n" + kept + "inline int Scale(int n) { return n * 20; }\n"
+                                      "int Walls(int n) { return Scale(n) + Half(n); }\n"},
+                  {"app/Main.cpp", "template <typename T>\nstruct Box {\n    " + kept + "T Get(T n) { return n + 1; }\n};\n"
+                                   "int Run(int n) { return Box<int>().Get(n); }\n"},
+                  {"geometry/Punkt.cpp",
+                   "template <typename T>\nstruct Box {\n    " + kept + "T Get(T n) { return n + 2; }\n};\n"
+                   "int Punkt(int n) { return Box<int>().Get(n); }\n"},
+                  {"catalogue/Shape.h", "#pragma once\nstruct Shape {\n    virtual int SHAPE_COUNT() { return 4; }\n};\n"},
+                  {"catalogue/Tiles.cpp",
+                   "#define SHAPE_COUNT Sides\n#include \"catalogue/Shape.h\"\n"
+                   "int Tiles() { Shape* volatile s = new Shape; const int n = s->Sides(); delete s; return n; }\n"},
+                  {"reports/Report.cpp",
+                   "#define SHAPE_COUNT Corners\n#include \"catalogue/Shape.h\"\n"
+                   "int Report() { Shape* volatile s = new Shape; const int n = s->Corners(); delete s; return n; }\n"}},
+        .cmake = "add_executable(program main.cpp)\n"
+                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_reports lib_document lib_view3d "
+                 "lib_walls lib_catalogue lib_model3d lib_geometry)\n",
+        .loose = {{"main.cpp", "int Run(int);\nint Zoom(int);\nint Render(int);\nint Manage(int);\nint Walls(int);\n"
+                               "int Punkt(int);\nint Tiles();\nint Report();\nint Mesh(int);\n"
+                               "int main(int n, char**) { return Run(n) + Zoom(n) + Render(n) + Manage(n) + Walls(n) + "
+                               "Punkt(n) + Tiles() + Report() + Mesh(n); }\n"}},
+        .links = {{"walls/Mesh.h", "../model3d/Mesh.h"}}};
+    const struct {
+        const char* file;
+        const char* other;
+        const char* symbol;
+        const char* where;  // a part of where the copies came from
+    } twins[] = {
+        {"tools/Zoom.cpp", "view3d/Renderer.cpp", "Helper::Twice(int)", "tools/Zoom.cpp:3 and "},
+        {"document/Manager.cpp", "walls/Walls.cpp", "Scale(int)", "document/Manager.cpp:1 and "},
+        {"app/Main.cpp", "geometry/Punkt.cpp", "Box<int>::Get(int)", "app/Main.cpp:3 and "},
+        {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents"},
+    };
+    std::string failure;
+    const std::vector<IncludeProblem> problems = BuildAndCheck(project, failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(problems.size(), std::size(twins)) << Findings(problems);
+    for (const auto& twin : twins) {
+        bool found = false;
+        for (const IncludeProblem& p : problems)
+            found = found || (p.file == twin.file && p.include == twin.other && p.defines && p.symbol == twin.symbol &&
+                              p.why.find("two definitions of one name") != std::string::npos &&
+                              p.why.find(twin.where) != std::string::npos);
+        EXPECT_TRUE(found) << twin.file << " and " << twin.other << ": " << twin.symbol
+                           << " among:" << Findings(problems);
+    }
+}
+
 }  // namespace
