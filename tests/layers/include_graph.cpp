@@ -540,6 +540,50 @@ bool HasCondition(const fs::path& file) {
     return false;
 }
 
+std::string Demangled(const std::string& symbol);
+
+// Whether a function, by its name as the source writes it, is a constructor,
+// a destructor or an assignment: what a compiler also writes itself for a
+// class, at a place of its choosing (g++ where a source first uses it, clang
+// for a template's instance where the instance was first needed).
+bool IsSpecialMember(const std::string& function) {
+    int depth = 0;
+    std::size_t scope = std::string::npos, outer = std::string::npos, open = std::string::npos;
+    for (std::size_t i = 0; i < function.size() && open == std::string::npos; ++i) {
+        const char c = function[i];
+        if (depth == 0 && function.compare(i, 8, "operator") == 0)
+            return scope != std::string::npos && i == scope + 2 && function.compare(i, 10, "operator=(") == 0;
+        if (c == '(' && depth == 0) open = i;
+        else if (c == '<' || c == '(' || c == '[') ++depth;
+        else if (c == '>' || c == ')' || c == ']') --depth;
+        else if (depth == 0 && c == ':' && i + 1 < function.size() && function[i + 1] == ':') {
+            outer = scope;
+            scope = i++;
+        }
+    }
+    if (open == std::string::npos || scope == std::string::npos) return false;
+    auto bare = [](std::string name) {  // without template arguments and ABI tags
+        return name.substr(0, std::min(name.find('<'), name.find('[')));
+    };
+    const std::string last = bare(function.substr(scope + 2, open - scope - 2));
+    if (!last.empty() && last[0] == '~') return true;
+    const std::size_t from = outer == std::string::npos ? 0 : outer + 2;
+    return last == bare(function.substr(from, scope - from));
+}
+
+// The flags of a compile line that decide the code it makes: optimisation,
+// code generation, sanitizers, the language and the macros.
+std::string CodeFlags(const std::string& flags) {
+    std::istringstream words(flags);
+    std::set<std::string> kept;
+    for (std::string w; words >> w;)
+        if (w.size() > 2 && w[0] == '-' && std::string("OfmgDU").find(w[1]) != std::string::npos) kept.insert(w);
+        else if (w.rfind("-std=", 0) == 0) kept.insert(w);
+    std::string out;
+    for (const std::string& w : kept) out += w + " ";
+    return out;
+}
+
 // Two definitions of one name that a program links, where each object keeps
 // a weak copy and the linker keeps one for all (tests/layers/weak_definitions.h):
 // the pair of units (a first, as order puts them), a name as example, where
@@ -550,12 +594,12 @@ struct TwinFinding {
     std::size_t names;
 };
 
-// objects and weak: each unit's object and the weak definitions nm listed of
-// it; programs: the units each program links. An object that cannot be read
-// goes into unread with the reason.
+// objects, weak and flags: each unit's object, the weak definitions nm
+// listed of it and its compile flags; programs: the units each program
+// links. An object that cannot be read goes into unread with the reason.
 std::vector<TwinFinding> FindTwinDefinitions(
     const std::vector<fs::path>& objects, const std::vector<const std::vector<std::string>*>& weak,
-    const std::vector<std::set<std::size_t>>& programs,
+    const std::vector<std::string>& flags, const std::vector<std::set<std::size_t>>& programs,
     const std::function<std::pair<std::size_t, std::size_t>(std::size_t, std::size_t)>& order,
     std::vector<std::pair<std::size_t, std::string>>& unread) {
     std::set<std::size_t> inPrograms;
@@ -613,7 +657,10 @@ std::vector<TwinFinding> FindTwinDefinitions(
     }
 
     // Copies of a function from two places are one definition when their
-    // code is the same.
+    // code is the same. A constructor's, destructor's or assignment's from
+    // two places may be one that the compiler wrote itself: their code tells
+    // only between objects compiled alike (the sample catalogue's are
+    // optimised), else they are taken as one.
     std::map<std::size_t, std::unordered_set<std::string>> codeWanted;
     for (const Differing& d : differing) {
         if (!d.function) continue;
@@ -641,6 +688,7 @@ std::vector<TwinFinding> FindTwinDefinitions(
             const auto& b = code[codeOf.at(d.other)];
             auto ca = a.find(d.name), cb = b.find(d.name);
             if (ca != a.end() && cb != b.end() && ca->second == cb->second) continue;
+            if (CodeFlags(flags[d.first]) != CodeFlags(flags[d.other]) && IsSpecialMember(Demangled(d.name))) continue;
         }
         const auto pair = order(d.other, d.first);
         auto [t, added] = twins.try_emplace(pair, TwinFinding{pair.first, pair.second, {}, {}, 0});
@@ -1735,12 +1783,15 @@ std::vector<IncludeProblem> CheckBuild(const BuildGraph& build, const fs::path& 
                 {
                     std::vector<fs::path> objectsOf;
                     std::vector<const std::vector<std::string>*> weakOf;
+                    std::vector<std::string> flagsOf;
                     for (std::size_t i = 0; i < judgedUnits.size(); ++i) {
                         objectsOf.push_back(build.buildDir / judgedUnits[i].unit->object);
                         weakOf.push_back(&symbols[i].weak);
+                        flagsOf.push_back(judgedUnits[i].unit->flags);
                     }
                     std::vector<std::pair<std::size_t, std::string>> unread;
-                    for (const TwinFinding& t : FindTwinDefinitions(objectsOf, weakOf, programUnits, ordered, unread)) {
+                    for (const TwinFinding& t :
+                         FindTwinDefinitions(objectsOf, weakOf, flagsOf, programUnits, ordered, unread)) {
                         const std::string more =
                             t.names > 1 ? " (and " + std::to_string(t.names - 1) + " more names)" : "";
                         problems.push_back({judgedUnits[t.a].rel, judgedUnits[t.b].rel,
