@@ -500,7 +500,7 @@ void TMainFormElements::ShowCategoryArea(bool shown) {
 
 void TMainFormElements::DragEnded() {
     auto leave = [this] {
-        if (commands_) commands_->OnViewPanelDragLeave();
+        if (commands_) commands_->OnElementDragEnded();
     };
     if (::ViewPanel* panel = window_.View()) {
         panel->DeliverInOrder(leave);

@@ -74,6 +74,8 @@ void TObjectsManager::TIdImageFollow::ModelChanged(TModelChange)
 TObjectsManager::~TObjectsManager()
 {
     project.RemoveObserver(&idImageFollow);
+    // Nothing is made again for a drag the window's end cut short.
+    DraggedElementOutOfWalls();
     DeleteTemporaryElement();
     // Meshes in a scene go with it; the others are the elements' own.
     for (TElement* e : project.Elements()->Items())
@@ -507,13 +509,47 @@ void TObjectsManager::DeleteTemporaryElement()
 {
     if (!draggedElement)
         return;
-    // A door or window being dragged may sit in a wall's openings.
-    RemoveElementFromWalls(draggedElement.get());
+    // A door or window being dragged may sit in a wall's openings: the walls
+    // it opened are made again without it, whether or not it was dropped.
+    const std::vector<TWallSegment*> opened = DraggedElementOutOfWalls();
     DestroyElementObject3D(draggedElement.get());
     ForgetRelations(draggedElement.get());
     draggedElement.reset();
+    // Settling what was set aside makes the whole scene again.
+    const bool settles = insertsSetAside && !InsertsProvisional();
     SettleInsertsSetAside();
+    if (!settles)
+        RemakeWalls(opened);
     // The view stops drawing it: no change of the model tells of that.
+    RequestRepaint();
+}
+
+void TObjectsManager::TakeDraggedElementOutOfWalls()
+{
+    RemakeWalls(DraggedElementOutOfWalls());
+}
+
+std::vector<TWallSegment*> TObjectsManager::DraggedElementOutOfWalls()
+{
+    std::vector<TWallSegment*> held;
+    const auto* state =
+        draggedElement ? dynamic_cast<const TDocumentElementState*>(draggedElement->Attachment.get()) : nullptr;
+    const TWallOpening* opening = state ? state->Opening.get() : nullptr;
+    if (!opening || !project.Walls())
+        return held;
+    for (TWallSegment* s : project.Walls()->Segments)
+        if (s && s->Openings && s->Openings->Holds(opening))
+            held.push_back(s);
+    RemoveElementFromWalls(draggedElement.get());
+    return held;
+}
+
+void TObjectsManager::RemakeWalls(const std::vector<TWallSegment*>& walls)
+{
+    if (walls.empty() || !scene.Renderer())
+        return;
+    for (TWallSegment* wall : walls)
+        RebuildWallScene(wall);
     RequestRepaint();
 }
 

@@ -355,7 +355,11 @@ public:
     const TPlacement& Placement() const { return placement; }
     // The element that follows a catalogue drag: made from the catalogue
     // element, with its mesh, in no list (DeleteTemporaryElement ends it).
+    // However it ends, the walls it was set into are made again without it.
     void CreateTemporaryElement(TElement* catalogueElement);
+    // The pointer took the element of a catalogue drag off the view: a wall
+    // it was set into is made again without its opening (the drag goes on).
+    void TakeDraggedElementOutOfWalls();
     // A placed element follows the mouse (the view's drag of the selected
     // element), from its first move to the release. Meanwhile, and during a
     // catalogue drag, the openings of the element are a state its way passes
@@ -1008,6 +1012,11 @@ private:
     // The drag over, the walls are made again and the inserts set aside
     // come back or go for good.
     void SettleInsertsSetAside();
+    // Takes the element of a catalogue drag out of the walls' openings; the
+    // walls that held it, whose meshes still show its opening.
+    std::vector<TWallSegment*> DraggedElementOutOfWalls();
+    // Walls of the project made again (RebuildWallScene), and drawn.
+    void RemakeWalls(const std::vector<TWallSegment*>& walls);
     void ReinsertWallTiles(TWallSegment* wall);
     void ReinsertZoneTiles(TWallSegment* wall, TVirtualGridCreator* grid, const std::string& zoneKey,
                            TObject3D* mesh);

@@ -318,8 +318,12 @@ public:
     // turning towards or snapping into walls.
     bool OnViewPanelDragOver(int x, int y, bool ctrlHeld = false);
     void OnViewPanelDragDrop(int x, int y, bool ctrlHeld = false);
-    // The drag left the view or ended elsewhere: nothing is shown for it.
+    // The drag left the view or ended elsewhere: nothing is shown for it,
+    // and no wall stays open for it.
     void OnViewPanelDragLeave();
+    // The list's drag has ended, after its drop if any (dropped, Esc, let go
+    // elsewhere): its element goes, and the walls are as they were.
+    void OnElementDragEnded();
     // A double click on ObjectListBox's entry: the element placed as a drop
     // at the view point (x, y) would place it (the window passes the view's
     // middle). True when it was placed.

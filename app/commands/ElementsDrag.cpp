@@ -171,8 +171,9 @@ void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
         tessavo::platform::Trace("app", "obj->DraggingElement == null");
         return;
     }
-    document_.RemoveElementFromWalls(temporary);
     if (IsDragAccepted()) {
+        // The placed element takes the opening over (the walls are made again with the change).
+        document_.RemoveElementFromWalls(temporary);
         window_.HideDetailsCard();
         window_.StopShowPopupTimer();
         TElementEx* added = document_.AddElement(temporary->GetCatalogueElement(), true, true);
@@ -211,10 +212,16 @@ bool ElementsCommands::onObjectDoubleClick(int tag, int x, int y) {
 }
 
 void ElementsCommands::OnViewPanelDragLeave() {
+    document_.TakeDraggedElementOutOfWalls();
     if (!dragElement_ || !dragElement_->Accepted) return;
     dragElement_->Accepted = 0;
     // The element of the drag is no part of the model: no change tells that it is drawn no more.
     document_.RequestRepaint();
+}
+
+void ElementsCommands::OnElementDragEnded() {
+    OnViewPanelDragLeave();
+    document_.DeleteTemporaryElement();
 }
 
 }  // namespace tessavo::app

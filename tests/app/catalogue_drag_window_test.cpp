@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -134,6 +135,93 @@ TEST_F(CatalogueDragTest, TheCategoryListStaysAsItWasLeftWhileAnElementIsDragged
         EXPECT_EQ(Seen(entry), left) << "after the drag";
     }
     Shot("catalogue_after_drags");
+}
+
+// A door or a window dragged over a wall opens it while the pointer is there.
+// However the drag ends (Esc over the wall, let go over the catalogue or
+// outside the view, dropped), the walls are left as they were: no hole where
+// the drag passed, in their openings or in what the view shows. Only a drop
+// leaves an opening, the placed element's.
+TEST_F(CatalogueDragTest, HoweverTheDragOfADoorOrAWindowEndsTheWallsAreAsBefore) {
+    ASSERT_TRUE(StartInRoom());
+    const session::WallLine wall = hands->Line(hands->RoomWalls()[1]);
+    hands->LookAtWall(wall);
+    const auto openings = [&] {
+        int n = 0;
+        for (int i = 0; i < hands->Doc().Model().Walls()->SegmentCount(); ++i)
+            n += hands->Segment(i)->Openings ? hands->Segment(i)->Openings->Count() : 0;
+        return n;
+    };
+
+    enum class End { Escape, OnTheList, OnWindowTop, Dropped };
+    struct Case {
+        const char* category;
+        const char* element;
+        End end;
+    };
+    const Case cases[] = {
+        {"Doors", "Door Porta 80", End::Escape},
+        {"Windows", "Window Okno 60x60", End::Escape},
+        {"Doors", "Door Porta 80", End::OnTheList},
+        {"Windows", "Window Okno 60x60", End::OnWindowTop},
+        {"Doors", "Door Porta 80", End::Dropped},  // last: the door stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + ", end " + std::to_string(static_cast<int>(c.end)));
+        ASSERT_TRUE(ChooseCategory(c.category));
+        ASSERT_TRUE(WaitForArrivals());
+        const QPoint from = Entry(QString::fromUtf8(c.element));
+        const QPoint over = At(OnWall(wall, 900, 0, 1.0));
+        ASSERT_GE(from.x(), 0);
+        ASSERT_GE(over.x(), 0);
+        QPoint end = over;
+        if (c.end == End::OnTheList) end = from + QPoint(0, 30);
+        if (c.end == End::OnWindowTop) end = Global(window, {window->width() / 2, 10});
+
+        const QImage before = hands->Frame();
+        const int openBefore = openings(), placed = Placed();
+        // The most openings the walls had while the pointer carried the element.
+        int openDuring = openBefore;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { openDuring = std::max(openDuring, openings()); });
+        watch.start(5);
+        ASSERT_TRUE(XInput::Run(
+            [&](XInput& x) {
+                x.Hold(from, over, 24);
+                x.Pause(300);
+                if (c.end == End::Escape) {
+                    x.Key(XK_Escape);
+                    x.Pause(100);
+                } else if (end != over) {
+                    x.MoveTo(end, 12);
+                    x.Pause(100);
+                }
+                x.Release();
+            },
+            400));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
+        QTest::qWait(200);
+        watch.stop();
+
+        EXPECT_EQ(openDuring, openBefore + 1) << "the element opened the wall during its drag";
+        const bool dropped = c.end == End::Dropped;
+        EXPECT_EQ(Placed(), placed + (dropped ? 1 : 0));
+        EXPECT_EQ(openings(), openBefore + (dropped ? 1 : 0));
+        EXPECT_EQ(hands->Doc().DraggedElement(), nullptr) << "the drag's element outlived it";
+        if (dropped) {
+            TElementEx* door = hands->Placed(Placed() - 1);
+            ASSERT_NE(door, nullptr);
+            const TWallSegment* held = hands->Segment(hands->RoomWalls()[1]);
+            bool holdsDoor = false;
+            for (int i = 0; i < held->Openings->Count(); ++i)
+                holdsDoor = holdsDoor || held->Openings->GetAt(static_cast<unsigned>(i)) ==
+                                             hands->Doc().ElementOpening(door);
+            EXPECT_TRUE(holdsDoor) << "the wall's new opening is the placed door's";
+        } else {
+            EXPECT_EQ(session::Hands::Differing(before, hands->Frame()), 0) << "the view shows a hole in the wall";
+        }
+    }
+    Shot("catalogue_after_door_drags");
 }
 
 }  // namespace

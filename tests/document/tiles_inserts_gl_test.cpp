@@ -3,6 +3,8 @@
 // used-tiles list, and taken off again.
 #include "tests/document/tiles_fixture.h"
 #include "tests/document/document_access.h"
+#include "tests/document/mesh_text.h"
+#include "tests/document/placement_access.h"
 
 #include <algorithm>
 #include <limits>
@@ -206,4 +208,50 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     EXPECT_TRUE(OnMesh(0, Inserts()->LayerAt(0)));
     EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, Wall(0)->TextureSlots[0]->Texture->GLTextureId);
     EXPECT_EQ(doc->Model().UsedTiles()->Count(), 0) << "the rebuild empties the list";
+}
+
+// A door from the catalogue carried over a wall opens it and sets the
+// decorative tiles under it aside. Once the pointer leaves the view, or the
+// drag ends without a drop, the wall's mesh is what it was before the drag:
+// no opening, its decorative tile hung again.
+TEST_F(TileInserts, AWallADraggedDoorLeftIsMadeAsItWasWithItsDecorativeTiles)
+{
+    TiledRoom();
+    TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 1, 5, Tile("Decor"));
+    ASSERT_NE(insert, nullptr);
+    doc->RebuildScene();
+    const std::string before = doctest::MeshText(Mesh(0));
+    doctest::TestElement* door =
+        Catalogue("door", doctest::SlabModel("DRZWI", {"RAMA", "SKRZYDLO"}, 900, 150, 2000), 3);
+
+    const struct {
+        const char* end;
+        double along;  // where the door is carried, mm along wall 0
+        void (TObjectsManager::*step)();
+    } ends[] = {
+        {"the pointer left the view", 1100.0, &TObjectsManager::TakeDraggedElementOutOfWalls},
+        {"the drag ended", 1100.0, &TObjectsManager::DeleteTemporaryElement},
+        {"the drag ended away from the decorative tile", 3000.0, &TObjectsManager::DeleteTemporaryElement},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.end);
+        // What a drag over the wall does with the element of the drag.
+        doc->CreateTemporaryElement(door);
+        TElementEx* dragged = doc->DraggedElement();
+        TPlacementTestAccess::MoveElementTo(*doc, dragged, static_cast<int>(PlanX(e.along)),
+                                            static_cast<int>(PlanY(-75.0)));
+        doc->AssignElementToWalls(dragged);
+        doc->RebuildScene();
+        ASSERT_EQ(Wall(0)->Openings->Count(), 1);
+        ASSERT_NE(doctest::MeshText(Mesh(0)), before) << "the wall opened";
+        ASSERT_EQ(OnMesh(0, insert), e.along > 2000.0) << "a decorative tile under the door is set aside";
+
+        (doc.get()->*e.step)();
+        EXPECT_EQ(Wall(0)->Openings->Count(), 0);
+        EXPECT_TRUE(OnMesh(0, insert));
+        EXPECT_EQ(doctest::MeshText(Mesh(0)), before);
+        doc->DeleteTemporaryElement();
+        EXPECT_EQ(doctest::MeshText(Mesh(0)), before);
+        EXPECT_EQ(Inserts()->Count(), 1);
+    }
 }
