@@ -90,17 +90,13 @@ bool TObjectsManager::LayTileOnLayer(TObject3D* object, TTile* tile, float angle
 
     if (made) {
         // A tile replacing another takes over the variant (angle and grout)
-        // the layer shows now.
+        // the layer was laid with, as the project keeps it: the old tile's
+        // texture may still wait for its picture and show none of it.
         TTileAndTextureParameters* previous = nullptr;
         GetLayerTileTexture(object, layer, &previous, false, nullptr);
         if (previous && previous->Tile && previous->TextureParameters) {
-            const TTileTextureParameters& p = *previous->TextureParameters;
-            TTileTexture* old = previous->Tile->GetTexture(textures, p, p.GroutWidth, p.GroutColour);
-            const std::int32_t shown = layer->Params.TextureId;
-            if (const TTileTextureParameters* variant = old ? old->FindParameters(&shown) : nullptr) {
-                const TTileTextureParameters copy = *variant;
-                texture->PrepareGLTexture(copy, &copy.GroutWidth, &copy.GroutColour);
-            }
+            const TTileTextureParameters copy = *previous->TextureParameters;
+            texture->PrepareGLTexture(copy, &copy.GroutWidth, &copy.GroutColour);
         }
     }
 
@@ -239,9 +235,11 @@ void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile,
     // tile on a zone marks the project modified (LayTileOnLayer).
     const float floorAngle = isFloor && GetWalls() ? GetWalls()->GetFloorTileAngle(face) : 0.0f;
     if (floorAngle != 0.0f) {
-        // The texture itself is not turned; its mapping is.
-        TTileTexture* texture = tile->GetTextureAt(view->GetTextureManager(), 0.0f,
-                                                   recorded ? recorded->TextureParameters : nullptr);
+        // The texture is turned as the zone's tile entry was (a quarter turn
+        // at most); the zone's angle turns its mapping.
+        const TTileTextureParameters* entry = recorded ? recorded->TextureParameters : nullptr;
+        TTileTexture* texture =
+            tile->GetTextureAt(view->GetTextureManager(), entry ? static_cast<float>(entry->Angle) : 0.0f, entry);
         ApplyTileToObjectLayer(object, tile, floorAngle, face, false, texture, bandAngles);
     } else {
         ApplyTileToObjectLayer(object, tile, 0.0f, face, false, nullptr, bandAngles);

@@ -270,6 +270,67 @@ TEST_F(ArrivedTiles, AProjectOpenedBeforeItsTilePicturesCameShowsAndSavesThemAsL
     EXPECT_EQ(Undated(Save()), Undated(laid));
 }
 
+// A tile dropped on a zone takes over the turn and grout of the tile entry
+// it replaces (here a quarter turn and 5 mm of blue), read from the project:
+// the same whether the replaced tile's picture is in the cache or has not
+// come yet, and saved so, before the pictures come and after.
+TEST_F(ArrivedTiles, ATileDroppedBeforeThePicturesCameTakesOverTheTurnOfTheTileItReplaces)
+{
+    const struct {
+        const char* what;
+        bool floor;
+        float mapped;  // the angle the zone's tiles are laid at
+    } cases[] = {
+        {"a floor laid straight", true, 0.0f},
+        {"a floor laid at 30 degrees", true, 30.0f},
+        {"a wall's lower band", false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextRun();
+        for (const TileSpec& t : kTiles)
+            ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
+                << t.name;
+        BuildRoom();
+        doc->RebuildScene();
+        if (c.floor)
+            LayKeyed(doc->Scene().Floor(), 0, Tile("Sand"), 90, c.mapped);
+        else
+            LayKeyed(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), 90, c.mapped);
+        const std::string laid = Save();
+
+        // Opened again, and another tile dropped on the zone.
+        auto dropped = [&] {
+            EXPECT_EQ(Load(laid), 0);
+            const TSurfaceRef zone = c.floor ? FloorZone(0) : WallLayer(0, "SCIANA_PLYTKI");
+            doc->DropTileOnSurface(zone, Tile("White"), Wall(0)->BandTileAngles);
+            const TTileAndTextureParameters* bound =
+                c.floor ? doc->GetFloorLayerTile(0) : Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
+            EXPECT_TRUE(bound && bound->Tile == Tile("White") && bound->TextureParameters);
+            if (bound && bound->TextureParameters) {
+                EXPECT_EQ(bound->TextureParameters->Angle, 90);
+                EXPECT_EQ(bound->TextureParameters->GroutWidth, 5);
+                EXPECT_EQ(bound->TextureParameters->GroutColour, kBlueGrout);
+            }
+            if (c.floor) {
+                EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), c.mapped);
+            }
+            return Undated(Save());
+        };
+        NextRun();
+        const std::string cached = dropped();
+        EXPECT_EQ(CatalogueFetchesPending(), 0);
+
+        std::filesystem::remove_all(CachedPictures());
+        NextRun();
+        const std::string coming = dropped();
+        EXPECT_GT(CatalogueFetchesPending(), 0) << "the pictures were there";
+        EXPECT_TRUE(coming == cached) << "saved otherwise before the pictures came";
+        ASSERT_TRUE(WaitForArrivals());
+        EXPECT_TRUE(Undated(Save()) == cached) << "saved otherwise once the pictures came";
+    }
+}
+
 TEST_F(ArrivedTiles, PicturesForWallsOfManyInsertsAreTakenOverManyTurnsAndShowWhatATakeInOneTurnShows)
 {
     // Walls 0 and 1 tiled, every cell of their lower bands holding a
