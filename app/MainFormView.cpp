@@ -488,6 +488,8 @@ void TTessavoMainForm1::EnterEditingMode(bool sceneMade) {
 
     if (view) ViewPanel->OnPaint = [this] { OnViewPanelPaint(); };
     ViewPanel->raise();
+    // The 2D view's turn strip stands over the view: an open in the 2D view keeps it in use.
+    if (IsometricProjectionForm && IsometricProjectionForm->isVisible()) IsometricProjectionForm->raise();
     frameRequested_ = view != nullptr;
     ViewPanel->update();
     // The surface panel follows what is selected in the view.

@@ -16,11 +16,13 @@
 #include "app/commands/Cupboards.h"
 #include "app/commands/Views.h"
 #include "app/ViewPanel.h"
+#include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
 #include "cupboards/CupboardsController.h"
 #include "document/ObjectsManager.h"
 #include "platform/ui/PictureButton.h"
+#include "view3d/MyOpenGL.h"
 #include "resources/Tlumaczenie.h"
 #include "tools/forms/WallsEditor.h"
 #include "tests/support/main_window_access.h"
@@ -449,6 +451,59 @@ TEST_F(HandOverWindowTest, AProjectHandedOverEndsThePlanToolInUse) {
             400));
         EXPECT_EQ(Room(), hallRoom) << "the clicks drew into the project";
         ASSERT_TRUE(XInput::Run([](XInput& x) { x.Key(XK_Escape); }, 300));
+    }
+}
+
+// The 2D view turned to a side view, a project is opened (with the open
+// button, or handed over): the turn strip stays over the view, drawn and
+// answering, and its turn right turns the view on.
+TEST_F(HandOverWindowTest, TheTurnStripOfTheTwoDViewStaysInUseAfterAnOpen) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    RealMessages& dialogs = UseRealMessages();
+    TIsometricProjectionForm* strip = window->ProjectsAndViews().Popup();
+    tessavo::app::ViewCommands& views = window->ProjectsAndViews().Views();
+    using tessavo::app::ViewCommands;
+    // Whether a click at the button's middle reaches it (nothing lies over it).
+    auto reachable = [&](int kind) {
+        QWidget* button = strip->Image(kind);
+        QWidget* under = QApplication::widgetAt(Global(button, button->rect().center()));
+        return under && (under == button || button->isAncestorOf(under));
+    };
+    auto settled = [&] { return QTest::qWaitFor([&] { return !views.Animation().IsRunning(); }, 10000); };
+
+    const struct {
+        const char* how;
+        bool handedOver;
+    } opens[] = {{"the open button", false}, {"a hand-over", true}};
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.how);
+        ASSERT_TRUE(Click(window->ProjectsAndViews().PlanTab()));
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(strip->isVisible());
+        ASSERT_TRUE(Click(strip->Image(ViewCommands::kRotateLeft)));
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(hands->View()->State().IsometricView());
+        const int side = views.LastSideViewKind;
+
+        if (open.handedOver) {
+            ASSERT_TRUE(HandOverOnSocket(hall));
+        } else {
+            dialogs.files.push_back(hall);
+            ASSERT_TRUE(Click(window->ProjectsAndViews().OpenButton()));
+        }
+        ASSERT_TRUE(WaitForQuiet());
+        ASSERT_TRUE(WaitForEditing(*window));
+        EXPECT_EQ(ShownName(), "hall");
+        QTest::qWait(200);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_TRUE(reachable(ViewCommands::kRotateRight)) << "the strip lies under the view";
+        ASSERT_TRUE(Click(strip->Image(ViewCommands::kRotateRight)));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(views.LastSideViewKind, ViewCommands::RequestedSideView(ViewCommands::kRotateRight, side))
+            << "turn right did not turn the view";
+        EXPECT_TRUE(hands->View()->State().IsometricView());
+        Shot(open.handedOver ? "turn_strip_after_handover" : "turn_strip_after_open");
     }
 }
 
