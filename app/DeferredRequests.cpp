@@ -10,9 +10,9 @@ DeferredRequests::DeferredRequests(std::function<bool()> idle, QObject* parent)
     connect(&poll_, &QTimer::timeout, this, &DeferredRequests::RunWaiting);
 }
 
-void DeferredRequests::Post(const QString& what, std::function<void()> request) {
-    waiting_.push_back({what, std::move(request)});
-    if (waiting_.size() > 1 || running_ || !Idle()) {
+void DeferredRequests::Post(const QString& what, std::function<void()> request, std::function<bool()> ready) {
+    waiting_.push_back({what, std::move(request), std::move(ready)});
+    if (waiting_.size() > 1 || running_ || !Ready(waiting_.back())) {
         tessavo::platform::Trace("app", "request waits: " + what.toStdString());
         poll_.start();
         return;
@@ -29,7 +29,7 @@ void DeferredRequests::RunWaiting() {
     // One at a time: a request that asks a question runs an event loop, in
     // which this is called again.
     if (running_) return;
-    while (!waiting_.empty() && Idle()) {
+    while (!waiting_.empty() && Ready(waiting_.front())) {
         Request next = std::move(waiting_.front());
         waiting_.pop_front();
         tessavo::platform::Trace("app", "request runs: " + next.what.toStdString());

@@ -29,8 +29,10 @@ class DeferredRequests : public QObject {
 public:
     explicit DeferredRequests(std::function<bool()> idle, QObject* parent = nullptr);
 
-    // `what` names the request on the trace.
-    void Post(const QString& what, std::function<void()> request);
+    // `what` names the request on the trace. `ready`, when given, says when
+    // this request may run in place of the window's idleness: one that can
+    // also be taken in a busy state of its own (it is still run in order).
+    void Post(const QString& what, std::function<void()> request, std::function<bool()> ready = {});
     std::size_t Waiting() const { return waiting_.size(); }
     // Drops what waits (the window goes).
     void Clear();
@@ -39,12 +41,13 @@ public:
 
 private:
     void RunWaiting();
-    bool Idle() const { return !idle_ || idle_(); }
-
     struct Request {
         QString what;
         std::function<void()> run;
+        std::function<bool()> ready;
     };
+    bool Ready(const Request& r) const { return r.ready ? r.ready() : !idle_ || idle_(); }
+
     std::function<bool()> idle_;
     std::deque<Request> waiting_;
     QTimer poll_;

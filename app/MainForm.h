@@ -182,15 +182,19 @@ public:
     std::function<void()> OnNewProjectDone;
 
     // ======== requests from outside (MainFormProjects.cpp) ========
-    // A project another start handed over (the open-project service).
-    // Before the first room is edited it becomes the pending start-up
-    // project, which that run opens. Otherwise it is a request that waits
-    // until the window is idle (IdleForRequests) and then runs the
-    // new-project command, which opens it in the room; a person who keeps
-    // the modified project drops it. While the room start window waits for
-    // the person, the file is read and checked first: one that would open
-    // takes the start window's place at once (as at a start with that file),
-    // one that would not is named in a message and the start window stays.
+    // A project another start handed over (the open-project service),
+    // opened at the first moment the window can open it as its open would.
+    // While the open's file dialog is up, it takes the dialog's place.
+    // Before the first room is edited, while the run under way is still to
+    // open a pending project, it becomes the pending start-up project.
+    // Otherwise it is a request that waits until the window is idle
+    // (IdleForRequests) and then runs the new-project command, which opens
+    // it in the room; a person who keeps the modified project drops it.
+    // While a room start window waits for the person (at once, or once the
+    // question or message before it is answered), the file is read and
+    // checked first: one that would open takes the start window's place (as
+    // at a start with that file), one that would not is named in a message
+    // and the start window stays.
     void HandOverProject(const QString& path);
     // Nothing the person started is under way: no new project or open, no
     // question or modal window, no cupboard designer, no drag from a list,
@@ -543,6 +547,9 @@ private:
     // Projects handed over while the start window waited, checked one at a
     // time (MainFormProjects.cpp).
     void CheckNextHandedAtStartWindow();
+    // A handed project's request, once the window can take it: at the start
+    // window it is checked there, otherwise opened as the open button opens one.
+    void OpenHandedProject(const QString& path);
     std::vector<QString> handedAtStartWindow_;
     bool checkingHanded_ = false;
     // What the tools panel asks of the window (MainFormTools.*), and the

@@ -12,6 +12,7 @@
 #include "app/commands/NewProject.h"
 #include "document/ObjectsManager.h"
 #include "platform/trace/Trace.h"
+#include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"
 
 #include "app/forms/FormStatus.h"
@@ -130,7 +131,13 @@ void TMainFormViews::EndOpenWork() {
 }
 
 void TMainFormViews::PostNewProject() {
-    QTimer::singleShot(0, &window_, [w = &window_] { w->onNewProjectExecute(); });
+    // Until it runs, the window is not idle: a request waiting meanwhile
+    // meets the new project's start window, not the room before it.
+    newProjectPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        newProjectPosted_ = false;
+        window_.onNewProjectExecute();
+    });
 }
 
 // ---- the main window's open command -------------------------------------------------------------
@@ -143,10 +150,13 @@ void TTessavoMainForm1::onOpenProjectLabelClick() {
 
 bool TTessavoMainForm1::IdleForRequests() const {
     const bool views = ViewsUi && ViewsUi->Bound();
-    const bool making = (newProject_ && newProject_->Running()) || (views && ViewsUi->Projects().Opening());
+    const bool making = (newProject_ && newProject_->Running()) || (views && ViewsUi->Projects().Opening()) ||
+                        (ViewsUi && ViewsUi->NewProjectPosted());
     // A question, a file dialog, a modal window of the program (the tile
-    // layout window among them), and the wait window while it holds the input.
-    const bool modal = QApplication::activeModalWidget() != nullptr;
+    // layout window among them), and the wait window while it holds the
+    // input; a box answered whose asker has not yet gone on with the answer
+    // counts too (its window is gone, and the asker goes on after).
+    const bool modal = QApplication::activeModalWidget() != nullptr || tessavo::ui::DialogsUnderWay() > 0;
     // The designer puts the room's commands on its own scene: an open there
     // would go down the designer's branch and leave the room half-cleared.
     const bool designer = CupboardsUi && CupboardsUi->InDesigner();
@@ -164,27 +174,40 @@ bool TTessavoMainForm1::IdleForRequests() const {
 
 void TTessavoMainForm1::HandOverProject(const QString& path) {
     TMainFormViews& views = ProjectsAndViews();
+    // The open's file dialog waits for the person (the open button's, or
+    // the start window's load): the handed file is opened in its place.
+    if (views.Bound() && views.Projects().OpenInsteadOfDialog(QFile::encodeName(path).toStdString())) {
+        tessavo::platform::Trace("app", "a project handed over takes the open dialog's place");
+        return;
+    }
+    const bool startWindow = newProject_ && newProject_->AtStartWindow();
+    if (!EditingActive && !startWindow && !views.StartupProjectPending() &&
+        (!newProject_ || newProject_->OpensPendingProject())) {
+        // Start-up: the new-project run under way (or the first one) opens it.
+        SetStartupProjectFile(*this, path);
+        return;
+    }
+    // Taken once the window is idle, or as soon as a start window is up
+    // (one that follows the question or message it waits for now).
+    requests_->Post(QStringLiteral("open a project handed over"), [this, path] { OpenHandedProject(path); },
+                    [this] { return IdleForRequests() || (newProject_ && newProject_->AtStartWindow()); });
+}
+
+void TTessavoMainForm1::OpenHandedProject(const QString& path) {
+    TMainFormViews& views = ProjectsAndViews();
     if (newProject_ && newProject_->AtStartWindow() && !views.StartupProjectPending()) {
         handedAtStartWindow_.push_back(path);
         CheckNextHandedAtStartWindow();
         return;
     }
-    if (!EditingActive && !views.StartupProjectPending()) {
-        // Start-up: the new-project run under way (or the first one) opens it.
-        SetStartupProjectFile(*this, path);
-        return;
+    SetStartupProjectFile(*this, path);
+    if (!EditingActive) return;  // the run to come opens it
+    if (!newProject_->Execute() && !newProject_->Running()) {
+        // The person kept the modified project: the request is dropped,
+        // and the next open asks for its file again.
+        views.TakeStartupProject();
+        tessavo::platform::Trace("app", "a project handed over was dropped: the open project was kept");
     }
-    requests_->Post(QStringLiteral("open a project handed over"), [this, path] {
-        TMainFormViews& views = ProjectsAndViews();
-        SetStartupProjectFile(*this, path);
-        if (!EditingActive) return;  // the run to come opens it
-        if (!newProject_->Execute() && !newProject_->Running()) {
-            // The person kept the modified project: the request is dropped,
-            // and the next open asks for its file again.
-            views.TakeStartupProject();
-            tessavo::platform::Trace("app", "a project handed over was dropped: the open project was kept");
-        }
-    });
 }
 
 void TTessavoMainForm1::CheckNextHandedAtStartWindow() {

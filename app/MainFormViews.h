@@ -121,6 +121,8 @@ public:
     // A project to open instead of starting a new one (SetStartupProjectFile).
     void SetStartupProject(const QString& path);
     bool StartupProjectPending() const { return startupProjectPending_; }
+    // A new project is posted (PostNewProject) and has not begun yet.
+    bool NewProjectPosted() const { return newProjectPosted_; }
     QString StartupProjectFile() const { return startupProjectFile_; }
     // Whether this machine runs the lighting view's photo renderer (asked
     // at the window's first activation).
@@ -264,6 +266,7 @@ private:
     QString projectName_;
     QString startupProjectFile_;
     bool startupProjectPending_ = false;
+    bool newProjectPosted_ = false;
     bool photoRenderSupported_ = false;
 
     // ---- controls: the command band's ----

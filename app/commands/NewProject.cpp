@@ -87,6 +87,7 @@ bool NewProjectCommand::Execute() {
     TObjectsManager& document = document_;
     if (document.Modified() && !tessavo::ui::QuestionBox(232, 233)) return false;
     running_ = true;
+    pendingTaken_ = false;
 
     window_.EndEditorTool();
     document.ClearModified();
@@ -282,8 +283,10 @@ void NewProjectCommand::EnterEditing() {
     // must not ask about it.
     document.ClearModified();
 
-    // Opening takes the pending project (and clears it).
+    // Opening takes the pending project (and clears it). A project handed
+    // over from here on is opened as the open button opens one.
     if (window_.StartupProjectPending()) window_.OpenProject();
+    pendingTaken_ = true;
 
     document.DeleteTemporaryElement();
 

@@ -16,9 +16,10 @@
 //     command.Running();              // true until the room is being edited
 //                                     // (then window.NewProjectDone())
 //
-// A run under way refuses another; a project handed over meanwhile stays
-// pending and is opened by that run. A project handed over once a room is
-// being edited is opened as the open button opens a file: the room goes only
+// A run under way refuses another; a project handed over meanwhile, before
+// the run has reached its open of a pending project, stays pending and is
+// opened by that run. A project handed over later, or once a room is
+// being edited, is opened as the open button opens a file: the room goes only
 // for a file that reads, and one that does not leaves the room, its name and
 // its changes as they were. Without an active catalogue the command
 // says so and goes on with an empty one. Walls that would cross never reach
@@ -168,6 +169,9 @@ public:
     // goes, and the project is opened in its place, as at a start with that
     // file (no room is built). Nothing when the start window is not up.
     void OpenPendingInsteadOfStartWindow();
+    // A project made pending now is still opened by a run: the first one is
+    // to come, or the run under way has not yet reached its open of one.
+    bool OpensPendingProject() const { return running_ ? !pendingTaken_ : !editing_; }
     // The start window's load button asked for a project to open onto the
     // room (until the run opens it).
     bool OpenProjectRequested() const { return openProjectRequested_; }
@@ -208,6 +212,7 @@ private:
     bool roomWaitsForTiles_ = false;  // the start window has closed meanwhile
     bool startWindowUp_ = false;      // shown, and not left yet
     bool openingInstead_ = false;     // a project handed over took the start window's place
+    bool pendingTaken_ = false;       // the run has passed its open of a pending project
     bool editing_ = false;            // a run has reached editing mode
 };
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -213,8 +214,19 @@ int ProjectCommands::onOpenProjectLabelClick() {
         job->keepAccepting = true;
     } else {
         EnsureFolder(ProjectsFolder());
-        const std::optional<fs::path> chosen = tessavo::ui::ChooseOpenFile(
-            _TLUM.GetText(20), _TLUM.GetText(16) + QStringLiteral(" (*.tvo)"), ProjectsFolder());
+        tessavo::ui::FileDialogRequest dialog;
+        dialog.title = _TLUM.GetText(20);
+        dialog.filter = _TLUM.GetText(16) + QStringLiteral(" (*.tvo)");
+        dialog.directory = ProjectsFolder();
+        dialog.withdrawn = [this] { return handedInstead_.has_value(); };
+        choosingFile_ = true;
+        std::optional<fs::path> chosen = tessavo::ui::ChooseFile(dialog);
+        choosingFile_ = false;
+        if (handedInstead_) {
+            // The dialog gave way to a project handed over meanwhile.
+            tessavo::platform::Trace("app", "the open dialog gave way to a project handed over");
+            chosen = std::exchange(handedInstead_, std::nullopt);
+        }
         if (!chosen) {
             // Nothing was opened: the project stays as it was, changes and all.
             Finish(kCancelled, false, false);
@@ -232,6 +244,12 @@ int ProjectCommands::onOpenProjectLabelClick() {
     window_.ShowWaitWindow(160);
     StartReading(job);
     return opening_ ? kReading : lastResult_;
+}
+
+bool ProjectCommands::OpenInsteadOfDialog(const fs::path& file) {
+    if (!choosingFile_ || handedInstead_) return false;
+    handedInstead_ = file;
+    return true;
 }
 
 // Off the GUI thread: the job's file read (unless it was) and parsed.

@@ -145,6 +145,13 @@ public:
     std::function<void(int result)> OnOpenFinished;
     // From the click until the open has ended (its messages answered).
     bool Opening() const { return opening_; }
+    // The open's file dialog is up, waiting for the person's choice.
+    bool ChoosingFile() const { return choosingFile_; }
+    // A project handed over while the open's file dialog is up takes the
+    // dialog's place: the dialog goes, and the file is opened as one chosen
+    // in it is. False when no dialog of the open is up, or one handed over
+    // has taken its place already.
+    bool OpenInsteadOfDialog(const std::filesystem::path& file);
     // How many slices the last project took to go in.
     int ApplySlices() const { return applySlices_; }
     // Drops an open under way, where it stands, without telling anyone (the
@@ -188,6 +195,8 @@ private:
     void TellLosses();
 
     bool opening_ = false;
+    bool choosingFile_ = false;
+    std::optional<std::filesystem::path> handedInstead_;  // taking the dialog's place
     std::unique_ptr<TProjectApply> apply_;  // while the project goes in
     std::chrono::steady_clock::time_point applyStarted_;
     int applySlices_ = 0;

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -265,6 +266,13 @@ std::optional<std::filesystem::path> runFileDialog(const FileDialogRequest& requ
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (!request.fileName.empty()) dialog.selectFile(toQString(request.fileName));
+    QTimer look;
+    if (request.withdrawn) {
+        QObject::connect(&look, &QTimer::timeout, &dialog, [&] {
+            if (request.withdrawn()) dialog.reject();
+        });
+        look.start(50);
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
@@ -297,6 +305,14 @@ private:
 };
 
 }  // namespace
+
+namespace {
+std::atomic<int> dialogsUnderWay{0};
+}  // namespace
+
+int DialogsUnderWay() { return dialogsUnderWay.load(); }
+DialogUnderWay::DialogUnderWay() { ++dialogsUnderWay; }
+DialogUnderWay::~DialogUnderWay() { --dialogsUnderWay; }
 
 std::shared_ptr<DialogBackend> QtDialogBackend() {
     static const auto backend = std::make_shared<QtBackend>();

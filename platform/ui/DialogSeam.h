@@ -61,6 +61,20 @@ std::shared_ptr<DialogBackend> CurrentDialogBackend();
 // thread are carried to it with a blocking queued call.
 std::shared_ptr<DialogBackend> QtDialogBackend();
 
+// How many questions, messages, file dialogs and modal windows of the
+// program are being asked now, from their call until it has returned, on
+// any thread. A box already closed whose call has not yet returned still
+// counts: the code that asked it has not yet acted on the answer.
+int DialogsUnderWay();
+// Counts one for its life (the seam's own functions hold one).
+class DialogUnderWay {
+public:
+    DialogUnderWay();
+    ~DialogUnderWay();
+    DialogUnderWay(const DialogUnderWay&) = delete;
+    DialogUnderWay& operator=(const DialogUnderWay&) = delete;
+};
+
 // Answers from a script and a record of everything asked; thread-safe.
 // A message box with no answer left gets its default answer (DefaultAnswer)
 // and is listed in unscripted(); one-button boxes need no answer at all.

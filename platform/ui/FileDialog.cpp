@@ -30,6 +30,7 @@ std::filesystem::path DefaultSaveFolder() {
 }
 
 std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) {
+    const DialogUnderWay asking;
     return CurrentDialogBackend()->chooseFile(request);
 }
 

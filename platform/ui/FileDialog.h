@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace tessavo::ui {
@@ -21,6 +22,10 @@ struct FileDialogRequest {
     QString defaultSuffix;
     std::filesystem::path directory;
     std::filesystem::path fileName;  // suggested name in `directory`
+    // Whether the dialog is to go without a choice (what it was asked for
+    // is answered otherwise): looked at on the GUI thread while it is
+    // shown, and once it says true the dialog goes, choosing nothing.
+    std::function<bool()> withdrawn;
 };
 
 // The chosen file, or nothing when the dialog was cancelled.

@@ -28,6 +28,7 @@ MessageAnswer ShowMessageText(MessageStyle style, const QString& text, int capti
     request.captionNumber = captionNumber < 0 ? -1 : captionNumber;
     request.text = text;
     if (captionNumber >= 0) request.caption = _TLUM.GetText(captionNumber);
+    const DialogUnderWay asking;
     return CurrentDialogBackend()->showMessage(request);
 }
 
@@ -38,6 +39,7 @@ MessageAnswer ShowMessageCaptioned(MessageStyle style, const QString& text, cons
     request.textNumber = textNumber;
     request.text = text;
     request.caption = caption;
+    const DialogUnderWay asking;
     return CurrentDialogBackend()->showMessage(request);
 }
 
@@ -71,6 +73,7 @@ MessageAnswer AbortRetryIgnoreBox(int textNumber, int captionNumber, std::functi
     request.withdrawn = std::move(withdrawn);
     // Ended before it could be asked: nothing to ask.
     if (request.withdrawn && request.withdrawn()) return MessageAnswer::Withdrawn;
+    const DialogUnderWay asking;
     return CurrentDialogBackend()->showMessage(request);
 }
 

@@ -11,6 +11,7 @@ int RunModalWindow(QDialog& dialog, const QString& windowName, int defaultAnswer
     ModalWindowRequest request;
     request.window = windowName;
     request.defaultAnswer = defaultAnswer;
+    const DialogUnderWay asking;
     if (std::optional<int> answer = CurrentDialogBackend()->answerWindow(request)) return *answer;
     dialog.exec();
     return answerOf ? answerOf() : defaultAnswer;

@@ -23,7 +23,8 @@ namespace programtest {
 
 // Message boxes and the program's own modal windows shown for real (a person
 // answers them, here through the X server); file dialogs answered from a
-// script. Every request is recorded.
+// script, or shown for real once it has none left (showFileDialogs). Every
+// request is recorded.
 class RealMessages : public tessavo::ui::DialogBackend {
 public:
     tessavo::ui::MessageAnswer showMessage(const tessavo::ui::MessageRequest& request) override {
@@ -32,6 +33,7 @@ public:
     }
     std::optional<std::filesystem::path> chooseFile(const tessavo::ui::FileDialogRequest& request) override {
         fileDialogs.push_back(request);
+        if (files.empty() && showFileDialogs) return tessavo::ui::QtDialogBackend()->chooseFile(request);
         if (files.empty()) return std::nullopt;
         std::optional<std::filesystem::path> next = files.front();
         files.pop_front();
@@ -44,6 +46,7 @@ public:
     std::vector<tessavo::ui::MessageRequest> messages;
     std::vector<tessavo::ui::FileDialogRequest> fileDialogs;
     std::deque<std::optional<std::filesystem::path>> files;  // nullopt: cancelled
+    bool showFileDialogs = false;  // with no file left, the real dialog comes up
     std::vector<QString> windows;                            // the modal windows' names
 };
 

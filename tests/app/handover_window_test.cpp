@@ -1,11 +1,37 @@
-// A project another start hands over while the person is busy in the window:
-// in the cupboard designer, with a catalogue element held over the room in
-// the middle of its drag, and walking through the room. The request waits
-// until the window is idle (the person has left the designer, the drop is
-// made, the walk ended), the room staying as it is meanwhile, and then opens
-// the handed file in the room. Real pointer
-// input, message boxes and windows through the X server; under the test's
-// own X server.
+// A project another start hands over, at every moment the person may be in.
+// It is opened (or refused, naming the file) at the first moment the program
+// can open it as its open would, and never later over a choice the person
+// made in between. The moments, and what the hand-over does there:
+//
+//   moment                                     what happens              where tested
+//   -----------------------------------------  ------------------------  -----------------------------
+//   the first start, before its start window   made pending: opened      new_project_test (a start
+//                                              instead of the window     with a file takes this path)
+//   a start window waits for the person        checked; opened in its    ...AtTheStartWindowOpensIn...
+//                                              place, or named and the
+//                                              start window stays
+//   the open's file dialog is up (the start    the dialog goes; opened   ...LoadDialogIsUpTakesItsPlace
+//   window's load, or the open button)         as one chosen there, or
+//                                              named and the room stays
+//   New asks about the room's changes          waits; Yes: takes the     ...WhileNewAsksAboutTheChanges...
+//                                              next start window's
+//                                              place; No: opened as the
+//                                              open button opens one
+//   the refusal of a damaged start-up file     waits; takes the next     ...DamagedStartupFileIsRefused...
+//                                              start window's place
+//   an open reads a file, or its message is    waits for the open, then  open_project_window_test
+//   up                                         opened in the room
+//   a room being edited, nothing under way     opened as the open        open_project_window_test, and
+//                                              button opens one: a room  each test below at its end
+//                                              with changes asks first
+//                                              (No keeps the room)
+//   the cupboard designer, a drag from a       waits until it ends,      the tests below
+//   list, the walk, a button held in the       then opened in the room
+//   view, the lit picture
+//   a plan tool in use                         opened, the tool ended    ...EndsThePlanToolInUse
+//
+// Real pointer input, message boxes and windows through the X server; under
+// the test's own X server.
 #include "tests/app/box_hands.h"
 #include "tests/app/room_window_fixture.h"
 
@@ -32,6 +58,8 @@
 #include "walls/Walls.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -39,7 +67,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <utility>
 
 #include <X11/keysym.h>
 
@@ -94,6 +124,20 @@ protected:
                        window->Requests().Waiting() == 0 && !QApplication::activeModalWidget();
             },
             ms);
+    }
+    // A project file of a plain room (lobby.tvo), and one cut short (damaged.tvo).
+    std::pair<fs::path, fs::path> ProjectFiles() {
+        const TElemBase* base = Doc().Model().ElementBase();
+        EXPECT_NE(base, nullptr);
+        using namespace projectbytes;
+        const std::string room = Header(105, base ? static_cast<std::int32_t>(base->GetDatabaseId()) : 0) +
+                                 Str("WALLS_DATA") + Walls(105, projectbytes::Room()) + Elements(105, {});
+        auto write = [&](const char* name, const std::string& bytes) {
+            const fs::path file = folders / name;
+            std::ofstream(file, std::ios::binary) << bytes;
+            return file;
+        };
+        return {write("lobby.tvo", room), write("damaged.tvo", room.substr(0, room.size() / 2))};
     }
     // A floor point of the room in view, before its first wall.
     Punkt FloorPoint() { return OnWall(hands->Line(hands->RoomWalls().front()), 0, 900, 0); }
@@ -519,18 +563,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverAtTheStartWindowOpensInItsPlace) {
     window = program.MainForm();
     hands = std::make_unique<session::Hands>(*window);
     // The catalogue's element database is read behind the start window.
-    const TElemBase* base = Doc().Model().ElementBase();
-    ASSERT_NE(base, nullptr);
-    using namespace projectbytes;
-    const std::string room = Header(105, static_cast<std::int32_t>(base->GetDatabaseId())) + Str("WALLS_DATA") +
-                             Walls(105, projectbytes::Room()) + Elements(105, {});
-    auto write = [&](const char* name, const std::string& bytes) {
-        const fs::path file = folders / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    };
-    const fs::path good = write("lobby.tvo", room);
-    const fs::path damaged = write("damaged.tvo", room.substr(0, room.size() / 2));
+    const auto [good, damaged] = ProjectFiles();
 
     RealMessages& dialogs = UseRealMessages();
     BoxHands boxes;
@@ -556,6 +589,165 @@ TEST_F(HandOverWindowTest, AProjectHandedOverAtTheStartWindowOpensInItsPlace) {
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.fileDialogs.empty());
     Shot("handover_at_start_window");
+}
+
+// The start window's load button builds the room and opens the open's file
+// dialog over it. A project handed over while that dialog waits for the
+// person takes its place: the dialog goes, and the file is opened as one
+// chosen there is; one that does not read is named, and the room stays.
+// Nothing of it is left waiting to come up at a later New or open.
+TEST_F(HandOverWindowTest, AProjectHandedOverWhileTheStartWindowsLoadDialogIsUpTakesItsPlace) {
+    ASSERT_TRUE(XInput::Available());
+    QPointer<tessavo::tools::TWallsEditor1> start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    window = program.MainForm();
+    hands = std::make_unique<session::Hands>(*window);
+    const auto [good, damaged] = ProjectFiles();
+    RealMessages& dialogs = UseRealMessages();
+    dialogs.showFileDialogs = true;
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Ok);  // the damaged file, named
+    auto fileDialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+    // The dialog runs its own loop inside the click: what is done while it
+    // is up is done from a timer. One still up a while after the hand-over
+    // is closed here, so that the click returns.
+    struct {
+        std::function<void()> then;  // once the dialog is up
+        bool seen = false, choosing = false, stayed = false;
+        QElapsedTimer since;
+    } up;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QFileDialog* dialog = fileDialog();
+        if (!dialog || !dialog->isVisible()) return;
+        if (up.then) {
+            up.seen = true;
+            up.choosing = window->ProjectsAndViews().Projects().ChoosingFile();
+            QTest::qWait(100);  // mapped and drawn
+            std::exchange(up.then, nullptr)();
+            up.since.start();
+        } else if (up.since.isValid() && up.since.elapsed() > 10000) {
+            up.stayed = true;
+            dialog->reject();
+        }
+    });
+    watch.start(40);
+
+    const struct {
+        const fs::path& file;
+        bool opens;
+    } cases[] = {{damaged, false}, {good, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        if (!start) {
+            // A new room's start window (the room has no changes: nothing is asked).
+            ASSERT_TRUE(Click(window->ProjectsAndViews().NewRoomButton()));
+            start = WaitForStartWindow(*window);
+            ASSERT_NE(start, nullptr);
+        }
+        bool handed = false;
+        up.seen = up.stayed = false;
+        up.since.invalidate();
+        up.then = [&] { handed = HandOverOnSocket(c.file); };
+        ASSERT_TRUE(Click(start->SearchProject));
+        ASSERT_TRUE(WaitForEditing(*window));
+        ASSERT_TRUE(WaitForQuiet());
+        ASSERT_TRUE(up.seen) << "no open dialog came";
+        EXPECT_TRUE(up.choosing);
+        EXPECT_TRUE(handed);
+        EXPECT_FALSE(up.stayed) << "the dialog stayed up";
+        EXPECT_EQ(fileDialog(), nullptr);
+        EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending()) << "the handed file waits to come up later";
+        EXPECT_EQ(window->Requests().Waiting(), 0u);
+        EXPECT_FALSE(Doc().Modified());
+        EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+        if (c.opens) {
+            EXPECT_EQ(ShownName(), "lobby");
+        } else {
+            EXPECT_EQ(ShownName(), _TLUM.GetText(230).toStdString()) << "the room built stays";
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("damaged.tvo"))) << boxes.texts[0].toStdString();
+        }
+        start = nullptr;
+    }
+    EXPECT_TRUE(boxes.AllPressed());
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_EQ(dialogs.fileDialogs.size(), 2u) << "the open asked for a file again";
+}
+
+// New asks about the room's changes, and a project is handed over while the
+// question is up: it waits for the answer. Yes: the handed project takes the
+// place of the start window that follows, as at a start window, without a
+// room built of it and without a further question. No: New goes no further,
+// and the handed project is opened as the open button opens one, asking
+// about the changes itself.
+TEST_F(HandOverWindowTest, AProjectHandedOverWhileNewAsksAboutTheChangesOpensInTheNextStartWindowsPlace) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    const std::vector<std::string> hallRoom = Room();
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    const std::string question = _TLUM.GetText(232).toStdString();
+
+    const struct {
+        QMessageBox::StandardButton answer;
+        std::vector<std::string> asked;
+    } cases[] = {{QMessageBox::Yes, {question}}, {QMessageBox::No, {question, question}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer == QMessageBox::Yes ? "Yes" : "No");
+        ASSERT_TRUE(ChooseCategory("Baths"));
+        ASSERT_TRUE(WaitForArrivals());
+        ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 160")), At(FloorPoint())));
+        ASSERT_TRUE(Doc().Modified());
+        bool handed = false;
+        boxes.texts.clear();
+        boxes.Then(c.answer, [&] { handed = HandOverOnSocket(hall); });
+        if (c.answer == QMessageBox::No) boxes.Then(QMessageBox::Yes);  // the open's own question
+        ASSERT_TRUE(Click(window->ProjectsAndViews().NewRoomButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000));
+        ASSERT_TRUE(WaitForQuiet()) << "the handed project waits at the start window";
+        ASSERT_TRUE(WaitForEditing(*window));
+        EXPECT_TRUE(handed);
+        EXPECT_EQ(Strings(boxes.texts), c.asked);
+        EXPECT_TRUE(!window->RoomStartWindow() || !window->RoomStartWindow()->isVisible());
+        EXPECT_EQ(ShownName(), "hall");
+        EXPECT_EQ(Room(), hallRoom);
+        EXPECT_FALSE(Doc().Modified());
+        EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+    }
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_EQ(boxes.missed, 0);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+}
+
+// The program started with a file that is no project says so, naming it, and
+// then comes to a start window. A project handed over while that message is
+// up waits for it, and then takes the start window's place: no START is
+// needed, and no room of the start window replaces it.
+TEST_F(HandOverWindowTest, AProjectHandedOverWhileADamagedStartupFileIsRefusedOpensInTheStartWindowsPlace) {
+    ASSERT_TRUE(XInput::Available());
+    const fs::path damaged = folders / "damaged.tvo";
+    std::ofstream(damaged, std::ios::binary) << "no project at all";
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    bool handed = false;
+    boxes.Then(QMessageBox::Ok, [&] { handed = HandOverOnSocket(ProjectFiles().first); });
+    ASSERT_FALSE(program.Start({SampleServer::Get().ServerArgument(), q(damaged)}).has_value());
+    window = program.MainForm();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 60000));
+    ASSERT_TRUE(WaitForEditing(*window)) << "the handed project waits at the start window";
+    ASSERT_TRUE(WaitForQuiet());
+    EXPECT_TRUE(handed);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("damaged.tvo"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(!window->RoomStartWindow() || !window->RoomStartWindow()->isVisible());
+    EXPECT_EQ(ShownName(), "lobby");
+    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    Shot("handover_after_damaged_startup");
 }
 
 }  // namespace

@@ -248,4 +248,30 @@ TEST(QtDialogs, OpenAndSaveDialogs) {
     EXPECT_FALSE(tessavo::ui::ChooseOpenFile("t", "Projects (*.tvo)", dir.path()));
 }
 
+// An open dialog whose question is answered otherwise meanwhile goes by
+// itself, choosing nothing. From its call until the call returns it counts
+// as a dialog under way.
+TEST(QtDialogs, AFileDialogAnsweredOtherwiseGoesByItself) {
+    tessavo::test::TempDir dir;
+    std::atomic<bool> answered{false};
+    int underWay = -1;
+    QPointer<QFileDialog> shown;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        shown = d;
+        underWay = tessavo::ui::DialogsUnderWay();
+        answered = true;
+    });
+    tessavo::ui::FileDialogRequest request;
+    request.title = QStringLiteral("t");
+    request.filter = QStringLiteral("Projects (*.tvo)");
+    request.directory = dir.path();
+    request.withdrawn = [&] { return answered.load(); };
+    EXPECT_EQ(tessavo::ui::DialogsUnderWay(), 0);
+    EXPECT_FALSE(tessavo::ui::ChooseFile(request).has_value());
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_EQ(underWay, 1);
+    EXPECT_EQ(tessavo::ui::DialogsUnderWay(), 0);
+}
+
 }  // namespace
