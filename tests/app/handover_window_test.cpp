@@ -726,7 +726,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileNewAsksAboutTheChangesOpensInT
 // needed, and no room of the start window replaces it.
 TEST_F(HandOverWindowTest, AProjectHandedOverWhileADamagedStartupFileIsRefusedOpensInTheStartWindowsPlace) {
     ASSERT_TRUE(XInput::Available());
-    const fs::path damaged = folders / "damaged.tvo";
+    const fs::path damaged = folders / "notes.tvo";
     std::ofstream(damaged, std::ios::binary) << "no project at all";
     RealMessages& dialogs = UseRealMessages();
     BoxHands boxes;
@@ -740,7 +740,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileADamagedStartupFileIsRefusedOp
     ASSERT_TRUE(WaitForQuiet());
     EXPECT_TRUE(handed);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("damaged.tvo"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("notes.tvo"))) << boxes.texts[0].toStdString();
     EXPECT_TRUE(!window->RoomStartWindow() || !window->RoomStartWindow()->isVisible());
     EXPECT_EQ(ShownName(), "lobby");
     EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
