@@ -235,8 +235,8 @@ void TObjectsManager::DropTileOnSurface(const TSurfaceRef& surface, TTile* tile,
     // tile on a zone marks the project modified (LayTileOnLayer).
     const float floorAngle = isFloor && GetWalls() ? GetWalls()->GetFloorTileAngle(face) : 0.0f;
     if (floorAngle != 0.0f) {
-        // The texture is turned as the zone's tile entry was (a quarter turn
-        // at most); the zone's angle turns its mapping.
+        // The texture is turned by quarters as the zone's tile entry is; the
+        // zone's angle turns its mapping.
         const TTileTextureParameters* entry = recorded ? recorded->TextureParameters : nullptr;
         TTileTexture* texture =
             tile->GetTextureAt(view->GetTextureManager(), entry ? static_cast<float>(entry->Angle) : 0.0f, entry);
