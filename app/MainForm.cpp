@@ -320,6 +320,10 @@ void TTessavoMainForm1::SetStatusHintText(const QString& text) {
                                     [&text](int number) { return text == _TLUM.GetText(number); });
 }
 
+void TTessavoMainForm1::ClearStatusHintText(const QString& text) {
+    if (HintStatusBar->text() == text) SetStatusHintText(QString());
+}
+
 QString TTessavoMainForm1::FormatArea(double squareMetres) {
     return QString::number(squareMetres, 'f', 2) + QStringLiteral(" m2");
 }

@@ -253,6 +253,7 @@ public:
     // with what is going on (a tool, the walk, a drag) stays until replaced.
     void SetStatusHint(int textNumber) override;
     void SetStatusHintText(const QString& text) override;
+    void ClearStatusHintText(const QString& text) override;
     QWidget* DialogParent() const override { return const_cast<TTessavoMainForm1*>(this); }
     // As the close button (the close query first); before the window is up
     // the start ends.

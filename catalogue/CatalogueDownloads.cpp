@@ -33,7 +33,7 @@ std::shared_ptr<const TCatalogueDownloads> current() {
 }
 
 thread_local TDownloadCancel* threadCancel = nullptr;
-thread_local TFetchAhead* threadAhead = nullptr;
+thread_local TFetchMark* threadMark = nullptr;
 
 // A download the calling thread must not begin.
 bool stopped() { return DownloadCancelled() || FetchSteppedAside(); }
@@ -84,13 +84,27 @@ TDownloadCancel* CurrentDownloadCancel() { return threadCancel; }
 
 bool DownloadCancelled() { return threadCancel && threadCancel->Cancelled(); }
 
-TScopedFetchAhead::TScopedFetchAhead(TFetchAhead* token) : previous_(threadAhead) { threadAhead = token; }
+const char* FetchNeedName(TFetchNeed need) {
+    switch (need) {
+    case TFetchNeed::Asked:
+        return "asked";
+    case TFetchNeed::Shown:
+        return "shown";
+    case TFetchNeed::Ahead:
+        return "ahead";
+    }
+    return "?";
+}
 
-TScopedFetchAhead::~TScopedFetchAhead() { threadAhead = previous_; }
+TScopedFetchMark::TScopedFetchMark(TFetchMark* token) : previous_(threadMark) { threadMark = token; }
 
-TFetchAhead* CurrentFetchAhead() { return threadAhead; }
+TScopedFetchMark::~TScopedFetchMark() { threadMark = previous_; }
 
-bool FetchSteppedAside() { return threadAhead && threadAhead->SteppedAside(); }
+TFetchMark* CurrentFetchMark() { return threadMark; }
+
+TFetchNeed CurrentFetchNeed() { return threadMark ? threadMark->Need() : TFetchNeed::Asked; }
+
+bool FetchSteppedAside() { return threadMark && threadMark->SteppedAside(); }
 
 void SetCatalogueDownloads(TCatalogueDownloads downloads) {
     auto next = std::make_shared<const TCatalogueDownloads>(std::move(downloads));
@@ -134,16 +148,20 @@ namespace {
 
 struct FetchLaterEntry {
     TFetchLaterState state = TFetchLaterState::NotAsked;
-    TFetchNeed need = TFetchNeed::Waited;
-    // The job that answers for the key; a later ask that someone waits for
-    // takes over from one fetched ahead of need.
+    TFetchNeed need = TFetchNeed::Shown;
+    // The job that answers for the key; a later ask of a higher class takes
+    // over from one of a lower class.
     std::uint64_t ticket = 0;
+    // The need (FetchLaterData::needs) in which it was last asked for: a
+    // failed key is asked for again only in a later one.
+    std::uint64_t askedInNeed = 0;
 };
 
 struct FetchLaterData {
     std::mutex mutex;
     std::map<std::string, FetchLaterEntry> keys;
     std::uint64_t lastTicket = 0;
+    std::uint64_t needs = 0;  // how many needs have begun
     std::map<int, std::function<void()>> listeners;
     int nextListener = 1;
     bool notifyPosted = false;
@@ -182,7 +200,7 @@ void postEnded() {
 struct FetchJob {
     std::string key;
     std::function<bool()> fetch;
-    TFetchNeed need = TFetchNeed::Waited;
+    TFetchNeed need = TFetchNeed::Shown;
     std::uint64_t ticket = 0;
 };
 
@@ -247,25 +265,35 @@ bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch, TF
     if (!d->Later || key.empty()) return false;
     FetchLaterData& data = fetchLater();
     auto job = std::make_shared<FetchJob>();
+    bool again = false;
     {
         std::lock_guard lock(data.mutex);
         FetchLaterEntry& entry = data.keys[key];
-        if (entry.state == TFetchLaterState::Failed) return false;
-        if (entry.state == TFetchLaterState::Waiting &&
-            !(need == TFetchNeed::Waited && entry.need == TFetchNeed::Ahead))
-            return true;
+        if (entry.state == TFetchLaterState::Failed) {
+            // Failed in this need already: the server is not asked in a loop.
+            if (entry.askedInNeed == data.needs) return false;
+            again = true;
+        }
+        if (entry.state == TFetchLaterState::Waiting && !(need < entry.need)) return true;
         entry.state = TFetchLaterState::Waiting;
         entry.need = need;
         entry.ticket = ++data.lastTicket;
+        entry.askedInNeed = data.needs;
         job->key = key;
         job->fetch = std::move(fetch);
         job->need = need;
         job->ticket = entry.ticket;
     }
-    tessavo::platform::Trace("catalogue", std::string(need == TFetchNeed::Ahead ? "fetched ahead of need" : "fetched") +
-                                              " on the worker: " + key);
+    tessavo::platform::Trace("catalogue", std::string(again ? "failed before, asked for again" : "fetched") + " (" +
+                                              FetchNeedName(need) + ") on the worker: " + key);
     postFetch(job);
     return true;
+}
+
+void CatalogueFetchLaterNeedBegins() {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    ++d.needs;
 }
 
 TFetchLaterState CatalogueFetchLaterState(const std::string& key) {

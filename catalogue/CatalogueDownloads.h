@@ -18,14 +18,21 @@
 enum class TDownloadKind { ByName, Page, Database, Model, Archive, Picture };
 TDownloadKind DownloadKindOf(const std::filesystem::path& localFile);
 
-// Whether a person waits for a file. Transfers stay one at a time; one that
-// someone waits for (the default: catalogue lists and databases, the tile
-// catalogue, a dragged element's model, the models and pictures of the room
-// being opened or shown) takes its turn before any fetched ahead of need (the
-// colour schemes' pictures while the start window offers them), and one
-// fetched ahead of need steps aside when one someone waits for is asked for
-// meanwhile (TFetchAhead).
-enum class TFetchNeed { Waited, Ahead };
+// How much a person needs a file, in the order its transfer takes its turn
+// (transfers stay one at a time):
+//   Asked  what a person asked for by a click or a drag, or waits for to go
+//          on (the default of every download: catalogue lists and databases,
+//          the tile catalogue, a category's listing, the colour and texture
+//          previews, the designer's lists, a dragged element's model);
+//   Shown  what the room shows, which draws a plain colour meanwhile (the
+//          pictures and models of the room being built, opened or shown);
+//   Ahead  what is fetched ahead of need (the colour schemes' pictures while
+//          the start window offers them), which nothing shows yet.
+// A transfer of a lower class steps aside when one of a higher class is
+// asked for meanwhile (TFetchMark).
+enum class TFetchNeed { Asked, Shown, Ahead };
+// "asked", "shown", "ahead": for trace lines.
+const char* FetchNeedName(TFetchNeed need);
 
 struct TCatalogueDownloads {
     // A path below the active catalogue's server folder. force: also when no
@@ -43,8 +50,8 @@ struct TCatalogueDownloads {
                        TDownloadKind kind)>
         DownloadFrom{};
     // Runs `job` on a worker of the download module and returns at once:
-    // the jobs someone waits for in the order they were handed over, then
-    // those fetched ahead of need (TFetchNeed). Unset: there is no such worker.
+    // by need (TFetchNeed), and in the order they were handed over within
+    // each. Unset: there is no such worker.
     std::function<void(std::function<void()> job, TFetchNeed need)> Later{};
 };
 
@@ -100,36 +107,41 @@ private:
 TDownloadCancel* CurrentDownloadCancel();
 bool DownloadCancelled();
 
-// Marks the downloads of a thread as fetched ahead of need while a
-// TScopedFetchAhead holds it. The download module asks it to step aside when
-// a transfer someone waits for is asked for while it holds or waits for its
-// turn: its transfer ends at once (the cached copy stays as it was), every
-// later download under it fails without a transfer, and whoever asked for
-// the file asks again later. Stepping aside is no failure of the file.
-class TFetchAhead {
+// Marks the downloads of a thread with how much they are needed while a
+// TScopedFetchMark holds it (a thread without a mark: Asked). The download
+// module asks it to step aside when a transfer of a higher class is asked
+// for while it holds or waits for its turn: its transfer ends at once (the
+// cached copy stays as it was), every later download under it fails without
+// a transfer, and whoever asked for the file asks again later. Stepping
+// aside is no failure of the file.
+class TFetchMark {
 public:
+    explicit TFetchMark(TFetchNeed need = TFetchNeed::Ahead) : need_(need) {}
+    TFetchNeed Need() const { return need_; }
     // Any thread.
     void StepAside() { steppedAside_.store(true); }
     bool SteppedAside() const { return steppedAside_.load(); }
 
 private:
+    const TFetchNeed need_;
     std::atomic<bool> steppedAside_{false};
 };
 
-class TScopedFetchAhead {
+class TScopedFetchMark {
 public:
-    explicit TScopedFetchAhead(TFetchAhead* token);
-    ~TScopedFetchAhead();
-    TScopedFetchAhead(const TScopedFetchAhead&) = delete;
-    TScopedFetchAhead& operator=(const TScopedFetchAhead&) = delete;
+    explicit TScopedFetchMark(TFetchMark* token);
+    ~TScopedFetchMark();
+    TScopedFetchMark(const TScopedFetchMark&) = delete;
+    TScopedFetchMark& operator=(const TScopedFetchMark&) = delete;
 
 private:
-    TFetchAhead* previous_;
+    TFetchMark* previous_;
 };
 
-// The calling thread's mark (null: its downloads are waited for), and
-// whether it was asked to step aside.
-TFetchAhead* CurrentFetchAhead();
+// The calling thread's mark (null: none), how much its downloads are needed
+// (Asked without a mark), and whether it was asked to step aside.
+TFetchMark* CurrentFetchMark();
+TFetchNeed CurrentFetchNeed();
 bool FetchSteppedAside();
 
 // Nothing on the GUI thread of a program with windows
@@ -138,20 +150,27 @@ bool FetchSteppedAside();
 // catalogue asks for what it lacks with CatalogueFetchLater instead.
 //
 // Asks for a file that the caller (the GUI thread) must not wait for:
-// `fetch` runs on the download module's worker after what was asked for
-// before it, and says whether the file arrived. A `key` (the local file, as a
-// rule) is asked for once while it waits, and once its fetch has failed not
-// again in this run. True when the fetch is (or already was) on its way;
-// false when it failed before or nothing can fetch it, and the caller then
-// takes the file as unobtainable.
+// `fetch` runs on the download module's worker by `need` (TFetchNeed), after
+// what was asked for before it within its class, and says whether the file
+// arrived. A `key` (the local file, as a rule) is asked for once while it
+// waits. One whose fetch failed is asked for again only when a need has
+// begun since it was last asked for (CatalogueFetchLaterNeedBegins): a
+// server that fails is asked once per need, never in a loop. True when the
+// fetch is (or already was) on its way; false when it failed and no need
+// has begun since, or nothing can fetch it: the caller then goes without
+// the file for now.
 //
-// A fetch ahead of need that steps aside is asked for again (the key keeps
-// waiting). A key waiting ahead of need that someone now waits for (a
-// picture fetched while the start window offered it, that the room shows)
-// goes on as waited for: a fetch of it under way steps aside and is made
-// again in the turn of what is waited for.
+// A fetch that steps aside is asked for again (the key keeps waiting). A key
+// waiting in a lower class that is then asked for in a higher one (a picture
+// fetched while the start window offered it, that the room shows; a model
+// the room waits for, that a person drags) goes on in the higher class: a
+// fetch of it under way steps aside and is made again in that class's turn.
 bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch,
-                         TFetchNeed need = TFetchNeed::Waited);
+                         TFetchNeed need = TFetchNeed::Shown);
+// The room needs its files anew (a room built, a project opened, a colour
+// scheme applied): every file whose fetch failed before may be asked for
+// once more by the next CatalogueFetchLater of its key. GUI thread.
+void CatalogueFetchLaterNeedBegins();
 // Where a key asked for with CatalogueFetchLater stands.
 enum class TFetchLaterState { NotAsked, Waiting, Arrived, Failed };
 TFetchLaterState CatalogueFetchLaterState(const std::string& key);

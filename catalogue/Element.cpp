@@ -637,7 +637,7 @@ bool TElement::FetchModelFile(const ModelSource& source)
     return ok && tessavo::elements::FileExistsNotEmpty(source.Local);
 }
 
-TElement::ModelState TElement::EnsureModelFile(bool askAgain)
+TElement::ModelState TElement::EnsureModelFile(bool askAgain, TFetchNeed need)
 {
     if (HasModel())
         return ModelState::Ready;
@@ -663,7 +663,7 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain)
     // The windows do not wait for it: the download module's worker fetches
     // it, and whoever waits for it hears so through the fetched-later
     // listeners.
-    if (!CatalogueFetchLater(source.Local.string(), [source] { return FetchModelFile(source); })) {
+    if (!CatalogueFetchLater(source.Local.string(), [source] { return FetchModelFile(source); }, need)) {
         ModelFailed = 1;
         return ModelState::Unobtainable;
     }

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/TileTexture.h"
 
 class TObject3D;
@@ -129,9 +130,10 @@ public:
     // it) or Unobtainable (no model file, or its fetch failed). With
     // askAgain (a person asks for the model: a drag, or a project that
     // places the element is opened), a model whose earlier fetch failed and
-    // whose file is still missing is asked for once more.
+    // whose file is still missing is asked for once more. `need`: what the
+    // fetch is for (a drag's model is Asked, the room's Shown).
     enum class ModelState { Ready, Coming, Missing, Unobtainable };
-    ModelState EnsureModelFile(bool askAgain = false);
+    ModelState EnsureModelFile(bool askAgain = false, TFetchNeed need = TFetchNeed::Shown);
     // The model is asked for on the download module's worker and has not
     // come yet (its fetch neither arrived nor failed); asks for nothing.
     bool ModelComing();

@@ -322,20 +322,37 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
             // plain colour under the picture's name. UploadArrivedPictures
             // puts the picture into the same texture once it is here, so
             // every surface that uses it shows it without being rebuilt.
-            for (const auto& [name, id] : items_)
-                if (tessavo::platform::EqualsAsciiNoCase(name, local)) return downloadOnly ? 0 : id;
             const std::string remoteName = remote;
-            const bool queued = CatalogueFetchLater(
-                local,
-                [remoteName, localPath] {
-                    if (remoteName.empty())
-                        CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
-                    else
-                        CatalogueDownloadAddress(remoteName, localPath, true);
-                    return tessavo::tilepicture::PictureFileExistsNotEmpty(localPath);
-                },
-                downloadOnly ? TFetchNeed::Ahead : TFetchNeed::Waited);
-            if (!queued || downloadOnly) return 0;
+            const auto fetchLater = [&] {
+                return CatalogueFetchLater(
+                    local,
+                    [remoteName, localPath] {
+                        if (remoteName.empty())
+                            CatalogueDownload(CatalogueRemotePath("kolory/", localPath), localPath);
+                        else
+                            CatalogueDownloadAddress(remoteName, localPath, true);
+                        return tessavo::tilepicture::PictureFileExistsNotEmpty(localPath);
+                    },
+                    downloadOnly ? TFetchNeed::Ahead : TFetchNeed::Shown);
+            };
+            for (const auto& [name, id] : items_) {
+                if (!tessavo::platform::EqualsAsciiNoCase(name, local)) continue;
+                // It stood in for a picture that did not come: asked for
+                // again once the room needs its files anew.
+                if (const auto it = std::find(missing_.begin(), missing_.end(), id);
+                    it != missing_.end() && fetchLater()) {
+                    missing_.erase(it);
+                    placeholders_.push_back(id);
+                    missingNames_.erase(local);
+                }
+                return downloadOnly ? 0 : id;
+            }
+            if (!fetchLater()) {
+                if (CatalogueFetchLaterState(local) == TFetchLaterState::Failed) missingNames_.insert(local);
+                return 0;
+            }
+            missingNames_.erase(local);
+            if (downloadOnly) return 0;
             const int id = UploadBitmap(plainPicture(colour));
             if (id == 0) return 0;
             items_.emplace_back(local, id);
@@ -393,11 +410,25 @@ int TTextureManager::UploadArrivedPictures() {
             if (UploadPictureFile(local, id) == id) ++replaced;
             break;
         default:
-            break;  // it did not come: the plain colour stays
+            // It did not come: the plain colour stays, and the picture is
+            // asked for again when the room next needs it.
+            missing_.push_back(id);
+            missingNames_.insert(local);
+            break;
         }
     }
     placeholders_ = std::move(waiting);
     return replaced;
+}
+
+std::vector<std::string> TTextureManager::MissingPictures() const {
+    std::vector<std::string> names;
+    for (const std::string& local : missingNames_) {
+        // Only what is still missing: the file may have come another way.
+        if (tessavo::tilepicture::PictureFileExistsNotEmpty(local)) continue;
+        names.push_back(std::filesystem::path(local).filename().string());
+    }
+    return names;
 }
 
 int TTextureManager::AddTexture(const std::string& name, const QImage& png) {
@@ -481,4 +512,5 @@ void TTextureManager::DeleteAll(const std::set<int>& keep) {
     items_ = std::move(kept);
     std::erase_if(colourTextures_, [&keep](const auto& entry) { return !keep.count(entry.second); });
     std::erase_if(placeholders_, [&keep](int id) { return !keep.count(id); });
+    std::erase_if(missing_, [&keep](int id) { return !keep.count(id); });
 }

@@ -153,6 +153,13 @@ public:
     int UploadArrivedPictures();
     // Textures still showing a plain colour for a picture on its way.
     int PicturesComing() const { return static_cast<int>(placeholders_.size()); }
+    // The file names of the pictures asked for whose fetch failed and that
+    // have not come since, in order of name. A texture that stood in for one
+    // keeps its plain colour and asks for it again when GetTexture is next
+    // asked for it; ForgetMissingPictures starts the list anew (the room
+    // needs its files anew: what it still lacks is asked for again).
+    std::vector<std::string> MissingPictures() const;
+    void ForgetMissingPictures() { missingNames_.clear(); }
     // Uploads a PNG-style image (alpha kept) and registers it under name; 0 for a null image.
     int AddTexture(const std::string& name, const QImage& png);
     // New GL texture with mipmaps from the picture as RGB; 0 for an empty picture.
@@ -176,8 +183,12 @@ private:
     int UploadPictureFile(const std::string& local, int into);
 
     std::vector<std::pair<std::string, int>> items_;
-    // Textures showing a plain colour until their picture arrives.
+    // Textures showing a plain colour until their picture arrives, and those
+    // whose picture did not come.
     std::vector<int> placeholders_;
+    std::vector<int> missing_;
+    // Local paths of the pictures that did not come (MissingPictures).
+    std::set<std::string> missingNames_;
     int uploadInto_ = 0;
     // Plain colour textures by colour, so asking again reuses the texture.
     std::map<int32_t, int> colourTextures_;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QString>
 #include <QTimer>
 
 #include <zlib.h>
@@ -326,11 +327,11 @@ void TNetModule::RunLater(std::function<void()> job, TFetchNeed need) {
     bool nudge = false;
     {
         std::lock_guard lock(laterMutex_);
-        (need == TFetchNeed::Ahead ? laterAhead_ : laterJobs_).push_back(std::move(job));
-        // The worker runs one job at a time: one fetched ahead of need gives
-        // way to this one at once, and is asked for again by its owner.
-        if (need == TFetchNeed::Waited && laterRunningAhead_) {
-            laterRunningAhead_->StepAside();
+        laterJobs_[static_cast<int>(need)].push_back(std::move(job));
+        // The worker runs one job at a time: one of a lower class gives way
+        // to this one at once, and is asked for again by its owner.
+        if (laterRunning_ && need < laterRunning_->Need() && !laterRunning_->SteppedAside()) {
+            laterRunning_->StepAside();
             nudge = true;
         }
         if (!laterWorker_.joinable()) {
@@ -338,21 +339,25 @@ void TNetModule::RunLater(std::function<void()> job, TFetchNeed need) {
                 TScopedDownloadCancel scope(&laterCancel_);
                 std::unique_lock lock(laterMutex_);
                 for (;;) {
-                    laterWake_.wait(lock, [this] { return laterStop_ || !laterJobs_.empty() || !laterAhead_.empty(); });
-                    const bool ahead = laterJobs_.empty();
-                    std::deque<std::function<void()>>& queue = ahead ? laterAhead_ : laterJobs_;
-                    if (queue.empty()) return;  // stopped, and nothing left
-                    std::function<void()> next = std::move(queue.front());
-                    queue.pop_front();
-                    TFetchAhead mark;
-                    if (ahead) laterRunningAhead_ = &mark;
+                    const auto next = [this] {
+                        for (auto& queue : laterJobs_)
+                            if (!queue.empty()) return &queue;
+                        return static_cast<std::deque<std::function<void()>>*>(nullptr);
+                    };
+                    laterWake_.wait(lock, [&] { return laterStop_ || next(); });
+                    std::deque<std::function<void()>>* queue = next();
+                    if (!queue) return;  // stopped, and nothing left
+                    std::function<void()> job = std::move(queue->front());
+                    queue->pop_front();
+                    TFetchMark mark(static_cast<TFetchNeed>(queue - laterJobs_));
+                    laterRunning_ = &mark;
                     lock.unlock();
                     {
-                        TScopedFetchAhead marked(ahead ? &mark : nullptr);
-                        next();
+                        TScopedFetchMark marked(&mark);
+                        job();
                     }
                     lock.lock();
-                    laterRunningAhead_ = nullptr;
+                    laterRunning_ = nullptr;
                 }
             });
         }
@@ -375,7 +380,7 @@ void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
         watch.Bytes.store(p.downloaded + p.uploaded);
     });
     // A worker's transfer ends here when its downloads were cancelled, or
-    // its fetch ahead of need was asked to step aside (either may have come
+    // it was asked to step aside for one of a higher class (either may have come
     // before it began). The watchdog has a timer of its own on the GUI
     // thread; nothing ticks it from a transfer.
     client.setTickCallback([&client] {
@@ -456,9 +461,9 @@ bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
 
 tessavo::net::TransferTurns::Turn TNetModule::AcquireTransferLock(HttpClient& client) {
     // Only workers come here (Transfer refuses the GUI thread first); a
-    // stopped worker gives up waiting, and so does a fetch ahead of need
-    // that was asked to step aside.
-    return TransferLock.Acquire(CurrentFetchAhead(), [&client] { client.cancel(); });
+    // stopped worker gives up waiting, and so does a transfer that was
+    // asked to step aside.
+    return TransferLock.Acquire(CurrentFetchMark(), [&client] { client.cancel(); });
 }
 
 void TNetModule::Timer1Timer() {
@@ -466,7 +471,21 @@ void TNetModule::Timer1Timer() {
     WatchClient(Watch2, IdHTTP2, 2);
 }
 
+namespace {
+QString StalledQuietlyText(const std::string& file) {
+    return _TLUM.GetText(kTextStalledQuietly).arg(QString::fromStdString(file));
+}
+}  // namespace
+
 void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int number) {
+    if (watch.ToldStall != 0 && (watch.ToldStall != watch.Transfer.load() || !watch.Watching.load() ||
+                                 watch.Bytes.load() != watch.BytesAtLastTick.load())) {
+        // The quiet stall the status line tells is over: the transfer ended
+        // or moves again.
+        if (host_) host_->ClearStatusHintText(StalledQuietlyText(watch.ToldFile));
+        watch.ToldStall = 0;
+        watch.ToldFile.clear();
+    }
     // A transfer already told to end (Retry, Abort) is not asked about again
     // while it ends: it runs on a worker, which may take a while to see it.
     if (!watch.Watching.load() || watch.Ignored.load() || watch.RetryRequested.load() ||
@@ -477,7 +496,27 @@ void TNetModule::WatchClient(TransferWatch& watch, HttpClient& client, int numbe
         watch.StalledTicks.fetch_add(1);
     else
         watch.StalledTicks.store(0);
-    if (watch.StalledTicks.load() >= stalledTicks_.load() && !WatchdogQuestionShown.load()) {
+    if (watch.StalledTicks.load() >= stalledTicks_.load() && watch.Quiet.load()) {
+        // Nobody waits for it (the room shows a plain colour meanwhile, or
+        // nothing shows it yet): no question takes a click meant for a
+        // control. Its file is named while it stalls; its limits end it, or
+        // a transfer someone asks for makes it step aside.
+        bool tell = false;
+        {
+            std::lock_guard lock(watch.Answering);
+            const std::uint64_t transfer = watch.Transfer.load();
+            if (watch.Watching.load() && watch.Quiet.load() && watch.ToldStall != transfer) {
+                watch.ToldStall = transfer;
+                watch.ToldFile = watch.File;
+                tell = true;
+            }
+        }
+        if (tell) {
+            Trace("Polaczenie " + std::to_string(number) + " stalls, nobody waits for it: " + watch.ToldFile);
+            stallsToldQuietly_.fetch_add(1);
+            if (host_) host_->SetStatusHintText(StalledQuietlyText(watch.ToldFile));
+        }
+    } else if (watch.StalledTicks.load() >= stalledTicks_.load() && !WatchdogQuestionShown.load()) {
         Trace("Polaczenie " + std::to_string(number) + " nawalilo!");
         if (host_) host_->SetStatusHintText(_TLUM.GetText(341));
         // The question is about this transfer: it goes by itself once the
@@ -572,7 +611,7 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         const auto turn = AcquireTransferLock(client);
         if (!turn) return false;  // the worker was stopped (or stepped aside) while it waited
         number = ++transfersBegun_;
-        Trace("transfer " + std::to_string(number) + (CurrentFetchAhead() ? ", ahead of need: " : ": ") + address);
+        Trace("transfer " + std::to_string(number) + " (" + FetchNeedName(CurrentFetchNeed()) + "): " + address);
         // A download started from inside this client's own transfer (a
         // question's event loop on the same thread) cannot share the client.
         if (client.busy()) {
@@ -606,7 +645,8 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             return true;
         };
         TDownloadCancel* cancel = CurrentDownloadCancel();
-        TFetchAhead* ahead = CurrentFetchAhead();
+        TFetchMark* mark = CurrentFetchMark();
+        const bool quiet = CurrentFetchNeed() != TFetchNeed::Asked;
         bool steppedAside = false;
         auto fetch = [&] {
             // Begin of a transfer.
@@ -620,17 +660,19 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             {
                 std::lock_guard answering(watch.Answering);
                 watch.Transfer.fetch_add(1);
+                watch.Quiet.store(quiet);
+                watch.File = localFile.filename().string();
                 watch.Watching.store(true);
             }
             if (cancel) cancel->SetAbort([&client] { client.cancel(); });
             HttpResult r;
-            if (ahead && ahead->SteppedAside()) {
+            if (mark && mark->SteppedAside()) {
                 r.error = tessavo::platform::HttpError::Aborted;  // told before it began
             } else {
                 r = client.get(address, sink);
             }
             if (cancel) cancel->SetAbort({});
-            steppedAside = steppedAside || (ahead && ahead->SteppedAside() && !r.ok());
+            steppedAside = steppedAside || (mark && mark->SteppedAside() && !r.ok());
             // End of a transfer; the requests stay for the routine to see.
             {
                 std::lock_guard answering(watch.Answering);
@@ -657,7 +699,8 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             // Given up, not failed: the cached copy stays, and the file is
             // asked for again once what is waited for has gone.
             steppedAside_.fetch_add(1);
-            Trace("fetched ahead of need, stepped aside: " + address);
+            Trace(std::string("stepped aside (") + FetchNeedName(mark ? mark->Need() : TFetchNeed::Asked) +
+                  "): " + address);
         } else if (!ok) {
             const std::string why = cancelled  ? std::string("cancelled")
                                     : tooLarge ? "larger than " + std::to_string(limits.maxBytes >> 20) + " MB"

@@ -3,8 +3,9 @@
 // server passes through the one TNetModule (global NetModule).
 //
 // A download runs under TransferLock, so transfers happen one at a time from
-// any worker, in the order of need: one someone waits for before any fetched
-// ahead of need, which steps aside for it (net/TransferTurns.h). The GUI
+// any worker, in the order of need (TFetchNeed): what a person asked for,
+// then what the room shows, then what is fetched ahead of need; one of a
+// lower class steps aside for one of a higher (net/TransferTurns.h). The GUI
 // thread never transfers and never takes TransferLock: a
 // download asked for there is refused at once (platform/thread/GuiThread.h), and
 // the stall watchdog runs on a timer of its own there. It goes to a temporary file beside its target and replaces the
@@ -27,7 +28,9 @@
 // Questions (connect now?, the stall watchdog, the proxy dialog) are shown on
 // the GUI thread through the message-box seam. The stall question asks about
 // one transfer: it goes when that transfer has ended, and its answers act on
-// that transfer only.
+// that transfer only. Only a transfer a person asked for is asked about: one
+// nobody waits for (what the room shows, what is fetched ahead of need)
+// stalls quietly, its file named on the status line while it stalls.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,6 +53,10 @@ class QString;
 class QTimer;
 class QWidget;
 
+// The status line's text while a transfer nobody waits for stalls (%1 its
+// file).
+inline constexpr int kTextStalledQuietly = 474;
+
 // What the download service needs of the main window; the window implements
 // it and registers itself with TNetModule::SetHost.
 class TNetModuleHost {
@@ -62,6 +69,9 @@ public:
     // The stall question was closed from its frame: the program closes as
     // its close button closes it (on a later turn of the event loop).
     virtual void CloseProgram() {}
+    // Clears the status line when it still shows `text` (what the download
+    // service put there has had its day; anything said since stays).
+    virtual void ClearStatusHintText(const QString& text) { (void)text; }
 };
 
 // The server of the active catalogue and the two offline flags. Refreshed from
@@ -97,6 +107,15 @@ struct TransferWatch {
     // Which transfer of the client runs (or ran last): a question asked about
     // one goes when another has begun.
     std::atomic<std::uint64_t> Transfer{0};
+    // Nobody waits for the transfer (it is not of TFetchNeed::Asked): its
+    // stall is told on the status line, never asked about.
+    std::atomic<bool> Quiet{false};
+    // The local file's name, under Answering.
+    std::string File;
+    // GUI thread: the transfer whose quiet stall the status line tells (0:
+    // none), and its file.
+    std::uint64_t ToldStall = 0;
+    std::string ToldFile;
     // Taken by a transfer's begin and end and by the act of an answer, so
     // that an answer reaches the transfer it was asked about, never the next.
     std::mutex Answering;
@@ -164,13 +183,13 @@ public:
     bool DialUp();
 
     // Runs `job` on the module's worker for the GUI thread's fetches (started
-    // on first use) and returns at once. The jobs someone waits for run in
-    // the order they were handed over, before any fetched ahead of need; such
-    // a job runs with its thread marked (TScopedFetchAhead), and steps aside
-    // when one someone waits for is handed over while it runs.
+    // on first use) and returns at once. The jobs run by need (TFetchNeed),
+    // in the order they were handed over within each class; a job runs with
+    // its thread marked with its class (TScopedFetchMark), and steps aside
+    // when one of a higher class is handed over while it runs.
     // Destroying the module cancels the worker's downloads: the jobs still
     // waiting then run at once and fail without a transfer.
-    void RunLater(std::function<void()> job, TFetchNeed need = TFetchNeed::Waited);
+    void RunLater(std::function<void()> job, TFetchNeed need = TFetchNeed::Asked);
 
     // The watchdog tick; the module's own timer runs it on the GUI thread
     // every 100 ms, whatever the transfers do.
@@ -193,9 +212,12 @@ public:
     // The stall watchdog: a tick every `tick`, the question after `stalledTicks`
     // ticks without a byte (100 ms and 30 in the program).
     void SetWatchdog(std::chrono::milliseconds tick, int stalledTicks);
-    // How many transfers fetched ahead of need were ended to let one someone
-    // waits for go first (the trace names each).
+    // How many transfers of a lower class were ended to let one of a higher
+    // class go first (the trace names each).
     int TransfersSteppedAside() const { return steppedAside_.load(); }
+    // How many stalled transfers nobody waited for were told on the status
+    // line instead of asked about.
+    int StallsToldQuietly() const { return stallsToldQuietly_.load(); }
 
 private:
     // Before the clients: their callbacks use the watches.
@@ -220,7 +242,7 @@ private:
     // The connection check: true to go on.
     bool ConnectionCheck(bool fromDownloadFile);
     // The turn to transfer with `client`, or none when the calling worker's
-    // downloads were cancelled (or its fetch ahead of need stepped aside)
+    // downloads were cancelled (or its transfer was told to step aside)
     // while it waited.
     tessavo::net::TransferTurns::Turn AcquireTransferLock(tessavo::platform::HttpClient& client);
     void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
@@ -252,13 +274,13 @@ private:
     std::int32_t proxyPort_ = 0;
     std::unique_ptr<QTimer> timer_;
     std::atomic<int> steppedAside_{0};
-    // The worker of RunLater: the jobs someone waits for, those fetched ahead
-    // of need, and the mark of the one of those running now.
+    std::atomic<int> stallsToldQuietly_{0};
+    // The worker of RunLater: the jobs by class (TFetchNeed), and the mark
+    // of the one running now.
     std::mutex laterMutex_;
     std::condition_variable laterWake_;
-    std::deque<std::function<void()>> laterJobs_;
-    std::deque<std::function<void()>> laterAhead_;
-    TFetchAhead* laterRunningAhead_ = nullptr;
+    std::deque<std::function<void()>> laterJobs_[3];
+    TFetchMark* laterRunning_ = nullptr;
     bool laterStop_ = false;
     TDownloadCancel laterCancel_;
     std::thread laterWorker_;

@@ -10,25 +10,27 @@ TransferTurns::Turn::~Turn() {
     if (lock_) lock_->Release();
 }
 
-TransferTurns::Turn TransferTurns::Acquire(TFetchAhead* ahead, std::function<void()> stepAside) {
+TransferTurns::Turn TransferTurns::Acquire(TFetchMark* mark, std::function<void()> stepAside) {
     std::unique_lock lock(m_);
     if (held_ && holder_ == std::this_thread::get_id()) return {};
+    const TFetchNeed need = mark ? mark->Need() : TFetchNeed::Asked;
     const std::uint64_t ticket = ++lastTicket_;
-    std::set<std::uint64_t>& queue = ahead ? ahead_ : waited_;
+    std::set<std::uint64_t>& queue = queues_[Index(need)];
     queue.insert(ticket);
-    if (!ahead && held_ && holderAhead_ && !holderAhead_->SteppedAside()) {
-        // Someone waits for this one: the fetch ahead of need gives way now.
-        holderAhead_->StepAside();
+    if (held_ && holderMark_ && need < holderNeed_ && !holderMark_->SteppedAside()) {
+        // A transfer of a higher class asks: the one holding the turn gives way now.
+        holderMark_->StepAside();
         if (holderStepAside_) holderStepAside_();
     }
     const auto myTurn = [&] {
-        if (held_) return false;
-        if (!ahead) return *waited_.begin() == ticket;
-        return waited_.empty() && *ahead_.begin() == ticket &&
-               std::chrono::steady_clock::now() - waitedEnded_ >= quiet_;
+        if (held_ || *queue.begin() != ticket) return false;
+        const auto now = std::chrono::steady_clock::now();
+        for (int higher = 0; higher < Index(need); ++higher)
+            if (!queues_[higher].empty() || now - ended_[higher] < quiet_) return false;
+        return true;
     };
     for (;;) {
-        if (DownloadCancelled() || (ahead && ahead->SteppedAside())) {
+        if (DownloadCancelled() || (mark && mark->SteppedAside())) {
             queue.erase(ticket);
             // The next in line may be one that waited behind this one.
             free_.notify_all();
@@ -42,7 +44,8 @@ TransferTurns::Turn TransferTurns::Acquire(TFetchAhead* ahead, std::function<voi
     queue.erase(ticket);
     held_ = true;
     holder_ = std::this_thread::get_id();
-    holderAhead_ = ahead;
+    holderNeed_ = need;
+    holderMark_ = mark;
     holderStepAside_ = std::move(stepAside);
     return Turn(this);
 }
@@ -50,10 +53,11 @@ TransferTurns::Turn TransferTurns::Acquire(TFetchAhead* ahead, std::function<voi
 void TransferTurns::Release() {
     {
         std::lock_guard lock(m_);
-        if (!holderAhead_) waitedEnded_ = std::chrono::steady_clock::now();
+        ended_[Index(holderNeed_)] = std::chrono::steady_clock::now();
         held_ = false;
         holder_ = {};
-        holderAhead_ = nullptr;
+        holderNeed_ = TFetchNeed::Asked;
+        holderMark_ = nullptr;
         holderStepAside_ = nullptr;
     }
     free_.notify_all();
@@ -62,7 +66,7 @@ void TransferTurns::Release() {
 void TransferTurns::Nudge() {
     {
         std::lock_guard lock(m_);
-        if (held_ && holderAhead_ && holderAhead_->SteppedAside() && holderStepAside_) holderStepAside_();
+        if (held_ && holderMark_ && holderMark_->SteppedAside() && holderStepAside_) holderStepAside_();
     }
     free_.notify_all();
 }
@@ -74,7 +78,9 @@ bool TransferTurns::Held() const {
 
 int TransferTurns::Waiting() const {
     std::lock_guard lock(m_);
-    return static_cast<int>(waited_.size() + ahead_.size());
+    std::size_t waiting = 0;
+    for (const auto& queue : queues_) waiting += queue.size();
+    return static_cast<int>(waiting);
 }
 
 }  // namespace tessavo::net

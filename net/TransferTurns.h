@@ -1,18 +1,18 @@
 #pragma once
 // The download module's TransferLock: one transfer at a time, in the order of
-// need.
+// need (TFetchNeed, catalogue/CatalogueDownloads.h).
 //
-// A transfer someone waits for takes its turn before any fetched ahead of
-// need (TFetchAhead, catalogue/CatalogueDownloads.h); among transfers of one
-// kind the turn goes in the order they asked for it. A transfer fetched
-// ahead of need that holds the turn when one someone waits for asks is told
-// to step aside at once: its mark is set and the holder's stepAside function
-// (which cancels its HTTP client) runs, so the waiting transfer takes the
-// turn as soon as the held one has returned; one that waits gives up its
-// wait when its mark is set. A transfer fetched ahead of need takes the turn
-// only once those someone waits for have rested for a moment (`quiet`): in
-// the gap between two transfers of a stream of them (a category's listing,
-// the tile catalogue's pictures) it would only be ended again.
+// A transfer takes its turn before any of a lower class: what a person asked
+// for, then what the room shows, then what is fetched ahead of need; within
+// a class the turn goes in the order they asked for it. A marked transfer
+// (TFetchMark) of a lower class that holds the turn when one of a higher
+// class asks is told to step aside at once: its mark is set and the holder's
+// stepAside function (which cancels its HTTP client) runs, so the waiting
+// transfer takes the turn as soon as the held one has returned; one that
+// waits gives up its wait when its mark is set. A transfer takes the turn
+// only once every higher class has rested for a moment (`quiet`): in the gap
+// between two transfers of a stream of them (a category's listing, the tile
+// catalogue's pictures) it would only be ended again.
 //
 // Threads: any worker. The lock's own mutex is held only for its
 // book-keeping and while a holder's stepAside runs (which must only signal,
@@ -26,7 +26,7 @@
 #include <set>
 #include <thread>
 
-class TFetchAhead;
+#include "catalogue/CatalogueDownloads.h"
 
 namespace tessavo::net {
 
@@ -52,17 +52,17 @@ public:
         TransferTurns* lock_ = nullptr;
     };
 
-    // Waits for the turn. `ahead`: the transfer is fetched ahead of need
-    // (null: someone waits for it); `stepAside` ends the transfer once it
-    // holds the turn and must give way. Empty when the calling thread's
-    // downloads were cancelled or its fetch ahead of need stepped aside
-    // while it waited, and when the thread holds the turn already (it would
-    // wait for itself).
-    Turn Acquire(TFetchAhead* ahead, std::function<void()> stepAside);
+    // Waits for the turn. `mark`: how much the transfer is needed, and its
+    // step-aside flag (null: Asked, and never told to step aside);
+    // `stepAside` ends the transfer once it holds the turn and must give
+    // way. Empty when the calling thread's downloads were cancelled or its
+    // mark was told to step aside while it waited, and when the thread holds
+    // the turn already (it would wait for itself).
+    Turn Acquire(TFetchMark* mark, std::function<void()> stepAside);
 
-    // Ends the held transfer when it is fetched ahead of need and its mark
-    // was set from outside (a job someone waits for queued behind it on its
-    // own worker), and wakes the waiters to look at their marks.
+    // Ends the held transfer when its mark was set from outside (a job of a
+    // higher class queued behind it on its own worker), and wakes the
+    // waiters to look at their marks.
     void Nudge();
 
     // Whether a transfer holds the turn, and how many wait for it.
@@ -72,18 +72,21 @@ public:
 private:
     void Release();
 
+    static constexpr int kNeeds = 3;  // the classes of TFetchNeed
+    static int Index(TFetchNeed need) { return static_cast<int>(need); }
+
     const std::chrono::milliseconds quiet_;
     mutable std::mutex m_;
     std::condition_variable free_;
     std::uint64_t lastTicket_ = 0;
-    std::set<std::uint64_t> waited_;  // tickets of transfers someone waits for
-    std::set<std::uint64_t> ahead_;   // tickets of transfers fetched ahead of need
+    std::set<std::uint64_t> queues_[kNeeds];  // tickets of the waiting transfers, by class
     bool held_ = false;
     std::thread::id holder_;
-    TFetchAhead* holderAhead_ = nullptr;
+    TFetchNeed holderNeed_ = TFetchNeed::Asked;
+    TFetchMark* holderMark_ = nullptr;
     std::function<void()> holderStepAside_;
-    // When the last transfer someone waited for gave the turn back.
-    std::chrono::steady_clock::time_point waitedEnded_{};
+    // When the last transfer of each class gave the turn back.
+    std::chrono::steady_clock::time_point ended_[kNeeds]{};
 };
 
 }  // namespace tessavo::net

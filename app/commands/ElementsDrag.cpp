@@ -4,6 +4,7 @@
 #include "app/commands/Elements.h"
 #include "platform/trace/Trace.h"
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
@@ -51,9 +52,11 @@ bool ElementsCommands::onObjectStartDrag(int tag) {
 
     TElementDaneBazowe* base = element->GetBaseData();
     // A drag begins only with the element's model: one whose fetch failed
-    // before is asked for again (the server may be well by now).
+    // before is asked for again (the server may be well by now). The person
+    // waits for it: it goes before what the room shows.
     const TElement::ModelState model =
-        element->UserObject ? TElement::ModelState::Ready : element->EnsureModelFile(/*askAgain=*/pendingTag_ < 0);
+        element->UserObject ? TElement::ModelState::Ready
+                            : element->EnsureModelFile(/*askAgain=*/pendingTag_ < 0, TFetchNeed::Asked);
     if (model == TElement::ModelState::Coming) {
         // The window does not wait for the server: the drag begins once the
         // model is here.
@@ -114,7 +117,7 @@ void ElementsCommands::OnCatalogueFilesArrived() {
         CancelPendingDrag();
         return;
     }
-    const TElement::ModelState state = element->EnsureModelFile();
+    const TElement::ModelState state = element->EnsureModelFile(false, TFetchNeed::Asked);
     if (state == TElement::ModelState::Coming) return;  // others came first
     pendingTag_ = -1;
     pendingElement_ = nullptr;

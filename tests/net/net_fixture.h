@@ -161,6 +161,32 @@ public:
                                            return false;
                                        });
             });
+            // The first request of each path fails, by the way its folder
+            // names (404, cut short, a body of 4 MiB); later ones get a zip.
+            s.Get("/cat/failonce/(404|cut|big)/.*", [state](const httplib::Request& q, httplib::Response& r) {
+                bool first;
+                {
+                    std::lock_guard lock(state->m);
+                    first = state->hits[q.path] == 1;
+                }
+                const std::string how = q.matches[1].str();
+                if (!first) {
+                    r.set_content(std::string("PK\x03\x04", 4) + " whole", "application/octet-stream");
+                } else if (how == "404") {
+                    r.status = 404;
+                } else if (how == "cut") {
+                    auto body = std::make_shared<std::string>(std::string("PK\x03\x04", 4) + std::string(4000, 'c'));
+                    r.set_content_provider(body->size(), "application/octet-stream",
+                                           [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                               if (offset == 0) sink.write(body->data(), body->size() / 2);
+                                               return false;
+                                           });
+                } else {
+                    std::string body("PK\x03\x04", 4);
+                    body.resize(4 << 20, 'z');
+                    r.set_content(body, "application/octet-stream");
+                }
+            });
             // A zip header and then 4 MiB.
             s.Get("/cat/big/.*", [](const httplib::Request&, httplib::Response& r) {
                 std::string body("PK\x03\x04", 4);

@@ -18,6 +18,7 @@
 
 #include "catalogue/CatalogueDownloads.h"
 #include "net/NetModule.h"
+#include "resources/Tlumaczenie.h"
 #include "tests/net/net_fixture.h"
 
 using tessavo::test::readFile;
@@ -61,10 +62,10 @@ protected:
 
 TEST_F(TransferOrderTest, AFetchAheadOfNeedStepsAsideForADownloadSomeoneWaitsForAndKeepsItsCachedCopy) {
     writeFile(Local("a.zip"), "AHEAD OLD");
-    TFetchAhead mark;
+    TFetchMark mark;
     // Its server holds the file (4 bytes, then nothing until the test ends).
     auto ahead = std::async(std::launch::async, [&] {
-        TScopedFetchAhead marked(&mark);
+        TScopedFetchMark marked(&mark);
         const bool first = module_->Download("stall/a.zip", Local("a.zip"), false);
         // Once told to step aside, nothing more under the mark is fetched.
         const bool later = module_->Download("good.jpg", Local("later.jpg"), false);
@@ -90,8 +91,8 @@ TEST_F(TransferOrderTest, AFetchAheadOfNeedStepsAsideForADownloadSomeoneWaitsFor
     EXPECT_EQ(proxyDialogs_, 0);
 
     // Alone, a fetch ahead of need runs as any other, within the same bounds.
-    TFetchAhead alone;
-    TScopedFetchAhead marked(&alone);
+    TFetchMark alone;
+    TScopedFetchMark marked(&alone);
     EXPECT_TRUE(module_->Download("good.jpg", Local("alone.jpg"), false));
     EXPECT_FALSE(module_->Download("fail/x.jpg", Local("x.jpg"), false));
     module_->SetOfflineSwitch(true);
@@ -111,10 +112,10 @@ TEST_F(TransferOrderTest, TheWindowsFetchesSomeoneWaitsForRunBeforeThoseAheadOfN
             Note(ok ? "ahead 1 came" : FetchSteppedAside() ? "ahead 1 stepped aside" : "ahead 1 failed");
         },
         TFetchNeed::Ahead);
-    module_->RunLater([&] { Note(CurrentFetchAhead() ? "ahead 2, marked" : "ahead 2, unmarked"); }, TFetchNeed::Ahead);
+    module_->RunLater([&] { Note(CurrentFetchNeed() == TFetchNeed::Ahead ? "ahead 2, marked" : "ahead 2, unmarked"); }, TFetchNeed::Ahead);
     ASSERT_TRUE(Until([&] { return Hits("/cat/stall/l.zip") == 1; }));
     module_->RunLater([&] {
-        Note(module_->Download("good.zip", Local("m.zip"), false) && !CurrentFetchAhead() ? "waited came" : "waited failed");
+        Note(module_->Download("good.zip", Local("m.zip"), false) && CurrentFetchNeed() == TFetchNeed::Asked ? "waited came" : "waited failed");
     });
     ASSERT_TRUE(Until([&] { return Notes().size() == 4; }));
     EXPECT_EQ(Notes(), (std::vector<std::string>{"ahead 1", "ahead 1 stepped aside", "waited came", "ahead 2, marked"}));
@@ -167,9 +168,9 @@ TEST_F(TransferOrderTest, AFileFetchedAheadOfNeedThatSomeoneThenWaitsForIsFetche
     ASSERT_TRUE(Until([&] { return Hits("/cat/stall/wall.zip") == 2; }));
     EXPECT_EQ(module_->TransfersSteppedAside(), 1);
     // Waited for, it steps aside for nothing.
-    TFetchAhead other;
+    TFetchMark other;
     auto another = std::async(std::launch::async, [&] {
-        TScopedFetchAhead marked(&other);
+        TScopedFetchMark marked(&other);
         return module_->Download("good.jpg", Local("other.jpg"), false);
     });
     std::this_thread::sleep_for(100ms);
@@ -182,6 +183,202 @@ TEST_F(TransferOrderTest, AFileFetchedAheadOfNeedThatSomeoneThenWaitsForIsFetche
     EXPECT_EQ(runs, 2) << "the fetch ahead of need was not made a third time";
     EXPECT_EQ(Hits("/cat/stall/wall.zip"), 2);
     EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+}
+
+// A file of a lower class held by the server while one of a higher class
+// is asked for: the one asked for comes at once, the held one steps aside
+// (its cached copy kept) and is asked for again afterwards, and comes.
+struct StepAsideCase {
+    const char* what;
+    TFetchNeed held;
+    // How the higher one is asked for: on a worker of its own (a category's
+    // listing: not marked, so a person's), or on the module's worker by
+    // CatalogueFetchLater in this class.
+    bool ownWorker;
+    TFetchNeed asked;
+};
+void PrintTo(const StepAsideCase& c, std::ostream* out) { *out << c.what; }
+
+std::string StepAsideName(std::size_t index) {
+    const char* names[] = {"ShownForListing", "ShownForDrag", "AheadForShown", "AheadForListing"};
+    return names[index];
+}
+
+class TransferStepAsideTest : public TransferOrderTest, public ::testing::WithParamInterface<StepAsideCase> {};
+
+TEST_P(TransferStepAsideTest, TheHeldFileStepsAsideForTheOneAskedForAndComesAfterIt) {
+    const StepAsideCase c = GetParam();
+    tessavo::net::ConnectCatalogueDownloads(*module_);
+    writeFile(Local("held.zip"), "CACHED");
+    std::filesystem::remove(Local("held.zip"));  // what a failed step aside must not leave
+    const std::string held = Local("held.zip").string();
+    std::atomic<int> heldRuns{0};
+    ASSERT_TRUE(CatalogueFetchLater(
+        held,
+        [&] {
+            ++heldRuns;
+            return CatalogueDownload("stall/held.zip", Local("held.zip"));
+        },
+        c.held));
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/held.zip") == 1; }));
+
+    if (c.ownWorker) {
+        auto listing = std::async(std::launch::async, [&] { return module_->Download("good.zip", Local("asked.zip"), false); });
+        ASSERT_TRUE(Until([&] { return listing.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_TRUE(listing.get());
+    } else {
+        const std::string asked = Local("asked.zip").string();
+        ASSERT_TRUE(CatalogueFetchLater(asked, [&] { return CatalogueDownload("good.zip", Local("asked.zip")); }, c.asked));
+        ASSERT_TRUE(Until([&] { return CatalogueFetchLaterState(asked) == TFetchLaterState::Arrived; }));
+    }
+    EXPECT_EQ(readFile(Local("asked.zip")), files_["/cat/good.zip"]);
+    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+    // No failure: the held file still waits, and is asked for again once the
+    // other has rested; the server lets it go then.
+    EXPECT_EQ(CatalogueFetchLaterState(held), TFetchLaterState::Waiting);
+    EXPECT_FALSE(std::filesystem::exists(Local("held.zip")));
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/held.zip") == 2; }));
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    EXPECT_EQ(CatalogueFetchLaterState(held), TFetchLaterState::Arrived);
+    EXPECT_EQ(readFile(Local("held.zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(heldRuns, 2);
+    EXPECT_TRUE(dialogs_.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, TransferStepAsideTest,
+    ::testing::Values(
+        StepAsideCase{"the room's picture, for a category's listing", TFetchNeed::Shown, true, TFetchNeed::Asked},
+        StepAsideCase{"the room's picture, for a dragged element's model", TFetchNeed::Shown, false, TFetchNeed::Asked},
+        StepAsideCase{"a picture fetched ahead, for the room's picture", TFetchNeed::Ahead, false, TFetchNeed::Shown},
+        StepAsideCase{"a picture fetched ahead, for a category's listing", TFetchNeed::Ahead, true, TFetchNeed::Asked}),
+    [](const auto& info) { return StepAsideName(info.index); });
+
+// A file the room asked for whose fetch failed once, with the server fine
+// afterwards: not asked for again while the same need lasts, asked for
+// again (once) when the room next needs its files, and then it comes.
+struct FailedOnceCase {
+    const char* what;
+    std::string path;  // below /cat/
+    MessageAnswer answer = MessageAnswer::Ignore;  // to a stall question
+    std::string body = std::string("PK\x03\x04", 4) + " whole";  // what comes the second time
+};
+void PrintTo(const FailedOnceCase& c, std::ostream* out) { *out << c.what; }
+
+std::string FailedOnceName(std::size_t index) {
+    const char* names[] = {"Refused", "CutShort", "TooLarge", "Aborted"};
+    return names[index];
+}
+
+class FailedOnceTest : public TransferOrderTest, public ::testing::WithParamInterface<FailedOnceCase> {};
+
+TEST_P(FailedOnceTest, IsAskedForAgainWhenTheRoomNextNeedsIt) {
+    const FailedOnceCase c = GetParam();
+    tessavo::net::ConnectCatalogueDownloads(*module_);
+    module_->Settings().archive.maxBytes = 1 << 20;
+    dialogs_.answerNext(c.answer);
+    const std::string key = Local("picture.zip").string();
+    auto fetch = [&] { return CatalogueDownload(c.path, Local("picture.zip")); };
+    // Asked for by a person, so that a stall is asked about.
+    ASSERT_TRUE(CatalogueFetchLater(key, fetch, TFetchNeed::Asked));
+    ASSERT_TRUE(Until([&] { return CatalogueFetchLaterState(key) == TFetchLaterState::Failed; }));
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    // Every rebuild of the same room asks for it: the server is not asked.
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(CatalogueFetchLater(key, fetch));
+    EXPECT_EQ(Hits("/cat/" + c.path), 1);
+
+    CatalogueFetchLaterNeedBegins();
+    ASSERT_TRUE(CatalogueFetchLater(key, fetch));
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    EXPECT_EQ(CatalogueFetchLaterState(key), TFetchLaterState::Arrived);
+    EXPECT_EQ(readFile(Local("picture.zip")), c.body);
+    EXPECT_EQ(Hits("/cat/" + c.path), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FailedOnceTest,
+                         ::testing::Values(FailedOnceCase{"refused (404)", "failonce/404/p.zip"},
+                                           FailedOnceCase{"cut short", "failonce/cut/p.zip"},
+                                           FailedOnceCase{"larger than its limit", "failonce/big/p.zip"},
+                                           FailedOnceCase{"stalled, and Abort answered", "stallonce/p.zip",
+                                                          MessageAnswer::Abort, "PK\x03\x04 rest"}),
+                         [](const auto& info) { return FailedOnceName(info.index); });
+
+TEST_F(TransferOrderTest, AServerThatKeepsFailingIsAskedOncePerNeedNotInALoop) {
+    tessavo::net::ConnectCatalogueDownloads(*module_);
+    const std::string key = Local("broken.zip").string();
+    auto fetch = [&] { return CatalogueDownload("fail/broken.zip", Local("broken.zip")); };
+    ASSERT_TRUE(CatalogueFetchLater(key, fetch));
+    for (int need = 1; need <= 3; ++need) {
+        ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+        EXPECT_EQ(CatalogueFetchLaterState(key), TFetchLaterState::Failed);
+        // What the failure sets off (the room made again) asks at once.
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(CatalogueFetchLater(key, fetch));
+        EXPECT_EQ(Hits("/cat/fail/broken.zip"), need);
+        CatalogueFetchLaterNeedBegins();
+        CatalogueFetchLaterNeedBegins();  // two needs before the next ask: still one more request
+        ASSERT_TRUE(CatalogueFetchLater(key, fetch));
+        EXPECT_TRUE(CatalogueFetchLater(key, fetch)) << "it waits";
+    }
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    EXPECT_EQ(Hits("/cat/fail/broken.zip"), 4);
+    EXPECT_FALSE(std::filesystem::exists(Local("broken.zip")));
+}
+
+// A transfer that stalls is asked about only when a person asked for it;
+// one nobody waits for stalls quietly, its file named on the status line
+// while it stalls, and the name taken away once it has come.
+TEST_F(TransferOrderTest, OnlyAStalledTransferAPersonAskedForIsAskedAbout) {
+    struct Host : TNetModuleHost {
+        QString status;
+        std::vector<QString> told;
+        void SetStatusHintText(const QString& text) override {
+            status = text;
+            told.push_back(text);
+        }
+        void ClearStatusHintText(const QString& text) override {
+            if (status == text) status.clear();
+        }
+    };
+    for (const TFetchNeed need : {TFetchNeed::Asked, TFetchNeed::Shown, TFetchNeed::Ahead}) {
+        SCOPED_TRACE(FetchNeedName(need));
+        tessavo::test::CatalogueServerFixture server;  // a gate of its own
+        server.module_->SetWatchdog(10ms, 10);
+        Host host;
+        server.module_->SetHost(&host);
+        tessavo::ui::ScriptedDialogs dialogs;
+        dialogs.answerNext(MessageAnswer::Ignore);
+        const std::filesystem::path local = server.dir_ / "local" / "slow.zip";
+        auto transfer = std::async(std::launch::async, [&] {
+            TFetchMark mark(need);
+            TScopedFetchMark marked(need == TFetchNeed::Asked ? nullptr : &mark);
+            return server.module_->Download("stall/slow.zip", local, false);
+        });
+        const QString named = _TLUM.GetText(kTextStalledQuietly).arg(QStringLiteral("slow.zip"));
+        if (need == TFetchNeed::Asked) {
+            ASSERT_TRUE(Until([&] { return !dialogs.messages().empty(); }));
+            EXPECT_EQ(dialogs.messages()[0].textNumber, 341);
+            EXPECT_EQ(server.module_->StallsToldQuietly(), 0);
+        } else {
+            ASSERT_TRUE(Until([&] { return server.module_->StallsToldQuietly() == 1; }));
+            EXPECT_EQ(host.status, named);
+            // Stalled for many times the question's time: still no question,
+            // and told once.
+            const auto end = std::chrono::steady_clock::now() + 500ms;
+            ASSERT_TRUE(Until([&] { return std::chrono::steady_clock::now() > end; }));
+            EXPECT_TRUE(dialogs.messages().empty());
+            EXPECT_EQ(server.module_->StallsToldQuietly(), 1);
+        }
+        server.gate_->release();
+        ASSERT_TRUE(Until([&] { return transfer.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_TRUE(transfer.get());
+        EXPECT_EQ(readFile(local), "PK\x03\x04 rest");
+        if (need != TFetchNeed::Asked) {
+            ASSERT_TRUE(Until([&] { return host.status.isEmpty(); })) << "the name stayed after the file came";
+            EXPECT_EQ(host.told, std::vector<QString>{named});
+        }
+        server.module_->SetHost(nullptr);
+    }
 }
 
 // The stall question stays on screen until answered or until what it asked
