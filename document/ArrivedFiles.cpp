@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
@@ -148,10 +149,26 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
     return GoOnTakingArrivedFiles(until);
 }
 
-void TObjectsManager::TellElementsWaitingForModels()
+bool TObjectsManager::PicturesMissing() const
 {
-    // By name, each once: those whose models are on their way, and those
-    // whose fetch failed (asked for again only by an open or a drag).
+    const TMyOpenGL* view = scene.Renderer();
+    const TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
+    return textures && !textures->MissingPictures().empty();
+}
+
+void TObjectsManager::RoomNeedsItsFilesAnew()
+{
+    CatalogueFetchLaterNeedBegins();
+    // What the room still lacks is found again as the room asks for it.
+    if (TMyOpenGL* view = scene.Renderer())
+        if (TTextureManager* textures = view->GetTextureManager())
+            textures->ForgetMissingPictures();
+}
+
+void TObjectsManager::TellMissingRoomFiles()
+{
+    // By name, each once: the elements whose models are on their way, and
+    // those whose fetch failed (asked for again only by an open or a drag).
     std::vector<std::string> names, coming, notSent;
     if (TElementLista* list = project.Elements()) {
         for (TElement* item : list->Items()) {
@@ -164,23 +181,33 @@ void TObjectsManager::TellElementsWaitingForModels()
             (catalogue && catalogue->ModelComing() ? coming : notSent).push_back(base->Name);
         }
     }
-    if (!host || (names.empty() && !toldModelsWaiting))
+    const TMyOpenGL* view = scene.Renderer();
+    const TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
+    const std::vector<std::string> pictures = textures ? textures->MissingPictures() : std::vector<std::string>();
+    if (!host || (names.empty() && pictures.empty() && !toldMissingFiles))
         return;
     tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models, " +
-                             std::to_string(notSent.size()) + " of them not sent");
-    toldModelsWaiting = !names.empty();
-    auto listed = [](const std::vector<std::string>& some) {
+                             std::to_string(notSent.size()) + " of them not sent; " +
+                             std::to_string(pictures.size()) + " picture(s) not sent");
+    toldMissingFiles = !names.empty() || !pictures.empty();
+    auto listed = [](const std::vector<std::string>& some, QString (*text)(const std::string&)) {
         QString list;
         for (const std::string& name : some)
-            list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + tessavo::Cp1250ToQString(name);
+            list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + text(name);
         return list;
     };
+    const auto catalogueText = [](const std::string& name) { return tessavo::Cp1250ToQString(name); };
+    const auto fileName = [](const std::string& name) { return QString::fromStdString(name); };
     QString hint;
+    const auto add = [&hint](const QString& sentence) {
+        hint += (hint.isEmpty() ? QString() : QStringLiteral(" ")) + sentence;
+    };
     if (!coming.empty())
-        hint = _TLUM.GetText(kTextElementsWaitForModels).arg(listed(coming));
+        add(_TLUM.GetText(kTextElementsWaitForModels).arg(listed(coming, catalogueText)));
     if (!notSent.empty())
-        hint += (hint.isEmpty() ? QString() : QStringLiteral(" ")) +
-                _TLUM.GetText(kTextElementModelsNotSent).arg(listed(notSent));
+        add(_TLUM.GetText(kTextElementModelsNotSent).arg(listed(notSent, catalogueText)));
+    if (!pictures.empty())
+        add(_TLUM.GetText(kTextPicturesNotSent).arg(listed(pictures, fileName)));
     host->SetStatusHintText(hint);
 }
 
@@ -222,8 +249,8 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
     if (done) {
         arrivalPending = false;
         arrivalPass = TElementMeshPass();
-        if (toldModelsWaiting)
-            TellElementsWaitingForModels();
+        if (toldMissingFiles || PicturesMissing())
+            TellMissingRoomFiles();
     }
     return done;
 }

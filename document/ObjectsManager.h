@@ -190,6 +190,9 @@ inline constexpr int kTextElementModelsNotSent = 471;
 // The hint of an element's layer that has no tile layout while another of
 // its layers shows a floor zone's tiles.
 inline constexpr int kTextLayoutOnZoneLayer = 473;
+// The hint that names the pictures the server did not send, and says what
+// asks for them again (%1 their file names).
+inline constexpr int kTextPicturesNotSent = 475;
 
 // State of a placed element that only the document reads and writes; kept in
 // the element's attachment (see DocumentStateOf).
@@ -727,13 +730,21 @@ public:
     // The shop relations live with the report (reports/ShopRelations.h).
 
 private:
-    // Names in the hint line the room's elements that show nothing because
-    // their models have not come: those still on their way (text
-    // kTextElementsWaitForModels), and those whose fetch failed, which only
-    // a person asks for again (kTextElementModelsNotSent); once none waits
-    // any more, clears what it said. An opened project calls it, and every
-    // rebuild while it names some.
-    void TellElementsWaitingForModels();
+    // Names in the hint line what the room lacks: its elements that show
+    // nothing because their models have not come, those still on their way
+    // (text kTextElementsWaitForModels) and those whose fetch failed, which
+    // only a person asks for again (kTextElementModelsNotSent), and the
+    // pictures whose fetch failed (kTextPicturesNotSent); once it lacks
+    // nothing any more, clears what it said. An opened project calls it,
+    // and every rebuild and arrival of files while it names some or a
+    // picture is missing.
+    void TellMissingRoomFiles();
+    // Whether the room lacks a picture whose fetch failed.
+    bool PicturesMissing() const;
+    // The room needs its files anew (a room built, a project opened, a
+    // colour scheme applied): those whose fetch failed are asked for once
+    // more as the room asks for them.
+    void RoomNeedsItsFilesAnew();
     // AddElement without what settles the designer's parts after a drop.
     TElementEx* PlaceElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     // StepElementHeight's two halves: the elevation stepped alone, then
@@ -884,7 +895,7 @@ private:
     bool IsWall(const TWallSegment* wall) const;
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
-    bool toldModelsWaiting = false;  // the hint line names elements waiting for their models
+    bool toldMissingFiles = false;  // the hint line names models or pictures the room lacks
 
     // ---- tiles, wall editing, colour schemes ----
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);

@@ -391,6 +391,8 @@ void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
     if (scheme || project.CurrentColorScheme())
         edit.Changed();
     project.SetCurrentColorScheme(scheme);
+    // The scheme's pictures are asked for anew, whatever failed before.
+    RoomNeedsItsFilesAnew();
     ApplyCurrentColorScheme();
 }
 

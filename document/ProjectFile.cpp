@@ -957,7 +957,7 @@ void TProjectApply::CountWhatWasNotLaid()
     }
     Lap("what was not laid again counted");
     if (scene.Renderer())
-        doc_.TellElementsWaitingForModels();
+        doc_.TellMissingRoomFiles();
     if (report.LostSomething())
         tessavo::document::Trace("project read with losses: " + report.LossText());
     result_ = report.PlacedElements;

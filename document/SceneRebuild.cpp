@@ -233,8 +233,8 @@ void TObjectsManager::EndSceneRebuild(bool outermost, bool wallsMade)
     if (outermost)
         ReportTextureFailures();
     // Whichever rebuild gives the waiting elements their meshes says so.
-    if (outermost && toldModelsWaiting)
-        TellElementsWaitingForModels();
+    if (outermost && (toldMissingFiles || PicturesMissing()))
+        TellMissingRoomFiles();
 }
 
 void TObjectsManager::RebuildFloorAndCeiling()

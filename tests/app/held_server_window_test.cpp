@@ -226,6 +226,14 @@ protected:
     // afterStart runs once the program has started, before its start-up
     // asks the server for anything.
     ::testing::AssertionResult StartInRoom(const std::function<void()>& afterStart = {}) {
+        tessavo::tools::TWallsEditor1* editor = StartAtHeldStartWindow(afterStart);
+        if (!editor) return ::testing::AssertionFailure() << "no start window";
+        QTest::mouseClick(editor->Image18, Qt::LeftButton);
+        return InRoom();
+    }
+    // The program started against the held server, at its start window
+    // (null when it did not come up).
+    tessavo::tools::TWallsEditor1* StartAtHeldStartWindow(const std::function<void()>& afterStart = {}) {
         // A held file sends nothing until it is let go, and a transfer below
         // the minimum rate for a minute fails and offers the proxy settings:
         // on a busy machine a hold from the start window on can last that
@@ -234,8 +242,7 @@ protected:
         tessavo::test::writeFile(folders / "config" / "tessavo" / "settings.ini",
                                  "[Network]\nMinimumRateTime=" + std::to_string(2 * HeldServer::kUntilReleased / 1000) +
                                      "\n");
-        if (program.Start({HeldServer::Get().ServerArgument()}))
-            return ::testing::AssertionFailure() << "the program did not start";
+        if (program.Start({HeldServer::Get().ServerArgument()})) return nullptr;
         // A server silent for 3 s brings the stall question. These holds are
         // the server being slow, not stalled, and on a busy machine a hold
         // from the start window on lasts well over 20 s: the question comes
@@ -249,10 +256,14 @@ protected:
         });
         if (afterStart) afterStart();
         TTessavoMainForm1* main = program.MainForm();
-        tessavo::tools::TWallsEditor1* editor = main ? WaitForStartWindow(*main) : nullptr;
-        if (!editor) return ::testing::AssertionFailure() << "no start window";
-        QTest::mouseClick(editor->Image18, Qt::LeftButton);
-        if (!WaitForEditing(*main)) return ::testing::AssertionFailure() << "the new room did not open for editing";
+        return main ? WaitForStartWindow(*main) : nullptr;
+    }
+    // Once START has been pressed: the room open for editing, its window
+    // active and taking input.
+    ::testing::AssertionResult InRoom() {
+        TTessavoMainForm1* main = program.MainForm();
+        if (!main || !WaitForEditing(*main))
+            return ::testing::AssertionFailure() << "the new room did not open for editing";
         window = main;
         hands = std::make_unique<Hands>(*window);
         window->raise();
@@ -279,6 +290,12 @@ protected:
         return false;
     }
     tessavo::ui::ImageListBox* List() const { return window->Elements().ObjectList(); }
+    // The chosen category's elements are all on the list.
+    bool Listed() const {
+        const int listed = List()->count();
+        return window->Elements().ElementList && !window->Elements().LoadingOverlay()->isVisible() && listed > 0 &&
+               listed == window->Elements().ElementList->Count();
+    }
     QPoint RowCentre(int row) const { return Global(List()->viewport(), List()->visualItemRect(List()->item(row)).center()); }
     // A view point on the floor before the room's first wall.
     QPoint FloorPoint() const {
@@ -633,10 +650,14 @@ TEST_P(HeldWallPictureTest, AWallPictureHeldBackShowsItsPlainColourUntilItComesW
     FrameRecorder rec(window->View());
     const qint64 from = rec.Now();
     // Another control answers while the picture is held: a category's header
-    // takes the click at once (its listing then waits its turn behind the
-    // held transfer, which the room shows now: the server is asked one file
-    // at a time).
+    // takes the click at once, and its listing goes before the held transfer
+    // (the room shows its plain colour meanwhile), which steps aside for it:
+    // the baths are listed, their previews and models fetched, while the
+    // server still holds the picture.
     ASSERT_TRUE(ClickCategoryHeader("Baths"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Listed() && window->DownloadWorkers().AllFinished(); }, kAnswerMs))
+        << "the listing waited for the held picture";
+    EXPECT_GE(hands->ElementRow(QStringLiteral("Bath Lina 160")), 0);
     EXPECT_GT(textures->PicturesComing(), 0) << "the header answered while the picture was held";
     // The picture held for as long again; meanwhile the view drew and the
     // timer kept its beat.
@@ -777,6 +798,161 @@ TEST_F(HeldServerTest, TheStallQuestionAboutTheHeldElementDatabaseGoesWhenTheDat
     EXPECT_TRUE(ClickCategoryHeader("Baths"));
     EXPECT_EQ(stallQuestion(), nullptr);
 }
+
+// Files nobody waits for whose transfers stall (the colour schemes'
+// pictures fetched ahead of need at the start window, the room's wall
+// picture after START) stall quietly: no question comes over the start
+// window or the room, START takes its real click, and a bath dragged while
+// the wall's picture stalls is placed; the status line names the stalled
+// file. The stall counts after half a second here (three in the program).
+// Real boxes, as a person sees them.
+TEST_F(HeldServerTest, AStalledFileNobodyWaitsForPutsNoQuestionInTheWayOfAClickOrADrop) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    // Fetched ahead of need at the start window, and then the room's.
+    const std::string wall = "kolory/sciana_biala.jpg";
+    HeldServer::Get().Hold(wall, {0, HeldServer::kUntilReleased});
+    auto scripted = tessavo::ui::SetDialogBackend(tessavo::ui::QtDialogBackend());
+    struct Restore {
+        std::shared_ptr<tessavo::ui::DialogBackend> backend;
+        ~Restore() { tessavo::ui::SetDialogBackend(backend); }
+    } restore{scripted};
+    // Every stall question seen, and closed at once so that the test goes
+    // on to fail on what it saw; and every text of the status line.
+    QObject scope;
+    int questions = 0;
+    bool questionUp = false;
+    std::vector<QString> hints;
+    QTimer look(&scope);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        bool up = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->windowTitle().startsWith(_TLUM.GetText(340))) {
+                up = true;
+                box->done(QMessageBox::Ignore);
+            }
+        questions += up && !questionUp ? 1 : 0;
+        questionUp = up;
+        if (TTessavoMainForm1* main = program.MainForm();
+            main && (hints.empty() || hints.back() != main->HintText()))
+            hints.push_back(main->HintText());
+    });
+    look.start(20);
+    const QString stalled = _TLUM.GetText(kTextStalledQuietly).arg(QStringLiteral("sciana_biala.jpg"));
+    const auto told = [&] { return std::find(hints.begin(), hints.end(), stalled) != hints.end(); };
+
+    tessavo::tools::TWallsEditor1* editor =
+        StartAtHeldStartWindow([] { NetModule->SetWatchdog(std::chrono::milliseconds(100), 5); });
+    ASSERT_NE(editor, nullptr);
+    // The picture, fetched ahead of need, stalls while the start window is up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told() || questions > 0; }, kAnswerMs));
+    EXPECT_EQ(questions, 0) << "a question came over the start window";
+    EXPECT_TRUE(told());
+    const int stalls = NetModule->StallsToldQuietly();
+    const QPoint start = Global(editor->Image18, editor->Image18->rect().center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(start); }));
+    ASSERT_TRUE(InRoom());
+
+    // The room's wall waits for its picture, which stalls again.
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    EXPECT_GT(textures->PicturesComing(), 0);
+    const int asked = questions;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return NetModule->StallsToldQuietly() > stalls || questions > asked; }, kAnswerMs));
+    EXPECT_EQ(questions, asked) << "a question came over the room";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() == stalled; }, kAnswerMs)) << window->HintText().toStdString();
+
+    // A bath dragged in from its category meanwhile is placed.
+    ASSERT_TRUE(ClickCategoryHeader("Baths"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Listed(); }, kAnswerMs));
+    const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
+    ASSERT_GE(row, 0);
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+    Watch dragging([&] { return doc.DraggedElement() != nullptr; });
+    const QPoint from = RowCentre(row), floor = FloorPoint();
+    ASSERT_TRUE(XInput::Run(
+        [&](XInput& x) {
+            BeginDrag(x, from, [&] { return dragging.holds.load(); });
+            AwaitInScript(x, [&] { return dragging.holds.load(); });
+            x.Pause(300);
+            x.MoveTo(floor, 24);
+            x.Pause(300);
+            x.Release();
+        },
+        600, 3 * kAnswerMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.Model().Elements()->Count() == 1; }, kAnswerMs))
+        << "the bath was not placed";
+    EXPECT_GT(textures->PicturesComing(), 0) << "the wall's picture still held";
+    EXPECT_EQ(questions, 0) << "stall questions came";
+
+    HeldServer::Get().Release(wall);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(textures->PicturesComing(), 0);
+    EXPECT_EQ(questions, 0);
+}
+
+// The room's wall picture, whose fetch ahead of need failed while the start
+// window was up (refused, or cut short), is asked for again by the room
+// START builds: the server well again, the wall shows it; the server still
+// failing, the status line names it, nothing asks for it again until the
+// next room is built (New, START), which asks once more.
+struct FailedPictureCase {
+    const char* what;
+    HeldServer::Rule rule;
+    bool comes;  // the second request brings it
+};
+void PrintTo(const FailedPictureCase& c, std::ostream* out) { *out << c.what; }
+
+class HeldFailedPictureTest : public HeldServerTest, public ::testing::WithParamInterface<FailedPictureCase> {};
+
+TEST_P(HeldFailedPictureTest, APictureThatFailedIsAskedForAgainByEachRoomBuilt) {
+    const FailedPictureCase c = GetParam();
+    const std::string wall = "kolory/sciana_biala.jpg";
+    HeldServer::Get().Hold(wall, c.rule);
+    tessavo::tools::TWallsEditor1* editor = StartAtHeldStartWindow();
+    ASSERT_NE(editor, nullptr);
+    // Failed ahead of need, while the start window is up.
+    ASSERT_TRUE(QTest::qWaitFor([] { return HeldServer::Get().Requests("kolory/sciana_biala.jpg") == 1; }, kAnswerMs));
+    ASSERT_TRUE(WaitForArrivals());
+    QTest::mouseClick(editor->Image18, Qt::LeftButton);
+    ASSERT_TRUE(InRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().Requests(wall), 2) << "asked for again by the room built";
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    const QString named = _TLUM.GetText(kTextPicturesNotSent).arg(QStringLiteral("sciana_biala.jpg"));
+    auto expectShownOrNamed = [&] {
+        EXPECT_EQ(textures->PicturesComing(), 0);
+        if (c.comes) {
+            EXPECT_TRUE(textures->MissingPictures().empty());
+            EXPECT_FALSE(window->HintText().contains(QStringLiteral("sciana_biala.jpg")))
+                << window->HintText().toStdString();
+        } else {
+            EXPECT_EQ(textures->MissingPictures(), std::vector<std::string>{"sciana_biala.jpg"});
+            EXPECT_EQ(window->HintText(), named);
+        }
+    };
+    expectShownOrNamed();
+    // What follows the failure (the room's files taken in, its frame drawn)
+    // asks nothing more of the server.
+    QTest::qWait(1000);
+    EXPECT_EQ(HeldServer::Get().Requests(wall), 2);
+    Screenshot(*window, c.comes ? QStringLiteral("held_failed_picture_shown") : QStringLiteral("held_failed_picture_named"));
+
+    // New, and START: the next room asks for it once more when it is still missing.
+    window->onNewProjectExecute();
+    editor = WaitForStartWindow(*window);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->Image18, Qt::LeftButton);
+    ASSERT_TRUE(InRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().Requests(wall), c.comes ? 2 : 3);
+    expectShownOrNamed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldFailedPictureTest,
+                         ::testing::Values(FailedPictureCase{"refused once, then given", {1, 0}, true},
+                                           FailedPictureCase{"cut short every time", {0, 0, 1000}, false}),
+                         [](const auto& info) { return info.param.comes ? "RefusedOnce" : "AlwaysCut"; });
 
 // A file the room does not use yet (a colour scheme's picture fetched ahead
 // of need, while the start window offered the schemes) draws no frame when
