@@ -276,18 +276,19 @@ std::unique_ptr<QImage> LoadTilePicture(const std::filesystem::path& picturePath
     std::uint8_t key[8];
     FillTextureScrambleKey(key, 8);
 
-    if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty() &&
+    if (!PictureFileExistsNotEmpty(picturePath) && !remoteHost.empty() &&
         tessavo::platform::OnGuiThread(tessavo::platform::GuiApp::WithWindows)) {
         // The windows do not wait for it: it comes on the download module's
         // worker, and a later call (after the fetched-later listeners were
-        // told) finds it in the cache.
+        // told) finds it in the cache. One that failed before is asked for
+        // again when the room next needs its files; the fetch-later table
+        // says when.
         const std::filesystem::path path = picturePath;
         const std::string host = remoteHost, folder = remoteFolder;
-        if (!CatalogueFetchLater(path.string(), [path, host, folder] {
-                bool failedThere = false;
-                return LoadTilePicture(path, host, folder, failedThere) != nullptr;
-            }))
-            failed = true;
+        failed = !CatalogueFetchLater(path.string(), [path, host, folder] {
+            bool failedThere = false;
+            return LoadTilePicture(path, host, folder, failedThere) != nullptr;
+        });
         return nullptr;
     }
     if (!PictureFileExistsNotEmpty(picturePath) && !failed && !remoteHost.empty()) {

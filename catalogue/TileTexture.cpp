@@ -260,21 +260,30 @@ TTileTexture* TTile::GetTextureAt(TTextureManager* manager, float angle, const T
 TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTextureParameters& parameters,
                                 int32_t second, int32_t third) {
     const KluczDoTekstur key{parameters.Angle, second, third};
+    const std::string picture = picturePath.Path().string();
     auto it = textures.find(key);
     if (it != textures.end()) {
         TTileTexture* texture = it->second.get();
         // Made while the picture was still on its way (GUI thread): made
-        // again, in place, once it has arrived.
-        if (texture->GLTextureId <= 0 && manager &&
-            CatalogueFetchLaterState(picturePath.Path().string()) == TFetchLaterState::Arrived &&
-            texture->InitFromTile(this, manager))
-            texture->PrepareGLTexture(parameters, &second, &third);
+        // again, in place, once it has arrived. One whose fetch failed asks
+        // for it again (the fetch-later table says whether the room needs
+        // it anew since).
+        if (texture->GLTextureId <= 0 && manager) {
+            const TFetchLaterState state = CatalogueFetchLaterState(picture);
+            if ((state == TFetchLaterState::Arrived || state == TFetchLaterState::Failed) &&
+                texture->InitFromTile(this, manager))
+                texture->PrepareGLTexture(parameters, &second, &third);
+            else if (CatalogueFetchLaterState(picture) == TFetchLaterState::Failed)
+                manager->NoteMissingPicture(picture);
+        }
         return texture;
     }
     auto texture = std::make_shared<TTileTexture>();
     texture->SetTile(this);
     texture->InitFromTile(this, manager);
     texture->PrepareGLTexture(parameters, &second, &third);
+    if (manager && texture->GLTextureId <= 0 && CatalogueFetchLaterState(picture) == TFetchLaterState::Failed)
+        manager->NoteMissingPicture(picture);
     TTileTexture* raw = texture.get();
     textures.emplace(key, std::move(texture));
     return raw;

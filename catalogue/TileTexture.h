@@ -160,6 +160,8 @@ public:
     // needs its files anew: what it still lacks is asked for again).
     std::vector<std::string> MissingPictures() const;
     void ForgetMissingPictures() { missingNames_.clear(); }
+    // A picture of a tile (made by the tile, not here) whose fetch failed.
+    void NoteMissingPicture(const std::string& local) { missingNames_.insert(local); }
     // Uploads a PNG-style image (alpha kept) and registers it under name; 0 for a null image.
     int AddTexture(const std::string& name, const QImage& png);
     // New GL texture with mipmaps from the picture as RGB; 0 for an empty picture.

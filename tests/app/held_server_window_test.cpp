@@ -305,6 +305,45 @@ protected:
         return p ? Global(window->View(), *p) : Global(window->View(), window->View()->rect().center());
     }
 
+    // The last tile of the catalogue whose picture nothing has fetched yet
+    // (its file name plain ASCII), or null.
+    static TTile* UnfetchedTile() {
+        TTile* tile = nullptr;
+        std::function<void(TTileTreeNode*)> look = [&](TTileTreeNode* node) {
+            for (const auto& t : node->Tiles()) {
+                const std::string file = t->picturePath.Path().filename().string();
+                if (t->textures.empty() && !tessavo::tilepicture::PictureFileExistsNotEmpty(t->picturePath.Path()) &&
+                    std::all_of(file.begin(), file.end(), [](unsigned char c) { return c < 0x80 && c != ' '; }))
+                    tile = t.get();
+            }
+            for (const auto& child : node->Children()) look(child.get());
+        };
+        look(TTilesDBLoader::Instance()->GetTileTree()->GetRoot());
+        return tile;
+    }
+    // The grout colour SaveTiledRoom lays the tile with (red).
+    static constexpr std::int32_t kTiledGroutColour = 0x0000FF;
+    // The room saved into `file` with `tile` on its floor (turned 90 degrees,
+    // 5 mm of red grout, the layout at 30 degrees) and on the first wall's
+    // lower band, where the colour scheme's floor finish was.
+    ::testing::AssertionResult SaveTiledRoom(const TTile& tile, const std::filesystem::path& file) {
+        using namespace projectbytes;
+        TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+        const int wall = hands->RoomWalls().front();
+        if (!doc.SaveProjectToFile(file)) return ::testing::AssertionFailure() << "not saved";
+        const std::string saved = tessavo::test::readFile(file);
+        // The floor's finish from the colour scheme makes way for the tile.
+        const std::size_t finish = saved.find(Str("FLOOR_TEXTURES")), reflection = saved.find(Str("REFLECTION_FACTOR"));
+        if (finish >= reflection) return ::testing::AssertionFailure() << "no floor finish before the reflection";
+        std::string laid = saved.substr(0, finish) + FloorTextures({}) +
+                           saved.substr(reflection, saved.find(Str("TILES_SECTION")) - reflection);
+        const Key key{90, 5, kTiledGroutColour};
+        laid += TilesSection(FloorTiles({{"PODLOGA0", tile.name, key, 30.0f}}) +
+                             WallTilesPart({{wall, {{"SCIANA_PLYTKI", tile.name, key}}}}) + InsertedTiles({}));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << laid;
+        return ::testing::AssertionSuccess();
+    }
+
     // Answers what the program asks (with the default answer, and no
     // window); a test that expects a question puts its own in place.
     tessavo::ui::ScriptedDialogs unattended;
@@ -987,18 +1026,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     using namespace projectbytes;
     ASSERT_TRUE(StartInRoom());
     ASSERT_TRUE(WaitForArrivals());
-    // The last tile of the catalogue whose picture nothing has fetched yet.
-    TTile* tile = nullptr;
-    std::function<void(TTileTreeNode*)> look = [&](TTileTreeNode* node) {
-        for (const auto& t : node->Tiles()) {
-            const std::string file = t->picturePath.Path().filename().string();
-            if (t->textures.empty() && !tessavo::tilepicture::PictureFileExistsNotEmpty(t->picturePath.Path()) &&
-                std::all_of(file.begin(), file.end(), [](unsigned char c) { return c < 0x80 && c != ' '; }))
-                tile = t.get();
-        }
-        for (const auto& child : node->Children()) look(child.get());
-    };
-    look(TTilesDBLoader::Instance()->GetTileTree()->GetRoot());
+    TTile* tile = UnfetchedTile();
     ASSERT_NE(tile, nullptr);
     const std::string picture = "/" + tile->picturePath.Path().filename().string();
     HeldServer::Get().Hold(picture, {0, HeldServer::kUntilReleased});
@@ -1007,21 +1035,12 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
     const int wall = hands->RoomWalls().front();
     const std::filesystem::path file = folders / "tiled.tvo";
-    ASSERT_TRUE(doc.SaveProjectToFile(file));
+    ASSERT_TRUE(SaveTiledRoom(*tile, file));
+    const std::int32_t red = kTiledGroutColour;
     auto read = [](const std::filesystem::path& f) {
         std::ifstream in(f, std::ios::binary);
         return std::string{std::istreambuf_iterator<char>(in), {}};
     };
-    // The floor's finish from the colour scheme makes way for the tile.
-    const std::string saved = read(file);
-    const std::size_t finish = saved.find(Str("FLOOR_TEXTURES")), reflection = saved.find(Str("REFLECTION_FACTOR"));
-    ASSERT_LT(finish, reflection);
-    std::string laid = saved.substr(0, finish) + FloorTextures({}) +
-                       saved.substr(reflection, saved.find(Str("TILES_SECTION")) - reflection);
-    const std::int32_t red = 0x0000FF;
-    laid += TilesSection(FloorTiles({{"PODLOGA0", tile->name, {90, 5, red}, 30.0f}}) +
-                         WallTilesPart({{wall, {{"SCIANA_PLYTKI", tile->name, {90, 5, red}}}}}) + InsertedTiles({}));
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << laid;
 
     tessavo::ui::ScriptedDialogs dialogs;
     dialogs.pickNextFile(file);
@@ -1067,6 +1086,52 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     const std::string key = Str(tile->name) + KeyBytes({90, 5, red});
     EXPECT_NE(written.find(Str("PODLOGA0") + key + F32(30.0f)), std::string::npos);
     EXPECT_NE(written.find(Str("SCIANA_PLYTKI") + U8(1) + key), std::string::npos);
+}
+
+// A project whose tile's picture the server refused when it was opened: the
+// floor and the wall's band show no picture and the hint line names it;
+// nothing asks for it again until the project is opened again, which asks
+// once more, and then the floor shows it.
+TEST_F(HeldServerTest, ATilePictureRefusedWhenAProjectOpenedIsAskedForAgainByTheNextOpen) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    TTile* tile = UnfetchedTile();
+    ASSERT_NE(tile, nullptr);
+    const std::string name = tile->picturePath.Path().filename().string(), picture = "/" + name;
+    HeldServer::Get().Hold(picture, {1, 0});
+    const std::filesystem::path file = folders / "tiled.tvo";
+    ASSERT_TRUE(SaveTiledRoom(*tile, file));
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+    tessavo::ui::ScriptedDialogs dialogs;
+    auto open = [&] {
+        doc.ClearModified();  // nothing to ask about
+        dialogs.pickNextFile(file);
+        QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        return WaitForOpen(*window) && WaitForArrivals();
+    };
+    auto shown = [&] {
+        const auto made = tile->textures.find(KluczDoTekstur{90, 5, kTiledGroutColour});
+        TObject3D* floor = doc.Scene().Floor();
+        return made != tile->textures.end() && made->second->GLTextureId > 0 && floor &&
+               floor->Layer(floor->FindLayerByName("PODLOGA0"))->Params.TextureId == made->second->GLTextureId;
+    };
+
+    ASSERT_TRUE(open());
+    EXPECT_EQ(HeldServer::Get().Requests(picture), 1);
+    // Told once the room has taken in what came and what did not.
+    const QString named = _TLUM.GetText(kTextPicturesNotSent).arg(QString::fromStdString(name));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() == named; }, kAnswerMs))
+        << window->HintText().toStdString();
+    EXPECT_FALSE(shown());
+    // What follows the failure asks nothing more of the server.
+    QTest::qWait(500);
+    EXPECT_EQ(HeldServer::Get().Requests(picture), 1);
+
+    ASSERT_TRUE(open());
+    EXPECT_EQ(HeldServer::Get().Requests(picture), 2) << "asked for again by the next open";
+    EXPECT_TRUE(QTest::qWaitFor(shown, kAnswerMs));
+    EXPECT_FALSE(window->HintText().contains(QString::fromStdString(name))) << window->HintText().toStdString();
+    for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
 }
 
 // A project with a bath whose layers were given a colour, opened while the
