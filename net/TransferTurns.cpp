@@ -25,8 +25,9 @@ TransferTurns::Turn TransferTurns::Acquire(TFetchMark* mark, std::function<void(
     const auto myTurn = [&] {
         if (held_ || *queue.begin() != ticket) return false;
         const auto now = std::chrono::steady_clock::now();
+        const auto rest = need == TFetchNeed::Shown ? shownQuiet_ : quiet_;
         for (int higher = 0; higher < Index(need); ++higher)
-            if (!queues_[higher].empty() || now - ended_[higher] < quiet_) return false;
+            if (!queues_[higher].empty() || now - ended_[higher] < rest) return false;
         return true;
     };
     for (;;) {

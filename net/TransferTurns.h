@@ -10,9 +10,11 @@
 // stepAside function (which cancels its HTTP client) runs, so the waiting
 // transfer takes the turn as soon as the held one has returned; one that
 // waits gives up its wait when its mark is set. A transfer takes the turn
-// only once every higher class has rested for a moment (`quiet`): in the gap
-// between two transfers of a stream of them (a category's listing, the tile
-// catalogue's pictures) it would only be ended again.
+// only once every higher class has rested for a moment: in the gap between
+// two transfers of a stream of them (a category's listing, the tile
+// catalogue's pictures) it would only be ended again. What the room shows
+// rests a shorter moment (its plain colours are on screen meanwhile) than
+// what is fetched ahead of need.
 //
 // Threads: any worker. The lock's own mutex is held only for its
 // book-keeping and while a holder's stepAside runs (which must only signal,
@@ -32,8 +34,12 @@ namespace tessavo::net {
 
 class TransferTurns {
 public:
+    // How long the higher classes rest before what is fetched ahead of need,
+    // and before what the room shows, takes the turn.
     static constexpr std::chrono::milliseconds kQuiet{500};
-    explicit TransferTurns(std::chrono::milliseconds quiet = kQuiet) : quiet_(quiet) {}
+    static constexpr std::chrono::milliseconds kShownQuiet{150};
+    explicit TransferTurns(std::chrono::milliseconds quiet = kQuiet, std::chrono::milliseconds shownQuiet = kShownQuiet)
+        : quiet_(quiet), shownQuiet_(shownQuiet) {}
 
     // A holder's turn, given back when it goes. Empty when the wait was
     // given up.
@@ -75,7 +81,7 @@ private:
     static constexpr int kNeeds = 3;  // the classes of TFetchNeed
     static int Index(TFetchNeed need) { return static_cast<int>(need); }
 
-    const std::chrono::milliseconds quiet_;
+    const std::chrono::milliseconds quiet_, shownQuiet_;
     mutable std::mutex m_;
     std::condition_variable free_;
     std::uint64_t lastTicket_ = 0;

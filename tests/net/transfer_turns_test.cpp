@@ -92,7 +92,7 @@ protected:
         return order;
     }
     // Without the rest after what someone waits for (a test of its own).
-    TransferTurns turns{0ms};
+    TransferTurns turns{0ms, 0ms};
     std::mutex m;
     std::vector<std::string> order;
 };
@@ -235,11 +235,16 @@ TEST_F(TransferTurnsTest, ATransferWaitsUntilEveryHigherClassHasRestedAMoment) {
     // A stream of transfers of a higher class (a listing's, the room's
     // pictures) goes on without the lower one taking the turn in each gap,
     // only to be ended.
-    const std::pair<TFetchNeed, TFetchNeed> pairs[] = {{kAsked, kShown}, {kAsked, kAhead}, {kShown, kAhead}};
-    for (const auto& [higher, lower] : pairs) {
+    // What the room shows rests a shorter moment than what is fetched ahead.
+    struct Case {
+        TFetchNeed higher, lower;
+        std::chrono::milliseconds rest;
+    };
+    const Case cases[] = {{kAsked, kShown, 200ms}, {kAsked, kAhead, 400ms}, {kShown, kAhead, 400ms}};
+    for (const auto& [higher, lower, rest] : cases) {
         SCOPED_TRACE(std::string(FetchNeedName(lower)) + " after " + FetchNeedName(higher));
         order.clear();
-        TransferTurns rested{300ms};
+        TransferTurns rested{400ms, 200ms};
         auto first = std::make_unique<Asker>(rested, "first", higher, order, m);
         ASSERT_TRUE(Eventually([&] { return first->held.load(); }));
         auto low = std::make_unique<Asker>(rested, "low", lower, order, m);
@@ -255,7 +260,7 @@ TEST_F(TransferTurnsTest, ATransferWaitsUntilEveryHigherClassHasRestedAMoment) {
         EXPECT_TRUE(next->Result());
         ASSERT_TRUE(Eventually([&] { return low->held.load(); }));
         const std::chrono::steady_clock::time_point took{std::chrono::steady_clock::duration(low->heldAt.load())};
-        EXPECT_GE(took - nextGone, 300ms);
+        EXPECT_GE(took - nextGone, rest);
         low->letGo = true;
         EXPECT_TRUE(low->Result());
         EXPECT_EQ(Order(), (std::vector<std::string>{"first", "next", "low"}));
