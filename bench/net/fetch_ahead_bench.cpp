@@ -26,9 +26,20 @@
 //   request for the bath's model (a server that failed once), so that the
 //   drag is what fetches it.
 //
-// Goal: in every round, each of the two within 0.5 s of the run with nothing
-// held. The last line gives the verdict; the exit status is 0 when it is met,
-// 1 when it is missed, 2 when a run failed.
+// A second table takes a category click while the room's own wall picture
+// is held: a round is three runs, in turns which goes first, each started
+// as above with START DESIGNING pressed through the X server; once the room
+// is open for editing (and, in the held runs, the server holds the room's
+// wall picture for it, the wall drawn in its plain colour meanwhile), the
+// Baths category's header is clicked through the X server, and the clock
+// runs from the click to the baths listed: every row on the list and the
+// listing's worker done (previews and models fetched). The room's wall
+// picture is silent (held for the whole run), slow (answered 15 s after it
+// was asked for), or nothing is held.
+//
+// Goal: in every round, each held run within 0.5 s of the run with nothing
+// held, in both tables. The last line gives the verdict; the exit status is
+// 0 when it is met, 1 when it is missed, 2 when a run failed.
 #include "app/MainForm.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormViews.h"
@@ -79,6 +90,10 @@ constexpr int kStepMs = 60000;  // a step that takes longer counts as not done
 // colour schemes the room is not given.
 const std::string kAheadFile = "kolory/p\xC5\x82ytka_\xC5\x9B" "cienna_bia\xC5\x82" "a.jpg";
 const std::string kModel = "3d/bath_lina_160.dwx";
+// The picture the room's walls show, fetched ahead of need while the start
+// window offers its scheme, and then the room's.
+const std::string kWallPicture = "kolory/sciana_biala.jpg";
+constexpr int kSlowMs = 15000;
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
@@ -234,6 +249,94 @@ RunFigures OneRun(bool hold) {
     return figures;
 }
 
+enum class WallPicture { Given, Silent, Slow };
+
+// One run of the second table as a new user: seconds from the click on the
+// category's header to the baths listed; -1 when a step did not end.
+double ClickRun(WallPicture wall) {
+    TempDir dir;
+    const benchsupport::PrivateUserFolders folders(dir.path());
+    std::filesystem::create_directories(dir / "config" / "tessavo");
+    std::ofstream(dir / "config" / "tessavo" / "settings.ini") << "[Network]\nMinimumRateTime=600\n";
+    TGlobalParameters::Reset();
+    ResetFetchLater();
+    HeldServer& server = HeldServer::Get();
+    server.Clear();
+    if (wall == WallPicture::Silent) server.Hold(kWallPicture, {0, HeldServer::kUntilReleased});
+    if (wall == WallPicture::Slow) server.Hold(kWallPicture, {0, kSlowMs});
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    TessavoProgram program;
+    double seconds = -1;
+    const auto end = [&] {
+        program.Shutdown();
+        server.Clear();
+        TGlobalParameters::Reset();
+        ResetFetchLater();
+        return seconds;
+    };
+    if (program.Start({server.ServerArgument()})) return seconds;
+    TTessavoMainForm1* window = program.MainForm();
+    tessavo::tools::TWallsEditor1* editor = nullptr;
+    if (!WaitFor([&] { return (editor = window->RoomStartWindow()) && editor->FirstActivationDone() && editor->isVisible(); },
+                 kStepMs))
+        return end();
+    WaitFor([] { return false; }, 200);
+    const QPoint button = Global(editor->Image18, editor->Image18->rect().center());
+    XInput::Run([&](XInput& x) { x.Click(button); }, 0);
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    // The room open for editing, its wall waiting for the held picture, or
+    // settled when nothing is held.
+    const auto roomReady = [&] {
+        if (!window->EditingActive || window->NewProject().Running() || window->ProjectsAndViews().Projects().Opening())
+            return false;
+        return wall == WallPicture::Given ? textures->PicturesComing() == 0
+                                          : textures->PicturesComing() > 0 && server.Held(kWallPicture) > 0;
+    };
+    if (!WaitFor(roomReady, kStepMs)) return end();
+    // As a person looks at the room before choosing.
+    WaitFor([] { return false; }, 500);
+
+    QWidget* header = nullptr;
+    const auto& entries = window->Elements().Commands().CategoryEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == "Baths") {
+            QListWidget* categories = window->Elements().CategoryList();
+            if (QWidget* entry = categories->itemWidget(categories->item(static_cast<int>(i))))
+                header = entry->findChild<QWidget*>(QStringLiteral("headerRectangle"));
+        }
+    if (!header) return end();
+    session::Hands hands(*window);
+    Clock::time_point clicked{};
+    XInput::Run(
+        [&](XInput& x) {
+            const QPoint at = Global(header, header->rect().center());
+            x.MoveTo(at);
+            x.Pause(100);
+            clicked = Clock::now();
+            x.Click(at);
+        },
+        0);
+    const auto listed = [&] {
+        tessavo::ui::ImageListBox* list = window->Elements().ObjectList();
+        return window->Elements().ElementList && !window->Elements().LoadingOverlay()->isVisible() &&
+               list->count() > 0 && list->count() == window->Elements().ElementList->Count() &&
+               hands.ElementRow(QStringLiteral("Bath Lina 160")) >= 0 && window->DownloadWorkers().AllFinished();
+    };
+    if (WaitFor(listed, kStepMs)) seconds = Seconds(clicked, Clock::now());
+    return end();
+}
+
+// A figure in seconds; a step that did not end within its bound shows as ">60".
+std::string Cell(double v) {
+    char text[32];
+    if (v < 0)
+        std::snprintf(text, sizeof text, ">%d", kStepMs / 1000);
+    else
+        std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,23 +376,14 @@ int main(int argc, char** argv) {
             roomDiffs.push_back(roomDiff);
             dragDiffs.push_back(dragDiff);
         }
-        // A step that did not end within its bound shows as ">60".
-        auto cell = [](double v) {
-            char text[32];
-            if (v < 0)
-                std::snprintf(text, sizeof text, ">%d", kStepMs / 1000);
-            else
-                std::snprintf(text, sizeof text, "%.3f", v);
-            return std::string(text);
-        };
         auto diff = [ran](double v) {
             char text[32];
             std::snprintf(text, sizeof text, "%+.3f", v);
             return ran ? std::string(text) : std::string("-");
         };
-        std::printf("%5d %10s %10s %8s %10s %10s %8s %5s  %s%s\n", round, cell(plain.room).c_str(),
-                    cell(held.room).c_str(), diff(roomDiff).c_str(), cell(plain.drag).c_str(),
-                    cell(held.drag).c_str(), diff(dragDiff).c_str(), ok ? "yes" : "no", load.c_str(),
+        std::printf("%5d %10s %10s %8s %10s %10s %8s %5s  %s%s\n", round, Cell(plain.room).c_str(),
+                    Cell(held.room).c_str(), diff(roomDiff).c_str(), Cell(plain.drag).c_str(),
+                    Cell(held.drag).c_str(), diff(dragDiff).c_str(), ok ? "yes" : "no", load.c_str(),
                     held.aheadHeldThrough ? "" : "  (the held file came during the run)");
         std::fflush(stdout);
     }
@@ -297,7 +391,63 @@ int main(int argc, char** argv) {
         std::printf("largest difference: room %+.3f s, drag %+.3f s\n",
                     *std::max_element(roomDiffs.begin(), roomDiffs.end()),
                     *std::max_element(dragDiffs.begin(), dragDiffs.end()));
-    std::printf("%s: %d of %d rounds within %.1f s%s\n", met == rounds ? "goal met" : "goal missed", met, rounds,
-                kGoalSeconds, failed ? " (some runs did not end)" : "");
-    return failed ? 2 : met == rounds ? 0 : 1;
+
+    std::printf("\na category click (Baths) while the room's wall picture (%s) is silent, or slow (%d s), against "
+                "the same run with nothing held\n",
+                kWallPicture.c_str(), kSlowMs / 1000);
+    std::printf("goal: the click to the baths listed within %.1f s of the run with nothing held, in every round\n",
+                kGoalSeconds);
+    std::printf("%5s %10s %10s %8s %10s %8s %5s  %s\n", "round", "given s", "silent s", "diff", "slow s", "diff", "met",
+                "load (1, 5, 15 min)");
+    int clickMet = 0;
+    std::vector<double> silentDiffs, slowDiffs;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string load = benchsupport::LoadAverages();
+        double given = -1, silent = -1, slow = -1;
+        // In turns which goes first.
+        switch (round % 3) {
+        case 1:
+            given = ClickRun(WallPicture::Given);
+            silent = ClickRun(WallPicture::Silent);
+            slow = ClickRun(WallPicture::Slow);
+            break;
+        case 2:
+            silent = ClickRun(WallPicture::Silent);
+            slow = ClickRun(WallPicture::Slow);
+            given = ClickRun(WallPicture::Given);
+            break;
+        default:
+            slow = ClickRun(WallPicture::Slow);
+            given = ClickRun(WallPicture::Given);
+            silent = ClickRun(WallPicture::Silent);
+            break;
+        }
+        const bool ran = given >= 0 && silent >= 0 && slow >= 0;
+        const double silentDiff = ran ? silent - given : -1, slowDiff = ran ? slow - given : -1;
+        const bool ok = ran && silentDiff <= kGoalSeconds && slowDiff <= kGoalSeconds;
+        if (!ran) ++failed;
+        clickMet += ok ? 1 : 0;
+        if (ran) {
+            silentDiffs.push_back(silentDiff);
+            slowDiffs.push_back(slowDiff);
+        }
+        auto diff = [ran](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%+.3f", v);
+            return ran ? std::string(text) : std::string("-");
+        };
+        std::printf("%5d %10s %10s %8s %10s %8s %5s  %s\n", round, Cell(given).c_str(), Cell(silent).c_str(),
+                    diff(silentDiff).c_str(), Cell(slow).c_str(), diff(slowDiff).c_str(), ok ? "yes" : "no",
+                    load.c_str());
+        std::fflush(stdout);
+    }
+    if (!silentDiffs.empty())
+        std::printf("largest difference: silent %+.3f s, slow %+.3f s\n",
+                    *std::max_element(silentDiffs.begin(), silentDiffs.end()),
+                    *std::max_element(slowDiffs.begin(), slowDiffs.end()));
+    const bool allMet = met == rounds && clickMet == rounds;
+    std::printf("%s: %d of %d rounds within %.1f s, and %d of %d with the click%s\n",
+                allMet ? "goal met" : "goal missed", met, rounds, kGoalSeconds, clickMet, rounds,
+                failed ? " (some runs did not end)" : "");
+    return failed ? 2 : allMet ? 0 : 1;
 }
