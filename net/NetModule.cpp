@@ -435,6 +435,9 @@ bool TNetModule::DialUp() { return false; }
 
 bool TNetModule::ConnectionCheck(bool fromDownloadFile) {
     if (IsOnline()) return true;
+    // Only a transfer a person asked for may ask: one nobody waits for gives
+    // up this once, and the question waits for one that is asked for.
+    if (CurrentFetchNeed() != TFetchNeed::Asked && AskToConnect.load()) return false;
     if (AskToConnect.exchange(false)) {
         // Asked without holding TransferLock: the GUI thread may be waiting for it.
         auto yes = std::make_shared<std::atomic<bool>>(false);
@@ -707,8 +710,9 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
                                                : std::string(tessavo::platform::HttpErrorName(result.error)) +
                                                      ", status " + std::to_string(result.status);
             Trace("download failed (" + why + "): " + address);
+            // Only a transfer a person asked for opens the proxy settings.
             offerProxyDialog = fromDownloadFile && IsConnectionError(result) && !watch.AbortRequested.load() &&
-                               !cancelled;
+                               !cancelled && !quiet;
         }
         if (ok && !ContentValidFor(temp.path(), localFile)) {
             Trace("content check failed: " + address);

@@ -249,6 +249,40 @@ TEST_F(DownloadTest, OfflineModes) {
     EXPECT_EQ(readFile(Local("good.zip")), "LOCAL");
 }
 
+// The connection question and the proxy settings are put on screen only for
+// a transfer a person asked for: one nobody waits for (what the room shows,
+// what is fetched ahead of need) gives up quietly and leaves them to the
+// next one asked for.
+TEST_F(DownloadTest, ATransferNobodyWaitsForPutsNeitherTheConnectionQuestionNorTheProxySettingsOnScreen) {
+    const auto marked = [&](TFetchNeed need, const std::function<bool()>& download) {
+        TFetchMark mark(need);
+        TScopedFetchMark scope(&mark);
+        return download();
+    };
+    module_->SetOfflineSwitch(true);
+    for (const TFetchNeed need : {TFetchNeed::Shown, TFetchNeed::Ahead})
+        EXPECT_FALSE(marked(need, [&] { return module_->Download("good.zip", Local("good.zip"), false); }));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_TRUE(module_->AskToConnect.load());
+    EXPECT_FALSE(TGlobalParameters::WorkOffline());
+    EXPECT_FALSE(TGlobalParameters::CatalogueOffline());
+    dialogs_.answerNext(MessageAnswer::No);
+    EXPECT_FALSE(module_->Download("good.zip", Local("good.zip"), false));
+    ASSERT_EQ(dialogs_.messages().size(), 1u) << "the one asked for asks";
+    EXPECT_EQ(dialogs_.messages()[0].textNumber, 42);
+    EXPECT_TRUE(TGlobalParameters::WorkOffline());
+    EXPECT_EQ(Hits("/cat/good.zip"), 0);
+
+    TGlobalParameters::Reset();
+    module_->SetOfflineSwitch(false);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(tessavo::test::unusedLoopbackPort()) + "/a.zip";
+    for (const TFetchNeed need : {TFetchNeed::Shown, TFetchNeed::Ahead})
+        EXPECT_FALSE(marked(need, [&] { return module_->DownloadFile(true, refused, false, Local("a.zip")); }));
+    EXPECT_EQ(proxyDialogs_, 0);
+    EXPECT_FALSE(module_->DownloadFile(true, refused, false, Local("a.zip")));
+    EXPECT_EQ(proxyDialogs_, 1);
+}
+
 TEST_F(DownloadTest, AcceptingToConnectWithoutAConnectionMarksTheCatalogueOffline) {
     module_->SetOfflineSwitch(true);
     dialogs_.answerNext(MessageAnswer::Yes);
