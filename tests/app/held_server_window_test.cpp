@@ -843,7 +843,9 @@ TEST_F(HeldServerTest, TheStallQuestionAboutTheHeldElementDatabaseGoesWhenTheDat
 // picture after START) stall quietly: no question comes over the start
 // window or the room, START takes its real click, and a bath dragged while
 // the wall's picture stalls is placed; the status line names the stalled
-// file. The stall counts after half a second here (three in the program).
+// file. The stall counts after 1.5 s here (three in the program): long
+// enough that a transfer a person asked for (the start's databases, the
+// listing) does not stall as long on a loaded machine.
 // Real boxes, as a person sees them.
 TEST_F(HeldServerTest, AStalledFileNobodyWaitsForPutsNoQuestionInTheWayOfAClickOrADrop) {
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
@@ -881,7 +883,7 @@ TEST_F(HeldServerTest, AStalledFileNobodyWaitsForPutsNoQuestionInTheWayOfAClickO
     const auto told = [&] { return std::find(hints.begin(), hints.end(), stalled) != hints.end(); };
 
     tessavo::tools::TWallsEditor1* editor =
-        StartAtHeldStartWindow([] { NetModule->SetWatchdog(std::chrono::milliseconds(100), 5); });
+        StartAtHeldStartWindow([] { NetModule->SetWatchdog(std::chrono::milliseconds(100), 15); });
     ASSERT_NE(editor, nullptr);
     // The picture, fetched ahead of need, stalls while the start window is up.
     ASSERT_TRUE(QTest::qWaitFor([&] { return told() || questions > 0; }, kAnswerMs));
