@@ -328,7 +328,10 @@ TEST_F(TransferOrderTest, AServerThatKeepsFailingIsAskedOncePerNeedNotInALoop) {
 // A transfer that stalls is asked about only when a person asked for it;
 // one nobody waits for stalls quietly, its file named on the status line
 // while it stalls, and the name taken away once it has come.
-TEST_F(TransferOrderTest, OnlyAStalledTransferAPersonAskedForIsAskedAbout) {
+class StallTest : public TransferOrderTest, public ::testing::WithParamInterface<TFetchNeed> {};
+
+TEST_P(StallTest, OnlyAStalledTransferAPersonAskedForIsAskedAbout) {
+    const TFetchNeed need = GetParam();
     struct Host : TNetModuleHost {
         QString status;
         std::vector<QString> told;
@@ -339,47 +342,47 @@ TEST_F(TransferOrderTest, OnlyAStalledTransferAPersonAskedForIsAskedAbout) {
         void ClearStatusHintText(const QString& text) override {
             if (status == text) status.clear();
         }
-    };
-    for (const TFetchNeed need : {TFetchNeed::Asked, TFetchNeed::Shown, TFetchNeed::Ahead}) {
-        SCOPED_TRACE(FetchNeedName(need));
-        tessavo::test::CatalogueServerFixture server;  // a gate of its own
-        server.module_->SetWatchdog(10ms, 10);
-        Host host;
-        server.module_->SetHost(&host);
-        tessavo::ui::ScriptedDialogs dialogs;
-        dialogs.answerNext(MessageAnswer::Ignore);
-        const std::filesystem::path local = server.dir_ / "local" / "slow.zip";
-        auto transfer = std::async(std::launch::async, [&] {
-            TFetchMark mark(need);
-            TScopedFetchMark marked(need == TFetchNeed::Asked ? nullptr : &mark);
-            return server.module_->Download("stall/slow.zip", local, false);
-        });
-        const QString named = _TLUM.GetText(kTextStalledQuietly).arg(QStringLiteral("slow.zip"));
-        if (need == TFetchNeed::Asked) {
-            ASSERT_TRUE(Until([&] { return !dialogs.messages().empty(); }));
-            EXPECT_EQ(dialogs.messages()[0].textNumber, 341);
-            EXPECT_EQ(server.module_->StallsToldQuietly(), 0);
-        } else {
-            ASSERT_TRUE(Until([&] { return server.module_->StallsToldQuietly() == 1; }));
-            EXPECT_EQ(host.status, named);
-            // Stalled for many times the question's time: still no question,
-            // and told once.
-            const auto end = std::chrono::steady_clock::now() + 500ms;
-            ASSERT_TRUE(Until([&] { return std::chrono::steady_clock::now() > end; }));
-            EXPECT_TRUE(dialogs.messages().empty());
-            EXPECT_EQ(server.module_->StallsToldQuietly(), 1);
-        }
-        server.gate_->release();
-        ASSERT_TRUE(Until([&] { return transfer.wait_for(0s) == std::future_status::ready; }));
-        EXPECT_TRUE(transfer.get());
-        EXPECT_EQ(readFile(local), "PK\x03\x04 rest");
-        if (need != TFetchNeed::Asked) {
-            ASSERT_TRUE(Until([&] { return host.status.isEmpty(); })) << "the name stayed after the file came";
-            EXPECT_EQ(host.told, std::vector<QString>{named});
-        }
-        server.module_->SetHost(nullptr);
+    } host;
+    module_->SetHost(&host);
+    module_->SetWatchdog(10ms, 10);
+    dialogs_.answerNext(MessageAnswer::Ignore);
+    auto transfer = std::async(std::launch::async, [&] {
+        TFetchMark mark(need);
+        TScopedFetchMark marked(need == TFetchNeed::Asked ? nullptr : &mark);
+        return module_->Download("stall/slow.zip", Local("slow.zip"), false);
+    });
+    const QString named = _TLUM.GetText(kTextStalledQuietly).arg(QStringLiteral("slow.zip"));
+    if (need == TFetchNeed::Asked) {
+        ASSERT_TRUE(Until([&] { return !dialogs_.messages().empty(); }));
+        EXPECT_EQ(dialogs_.messages()[0].textNumber, 341);
+        EXPECT_EQ(module_->StallsToldQuietly(), 0);
+    } else {
+        ASSERT_TRUE(Until([&] { return module_->StallsToldQuietly() == 1; }));
+        EXPECT_EQ(host.status, named);
+        // Stalled for many times the question's time: still no question,
+        // and told once.
+        const auto end = std::chrono::steady_clock::now() + 500ms;
+        ASSERT_TRUE(Until([&] { return std::chrono::steady_clock::now() > end; }));
+        EXPECT_TRUE(dialogs_.messages().empty());
+        EXPECT_EQ(module_->StallsToldQuietly(), 1);
     }
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return transfer.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(transfer.get());
+    EXPECT_EQ(readFile(Local("slow.zip")), "PK\x03\x04 rest");
+    if (need != TFetchNeed::Asked) {
+        ASSERT_TRUE(Until([&] { return host.status.isEmpty(); })) << "the name stayed after the file came";
+        EXPECT_EQ(host.told, std::vector<QString>{named});
+    }
+    module_->SetHost(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Needs, StallTest, ::testing::Values(TFetchNeed::Asked, TFetchNeed::Shown, TFetchNeed::Ahead),
+                         [](const auto& info) {
+                             return info.param == TFetchNeed::Asked   ? std::string("Asked")
+                                    : info.param == TFetchNeed::Shown ? std::string("Shown")
+                                                                      : std::string("Ahead");
+                         });
 
 // The stall question stays on screen until answered or until what it asked
 // about has ended; this one is never answered, as a person who has gone
