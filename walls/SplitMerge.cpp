@@ -295,10 +295,13 @@ TWallSegment* MergeOneAlignedPair(TWalls* walls, const std::vector<TWallSegment*
                 continue;
             S->EndPoint = W->EndPoint;
             S->PlaceAllTileGrids();
+            // An opening across the joint is listed by both halves: the
+            // wall they make lists it once.
             while (W->Openings->Count() > 0) {
                 TWallOpening* e = W->Openings->GetAt(0);
                 W->Openings->Remove(e);
-                S->Openings->Add(e);
+                if (!S->Openings->Holds(e))
+                    S->Openings->Add(e);
             }
             return W;
         }

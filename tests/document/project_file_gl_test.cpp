@@ -321,6 +321,52 @@ TEST_F(ProjectFileGL, FloorTileAnglesGoWithTheirOwnPolygons)
     EXPECT_EQ(bound->Tile, Tile("Sand"));
 }
 
+// A door that spans the joint of a wall's two halves is listed by both; once
+// the wall that cut them goes and they are one wall again, that wall lists
+// the door once, as an open of the project lists it.
+TEST_F(ProjectFileGL, HalvesMadeOneAgainListTheirDoorOnce)
+{
+    BuildRoom();
+    SetIntoWall(Wall(0), Place(doorElement, 1000.0, -75.0));
+    // A partition that ends in the door's middle cuts wall 0 under it.
+    ASSERT_NE(doc->AddWall(doctest::P(1000, 0), doctest::P(1000, 1500), true, 100.0, 2600.0, 1, false), nullptr);
+    doc->RebuildScene();
+    ASSERT_GE(Load(Save()), 0);
+    const auto door = [&] {
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (e->GetBaseData()->Name == "Door")
+                return dynamic_cast<TElementEx*>(e);
+        return static_cast<TElementEx*>(nullptr);
+    };
+    // How often each wall lists the door's opening.
+    const auto listings = [&] {
+        std::vector<int> counts;
+        const TWallOpening* opening = TObjectsManager::ElementOpening(door());
+        for (const TWallSegment* s : doc->Model().Walls()->Segments) {
+            int n = 0;
+            for (int i = 0; i < s->Openings->Count(); ++i)
+                n += s->Openings->GetAt(static_cast<unsigned>(i)) == opening ? 1 : 0;
+            counts.push_back(n);
+        }
+        return counts;
+    };
+    ASSERT_EQ(listings(), (std::vector<int>{1, 0, 0, 0, 0, 1})) << "both halves list the door";
+
+    TWallSegment* partition = Wall(4);
+    ASSERT_EQ(partition->GroupId, 1);
+    doc->DeleteWallMergingHalves(partition);
+    doc->RebuildScene();
+    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 4);
+    EXPECT_EQ(listings(), (std::vector<int>{1, 0, 0, 0}));
+
+    // The wall shows one opening for it, as the project opened shows it.
+    const std::vector<int> session = listings();
+    const std::string shown = doctest::MeshText(Wall(0)->Object3D);
+    ASSERT_GE(Load(Save()), 0);
+    EXPECT_EQ(listings(), session) << "opened";
+    EXPECT_EQ(doctest::MeshText(Wall(0)->Object3D), shown) << "opened";
+}
+
 TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
 {
     FurnishedRoom();
