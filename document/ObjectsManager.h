@@ -898,6 +898,10 @@ private:
     bool toldMissingFiles = false;  // the hint line names models or pictures the room lacks
 
     // ---- tiles, wall editing, colour schemes ----
+    // Every door and window of the room listed anew by the walls it stands
+    // in, as an open lists them: a wall added or deleted changes which
+    // walls those are (a wall cut under a door, a corner it reaches into).
+    void RelistInWallElements();
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
     // false when nothing was to be redrawn.
     bool LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex, bool skipOwnerLookup,

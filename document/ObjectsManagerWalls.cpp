@@ -214,6 +214,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
+        RelistInWallElements();
         edit.Changed();
     }
     BuildFloorTilesList();
@@ -247,6 +248,23 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     BuildFloorTilesList();
     if (viewRecord)
         project.Walls()->UpdateRegions(viewRecord.get());
+    if (deleted)
+        RelistInWallElements();
+}
+
+void TObjectsManager::RelistInWallElements()
+{
+    TWalls* walls = project.Walls();
+    // The designer's list holds no doors or windows; the room's wait for it.
+    if (!walls || InCupboardMode())
+        return;
+    // The walls' regions, which the listing tests against, as the walls are now.
+    if (viewRecord)
+        walls->UpdateRegions(viewRecord.get());
+    for (TWallSegment* s : walls->Segments)
+        if (s && s->Openings)
+            s->Openings->Clear();
+    AssignInWallElementsToWalls();
 }
 
 void TObjectsManager::DeleteWallMergingHalves(TWallSegment* wall)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -202,6 +203,73 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     const std::string second = Save();
     EXPECT_EQ(Comparable(second), Comparable(first));
     EXPECT_NE(second.size(), first.size()) << "only the first has a thumbnail";
+}
+
+// A wall drawn or deleted changes which walls a door or window stands in:
+// each is listed by those walls at once, and the walls show its opening, as
+// the project opened lists and shows them.
+TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStandIn)
+{
+    // Which walls list which door or window.
+    const auto listings = [&] {
+        std::string out;
+        for (const TWallSegment* s : doc->Model().Walls()->Segments) {
+            out += "wall:";
+            for (int i = 0; i < s->Openings->Count(); ++i) {
+                TElementEx* e = TObjectsManagerTestAccess::FindElementOfOpening(
+                    *doc, s->Openings->GetAt(static_cast<unsigned>(i)));
+                out += " " + (e ? e->GetBaseData()->Name : std::string("?"));
+            }
+            out += "\n";
+        }
+        return out;
+    };
+    const auto meshes = [&] {
+        std::vector<std::string> out;
+        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+            out.push_back(doctest::MeshText(s->Object3D));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a partition that ends in the door's middle",
+         [&] { doc->AddWall(doctest::P(3600, 0), doctest::P(3600, 1500), true, 100.0, 2600.0, 1, false); }},
+        {"a partition that ends in the window's middle",
+         [&] { doc->AddWall(doctest::P(4000, 1500), doctest::P(2500, 1500), true, 100.0, 2600.0, 1, false); }},
+        {"the wall beside the door's end deleted", [&] { doc->DeleteWall(Wall(1)); }},
+        {"that wall drawn again", [&] {
+             doc->DeleteWall(Wall(1));
+             doc->RebuildScene();
+             doc->AddWall(doctest::P(4000, 0), doctest::P(4000, 3000), true, 150.0, 2600.0, 0, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildRoom();
+        // The door reaches past the end of wall 0 into the corner.
+        SetIntoWall(Wall(0), Place(doorElement, 3600.0, -75.0));
+        TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
+        window->SetAngle(90.0f);
+        SetIntoWall(Wall(1), window);
+        doc->AssignInWallElementsToWalls();
+        doc->RebuildScene();
+        ASSERT_GE(Load(Save()), 0);
+        c.edit();
+        doc->FitViewToWalls();
+        doc->RebuildScene();
+        const std::string listed = listings();
+        const std::vector<std::string> shown = meshes();
+        ASSERT_GE(Load(Save()), 0);
+        EXPECT_EQ(listings(), listed);
+        const std::vector<std::string> opened = meshes();
+        ASSERT_EQ(opened.size(), shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(opened[i] == shown[i]) << "wall " << i << "'s mesh";
+        doc->ClearProject();
+    }
 }
 
 // What a save writes is the project's own: another document that starts a
