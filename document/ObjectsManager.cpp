@@ -766,8 +766,15 @@ void TObjectsManager::RotateElement(TElementEx* element, int degrees)
     TDocumentElementState& state = DocumentStateOf(element);
     state.ManuallyRotated = 1;
     state.OutOfPlace = placement.IsElementOutOfPlace(element) ? 1 : 0;
-    if (element->Angle != before)
+    if (element->Angle != before) {
+        // A window turned stands in the walls its new footprint overlaps
+        // (near a corner, more or fewer of them): they list it anew.
+        if (base && base->OrderKind == 4) {
+            RemoveElementFromWalls(element);
+            AssignElementToWalls(element);
+        }
         edit.Changed();
+    }
 }
 
 // ---- view and coordinates ----

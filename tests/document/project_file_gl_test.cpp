@@ -308,6 +308,53 @@ TEST_F(ProjectFileGL, TheThumbnailIsAPictureOfTheView)
     EXPECT_NEAR(back.blue(), shown.blue(), 24);
 }
 
+// A window turned by the element's popup stands in other walls than
+// before: near a corner, its ends reach into the wall beside its own or
+// leave it. The walls list it by where it stands now and show its opening
+// there, as the project opened lists and shows it.
+TEST_F(ProjectFileGL, AWindowTurnedIsListedByTheWallsItNowStandsIn)
+{
+    BuildRoom();
+    TElementEx* window = Place(windowElement, 4075.0, 500.0, 900.0f);
+    window->SetAngle(90.0f);
+    doc->AssignInWallElementsToWalls();
+    doc->RebuildScene();
+    const auto turned = [&] {
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (e->GetBaseData()->Name == "Window")
+                return dynamic_cast<TElementEx*>(e);
+        return static_cast<TElementEx*>(nullptr);
+    };
+    // How often each wall lists the window, and what each wall shows.
+    const auto listings = [&] {
+        std::vector<int> counts;
+        const TWallOpening* opening = TObjectsManager::ElementOpening(turned());
+        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+            counts.push_back(s->Openings->Holds(opening) ? 1 : 0);
+        return counts;
+    };
+    const auto meshes = [&] {
+        std::vector<std::string> out;
+        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+            out.push_back(doctest::MeshText(s->Object3D));
+        return out;
+    };
+    ASSERT_EQ(listings(), (std::vector<int>{1, 1, 0, 0})) << "its end reaches into wall 0";
+    // Along wall 0's line it stands in wall 1 alone; a quarter on, in both again.
+    for (const std::vector<int>& expected : {std::vector<int>{0, 1, 0, 0}, std::vector<int>{1, 1, 0, 0}}) {
+        doc->RotateElement(turned(), 90);
+        doc->RebuildSceneIfDue();
+        SCOPED_TRACE("turned to " + std::to_string(static_cast<int>(turned()->Angle)));
+        EXPECT_EQ(listings(), expected);
+        const std::vector<std::string> shown = meshes();
+        ASSERT_GE(Load(Save()), 0);
+        EXPECT_EQ(listings(), expected) << "opened";
+        const std::vector<std::string> opened = meshes();
+        for (std::size_t i = 0; i < shown.size() && i < opened.size(); ++i)
+            EXPECT_TRUE(opened[i] == shown[i]) << "wall " << i << "'s mesh";
+    }
+}
+
 TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
 {
     FurnishedRoom();
