@@ -483,10 +483,25 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
     const float startAngle = element->Angle;
     if (doc.GetHost())
         doc.GetHost()->SetStatusHint(kAlignHint);
-    // A door refused leaves no opening behind (the walls are drawn again
-    // without it) and says why in the hint line.
-    const auto refuse = [this, element](int hint) {
-        doc.RemoveElementFromWalls(element);
+    const TElementDaneBazowe* base = element->GetBaseData();
+    const int kind = base ? base->OrderKind : 0;
+    // A door or window placed in the room that a move leaves where it was
+    // stands as it stood: turned as it was, in the walls it stood in (taken
+    // out of them while the move was tried).
+    const bool placedInWall = IsInWallKind(kind) && element != doc.DraggedElement();
+    const auto standAsBefore = [this, element, startAngle] {
+        if (element->Angle != startAngle)
+            element->SetAngle(startAngle);
+        doc.AssignElementToWalls(element);
+    };
+    // A door of a catalogue drag refused leaves no opening behind (the
+    // walls are drawn again without it); a placed one stands as it stood.
+    // Either way the hint line says why.
+    const auto refuse = [this, element, placedInWall, &standAsBefore](int hint) {
+        if (placedInWall)
+            standAsBefore();
+        else
+            doc.RemoveElementFromWalls(element);
         if (doc.DraggedElement())
             doc.RemoveElementFromWalls(doc.DraggedElement());
         doc.RebuildScene();
@@ -496,8 +511,6 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
         return false;
     };
 
-    const TElementDaneBazowe* base = element->GetBaseData();
-    const int kind = base ? base->OrderKind : 0;
     const bool surfaceMounted = base && base->BelowFloor;
     const int code = base ? base->CupboardType : kNoCupboardType;
 
@@ -643,6 +656,8 @@ bool TPlacement::PlaceElementAtScreenPoint(TElementEx* element, int x, int y, bo
         element->SetAngle(startAngle);
         return PlaceElementAtScreenPoint(element, x, y, true, ctrlHeld);
     }
+    if (placedInWall)
+        standAsBefore();
     return false;
 }
 

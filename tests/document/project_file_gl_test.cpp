@@ -22,6 +22,7 @@
 #include "catalogue/ObjectTextures.h"
 #include "model3d/Object3D.h"
 #include "document/ModelObserver.h"
+#include "document/PlacementView.h"
 #include "document/ProjectFile.h"
 #include "document/TileReport.h"
 #include "geometry/GlobalClasses/Streams.h"
@@ -610,6 +611,68 @@ TEST_F(ProjectFileGL, AProjectDroppedHalfWayLeavesTheNextReadWhole)
 // The window follows the model's changes (the floor-area figures among
 // them): while a project goes in a piece at a time the model is half-way, so
 // the open is told once it is whole, or when it is dropped half-way.
+// A placed door dragged to where it may not stand is refused, and stays as
+// it stood: at its place, turned as it was, listed by its wall, which shows
+// its opening; so the project saved then opens as the room was.
+TEST_F(ProjectFileGL, ADoorRefusedByADragStaysAsItStood)
+{
+    struct Drag {
+        const char* what;
+        double x, y;  // room millimetres
+        int hint;
+    };
+    const Drag drags[] = {
+        {"onto the window in the next wall", 3900.0, 1500.0, 374},
+        {"along its wall to where the basin stands in its doorway", 3000.0, 0.0, 375},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        BuildRoom();
+        SetIntoWall(Wall(0), Place(doorElement, 1000.0, -75.0));
+        TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
+        window->SetAngle(90.0f);
+        SetIntoWall(Wall(1), window);
+        Place(basin, 3000.0, 300.0);
+        for (TElement* e : doc->Model().Elements()->Items())
+            dynamic_cast<TElementEx*>(e)->BuildFootprintRegion();
+        doc->RebuildScene();
+        TElementEx* door = nullptr;
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (e->GetBaseData()->Name == "Door")
+                door = dynamic_cast<TElementEx*>(e);
+        // Where the door stands, how it is turned, which walls list it, and wall 0.
+        const auto stood = [&] {
+            std::string out = std::to_string(door->X) + "," + std::to_string(door->Y) + " turned " +
+                              std::to_string(door->Angle) + " listed by";
+            for (const TWallSegment* s : doc->Model().Walls()->Segments)
+                out += s->Openings->Holds(TObjectsManager::ElementOpening(door)) ? " 1" : " 0";
+            return out + "\n" + doctest::MeshText(Wall(0)->Object3D);
+        };
+        const std::string before = stood();
+
+        // The room from above; the door taken to the point's pixel.
+        View()->SetTopView(-1000.0f, -1000.0f, 5000.0f, 4000.0f);
+        View()->Render(true, false);
+        View()->CaptureIdImage();
+        const placement::TViewFrame frame = placement::FrameOf(*View());
+        double px = 0, py = 0, pz = 0;
+        ASSERT_TRUE(placement::Project(Punkt(-d.x / 1000.0, d.y / 1000.0, 0.0), frame.modelview, frame, px, py, pz));
+        host.hints.clear();
+        EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(door, static_cast<int>(std::lround(px)),
+                                                                static_cast<int>(std::lround(frame.viewport[3] - py)), false));
+        EXPECT_NE(std::find(host.hints.begin(), host.hints.end(), d.hint), host.hints.end()) << "refused, and why";
+        doc->RebuildSceneIfDue();
+        EXPECT_EQ(stood(), before);
+
+        ASSERT_GE(Load(Save()), 0);
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (e->GetBaseData()->Name == "Door")
+                door = dynamic_cast<TElementEx*>(e);
+        EXPECT_EQ(stood(), before) << "opened";
+        doc->ClearProject();
+    }
+}
+
 TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
 {
     FurnishedRoom();
