@@ -199,8 +199,13 @@ bool TObjectsManager::RelayWallInserts(TWallSegment* w, bool relay, TWallInserts
             if (mesh->FindLayerByName(key) >= 0)
                 r.grids[z] = w->GetTileGridCreator(key);
             if (!r.grids[z]) {
-                // The zone is gone (or laid at an angle without a grid): so are its inserts.
-                if (RemoveInsertsOfGrid(list, mesh, w->GetTileGridCreator(key), provisional) && provisional)
+                // The zone is gone (or laid at an angle without a grid): so
+                // are its inserts, listed by the grid they were put in, which
+                // a band at such an angle no longer hands out.
+                const void* grid = static_cast<std::size_t>(z) < w->GridCreators.size()
+                                       ? w->GridCreators[static_cast<std::size_t>(z)].get()
+                                       : nullptr;
+                if (RemoveInsertsOfGrid(list, mesh, grid, provisional) && provisional)
                     insertsSetAside = true;
                 continue;
             }

@@ -760,6 +760,55 @@ TEST_F(ProjectFileGL, AnOpenTakesALargeRoomAwayAPieceAtATime)
 // is the element's: a project opened while the element's model has not come
 // is saved as it was opened, the hint line names the element that waits, and
 // once the model comes the element shows its looks.
+// A band laid at an angle other than 0 or 90 has no grid of cells, so no
+// decorative tiles: turned so, it loses those it had, in the room and in
+// what the report counts, as the project saved then opens without them.
+TEST_F(ProjectFileGL, ABandTurnedOffItsGridLosesItsDecorativeTilesAsTheProjectOpened)
+{
+    struct Turn {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Turn turns[] = {
+        {"the wall's bands",
+         [&] {
+             float lower = 1200.0f, decor = 100.0f;
+             doc->SetWallBands(Wall(0), &lower, &decor, 45, 0, 0);
+         }},
+        {"the tile properties of every wall",
+         [&] { doc->ApplyTilePropertiesToAllWalls(1200, 100, 45.0f, 0.0f, 0.0f, 2, 2, 2, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF); }},
+    };
+    // The decorative tiles listed, and the pieces of each tile the report counts.
+    const auto counted = [&] {
+        std::string out = std::to_string(Inserts()->Count()) + " inserted;";
+        doc->MakeTilesReport();
+        for (TTileReportItem* i = TTileReportItemManager::Instance()->NextItem(nullptr); i;
+             i = TTileReportItemManager::Instance()->NextItem(i))
+            out += " " + (i->Key ? i->Key->name : std::string("?")) + " " + std::to_string(i->Pieces);
+        return out;
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.what);
+        BuildRoom();
+        doc->RebuildScene();
+        Lay(0, "SCIANA_PLYTKI", Tile("White"));
+        Lay(0, "SCIANA_DECOR", Tile("Sand"));
+        ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 2, Tile("Decor")), nullptr);
+        ASSERT_NE(Insert(0, "SCIANA_DECOR", 0, 1, Tile("Decor")), nullptr);
+        doc->RebuildScene();
+        ASSERT_EQ(Inserts()->Count(), 2);
+
+        t.make();
+        doc->RebuildSceneIfDue();
+        ASSERT_EQ(Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), nullptr) << "the lower band has no grid";
+        EXPECT_EQ(Inserts()->Count(), 1) << "the decor band's insert stays";
+        const std::string session = counted();
+        ASSERT_GE(Load(Save()), 0);
+        EXPECT_EQ(counted(), session) << "opened";
+        doc->ClearProject();
+    }
+}
+
 TEST_F(ProjectFileGL, AnElementsLooksAreSavedAsOpenedWhileItsModelHasNotCome)
 {
     BuildRoom();
