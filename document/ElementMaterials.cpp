@@ -112,6 +112,20 @@ bool IsGlassLayerName(const std::string& name)
     return false;
 }
 
+namespace {
+
+// The transparency (percent) a layer of an element shows in a plain colour
+// as ApplyLayerMaterials gives it the colour of the element's record, which
+// keeps no transparency: a glass cupboard's layers are see-through, and so
+// is an opaque layer named as glass.
+int PlainColourTransparency(const std::string& layerName, std::int32_t cupboardType)
+{
+    const int transparency = cupboardType == 11 ? 40 : 100;
+    return transparency == 100 && IsGlassLayerName(layerName) ? 50 : transparency;
+}
+
+}  // namespace
+
 void TObjectsManager::ApplyLayerMaterials(TObject3D* model, TTeksturyObiektu* records,
                                           const TSavedLayerTextures* savedTextures,
                                           const std::map<std::string, sColor>* colours,
@@ -338,8 +352,15 @@ void TObjectsManager::SetElementLayerColour(const TSurfaceRef& surface, int red,
         return;
     auto edit = project.Edit(TModelChange::SurfaceFinish, TSceneFollow::Rebuild);
     const std::int32_t packed = blue * 65536 + green * 256 + red;
+    // The colour shows as the project opened again shows it: its record
+    // keeps the colour, and glass stays see-through.
+    TElementEx* coloured = surface.IsElement() ? ElementOfSurface(surface) : nullptr;
+    const TElementDaneBazowe* base = coloured ? coloured->GetBaseData() : nullptr;
+    const int transparency = surface.IsElement()
+                                 ? PlainColourTransparency(layer->GetName(), base ? base->CupboardType : kNoCupboardType)
+                                 : 100;
     object->SetLayerMaterial(view->GetTextureManager(), face, std::string(), std::string(), 100, 100, true, 0.0f,
-                             packed, 1.0f, false);
+                             packed, static_cast<float>(transparency), false);
     layer->Params.Color[0] = static_cast<float>(red) / 255.0f;
     layer->Params.Color[1] = static_cast<float>(green) / 255.0f;
     layer->Params.Color[2] = static_cast<float>(blue) / 255.0f;

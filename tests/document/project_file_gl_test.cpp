@@ -4,6 +4,7 @@
 // they lay, and what no longer fits is counted; the thumbnail is a picture of
 // the view.
 #include "tests/document/tiles_fixture.h"
+#include "tests/document/document_contents.h"
 #include "tests/document/mesh_text.h"
 
 #include <gtest/gtest.h>
@@ -904,5 +905,51 @@ TEST_F(ProjectFileGL, AFloorFinishOnAnElementsLayerOfTheZonesNameStaysIsSavedAnd
         ASSERT_NE(tray, nullptr);
         showsTheFloors();
         EXPECT_EQ(Comparable(Save()), Comparable(saved));
+    }
+}
+
+// The element's record keeps a picked colour without a transparency: opened,
+// a layer that shows a plain colour is see-through if it is glass. A colour
+// picked there keeps the glass see-through in the room too, and an opaque
+// layer stays opaque.
+TEST_F(ProjectFileGL, APickedColourShowsTheTransparencyTheProjectOpensWith)
+{
+    struct Pick {
+        const char* what;
+        const char* element;
+        const char* layer;
+        int transparency;
+    };
+    const Pick picks[] = {
+        {"the window's pane", "Window", "OKNO-S", 50},
+        {"the basin's bowl", "Basin", "MISA", 100},
+    };
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(p.what);
+        BuildRoom();
+        TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
+        window->SetAngle(90.0f);
+        SetIntoWall(Wall(1), window);
+        Place(basin, 2000.0, 2700.0);
+        doc->RebuildScene();
+        const auto shown = [&] {
+            for (TElement* e : doc->Model().Elements()->Items())
+                if (e->GetBaseData()->Name == p.element) {
+                    const TObject3D* mesh = dynamic_cast<TElementEx*>(e)->Object3D;
+                    const int i = mesh ? mesh->FindLayerByName(p.layer) : -1;
+                    return i < 0 ? std::string("no layer") : contents::LayerLook(*mesh->Layer(i));
+                }
+            return std::string("no element");
+        };
+        TElementEx* picked = nullptr;
+        for (TElement* e : doc->Model().Elements()->Items())
+            if (e->GetBaseData()->Name == p.element)
+                picked = dynamic_cast<TElementEx*>(e);
+        doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(picked), p.layer), 200, 30, 40);
+        doc->RebuildSceneIfDue();
+        EXPECT_EQ(shown(), "colour 0.78,0.12,0.16 transparency " + std::to_string(p.transparency));
+        ASSERT_GE(Load(Save()), 0);
+        EXPECT_EQ(shown(), "colour 0.78,0.12,0.16 transparency " + std::to_string(p.transparency)) << "opened";
+        doc->ClearProject();
     }
 }
