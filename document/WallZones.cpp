@@ -208,6 +208,9 @@ bool TObjectsManager::ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu
         } else {
             mesh->SetLayerMaterial(textures, n, std::string(), std::string(), 128, 128, true, 0.0f, 0xEEEEEE,
                                    100.0f, false);
+            // The zone shows no finish, so it holds none: a save writes none
+            // (a zone the bands took away and gave back had kept the record).
+            wall->TextureSlots[j] = nullptr;
         }
     }
     return insertsDue;

@@ -539,6 +539,42 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeEndsAsOneReadAtOnce)
 // A wall of many doors is made over many steps of an open (each step a
 // few of its strips or reveals), and ends as a whole rebuild makes it; an
 // open dropped in the middle of that wall leaves the next one whole.
+// A wall zone that its bands took away and gave back shows no finish any
+// more (nothing confirms the paint it had, it is plain grey): it holds none
+// either, so the project saved then opens with the zone plain, and the
+// report counts no paint there.
+TEST_F(ProjectFileGL, AZoneThatCameBackWithoutItsFinishOpensWithout)
+{
+    BuildRoom();
+    doc->RebuildScene();
+    ASSERT_TRUE(doc->PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *green));
+    Lay(1, "SCIANA_PLYTKI", Tile("White"));
+    doc->RebuildSceneIfDue();
+    // The lower bands reach the top: the wall has no upper part; then back.
+    for (float lower : {1300.0f, 1200.0f}) {
+        float decor = lower == 1300.0f ? 1300.0f : 100.0f;
+        doc->SetWallBands(Wall(1), &lower, &decor, 0, 0, 0);
+        doc->RebuildSceneIfDue();
+    }
+    ASSERT_NE(Zone(1, "SCIANA_KOLOR"), nullptr);
+    // The zone's paint (its picture and the record its wall keeps) and the
+    // paints the report counts.
+    const auto shown = [&] {
+        const TDaneTeksturyObiektu* record = Wall(1)->TextureSlots[2];
+        std::string out = "shows \"" + ShownFile(Zone(1, "SCIANA_KOLOR")) + "\" holds \"" +
+                          (record ? record->Name : std::string()) + "\" counted";
+        for (const TTexturesReport& r : doc->MakeTexturesReport())
+            out += " " + r.textureName;
+        return out;
+    };
+    const std::string session = shown();
+    EXPECT_EQ(session, "shows \"\" holds \"\" counted");
+    ASSERT_GE(Load(Save()), 0);
+    EXPECT_EQ(shown(), session) << "opened";
+    ASSERT_TRUE(WallTile(1, "SCIANA_PLYTKI"));
+    EXPECT_EQ(WallTile(1, "SCIANA_PLYTKI")->Tile, Tile("White")) << "the tiles stay";
+}
+
 TEST_F(ProjectFileGL, AWallOfManyOpeningsIsMadeOverManyStepsAsAWholeRebuildMakesIt)
 {
     FurnishedRoom();
