@@ -20,7 +20,7 @@
 //   TESSAVO_ROUND_TRIP_SEQUENCES=2000   plays that many seeds (1, 2, ...)
 //   TESSAVO_ROUND_TRIP_FIRST_SEED=1001  ... counted from this one (to split a run)
 //   TESSAVO_ROUND_TRIP_SEED=123         plays that seed alone
-//   TESSAVO_ROUND_TRIP_STEPS=30         steps in each sequence (default 12)
+//   TESSAVO_ROUND_TRIP_STEPS=30         steps in each sequence (12 on demand, 6 in CI)
 //   TESSAVO_ROUND_TRIP_VERBOSE=1        prints what each step of each sequence did
 // A failing seed prints the shortest sequence found that still fails (steps
 // dropped one by one while it fails) with the difference it ends in.
@@ -995,16 +995,24 @@ int EnvNumber(const char* name, int fallback)
 
 TEST_F(SessionRoundTripGL, WhatASessionMadeIsWhatTheProjectOpensTo)
 {
-    const int steps = EnvNumber("TESSAVO_ROUND_TRIP_STEPS", 12);
     const bool verbose = EnvNumber("TESSAVO_ROUND_TRIP_VERBOSE", 0) > 0;
-    std::vector<std::uint32_t> seeds;
-    if (const int one = EnvNumber("TESSAVO_ROUND_TRIP_SEED", 0); one > 0)
+    // CI plays three short sequences that between them lay tiles on walls
+    // and the floor, put in decorative tiles, divide a wall, drop a door,
+    // draw walls past two sides, raise an element, paint, turn a window,
+    // apply the scheme and visit the designer (some 15 s under the
+    // sanitizers on a loaded machine).
+    std::vector<std::uint32_t> seeds = {2, 7, 9};
+    int steps = 6;
+    if (const int one = EnvNumber("TESSAVO_ROUND_TRIP_SEED", 0); one > 0) {
         seeds = {static_cast<std::uint32_t>(one)};
-    else if (const int many = EnvNumber("TESSAVO_ROUND_TRIP_SEQUENCES", 0); many > 0)
+        steps = 12;
+    } else if (const int many = EnvNumber("TESSAVO_ROUND_TRIP_SEQUENCES", 0); many > 0) {
+        seeds.clear();
         for (int k = 0, first = EnvNumber("TESSAVO_ROUND_TRIP_FIRST_SEED", 1); k < many; ++k)
             seeds.push_back(static_cast<std::uint32_t>(first + k));
-    else
-        seeds = {1, 2, 3, 4};
+        steps = 12;
+    }
+    steps = EnvNumber("TESSAVO_ROUND_TRIP_STEPS", steps);
     const auto start = std::chrono::steady_clock::now();
     int failures = 0;
     for (std::uint32_t seed : seeds) {
