@@ -308,7 +308,6 @@ protected:
         viewHost.tool = 0;
         viewHost.overlay = nullptr;
         doc->RebuildSceneIfDue();
-        RelistOpenings();
     }
 
     // The divide tool: a wall divided where it is clicked, or the floor
@@ -334,7 +333,6 @@ protected:
         viewHost.tool = 0;
         viewHost.overlay = nullptr;
         doc->RebuildSceneIfDue();
-        RelistOpenings();
     }
 
     // The zones of a wall's mesh that take tiles, paint and decorative tiles.
@@ -382,18 +380,6 @@ protected:
             for (int b = 0; b < 3; ++b)
                 bandAngles[b] = static_cast<float>(angles[b]);
         return laid;
-    }
-
-    // TODO: a wall drawn, divided or deleted does not list again which
-    // walls hold each door and window (the project opened does); until the
-    // document relists them itself, the harness relists them after such an
-    // edit, so that what it compares beside the lists stays in reach.
-    void RelistOpenings()
-    {
-        for (TElementEx* e : Elements())
-            if (const int kind = e->GetBaseData()->OrderKind; kind == 3 || kind == 4)
-                doc->RemoveElementFromWalls(e);
-        doc->AssignInWallElementsToWalls();
     }
 
     // ---- the edits ----
@@ -480,7 +466,6 @@ protected:
                                  Mm(w->EndPoint.x) + "," + Mm(w->EndPoint.y) + " deleted";
         doc->DeleteWallMergingHalves(w);
         doc->RebuildSceneIfDue();
-        RelistOpenings();
         return what;
     }
 
@@ -522,11 +507,6 @@ protected:
                                                                  : Inside(s.b, s.c);
         target = e;
         MoveByHand(e, to);
-        // TODO: a door or window whose drag the room refuses stays where it
-        // stood but leaves the walls that held it (the project opened lists
-        // it again); relisted here until the drag keeps it as it stood.
-        if (kind == 3 || kind == 4)
-            RelistOpenings();
         return NameOf(e) + " moved by hand to " + Mm(to.x) + "," + Mm(to.y);
     }
 
@@ -541,11 +521,6 @@ protected:
             doc->SetSelected(e);
         doc->RotateElement(e, degrees);
         doc->RebuildSceneIfDue();
-        // TODO: a window turned by the popup's buttons is not listed again
-        // by the walls (the project opened is); relisted here until the turn
-        // relists it itself.
-        if (e && e->GetBaseData()->OrderKind == 4)
-            RelistOpenings();
         return NameOf(e) + " turned by " + std::to_string(degrees);
     }
 
@@ -633,10 +608,7 @@ protected:
         const std::vector<std::string> zones = WallZones(w);
         if (zones.empty())
             return "no wall to lay out";
-        // TODO: a band turned to 45 degrees keeps its decorative tiles in
-        // the session but drops them from the project saved; 45 degrees is
-        // left out of the layouts until the project keeps them.
-        static const int choices[] = {0, 90, 0};
+        static const int choices[] = {0, 90, 45};
         const int angles[3] = {choices[s.b % 3], choices[(s.b / 3) % 3], choices[(s.b / 9) % 3]};
         const int bottom = 600 + static_cast<int>(s.c % 10) * 100;
         const int middle = static_cast<int>((s.c / 10) % 3) * 100;
@@ -672,17 +644,9 @@ protected:
     std::string PlayColour(const Step& s)
     {
         TElementEx* e = ElementOf(s.a);
-        // TODO: a colour picked for a glass layer loses the glass's
-        // transparency in the session (the project opened has it); glass
-        // layers are left out until the picker keeps it.
-        std::vector<std::string> layers;
-        if (e && e->Object3D)
-            for (const TObject3DLayer* l : e->Object3D->Layers)
-                if (!IsGlassLayerName(l->GetName()))
-                    layers.push_back(l->GetName());
-        if (layers.empty())
+        if (!e || !e->Object3D || e->Object3D->Layers.empty())
             return "no element's layer to colour";
-        const std::string layer = layers[s.b % layers.size()];
+        const std::string layer = e->Object3D->Layers[s.b % e->Object3D->Layers.size()]->GetName();
         const int r = static_cast<int>(s.c & 0xFF), g = static_cast<int>((s.c >> 8) & 0xFF),
                   b = static_cast<int>((s.c >> 16) & 0xFF);
         doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(e), layer), r, g, b);
@@ -695,14 +659,7 @@ protected:
     {
         std::vector<TWallSegment*> walls = WallList();
         TWallSegment* w = walls.empty() ? nullptr : walls[s.a % walls.size()];
-        // TODO: a paint on a zone over a door or window (its name holds
-        // FRAMUGA) is lost in the session at a later rebuild of the wall
-        // while the project keeps it, so the zone opens with a finish the
-        // session did not show; those zones are left out until it stays.
-        std::vector<std::string> zones;
-        for (const std::string& zone : WallZones(w))
-            if (zone.find("FRAMUGA") == std::string::npos)
-                zones.push_back(zone);
+        const std::vector<std::string> zones = WallZones(w);
         if (zones.empty())
             return "no wall zone to paint";
         const std::string zone = zones[s.b % zones.size()];
