@@ -7,6 +7,7 @@
 #include "platform/codepage/NoCase.h"
 
 using tessavo::platform::CompareAsciiNoCase;
+using tessavo::platform::EqualsAsciiNoCase;
 
 // ---------------------------------------------------------------- TTile
 
@@ -151,4 +152,58 @@ void TTileTree::SortChildren(const TCompareBy& comparator, TTileTreeNode* start)
 void TTileTree::Prune(TTileTreeNode* start) {
     if (!start) start = GetRoot();
     if (start->HasChildren()) start->PruneEmpty();
+}
+
+// ---------------------------------------------------------------- TTileIndex
+
+namespace {
+
+const std::string& CollectionOf(const TTile* t) { return t->GetNode()->GetData()->name; }
+
+void CollectTiles(const TTileTreeNode& node, std::vector<TTile*>& out) {
+    for (const auto& t : node.Tiles()) out.push_back(t.get());
+    for (const auto& child : node.Children()) CollectTiles(*child, out);
+}
+
+struct ByName {
+    bool operator()(const TTile* a, const TTile* b) const { return CompareAsciiNoCase(a->name, b->name) < 0; }
+    bool operator()(const TTile* a, std::string_view b) const { return CompareAsciiNoCase(a->name, b) < 0; }
+    bool operator()(std::string_view a, const TTile* b) const { return CompareAsciiNoCase(a, b->name) < 0; }
+};
+
+struct NameAndCollection {
+    std::string_view name, collection;
+};
+
+int Compare(const TTile* a, std::string_view name, std::string_view collection) {
+    const int byName = CompareAsciiNoCase(a->name, name);
+    return byName != 0 ? byName : CompareAsciiNoCase(CollectionOf(a), collection);
+}
+
+struct ByCollection {
+    bool operator()(const TTile* a, const TTile* b) const { return Compare(a, b->name, CollectionOf(b)) < 0; }
+    bool operator()(const TTile* a, NameAndCollection b) const { return Compare(a, b.name, b.collection) < 0; }
+    bool operator()(NameAndCollection a, const TTile* b) const { return Compare(b, a.name, a.collection) > 0; }
+};
+
+}  // namespace
+
+TTileIndex::TTileIndex(const TTileTreeNode& root) {
+    CollectTiles(root, byName_);
+    byCollection_ = byName_;
+    // Stable: tiles of equal keys keep the tree's order, so the first of a
+    // run is the one a walk of the tree meets first.
+    std::stable_sort(byName_.begin(), byName_.end(), ByName{});
+    std::stable_sort(byCollection_.begin(), byCollection_.end(), ByCollection{});
+}
+
+TTile* TTileIndex::Find(std::string_view tile, std::string_view collection, std::string_view producer) const {
+    auto first = [producer](auto range) -> TTile* {
+        for (auto it = range.first; it != range.second; ++it)
+            if (producer.empty() || EqualsAsciiNoCase(producer, (*it)->GetNode()->GetData()->producer)) return *it;
+        return nullptr;
+    };
+    if (collection.empty()) return first(std::equal_range(byName_.begin(), byName_.end(), tile, ByName{}));
+    return first(std::equal_range(byCollection_.begin(), byCollection_.end(), NameAndCollection{tile, collection},
+                                  ByCollection{}));
 }

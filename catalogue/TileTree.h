@@ -194,6 +194,29 @@ public:
     bool Less(const TTileTreeNode* a, const TTileTreeNode* b) const override;
 };
 
+// The tiles of one tree by their names, for look-ups that would otherwise
+// walk the whole catalogue. Made from a tree whose nodes and tiles no longer
+// change; it holds pointers into that tree and is made again whenever the
+// tree is. Names compare with ASCII letters folded.
+class TTileIndex {
+public:
+    TTileIndex() = default;
+    explicit TTileIndex(const TTileTreeNode& root);
+
+    // The first tile, in the tree's depth-first order (a node before its
+    // children, each node's tiles in their order), whose name is `tile`, held
+    // by a node named `collection` of the producer `producer`; an empty
+    // collection or producer matches any. Null when there is none.
+    TTile* Find(std::string_view tile, std::string_view collection, std::string_view producer) const;
+    size_t Size() const { return byName_.size(); }
+
+private:
+    // Each list in the tree's order where the keys are equal: by name, and by
+    // name and then the name of the node that holds the tile.
+    std::vector<TTile*> byName_;
+    std::vector<TTile*> byCollection_;
+};
+
 class TTileTree {
 public:
     using TraverseCallback = void (*)(void* context, TTileTreeNode* node, void* data);

@@ -5,7 +5,6 @@
 
 #include "catalogue/CatalogueServer.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/codepage/NoCase.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/MessageBox.h"
 
@@ -21,8 +20,6 @@ void defaultFatal(const std::string& why) {
     tessavo::ui::InformationBox(96, tessavo::ui::kDefaultCaption);
     std::exit(EXIT_FAILURE);
 }
-
-using tessavo::platform::EqualsAsciiNoCase;
 
 // The state of one FillTreeView pass.
 struct FillState {
@@ -133,29 +130,8 @@ void TTilesDBLoader::FillTreeView(tessavo::TileTreeSink* view) {
     tree->Traverse(&TTilesDBLoader::FillTreeNode, this, &state, tree->GetRoot());
 }
 
-void TTilesDBLoader::FindTileInNode(void* context, TTileTreeNode* node, void* data) {
-    (void)context;
-    auto* search = static_cast<TTraverseData*>(data);
-    if (search->foundFlag) return;
-    if (!node->HasTiles()) return;
-    const TTileTreeNodeData* d = node->GetData();
-    if (!search->collectionName.empty() && !EqualsAsciiNoCase(search->collectionName, d->name)) return;
-    if (!search->producerName.empty() && !EqualsAsciiNoCase(search->producerName, d->producer)) return;
-    for (const auto& t : node->Tiles()) {
-        if (EqualsAsciiNoCase(t->name, search->tileName)) {
-            search->found = t.get();
-            search->foundFlag = 1;
-            return;
-        }
-    }
-}
-
 TTile* TTilesDBLoader::FindTile(const std::string& tileName, const std::string& collectionName,
                                 const std::string& producerName) {
-    TTileTree* tree = GetTileTree();
-    if (!tree) return nullptr;
-    TTraverseData search{tileName, collectionName, producerName, nullptr, 0};
-    tree->Traverse(&TTilesDBLoader::FindTileInNode, this, &search, tree->GetRoot());
-    return search.found;
+    if (!manager_ || !manager_->HasTileTree()) return nullptr;
+    return manager_->TileIndex().Find(tileName, collectionName, producerName);
 }
-

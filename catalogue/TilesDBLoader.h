@@ -28,15 +28,6 @@ public:
 
 }  // namespace tessavo
 
-// The search record of TTilesDBLoader::FindTile.
-struct TTraverseData {
-    std::string tileName;
-    std::string collectionName;
-    std::string producerName;
-    TTile* found = nullptr;
-    int32_t foundFlag = 0;
-};
-
 class TTilesDBLoader {
 public:
     // The one loader, made on the first call.
@@ -77,13 +68,13 @@ public:
 
     // The first tile (depth first) of that name in a collection and producer of
     // those names; empty collection or producer names match any. ASCII letters
-    // compare without regard to case.
+    // compare without regard to case. Found through the catalogue's index
+    // (TTilesManager::TileIndex), not by a walk of the tree.
     TTile* FindTile(const std::string& tileName, const std::string& collectionName,
                     const std::string& producerName);
 
 private:
     static void FillTreeNode(void* context, TTileTreeNode* node, void* data);
-    static void FindTileInNode(void* context, TTileTreeNode* node, void* data);
 
     std::unique_ptr<TTilesManagerCustom3> manager_;
     tessavo::TileTreeSink* treeView_ = nullptr;

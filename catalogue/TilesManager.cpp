@@ -411,6 +411,7 @@ void TTilesManager_DatabaseVersion1::WhileReading() {
 
 bool TTilesManager_DatabaseVersion1::LoadDatabase() {
     tree_.reset();
+    index_ = TTileIndex();
     lastError_.clear();
     std::unique_ptr<Build> b = std::move(build_);
     if (!database_) {
@@ -457,6 +458,9 @@ bool TTilesManager_DatabaseVersion1::LoadDatabase() {
         return false;
     }
     tree_ = std::move(b->tree);
+    // Made here, on the load's thread, once for the catalogue: every look-up
+    // of a tile by its name goes through it.
+    index_ = TTileIndex(*tree_->GetRoot());
     return true;
 }
 

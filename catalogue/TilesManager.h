@@ -46,6 +46,9 @@ public:
     // The tree; an empty one is made when there is none.
     TTileTree* GetTileTree();
     bool HasTileTree() const { return tree_ != nullptr; }
+    // The tree's tiles by name, made with the tree when a load builds it
+    // (empty without one, and for a tree made empty by GetTileTree).
+    const TTileIndex& TileIndex() const { return index_; }
     FlatTextParserCustom1* Database() const { return database_.get(); }
 
     void SetOnStart(TTilesStartCallback callback) { onStart_ = std::move(callback); }
@@ -61,6 +64,7 @@ protected:
     void ReportFinish(int textNumber);
 
     std::unique_ptr<TTileTree> tree_;
+    TTileIndex index_;  // of tree_: set and cleared with it
     std::unique_ptr<FlatTextParserCustom1> database_;
     TTilesStartCallback onStart_;
     TTilesProgressCallback onProgress_;

@@ -16,6 +16,16 @@
 // taking down the one before. The room's first frame is left out: drawing
 // it where the paint does not wait is the window's part.
 //
+// The last of the project families names the same two tiles, but in a tile
+// catalogue whose first producer's one collection holds 100,000 tiles of
+// other names, met before them in the catalogue's order: the open finds
+// every tile the file names in the catalogue, which once cost a walk of
+// those 100,000 for each. That catalogue is loaded before the family (its
+// load is printed, not counted: it is the start's worker's), a first open
+// makes the pictures of its tiles (printed apart: once for a run, as the
+// other families' first opens make the sample's), and the sample's
+// catalogue is loaded again after it.
+//
 // The element database is read as the start reads it on its worker (the
 // downloaded file checked, then read into the catalogue), each in a process
 // of its own as at the start: the sample's own beside one whose element
@@ -45,6 +55,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +215,78 @@ public:
 
     const costfamilies::CostCatalogue& Names() const { return names_; }
 
+    // The tile catalogue the start loads: the sample's, with a producer
+    // before its own (by name) whose one collection holds `tiles` tiles of
+    // other names ahead of every tile a project names (0: the sample's
+    // alone). Loaded as the start loads it, after an empty project is open;
+    // the seconds the load took (on its worker in the program), or -1.
+    double UseTileCatalogue(int tiles)
+    {
+        Apply(empty_, nullptr);
+        const fs::path sample = dir_ / "server" / "tiles" / "tiles.db";
+        const fs::path cached = dir_ / "cache" / "tessavo" / "tiles" / "tiles.db";
+        if (tiles == 0) {
+            Copy(sample, cached);
+        } else {
+            FlatTextParser db;
+            if (!db.LoadDatabaseBytes(ReadFile(sample)))
+                return -1;
+            tessavo::testing::FlatTextWriter out;
+            out.SetDate(db.Date());
+            // Each table as the sample has it, the collections and tiles with
+            // the large collection first.
+            for (const char* table : {"base_info", "t_collections", "tiles"}) {
+                if (!db.SelectTable(table))
+                    return -1;
+                std::vector<std::string> columns;
+                for (int c = 0; c < db.ColumnCount(); ++c)
+                    columns.emplace_back(db.ColumnName(c));
+                out.AddTable(table, columns);
+                auto row = [&](const std::map<std::string, std::string>& cells) {
+                    std::vector<std::string> values;
+                    for (const std::string& c : columns)
+                        values.push_back(cells.count(c) ? cells.at(c) : std::string("0"));
+                    out.AddRow(values);
+                };
+                if (std::strcmp(table, "t_collections") == 0) {
+                    row({{"ID", "900000"}, {"PARENTID", "0"}, {"NAME", "0 Bench"}, {"PRODUCER", "0 Bench"}});
+                    row({{"ID", "900001"}, {"PARENTID", "900000"}, {"NAME", "Bench"}, {"PRODUCER", "0 Bench"}});
+                } else if (std::strcmp(table, "tiles") == 0) {
+                    for (int i = 0; i < tiles; ++i)
+                        row({{"ID", std::to_string(1'000'000 + i)}, {"COLLECTION", "900001"},
+                             {"NAME", "Bench tile " + std::to_string(100'000'000 + i)},
+                             {"PICTURE", "bench/" + std::to_string(i) + ".jpg"},
+                             {"X", "300"}, {"Y", "300"}, {"PRICE", "10"}, {"TYPE", "2"}, {"COUNTING_METHOD", "0"}});
+                }
+                for (int r = 0; r < db.RowCount(); ++r) {
+                    std::vector<std::string> values;
+                    for (const std::string& c : columns)
+                        values.push_back(db.FieldText(c, r));
+                    out.AddRow(values);
+                }
+                db.ClearSelection();
+            }
+            out.WriteFile(cached, true);
+        }
+        const auto t = Clock::now();
+        if (!TTilesDBLoader::Instance()->LoadTilesDatabase())
+            return -1;
+        // The large collection is the first the catalogue's order meets, and
+        // the tiles the families name are still there, after it.
+        if (tiles > 0) {
+            TTileTreeNode* root = TTilesDBLoader::Instance()->GetTileTree()->GetRoot();
+            const TTileTreeNode* first = root->HasChildren() ? root->Children().front().get() : nullptr;
+            if (!first || !first->HasChildren() || first->Children().front()->TileCount() != tiles) {
+                std::printf("(the large collection is not the catalogue's first)\n");
+                return -1;
+            }
+        }
+        for (const std::string& name : {names_.zoneTile, names_.insertTile})
+            if (!TTilesDBLoader::Instance()->FindTile(name, "", ""))
+                return -1;
+        return std::chrono::duration<double>(Clock::now() - t).count();
+    }
+
     Open Run(const std::string& bytes)
     {
         Apply(empty_, nullptr);
@@ -311,6 +394,7 @@ struct Family {
     const char* unit;
     std::vector<Size> sizes;  // 1x, 10x, the limit
     std::function<std::string(const costfamilies::CostCatalogue&, int)> file;
+    int catalogueTiles = 0;   // a first tile collection of that many tiles, loaded before the family
 };
 
 std::vector<Family> Families()
@@ -332,6 +416,9 @@ std::vector<Family> Families()
         {"elements of 10 x 10 m", "elements",
          {{"1x", 100}, {"10x", 1'000}, {"limit", kElementsLimit}},
          [](const CostCatalogue& c, int n) { return LargeElements(c, n); }},
+        {"decorative tiles named after a first collection of 100,000 tiles", "tiles",
+         {{"1x", 100}, {"10x", 1'000}, {"100x", 10'000}},
+         [](const CostCatalogue& c, int n) { return InsertedTiles(c, n); }, 100'000},
     };
 }
 
@@ -352,6 +439,26 @@ int RunFamily(Bench& bench, const Family& f, int number)
     std::printf("%-6s %8s %9s %8s %9s %9s %7s %8s %7s %8s  %s\n", "size", f.unit, "file MB", "read s", "GUI s",
                 "step s", "slices", "peak MB", "x10", "edit s", "longest step; load");
     int status = 0;
+    if (f.catalogueTiles > 0) {
+        const double took = bench.UseTileCatalogue(f.catalogueTiles);
+        if (took < 0) {
+            std::printf("the catalogue of %d tiles could not be loaded\n", f.catalogueTiles);
+            bench.UseTileCatalogue(0);
+            return 2;
+        }
+        std::printf("(the tile catalogue with %d tiles first loaded in %.2f s, on the load's worker in the program)\n",
+                    f.catalogueTiles, took);
+        // The new catalogue's tiles make their pictures and textures the
+        // first time a room shows them, once for the run: a first open of
+        // the largest file pays that, apart, so that the sizes compare the
+        // open's own work.
+        const Open first = bench.Run(f.file(bench.Names(), f.sizes.back().n));
+        std::printf("(a first open of the largest, not counted, made the tiles' pictures: GUI %.3f s, longest step "
+                    "%.3f s, peak %.0f MB)\n",
+                    first.gui, first.longest, first.mb);
+        if (first.longest > kStepGoal)
+            status = 1;
+    }
     double lastGui = 0, lastBytes = 0;
     for (const Size& s : f.sizes) {
         if (largestSize > 0 && s.n > largestSize)
@@ -379,6 +486,10 @@ int RunFamily(Bench& bench, const Family& f, int number)
     }
     std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
                 status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    if (f.catalogueTiles > 0 && bench.UseTileCatalogue(0) < 0) {
+        std::printf("the sample's tile catalogue could not be loaded again\n");
+        status = 2;
+    }
     return status;
 }
 

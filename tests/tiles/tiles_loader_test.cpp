@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +166,167 @@ TEST_F(TilesLoaderTest, CallbacksSetAfterTheLoadReachTheManager) {
     ASSERT_NE(loader.GetManager(), nullptr);
     EXPECT_TRUE(loader.GetManager()->LoadDatabase());
     EXPECT_EQ(finished, 1);
+}
+
+namespace {
+
+// The first tile a depth-first walk of the tree meets (a node before its
+// children, a node's tiles in their order) with that name, in a node of that
+// collection and producer name (empty: any), ASCII letters folded.
+const TTile* FirstByWalk(const TTileTreeNode& node, const std::string& tile, const std::string& collection,
+                         const std::string& producer) {
+    auto same = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    const TTileTreeNodeData* d = node.GetData();
+    if ((collection.empty() || same(collection, d->name)) && (producer.empty() || same(producer, d->producer)))
+        for (const auto& t : node.Tiles())
+            if (same(t->name, tile)) return t.get();
+    for (const auto& child : node.Children())
+        if (const TTile* t = FirstByWalk(*child, tile, collection, producer)) return t;
+    return nullptr;
+}
+
+// Producers "Alfa" and "beta" (which also has a collection of the same name);
+// collections "Bianco" under both, nested "Mini" under Alfa's Bianco and
+// "Loose" at the top; tile names repeated across them, in other letter case
+// and twice in one collection.
+std::vector<Collection> duplicateCollections() {
+    return {{"1", "0", "Alfa", "Alfa"},       {"2", "0", "beta", "beta"},      {"10", "1", "Bianco", "Alfa"},
+            {"11", "10", "Mini", "Alfa"},     {"12", "2", "BIANCO", "beta"},   {"13", "2", "beta", "beta"},
+            {"14", "0", "Loose", "Elsewhere"}, {"15", "1", "Nero", "Alfa"}};
+}
+std::vector<Tile> duplicateTiles() {
+    auto tile = [](const char* collection, const char* name, int id) {
+        return Tile{collection, "p/" + std::to_string(id) + ".jpg", name, std::to_string(id), "300", "300", "1", "1", "0"};
+    };
+    return {tile("11", "Alpha", 1),  tile("10", "alpha", 2), tile("12", "ALPHA", 3), tile("14", "Alpha", 4),
+            tile("13", "Gamma", 5),  tile("12", "gamma", 6), tile("10", "Delta", 7), tile("10", "DELTA", 8),
+            tile("2", "Gamma", 9),   tile("15", "Alpha", 10), tile("11", "Mini tile", 11), tile("1", "alpha", 12),
+            tile("14", "", 13)};
+}
+
+}  // namespace
+
+TEST_F(TilesLoaderTest, TheIndexFindsWhatAWalkOfTheTreeFinds) {
+    writeConfig();
+    writeCatalogue(duplicateCollections(), duplicateTiles());
+    ASSERT_TRUE(loader.LoadTilesDatabase());
+    const TTileTreeNode& root = *loader.GetTileTree()->GetRoot();
+
+    // Every name, collection and producer of the catalogue in its own letter
+    // case and in others, with names it does not hold and empty ones.
+    std::vector<std::string> names{"", "Nope", "alph", "alphaa"}, collections{"", "Nope"}, producers{"", "Nope"};
+    auto spellings = [](std::vector<std::string>& into, const std::string& text) {
+        std::string upper = text, lower = text;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& s : {text, upper, lower})
+            if (std::find(into.begin(), into.end(), s) == into.end()) into.push_back(s);
+    };
+    for (const Tile& t : duplicateTiles()) spellings(names, t.name);
+    for (const Collection& c : duplicateCollections()) {
+        spellings(collections, c.name);
+        spellings(producers, c.producer);
+    }
+    int found = 0;
+    for (const std::string& n : names)
+        for (const std::string& c : collections)
+            for (const std::string& p : producers) {
+                const TTile* walked = FirstByWalk(root, n, c, p);
+                ASSERT_EQ(loader.FindTile(n, c, p), walked) << "'" << n << "' / '" << c << "' / '" << p << "'";
+                found += walked ? 1 : 0;
+            }
+    EXPECT_GT(found, 100);
+
+    // Where a name repeats, the tile a walk meets first wins: the first
+    // producer's (sorted by name), a collection before its sub-collection,
+    // the producer's own tiles before its collections'.
+    struct Case {
+        const char *tile, *collection, *producer;
+        int id;  // 0: none
+    };
+    for (const Case& c : {Case{"alpha", "", "", 12}, {"ALPHA", "bianco", "", 2}, {"alpha", "BIANCO", "BETA", 3},
+                          {"alpha", "mini", "", 1}, {"Alpha", "", "elsewhere", 4}, {"gamma", "", "", 9},
+                          {"gamma", "beta", "", 9}, {"gamma", "bianco", "", 6}, {"gamma", "nero", "", 0},
+                          {"", "", "", 13}, {"alpha", "Mini", "beta", 0}}) {
+        SCOPED_TRACE(std::string(c.tile) + "/" + c.collection + "/" + c.producer);
+        const TTile* t = loader.FindTile(c.tile, c.collection, c.producer);
+        if (c.id == 0) {
+            EXPECT_EQ(t, nullptr);
+        } else {
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->id, c.id);
+        }
+    }
+    // Two tiles of one name in one collection: the one the collection lists first.
+    const TTile* delta = loader.FindTile("delta", "", "");
+    ASSERT_NE(delta, nullptr);
+    EXPECT_EQ(delta, FirstByWalk(root, "delta", "", ""));
+    EXPECT_TRUE(delta->id == 7 || delta->id == 8);
+}
+
+TEST_F(TilesLoaderTest, LookUpsFollowTheCatalogueWhenItIsLoadedAgain) {
+    writeConfig();
+    writeCatalogue(duplicateCollections(), duplicateTiles());
+    ASSERT_TRUE(loader.LoadTilesDatabase());
+    ASSERT_NE(loader.FindTile("Delta", "", ""), nullptr);
+    ASSERT_EQ(loader.FindTile("Epsilon", "", ""), nullptr);
+
+    // A tile of the tree the look-up answers from, and not of one gone.
+    auto inTree = [this](const TTile* t) {
+        const TTileTreeNode* n = t ? t->GetNode() : nullptr;
+        while (n && n->GetParent()) n = n->GetParent();
+        return n && n == loader.GetTileTree()->GetRoot();
+    };
+    // Delta gone, Epsilon new, Gamma moved from beta to Nero.
+    std::vector<Tile> changed;
+    for (Tile t : duplicateTiles()) {
+        if (t.name == "Delta" || t.name == "DELTA") t.name = "Epsilon";
+        if (t.id == "9") t.collection = "15";
+        changed.push_back(t);
+    }
+    struct Case {
+        const char *tile, *collection;
+        int id;
+    };
+    const std::vector<Case> cases{{"delta", "", 0}, {"epsilon", "bianco", 7}, {"gamma", "", 9},
+                                  {"gamma", "nero", 9},  {"gamma", "beta", 5},    {"alpha", "", 12}};
+    auto check = [&](const char* how) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(how) + ": " + c.tile + "/" + c.collection);
+            const TTile* t = loader.FindTile(c.tile, c.collection, "");
+            if (c.id == 0) {
+                EXPECT_EQ(t, nullptr);
+                continue;
+            }
+            ASSERT_NE(t, nullptr);
+            EXPECT_TRUE(inTree(t));
+            if (c.id == 7)
+                EXPECT_TRUE(t->id == 7 || t->id == 8) << t->id;  // the two of one collection
+            else
+                EXPECT_EQ(t->id, c.id);
+        }
+    };
+    writeCatalogue(duplicateCollections(), changed);
+    ASSERT_TRUE(loader.LoadTilesDatabase());
+    check("the loader's reload");
+
+    // The manager's own load of the file builds the tree anew too.
+    writeCatalogue(duplicateCollections(), duplicateTiles());
+    ASSERT_TRUE(loader.LoadTilesDatabase());
+    writeCatalogue(duplicateCollections(), changed);
+    ASSERT_TRUE(loader.GetManager()->LoadDatabase());
+    check("the manager's load");
+
+    // A load that fails finds nothing.
+    std::filesystem::remove(temp / "tiles" / "tiles.db");
+    EXPECT_FALSE(loader.GetManager()->LoadDatabase());
+    EXPECT_EQ(loader.FindTile("alpha", "", ""), nullptr);
 }
 
 TEST(TilesLoaderInstance, OneLoaderForTheProgram) {
