@@ -88,6 +88,14 @@ TDaneTeksturyObiektu* TTeksturyObiektu::FindBySyncCode(const std::string& code) 
     return nullptr;
 }
 
+std::unordered_map<std::string, TDaneTeksturyObiektu*> TTeksturyObiektu::FirstBySyncCode() const {
+    std::unordered_map<std::string, TDaneTeksturyObiektu*> first;
+    first.reserve(entries_.size());
+    for (const auto& e : entries_)
+        if (e->Texture) first.try_emplace(e->Texture->SyncCode, e.get());
+    return first;
+}
+
 TDaneTeksturyObiektu* TTeksturyObiektu::FindByLayerAndTextureId(const std::string& name, int id) const {
     TDaneTeksturyObiektu* answer = nullptr;
     for (const auto& e : entries_) {

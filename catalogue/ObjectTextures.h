@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TTeksturaElementu;
@@ -48,6 +49,9 @@ public:
     TDaneTeksturyObiektu* FindByTextureId(int id) const;
     // Synchronisation code, case counts.
     TDaneTeksturyObiektu* FindBySyncCode(const std::string& code) const;
+    // What FindBySyncCode finds, for every code at once: for a reader that
+    // asks for many codes of a list that does not change meanwhile.
+    std::unordered_map<std::string, TDaneTeksturyObiektu*> FirstBySyncCode() const;
     // The last record with that texture id whose name equals name (case
     // ignored); failing that, the first any-layer record with that id.
     TDaneTeksturyObiektu* FindByLayerAndTextureId(const std::string& name, int id) const;

@@ -104,13 +104,20 @@ void TObjectsManager::FetchColorSchemePictures()
         if (t && !t->TextureFilePath.empty())
             textures->GetTexture(t->RemoteAddress, t->TextureFilePath, t->Colour, true);
     };
+    // Every scheme names up to four codes: the lists are indexed once.
+    const auto wallsByCode = walls.FirstBySyncCode();
+    const auto floorByCode = floor.FirstBySyncCode();
+    auto find = [](const auto& byCode, const std::string& code) -> const TDaneTeksturyObiektu* {
+        const auto it = byCode.find(code);
+        return it == byCode.end() ? nullptr : it->second;
+    };
     for (const auto& s : colorSchemes) {
         if (!s)
             continue;
         for (const std::string* material : {&s->bottomMaterial, &s->decorMaterial, &s->topMaterial})
             if (!material->empty())
-                fetch(walls.FindBySyncCode(*material));
+                fetch(find(wallsByCode, *material));
         if (!s->floorMaterial.empty())
-            fetch(floor.FindBySyncCode(s->floorMaterial));
+            fetch(find(floorByCode, s->floorMaterial));
     }
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "catalogue/ElemBase.h"
@@ -167,17 +168,24 @@ public:
     {
         if (code.empty() || !database_)
             return nullptr;
-        if (textures_.Count() == 0)
-            database_->GetTexturesForWalls(&textures_);
-        for (const auto& r : textures_.Entries())
-            if (r->Texture && !r->Texture->SyncCode.empty() && r->Texture->SyncCode == code)
-                return r->Texture;
-        return nullptr;
+        if (!madeByCode_) {
+            // Once per read: every zone of every wall asks, and the walls'
+            // textures are as many as the database's wall layers times
+            // their zones. The first of a code in the walls' list answers.
+            TTeksturyObiektu textures;
+            database_->GetTexturesForWalls(&textures);
+            for (const auto& [code, record] : textures.FirstBySyncCode())
+                byCode_.emplace(code, record->Texture);
+            madeByCode_ = true;
+        }
+        const auto it = byCode_.find(code);
+        return it == byCode_.end() ? nullptr : it->second;
     }
 
 private:
     const TElemBase* database_;
-    TTeksturyObiektu textures_;
+    bool madeByCode_ = false;
+    std::unordered_map<std::string, TTeksturaElementu*> byCode_;
 };
 
 // The floor polygon a floor layer's name stands for ("PODLOGA3": 3), or

@@ -41,6 +41,8 @@
 #include "walls/WallsBlock.h"
 #include "tests/document/document_access.h"
 
+#include <tuple>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -227,6 +229,35 @@ TEST_F(ProjectFile, ReadsEveryVersion)
         EXPECT_EQ(host.messages.size(), version >= 103 ? 0u : 1u);
         host.messages.clear();
     }
+}
+
+TEST_F(ProjectFile, AZoneCodeFindsTheFirstWallTextureOfThatCode)
+{
+    // Two more wall textures: one of a code already taken (listed after the
+    // first of it), one linked to the decor zones only.
+    TElemBase& db = *doc.Model().ElementBase();
+    for (const auto& [id, code, layers] : {std::tuple{6, "W-5", "WALLS"}, std::tuple{12, "W-12", "WALLS1"}}) {
+        auto texture = std::make_unique<TTeksturaElementu>();
+        texture->Id = id;
+        texture->SyncCode = code;
+        db.Textures.push_back(std::move(texture));
+        auto link = std::make_unique<TLayersLink>();
+        link->TextureId = id;
+        link->LayerName = layers;
+        db.LayerLinks.push_back(std::move(link));
+    }
+    std::vector<Wall> room = Room();
+    room[0].textures = {{"SCIANA_KOLOR", 9, "W-5"}, {"SCIANA_DECOR", 9, "W-12"}, {"SCIANA_PLYTKI", 3, "w-5"}};
+    room[1].textures = {{"SCIANA2_KOLOR", 9, "W-5"}, {"SCIANA2_DECOR", 4, "nobody"}};
+    ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, room) + Elements(105, {})), 0);
+    ASSERT_EQ(doc.LastProjectLoad().Error, ProjectFileError::None);
+    const TWallSegment* first = doc.Model().Walls()->Segments[0];
+    const TWallSegment* second = doc.Model().Walls()->Segments[1];
+    ASSERT_TRUE(first->LoadedTextures && second->LoadedTextures);
+    // Codes compare exactly; one nobody has keeps the file's id.
+    EXPECT_EQ(*first->LoadedTextures,
+              (TLoadedTextureList{{"SCIANA_KOLOR", 5}, {"SCIANA_DECOR", 12}, {"SCIANA_PLYTKI", 3}}));
+    EXPECT_EQ(*second->LoadedTextures, (TLoadedTextureList{{"SCIANA2_KOLOR", 5}, {"SCIANA2_DECOR", 4}}));
 }
 
 TEST_F(ProjectFile, TheWriterByteForByte)
