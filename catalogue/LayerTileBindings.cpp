@@ -17,29 +17,43 @@ void TTileObject3DLayerManager::SetLayerTileAndTexture(const void* owner, TTile*
                                                        const TTileTextureParameters* parameters,
                                                        const std::string& name) {
     if (!owner) return;
-    auto it = bindings_.begin();
-    for (; it != bindings_.end(); ++it)
-        if (it->first == owner && (name.empty() || beginsWith(it->second->Name, name))) break;
-    if (it != bindings_.end()) {
-        if (tile)
-            it->second->Set(tile, parameters);
-        else
-            bindings_.erase(it);
-        return;
+    const auto list = byOwner_.find(owner);
+    if (list != byOwner_.end()) {
+        std::vector<TTileAndTextureParameters*>& mine = list->second;
+        for (auto it = mine.begin(); it != mine.end(); ++it) {
+            TTileAndTextureParameters* binding = *it;
+            if (!name.empty() && !beginsWith(binding->Name, name)) continue;
+            if (tile) {
+                binding->Set(tile, parameters);
+                return;
+            }
+            mine.erase(it);
+            if (mine.empty()) byOwner_.erase(list);
+            std::erase_if(bindings_, [binding](const auto& b) { return b.second.get() == binding; });
+            return;
+        }
     }
-    if (tile) bindings_.emplace_back(owner, std::make_unique<TTileAndTextureParameters>(tile, parameters, name));
+    if (!tile) return;
+    bindings_.emplace_back(owner, std::make_unique<TTileAndTextureParameters>(tile, parameters, name));
+    byOwner_[owner].push_back(bindings_.back().second.get());
 }
 
 void TTileObject3DLayerManager::ForgetOwner(const void* owner) {
+    if (byOwner_.erase(owner) == 0) return;
     std::erase_if(bindings_, [owner](const auto& binding) { return binding.first == owner; });
 }
 
 TTileAndTextureParameters* TTileObject3DLayerManager::GetLayerTileAndTexture(const void* owner,
                                                                              const std::string& name) const {
-    for (const auto& [key, value] : bindings_) {
-        if (owner && key == owner && (name.empty() || beginsWith(value->Name, name))) return value.get();
-        if (!owner && beginsWith(value->Name, name)) return value.get();
+    if (owner) {
+        const auto list = byOwner_.find(owner);
+        if (list == byOwner_.end()) return nullptr;
+        for (TTileAndTextureParameters* binding : list->second)
+            if (name.empty() || beginsWith(binding->Name, name)) return binding;
+        return nullptr;
     }
+    for (const auto& [key, value] : bindings_)
+        if (beginsWith(value->Name, name)) return value.get();
     return nullptr;
 }
 
@@ -59,6 +73,7 @@ TDaneTeksturyObiektu* TTileObject3DLayerManager::GetOrAddObjectTexture(const std
 
 void TTileObject3DLayerManager::Clear() {
     bindings_.clear();
+    byOwner_.clear();
     objectTextures_.clear();
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,5 +78,8 @@ public:
 
 private:
     std::vector<std::pair<const void*, std::unique_ptr<TTileAndTextureParameters>>> bindings_;
+    // Each owner's bindings in list order: a look-up by owner reads the
+    // few of one surface, not every binding of the project.
+    std::unordered_map<const void*, std::vector<TTileAndTextureParameters*>> byOwner_;
     std::vector<std::unique_ptr<TDaneTeksturyObiektu>> objectTextures_;
 };
