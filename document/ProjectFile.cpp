@@ -936,8 +936,15 @@ void TProjectApply::CountWhatWasNotLaid()
         // What the rebuild could not lay again (a cell the grid no longer
         // has, a tile without a picture) is lost too.
         TTileObject3DLayerManager* bindings = project.LayerTiles();
+        // The floor's layers by name (letters folded, the first of a name),
+        // once: a file may name the floor's layers many times over.
+        std::unordered_map<std::string, int> floorLayers;
+        if (scene.Floor() && !keptFloor_.empty())
+            for (int i = 0; i < scene.Floor()->LayerCount(); ++i)
+                floorLayers.try_emplace(tessavo::platform::UpperAscii(scene.Floor()->Layer(i)->GetName()), i);
         for (const Kept& k : keptFloor_) {
-            const int layer = scene.Floor() ? scene.Floor()->FindLayerByName(k.layer) : -1;
+            const auto found = floorLayers.find(tessavo::platform::UpperAscii(k.layer));
+            const int layer = found == floorLayers.end() ? -1 : found->second;
             const TTileAndTextureParameters* bound =
                 layer >= 0 ? bindings->GetLayerTileAndTexture(scene.Floor()->Layer(layer), k.layer) : nullptr;
             if (!bound || !bound->Tile)
