@@ -19,7 +19,8 @@
 // rebuild from 1,000 to 10,000 baths.
 //
 // Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c N,M bench_project_open [rounds [held]]
-//   (rounds default 1; "held": only the window's case of the model held back)
+//   (rounds default 1; "held": only the window's case of the model held back;
+//   "warm": only the window's other cases)
 // The figures are wall-clock seconds and milliseconds and the process's peak
 // resident memory (VmHWM, reset before each open); the machine's load is
 // printed beside them. Build it with the default (optimised) preset, and
@@ -166,13 +167,15 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     // "held": only the window's case of the model held back by the server.
     const bool heldOnly = argc > 2 && std::string(argv[2]) == "held";
-    if (heldOnly) {
+    // "warm": only the window's cases with the cache warm.
+    const bool warmOnly = argc > 2 && std::string(argv[2]) == "warm";
+    if (heldOnly || warmOnly) {
         if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
-            std::fprintf(stderr, "held: needs an X display\n");
+            std::fprintf(stderr, "%s: needs an X display\n", argv[2]);
             return 2;
         }
         std::printf("load (1, 5, 15 min): %s\n", benchsupport::LoadAverages().c_str());
-        return RunWindowFigures(rounds, true);
+        return RunWindowFigures(rounds, heldOnly, warmOnly);
     }
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("tessavo-bench-open-" + std::to_string(getpid()) + ".tvo");

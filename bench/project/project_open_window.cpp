@@ -25,8 +25,10 @@
 //
 // While a case runs, a 5 ms timer on the GUI thread notes every time it gets
 // its turn; a gap is the time between two turns. The view's frames (from the
-// paint event, or the start of a frame drawn ahead of it, to the swap) are
-// noted too. A gap is counted without the longest frame of the case when that
+// paint that draws one, or the start of a frame drawn ahead of it, to the
+// paint that shows it) are noted too; a paint that only shows the last
+// picture is no frame, nor is a frame dropped before it was shown. A room
+// whose frame is not seen is not measured, and says so. A gap is counted without the longest frame of the case when that
 // frame lies in it, but with every other frame: a person waits through a
 // second frame as through any other work.
 //
@@ -66,7 +68,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 
 #include <QPushButton>
 #include <QThread>
@@ -369,21 +370,22 @@ public:
             sampler_ = std::make_unique<StackSampler>(lastTurn_);
         beat_.setInterval(5);
         connect(&beat_, &QTimer::timeout, this, [this] { Turn(); });
-        view_->installEventFilter(this);
-        // A frame drawn ahead of the paint that shows it begins there.
-        connect(static_cast<ViewPanel*>(view_), &ViewPanel::frameStarted, this, [this] {
-            if (frameStart_ < 0)
-                frameStart_ = clock_.elapsed();
-        });
+        // A frame begins where the panel says so: in the paint that draws
+        // it, or where it is drawn ahead of the paint that shows it. A paint
+        // that only shows the last picture (or is put off behind a frame
+        // under way) begins none.
+        connect(static_cast<ViewPanel*>(view_), &ViewPanel::frameStarted, this,
+                [this] { frameStart_ = clock_.elapsed(); });
         connect(static_cast<ViewPanel*>(view_), &ViewPanel::frameShown, this, [this] {
-            if (frameStart_ >= 0)
-                frames_.push_back({frameStart_, clock_.elapsed()});
+            // Without a start: drawn outside the panel's paint (a command's
+            // frame), shown by it; what its drawing took is not seen here.
+            const qint64 now = clock_.elapsed();
+            frames_.push_back({frameStart_ >= 0 ? frameStart_ : now, now});
             frameStart_ = -1;
         });
         beat_.start();
         Turn();
     }
-    ~GapWatch() override { view_->removeEventFilter(this); }
 
     qint64 Now() const { return clock_.elapsed(); }
     void Stop()
@@ -432,6 +434,8 @@ public:
         return -1;
     }
     qint64 LastFrameEnd() const { return frames_.empty() ? -1 : frames_.back().second; }
+    // A frame begun and not shown yet.
+    bool FrameUnderWay() const { return frameStart_ >= 0 || static_cast<ViewPanel*>(view_)->FrameInFlight(); }
     // Waits until the view has shown no frame for a second since `since` and
     // has none under way (a frame drawn ahead of the paint is drawn in steps
     // and shown only once the driver has finished it), so that what a case
@@ -453,9 +457,11 @@ public:
         if (!std::getenv("TESSAVO_BENCH_TRACE"))
             return;
         for (const auto& [s, e] : frames_)
-            if (s >= from && e <= to)
-                std::fprintf(stderr, "%s: frame %lld..%lld (%lld ms)\n", what, static_cast<long long>(s - from),
-                             static_cast<long long>(e - from), static_cast<long long>(e - s));
+            std::fprintf(stderr, "%s: frame %lld..%lld (%lld ms)%s\n", what, static_cast<long long>(s - from),
+                         static_cast<long long>(e - from), static_cast<long long>(e - s),
+                         s >= from && e <= to ? "" : " (outside the case)");
+        std::fprintf(stderr, "%s: case %lld..%lld, a frame begun at %lld\n", what, 0LL,
+                     static_cast<long long>(to - from), static_cast<long long>(frameStart_ < 0 ? -1 : frameStart_ - from));
         for (std::size_t i = 1; i < turns_.size(); ++i) {
             if (!(turns_[i] >= from && turns_[i - 1] <= to && turns_[i] - turns_[i - 1] > 100))
                 continue;
@@ -474,17 +480,14 @@ public:
         }
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && frameStart_ < 0)
-            frameStart_ = clock_.elapsed();
-        return false;
-    }
-
 private:
     void Turn()
     {
+        // A frame begun that is neither under way nor shown was dropped, or
+        // drew nothing: it is no frame, and its start must not become the
+        // start of the next one shown.
+        if (frameStart_ >= 0 && !static_cast<ViewPanel*>(view_)->FrameInFlight())
+            frameStart_ = -1;
         turns_.push_back(clock_.elapsed());
         clocks_.push_back(ReadThreadClocks());
         timespec t{};
@@ -534,7 +537,7 @@ void Print(const char* what, double fileMb, int placed, double seconds, qint64 f
 
 }  // namespace
 
-int RunWindowFigures(int rounds, bool heldOnly)
+int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
 {
     // The sample catalogue on loopback: models and pictures held back while
     // `held` is set.
@@ -597,6 +600,7 @@ int RunWindowFigures(int rounds, bool heldOnly)
     qint64 longestGap = 0;
     int mostFrames = 0;
     double worstFirstFrame = 0.0;
+    int firstFramesMeasured = 0;  // rooms whose first frame was set against the next
 
     std::printf("\nin the window: from the click to the room settled; gap: the longest time the GUI thread did not "
                 "come back to its event loop, beside the longest frame (goal: at most %lld ms)\n",
@@ -605,7 +609,7 @@ int RunWindowFigures(int rounds, bool heldOnly)
                 "again s", "frames", "gap ms", "load (1, 5, 15 min)");
 
     // ---- the cold bath: its model and pictures come after the open ----
-    {
+    if (!warmOnly) {
         const std::filesystem::path file = dir / "data" / "cold.tvo";
         const std::string bytes = WithRecords(doc, kMaxProjectElements, *cold->GetBaseData(), 0);
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -620,7 +624,7 @@ int RunWindowFigures(int rounds, bool heldOnly)
         const bool came = WaitFor([&] { return CatalogueFetchesPending() == 0 && AllMeshesMade(doc); }, 600000);
         const qint64 cameAt = watch.Now();
         // The frame that shows them.
-        WaitFor([&] { return watch.FirstFrameEnd(cameAt) >= 0; }, 60000);
+        const bool shown = WaitFor([&] { return watch.FirstFrameEnd(cameAt) >= 0; }, 60000);
         watch.Settle(cameAt);
         const qint64 settled = std::max(cameAt, watch.LastFrameEnd());
         watch.Stop();
@@ -628,6 +632,10 @@ int RunWindowFigures(int rounds, bool heldOnly)
         const int placed = doc.LastProjectLoad().PlacedElements;
         if (!opened || !came || placed != kMaxProjectElements)
             status = 2;
+        if (!shown) {
+            std::printf("(10,000 baths, model + pictures held: no frame showed them: not measured)\n");
+            status = 2;
+        }
         const qint64 gap = watch.LongestGapBesideOneFrame(clicked, settled);
         longestGap = std::max(longestGap, gap);
         const auto [fs, fe] = watch.LongestFrame(clicked, settled);
@@ -708,8 +716,9 @@ int RunWindowFigures(int rounds, bool heldOnly)
                 ended = WaitFor([&] { return !projects.Opening(); }, 600000);
             }
             const qint64 openEnded = watch.Now();
-            // The room's first frame after the open, then a second without a frame.
-            WaitFor([&] { return watch.FirstFrameEnd(openEnded - 1) >= 0 || watch.Now() - openEnded > 30000; }, 60000);
+            // The room's first frame after the open (begun in the turn the
+            // open ended, or later), then a second without a frame.
+            WaitFor([&] { return watch.LastFrameEnd() >= openEnded || watch.Now() - openEnded > 30000; }, 60000);
             watch.Settle(openEnded);
             const qint64 settled = std::max(openEnded, watch.LastFrameEnd());
             watch.Stop();
@@ -729,10 +738,19 @@ int RunWindowFigures(int rounds, bool heldOnly)
             mostFrames = std::max(mostFrames, frames);
             const auto [fs, fe] = watch.LongestFrame(clicked, settled);
             watch.Trace(c.what, clicked, settled);
-            if (c.layers == 0 && c.count == kMaxProjectElements && againMs > 0)
+            if (c.layers == 0 && c.count == kMaxProjectElements && againMs > 0 && frames > 0) {
                 worstFirstFrame = std::max(worstFirstFrame, static_cast<double>(fe - fs) / static_cast<double>(againMs));
+                ++firstFramesMeasured;
+            }
             Print(c.what, static_cast<double>(std::filesystem::file_size(c.file)) / (1024.0 * 1024.0), placed,
                   static_cast<double>(settled - clicked) / 1000.0, fe - fs, againMs, frames, gap, load);
+            // A room that showed no frame measured neither its frame nor
+            // its frames' count.
+            if (frames == 0) {
+                std::printf("(%s: no frame of the room was seen: not measured%s)\n", c.what,
+                            watch.FrameUnderWay() ? "; a frame was still under way" : "");
+                status = 2;
+            }
 
             // The whole scene made again, every element marked.
             if (c.layers == 0 && !c.handedOver) {
@@ -758,16 +776,22 @@ int RunWindowFigures(int rounds, bool heldOnly)
     const bool gapMet = longestGap <= kGapGoalMs;
     const bool marginKept = longestGap <= kGapMarginMs;
     const bool framesMet = mostFrames <= 1;
-    const bool firstMet = worstFirstFrame <= kFirstFrameGoal;
+    const bool firstMeasured = firstFramesMeasured > 0;
+    const bool firstMet = firstMeasured && worstFirstFrame <= kFirstFrameGoal;
     const bool growthMet = growth > 0 && growth <= kRebuildGrowthGoal;
     std::printf("longest gap %lld ms: goal %s (within %lld ms with margin: %s); frames after an open %d: goal %s; "
                 "first frame x%.2f the next: goal %s; rebuild x%.1f per x10: goal %s\n",
                 static_cast<long long>(longestGap), gapMet ? "met" : "missed", static_cast<long long>(kGapMarginMs),
                 marginKept ? "yes" : "no", mostFrames,
-                framesMet ? "met" : "missed", worstFirstFrame, firstMet ? "met" : "missed", growth,
-                growthMet ? "met" : "missed");
+                status == 2 ? "not measured" : framesMet ? "met" : "missed", worstFirstFrame,
+                !firstMeasured ? "not measured" : firstMet ? "met" : "missed", growth,
+                growth <= 0 ? "not measured" : growthMet ? "met" : "missed");
+    if (!firstMeasured || growth <= 0)
+        status = 2;
     if (status == 0 && !(gapMet && framesMet && firstMet && growthMet))
         status = 1;
+    if (status == 2)
+        std::printf("something was not measured: the figures above are not the program's\n");
     program.Shutdown();
     return status;
 }
