@@ -158,52 +158,70 @@ void TTileTree::Prune(TTileTreeNode* start) {
 
 namespace {
 
-const std::string& CollectionOf(const TTile* t) { return t->GetNode()->GetData()->name; }
-
 void CollectTiles(const TTileTreeNode& node, std::vector<TTile*>& out) {
     for (const auto& t : node.Tiles()) out.push_back(t.get());
     for (const auto& child : node.Children()) CollectTiles(*child, out);
 }
 
-struct ByName {
-    bool operator()(const TTile* a, const TTile* b) const { return CompareAsciiNoCase(a->name, b->name) < 0; }
-    bool operator()(const TTile* a, std::string_view b) const { return CompareAsciiNoCase(a->name, b) < 0; }
-    bool operator()(std::string_view a, const TTile* b) const { return CompareAsciiNoCase(a, b->name) < 0; }
-};
-
-struct NameAndCollection {
-    std::string_view name, collection;
-};
-
-int Compare(const TTile* a, std::string_view name, std::string_view collection) {
-    const int byName = CompareAsciiNoCase(a->name, name);
-    return byName != 0 ? byName : CompareAsciiNoCase(CollectionOf(a), collection);
+// FNV-1a over the name with ASCII letters folded.
+uint32_t FoldedHash(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : name) {
+        h ^= tessavo::platform::FoldAscii(static_cast<unsigned char>(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
-
-struct ByCollection {
-    bool operator()(const TTile* a, const TTile* b) const { return Compare(a, b->name, CollectionOf(b)) < 0; }
-    bool operator()(const TTile* a, NameAndCollection b) const { return Compare(a, b.name, b.collection) < 0; }
-    bool operator()(NameAndCollection a, const TTile* b) const { return Compare(b, a.name, a.collection) > 0; }
-};
 
 }  // namespace
 
 TTileIndex::TTileIndex(const TTileTreeNode& root) {
-    CollectTiles(root, byName_);
-    byCollection_ = byName_;
-    // Stable: tiles of equal keys keep the tree's order, so the first of a
-    // run is the one a walk of the tree meets first.
-    std::stable_sort(byName_.begin(), byName_.end(), ByName{});
-    std::stable_sort(byCollection_.begin(), byCollection_.end(), ByCollection{});
+    CollectTiles(root, tiles_);
+    if (tiles_.empty() || tiles_.size() >= kNone / 4) {
+        tiles_.clear();
+        return;
+    }
+    next_.assign(tiles_.size(), kNone);
+    size_t capacity = 16;
+    while (capacity < tiles_.size() * 2) capacity *= 2;
+    slots_.assign(capacity, kNone);
+    slotHashes_.assign(capacity, 0);
+    std::vector<uint32_t> last(capacity, kNone);  // the last tile of each slot's name so far
+    const size_t mask = capacity - 1;
+    for (uint32_t i = 0; i < tiles_.size(); ++i) {
+        const std::string& name = tiles_[i]->name;
+        const uint32_t h = FoldedHash(name);
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            if (slots_[at] == kNone) {
+                slots_[at] = last[at] = i;
+                slotHashes_[at] = h;
+                break;
+            }
+            if (slotHashes_[at] == h && EqualsAsciiNoCase(tiles_[slots_[at]]->name, name)) {
+                next_[last[at]] = i;
+                last[at] = i;
+                break;
+            }
+        }
+    }
 }
 
 TTile* TTileIndex::Find(std::string_view tile, std::string_view collection, std::string_view producer) const {
-    auto first = [producer](auto range) -> TTile* {
-        for (auto it = range.first; it != range.second; ++it)
-            if (producer.empty() || EqualsAsciiNoCase(producer, (*it)->GetNode()->GetData()->producer)) return *it;
-        return nullptr;
-    };
-    if (collection.empty()) return first(std::equal_range(byName_.begin(), byName_.end(), tile, ByName{}));
-    return first(std::equal_range(byCollection_.begin(), byCollection_.end(), NameAndCollection{tile, collection},
-                                  ByCollection{}));
+    if (slots_.empty()) return nullptr;
+    const uint32_t h = FoldedHash(tile);
+    const size_t mask = slots_.size() - 1;
+    uint32_t i = kNone;
+    for (size_t at = h & mask; slots_[at] != kNone; at = (at + 1) & mask) {
+        if (slotHashes_[at] == h && EqualsAsciiNoCase(tiles_[slots_[at]]->name, tile)) {
+            i = slots_[at];
+            break;
+        }
+    }
+    for (; i != kNone; i = next_[i]) {
+        const TTileTreeNodeData* d = tiles_[i]->GetNode()->GetData();
+        if ((collection.empty() || EqualsAsciiNoCase(collection, d->name)) &&
+            (producer.empty() || EqualsAsciiNoCase(producer, d->producer)))
+            return tiles_[i];
+    }
+    return nullptr;
 }

@@ -197,7 +197,10 @@ public:
 // The tiles of one tree by their names, for look-ups that would otherwise
 // walk the whole catalogue. Made from a tree whose nodes and tiles no longer
 // change; it holds pointers into that tree and is made again whenever the
-// tree is. Names compare with ASCII letters folded.
+// tree is. Names compare with ASCII letters folded. A look-up reads the
+// tiles of its name only (those of other collections too, when one is
+// asked for), so it costs what the catalogue repeats of that name, and the
+// index a few bytes a tile.
 class TTileIndex {
 public:
     TTileIndex() = default;
@@ -208,13 +211,15 @@ public:
     // by a node named `collection` of the producer `producer`; an empty
     // collection or producer matches any. Null when there is none.
     TTile* Find(std::string_view tile, std::string_view collection, std::string_view producer) const;
-    size_t Size() const { return byName_.size(); }
+    size_t Size() const { return tiles_.size(); }
 
 private:
-    // Each list in the tree's order where the keys are equal: by name, and by
-    // name and then the name of the node that holds the tile.
-    std::vector<TTile*> byName_;
-    std::vector<TTile*> byCollection_;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<TTile*> tiles_;      // in the tree's order
+    std::vector<uint32_t> next_;     // the next tile of the same name in that order, or kNone
+    // Open addressing: the first tile of each name, and its name's hash.
+    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> slotHashes_;
 };
 
 class TTileTree {
