@@ -82,6 +82,7 @@
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/cost_families.h"
+#include "tests/document/grout_families.h"
 #include "tests/support/egl_surface.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
@@ -493,6 +494,84 @@ int RunFamily(Bench& bench, const Family& f, int number)
     return status;
 }
 
+// Every wall zone's tiles with a grout colour of their own: as many tile
+// keys as zones, of one picture. Besides time, the open's peak memory
+// against the file's size and the pictures the room shows: goal at most
+// kFileTimes times the file, plus each picture shown once (decoded, and in
+// GL as RGBA with its mipmaps; the driver keeps a copy in memory), plus
+// kSlackMb for what any open of a room of that many walls costs.
+constexpr double kFileTimes = 5.0;
+constexpr double kSlackMb = 8.0;
+
+// Copies the tile's picture from the served tree to its place in the cache.
+bool PutTilePicture(const fs::path& tree, const TTile& tile)
+{
+    const fs::path to = tile.picturePath.Path();
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(tree, error))
+        if (entry.is_regular_file() && entry.path().filename() == to.filename()) {
+            Copy(entry.path(), to);
+            return fs::file_size(to, error) > 0;
+        }
+    return false;
+}
+
+int RunGroutColours(Bench& bench, int number)
+{
+    std::printf("\n%d. a grout colour of its own on every wall zone\n", number);
+    std::printf("%-6s %8s %9s %8s %9s %9s %7s %8s %8s %7s  %s\n", "size", "keys", "file MB", "read s", "GUI s",
+                "step s", "slices", "peak MB", "goal MB", "x10", "longest step; load");
+    int status = 0;
+    double lastGui = 0, lastKeys = 0;
+    // The tiles keep the keys they were asked for: each size has colours
+    // the sizes before did not.
+    int firstColour = 0;
+    const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
+    // The room shows the tile's picture: it is where the catalogue keeps
+    // pictures fetched before (the bench has no server to fetch it from).
+    if (!tile || !PutTilePicture(bench.Dir() / "server", *tile)) {
+        std::printf("the zone tile's picture is not in the sample catalogue\n");
+        return 2;
+    }    const double pictureMb =
+        tile ? static_cast<double>(tile->textureWidth) * tile->textureHeight * 4.0 * (1.0 + 4.0 / 3.0) / (1024.0 * 1024.0)
+             : 1.0;
+    for (const Size& s : std::vector<Size>{{"1x", 5}, {"10x", 50}, {"limit", costfamilies::kWallsLimit}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const int keys = s.n * groutfamilies::kZonesPerWall;
+        const std::string bytes = groutfamilies::GroutColourPerZone(bench.Names(), s.n, firstColour);
+        firstColour += keys;
+        const std::string load = benchsupport::LoadAverages();
+        const Open o = bench.Run(bytes);
+        if (!o.ok) {
+            std::printf("%-6s %8d  not opened: %s\n", s.label, keys, o.note.c_str());
+            status = 2;
+            continue;
+        }
+        const double fileMb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+        const double goalMb = kFileTimes * fileMb + pictureMb + kSlackMb;
+        const double growth = lastGui > 0 ? PerTen(lastGui, o.gui, lastKeys, static_cast<double>(keys)) : 0;
+        std::printf("%-6s %8d %9.2f %8.3f %9.3f %9.3f %7d %8.1f %8.1f %7s  %s; %s\n", s.label, keys, fileMb, o.parse,
+                    o.gui, o.longest, o.slices, o.mb, goalMb,
+                    growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "", o.longestStep,
+                    load.c_str());
+        if (!o.note.empty())
+            std::printf("       (%s)\n", o.note.c_str());
+        std::fflush(stdout);
+        if (o.mb < 0)
+            status = 2;
+        else if (o.longest > kStepGoal || growth > kGrowthGoal || o.mb > goalMb)
+            status = std::max(status, 1);
+        lastGui = o.gui;
+        lastKeys = static_cast<double>(keys);
+    }
+    std::printf("goal: no step over %.1f s, at most x%.0f per x10, peak memory at most %.0f x the file + the "
+                "pictures shown + %.0f MB: %s\n",
+                kStepGoal, kGrowthGoal, kFileTimes, kSlackMb,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
 // The start's worker: the downloaded database checked, then read.
 double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* elements)
 {
@@ -701,6 +780,8 @@ int main(int argc, char** argv)
             status = std::max(status, RunFamily(bench, families[i], static_cast<int>(i) + 1));
     if (only == 0 || only == static_cast<int>(families.size()) + 1)
         status = std::max(status, RunDatabase(bench, static_cast<int>(families.size()) + 1));
+    if (only == 0 || only == static_cast<int>(families.size()) + 2)
+        status = std::max(status, RunGroutColours(bench, static_cast<int>(families.size()) + 2));
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }
