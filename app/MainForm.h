@@ -215,6 +215,13 @@ public:
     void EnterEditingMode(bool sceneMade = false);
     // The view's frame now (the document's repaint request).
     void RepaintView();
+    // The lighting view's photo (the switches' F1, tab and brightness bar):
+    // drawn ahead of the panel's paint in steps, the window answering
+    // between them, where the panel can; a photo asked for while one is
+    // made replaces it (the latest brightness wins). At once otherwise.
+    void DrawLitView();
+    // A photo of the lighting view is asked for or being made.
+    bool LitViewDrawing() const { return litWanted_ || litUnderWay_; }
     // While a read project goes into the document in slices: the view draws
     // no frame (a request waits for the release) and the catalogue files that
     // come wait too, since taking them rebuilds the scene.
@@ -608,6 +615,11 @@ private:
     void QueueFrameAhead();
     void DrawFrameAhead();
     bool frameAheadQueued_ = false;
+    // The lighting view's photo drawn ahead (DrawLitView): asked for and
+    // waiting for the frame under way, and being drawn.
+    void DrawLitAhead();
+    bool litWanted_ = false;
+    bool litUnderWay_ = false;
     qint64 lastFrameMs_ = 0;  // what the last frame held the GUI thread for (ViewPanel::LastFrameSubmitMs)
     std::size_t lastFrameMeshes_ = 0;  // the meshes the scene held when it was drawn
     void StartFrameClock();

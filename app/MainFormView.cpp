@@ -143,6 +143,18 @@ void TTessavoMainForm1::BindViewPanel() {
         return !frameRequested_ || frameAheadQueued_;
     };
     ViewPanel->OnFrameFinished = [this] {
+        // The lighting view's photo was dropped by the panel (a target of a
+        // new size, the context lost): asked for again, in a turn of its own.
+        if (std::exchange(litUnderWay_, false) && !litWanted_) {
+            litWanted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!destroyed_ && litWanted_ && ViewPanel && !ViewPanel->Busy()) DrawLitAhead();
+            });
+        } else if (litWanted_) {
+            // The photo asked for while a frame was under way comes first.
+            DrawLitAhead();
+            return;
+        }
         // Asked for while the driver drew the last one: by the document, or
         // by the view's own handlers, whose frame waited.
         if (ViewPanel->TakeFrameWanted()) {
@@ -293,6 +305,55 @@ void TTessavoMainForm1::DrawFrameAhead() {
         frameCurrent_ = true;
         return Step::Done;
     });
+}
+
+void TTessavoMainForm1::DrawLitView() {
+    TMyOpenGL* view = GetRenderer();
+    if (!view) return;
+    if (!ViewPanel || !ViewPanel->CanDrawAhead() || !ViewPanel->OnPaint || !ViewPanel->isVisible() ||
+        ViewPanel->InsidePaint() || sceneHeld_) {
+        view->State().SetLitView(true);  // the ceiling is part of the photo
+        view->RenderLitScene();
+        view->State().SetLitView(false);
+        return;
+    }
+    litWanted_ = true;
+    // A photo under way gives way to this one at once; a frame under way
+    // (or input held for the driver) comes first, and its end draws this.
+    if (litUnderWay_ || !ViewPanel->Busy()) DrawLitAhead();
+}
+
+void TTessavoMainForm1::DrawLitAhead() {
+    litWanted_ = false;
+    if (destroyed_ || !ViewPanel || !GetRenderer()) return;
+    litUnderWay_ = true;
+    ViewPanel->DrawAhead([this, begin = true]() mutable {
+        using Step = ::ViewPanel::AheadStep;
+        TMyOpenGL* view = destroyed_ ? nullptr : GetRenderer();
+        if (!view) {
+            litUnderWay_ = false;
+            return Step::Dropped;
+        }
+        const auto until = std::chrono::steady_clock::now() + kFrameStep;
+        TMyOpenGL::LitStep step = TMyOpenGL::LitStep::Failed;
+        if (std::exchange(begin, false)) {
+            view->State().SetLitView(true);  // the ceiling is part of the photo
+            step = view->LitSceneStep(true, until);
+            view->State().SetLitView(false);
+        } else {
+            step = view->LitSceneStep(false, until);
+        }
+        switch (step) {
+            case TMyOpenGL::LitStep::More: return Step::More;
+            case TMyOpenGL::LitStep::Failed: litUnderWay_ = false; return Step::Dropped;
+            case TMyOpenGL::LitStep::Done: break;
+        }
+        litUnderWay_ = false;
+        frameCurrent_ = true;
+        return Step::Done;
+    });
+    // Not begun (inside a paint, no context): nothing is under way.
+    if (!ViewPanel->FrameInFlight()) litUnderWay_ = false;
 }
 
 void TTessavoMainForm1::RequestRepaint() {

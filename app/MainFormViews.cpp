@@ -1,6 +1,7 @@
 // The view band, the display switches, help, the logo and the about window
 // of the main window, and the shell's small windows (see MainFormViews.h).
 #include "app/MainFormViews.h"
+#include "platform/trace/Trace.h"
 
 #include "app/BackgroundTask.h"
 
@@ -546,7 +547,21 @@ void TMainFormViews::ShowLightingControls() {
     // Drawn now: the photo takes a while, and no events are taken meanwhile.
     if (QWidget* band = areas->parentWidget()) band->repaint();
     ViewToolbar->repaint();
+    // Where the bar stands once laid out: what a measurement from outside
+    // needs to move it as a person would.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!TrackBar1->isVisible()) return;
+            const QPoint at = TrackBar1->mapToGlobal(QPoint(0, 0));
+            tessavo::platform::Trace("app", "lighting view: brightness bar at " + std::to_string(at.x()) + " " +
+                                                std::to_string(at.y()) + " " + std::to_string(TrackBar1->width()) +
+                                                " " + std::to_string(TrackBar1->height()));
+        },
+        Qt::QueuedConnection);
 }
+
+void TMainFormViews::DrawLitView(TMyOpenGL&) { window_.DrawLitView(); }
 
 void TMainFormViews::MoveZoomBarBy(float amount) {
     tessavo::ui::DetachChange quiet(*ZoomBar_);
@@ -657,6 +672,6 @@ QWidget* TMainFormViews::BrightnessControls() const { return Layout21; }
 tessavo::ui::TrackBar* TMainFormViews::BrightnessBar() const { return TrackBar1; }
 bool TMainFormViews::BrightnessChangePending() const { return brightnessChange_.isActive(); }
 bool TMainFormViews::LightingRenderUnderWay() const {
-    return BrightnessChangePending() || (switches_ && switches_->Rendering());
+    return BrightnessChangePending() || (switches_ && switches_->Rendering()) || window_.LitViewDrawing();
 }
 QAction* TMainFormViews::ReflectionUpAction() const { return ReflectionUp1; }

@@ -227,6 +227,7 @@ public:
     // ---- TSwitchesWindow ----
     bool PhotoRenderSupported() const override;
     void ShowLightingControls() override;
+    void DrawLitView(TMyOpenGL& view) override;
     void SetBusyCursor(bool busy) override;
     void ShowCollisionControl(bool on) override;
     void ShowMeasuringLines(bool shown) override;

@@ -10,6 +10,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 GLSLRenderer* photoEngine = nullptr;
 
@@ -92,6 +94,104 @@ void applyFrameState(tessavo::gl::Surface& surface) {
     for (GLenum coord : {GL_S, GL_T, GL_R, GL_Q}) glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
 }
 
+// The GL state the engine's passes leave for the ones after them, taken at
+// the end of a step and set again at the start of the next, over the frame's
+// state: a photo made in steps finds it as a photo made at once does.
+class CarriedState {
+public:
+    void take() {
+        for (std::size_t i = 0; i < kCaps.size(); ++i) enabled_[i] = glIsEnabled(kCaps[i]);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
+        glActiveTexture(GL_TEXTURE0);
+        for (std::size_t i = 0; i < kUnitCaps.size(); ++i) unitEnabled_[i] = glIsEnabled(kUnitCaps[i]);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureEnv_);
+        glActiveTexture(static_cast<GLenum>(activeTexture_));
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend_[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend_[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blend_[3]);
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc_);
+        glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef_);
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offset_[0]);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offset_[1]);
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc_);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask_);
+        glGetIntegerv(GL_CULL_FACE_MODE, &cullFace_);
+        glGetIntegerv(GL_FRONT_FACE, &frontFace_);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask_);
+        glGetFloatv(GL_CURRENT_COLOR, colour_);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour_);
+        glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient_);
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse_);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+        taken_ = true;
+    }
+    void give() const {
+        if (!taken_) return;
+        for (std::size_t i = 0; i < kCaps.size(); ++i) enabled_[i] ? glEnable(kCaps[i]) : glDisable(kCaps[i]);
+        glActiveTexture(GL_TEXTURE0);
+        for (std::size_t i = 0; i < kUnitCaps.size(); ++i)
+            unitEnabled_[i] ? glEnable(kUnitCaps[i]) : glDisable(kUnitCaps[i]);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureEnv_);
+        glActiveTexture(static_cast<GLenum>(activeTexture_));
+        glBlendFuncSeparate(static_cast<GLenum>(blend_[0]), static_cast<GLenum>(blend_[1]),
+                            static_cast<GLenum>(blend_[2]), static_cast<GLenum>(blend_[3]));
+        glAlphaFunc(static_cast<GLenum>(alphaFunc_), alphaRef_);
+        glPolygonOffset(offset_[0], offset_[1]);
+        glDepthFunc(static_cast<GLenum>(depthFunc_));
+        glDepthMask(depthMask_);
+        glCullFace(static_cast<GLenum>(cullFace_));
+        glFrontFace(static_cast<GLenum>(frontFace_));
+        glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
+        glColor4fv(colour_);
+        glClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
+        glMaterialfv(GL_FRONT, GL_AMBIENT, ambient_);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse_);
+        glMatrixMode(static_cast<GLenum>(matrixMode_));
+    }
+
+private:
+    static constexpr std::array<GLenum, 10> kCaps = {
+        GL_BLEND,     GL_ALPHA_TEST, GL_POLYGON_OFFSET_FILL, GL_DEPTH_TEST,   GL_CULL_FACE,
+        GL_LIGHTING,  GL_LIGHT0,     GL_COLOR_MATERIAL,      GL_CLIP_PLANE0, GL_CLIP_PLANE1};
+    static constexpr std::array<GLenum, 5> kUnitCaps = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S,
+                                                        GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+    bool taken_ = false;
+    std::array<GLboolean, kCaps.size()> enabled_{};
+    std::array<GLboolean, kUnitCaps.size()> unitEnabled_{};
+    GLint activeTexture_ = GL_TEXTURE0, texture_ = 0, textureEnv_ = GL_MODULATE;
+    GLint blend_[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    GLint alphaFunc_ = GL_ALWAYS;
+    GLfloat alphaRef_ = 0.0f;
+    GLfloat offset_[2] = {0.0f, 0.0f};
+    GLint depthFunc_ = GL_LESS;
+    GLboolean depthMask_ = GL_TRUE;
+    GLint cullFace_ = GL_BACK, frontFace_ = GL_CCW;
+    GLboolean colourMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLfloat colour_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GLfloat clearColour_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GLfloat ambient_[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    GLfloat diffuse_[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    GLint matrixMode_ = GL_MODELVIEW;
+};
+
+// Bumped by whatever changes the engine under a photo made in steps.
+unsigned engineGeneration = 0;
+
+// Where the photo made in steps is.
+struct Steps {
+    enum class Stage { Idle, Init, SetUp, Frame, Done };
+    Stage stage = Stage::Idle;
+    unsigned generation = 0;
+    std::vector<GLSLRenderer::Piece> pieces;
+    std::size_t piece = 0;
+    std::size_t object = 0;  // in the piece
+    CarriedState carried;
+};
+Steps steps;
+
 }  // namespace
 
 void CopyPhotoSettings() {
@@ -121,6 +221,7 @@ void CopyPhotoViewParameters() {
 }
 
 bool _Init(tessavo::gl::Surface& surface) {
+    ++engineGeneration;
     if (!surface.makeCurrent()) {
         RenderErrorLog("The photo cannot be set up: the view has no GL context.");
         return false;
@@ -140,6 +241,7 @@ bool _Init(tessavo::gl::Surface& surface) {
 }
 
 bool _Foto(tessavo::gl::Surface& surface) {
+    ++engineGeneration;
     if (!photoEngine || !photoEngine->initialized) {
         RenderErrorLog("Nothing is prepared for the photo: the set-up has not run.");
         return false;
@@ -165,7 +267,104 @@ bool _Foto(tessavo::gl::Surface& surface) {
     return true;
 }
 
+void _BeginPhotoSteps() {
+    steps = Steps{};
+    steps.stage = Steps::Stage::Init;
+    steps.generation = ++engineGeneration;
+}
+
+bool PhotoStepsUnderWay() {
+    return steps.stage != Steps::Stage::Idle && steps.stage != Steps::Stage::Done &&
+           steps.generation == engineGeneration;
+}
+
+PhotoStepResult _PhotoStep(tessavo::gl::Surface& surface, std::chrono::steady_clock::time_point until) {
+    using Stage = Steps::Stage;
+    if (steps.stage == Stage::Done) return PhotoStepResult::Done;
+    if (!PhotoStepsUnderWay()) {
+        steps = Steps{};
+        return PhotoStepResult::Failed;
+    }
+    if (!surface.makeCurrent()) {
+        RenderErrorLog("The photo cannot be drawn: the view has no GL context.");
+        steps = Steps{};
+        return PhotoStepResult::Failed;
+    }
+    if (steps.stage == Stage::Init) {
+        // As _Init: the engine made and given the settings, in a step of its own.
+        if (!photoEngine) photoEngine = new GLSLRenderer;
+        CopyPhotoSettings();
+        CallerState caller(surface);
+        applyFrameState(surface);
+        photoEngine->Init(0.0f, 3.0f);
+        profiler.Reset();
+        photoEngine->brightness = photoSettings.brightness;
+        CopyPhotoViewParameters();
+        steps.pieces = photoEngine->SetUpPieces();
+        steps.stage = Stage::SetUp;
+        steps.carried.take();
+        return PhotoStepResult::More;
+    }
+    if (steps.stage == Stage::SetUp && steps.piece >= steps.pieces.size()) {
+        CopyPhotoViewParameters();
+        steps.pieces = photoEngine->FramePieces();
+        steps.piece = steps.object = 0;
+        steps.carried = CarriedState{};
+        steps.stage = Stage::Frame;
+    }
+    const bool frame = steps.stage == Stage::Frame;
+    CallerState caller(surface);
+    applyFrameState(surface);
+    if (frame) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(photoSettings.cameraProjection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(photoSettings.cameraModelview);
+    }
+    steps.carried.give();
+    // The frame's switches, as Render sets them.
+    PushRenderSwitches();
+    if (frame) {
+        renderSwitches.transparentStage = 0;
+        renderSwitches.skipBasePass = 0;
+    }
+    do {
+        const GLSLRenderer::Piece& piece = steps.pieces[steps.piece];
+        const std::size_t all = PhotoSceneObjects().size();
+        const std::size_t next = photoEngine->RunPiece(piece, steps.object, until);
+        if (next >= all) {
+            ++steps.piece;
+            steps.object = 0;
+        } else {
+            steps.object = next;
+        }
+    } while (steps.piece < steps.pieces.size() && std::chrono::steady_clock::now() < until);
+    const bool done = frame && steps.piece >= steps.pieces.size();
+    if (done) {
+        // As _Foto: the finished photo is opaque.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (frame) {
+        // The switches the frame's pieces leave are the frame's own.
+        const RenderSwitches left = renderSwitches;
+        PopRenderSwitches();
+        renderSwitches.inLightPasses = left.inLightPasses;
+    } else {
+        // The set-up's switches are the engine's from then on (SceneHasChanged).
+        const RenderSwitches left = renderSwitches;
+        PopRenderSwitches();
+        renderSwitches = left;
+    }
+    steps.carried.take();
+    glFlush();
+    if (done) steps.stage = Stage::Done;
+    return done ? PhotoStepResult::Done : PhotoStepResult::More;
+}
+
 void ReleasePhotoEngine(tessavo::gl::Surface& surface) {
+    ++engineGeneration;
     if (!photoEngine) return;
     if (surface.makeCurrent()) {
         CallerState caller(surface);
@@ -179,6 +378,7 @@ void ReleasePhotoEngine(tessavo::gl::Surface& surface) {
 }
 
 void DropPhotoEngine() {
+    ++engineGeneration;
     if (!photoEngine) return;
     photoEngine->DropGLNames();
     delete photoEngine;

@@ -19,6 +19,8 @@
 // size. The engine holds names of that context: when the context is destroyed,
 // call DropPhotoEngine() (no GL call), and _Init again for the next photo.
 
+#include <chrono>
+
 namespace tessavo::gl {
 class Surface;
 }
@@ -36,6 +38,21 @@ bool _Init(tessavo::gl::Surface& surface);
 // Renders one frame of what the last _Init set up, progress 30 to 100 percent.
 // False, drawing nothing, when nothing is prepared (no _Init yet).
 bool _Foto(tessavo::gl::Surface& surface);
+
+// The same set-up and frame in steps, for a caller whose window answers
+// between them: _BeginPhotoSteps in place of _Init, then _PhotoStep until it
+// says Done. Each step makes the surface's context current, does the
+// photo's next pieces (a light's depth map, a light's pass over the scene,
+// a slice of one) until `until`, at least one, and leaves the GL state as it
+// found it, so that the caller may draw with the context between steps; the
+// engine's own state and targets, and the surface's framebuffer, must be
+// left alone meanwhile. The photo is the one _Init and _Foto make. A call of
+// _Init, _Foto or the release of the engine ends a photo under way: Failed.
+enum class PhotoStepResult { More, Done, Failed };
+void _BeginPhotoSteps();
+PhotoStepResult _PhotoStep(tessavo::gl::Surface& surface, std::chrono::steady_clock::time_point until);
+// A photo begun in steps is not done yet.
+bool PhotoStepsUnderWay();
 
 // Copies the settings and the used lights (at most kMaxPhotoLights) into the engine.
 void CopyPhotoSettings();

@@ -121,6 +121,7 @@ TMyOpenGL::~TMyOpenGL()
         captureTarget.release();
         captureSamplesTarget.release();
         litTarget.release();
+        litWork.release();
         EndWarmUp();
         if (photoHook)
             photoHook->ReleaseGLObjects(*this, true);
@@ -196,6 +197,10 @@ void TMyOpenGL::ForgetGLObjects()
     captureTarget.dropNames();
     captureSamplesTarget.dropNames();
     litTarget.dropNames();
+    litWork.dropNames();
+    litSteps_.running = false;
+    litPictureRead = true;
+    litPicture = QImage();
     if (warmUp_) {
         warmUp_->target.dropNames();
         warmUp_.reset();

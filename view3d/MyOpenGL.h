@@ -261,7 +261,8 @@ public:
     // same for the first pick: the draws of the ID image and of a picked
     // layer's faces, then the two targets a pick draws into, made at the
     // view's size (zeroed by a software driver, tens of megabytes on a large
-    // view: a first click paid for them on the GUI thread).
+    // view: a first click paid for them on the GUI thread). Then the photo
+    // hook's own warm-up (TPhotoHook::WarmUpStep), for the lighting view.
     bool WarmUpStep();
     void EndWarmUp();
     bool WarmingUp() const { return warmUp_ != nullptr; }
@@ -335,6 +336,21 @@ public:
     // The lighting view through the photo renderer; false (and the status
     // line says so) when there is none or this machine cannot run it.
     bool RenderLitScene();
+    // The lighting view in steps, for a window that answers between them (a
+    // large room's photo holds the GUI thread for a second or more): the
+    // step that begins it builds the photo's scene from the room, the camera
+    // and the brightness as they are then; each step draws the photo's next
+    // part into a target of its own until `until` (at least one part); the
+    // last one puts the photo on the view's framebuffer as RenderLitScene
+    // does, without presenting it: Done. Until then the view keeps what it
+    // showed. A step that begins another photo gives up the one under way,
+    // and so does a frame drawn into the view meanwhile (Render, a frame
+    // drawn in steps, RenderLitScene): Failed, as when there is no photo
+    // renderer (the status line says so) or no context.
+    enum class LitStep { More, Done, Failed };
+    LitStep LitSceneStep(bool begin, std::chrono::steady_clock::time_point until);
+    // A photo begun by LitSceneStep is not finished yet.
+    bool LitSceneUnderWay() const { return litSteps_.running; }
     // Draws the lit picture again over the whole view while the view shows
     // the lighting view (no normal frame since); false otherwise.
     bool RedrawLitPicture();
@@ -512,6 +528,16 @@ private:
     tessavo::gl::Offscreen captureTarget;
     tessavo::gl::Offscreen captureSamplesTarget;  // when the view is multisampled
     tessavo::gl::Offscreen litTarget;     // the last lighting view
+    tessavo::gl::Offscreen litWork;       // the one being made in steps
+    // The photo made in steps, and the frames drawn into the view when it began.
+    struct {
+        bool running = false;
+        unsigned surfaceFrame = 0;
+    } litSteps_;
+    // The picture of litTarget, read when first asked for (a read waits for
+    // the driver to finish the photo).
+    const QImage& LitPicture();
+    bool litPictureRead = true;
     QImage litPicture;
     bool litShown = false;  // the view shows the lighting view (no frame since)
     std::vector<int> idTable;

@@ -22,6 +22,7 @@
 #include "model3d/Object3DLayer.h"
 #include "platform/gl/Surface.h"
 #include "view3d/ObjectNames.h"
+#include "view3d/PhotoHook.h"
 #include "view3d/ViewTrace.h"
 
 #include <QImage>
@@ -252,10 +253,15 @@ bool TMyOpenGL::PickWarmUpStep()
         EnsureTarget(idTarget);
         RestoreSurfaceFramebuffer();
         break;
-    default:
+    case 2:
         EnsureTarget(scratchTarget);
         RestoreSurfaceFramebuffer();
-        more = false;
+        break;
+    default:
+        // Last, the lighting view's first photo: its passes' code, a step
+        // at a time.
+        more = PhotoSupported() && photoHook->WarmUpStep(*this);
+        RestoreSurfaceFramebuffer();
         break;
     }
     if (!more)

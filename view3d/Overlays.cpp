@@ -377,7 +377,7 @@ std::unique_ptr<TViewJpeg> TMyOpenGL::CaptureJpeg()
     auto jpeg = std::make_unique<TViewJpeg>();
     // What the view shows: the lighting view while it is up, else a frame
     // drawn for the picture (never an ID image or whatever a pick left).
-    if (litShown && !litPicture.isNull())
+    if (litShown && !LitPicture().isNull())
         jpeg->Picture = litPicture.convertToFormat(QImage::Format_RGB888);
     else
         jpeg->Picture = RenderToImage(false);
@@ -393,6 +393,9 @@ void TMyOpenGL::DrawLitPicture()
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_STENCIL_TEST);
+    // Whatever the view's other drawing left: the whole picture, from unit 0.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, litTarget.colourTexture());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -433,15 +436,73 @@ bool TMyOpenGL::RenderLitScene()
     photoHook->PrepareScene(*this);
     // The photo goes into a target of its own, so that a capture of the view
     // can return it while it is shown; the view then shows that picture.
+    litSteps_.running = false;
     litTarget.bind();
     photoHook->RenderPhoto(*this);
     litPicture = litTarget.toImage();
+    litPictureRead = true;
     RestoreSurfaceFramebuffer();
     DrawLitPicture();
     litShown = true;
     InvalidateIdImage();
     surface->present();
     return true;
+}
+
+TMyOpenGL::LitStep TMyOpenGL::LitSceneStep(bool begin, std::chrono::steady_clock::time_point until)
+{
+    if (begin) {
+        litSteps_.running = false;
+        if (!PhotoSupported()) {
+            if (host)
+                host->SetStatusHint(kLightingNotSupportedText);
+            return LitStep::Failed;
+        }
+        if (!MakeCurrent() || !EnsureTarget(litWork))
+            return LitStep::Failed;
+        photoHook->SetBrightness(host ? static_cast<float>(host->BrightnessPosition()) * 0.01f : 1.0f);
+        if (!photoHook->BeginPhoto(*this)) {
+            RestoreSurfaceFramebuffer();
+            return LitStep::Failed;
+        }
+        litSteps_.running = true;
+        litSteps_.surfaceFrame = surfaceFrames_;
+        RestoreSurfaceFramebuffer();
+        return LitStep::More;
+    }
+    // A frame drawn into the view since ended the lighting view.
+    if (!litSteps_.running || litSteps_.surfaceFrame != surfaceFrames_ || !photoHook || !MakeCurrent() ||
+        !litWork.created()) {
+        litSteps_.running = false;
+        return LitStep::Failed;
+    }
+    litWork.bind();
+    const TPhotoProgress progress = photoHook->PhotoStep(*this, until);
+    RestoreSurfaceFramebuffer();
+    if (progress == TPhotoProgress::More)
+        return LitStep::More;
+    litSteps_.running = false;
+    if (progress == TPhotoProgress::Failed)
+        return LitStep::Failed;
+    // The finished photo is the one shown and captured from now on; its
+    // picture is read when a capture first asks for it.
+    std::swap(litTarget, litWork);
+    litPicture = QImage();
+    litPictureRead = false;
+    DrawLitPicture();
+    litShown = true;
+    InvalidateIdImage();
+    return LitStep::Done;
+}
+
+const QImage& TMyOpenGL::LitPicture()
+{
+    if (!litPictureRead && litTarget.created() && MakeCurrent()) {
+        litPicture = litTarget.toImage();
+        RestoreSurfaceFramebuffer();
+    }
+    litPictureRead = true;
+    return litPicture;
 }
 
 bool TMyOpenGL::RedrawLitPicture()

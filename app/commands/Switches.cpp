@@ -15,6 +15,12 @@ namespace tessavo::app {
 
 using tessavo::ui::MessageStyle;
 
+void TSwitchesWindow::DrawLitView(TMyOpenGL& view) {
+    view.State().SetLitView(true);  // the ceiling is part of the photo
+    view.RenderLitScene();
+    view.State().SetLitView(false);
+}
+
 DisplaySwitches::DisplaySwitches(TObjectsManager& document, TSwitchesWindow& window)
     : document_(document), window_(window) {}
 
@@ -36,9 +42,7 @@ void DisplaySwitches::onLightsOn() {
     window_.HideElementPopups();
     window_.ShowLightingControls();
     document_.Scene().SetLitViewShown(true);
-    view->State().SetLitView(true);  // the ceiling is part of the photo
-    view->RenderLitScene();
-    view->State().SetLitView(false);
+    window_.DrawLitView(*view);
     window_.SetBusyCursor(false);
 }
 

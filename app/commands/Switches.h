@@ -36,6 +36,11 @@ public:
     // The lighting view's look: the area texts go, the brightness bar comes,
     // drawn at once (before the photo, which takes a while).
     virtual void ShowLightingControls() = 0;
+    // Draws the lighting view's photo of the view (the ceiling is part of
+    // it): here at once; a window whose view draws long frames in steps
+    // draws it in steps, answering meanwhile, a later photo replacing one
+    // under way.
+    virtual void DrawLitView(TMyOpenGL& view);
     virtual void SetBusyCursor(bool busy) = 0;
     // Image16's picture: collision control on (hover effect) or off (faded, none).
     virtual void ShowCollisionControl(bool on) = 0;
@@ -55,7 +60,8 @@ public:
     // The brightness bar's timer tick (250 ms after a change): the lighting
     // view once more, never inside a run of it.
     void TimerChangeBrightnessTimer();
-    // The lighting view is being made (from its first question to its photo).
+    // The lighting view is being asked for (from its first question until
+    // its photo is drawn, or handed to the window to draw in steps).
     bool Rendering() const { return rendering_; }
 
     void MirroOnTheFloorModeExecute();  // F4

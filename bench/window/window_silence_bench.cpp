@@ -35,10 +35,12 @@
 // benchmark (tests/walls/plan_families.h), and the files whose open once
 // cost a product of their sizes (tests/document/cost_families.h: decorative
 // tiles, doors among slanted walls, doors in one wall, large elements) at
-// the sizes that once held the window for seconds.
+// the sizes that once held the window for seconds, and a large room in the
+// lighting view (490 baths under 10 ceiling lamps: after its open, F1 over
+// the view, then the brightness bar clicked twice, each a photo of its own).
 //
 // Goal: every family's silence at most 0.3 s at the open, at the wall and at
-// the click, in every round. The last line is the verdict; the exit status is 0 when the
+// the click (and in the lighting view), in every round. The last line is the verdict; the exit status is 0 when the
 // goal is met, 1 when it is missed, 2 when a round could not be measured.
 #include "bench/support/program_run.h"
 #include "bench/support/sample_server.h"
@@ -340,6 +342,7 @@ struct Said {
     bool roomFrame = false;
     std::optional<std::array<int, 4>> view;  // x, y, width, height
     std::optional<std::pair<int, int>> wallButton;
+    std::optional<std::array<int, 4>> brightnessBar;  // x, y, width, height, once the lighting view shows it
     std::optional<int> openEnded;
     int wallsDrawn = 0;
     int wallsRefused = 0;  // a project at its walls' limit takes no more
@@ -365,6 +368,10 @@ struct Said {
         if (const auto at = line.find("project open ended: "); at != std::string::npos &&
                                                                std::sscanf(line.c_str() + at + 20, "%d", &a) == 1)
             openEnded = a;
+        if (const auto at = line.find("lighting view: brightness bar at "); at != std::string::npos &&
+                                                                        std::sscanf(line.c_str() + at + 33, "%d %d %d %d",
+                                                                                    &a, &b, &c, &d) == 4)
+            brightnessBar = std::array<int, 4>{a, b, c, d};
         if (line.find("[tools] wall drawn") != std::string::npos)
             ++wallsDrawn;
         if (line.find("[tools] wall not added") != std::string::npos)
@@ -541,6 +548,7 @@ private:
 struct Family {
     std::string name;
     std::string bytes;  // the project file
+    bool lit = false;   // the lighting view is shown after the open, and its brightness moved
 };
 
 std::string WallsProject(const planfamilies::Family& f, std::int32_t databaseId)
@@ -621,6 +629,9 @@ std::vector<Family> Families(const fs::path& server, const fs::path& scratch)
                    DoorsAmongSlantedWalls(c, 100, 50, kLargestElement)});
     out.push_back({"1,000 doors in one wall", OpeningsInOneWall(c, 1'000)});
     out.push_back({"1,000 elements of 10 x 10 m", LargeElements(c, 1'000)});
+    // The lighting view of a large room: every lamp a light with a shadow
+    // map, every bath in every one of them.
+    out.push_back({"490 baths under 10 ceiling lamps, the lighting view", LitRoom(c, 490, 10), true});
     // The same files at the reader's own limits: long to write and to open,
     // so only when asked for.
     if (std::getenv("TESSAVO_BENCH_AT_LIMITS")) {
@@ -651,9 +662,13 @@ struct Round {
     bool wallRefused = false;  // the project was at its walls' limit
     double clickMs = -1;       // a click on the view afterwards, until it settled; -1: it did not
     double pickMs = -1, dragMs = -1;  // TESSAVO_BENCH_DRAG: a click on the room after the open, then a drag
+    // Lit families: F1 until the photo was shown and settled, and the
+    // brightness bar clicked twice (each click a photo of its own) until
+    // the last was shown; -1: did not settle.
+    double litMs = -1, litSeconds = 0, brightnessMs = -1, brightnessSeconds = 0;
 };
 
-Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project)
+Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project, bool lit)
 {
     Round r;
     int traceFd = -1;
@@ -738,6 +753,43 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
             if (w.Settle(dragged, Ms(1000), Ms(300'000)))
                 r.dragMs = w.LongestSilence(dragged);
             shot("dragged-");
+        }
+
+        // The lighting view: F1 over the view, then the brightness bar it
+        // shows clicked near its right end and, 0.4 s later, near its left
+        // end, as a person tries two brightnesses.
+        if (lit && w.said.view) {
+            const auto [vx, vy, vw, vh] = *w.said.view;
+            x.MoveTo(vx + vw / 2, vy + vh / 2);
+            w.Pause(Ms(100));
+            w.Settle(Clock::now(), Ms(500), Ms(300'000));
+            const auto asked = Clock::now();
+            x.Key(XK_F1);
+            if (const auto shown = w.Settle(asked, Ms(2000), Ms(300'000))) {
+                r.litMs = w.LongestSilence(asked);
+                r.litSeconds = MsBetween(asked, *shown) / 1000;
+            }
+            if (const char* shots = std::getenv("TESSAVO_BENCH_SHOTS")) {
+                x.ScreenChanged();
+                x.SaveScreen(fs::path(shots) / ("lit-" + project.stem().string() + ".ppm"));
+            }
+            if (w.said.brightnessBar) {
+                const auto [bx, by, bw, bh] = *w.said.brightnessBar;
+                const auto moved = Clock::now();
+                x.MoveTo(bx + bw - 6, by + bh / 2);
+                w.Pause(Ms(30));
+                x.Button(1, true);
+                x.Button(1, false);
+                w.Pause(Ms(400));
+                x.MoveTo(bx + 6, by + bh / 2);
+                w.Pause(Ms(30));
+                x.Button(1, true);
+                x.Button(1, false);
+                if (const auto shown = w.Settle(moved, Ms(2000), Ms(300'000))) {
+                    r.brightnessMs = w.LongestSilence(moved);
+                    r.brightnessSeconds = MsBetween(moved, *shown) / 1000;
+                }
+            }
         }
 
         // One wall: the tool's button, a click on the floor below the
@@ -887,10 +939,10 @@ int main(int argc, char** argv)
                 .write(family.bytes.data(), static_cast<std::streamsize>(family.bytes.size()));
             std::printf("%zu. %s (%.0f KB)\n", number, family.name.c_str(), family.bytes.size() / 1024.0);
             std::fflush(stdout);
-            double worstOpen = 0, worstWall = 0, worstClick = 0;
+            double worstOpen = 0, worstWall = 0, worstClick = 0, worstLit = 0;
             int within = 0, measured = 0;
             for (int round = 1; round <= rounds; ++round) {
-                const Round r = RunRound(x, exe, home, project);
+                const Round r = RunRound(x, exe, home, project, family.lit);
                 if (!r.ok) {
                     std::printf("  round %d: %s\n", round, r.why.c_str());
                     std::fflush(stdout);
@@ -901,7 +953,13 @@ int main(int argc, char** argv)
                 worstOpen = std::max(worstOpen, r.openMs);
                 worstWall = std::max(worstWall, r.wallMs);
                 worstClick = std::max(worstClick, r.clickMs);
-                within += r.openMs <= kGoalMs && r.wallMs <= kGoalMs && r.clickMs >= 0 && r.clickMs <= kGoalMs ? 1 : 0;
+                const bool litWithin = !family.lit || (r.litMs >= 0 && r.litMs <= kGoalMs && r.brightnessMs >= 0 &&
+                                                       r.brightnessMs <= kGoalMs);
+                within += r.openMs <= kGoalMs && r.wallMs <= kGoalMs && r.clickMs >= 0 && r.clickMs <= kGoalMs &&
+                                  litWithin
+                              ? 1
+                              : 0;
+                worstLit = std::max({worstLit, r.litMs, r.brightnessMs});
                 const std::string click =
                     r.clickMs < 0 ? "did not settle" : std::to_string(static_cast<long>(std::lround(r.clickMs))) + " ms";
                 std::printf("  round %d: open %6.0f ms (settled after %5.1f s), one wall %6.0f ms (settled after %5.1f s%s); "
@@ -909,6 +967,10 @@ int main(int argc, char** argv)
                             round, r.openMs, r.openSeconds, r.wallMs, r.wallSeconds,
                             r.wallRefused ? "; refused: the project holds as many walls as a project may" : "",
                             click.c_str(), benchsupport::LoadAverages().c_str());
+                if (family.lit)
+                    std::printf("    the lighting view (F1) %.0f ms (shown and settled after %.1f s), two brightness "
+                                "steps %.0f ms (settled after %.1f s) (-1: did not settle)\n",
+                                r.litMs, r.litSeconds, r.brightnessMs, r.brightnessSeconds);
                 if (std::getenv("TESSAVO_BENCH_DRAG"))
                     std::printf("    after the open: a click on the room %.0f ms, a drag of what it picked %.0f ms "
                                 "(-1: did not settle)\n",
@@ -917,9 +979,12 @@ int main(int argc, char** argv)
             }
             const bool familyMet = measured == rounds && within == rounds;
             met = met && familyMet;
-            std::printf("  verdict: longest silence at the open %.0f ms, at the wall %.0f ms, at the click %.0f ms; within "
-                        "%.0f ms in %d of %d rounds: %s\n",
-                        worstOpen, worstWall, worstClick, kGoalMs, within, rounds, familyMet ? "met" : "MISSED");
+            std::printf("  verdict: longest silence at the open %.0f ms, at the wall %.0f ms, at the click %.0f ms%s; "
+                        "within %.0f ms in %d of %d rounds: %s\n",
+                        worstOpen, worstWall, worstClick,
+                        family.lit ? (", in the lighting view " + std::to_string(std::lround(worstLit)) + " ms").c_str()
+                                   : "",
+                        kGoalMs, within, rounds, familyMet ? "met" : "MISSED");
             std::fflush(stdout);
         }
         if (status == 0 && !met)

@@ -20,8 +20,21 @@ int tilesPerSide(int mapSize, int tileSize) {
 
 }  // namespace
 
+int GLSLRenderer::DepthTiles(int mapSize, int tileSize) { return tilesPerSide(mapSize, tileSize); }
+
 void GLSLRenderer::RenderDepthMap(int L, int T, int M, GLuint depthTexture, GLuint maskTexture) {
     if (L < 0 || L >= kMaxPhotoLights || T <= 0 || M <= 4 || !depthTexture) return;
+    BeginDepthMap(L, M, depthTexture);
+    const int n = tilesPerSide(M, T);
+    for (int tile = 0; tile < n * n; ++tile) {
+        DepthTileState(L, T, M, tile, true);
+        DrawDepthObjects();
+        EndDepthTile(T, M, tile, depthTexture);
+    }
+    EndDepthMap(L, maskTexture);
+}
+
+void GLSLRenderer::BeginDepthMap(int L, int M, GLuint depthTexture) {
     swiatlo& light = lights[L];
     CullObjectsForLight(L);
 
@@ -37,34 +50,42 @@ void GLSLRenderer::RenderDepthMap(int L, int T, int M, GLuint depthTexture, GLui
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, M, M, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
     light.shadowMapSize = M;
     light.shadowMapSizeUsed = M;
+}
 
+void GLSLRenderer::DepthTileState(int L, int T, int M, int tile, bool clear) {
+    const swiatlo& light = lights[L];
     const int n = tilesPerSide(M, T);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            // Four pixels less than the map: a border of two texels keeps the
-            // cleared (far) depth.
-            glViewport(-i * T + 2, -j * T + 2, M - 4, M - 4);
-            glMatrixMode(GL_PROJECTION);
-            glLoadMatrixd(light.projectionMatrix);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadMatrixd(light.viewMatrix);
+    const int i = tile % n, j = tile / n;
+    // Four pixels less than the map: a border of two texels keeps the
+    // cleared (far) depth.
+    glViewport(-i * T + 2, -j * T + 2, M - 4, M - 4);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(light.projectionMatrix);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(light.viewMatrix);
 
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDisable(GL_LIGHTING);
-            glPolygonOffset(4.0f, 2048.0f);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            DrawDepthObjects();
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glEnable(GL_LIGHTING);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glPolygonOffset(4.0f, 2048.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+}
 
-            const int width = std::min(T, M - i * T);
-            const int height = std::min(T, M - j * T);
-            glBindTexture(GL_TEXTURE_2D, depthTexture);
-            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, i * T, j * T, 0, 0, width, height);
-        }
-    }
+void GLSLRenderer::EndDepthTile(int T, int M, int tile, GLuint depthTexture) {
+    const int n = tilesPerSide(M, T);
+    const int i = tile % n, j = tile / n;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_LIGHTING);
+
+    const int width = std::min(T, M - i * T);
+    const int height = std::min(T, M - j * T);
+    glBindTexture(GL_TEXTURE_2D, depthTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, i * T, j * T, 0, 0, width, height);
+}
+
+void GLSLRenderer::EndDepthMap(int L, GLuint maskTexture) {
+    swiatlo& light = lights[L];
     depthLight_ = -1;
 
     FillLightMask(spotMask.data(), light.angle, light.brightness);
@@ -116,16 +137,24 @@ void GLSLRenderer::RenderCubeDepthFace(int L, int face, int T, int M, GLuint cub
     glDisable(GL_TEXTURE_CUBE_MAP);
 }
 
-void GLSLRenderer::DrawDepthObjects() {
+void GLSLRenderer::DrawDepthObjects() { DrawDepthObjects(0, std::chrono::steady_clock::time_point::max()); }
+
+std::size_t GLSLRenderer::DrawDepthObjects(std::size_t first, std::chrono::steady_clock::time_point until) {
     const auto& objects = PhotoSceneObjects();
     glDisable(GL_CULL_FACE);
     const bool culled = depthLight_ >= 0 && depthLight_ < kMaxPhotoLights;
     const std::vector<std::uint8_t>* outside = culled ? &lights[depthLight_].outsideView : nullptr;
-    for (std::size_t n = 0; n < objects.size(); ++n) {
+    const bool timed = until != std::chrono::steady_clock::time_point::max();
+    for (std::size_t n = first; n < objects.size(); ++n) {
+        if (timed && n > first && std::chrono::steady_clock::now() >= until) {
+            glEnable(GL_CULL_FACE);
+            return n;
+        }
         if (outside && n < outside->size() && (*outside)[n]) continue;
         objects[n].Draw();
     }
     glEnable(GL_CULL_FACE);
+    return objects.size();
 }
 
 void GLSLRenderer::CullObjectsForLight(int L) {

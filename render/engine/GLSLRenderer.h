@@ -23,6 +23,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,10 +82,20 @@ public:
     void CreateShadowTextures();
     void SetupLightView(int light);
 
-    // Depth maps.
+    // Depth maps. RenderDepthMap draws the whole map; the set-up in steps
+    // draws it in its parts: begun, each tile drawn (in slices of its
+    // objects) and copied into the map, ended.
     void RenderDepthMap(int light, int tileSize, int mapSize, GLuint depthTexture, GLuint maskTexture);
+    void BeginDepthMap(int light, int mapSize, GLuint depthTexture);
+    void DepthTileState(int light, int tileSize, int mapSize, int tile, bool clear);
+    void EndDepthTile(int tileSize, int mapSize, int tile, GLuint depthTexture);
+    void EndDepthMap(int light, GLuint maskTexture);
+    static int DepthTiles(int mapSize, int tileSize);
     void RenderCubeDepthFace(int light, int face, int tileSize, int mapSize, GLuint cubeTexture);
     void DrawDepthObjects();
+    // From object `first` until `until` (at least one object); returns where
+    // it stopped (the object count once all are drawn).
+    std::size_t DrawDepthObjects(std::size_t first, std::chrono::steady_clock::time_point until);
     void CullObjectsForLight(int light);
 
     // Mirrors.
@@ -106,6 +117,9 @@ public:
     void ResetRenderSwitches();
     void RysujPierwszyRazBez();
     void DrawSceneObjects();
+    // DrawSceneObjects from object `first` until `until` (at least one
+    // object); returns where it stopped (the object count once all are drawn).
+    std::size_t DrawSceneObjects(std::size_t first, std::chrono::steady_clock::time_point until);
     void DrawSceneObject(int index);
 
     // Reflections.
@@ -157,8 +171,51 @@ public:
     std::unique_ptr<FBuffer> mirrorFrameBuffer;
     std::unique_ptr<FBuffer> mirrorFrameBuffer2;
 
+    // ---- the set-up and the frame in steps (PhotoSteps.cpp) ----
+    // The work SceneHasChanged and Render do for the photo, cut into pieces
+    // that a caller runs one after another with other drawing of the same
+    // context in between: a depth map's tile, a light's pass over the
+    // scene, the mirrors. A pass over the scene's objects is drawn in slices
+    // of them. A piece finds the GL state the one before it left, as in
+    // Render; the caller carries that state from one step to the next
+    // (PhotoEntry.cpp). The frame's pieces run with the frame's switches
+    // (transparentStage and skipBasePass 0) as Render sets them.
+    struct Piece {
+        enum class Kind {
+            SetUpHead,    // switches reset, mirrors prepared
+            DepthTile,    // one tile of a directed light's depth map
+            CubeDepth,    // an omni light's six cube faces
+            CubeMaps,     // the cube-reflection maps
+            Clear,        // the frame cleared
+            BasePass,     // the ambient pass (the plain pass without lights)
+            LightPassesBegin,
+            LightPass,    // one light's additive pass
+            LightPassesEnd,
+            CubeReflections,
+            Transparent,
+            Mirrors,
+        };
+        Kind kind = Kind::SetUpHead;
+        int light = -1;
+        int tile = 0;
+        int program = 0;  // LightPass: the LightProgram
+    };
+    // What the set-up does after Init (SceneHasChanged), and what a frame
+    // does (Render), as the switches and lights are now.
+    std::vector<Piece> SetUpPieces() const;
+    std::vector<Piece> FramePieces() const;
+    // Runs a piece from object `first` (0 to begin it) until `until`; the
+    // object count of the scene once it is done, else where to go on.
+    std::size_t RunPiece(const Piece& piece, std::size_t first, std::chrono::steady_clock::time_point until);
+
 private:
     enum class LightProgram { None, Spot, Sun, Omnilight, Lighttube };
+    // Whether light i is lit by a pass of that LightProgram.
+    bool LightSelected(int light, int program) const;
+    // The state the light passes draw in, which they leave for what follows.
+    void LightPassesState();
+    // One light's pass over objects from `first` until `until`.
+    std::size_t LightPass(LightProgram kind, int light, std::size_t first, std::chrono::steady_clock::time_point until);
 
     GLuint& programMember(LightProgram kind);
     bool useLightProgram(LightProgram kind);

@@ -2,6 +2,7 @@
 // Omnilight and Sun.
 #include "render/engine/GLSLRenderer.h"
 
+#include "render/PhotoScene.h"
 #include "render/engine/LightFormulas.h"
 #include "render/engine/RenderSwitches.h"
 #include "render/engine/ShaderSources.h"
@@ -34,6 +35,15 @@ void GLSLRenderer::RenderLightPasses(float from, float to) {
     const float d = to - from;
     if (!renderSwitches.skipBasePass) RenderAmbientPass(from, from + 0.25f * d);
 
+    LightPassesState();
+    RenderSpotLights(from + 0.25f * d, from + 0.5f * d);
+    RenderLightTubes(from + 0.5f * d, from + 0.75f * d);
+    RenderOmniLights(from + 0.75f * d, from + 0.95f * d);
+    RenderSunLights(from + 0.95f * d, to);
+    renderSwitches.inLightPasses = 0;
+}
+
+void GLSLRenderer::LightPassesState() {
     glBlendFunc(GL_ONE, GL_ONE);
     renderSwitches.inLightPasses = 1;
     glEnable(GL_ALPHA_TEST);
@@ -43,12 +53,6 @@ void GLSLRenderer::RenderLightPasses(float from, float to) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-
-    RenderSpotLights(from + 0.25f * d, from + 0.5f * d);
-    RenderLightTubes(from + 0.5f * d, from + 0.75f * d);
-    RenderOmniLights(from + 0.75f * d, from + 0.95f * d);
-    RenderSunLights(from + 0.95f * d, to);
-    renderSwitches.inLightPasses = 0;
 }
 
 void GLSLRenderer::RenderAmbientPass(float, float) {
@@ -162,45 +166,53 @@ void GLSLRenderer::setLightUniforms(LightProgram kind, int i) {
     identityTextureMatrix();
 }
 
+bool GLSLRenderer::LightSelected(int i, int program) const {
+    const swiatlo& light = lights[i];
+    if (!light.on || !light.active) return false;
+    switch (static_cast<LightProgram>(program)) {
+    case LightProgram::Spot: return light.directed && light.angle > 0.0f;
+    case LightProgram::Sun: return light.directed && light.angle < 0.0f;
+    case LightProgram::Lighttube: return !light.directed && light.tube;
+    case LightProgram::Omnilight: return !light.directed && !light.tube;
+    case LightProgram::None: break;
+    }
+    return false;
+}
+
 void GLSLRenderer::lightTypePass(LightProgram kind) {
     if (kind == LightProgram::Spot) ResetTextureUnits();
-    for (int i = 0; i < lightCount; ++i) {
-        const swiatlo& light = lights[i];
-        if (!light.on || !light.active) continue;
-        bool selected = false;
-        switch (kind) {
-        case LightProgram::Spot: selected = light.directed && light.angle > 0.0f; break;
-        case LightProgram::Sun: selected = light.directed && light.angle < 0.0f; break;
-        case LightProgram::Lighttube: selected = !light.directed && light.tube; break;
-        case LightProgram::Omnilight: selected = !light.directed && !light.tube; break;
-        case LightProgram::None: break;
-        }
-        if (!selected) continue;
-        // A light switched on since the last set-up has no shadow map yet.
-        if (!shadowTextures[i]) continue;
-        if (!useLightProgram(kind)) {
-            const char* message = kind == LightProgram::Spot        ? "Spot shader not loaded"
-                                  : kind == LightProgram::Sun       ? "Sun shader not loaded"
-                                  : kind == LightProgram::Lighttube ? "lighttube shader not loaded"
-                                                                    : "Omnilight shader not loaded";
-            RenderErrorLog(message);
-            continue;
-        }
-        setLightUniforms(kind, i);
-        glActiveTexture(GL_TEXTURE0);
-        identityTextureMatrix();
-
-        inShaderPass = 1;
-        DrawSceneObjects();
-        inShaderPass = 0;
-
-        if (kind == LightProgram::Omnilight || kind == LightProgram::Lighttube) glDisable(GL_TEXTURE_CUBE_MAP);
-        glUseProgram(0);
-        programInUse_ = LightProgram::None;
-        phongStrengthLocation = -1;
-        phongSizeLocation = -1;
-    }
+    for (int i = 0; i < lightCount; ++i)
+        if (LightSelected(i, static_cast<int>(kind))) LightPass(kind, i, 0, std::chrono::steady_clock::time_point::max());
     ResetTextureUnits();
+}
+
+std::size_t GLSLRenderer::LightPass(LightProgram kind, int i, std::size_t first,
+                                    std::chrono::steady_clock::time_point until) {
+    const std::size_t all = PhotoSceneObjects().size();
+    // A light switched on since the last set-up has no shadow map yet.
+    if (!shadowTextures[i]) return all;
+    if (!useLightProgram(kind)) {
+        const char* message = kind == LightProgram::Spot        ? "Spot shader not loaded"
+                              : kind == LightProgram::Sun       ? "Sun shader not loaded"
+                              : kind == LightProgram::Lighttube ? "lighttube shader not loaded"
+                                                                : "Omnilight shader not loaded";
+        RenderErrorLog(message);
+        return all;
+    }
+    setLightUniforms(kind, i);
+    glActiveTexture(GL_TEXTURE0);
+    identityTextureMatrix();
+
+    inShaderPass = 1;
+    const std::size_t next = DrawSceneObjects(first, until);
+    inShaderPass = 0;
+
+    if (kind == LightProgram::Omnilight || kind == LightProgram::Lighttube) glDisable(GL_TEXTURE_CUBE_MAP);
+    glUseProgram(0);
+    programInUse_ = LightProgram::None;
+    phongStrengthLocation = -1;
+    phongSizeLocation = -1;
+    return next;
 }
 
 void GLSLRenderer::LoadShadowTextureMatrix(int i) {

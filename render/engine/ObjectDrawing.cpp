@@ -26,11 +26,15 @@ void GLSLRenderer::RysujPierwszyRazBez() {
     profiler.Stop("RysujPierwszyRazBez()");
 }
 
-void GLSLRenderer::DrawSceneObjects() {
+void GLSLRenderer::DrawSceneObjects() { DrawSceneObjects(0, std::chrono::steady_clock::time_point::max()); }
+
+std::size_t GLSLRenderer::DrawSceneObjects(std::size_t first, std::chrono::steady_clock::time_point until) {
     glMatrixMode(GL_MODELVIEW);
     const auto& objects = PhotoSceneObjects();
     const bool phongProgram = programInUse_ == LightProgram::Spot || programInUse_ == LightProgram::Omnilight;
-    for (std::size_t n = 0; n < objects.size(); ++n) {
+    const bool timed = until != std::chrono::steady_clock::time_point::max();
+    for (std::size_t n = first; n < objects.size(); ++n) {
+        if (timed && n > first && std::chrono::steady_clock::now() >= until) return n;
         if (renderSwitches.skipMask && renderSwitches.skipMask[n]) continue;
         // A cube-reflection map is seen from inside its own object: leave that out.
         if (static_cast<int>(n) == renderSwitches.excludedObject) continue;
@@ -48,6 +52,7 @@ void GLSLRenderer::DrawSceneObjects() {
         }
         DrawSceneObject(static_cast<int>(n));
     }
+    return objects.size();
 }
 
 void GLSLRenderer::DrawSceneObject(int index) {

@@ -9,16 +9,37 @@
 #include "render/engine/GLFeatures.h"
 #include "render/engine/GLSLRenderer.h"
 #include "render/frontend/PhotoSceneBuilder.h"
+#include "catalogue/TileTexture.h"
+#include "platform/gl/Offscreen.h"
 #include "view3d/MyOpenGL.h"
+#include "view3d/ObjectNames.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 
 TTessavo2Render photoFrontEnd;
+
+struct TTessavo2Render::WarmUp {
+    tessavo::gl::Offscreen target;
+    int texture = 0;
+};
+
+TTessavo2Render::TTessavo2Render() = default;
+
+TTessavo2Render::~TTessavo2Render() {
+    // Its context may be gone: names are only forgotten.
+    if (warmUp_) warmUp_->target.dropNames();
+}
 
 namespace {
 
@@ -32,6 +53,9 @@ public:
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
         framebuffer_ = static_cast<GLuint>(bound);
     }
+    // A target of the view's context of its own size.
+    BoundTarget(TMyOpenGL& view, const tessavo::gl::Offscreen& target)
+        : view_(view), framebuffer_(target.framebuffer()), width_(target.width()), height_(target.height()) {}
 
     bool makeCurrent() override {
         // The view's own makeCurrent binds its framebuffer: put ours back.
@@ -40,8 +64,8 @@ public:
         return true;
     }
     GLuint framebuffer() const override { return framebuffer_; }
-    int width() const override { return view_.GetWidth(); }
-    int height() const override { return view_.GetHeight(); }
+    int width() const override { return width_ > 0 ? width_ : view_.GetWidth(); }
+    int height() const override { return height_ > 0 ? height_ : view_.GetHeight(); }
     double devicePixelRatio() const override { return view_.GetWindow()->devicePixelRatio(); }
     int samples() const override {
         const tessavo::gl::Surface* window = view_.GetWindow();
@@ -52,6 +76,7 @@ public:
 private:
     TMyOpenGL& view_;
     GLuint framebuffer_ = 0;
+    int width_ = 0, height_ = 0;
 };
 
 // The placement of an object the view did not place (the cupboard
@@ -86,7 +111,34 @@ bool TTessavo2Render::IsSupported() {
 }
 
 bool TTessavo2Render::PrepareScene(TMyOpenGL& view) {
-    if (!supported) return false;
+    if (!supported || !BuildScene(view)) return false;
+    // GetFrameMatrices made the view current with its own framebuffer bound.
+    BoundTarget target(view);
+    engineView_ = &view;
+    return _Init(target);
+}
+
+bool TTessavo2Render::BeginPhoto(TMyOpenGL& view) {
+    if (!supported || !BuildScene(view)) return false;
+    engineView_ = &view;
+    _BeginPhotoSteps();
+    return true;
+}
+
+TPhotoProgress TTessavo2Render::PhotoStep(TMyOpenGL& view, std::chrono::steady_clock::time_point until) {
+    if (!supported || engineView_ != &view) return TPhotoProgress::Failed;
+    BoundTarget target(view);
+    switch (_PhotoStep(target, until)) {
+    case PhotoStepResult::More: return TPhotoProgress::More;
+    case PhotoStepResult::Done: return TPhotoProgress::Done;
+    case PhotoStepResult::Failed: break;
+    }
+    return TPhotoProgress::Failed;
+}
+
+bool TTessavo2Render::BuildScene(TMyOpenGL& view) {
+    // A warm-up the view ended early gives way to the room's photo.
+    EndWarmUp(view.MakeCurrent());
     if (!view.MakeCurrent()) {
         RenderErrorLog("The photo cannot be set up: the view has no GL context.");
         return false;
@@ -145,11 +197,7 @@ bool TTessavo2Render::PrepareScene(TMyOpenGL& view) {
     for (std::size_t i = 0; i < count; ++i)
         SetLightFromPoint(photoSettings.lights[i], lightPoints[i].first, lightPoints[i].second);
     photoSettings.brightness = brightness;
-
-    // GetFrameMatrices made the view current with its own framebuffer bound.
-    BoundTarget target(view);
-    engineView_ = &view;
-    return _Init(target);
+    return true;
 }
 
 void TTessavo2Render::RenderPhoto(TMyOpenGL& view) {
@@ -162,7 +210,145 @@ void TTessavo2Render::RenderPhoto(TMyOpenGL& view) {
     _Foto(target);
 }
 
+namespace {
+
+// A face of the warm-up's scene, its normal from its first three corners.
+void AddWarmUpFace(ObiektSceny& o, PunktF a, PunktF b, PunktF c, PunktF d) {
+    MFace f;
+    f.corners[0] = a;
+    f.corners[1] = b;
+    f.corners[2] = c;
+    f.corners[3] = d;
+    const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    PunktF n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length > 0) n = {n.x / length, n.y / length, n.z / length};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        f.normals[i] = n;
+        f.texCoords[i][0] = uv[i][0];
+        f.texCoords[i][1] = uv[i][1];
+        o.minX = std::min(o.minX, double(f.corners[i].x));
+        o.maxX = std::max(o.maxX, double(f.corners[i].x));
+        o.minY = std::min(o.minY, double(f.corners[i].y));
+        o.maxY = std::max(o.maxY, double(f.corners[i].y));
+        o.minZ = std::min(o.minZ, double(f.corners[i].z));
+        o.maxZ = std::max(o.maxZ, double(f.corners[i].z));
+    }
+    o.faces.push_back(f);
+}
+
+ObiektSceny WarmUpObject(std::string_view name, std::uint32_t colour) {
+    ObiektSceny o;
+    o.objectName = std::string(name);
+    o.colour = colour;
+    o.minX = o.minY = o.minZ = 1e11;
+    o.maxX = o.maxY = o.maxZ = -1e11;
+    return o;
+}
+
+ObiektSceny WarmUpBox(std::string_view name, std::uint32_t colour, PunktF lo, PunktF hi) {
+    ObiektSceny o = WarmUpObject(name, colour);
+    const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
+    AddWarmUpFace(o, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1});
+    AddWarmUpFace(o, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1});
+    AddWarmUpFace(o, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1});
+    AddWarmUpFace(o, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1});
+    return o;
+}
+
+constexpr int kWarmUpSize = 64;
+
+}  // namespace
+
+bool TTessavo2Render::WarmUpStep(TMyOpenGL& view) {
+    if (!IsSupported() || !view.MakeCurrent()) {
+        EndWarmUp(false);
+        return false;
+    }
+    if (!warmUp_) {
+        warmUp_ = std::make_unique<WarmUp>();
+        if (!warmUp_->target.create(kWarmUpSize, kWarmUpSize)) {
+            warmUp_->target.release();
+            warmUp_.reset();
+            view.MakeCurrent();
+            return false;
+        }
+        // A picture as the room's textures are made, and the room: a floor
+        // that reflects, a wall, a mirror on it, a textured box and a
+        // see-through one, a lamp above them.
+        if (TTextureManager* textures = view.GetTextureManager()) {
+            QImage picture(kWarmUpSize, kWarmUpSize, QImage::Format_RGB32);
+            picture.fill(Qt::lightGray);
+            warmUp_->texture = textures->UploadBitmap(picture);
+        }
+        auto scene = std::make_unique<ObiektySceny>();
+        ObiektSceny floor = WarmUpObject(view3d::kFloorName, 0x00C0C0C0u);
+        AddWarmUpFace(floor, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0});
+        floor.mirror = 1;
+        floor.reflect = 50;
+        floor.textureId = warmUp_->texture;
+        scene->objects.push_back(floor);
+        ObiektSceny wall = WarmUpObject(view3d::kWallName, 0x00E0E0E0u);
+        AddWarmUpFace(wall, {0, 2, 0}, {2, 2, 0}, {2, 2, 2.5f}, {0, 2, 2.5f});
+        wall.textureId = warmUp_->texture;
+        scene->objects.push_back(wall);
+        ObiektSceny mirror = WarmUpObject("mirror", 0x00B0B0B0u);
+        AddWarmUpFace(mirror, {0.5f, 1.99f, 1}, {1.5f, 1.99f, 1}, {1.5f, 1.99f, 1.8f}, {0.5f, 1.99f, 1.8f});
+        mirror.reflect = 255;
+        mirror.mirror = 1;
+        mirror.mirrorTarget = 1;
+        scene->objects.push_back(mirror);
+        ObiektSceny box = WarmUpBox("box", 0x00FFFFFFu, {0.3f, 0.5f, 0}, {0.9f, 1.1f, 0.6f});
+        box.textureId = warmUp_->texture;
+        box.phongStrength = 100;
+        scene->objects.push_back(box);
+        ObiektSceny glass = WarmUpBox("glass", 0x00208020u, {1.1f, 0.5f, 0}, {1.7f, 1.1f, 0.9f});
+        glass.alpha = 128;
+        glass.phongStrength = 100;
+        scene->objects.push_back(glass);
+        photoScene = std::move(scene);
+
+        SetPhotoSceneDefaults(photoSettings);
+        photoSettings.shadowMapSize = kWarmUpSize;
+        photoSettings.renderTargetSize = kWarmUpSize;
+        photoSettings.lightCount = 1;
+        SetLightFromPoint(photoSettings.lights[0], Punkt(1.0, 1.0, 2.4), Punkt(0.0, 0.0, -1.0));
+        photoSettings.brightness = brightness;
+        const double eye[3] = {1.0, -1.5, 1.6}, target[3] = {1.0, 1.5, 0.5}, up[3] = {0.0, 0.0, 1.0};
+        SetPhotoCamera(photoSettings, eye, target, up, 60.0, 1.0, 0.05, 50.0);
+        if (photoEngine && engineView_ && engineView_ != &view) DropPhotoEngine();
+        engineView_ = &view;
+        _BeginPhotoSteps();
+        view.MakeCurrent();
+        return true;
+    }
+    warmUp_->target.bind();
+    BoundTarget target(view, warmUp_->target);
+    const PhotoStepResult step = _PhotoStep(target, std::chrono::steady_clock::now() + std::chrono::milliseconds(40));
+    view.MakeCurrent();
+    if (step == PhotoStepResult::More) return true;
+    RenderTrace("photo warm-up done");
+    EndWarmUp(true);
+    return false;
+}
+
+void TTessavo2Render::EndWarmUp(bool contextCurrent) {
+    if (!warmUp_) return;
+    if (contextCurrent) {
+        warmUp_->target.release();
+        if (warmUp_->texture > 0) {
+            const GLuint name = static_cast<GLuint>(warmUp_->texture);
+            glDeleteTextures(1, &name);
+        }
+    } else {
+        warmUp_->target.dropNames();
+    }
+    warmUp_.reset();
+}
+
 void TTessavo2Render::ReleaseGLObjects(TMyOpenGL& view, bool contextCurrent) {
+    EndWarmUp(contextCurrent);
     if (engineView_ != &view) return;
     engineView_ = nullptr;
     if (contextCurrent)

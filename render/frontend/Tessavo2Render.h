@@ -22,11 +22,17 @@
 #include "render/PhotoSettings.h"
 #include "view3d/PhotoHook.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 class TTessavo2Render : public TPhotoHook {
 public:
+    TTessavo2Render();
+    ~TTessavo2Render() override;
+    TTessavo2Render(const TTessavo2Render&) = delete;
+    TTessavo2Render& operator=(const TTessavo2Render&) = delete;
+
     // Asks the engine's probe on the current context (the view's) and keeps
     // the answer. Without a current context the answer is false and is asked
     // again next time.
@@ -44,6 +50,15 @@ public:
     // Runs _Foto into the framebuffer bound when called, at the view's size;
     // nothing when not supported or when nothing was prepared for this view.
     void RenderPhoto(TMyOpenGL& view) override;
+    // The same photo in steps (render/PhotoEntry.h's _PhotoStep): the scene
+    // as PrepareScene builds it, the engine's set-up at the first steps.
+    bool BeginPhoto(TMyOpenGL& view) override;
+    TPhotoProgress PhotoStep(TMyOpenGL& view, std::chrono::steady_clock::time_point until) override;
+    // A photo of a small room of a floor that reflects, a mirror, a textured
+    // and a see-through box under one lamp, in steps into a target of 64 x
+    // 64 pixels (what costs is the driver's code for each pass, not the
+    // drawing); the engine keeps its programs for the room's photo.
+    bool WarmUpStep(TMyOpenGL& view) override;
     void ReleaseGLObjects(TMyOpenGL& view, bool contextCurrent) override;
 
     // (position, direction) in world metres of the last scene's light points.
@@ -61,6 +76,12 @@ public:
     int renderTargetSize = 1024;
 
 private:
+    struct WarmUp;
+    std::unique_ptr<WarmUp> warmUp_;
+    void EndWarmUp(bool contextCurrent);
+    // The scene, lights and camera of the view into photoScene and
+    // photoSettings; false when the view has no context.
+    bool BuildScene(TMyOpenGL& view);
     bool checked_ = false;
     // The view whose context holds the engine's names; null when none does.
     TMyOpenGL* engineView_ = nullptr;

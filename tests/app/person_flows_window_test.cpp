@@ -243,6 +243,8 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
         },
         1000, 60000));
     QTest::qWait(500);
+    // Drawn in steps, the window answering meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->LitViewDrawing() && !window->View()->FrameInFlight(); }, 60000));
     EXPECT_TRUE(hands->Doc().Scene().LitViewShown()) << "the lit picture is still shown";
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible());
     EXPECT_EQ(window->View()->size(), viewSize) << "the view kept its size";

@@ -572,6 +572,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         // The room has no lamp: the program says so once and lights it anyway.
         ASSERT_EQ(dialogs->messages().size(), said + 1);
         EXPECT_EQ(dialogs->messages().back().textNumber, 271);
+        // Drawn in steps, the window answering meanwhile.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !window->LitViewDrawing() && !window->View()->FrameInFlight(); }, 60000));
         const QImage photo = hands->PanelFrame();
         ASSERT_EQ(photo.size(), plain.size());
         EXPECT_GT(Hands::Differing(plain, photo), plain.width() * plain.height() / 4) << "the photo, not the frame";

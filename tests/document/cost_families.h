@@ -40,6 +40,7 @@ struct CostCatalogue {
     std::int32_t databaseId = 0;
     CostElement door;    // set into walls (order kind 3)
     CostElement large;   // stands on the floor
+    CostElement lamp;    // hangs from the ceiling, with a light point
     std::string zoneTile;    // laid on the wall zone
     std::string insertTile;  // put into its cells
     int cellWidth = 0;       // mm, the zone tile's size (its grid's cells)
@@ -53,6 +54,7 @@ inline CostCatalogue SampleCatalogue()
     CostCatalogue c;
     c.door = {23, "Door Porta 80", "10023"};
     c.large = {1, "Bath Lina 170", "10001"};
+    c.lamp = {32, "Ceiling lamp Disco 40", "10032"};
     return c;
 }
 
@@ -174,6 +176,30 @@ inline std::string LargeElements(const CostCatalogue& c, int count)
     for (int i = 0; i < count; ++i) {
         const double x = 10'000 + 80'000.0 * ((i * 37) % 101) / 100.0, y = 10'000 + 80'000.0 * ((i * 53) % 97) / 96.0;
         elements.push_back(Placed(c.large, x, y, 30.0f, kLargestElement, kLargestElement, 850.0f));
+    }
+    return Project(c, planfamilies::Block(f), elements);
+}
+
+// A large room for the lighting view: `count` baths in rows on its floor
+// (each casts shadows) under `lamps` ceiling lamps (each a light of the
+// photo with a shadow map of its own), spread over it in two rows.
+inline std::string LitRoom(const CostCatalogue& c, int count, int lamps)
+{
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(count / 2.0)))), rows = (count + columns - 1) / columns;
+    const double width = columns * 1900.0 + 1000, depth = rows * 950.0 + 1000;
+    planfamilies::Family f{"", "",
+                           planfamilies::Closed({planfamilies::P(0, 0), planfamilies::P(width, 0),
+                                                 planfamilies::P(width, depth), planfamilies::P(0, depth)}),
+                           150};
+    std::vector<projectbytes::Element> elements;
+    elements.reserve(static_cast<std::size_t>(count + lamps));
+    for (int i = 0; i < count; ++i)
+        elements.push_back(
+            Placed(c.large, 500 + 1900.0 * (i % columns), 500 + 950.0 * (i / columns), 0.0f, 1700.0f, 750.0f, 560.0f));
+    const int perRow = (lamps + 1) / 2;
+    for (int i = 0; i < lamps; ++i) {
+        const double x = width * (i % perRow + 0.5) / perRow, y = depth * (i / perRow + 0.5) / 2;
+        elements.push_back(Placed(c.lamp, x - 200, y - 200, 0.0f, 400.0f, 400.0f, 100.0f, 2400.0f));
     }
     return Project(c, planfamilies::Block(f), elements);
 }

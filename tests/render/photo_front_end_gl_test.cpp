@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <chrono>
 
 namespace {
 
@@ -91,6 +94,124 @@ TEST_F(PhotoRoomGL, TheLampsLightPointsLightTheRoom) {
     EXPECT_NEAR(plainUnder.brightness(), plainCorner.brightness(), 8);
     EXPECT_GT(litUnder.brightness(), plainUnder.brightness() + 15);
     EXPECT_GT(litUnder.brightness() - litCorner.brightness(), plainUnder.brightness() - plainCorner.brightness() + 8);
+}
+
+// The lighting view drawn in steps (the window answering between them)
+// is the photo drawn at once, to a level of a colour, however the view's other
+// drawing and GL state come between the steps: the room with both lamps
+// seen from above, across at the mirror, and without lamps.
+TEST_F(PhotoRoomGL, ThePhotoDrawnInStepsIsThePhotoDrawnAtOnce) {
+    struct Case {
+        const char* name;
+        bool lamps;
+        bool across;
+    };
+    Furnish();
+    for (const Case& c : {Case{"lamps_from_above", true, false}, Case{"lamps_at_the_mirror", true, true},
+                          Case{"no_lamps", false, true}}) {
+        SCOPED_TRACE(c.name);
+        // Without lamps: theirs hidden, which neither light nor show.
+        for (TObject3D* o : View()->GetObjects())
+            if (o && !o->CircleGroups.empty()) o->Visible = c.lamps;
+        c.across ? LookAcross() : LookDown(*View());
+
+        ASSERT_TRUE(View()->RenderLitScene());
+        const auto atOnce = gl->readPixels();
+        Dump(atOnce, (std::string(c.name) + "_at_once").c_str());
+
+        // A frame of the room first: what the view showed before the photo.
+        View()->Render(true, false);
+        const auto room = gl->readPixels();
+        ASSERT_NE(room, atOnce) << "the photo is not the room's frame";
+
+        using Clock = std::chrono::steady_clock;
+        ASSERT_EQ(View()->LitSceneStep(true, Clock::now()), TMyOpenGL::LitStep::More);
+        int steps = 0;
+        TMyOpenGL::LitStep step = TMyOpenGL::LitStep::More;
+        while (step == TMyOpenGL::LitStep::More && steps < 100000) {
+            // Between the steps: the view's own drawing of pictures, and GL
+            // state far from what the photo draws with.
+            if (steps % 7 == 0) {
+                ASSERT_FALSE(View()->RenderToImage(false).isNull());
+            }
+            ASSERT_TRUE(View()->MakeCurrent());
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE);
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(9.0f, 90.0f);
+            glColor4f(0.9f, 0.1f, 0.4f, 0.3f);
+            glActiveTexture(GL_TEXTURE2);
+            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+            // Until now: one piece a step, and a pass over the objects one
+            // object a step.
+            step = View()->LitSceneStep(false, Clock::now());
+            glActiveTexture(GL_TEXTURE0);
+            glDisable(GL_BLEND);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            ++steps;
+            if (step == TMyOpenGL::LitStep::More) {
+                // Meanwhile the view shows what it showed.
+                ASSERT_EQ(gl->readPixels(), room) << "step " << steps;
+            }
+        }
+        ASSERT_EQ(step, TMyOpenGL::LitStep::Done);
+        EXPECT_GT(steps, 20) << "the photo was not drawn in steps";
+        EXPECT_TRUE(View()->LitPictureShown());
+        const auto stepped = gl->readPixels();
+        Dump(stepped, (std::string(c.name) + "_in_steps").c_str());
+        ASSERT_EQ(stepped.size(), atOnce.size());
+        std::size_t differing = 0, first = 0;
+        int most = 0;
+        for (std::size_t i = 0; i < stepped.size(); ++i) {
+            const int d = std::abs(int(stepped[i]) - int(atOnce[i]));
+            if (d != 0 && differing++ == 0) first = i;
+            most = std::max(most, d);
+        }
+        // Drawn a slice of one object at a time, a few pixels may round the
+        // other way (by one level, here at most 70 bytes of 110,592); a pass
+        // or a state lost between steps changes whole surfaces.
+        EXPECT_LE(most, 1) << differing << " of " << stepped.size() << " bytes differ; the first at pixel "
+                           << (first / 4) % kWidth << ", " << (first / 4) / kWidth << " (from below)";
+        EXPECT_LT(differing, stepped.size() / 500) << "bytes differ by one";
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+}
+
+// A photo under way in steps gives way to what draws into the view: a frame
+// of the room, or the photo drawn at once; a step that begins another photo
+// starts it anew.
+TEST_F(PhotoRoomGL, APhotoInStepsEndsWhenTheViewDrawsMeanwhile) {
+    Furnish();
+    LookDown(*View());
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    for (const Case& c : {Case{"a frame of the room", [&] { View()->Render(true, false); }},
+                          Case{"the photo at once", [&] { ASSERT_TRUE(View()->RenderLitScene()); }}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(View()->LitSceneStep(true, Clock::now()), TMyOpenGL::LitStep::More);
+        ASSERT_EQ(View()->LitSceneStep(false, Clock::now()), TMyOpenGL::LitStep::More);
+        ASSERT_TRUE(View()->LitSceneUnderWay());
+        c.meanwhile();
+        const auto shown = gl->readPixels();
+        EXPECT_EQ(View()->LitSceneStep(false, Clock::now() + std::chrono::seconds(30)), TMyOpenGL::LitStep::Failed);
+        EXPECT_FALSE(View()->LitSceneUnderWay());
+        EXPECT_EQ(gl->readPixels(), shown) << "the photo given up was drawn";
+    }
+    // Begun again, it is drawn whole.
+    ASSERT_EQ(View()->LitSceneStep(true, Clock::now()), TMyOpenGL::LitStep::More);
+    TMyOpenGL::LitStep step = TMyOpenGL::LitStep::More;
+    for (int i = 0; i < 1000 && step == TMyOpenGL::LitStep::More; ++i)
+        step = View()->LitSceneStep(false, Clock::now() + std::chrono::seconds(30));
+    EXPECT_EQ(step, TMyOpenGL::LitStep::Done);
+    EXPECT_TRUE(View()->LitPictureShown());
 }
 
 TEST_F(PhotoRoomGL, ARoomWithoutLampsIsThePlainPassAtTheUsersBrightness) {

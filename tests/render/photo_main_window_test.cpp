@@ -167,7 +167,12 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     ASSERT_TRUE(plain.rect().contains(underLamp));
 
     // F1's command: no question (the room has a light), the photo in the view.
+    // The photo is drawn in steps, the window answering meanwhile.
+    const auto photoShown = [&] {
+        return QTest::qWaitFor([&] { return !window->LitViewDrawing() && !panel.FrameInFlight(); }, 60000);
+    };
     window->onLightsOn();
+    ASSERT_TRUE(photoShown());
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_TRUE(document.Scene().LitViewShown());
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
@@ -198,6 +203,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // The brightness bar: one more photo 250 ms after it moves, brighter.
     window->ProjectsAndViews().BrightnessBar()->setValue(100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ProjectsAndViews().BrightnessChangePending(); }, 5000));
+    ASSERT_TRUE(photoShown());
     const QImage brighter = PanelFrame(panel, *view);
     EXPECT_GT(MeanLightness(brighter, underLamp, 4), dimLight + 20);
 
