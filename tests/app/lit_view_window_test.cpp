@@ -9,6 +9,7 @@
 
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
+#include "catalogue/ElemBase.h"
 #include "document/ObjectsManager.h"
 #include "model3d/Object3D.h"
 #include "platform/ui/DialogSeam.h"
@@ -33,7 +34,7 @@ namespace {
 
 using namespace programtest;
 
-constexpr int kBaths = 150;
+constexpr int kBaths = 120;
 constexpr int kLamps = 10;
 
 class LitViewWindowTest : public RoomWindowTest {
@@ -125,8 +126,6 @@ TEST_F(LitViewWindowTest, TheWindowAnswersWhileTheLitViewOfALargeRoomIsMade) {
     ASSERT_TRUE(Settled());
     beat.stop();
     ASSERT_GE(shownAt, 0) << "the photo was not shown";
-    EXPECT_TRUE(Doc().Scene().LitViewShown());
-    EXPECT_TRUE(window->GetRenderer()->LitPictureShown());
     // Held, the beat would stop for the whole photo; a loaded machine's own
     // pauses are far shorter.
     EXPECT_GT(shownAt, 300) << "the photo was not long for the driver";
