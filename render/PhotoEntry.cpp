@@ -329,14 +329,9 @@ PhotoStepResult _PhotoStep(tessavo::gl::Surface& surface, std::chrono::steady_cl
         renderSwitches.skipBasePass = 0;
     }
     do {
-        const GLSLRenderer::Piece& piece = steps.pieces[steps.piece];
-        const std::size_t all = PhotoSceneObjects().size();
-        const std::size_t next = photoEngine->RunPiece(piece, steps.object, until);
-        if (next >= all) {
+        if (photoEngine->RunPiece(steps.pieces[steps.piece], steps.object, until)) {
             ++steps.piece;
             steps.object = 0;
-        } else {
-            steps.object = next;
         }
     } while (steps.piece < steps.pieces.size() && std::chrono::steady_clock::now() < until);
     const bool done = frame && steps.piece >= steps.pieces.size();

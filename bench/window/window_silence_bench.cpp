@@ -37,7 +37,7 @@
 // tiles, doors among slanted walls, doors in one wall, large elements) at
 // the sizes that once held the window for seconds, and a large room in the
 // lighting view (490 baths under 10 ceiling lamps: after its open, F1 over
-// the view, then the brightness bar clicked twice, each a photo of its own).
+// the view, then the brightness bar clicked and moved by two keys).
 //
 // Goal: every family's silence at most 0.3 s at the open, at the wall and at
 // the click (and in the lighting view), in every round. The last line is the verdict; the exit status is 0 when the
@@ -663,8 +663,8 @@ struct Round {
     double clickMs = -1;       // a click on the view afterwards, until it settled; -1: it did not
     double pickMs = -1, dragMs = -1;  // TESSAVO_BENCH_DRAG: a click on the room after the open, then a drag
     // Lit families: F1 until the photo was shown and settled, and the
-    // brightness bar clicked twice (each click a photo of its own) until
-    // the last was shown; -1: did not settle.
+    // brightness bar clicked and moved by two keys until the last photo was
+    // shown; -1: did not settle.
     double litMs = -1, litSeconds = 0, brightnessMs = -1, brightnessSeconds = 0;
 };
 
@@ -756,8 +756,8 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
         }
 
         // The lighting view: F1 over the view, then the brightness bar it
-        // shows clicked near its right end and, 0.4 s later, near its left
-        // end, as a person tries two brightnesses.
+        // shows clicked and moved by two keys 0.4 s apart, as a person
+        // tries brightnesses (each a photo 0.25 s after the bar stops).
         if (lit && w.said.view) {
             const auto [vx, vy, vw, vh] = *w.said.view;
             x.MoveTo(vx + vw / 2, vy + vh / 2);
@@ -774,17 +774,18 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
                 x.SaveScreen(fs::path(shots) / ("lit-" + project.stem().string() + ".ppm"));
             }
             if (w.said.brightnessBar) {
+                // The bar taken by a click on its knob's side, then moved a
+                // step by a key, and 0.4 s later another.
                 const auto [bx, by, bw, bh] = *w.said.brightnessBar;
                 const auto moved = Clock::now();
                 x.MoveTo(bx + bw - 6, by + bh / 2);
                 w.Pause(Ms(30));
                 x.Button(1, true);
                 x.Button(1, false);
+                w.Pause(Ms(100));
+                x.Key(XK_Right);
                 w.Pause(Ms(400));
-                x.MoveTo(bx + 6, by + bh / 2);
-                w.Pause(Ms(30));
-                x.Button(1, true);
-                x.Button(1, false);
+                x.Key(XK_Right);
                 if (const auto shown = w.Settle(moved, Ms(2000), Ms(300'000))) {
                     r.brightnessMs = w.LongestSilence(moved);
                     r.brightnessSeconds = MsBetween(moved, *shown) / 1000;

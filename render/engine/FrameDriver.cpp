@@ -5,14 +5,23 @@
 #include "render/PhotoScene.h"
 #include "render/engine/RenderSwitches.h"
 
+#include <utility>
 #include <vector>
 
 void GLSLRenderer::Render(float from, float to) {
+    // A mirror's picture drawn in slices (PhotoSteps.cpp): cleared by its
+    // first, finished by its last; only its plain pass is sliced.
+    const bool sliced = std::exchange(mirrorSlices_.inner, false) && !renderSwitches.lightsOn;
     const std::uint32_t background = photoSettings.backgroundColour;
     glClearColor(static_cast<float>(background & 0xFF) / 255.0f, static_cast<float>((background >> 8) & 0xFF) / 255.0f,
                  static_cast<float>((background >> 16) & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!sliced || mirrorSlices_.first == 0) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mirrorSlices_.next = PhotoSceneObjects().size();
     if (!initialized) return;
+    if (sliced) {
+        plainFirst_ = mirrorSlices_.first;
+        plainUntil_ = mirrorSlices_.until;
+    }
 
     SwitchScope scope;
     renderSwitches.transparentStage = 0;
@@ -23,10 +32,17 @@ void GLSLRenderer::Render(float from, float to) {
     const float cubeShare = 0.08f, transparentShare = 0.06f, restShare = 0.06f;
     if (!renderSwitches.mirrorsOn) lightsShare = 0.8f;
 
-    if (renderSwitches.lightsOn)
+    if (renderSwitches.lightsOn) {
         RenderLightPasses(from, from + lightsShare * d);
-    else
+    } else {
         RysujPierwszyRazBez();
+        plainFirst_ = 0;
+        plainUntil_ = std::chrono::steady_clock::time_point::max();
+        if (sliced) {
+            mirrorSlices_.next = plainNext_;
+            if (plainNext_ < PhotoSceneObjects().size()) return;
+        }
+    }
 
     if (renderSwitches.cubeReflectionsOn) {
         RenderCubeReflections();

@@ -204,11 +204,35 @@ public:
     // does (Render), as the switches and lights are now.
     std::vector<Piece> SetUpPieces() const;
     std::vector<Piece> FramePieces() const;
-    // Runs a piece from object `first` (0 to begin it) until `until`; the
-    // object count of the scene once it is done, else where to go on.
-    std::size_t RunPiece(const Piece& piece, std::size_t first, std::chrono::steady_clock::time_point until);
+    // Runs a piece until `until`.
+    // `position` says where in the piece to go on (0 to begin it) and is
+    // moved on; true once the piece is done.
+    bool RunPiece(const Piece& piece, std::size_t& position, std::chrono::steady_clock::time_point until);
 
 private:
+    // RunPiece's work: where the piece stopped, the object count once done.
+    std::size_t RunPieceFrom(const Piece& piece, std::size_t first, std::chrono::steady_clock::time_point until);
+
+public:
+
+private:
+    // The mirrors' stage in steps: one mirror at a time, and the plain pass
+    // its picture is drawn with (a floor's) in slices of objects; the
+    // mirrors before `mirror` are done. `inner` marks the Render that draws
+    // the picture, for it alone (not the ones nested in it).
+    struct MirrorSlices {
+        bool on = false;
+        int mirror = 0;
+        std::size_t first = 0;  // in the picture's pass
+        std::size_t next = 0;   // where the pass stopped; the object count once done
+        std::chrono::steady_clock::time_point until{};
+        bool inner = false;
+    } mirrorSlices_;
+    // The slice of the plain pass RysujPierwszyRazBez draws while a
+    // mirror's picture is drawn in slices; the whole pass otherwise.
+    std::size_t plainFirst_ = 0;
+    std::chrono::steady_clock::time_point plainUntil_ = std::chrono::steady_clock::time_point::max();
+    std::size_t plainNext_ = 0;
     enum class LightProgram { None, Spot, Sun, Omnilight, Lighttube };
     // Whether light i is lit by a pass of that LightProgram.
     bool LightSelected(int light, int program) const;

@@ -22,7 +22,7 @@ void GLSLRenderer::RysujPierwszyRazBez() {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
 
     profiler.Start();
-    DrawSceneObjects();
+    plainNext_ = DrawSceneObjects(plainFirst_, plainUntil_);
     profiler.Stop("RysujPierwszyRazBez()");
 }
 

@@ -49,7 +49,16 @@ std::vector<GLSLRenderer::Piece> GLSLRenderer::FramePieces() const {
     return pieces;
 }
 
-std::size_t GLSLRenderer::RunPiece(const Piece& piece, std::size_t first, std::chrono::steady_clock::time_point until) {
+bool GLSLRenderer::RunPiece(const Piece& piece, std::size_t& position, std::chrono::steady_clock::time_point until) {
+    const std::size_t all = PhotoSceneObjects().size();
+    const std::size_t next = RunPieceFrom(piece, position, until);
+    if (next >= all) return true;
+    position = next;
+    return false;
+}
+
+std::size_t GLSLRenderer::RunPieceFrom(const Piece& piece, std::size_t first,
+                                       std::chrono::steady_clock::time_point until) {
     using Kind = Piece::Kind;
     const std::size_t all = PhotoSceneObjects().size();
     const bool lightOk = piece.light >= 0 && piece.light < lightCount;
@@ -201,9 +210,21 @@ std::size_t GLSLRenderer::RunPiece(const Piece& piece, std::size_t first, std::c
         RenderTransparentObjects(94.0f, 100.0f);
         return all;
 
-    case Kind::Mirrors:
+    case Kind::Mirrors: {
+        // A mirror a step, a floor's picture in slices of its plain pass;
+        // `first` is 0 only at the start (1 once begun).
+        if (first == 0) {
+            mirrorSlices_.mirror = 0;
+            mirrorSlices_.first = 0;
+        }
+        mirrorSlices_.on = true;
+        mirrorSlices_.until = until;
         RenderTexturedReflections(94.0f, 100.0f);
-        return all;
+        mirrorSlices_.on = false;
+        if (mirrorSlices_.mirror >= mirrorCount) return all;
+        if (mirrorSlices_.next < all) mirrorSlices_.first = mirrorSlices_.next;
+        return 1;
+    }
     }
     return all;
 }

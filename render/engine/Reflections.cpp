@@ -143,8 +143,10 @@ void GLSLRenderer::RenderTexturedReflections(float from, float to) {
     const auto& objects = PhotoSceneObjects();
     const int n = mirrorCount;
     const float span = to - from;
+    // In steps (PhotoSteps.cpp): the mirror under way alone, at this level.
+    const bool sliced = mirrorSlices_.on && !renderSwitches.inMirror;
     profiler.Start();
-    for (int e = 0; e < n; ++e) {
+    for (int e = sliced ? mirrorSlices_.mirror : 0; e < n; ++e) {
         const float start = from + static_cast<float>(e) / n * span;
         const float end = from + static_cast<float>(e + 1) / n * span;
         const Lustra& mirror = mirrors[static_cast<std::size_t>(e)];
@@ -156,8 +158,11 @@ void GLSLRenderer::RenderTexturedReflections(float from, float to) {
             const double* q = mirror.plane;
             if (q[0] == -p[0] && q[1] == -p[1] && q[2] == -p[2] && q[3] == -p[3]) drawn = false;
         }
+        if (sliced) mirrorSlices_.next = objects.size();
         if (drawn) {
             RenderMirrorTexture(renderSwitches.currentMirror, e, start, end);
+            // Its picture is not whole yet: the next step goes on with it.
+            if (sliced && mirrorSlices_.next < objects.size()) break;
             glCullFace(renderSwitches.inMirror ? GL_FRONT : GL_BACK);
             const Lustra& m = mirrors[static_cast<std::size_t>(e)];
             for (std::size_t h = 0; h < m.objectIndices.size(); ++h) {
@@ -206,6 +211,11 @@ void GLSLRenderer::RenderTexturedReflections(float from, float to) {
             glBindTexture(GL_TEXTURE_2D, 0);
         }
         RenderProgress(true, static_cast<int>(end));
+        if (sliced) {
+            mirrorSlices_.mirror = e + 1;
+            mirrorSlices_.first = 0;
+            break;
+        }
     }
     profiler.Stop("renderowanie luster");
 
@@ -310,7 +320,14 @@ void GLSLRenderer::RenderMirrorTexture(int outer, int k, float from, float to) {
             glClipPlane(GL_CLIP_PLANE0, clip);
             MultMirrorMatrix(plane);
             UpdateMirrorScreenRects(mine.rect);
-            clearPicture();
+            const bool sliced = mirrorSlices_.on && renderSwitches.currentMirror < 0;
+            if (!sliced || mirrorSlices_.first == 0) {
+                clearPicture();
+            } else {
+                // Going on with the picture drawn so far, in the state its clear leaves.
+                glDepthMask(GL_TRUE);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            }
 
             swapSets();
             const double reflect = mirrors[static_cast<std::size_t>(k)].reflect;
@@ -324,7 +341,9 @@ void GLSLRenderer::RenderMirrorTexture(int outer, int k, float from, float to) {
             renderSwitches.currentMirror = k;
             pictureUnitSetup();
 
+            mirrorSlices_.inner = sliced;
             Render(from + 0.5f * (to - from), to);
+            mirrorSlices_.inner = false;
 
             renderSwitches.currentMirror = -1;
             renderSwitches.inMirror = 0;
