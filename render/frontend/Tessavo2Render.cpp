@@ -111,7 +111,7 @@ bool TTessavo2Render::IsSupported() {
 }
 
 bool TTessavo2Render::PrepareScene(TMyOpenGL& view) {
-    if (!supported || !BuildScene(view)) return false;
+    if (!supported || !BuildScene(view, false)) return false;
     // GetFrameMatrices made the view current with its own framebuffer bound.
     BoundTarget target(view);
     engineView_ = &view;
@@ -119,7 +119,7 @@ bool TTessavo2Render::PrepareScene(TMyOpenGL& view) {
 }
 
 bool TTessavo2Render::BeginPhoto(TMyOpenGL& view) {
-    if (!supported || !BuildScene(view)) return false;
+    if (!supported || !BuildScene(view, true)) return false;
     engineView_ = &view;
     _BeginPhotoSteps();
     return true;
@@ -127,6 +127,12 @@ bool TTessavo2Render::BeginPhoto(TMyOpenGL& view) {
 
 TPhotoProgress TTessavo2Render::PhotoStep(TMyOpenGL& view, std::chrono::steady_clock::time_point until) {
     if (!supported || engineView_ != &view) return TPhotoProgress::Failed;
+    if (building_.on) {
+        // The scene's objects first, in slices.
+        const TPhotoProgress built = AddSceneObjects(view, until);
+        if (built != TPhotoProgress::Done) return built;
+        if (std::chrono::steady_clock::now() >= until) return TPhotoProgress::More;
+    }
     BoundTarget target(view);
     switch (_PhotoStep(target, until)) {
     case PhotoStepResult::More: return TPhotoProgress::More;
@@ -136,7 +142,37 @@ TPhotoProgress TTessavo2Render::PhotoStep(TMyOpenGL& view, std::chrono::steady_c
     return TPhotoProgress::Failed;
 }
 
-bool TTessavo2Render::BuildScene(TMyOpenGL& view) {
+TPhotoProgress TTessavo2Render::AddSceneObjects(TMyOpenGL& view, std::chrono::steady_clock::time_point until) {
+    // Only what the view holds now is read: a change of its list since the
+    // photo began gives the photo up.
+    const std::vector<TObject3D*>& objects = view.GetObjects();
+    if (!building_.on || objects.size() != building_.count) {
+        building_ = Building{};
+        return TPhotoProgress::Failed;
+    }
+    const std::size_t first = building_.next;
+    for (; building_.next < objects.size(); ++building_.next) {
+        if (building_.next > first && std::chrono::steady_clock::now() >= until) return TPhotoProgress::More;
+        TObject3D* object = objects[building_.next];
+        if (!object || !object->Visible) continue;
+        const double* world = view.GetWorldMatrix(object);
+        std::array<double, 16> own{};
+        if (!world) {
+            own = PlacementOf(*object);
+            world = own.data();
+        }
+        for (TObject3DLayer* layer : object->Layers) {
+            // A layer the view does not draw is not in the photo either.
+            if (!layer || !layer->Params.Visible) continue;
+            building_.scene->objects.push_back(MakeSceneObject(*object, *layer, world, building_.floorTileKind));
+        }
+    }
+    photoScene = std::move(building_.scene);
+    building_ = Building{};
+    return TPhotoProgress::Done;
+}
+
+bool TTessavo2Render::BuildScene(TMyOpenGL& view, bool sliced) {
     // A warm-up the view ended early gives way to the room's photo.
     EndWarmUp(view.MakeCurrent());
     if (!view.MakeCurrent()) {
@@ -152,28 +188,16 @@ bool TTessavo2Render::BuildScene(TMyOpenGL& view) {
 
     // Light points; this also places every object of the view's own list.
     lightPoints = view.CollectSceneLights();
-    const std::vector<TObject3D*> objects = view.GetObjects();
     Kamera camera = view.GetCamera();
 
     auto* document = dynamic_cast<TObjectsManager*>(view.GetDocument());
-    const int floorTileKind = document ? document->GetFloorTileKind() : 2;
-
-    auto scene = std::make_unique<ObiektySceny>();
-    for (TObject3D* object : objects) {
-        if (!object || !object->Visible) continue;
-        const double* world = view.GetWorldMatrix(object);
-        std::array<double, 16> own{};
-        if (!world) {
-            own = PlacementOf(*object);
-            world = own.data();
-        }
-        for (TObject3DLayer* layer : object->Layers) {
-            // A layer the view does not draw is not in the photo either.
-            if (!layer || !layer->Params.Visible) continue;
-            scene->objects.push_back(MakeSceneObject(*object, *layer, world, floorTileKind));
-        }
-    }
-    photoScene = std::move(scene);
+    building_ = Building{};
+    building_.floorTileKind = document ? document->GetFloorTileKind() : 2;
+    building_.count = view.GetObjects().size();
+    building_.scene = std::make_unique<ObiektySceny>();
+    building_.on = true;
+    if (!sliced && AddSceneObjects(view, std::chrono::steady_clock::time_point::max()) != TPhotoProgress::Done)
+        return false;
 
     // The settings and the engine hold kMaxPhotoLights lights.
     const std::size_t count = std::min<std::size_t>(lightPoints.size(), kMaxPhotoLights);

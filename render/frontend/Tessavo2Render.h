@@ -19,6 +19,7 @@
 // sets a new one up.
 
 #include "geometry/Punkt.h"
+#include "render/PhotoScene.h"
 #include "render/PhotoSettings.h"
 #include "view3d/PhotoHook.h"
 
@@ -80,8 +81,21 @@ private:
     std::unique_ptr<WarmUp> warmUp_;
     void EndWarmUp(bool contextCurrent);
     // The scene, lights and camera of the view into photoScene and
-    // photoSettings; false when the view has no context.
-    bool BuildScene(TMyOpenGL& view);
+    // photoSettings; false when the view has no context. `sliced`: the
+    // scene's objects are left to AddSceneObjects, a slice at a time.
+    bool BuildScene(TMyOpenGL& view, bool sliced);
+    // The view's objects into the scene being built until `until` (at least
+    // one); Done once photoScene holds them, Failed when the view's list
+    // changed meanwhile.
+    TPhotoProgress AddSceneObjects(TMyOpenGL& view, std::chrono::steady_clock::time_point until);
+    struct Building {
+        bool on = false;
+        std::unique_ptr<ObiektySceny> scene;
+        std::size_t next = 0;   // in the view's list
+        std::size_t count = 0;  // its objects when the photo began
+        int floorTileKind = 2;
+    };
+    Building building_;
     bool checked_ = false;
     // The view whose context holds the engine's names; null when none does.
     TMyOpenGL* engineView_ = nullptr;

@@ -182,9 +182,9 @@ TEST_F(PhotoRoomGL, ThePhotoDrawnInStepsIsThePhotoDrawnAtOnce) {
     }
 }
 
-// A photo under way in steps gives way to what draws into the view: a frame
-// of the room, or the photo drawn at once; a step that begins another photo
-// starts it anew.
+// A photo under way in steps gives way to what draws into the view (a frame
+// of the room, or the photo drawn at once) and to a change of the view's
+// list of meshes; a step that begins another photo starts it anew.
 TEST_F(PhotoRoomGL, APhotoInStepsEndsWhenTheViewDrawsMeanwhile) {
     Furnish();
     LookDown(*View());
@@ -194,7 +194,9 @@ TEST_F(PhotoRoomGL, APhotoInStepsEndsWhenTheViewDrawsMeanwhile) {
         std::function<void()> meanwhile;
     };
     for (const Case& c : {Case{"a frame of the room", [&] { View()->Render(true, false); }},
-                          Case{"the photo at once", [&] { ASSERT_TRUE(View()->RenderLitScene()); }}}) {
+                          Case{"the photo at once", [&] { ASSERT_TRUE(View()->RenderLitScene()); }},
+                          Case{"a mesh taken out of the view's list while the photo's scene is read",
+                               [&] { ASSERT_TRUE(View()->DeleteObject(View()->GetObjects().back())); }}}) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(View()->LitSceneStep(true, Clock::now()), TMyOpenGL::LitStep::More);
         ASSERT_EQ(View()->LitSceneStep(false, Clock::now()), TMyOpenGL::LitStep::More);
