@@ -59,14 +59,16 @@ TTileAndTextureParameters* TTileObject3DLayerManager::GetLayerTileAndTexture(con
 
 TDaneTeksturyObiektu* TTileObject3DLayerManager::GetOrAddObjectTexture(const std::string& name,
                                                                        TTeksturaElementu* texture) {
-    for (const auto& r : objectTextures_)
-        if (r->Texture == texture && beginsWith(name, r->Name)) return r.get();
     if (!texture) return nullptr;
+    std::vector<TDaneTeksturyObiektu*>& mine = byTexture_[texture];
+    for (TDaneTeksturyObiektu* r : mine)
+        if (beginsWith(name, r->Name)) return r;
     auto r = std::make_unique<TDaneTeksturyObiektu>();
     r->TileTexture = 1;
     r->Name = name;
     r->Texture = texture;
     r->Default = 1;
+    mine.push_back(r.get());
     objectTextures_.push_back(std::move(r));
     return objectTextures_.back().get();
 }
@@ -75,6 +77,7 @@ void TTileObject3DLayerManager::Clear() {
     bindings_.clear();
     byOwner_.clear();
     objectTextures_.clear();
+    byTexture_.clear();
 }
 
 TTileAndTextureParameters* TTileObject3DLayerManager::BindingAt(int index) const {

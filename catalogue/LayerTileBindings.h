@@ -82,4 +82,7 @@ private:
     // few of one surface, not every binding of the project.
     std::unordered_map<const void*, std::vector<TTileAndTextureParameters*>> byOwner_;
     std::vector<std::unique_ptr<TDaneTeksturyObiektu>> objectTextures_;
+    // Each texture's records in list order: a room of many tile keys finds a
+    // key's record among the few of its own texture.
+    std::unordered_map<const TTeksturaElementu*, std::vector<TDaneTeksturyObiektu*>> byTexture_;
 };
