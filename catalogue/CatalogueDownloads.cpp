@@ -1,7 +1,6 @@
 #include "catalogue/CatalogueDownloads.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <cstdint>
 #include <exception>
@@ -12,6 +11,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
+#include "platform/thread/Worker.h"
 #include "platform/trace/Trace.h"
 
 namespace {
@@ -32,7 +32,6 @@ std::shared_ptr<const TCatalogueDownloads> current() {
     return slot();
 }
 
-thread_local TDownloadCancel* threadCancel = nullptr;
 thread_local TFetchMark* threadMark = nullptr;
 
 // A download the calling thread must not begin.
@@ -55,34 +54,12 @@ std::string JoinAddress(const std::string& host, const std::string& rest) {
     return (hasScheme ? host : "http://" + host) + rest;
 }
 
-void TDownloadCancel::Cancel() {
-    std::function<void()> abort;
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_.store(true);
-        abort = abort_;
-    }
-    if (abort) abort();
+TDownloadCancel* CurrentDownloadCancel() { return tessavo::platform::CurrentCancel(); }
+
+bool DownloadCancelled() {
+    const TDownloadCancel* token = CurrentDownloadCancel();
+    return token && token->Cancelled();
 }
-
-void TDownloadCancel::SetAbort(std::function<void()> abort) {
-    {
-        std::lock_guard lock(mutex_);
-        abort_ = abort;
-        if (!cancelled_.load()) return;
-    }
-    if (abort) abort();
-}
-
-TScopedDownloadCancel::TScopedDownloadCancel(TDownloadCancel* token) : previous_(threadCancel) {
-    threadCancel = token;
-}
-
-TScopedDownloadCancel::~TScopedDownloadCancel() { threadCancel = previous_; }
-
-TDownloadCancel* CurrentDownloadCancel() { return threadCancel; }
-
-bool DownloadCancelled() { return threadCancel && threadCancel->Cancelled(); }
 
 const char* FetchNeedName(TFetchNeed need) {
     switch (need) {
@@ -183,18 +160,18 @@ void tellListeners() {
     for (const auto& fn : listeners) fn();
 }
 
-// From the worker: one queued call to the GUI thread for however many
+// From the worker: one call handed back to the GUI thread for however many
 // fetches end before it runs.
 void postEnded() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
+    if (!QCoreApplication::instance()) return;
     {
         FetchLaterData& d = fetchLater();
         std::lock_guard lock(d.mutex);
         if (d.notifyPosted) return;
         d.notifyPosted = true;
     }
-    QMetaObject::invokeMethod(app, [] { tellListeners(); }, Qt::QueuedConnection);
+    static const tessavo::platform::HandBack toGuiThread;
+    toGuiThread.Post([] { tellListeners(); });
 }
 
 struct FetchJob {

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/thread/Cancel.h"
+
 // What a download fetches, for its limits of size and time. ByName decides by
 // the local file's extension: ".dwx" a model, ".zip" an archive, ".jpg",
 // ".jpeg", ".jpgx", ".png" and ".bmp" a picture, anything else a database.
@@ -71,37 +73,13 @@ std::string CatalogueRemotePath(const std::string& folder, const std::filesystem
 // names its scheme ("http://" or "https://", any case) keeps it.
 std::string JoinAddress(const std::string& host, const std::string& rest);
 
-// A stop request for the downloads of one thread (a download worker's): once
-// cancelled, the transfer running under it ends at once and every later
-// download under it fails without a transfer. A cancelled download is no
-// failure of the file: callers do not mark the file as unobtainable.
-class TDownloadCancel {
-public:
-    // From any thread.
-    void Cancel();
-    bool Cancelled() const { return cancelled_.load(); }
-    // What ends the transfer running under the token now (the download
-    // module sets it around each transfer, and clears it with an empty one);
-    // called at once when the token is already cancelled.
-    void SetAbort(std::function<void()> abort);
-
-private:
-    std::atomic<bool> cancelled_{false};
-    std::mutex mutex_;
-    std::function<void()> abort_;
-};
-
-// Makes `token` the calling thread's for the life of the object.
-class TScopedDownloadCancel {
-public:
-    explicit TScopedDownloadCancel(TDownloadCancel* token);
-    ~TScopedDownloadCancel();
-    TScopedDownloadCancel(const TScopedDownloadCancel&) = delete;
-    TScopedDownloadCancel& operator=(const TScopedDownloadCancel&) = delete;
-
-private:
-    TDownloadCancel* previous_;
-};
+// A stop request for the downloads of one thread (a worker's): the thread's
+// cancel token. Once cancelled, the transfer running under it ends at once
+// and every later download under it fails without a transfer. A cancelled
+// download is no failure of the file: callers do not mark the file as
+// unobtainable.
+using TDownloadCancel = tessavo::platform::CancelToken;
+using TScopedDownloadCancel = tessavo::platform::ScopedCancel;
 
 // The calling thread's token (null: none), and whether it was cancelled.
 TDownloadCancel* CurrentDownloadCancel();
