@@ -10,8 +10,6 @@
 #include "app/MainFormReport.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormTools.h"
-
-#include "app/BackgroundTask.h"
 #include "app/DeferredRequests.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
@@ -19,6 +17,7 @@
 #include "app/forms/GoodbyeForm.h"
 #include "catalogue/ElementList.h"
 #include "document/ObjectsManager.h"
+#include "platform/thread/Worker.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/ModalWindow.h"
@@ -95,8 +94,8 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     SetStatusHint(252);
     // 11-12: no threads yet; their hold and the hidden list are ready.
     downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this, downloadLists_);
-    tileCatalogueTask_ = std::make_unique<tessavo::app::BackgroundTask>();
-    catalogueListTask_ = std::make_unique<tessavo::app::BackgroundTask>();
+    tileCatalogueTask_ = std::make_unique<tessavo::platform::Worker>();
+    catalogueListTask_ = std::make_unique<tessavo::platform::Worker>();
     MakeNewProjectCommand();
     requests_ = std::make_unique<tessavo::app::DeferredRequests>([this] { return IdleForRequests(); });
     // 13: the left panel's width, the hidden controls.

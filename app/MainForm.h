@@ -109,8 +109,11 @@ class TObjectsManager;
 class TPhotoHook;
 class ViewPanel;
 
+namespace tessavo::platform {
+class Worker;
+}  // namespace tessavo::platform
+
 namespace tessavo::app {
-class BackgroundTask;
 class DeferredRequests;
 class ModelFollowUp;
 class NewProjectCommand;
@@ -569,7 +572,7 @@ private:
     std::unique_ptr<tessavo::app::ModelFollowUp> modelFollowUp_;
     TDownloadLists downloadLists_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
-    std::unique_ptr<tessavo::app::BackgroundTask> tileCatalogueTask_;
+    std::unique_ptr<tessavo::platform::Worker> tileCatalogueTask_;
     // Files the GUI thread asked for on the download module's worker (a
     // picture, a tile's picture, a model) have come: the textures that stood
     // in for them take them and the scene is built and drawn again, once per
@@ -587,7 +590,7 @@ private:
     void ViewWarmUpStep();
     QTimer viewWarmUp_;
     std::unique_ptr<tessavo::app::DeferredRequests> requests_;
-    std::unique_ptr<tessavo::app::BackgroundTask> catalogueListTask_;
+    std::unique_ptr<tessavo::platform::Worker> catalogueListTask_;
     void CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem);
     // The tile catalogue load's last report, kept while it runs quietly.
     struct TileCatalogueProgress {

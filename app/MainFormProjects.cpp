@@ -3,7 +3,6 @@
 #include "app/MainFormViews.h"
 
 #include "app/MainForm.h"
-#include "app/BackgroundTask.h"
 #include "app/DeferredRequests.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
@@ -11,6 +10,7 @@
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
 #include "document/ObjectsManager.h"
+#include "platform/thread/Worker.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/PictureButton.h"

@@ -1,9 +1,9 @@
 // The main window's one-time start, its activations, the 3D view's first set-up
 // and the end of the program.
 #include "app/MainForm.h"
+#include "platform/thread/Worker.h"
 #include "platform/trace/Trace.h"
 
-#include "app/BackgroundTask.h"
 #include "app/MainFormToolsPanel.h"
 #include "app/MainFormViews.h"
 #include "app/ViewPanel.h"
@@ -49,26 +49,32 @@ void TTessavoMainForm1::LoadDatabaseListAtStartup() {
     // and stays until the list is read. A window closed first ends the fetch
     // with it.
     struct Read {
-        std::unique_ptr<TListaBaz> list = std::make_unique<TListaBaz>();
+        std::unique_ptr<TListaBaz> list;
         bool loaded = false;
         std::string problem;  // why the page that came is no usable configuration
     };
-    auto read = std::make_shared<Read>();
     catalogueListTask_->Start(
-        [read, root = server_.ServerRoot(), page = server_.configPage] {
+        [root = server_.ServerRoot(), page = server_.configPage] {
+            Read read;
+            read.list = std::make_unique<TListaBaz>();
             try {
-                read->loaded = LoadCatalogueConfiguration(read->list.get(), root,
-                                                          tessavo::catalogue::CatalogueServerSettings::kConfigPath, page);
+                read.loaded = LoadCatalogueConfiguration(read.list.get(), root,
+                                                         tessavo::catalogue::CatalogueServerSettings::kConfigPath, page);
             } catch (const CatalogueConfigurationError& e) {
-                read->problem = e.what();
+                read.problem = e.what();
             }
+            return read;
         },
-        [this, read] { CatalogueListRead(std::move(read->list), read->loaded, read->problem); });
+        [this](Read read) {
+            // A work that threw leaves an empty value: no list came.
+            if (!read.list) read.list = std::make_unique<TListaBaz>();
+            CatalogueListRead(std::move(read.list), read.loaded, read.problem);
+        });
     ShowWaitWindow(kConnectingText, false);
     if (FormStatus) FormStatus->Timer.stop();
 }
 
-bool TTessavoMainForm1::CatalogueListLoading() const { return catalogueListTask_ && catalogueListTask_->Running(); }
+bool TTessavoMainForm1::CatalogueListLoading() const { return catalogueListTask_ && catalogueListTask_->Busy(); }
 
 void TTessavoMainForm1::CatalogueListRead(std::unique_ptr<TListaBaz> list, bool loaded, const std::string& problem) {
     if (!CatalogueList) CatalogueList = list.release();

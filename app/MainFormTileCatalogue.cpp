@@ -1,9 +1,9 @@
 // Loading the tile catalogue: the download and read run on a worker; the
 // loader's start, progress and finish reports drive the wait window.
 #include "app/MainForm.h"
+#include "platform/thread/Worker.h"
 #include "platform/trace/Trace.h"
 
-#include "app/BackgroundTask.h"
 #include "app/MainFormTiles.h"
 #include "app/commands/NewProject.h"
 #include "app/forms/FormStatus.h"
@@ -17,49 +17,58 @@
 
 void TTessavoMainForm1::LoadTileCatalogue(std::function<void(bool loaded)> done, bool quiet) {
     TTilesDBLoader* loader = TTilesDBLoader::Instance();
-    if (!tileCatalogueTask_->Running()) {
-        tileCatalogueProgress_ = TileCatalogueProgress{};
-        tileCatalogueProgress_.quiet = quiet;
+    tessavo::platform::Worker& task = *tileCatalogueTask_;
+    if (task.Busy()) {
+        // Loading already: its callbacks stay as the worker uses them.
+        if (done) done(false);
+        return;
     }
-    // The reports come from the worker: carried to this thread, never waited for.
-    loader->SetOnStart([this](int32_t minimum, int32_t maximum, const QString& text) {
-        QMetaObject::invokeMethod(
-            this, [=, this] { OnTileCatalogueLoadStart(minimum, maximum, text); }, Qt::QueuedConnection);
+    tileCatalogueProgress_ = TileCatalogueProgress{};
+    tileCatalogueProgress_.quiet = quiet;
+    // The reports come from the worker: handed back to this thread, never waited for.
+    loader->SetOnStart([this, &task](int32_t minimum, int32_t maximum, const QString& text) {
+        task.Post([=, this] { OnTileCatalogueLoadStart(minimum, maximum, text); });
     });
-    loader->SetOnProgress([this](int32_t position, const QString& text) {
-        QMetaObject::invokeMethod(this, [=, this] { OnTileCatalogueLoadProgress(position, text); },
-                                  Qt::QueuedConnection);
+    loader->SetOnProgress([this, &task](int32_t position, const QString& text) {
+        task.Post([=, this] { OnTileCatalogueLoadProgress(position, text); });
     });
-    loader->SetOnFinish([this](const QString& text) {
-        QMetaObject::invokeMethod(this, [=, this] { OnTileCatalogueLoadFinish(text); }, Qt::QueuedConnection);
-    });
-    // No configuration to load from: the program cannot go on, but it ends
-    // from this thread, not from the worker.
-    auto fatal = std::make_shared<std::string>();
-    loader->SetFatalHandler([fatal](const std::string& why) { *fatal = why.empty() ? "no configuration" : why; });
-    auto loaded = std::make_shared<bool>(false);
-    const bool started = tileCatalogueTask_->Start([loader, loaded] { *loaded = loader->LoadTilesDatabase(); },
-                                                   [this, loader, loaded, fatal, done] {
+    loader->SetOnFinish([this, &task](const QString& text) { task.Post([=, this] { OnTileCatalogueLoadFinish(text); }); });
+    struct Load {
+        bool loaded = false;
+        std::string fatal;  // why there was no configuration to load from
+    };
+    task.Start(
+        [loader] {
+            // No configuration to load from: the program cannot go on, but it
+            // ends from the GUI thread, not from the worker.
+            Load load;
+            struct Handler {
+                TTilesDBLoader* loader;
+                ~Handler() { loader->SetFatalHandler({}); }
+            } handler{loader};
+            loader->SetFatalHandler([&load](const std::string& why) { load.fatal = why.empty() ? "no configuration" : why; });
+            load.loaded = loader->LoadTilesDatabase();
+            return load;
+        },
+        [this, loader, done](Load load) {
         loader->SetOnStart({});
         loader->SetOnProgress({});
         loader->SetOnFinish({});
-        loader->SetFatalHandler({});
         // A quiet load showed nothing: the wait window may be another's.
         if (!tileCatalogueProgress_.quiet) HideWaitWindow();
         tileCatalogueProgress_ = TileCatalogueProgress{};
-        if (!fatal->empty()) {
-            tessavo::platform::Trace("app", "tile catalogue: " + *fatal);
+        if (!load.fatal.empty()) {
+            tessavo::platform::Trace("app", "tile catalogue: " + load.fatal);
             tessavo::ui::InformationBox(96, 12);
             EndProgram(kStartFailedExitCode);
         }
-        if (*loaded) TileCatalogueLoaded();
-        if (done) done(*loaded);
+        if (load.loaded) TileCatalogueLoaded();
+        if (done) done(load.loaded);
     });
-    if (!started && done) done(false);
 }
 
 void TTessavoMainForm1::ShowTileCatalogueProgress() {
-    if (!tileCatalogueTask_->Running() || !tileCatalogueProgress_.quiet) return;
+    if (!tileCatalogueTask_->Busy() || !tileCatalogueProgress_.quiet) return;
     tileCatalogueProgress_.quiet = false;
     const TileCatalogueProgress p = tileCatalogueProgress_;
     if (!p.started) {

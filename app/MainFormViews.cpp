@@ -3,7 +3,6 @@
 #include "app/MainFormViews.h"
 #include "platform/trace/Trace.h"
 
-#include "app/BackgroundTask.h"
 
 #include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
@@ -18,6 +17,7 @@
 #include "app/forms/PriceEntryForm.h"
 #include "app/forms/ProjectsGalleryForm.h"
 #include "document/ObjectsManager.h"
+#include "platform/thread/Worker.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/Style.h"
@@ -259,7 +259,7 @@ void TMainFormViews::Bind(TObjectsManager& document, const WindowControls& contr
     frame_ = controls;
     document_ = &document;
     projects_ = std::make_unique<tessavo::app::ProjectCommands>(document, *this);
-    openTask_ = std::make_unique<tessavo::app::BackgroundTask>();
+    openTask_ = std::make_unique<tessavo::platform::Worker>();
     projects_->RunInBackground = [task = openTask_.get()](std::function<void()> work, std::function<void()> then) {
         return task->Start(std::move(work), std::move(then));
     };

@@ -61,8 +61,8 @@ class TIsometricProjectionForm;
 class TKeyboardForm1;
 class TProjectsGalleryForm1;
 class TTessavoMainForm1;
-namespace tessavo::app {
-class BackgroundTask;
+namespace tessavo::platform {
+class Worker;
 }
 
 class TMainFormViews : public QObject,
@@ -251,7 +251,7 @@ private:
     std::unique_ptr<tessavo::app::ProjectCommands> projects_;
     // Where an opened project's file is read and parsed; goes before the
     // commands whose follow-up it would run.
-    std::unique_ptr<tessavo::app::BackgroundTask> openTask_;
+    std::unique_ptr<tessavo::platform::Worker> openTask_;
     // The open's slices on the GUI thread: one per turn of the event loop.
     QTimer slices_;
     std::function<bool()> sliceStep_;

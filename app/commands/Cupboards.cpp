@@ -7,7 +7,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/BackgroundTask.h"
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
@@ -23,6 +22,7 @@
 #include "platform/codepage/NoCase.h"
 #include "platform/http/WebScheme.h"
 #include "platform/image/Image.h"
+#include "platform/thread/Worker.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
 #include "view3d/Kamera.h"
@@ -99,7 +99,7 @@ std::vector<UserObject> ListUserObjects(const fs::path& folder)
 }
 
 CupboardCommands::CupboardCommands(TObjectsManager& document, TCupboardsWindow& window)
-    : document_(document), window_(window), pictureWorker_(std::make_unique<BackgroundTask>())
+    : document_(document), window_(window), pictureWorker_(std::make_unique<tessavo::platform::Worker>())
 {
 }
 
@@ -299,7 +299,7 @@ void CupboardCommands::ShowCupboardColorSchemes()
 {
     window_.ShowColourSchemesPage();
     ListSchemeEntries();
-    if (fetching_)
+    if (pictureWorker_->Busy())
         return;  // the pictures under way are listed when they arrive
     TElementLista* list = CupboardList();
     const TParametryBaz* catalogue = CatalogueOf(document_.GetElementDatabase());
@@ -325,10 +325,10 @@ void CupboardCommands::ShowCupboardColorSchemes()
     if (pending.empty())
         return;
     // Not fetching: the worker and its follow-up have ended.
-    fetching_ = pictureWorker_->Start(
+    pictureWorker_->Start(
         [pending] {
             for (const auto& [local, remote] : pending) {
-                if (BackgroundTask::Cancelled())
+                if (tessavo::platform::Worker::CancelledHere())
                     break;
                 std::error_code ec;
                 fs::create_directories(local.parent_path(), ec);
@@ -339,11 +339,12 @@ void CupboardCommands::ShowCupboardColorSchemes()
             }
         },
         [this] {
-            fetching_ = false;
             if (InDesigner())
                 ListSchemeEntries();
         });
 }
+
+bool CupboardCommands::FetchingSchemePictures() const { return pictureWorker_->Busy(); }
 
 void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
 {

@@ -41,9 +41,11 @@ class TElement;
 class TElementLista;
 class TObjectsManager;
 
-namespace tessavo::app {
+namespace tessavo::platform {
+class Worker;
+}  // namespace tessavo::platform
 
-class BackgroundTask;
+namespace tessavo::app {
 
 // What the cupboard commands show and switch in the main window.
 class TCupboardsWindow {
@@ -137,7 +139,7 @@ public:
     // A scheme of the list chosen: its cupboard, dressed in it, starts a drag.
     void OnCupboardColorSchemeChange(int schemeId);
     // The pictures' worker is fetching (its entries come when it is done).
-    bool FetchingSchemePictures() const { return fetching_; }
+    bool FetchingSchemePictures() const;
 
     // ---- the user's own objects ----
     // The designs with pictures as catalogue elements (id = position), their
@@ -168,8 +170,7 @@ private:
     std::map<std::string, std::unique_ptr<TElement>> userObjectElements_;  // by model path and time
     // The scheme pictures' worker: it fetches, then lists them on the GUI
     // thread. Destroying it cancels the transfer under way and the rest.
-    std::unique_ptr<BackgroundTask> pictureWorker_;
-    bool fetching_ = false;
+    std::unique_ptr<tessavo::platform::Worker> pictureWorker_;
 };
 
 }  // namespace tessavo::app

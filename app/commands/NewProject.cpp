@@ -1,11 +1,11 @@
 #include "app/commands/NewProject.h"
 #include "platform/trace/Trace.h"
 
-#include "app/BackgroundTask.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
 #include "document/ObjectsManager.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/thread/Worker.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 #include "view3d/Kamera.h"
@@ -49,7 +49,7 @@ NewProjectCommand::NewProjectCommand(TObjectsManager& document, TNewProjectWindo
     : document_(document),
       window_(window),
       schemes_(std::make_unique<DocumentColorSchemes>(document)),
-      task_(std::make_unique<BackgroundTask>()),
+      task_(std::make_unique<tessavo::platform::Worker>()),
       terminateRequested_(std::make_shared<std::atomic<bool>>(false)) {
     // The element database asks to end the program when it has nothing to
     // read; it asks from the worker that reads it.
@@ -127,9 +127,8 @@ void NewProjectCommand::ActivateCatalogue() {
     window_.ClearObjectList();
     terminateRequested_->store(false);
     // The database may come from the server: read it off the GUI thread.
-    auto database = std::make_shared<std::unique_ptr<TElemBase>>();
-    task_->Start([database, catalogue] { *database = std::make_unique<TElemBase>(catalogue); },
-                 [this, database] { ElementDatabaseRead(std::move(*database)); });
+    task_->Start([catalogue] { return std::make_unique<TElemBase>(catalogue); },
+                 [this](std::unique_ptr<TElemBase> database) { ElementDatabaseRead(std::move(database)); });
 }
 
 void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database) {

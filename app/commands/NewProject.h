@@ -48,9 +48,11 @@ class TObjectsManager;
 class TParametryBaz;
 class TWalls;
 
-namespace tessavo::app {
+namespace tessavo::platform {
+class Worker;
+}  // namespace tessavo::platform
 
-class BackgroundTask;
+namespace tessavo::app {
 
 // The document's colour schemes as the room start window offers and applies them.
 class DocumentColorSchemes final : public tessavo::tools::TWallsEditorDocument {
@@ -199,7 +201,7 @@ private:
     TObjectsManager& document_;
     TNewProjectWindow& window_;
     std::unique_ptr<DocumentColorSchemes> schemes_;
-    std::unique_ptr<BackgroundTask> task_;
+    std::unique_ptr<tessavo::platform::Worker> task_;
     std::unique_ptr<TWalls> walls_;  // the start window builds into them; the document takes them
     std::unique_ptr<TRoomStartWindow> editor_;
     QTimer schemesWait_;
