@@ -2,8 +2,6 @@
 #include "document/ColorSchemeDownload.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QString>
 #include <QUrl>
 
@@ -19,7 +17,6 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
 #include "platform/codepage/CodePage.h"
-#include "net/DownloadThreads.h"
 #include "net/NetModule.h"
 #include "platform/image/Image.h"
 
@@ -284,73 +281,35 @@ std::string ColorSchemeProblemsMessage(const std::vector<std::string>& problems)
 
 // ---- the worker ----
 
-class TColorSchemeWorker final : public TDownloadWorker {
-public:
-    TColorSchemeWorker(ColorSchemeSource source, ColorSchemeFetch fetch, std::function<void(int, int)> progress,
-                       std::function<void(std::unique_ptr<ColorSchemeLoad>)> done)
-        : source_(std::move(source)), fetch_(std::move(fetch)), progress_(std::move(progress)),
-          done_(std::move(done))
-    {
-    }
-    ~TColorSchemeWorker() override { StopAndWait(); }
-
-protected:
-    void Execute() override
-    {
-        auto load = std::make_unique<ColorSchemeLoad>();
-        try {
-            *load = LoadColorSchemes(source_, fetch_, progress_, [this] { return StopRequested(); });
-        } catch (const std::exception& e) {
-            // The load always ends with a result, so the document never waits on.
-            load->source = source_;
-            load->schemes.clear();
-            load->problems.push_back(std::string("The colour schemes could not be loaded: ") + e.what());
-        }
-        if (!StopRequested())
-            done_(std::move(load));
-    }
-
-private:
-    ColorSchemeSource source_;
-    ColorSchemeFetch fetch_;
-    std::function<void(int, int)> progress_;
-    std::function<void(std::unique_ptr<ColorSchemeLoad>)> done_;
-};
-
-TColorSchemeLoader::TColorSchemeLoader() : context_(std::make_unique<QObject>()) {}
-
-TColorSchemeLoader::~TColorSchemeLoader()
-{
-    // The worker first: once it has ended, deleting the context drops the
-    // calls it queued, so none runs after this.
-    worker_.reset();
-    context_.reset();
-}
+TColorSchemeLoader::TColorSchemeLoader() = default;
+TColorSchemeLoader::~TColorSchemeLoader() = default;
 
 void TColorSchemeLoader::Start(const ColorSchemeSource& source, ColorSchemeFetch fetch, Progress progress, Done done)
 {
-    worker_.reset();  // an earlier load has ended: it queued its result already
     source_ = source;
-    busy_ = true;
-    QObject* context = context_.get();
-    // Queued, never waited for: the worker does not block on the GUI thread.
-    auto onProgress = [context, progress](int n, int total) {
-        if (progress)
-            QMetaObject::invokeMethod(context, [progress, n, total] { progress(n, total); }, Qt::QueuedConnection);
-    };
-    auto onDone = [this, context, done](std::unique_ptr<ColorSchemeLoad> load) {
-        std::shared_ptr<ColorSchemeLoad> shared(load.release());
-        QMetaObject::invokeMethod(
-            context,
-            [this, done, shared] {
-                busy_ = false;
-                if (done)
-                    done(std::make_unique<ColorSchemeLoad>(std::move(*shared)));
-            },
-            Qt::QueuedConnection);
-    };
-    worker_ = std::make_unique<TColorSchemeWorker>(source, std::move(fetch), onProgress, onDone);
-    worker_->Start();
+    tessavo::platform::Worker& worker = worker_;
+    worker_.Start(
+        [&worker, source, fetch = std::move(fetch), progress] {
+            auto load = std::make_unique<ColorSchemeLoad>();
+            try {
+                // Progress is handed back as it comes, never waited for.
+                *load = LoadColorSchemes(
+                    source, fetch,
+                    [&worker, progress](int n, int total) {
+                        if (progress) worker.Post([progress, n, total] { progress(n, total); });
+                    },
+                    [] { return tessavo::platform::Worker::CancelledHere(); });
+            } catch (const std::exception& e) {
+                // The load always ends with a result, so the document never waits on.
+                load->source = source;
+                load->schemes.clear();
+                load->problems.push_back(std::string("The colour schemes could not be loaded: ") + e.what());
+            }
+            return load;
+        },
+        [done](std::unique_ptr<ColorSchemeLoad> load) {
+            if (done) done(std::move(load));
+        });
 }
 
 }  // namespace tessavo::document

@@ -9,7 +9,6 @@
 // downloads through the download module (one transfer at a time, temporary
 // file then rename, the stall watchdog) and decodes the pictures. The
 // schemes reach the GUI thread only when the whole load is done.
-#include <QObject>
 #include <QSize>
 
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "document/ColorScheme.h"
+#include "platform/thread/Worker.h"
 
 class TElemBase;
 
@@ -97,8 +97,6 @@ ColorSchemeLoad LoadColorSchemes(const ColorSchemeSource& source, const ColorSch
 // One message for the problems of a load; empty when there were none.
 std::string ColorSchemeProblemsMessage(const std::vector<std::string>& problems);
 
-class TColorSchemeWorker;
-
 // Runs loads on a worker and hands each result to the GUI thread. Lives on
 // the GUI thread; its destructor stops a running load and waits for it, and
 // nothing it was told to call runs after that.
@@ -112,17 +110,15 @@ public:
     TColorSchemeLoader(const TColorSchemeLoader&) = delete;
     TColorSchemeLoader& operator=(const TColorSchemeLoader&) = delete;
 
-    // Starts a load (a finished earlier one is cleared away first; call it
-    // only while Busy() is false). The callbacks run on the GUI thread.
+    // Starts a load; call it only while Busy() is false. The callbacks run
+    // on the GUI thread.
     void Start(const ColorSchemeSource& source, ColorSchemeFetch fetch, Progress progress, Done done);
-    bool Busy() const { return busy_; }
+    bool Busy() const { return worker_.Busy(); }
     const ColorSchemeSource& Source() const { return source_; }
 
 private:
-    std::unique_ptr<QObject> context_;  // queued calls to the GUI thread go through it
-    std::unique_ptr<TColorSchemeWorker> worker_;
     ColorSchemeSource source_;
-    bool busy_ = false;
+    tessavo::platform::Worker worker_;  // last: gone first, with what it would hand back
 };
 
 }  // namespace tessavo::document

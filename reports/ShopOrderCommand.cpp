@@ -1,25 +1,21 @@
 #include "reports/ShopOrderCommand.h"
 
 #include <QDesktopServices>
-#include <QMetaObject>
-#include <QObject>
 
 #include "reports/ReportTrace.h"
 
 namespace tessavo::reports {
 
 ShopOrderCommand::ShopOrderCommand(ShopSettings settings, ShopMemory& memory)
-    : settings_(std::move(settings)), memory_(memory), context_(std::make_unique<QObject>()) {}
+    : settings_(std::move(settings)), memory_(memory) {}
 
 ShopOrderCommand::~ShopOrderCommand() {
-    if (!running_) {
-        JoinWorker();
-        return;
-    }
+    if (!running_) return;
     cancelled_ = true;
     if (http_) http_->HTTP.cancel();
-    JoinWorker();
-    // The queued outcome dies with the context; what the worker recorded stays.
+    // The outcome on its way is dropped; what the worker recorded stays.
+    worker_.Cancel();
+    worker_.Join();
     if (workerMemory_) memory_.MergeFrom(*workerMemory_);
 }
 
@@ -44,7 +40,6 @@ bool ShopOrderCommand::Start(std::vector<ShopElement> elements, ProgressFn progr
         if (done) done(refused);
         return false;
     }
-    JoinWorker();
     http_ = std::make_unique<TDataModuleHTTP>(ShopAccessFor(settings_));
     ConfigureShopHttp(*http_, settings_);
     cancelled_ = false;
@@ -55,19 +50,17 @@ bool ShopOrderCommand::Start(std::vector<ShopElement> elements, ProgressFn progr
     workerMemory_ = std::make_unique<ShopMemory>(memory_);
     done_ = std::move(done);
     running_ = true;
-    QObject* context = context_.get();
     Trace("shop order started");
-    worker_ = std::thread([this, context, elements = std::move(elements), progress = std::move(progress)] {
-        ShopExport exporter(settings_, *http_);
-        exporter.SetCancelFlag(&cancelled_);
-        const ShopOrderOutcome outcome = exporter.onBuyClick(
-            elements, *workerMemory_, [context, progress](const ShopProgress& p) {
-                if (progress)
-                    QMetaObject::invokeMethod(context, [progress, p] { progress(p); }, Qt::QueuedConnection);
+    worker_.Start(
+        [this, elements = std::move(elements), progress = std::move(progress)] {
+            // The worker touches nothing of the command once this returns.
+            ShopExport exporter(settings_, *http_);
+            exporter.SetCancelFlag(&cancelled_);
+            return exporter.onBuyClick(elements, *workerMemory_, [this, progress](const ShopProgress& p) {
+                if (progress) worker_.Post([progress, p] { progress(p); });
             });
-        // The worker touches nothing of the command after this.
-        QMetaObject::invokeMethod(context, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
-    });
+        },
+        [this](ShopOrderOutcome outcome) { Finish(outcome); });
     return true;
 }
 
@@ -77,12 +70,7 @@ void ShopOrderCommand::Cancel() {
     if (http_) http_->HTTP.cancel();
 }
 
-void ShopOrderCommand::JoinWorker() {
-    if (worker_.joinable()) worker_.join();
-}
-
 void ShopOrderCommand::Finish(const ShopOrderOutcome& outcome) {
-    JoinWorker();
     if (workerMemory_) memory_.MergeFrom(*workerMemory_);
     workerMemory_.reset();
     http_.reset();

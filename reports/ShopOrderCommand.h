@@ -16,15 +16,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
+
+#include "platform/thread/Worker.h"
 
 #include "reports/ShopExport.h"
 #include "reports/ShopRelations.h"
 #include "reports/ShopSettings.h"
 #include "reports/ShopXml.h"
-
-class QObject;
 
 namespace tessavo::reports {
 
@@ -53,17 +52,15 @@ public:
 
 private:
     void Finish(const ShopOrderOutcome& outcome);
-    void JoinWorker();
 
     ShopSettings settings_;
     ShopMemory& memory_;
-    std::unique_ptr<QObject> context_;  // queued calls from the worker land here
     std::unique_ptr<TDataModuleHTTP> http_;
     std::unique_ptr<ShopMemory> workerMemory_;
-    std::thread worker_;
     bool running_ = false;
     std::atomic<bool> cancelled_{false};
     DoneFn done_;
+    tessavo::platform::Worker worker_;  // last: it ends before what it uses goes
 };
 
 }  // namespace tessavo::reports

@@ -53,41 +53,6 @@ QImage MakeTilePicture(TilePictureSource& source) {
     return tessavo::tilepicture::MakeTileThumbnail(*picture, source.width, source.height);
 }
 
-// ---- one worker ------------------------------------------------------------
-
-TilePictureWorker::TilePictureWorker(TilePictureJob job, std::shared_ptr<TilePictureHandOver> handOver, QObject* gui)
-    : job_(std::move(job)), handOver_(std::move(handOver)), gui_(gui) {}
-
-TilePictureWorker::~TilePictureWorker() { StopAndWait(); }
-
-void TilePictureWorker::Execute() {
-    // Each result is posted and the worker goes on; on the GUI thread the
-    // results come in the order they were posted, the end last. Cancel is
-    // asked on the GUI thread too: once it has been, nothing more is handed
-    // back, whatever was on its way.
-    for (std::size_t i = 0; i < job_.tiles.size(); ++i) {
-        if (StopRequested()) return;
-        TilePictureSource& source = job_.tiles[i];
-        QImage picture = MakeTilePicture(source);
-        const bool failed = source.failed;
-        QMetaObject::invokeMethod(
-            gui_,
-            [handOver = handOver_, i, picture = std::move(picture), failed] {
-                if (!handOver->cancelled && handOver->deliver) handOver->deliver(static_cast<int>(i), picture, failed);
-            },
-            Qt::QueuedConnection);
-    }
-    if (StopRequested()) return;
-    QMetaObject::invokeMethod(
-        gui_,
-        [handOver = handOver_] {
-            if (handOver->cancelled) return;
-            handOver->doneHandedOver = true;
-            if (handOver->done) handOver->done();
-        },
-        Qt::QueuedConnection);
-}
-
 // ---- the holder -------------------------------------------------------------
 
 TilePictureWorkers::TilePictureWorkers() {
@@ -98,57 +63,63 @@ TilePictureWorkers::TilePictureWorkers() {
 
 TilePictureWorkers::~TilePictureWorkers() {
     reaper_.stop();
-    for (auto& w : workers_) {
-        w.handOver->cancelled = true;
-        w.worker->Stop();
-    }
-    workers_.clear();  // each joins its worker; what they posted goes with gui_
+    for (auto& w : workers_) w.worker->Cancel();
+    workers_.clear();  // each joins its worker; nothing more is handed back
     if (programWorkers == this) programWorkers = nullptr;
 }
 
 int TilePictureWorkers::Start(TilePictureJob job, TilePictureDelivery deliver, std::function<void()> done) {
     JoinFinished();
     const int id = nextJob_++;
-    auto handOver = std::make_shared<TilePictureHandOver>();
-    handOver->deliver = std::move(deliver);
-    handOver->done = std::move(done);
-    workers_.push_back({id, handOver, std::make_unique<TilePictureWorker>(std::move(job), handOver, &gui_)});
-    workers_.back().worker->Start();
+    auto worker = std::make_unique<tessavo::platform::Worker>();
+    tessavo::platform::Worker& w = *worker;
+    auto delivery = std::make_shared<const TilePictureDelivery>(std::move(deliver));
+    // Each result is handed back and the worker goes on; on the GUI thread
+    // the results come in the order they were made, the end last. Once the
+    // job is cancelled, nothing more is handed back, whatever was on its way.
+    w.Start(
+        [&w, job = std::move(job), delivery]() mutable {
+            for (std::size_t i = 0; i < job.tiles.size(); ++i) {
+                if (tessavo::platform::Worker::CancelledHere()) return;
+                TilePictureSource& source = job.tiles[i];
+                QImage picture = MakeTilePicture(source);
+                const bool failed = source.failed;
+                w.Post([delivery, i, picture = std::move(picture), failed] {
+                    if (*delivery) (*delivery)(static_cast<int>(i), picture, failed);
+                });
+            }
+        },
+        [done = std::move(done)] {
+            if (done) done();
+        });
+    workers_.push_back({id, std::move(worker)});
     if (!reaper_.isActive()) reaper_.start();
     return id;
 }
 
 void TilePictureWorkers::Cancel(int job) {
     for (auto& w : workers_)
-        if (w.job == job) {
-            w.handOver->cancelled = true;
-            w.worker->Stop();
-        }
+        if (w.job == job) w.worker->Cancel();
 }
 
 bool TilePictureWorkers::Running(int job) const {
     // Until its end has been handed back: results may still be on their way
     // after the worker has finished.
-    return std::any_of(workers_.begin(), workers_.end(), [job](const Running_& w) {
-        return w.job == job && !w.handOver->cancelled && !w.handOver->doneHandedOver;
-    });
+    return std::any_of(workers_.begin(), workers_.end(),
+                       [job](const Running_& w) { return w.job == job && w.worker->Busy(); });
 }
 
 bool TilePictureWorkers::WorkDone(int job) const {
     return std::any_of(workers_.begin(), workers_.end(),
-                       [job](const Running_& w) { return w.job == job && w.worker->Finished(); });
+                       [job](const Running_& w) { return w.job == job && w.worker->Ended(); });
 }
 
 void TilePictureWorkers::JoinFinished() {
     // A finished worker's record stays until its end is handed back (or the
     // job is cancelled), so that Running keeps saying so meanwhile.
-    std::erase_if(workers_, [](const Running_& w) {
-        return w.worker->Finished() && (w.handOver->cancelled || w.handOver->doneHandedOver || w.worker->StopRequested()) &&
-               w.worker->Wait();
-    });
+    std::erase_if(workers_, [](const Running_& w) { return w.worker->Ended() && !w.worker->Busy(); });
     if (workers_.empty()) reaper_.stop();
 }
-
 TilePictureWorkers* TilePictureWorkers::Program() { return programWorkers; }
 
 void TilePictureWorkers::SetProgram(TilePictureWorkers* workers) { programWorkers = workers; }

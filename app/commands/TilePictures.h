@@ -17,7 +17,6 @@
 // GUI thread never waits for one, except when the holder is destroyed.
 
 #include <QImage>
-#include <QObject>
 #include <QTimer>
 
 #include <filesystem>
@@ -26,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "net/DownloadThreads.h"
+#include "platform/thread/Worker.h"
 
 class TTile;
 
@@ -56,32 +55,6 @@ struct TilePictureJob {
 // (null when it cannot be had) and whether fetching it failed.
 using TilePictureDelivery = std::function<void(int index, const QImage& picture, bool failed)>;
 
-// What a job hands back, shared by its worker and the results on their way
-// to the GUI thread: a result that arrives after the job was cancelled is
-// dropped there. GUI thread only, but for the worker's copy of the pointer.
-struct TilePictureHandOver {
-    TilePictureDelivery deliver;
-    std::function<void()> done;
-    bool cancelled = false;
-    bool doneHandedOver = false;
-};
-
-class TilePictureWorker final : public TDownloadWorker {
-public:
-    // Results are posted to `gui`, an object of the GUI thread; those still
-    // on their way when it goes are dropped with it.
-    TilePictureWorker(TilePictureJob job, std::shared_ptr<TilePictureHandOver> handOver, QObject* gui);
-    ~TilePictureWorker() override;
-
-protected:
-    void Execute() override;
-
-private:
-    TilePictureJob job_;
-    std::shared_ptr<TilePictureHandOver> handOver_;
-    QObject* gui_;
-};
-
 class TilePictureWorkers {
 public:
     TilePictureWorkers();
@@ -110,11 +83,9 @@ private:
 
     struct Running_ {
         int job;
-        std::shared_ptr<TilePictureHandOver> handOver;
-        std::unique_ptr<TilePictureWorker> worker;
+        std::unique_ptr<tessavo::platform::Worker> worker;
     };
     std::vector<Running_> workers_;
-    QObject gui_;  // receives the results; the workers are joined before it goes
     QTimer reaper_;
     int nextJob_ = 1;
 };
