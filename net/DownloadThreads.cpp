@@ -58,9 +58,9 @@ TDownloadWorker::~TDownloadWorker() { StopAndWait(); }
 
 void TDownloadWorker::Start(std::function<void()> onEnded) {
     if (Started()) return;
-    thread_ = std::thread([this, onEnded = std::move(onEnded)] {
-        {
-            TScopedDownloadCancel scope(&cancel_);
+    started_ = true;
+    worker_.Start(
+        [this, onEnded = std::move(onEnded)] {
             try {
                 Execute();
             } catch (const std::exception& ex) {
@@ -68,40 +68,41 @@ void TDownloadWorker::Start(std::function<void()> onEnded) {
             } catch (...) {
                 Trace("download worker ended by an unknown error");
             }
-        }
-        {
-            std::lock_guard lock(wakeMutex_);
-            finished_.store(true);
-        }
-        wake_.notify_all();
-        if (onEnded) onEnded();
-    });
+            {
+                std::lock_guard lock(wakeMutex_);
+                finished_.store(true);
+            }
+            wake_.notify_all();
+            if (onEnded) onEnded();
+        },
+        [] {});
+    // Stopped before it began: it ends at its first look.
+    if (StopRequested()) worker_.Cancel();
 }
 
 void TDownloadWorker::Stop() {
     {
         std::lock_guard lock(wakeMutex_);
-        link_->stopped.store(true);
+        stopped_.store(true);
     }
     wake_.notify_all();
-    cancel_.Cancel();
+    worker_.Cancel();
 }
 
 bool TDownloadWorker::Wait() {
-    if (!thread_.joinable()) return true;
-    if (thread_.get_id() == std::this_thread::get_id()) return false;
+    if (!Started()) return true;
+    if (worker_.IsWorkerThread()) return false;
     if (tessavo::platform::OnGuiThread()) {
         if (inSync_.load() > 0) return false;
         // It may be waiting for an answer here: only a stopped worker is waited for.
         if (!finished_.load() && !StopRequested()) Stop();
     }
-    thread_.join();
-    return true;
+    return worker_.Join();
 }
 
 void TDownloadWorker::StopAndWait() {
     Stop();
-    if (!Wait() && thread_.joinable()) {
+    if (!Wait()) {
         // Destroyed from inside one of its own queued calls: nothing can wait
         // for it safely, and it would run on with freed members.
         Trace("download worker destroyed from its own queued call");
@@ -130,26 +131,13 @@ void TDownloadWorker::Post(std::function<void()> fn) {
 }
 
 void TDownloadWorker::PostLater(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
+    if (!QCoreApplication::instance()) {
         RunPosted(fn);
         return;
     }
     if (StopRequested()) return;
-    std::shared_ptr<Link> link = link_;
-    link->undelivered.fetch_add(1);
-    QMetaObject::invokeMethod(
-        app,
-        [this, link, fn = std::move(fn)] {
-            struct Delivered {
-                Link& link;
-                ~Delivered() { link.undelivered.fetch_sub(1); }
-            } delivered{*link};
-            // Stopped: the worker may be gone, and what it made is not wanted.
-            if (link->stopped.load()) return;
-            RunPosted(fn);
-        },
-        Qt::QueuedConnection);
+    // Stopped meanwhile: the call is dropped, the worker may be gone.
+    worker_.Post([this, fn = std::move(fn)] { RunPosted(fn); });
 }
 
 void TDownloadWorker::Pause(int ms) {
@@ -559,20 +547,13 @@ void GetCupboardsThread::Execute() {
 
 TDownloadWorkers::~TDownloadWorkers() {
     StopAll();
-    self_.reset();
+    endedReports_->Drop();
 }
 
 std::function<void()> TDownloadWorkers::EndedReport() {
-    std::weak_ptr<TDownloadWorkers*> self = self_;
-    return [self] {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [self] {
-                if (auto owner = self.lock()) (*owner)->ReapEnded();
-            },
-            Qt::QueuedConnection);
+    return [this, reports = endedReports_] {
+        // Without a GUI thread the next call here reaps it.
+        if (QCoreApplication::instance()) reports->Post([this] { ReapEnded(); });
     };
 }
 

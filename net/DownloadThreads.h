@@ -5,9 +5,9 @@
 //   GetCupboardsThread previews and models of the cupboard catalogue.
 // Every download goes through the catalogue's download functions (the
 // download service, which runs one at a time). What a worker has made (a
-// decoded preview, the colour rows' pictures, a fetched cupboard) goes to the
-// GUI thread by value in a queued call (Post) and the worker goes on without
-// waiting for it; there it is put into the element, added to the download
+// decoded preview, the colour rows' pictures, a fetched cupboard) is handed
+// back to the GUI thread by value (Post, through its platform Worker) and the
+// worker goes on without waiting for it; there it is put into the element, added to the download
 // module's lists (TDownloadLists) and put on the window. A worker never
 // changes an element or a list the GUI thread reads, and no worker waits for
 // the GUI thread, except in a question of the download service (the
@@ -36,13 +36,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/Element.h"
 #include "net/DownloadLists.h"
 #include "net/WorkerHooks.h"
+#include "platform/thread/Worker.h"
 
 // The thumbnail sync step is not running (program-wide).
 extern std::atomic<bool> ThumbnailSyncIdle;
@@ -66,12 +66,12 @@ public:
     // an answer there). False, without waiting, when called from inside one
     // of this worker's own queued calls.
     bool Wait();
-    bool StopRequested() const { return link_->stopped.load(); }
+    bool StopRequested() const { return stopped_.load(); }
     // Execute has returned (the worker may still need joining).
     bool Finished() const { return finished_.load(); }
-    bool Started() const { return thread_.joinable() || finished_.load(); }
+    bool Started() const { return started_; }
     // Every queued call it made has run (or will not, since it was stopped).
-    bool Delivered() const { return link_->stopped.load() || link_->undelivered.load() == 0; }
+    bool Delivered() const { return StopRequested() || worker_.Undelivered() == 0; }
 
 protected:
     TDownloadWorker() = default;
@@ -91,21 +91,17 @@ protected:
     void StopAndWait();
 
 private:
-    // What a queued call knows of its worker, which may be gone when it runs:
-    // a worker is deleted only once stopped (on the GUI thread, where the
-    // calls run), so a call that finds it not stopped finds it alive.
-    struct Link {
-        std::atomic<bool> stopped{false};
-        std::atomic<int> undelivered{0};
-    };
     // Runs a queued call's fn as one of this worker's (Wait refuses meanwhile).
     void RunPosted(const std::function<void()>& fn);
 
-    std::thread thread_;
-    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    // The thread, its cancel token (the downloads' TDownloadCancel) and the
+    // calls it hands back, which a stop drops: a worker is deleted only once
+    // stopped, so a call that runs finds it alive.
+    tessavo::platform::Worker worker_;
+    bool started_ = false;
+    std::atomic<bool> stopped_{false};
     std::atomic<bool> finished_{false};
     std::atomic<int> inSync_{0};  // how many of its queued calls are running (one may run a modal loop)
-    TDownloadCancel cancel_;
     std::mutex wakeMutex_;
     std::condition_variable wake_;
 };
@@ -260,7 +256,7 @@ public:
 
 private:
     void Retire(std::unique_ptr<TDownloadWorker> worker);
-    // What a worker runs when it ends: a queued call that reaps it.
+    // What a worker runs when it ends: a call handed back that reaps it.
     std::function<void()> EndedReport();
 
     TDownloadWorkerHooks& hooks_;
@@ -269,7 +265,7 @@ private:
     std::unique_ptr<GetTexturesThread> textures_;
     std::vector<std::unique_ptr<GetCupboardsThread>> cupboards_;
     std::vector<std::unique_ptr<TDownloadWorker>> retired_;
-    // Gone with this object: a report of an ended worker that comes later
-    // finds it expired.
-    std::shared_ptr<TDownloadWorkers*> self_ = std::make_shared<TDownloadWorkers*>(this);
+    // The ended workers' reports; dropped with this object, so that one that
+    // comes later does not run.
+    std::shared_ptr<tessavo::platform::HandBack> endedReports_ = std::make_shared<tessavo::platform::HandBack>();
 };
