@@ -1,6 +1,7 @@
 // The document's lifetime, clearing, catalogue queries, the element list,
 // selection and the plan/world mapping.
 #include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
 
 #include <algorithm>
 #include <bit>
@@ -53,6 +54,10 @@ std::string Trimmed(const std::string& s)
 }  // namespace
 
 // ---- lifetime ----
+
+TModelEdits& EditsOf(TObjectsManager& document) { return document; }
+TSceneFollower& SceneFollowerOf(TObjectsManager& document) { return document; }
+TCommandServices& ServicesOf(TObjectsManager& document) { return document; }
 
 TObjectsManager::TObjectsManager()
 {

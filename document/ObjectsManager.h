@@ -14,6 +14,16 @@
 // designer. No widgets: the main window is reached through TDocumentHost,
 // the cupboard designer through TDocumentCupboardHooks.
 //
+// The commands reach it through three faces, each in a header of its own
+// that includes neither of the others (a command includes the ones it uses,
+// and this header is left to what makes and wires the document):
+//   TModelEdits       document/ModelEdits.h       the changes a command makes
+//   TSceneFollower    document/SceneFollower.h    the scene and plan view that
+//                                                 follow them, the camera
+//   TCommandServices  document/CommandServices.h  catalogue, selection, what a
+//                                                 person points at, project
+//                                                 file, reports, colour schemes
+//
 // One class, many files, one concern each:
 //   ObjectsManager.cpp            lifetime, clearing, catalogue queries, adding,
 //                                 deleting, selecting, raising and turning
@@ -78,18 +88,21 @@
 
 #include "catalogue/ElementEx.h"
 #include "document/ColorScheme.h"
+#include "document/CommandServices.h"
 #include "document/ColorSchemeDownload.h"
 #include "document/CupboardHooks.h"
 #include "document/DocumentHost.h"
 #include "document/DocumentModel.h"
 #include "document/ElementMeshPass.h"
 #include "document/InWallPass.h"
+#include "document/ModelEdits.h"
 #include "document/WallMeshPass.h"
 #include "document/DocumentScene.h"
 #include "document/ProjectFile.h"
 #include "document/SurfaceRef.h"
 #include "document/Placement.h"
 #include "document/PlacementView.h"
+#include "document/SceneFollower.h"
 #include "geometry/Punkt.h"
 #include "view3d/ViewDocument.h"
 #include "view3d/ViewState.h"
@@ -124,26 +137,6 @@ class TWalls;
 struct TTileAndTextureParameters;
 class QImage;
 
-// The record TWalls::UpdateRegions requires to be present; nothing reads it.
-struct TViewRecord {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-};
-
-// The element categories: name and the database's group record (not owned).
-using TCategoryList = std::vector<std::pair<std::string, TTreeStruct*>>;
-
-
-// One row of the textures report.
-struct TTexturesReport {
-    TObject3DLayer* layer = nullptr;  // not owned
-    std::int32_t textureId = 0;
-    std::string textureName;
-    std::int32_t kind = 0;  // 0 floor layer, 1 wall zone
-    double area = 0.0;      // square metres
-    std::string syncCode;
-};
-
 // The eighteen wall zone keys in slot order: the position of a key is the
 // index of the zone's slot in a wall's TextureSlots, and each key names the
 // wall-mesh layer of that zone.
@@ -158,38 +151,11 @@ int WallZoneIndex(const std::string& name);
 // or one containing SZYB, SZKL, SZK3 or PUSTAK (case counts).
 bool IsGlassLayerName(const std::string& name);
 
-// What ended a raise or lower of an element (TObjectsManager::StepElementHeight).
-enum class TElementHeightStop {
-    Budget,     // moved the whole way
-    Floor,      // lowered onto the floor
-    Collision,  // stopped below or above another element
-};
-
-// What the tile layout window's OK lays on a wall
-// (TObjectsManager::ApplyWallTileLayout); [0..2] are the bottom, middle and
-// top band.
-struct TWallTileLayout {
-    int bottomHeight = 0;  // mm; the top band takes the rest of the wall
-    int middleHeight = 0;
-    int angles[3] = {0, 0, 0};              // the tiles' angle, degrees
-    int grouts[3] = {0, 0, 0};              // grout width
-    std::int32_t colours[3] = {0, 0, 0};    // grout colour
-    // The tile each band showed when the window opened (null: none), the
-    // angle its texture was keyed by, and the band's layer name.
-    TTile* tiles[3] = {nullptr, nullptr, nullptr};
-    std::int32_t keyAngles[3] = {0, 0, 0};
-    std::string bandNames[3];
-    bool allWalls = false;  // heights, angles and grout on every wall too
-};
-
 // The hint that names the elements waiting for their models (%1 the names).
 inline constexpr int kTextElementsWaitForModels = 470;
 // The hint that names the elements whose models the server did not send, and
 // says what asks for them again (%1 the names).
 inline constexpr int kTextElementModelsNotSent = 471;
-// The hint of an element's layer that has no tile layout while another of
-// its layers shows a floor zone's tiles.
-inline constexpr int kTextLayoutOnZoneLayer = 473;
 // The hint that names the pictures the server did not send, and says what
 // asks for them again (%1 their file names).
 inline constexpr int kTextPicturesNotSent = 475;
@@ -198,7 +164,12 @@ inline constexpr int kTextPicturesNotSent = 475;
 // the element's attachment (see DocumentStateOf).
 class TDocumentElementState;
 
-class TObjectsManager : public TViewDocument, public TWallsBlockHost, private TPlacementDocument {
+class TObjectsManager : public TViewDocument,
+                        public TWallsBlockHost,
+                        public TModelEdits,
+                        public TSceneFollower,
+                        public TCommandServices,
+                        private TPlacementDocument {
 public:
     TObjectsManager();
     ~TObjectsManager() override;
@@ -216,18 +187,7 @@ public:
     // (false, a trace line; the document keeps its renderer and `renderer` is
     // freed) until ClearProject has taken the scene down.
     bool SetRenderer(std::unique_ptr<TMyOpenGL> renderer);
-    TMyOpenGL* GetRenderer() const { return scene.Renderer(); }
-    // What the document shows in the 3D view: the renderer, the view state,
-    // the floor's and ceiling's meshes (document/DocumentScene.h).
-    TDocumentScene& Scene() { return scene; }
-    const TDocumentScene& Scene() const { return scene; }
     void SetHost(TDocumentHost* host) { this->host = host; }
-    TDocumentHost* GetHost() const override { return host; }
-    // Who follows the model's changes (document/ModelObserver.h).
-    void AddObserver(TModelObserver* observer) { project.AddObserver(observer); }
-    void RemoveObserver(TModelObserver* observer) { project.RemoveObserver(observer); }
-    // Made by the main window when the 3D view is first set up.
-    void CreateViewRecord();
     // How the cupboard designer is made on the first switch to the designer's scene.
     using CupboardsFactory =
         std::function<std::unique_ptr<TDocumentCupboardHooks>(TObjectsManager&, TMyOpenGL&)>;
@@ -235,46 +195,10 @@ public:
     // The designer, made through the factory when there is none yet (the
     // first switch to the designer's scene); null without a renderer or a factory.
     TDocumentCupboardHooks* EnsureCupboards();
-    // The designer's scene mode with a designer: the current list and scene are its.
-    bool InCupboardMode() const override;
 
-    void ClearProject();
-    // The room's walls, read only; made (empty) on the first ask. A
-    // replacement takes the place of the walls as a whole (the new room,
-    // an opened project's), the plan fitted to them: one change
-    // (TModelChange::Walls); the document owns it then.
-    const TWalls* GetWalls(TWalls* replacement);
-    const TWalls* GetWalls() override { return GetWalls(nullptr); }
-    // Takes an element database that is already read (tests, the start-up).
-    void SetElementDatabase(std::unique_ptr<TElemBase> database);
-    TElemBase* GetElementDatabase() const { return project.ElementBase(); }
-
-    // ======== catalogue queries (ObjectsManager.cpp) ========
-    // Null without an element database or when nothing matches.
-    std::unique_ptr<TElementLista> FindElements(const std::string& producer, const std::string& groupIds);
-    std::unique_ptr<TElementLista> FindElementsInPriceRange(const std::string& producer,
-                                                            const std::string& groupIds,
-                                                            float minPrice, float maxPrice);
-    // The categories, ordered by the active catalogue's category order first,
-    // then by name. The list is rebuilt by every call (read it before the next).
-    TCategoryList* GetCategoryList(bool ordered);
-    // Frees the pictures and models of catalogue elements the scene does not show.
-    void ReleaseUnusedCatalogueModels();
 
     // ======== element list and selection (ObjectsManager.cpp) ========
-    TElementLista* GetCurrentElementList() override;
-    // An element placed (with the designer's backing), or deleted (with the
-    // designer's parts connected to it), tells once (TModelChange::Elements),
-    // its scene left to the follow-up; a place the checks refuse tells no one.
-    // The element of a catalogue drag dropped (fromDrag) settles the
-    // designer's parts too (relations, loose parts: RemoveUnattachedCupboard);
-    // null when it went again.
-    TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
-    bool DeleteElement(TElementEx* element);
     TElementEx* FindElementByObject3D(TObject3D* object) override;
-    void DeleteTemporaryElement();
-    void DeselectAll();
-    void SetSelected(TElementEx* element);
     // The document's own state of an element, made on first use.
     static TDocumentElementState& DocumentStateOf(TElementEx* element);
     // The wall opening standing for an element set into a wall (door, window):
@@ -282,101 +206,7 @@ public:
     // date with the element's position and sizes.
     static TWallOpening* ElementOpening(TElementEx* element);
 
-    // ======== raising, lowering and turning an element (ObjectsManager.cpp) ========
-    // Raises (direction > 0) or lowers the element's elevation by up to
-    // 20 mm, in 5 mm steps and, once one collides, 1 mm steps; never below
-    // the floor nor into another element. When the elevation changed, it is
-    // carried into the element's mesh and the wall it stands in, the
-    // project is marked modified and the change told
-    // (TModelChange::Placement), the rest of the scene left to the
-    // follow-up; an element that did not move tells no one.
-    TElementHeightStop StepElementHeight(TElementEx* element, int direction);
-    // Turns the element by whole degrees (kept within 0..360), unless it is
-    // null or of order kind 3, as turned by hand; when its angle changed,
-    // marks the project modified and tells (TModelChange::Placement), its
-    // mesh left to the follow-up.
-    void RotateElement(TElementEx* element, int degrees);
-    // The one place an element's flipped state changes (the cupboard
-    // designer's flip): marks the project modified and tells when it changed.
-    void SetElementFlipped(TElementEx* element, bool flipped);
-
-    // ======== view and coordinates (ObjectsManager.cpp) ========
-    // The plan's hit regions made anew for the walls as they stand (the
-    // plan tools, a new room and an open call it after walls change). The
-    // places stay where they are: no change of the walls moves them.
-    void FitViewToWalls();
-    // Asks the host for a frame (TDocumentHost::RequestRepaint); the
-    // document never draws a frame itself.
-    void RequestRepaint() override;
-    Punkt PlanToWorldPoint(float px, float py) override;
-    void WorldToPlanPoint(const Punkt& p, float& px, float& py) const override;
-
-    // ======== what a person points at, by identity (SurfaceRefs.cpp, document/SurfaceRef.h) ========
-    // The commands name surfaces this way and never hold a mesh or a picking
-    // id: the mesh is found again when an operation runs.
-    // The surface under view pixel (x, y) as the colour pick finds it;
-    // nothing without a renderer or when the point hits nothing.
-    TSurfaceRef PickSurface(int x, int y);
-    // The view's selection as a surface; nothing when nothing is selected.
-    TSurfaceRef SelectedSurface();
-    // The document's name for a placed element (of either list, or the one
-    // being dragged in): given the first time it is asked and never given to
-    // another element while the program runs, so a name kept past the
-    // element's end names nothing, whatever stands at its address since.
-    // 0 for null.
-    TElementId ElementId(TElementEx* element);
-    // The element of the current list of that name; null when there is none.
-    TElementEx* ElementWithId(TElementId id);
-    // The element the surface names; null for a surface of no element, or
-    // an element the current list no longer has.
-    TElementEx* ElementOfSurface(const TSurfaceRef& surface);
-    // The tile laid on the surface's layer, or, with no layer, on its zone
-    // named zoneName; a decorative tile without a record gives its own.
-    // Null when none (or the surface is not there).
-    TTile* TileOfSurface(const TSurfaceRef& surface, const std::string& zoneName);
-    // What the layer register holds for the surface's layer (its tile and
-    // texture parameters); null when nothing, or the layer is not there.
-    TTileAndTextureParameters* SurfaceTileRecord(const TSurfaceRef& layer);
-    // The angle the floor keeps for the polygon of the layer's index (the
-    // layout window shows it for a floor zone); 0 without a layer or walls.
-    float SurfaceFloorTileAngle(const TSurfaceRef& layer);
-    // The floor zone whose tile layout the surface shows: a floor zone's own
-    // layer, or the zone an element's layer is named after while both show
-    // the same tile (the element's record keeps the tile's name only, so its
-    // layout is the zone's). Nothing (no layer) for any other surface.
-    TSurfaceRef LayoutZoneOf(const TSurfaceRef& surface);
-    // An element's layer without a layout of its own (LayoutZoneOf gives
-    // none) while another layer of the same element shows a floor zone's
-    // tiles (a tray's rim beside its floor): the layout is that layer's, and
-    // the hint line says so (kTextLayoutOnZoneLayer). Known from the
-    // element's looks, so also while its model has not come.
-    bool LayoutOnAnotherLayer(const TSurfaceRef& surface);
-
     // ======== placement (document/Placement.h) ========
-    // Picking, dragging, snapping and collisions over the room and the scene.
-    TPlacement& Placement() { return placement; }
-    const TPlacement& Placement() const { return placement; }
-    // The element that follows a catalogue drag: made from the catalogue
-    // element, with its mesh, in no list (DeleteTemporaryElement ends it).
-    // However it ends, the walls it was set into are made again without it.
-    void CreateTemporaryElement(TElement* catalogueElement);
-    // The pointer took the element of a catalogue drag off the view: a wall
-    // it was set into is made again without its opening (the drag goes on).
-    void TakeDraggedElementOutOfWalls();
-    // A placed element follows the mouse (the view's drag of the selected
-    // element), from its first move to the release. Meanwhile, and during a
-    // catalogue drag, the openings of the element are a state its way passes
-    // through: an inserted tile they cover is set aside, not deleted, and
-    // shows again when the element moves on. Once the element has its place
-    // (the release, the drop or the drag's end), what an opening covers then
-    // is taken away, as the walls' rebuild always does.
-    void SetElementMovedByHand(bool moving);
-
-    // The mouse let go of what it dragged: the element of a catalogue drag
-    // goes, and in the cupboard designer the parts settle: their relations
-    // are made anew, a part standing where another of its kind stands goes,
-    // and so do loose parts. One change, told once.
-    void FinishDrag();
 
     // ======== in-wall elements (Collisions.cpp) ========
     // The elements set into walls (doors, windows): every wall they overlap
@@ -387,7 +217,6 @@ public:
     // as they are between the calls.
     bool AssignInWallElementsToWalls(std::chrono::steady_clock::time_point until, TInWallPass& pass);
     void AssignElementToWalls(TElementEx* element) override;
-    void RemoveElementFromWalls(TElementEx* element) override;
 
     // ======== cupboard designer (CupboardPlacement.cpp) ========
     // Deletes a part that stands where another of its kind stands already
@@ -401,62 +230,14 @@ public:
     // cleared or replaced as a whole (no change of the model tells of it).
     void ForgetCupboardRelations();
     bool AreElementsRelated(TElementEx* a, TElementEx* b);
-    void MoveRelatedElements(TElementEx* element, float dx, float dy, float dz);
     void RemoveUnattachedCupboard();
-    void FlipCupboard(TElementEx* element, bool asNeighbour);
-    TRelatedElements GetRelatedElements(TElementEx* element);
-    bool HasRelatedElements(TElementEx* element);
-    bool IsRelatedToBaseCupboard(TElementEx* element);
-    TElementEx* GetRelatedOwner(TElementEx* element);
     TDocumentCupboardHooks* GetCupboards() const override { return cupboards.get(); }
 
     // ======== scene rebuild (SceneRebuild.cpp) ========
-    // Makes the meshes of what needs them again (every wall, the floor and
-    // ceiling when their polygons changed, the elements marked), keeping the
-    // selection on what it selected.
-    void RebuildScene() override;
-    // An edit that changes the room and leaves its meshes to the follow-up
-    // of the change (the main window's ModelFollowUp) marks the rebuild due
-    // before it tells; this rebuilds then, and says whether it did. The
-    // edits that do so: placing, deleting, moving, turning, raising and
-    // flipping elements, adding and deleting walls, a band's heights or
-    // angles changed, a decorative tile's layer taken off.
-    bool SceneRebuildDue() const { return project.RebuildDue(); }
-    bool RebuildSceneIfDue();
-    // RebuildScene where a wall whose mesh was made for it as it stands
-    // keeps that mesh (an open has just made them with the textures of its
-    // room).
-    void RebuildSceneKeepingFittingWalls();
     Punkt ComputeRoomCentre();
     // The centre and the floor area into the view state; every rebuild of
     // the room's scene does it at its end.
     void ComputeRoomCentreAndFloorArea();
-
-    // ======== files that came later (ArrivedFiles.cpp) ========
-    // What the fetched-later listeners hear (catalogue/CatalogueDownloads.h),
-    // the one way such files reach the room: the pictures go into the
-    // textures that stood in for them (whatever shows those needs nothing
-    // more), every tiled surface (wall zone, floor layer, element layer)
-    // whose tile's picture came shows its tile as it was laid (angle, grout,
-    // grout colour), and only what used a file that came is made again: the
-    // walls whose zones or inserted tiles got their pictures, and the meshes
-    // of the elements that have none (their model came). GUI thread; nothing
-    // without a renderer.
-    void TakeArrivedFiles();
-    // The same in slices: the surfaces at once, then the element meshes a
-    // few at a time until `until` (at least one each call); true once all
-    // are made, else GoOnTakingArrivedFiles makes more, on a later turn of
-    // the event loop (the scene is whole meanwhile, its elements without a
-    // mesh not drawn yet). Files that come meanwhile begin it again.
-    bool TakeArrivedFiles(std::chrono::steady_clock::time_point until);
-    bool GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until);
-    // Element meshes are still to be made for files that came.
-    bool TakingArrivedFiles() const { return arrivalPending; }
-    // Whether the files taken since the last arrivals were all taken in
-    // changed anything the room shows (a picture into a texture, a surface,
-    // a wall, an element's mesh). A file nothing uses yet (a colour scheme's
-    // picture fetched ahead) changes nothing, and there is nothing to draw.
-    bool ArrivedFilesChangedRoom() const { return arrivalChanged; }
 
     // ======== wall zones (WallZones.cpp) ========
     // A finish (the record) and the tile of its grid on a wall zone (zoneKey)
@@ -471,15 +252,8 @@ public:
     TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
     TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
     std::vector<std::string> WallZoneKeys() const override;
-    // A paint or wallpaper of the walls' collection on a wall zone (the
-    // surface's layer, whose name is the zone's key): only one the walls
-    // offer for that zone, by texture name. It replaces the zone's tiles and
-    // decorative tiles; marks the project modified. False when the zone does
-    // not take it (nothing changed).
-    bool PaintWallZone(const TSurfaceRef& zone, const TTeksturaElementu& paint);
 
     // ======== element materials (ElementMaterials.cpp) ========
-    void PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile);
     // A finish (the record) on the layers of that name of one placed
     // element, or of every one when element is null, in their looks and
     // meshes: marks the project modified and tells once
@@ -487,65 +261,8 @@ public:
     // is made again with the follow-up's rebuild.
     void SetElementLayerTexture(TElementEx* element, const std::string& layerName,
                                 TDaneTeksturyObiektu* record);
-    // A plain colour (0..255 each) on the surface's layer: marks the
-    // project modified, selects that layer and tells once
-    // (TModelChange::SurfaceFinish); the follow-up's rebuild keeps the
-    // selection on the mesh that stands for the layer then. Nothing without
-    // a renderer or a layer.
-    void SetElementLayerColour(const TSurfaceRef& layer, int red, int green, int blue);
-    // An element's colour variant (entry, named as the layer or for every
-    // layer) on the surface's layer, and with everyElement on every
-    // element's layer of that layer's name; marks the project modified and
-    // rebuilds the scene. False when the surface is no element's (nothing
-    // follows then; the variant is on the layer all the same).
-    bool ApplyColourVariant(const TSurfaceRef& layer, TDaneTeksturyObiektu* entry, bool everyElement);
-    // A material of the project's collection (by texture name) on the
-    // surface's layer (a floor zone, a door's floor on a wall, an element's
-    // layer), replacing its tiles; marks the project modified, and the
-    // elements whose models took it are made again (RebuildMarkedElements).
-    // False when the collection lacks it or the layer is not there.
-    bool PaintLayer(const TSurfaceRef& layer, const TTeksturaElementu& paint);
 
     // ======== tile layers on walls, inserted tiles (ObjectsManagerTiles.cpp) ========
-    TTileTexture* GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
-                                      TTileAndTextureParameters** record, bool wantTexture,
-                                      TTile* tile);
-    TTileAndTextureParameters* GetFloorLayerTile(int index);
-    int GetFloorTileKind();
-    // Only a tile insert's layer (the surface's layer on a wall) is taken
-    // off the wall (and destroyed); the change is told, the wall's mesh left
-    // to the follow-up.
-    void DeleteWallTileLayer(const TSurfaceRef& insert);
-    // One decorative tile (the surface's layer) taken out of its mesh; the
-    // project is marked modified and the change told
-    // (TModelChange::SurfaceFinish) when it went. Nothing is drawn.
-    bool DeleteTileInsert(const TSurfaceRef& insert);
-    // A single tile put into cell (row, column) of the tile grid of a wall
-    // zone (the surface's layer, a zone that carries tiles): a decorative
-    // tile of the tile's size (turned across on a band laid at 90 degrees),
-    // textured as the zone. Marks the project modified and asks for a frame;
-    // false when nothing was put in (no grid, the zone has no tile, a cell
-    // outside the grid).
-    bool InsertTileIntoCell(const TSurfaceRef& zone, int row, int column, TTile* tile);
-    // A single tile dropped at view pixel (x, y) on a wall zone (a zone, not
-    // a decorative tile): into the grid cell under the point
-    // (TPlacement::PickTileGridCell), unless the zone shows that tile
-    // already. As InsertTileIntoCell; false when nothing was put in.
-    bool InsertTileAtPoint(const TSurfaceRef& zone, int x, int y, TTile* tile);
-    // A tile dropped on a decorative tile (the surface's layer): the zone's
-    // own tile takes it out; another tile replaces it, in a layer of its own
-    // in the same cell when its size differs (a selection of that layer goes
-    // to the new one), keeping the grout the old tile showed. Marks the
-    // project modified and asks for a frame when it changed anything; false
-    // when nothing changed (the same tile again, not a decorative tile).
-    bool ReplaceTileInsert(const TSurfaceRef& insert, TTile* tile);
-    // Band heights and angles and the tiles' grout on every wall of the
-    // scene; the scene is rebuilt once, at the end, and the change told once
-    // (TModelChange::SurfaceFinish) when the scene has walls.
-    void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
-                                       float angle2, float groutWidth0, float groutWidth1,
-                                       float groutWidth2, int groutColour0, int groutColour1,
-                                       int groutColour2);
     // Lays a tile, or a tile texture made already (then tile may be null),
     // on one layer of a mesh: a wall zone (its slot, its band's angle from
     // bandAngles when given), a floor layer (the floor grid and the polygon's
@@ -557,78 +274,9 @@ public:
     // was laid.
     bool ApplyTileToObjectLayer(TObject3D* object, TTile* tile, float angle, int layerIndex,
                                 bool skipOwnerLookup, TTileTexture* texture, const float* bandAngles);
-    // A tile dropped on a layer of a wall or of the floor as a whole: on a
-    // decorative tile as ReplaceTileInsert; on a zone the tile is laid over
-    // it (ApplyTileToObjectLayer; a floor zone keeps the angle its tiles
-    // were turned to, and bandAngles go to a wall's band), and a tile of
-    // another size than the zone's takes the zone's decorative tiles out.
-    // Marks the project modified when it changed the room, not when it did
-    // not (another surface, no such layer, the same decorative tile again).
-    void DropTileOnSurface(const TSurfaceRef& surface, TTile* tile, const float* bandAngles);
-    // The tile layout window's OK on a wall still in the room: its bands'
-    // heights and angles, each band's tile again with the band's grout, the
-    // grids and decorative tiles fitted to the new bands, the scene rebuilt
-    // and a frame asked for; with allWalls the same on every wall
-    // (ApplyTilePropertiesToAllWalls). Marks the project modified and tells
-    // once (TModelChange::SurfaceFinish); false, changing nothing, when the
-    // room has the wall no more.
-    bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout);
-    // The same on a tiled zone of the floor: the tile again, its texture
-    // keyed by keyAngle and the grout, turned to `angle`; every element's
-    // layer of the zone's name takes it too. On an element's layer it is
-    // the layout of the zone the layer shows (LayoutZoneOf). Marks the
-    // project modified and tells once; false, changing nothing, when there
-    // is no such zone.
-    bool ApplyZoneTileLayout(const TSurfaceRef& zone, TTile* tile, std::int32_t keyAngle, float angle, int grout,
-                             std::int32_t groutColour);
-    // Turns the texture on the surface's layer to `angle` degrees; a floor
-    // zone keeps the angle in the floor's polygon. Marks the project
-    // modified and tells (TModelChange::SurfaceFinish); nothing without a
-    // renderer or a layer.
-    void SetLayerTileAngle(const TSurfaceRef& layer, float angle);
 
     // ======== wall editing (ObjectsManagerWalls.cpp) ========
-    // A wall added (with its bands, and the scheme's finishes when asked)
-    // or deleted tells once (TModelChange::Walls), its scene left to the
-    // follow-up.
-    TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
-                          double height, int groupId, bool applyScheme);
-    void DeleteWall(TWallSegment* wall);
-    // DeleteWall, then the halves of a wall it had cut become one wall
-    // again (a drawn or dividing wall deleted); one change.
-    void DeleteWallMergingHalves(TWallSegment* wall);
-    TWallSegment* GetSelectedWall();
     TWallSegment* FindWallByObject3D(TObject3D* mesh);
-    // The wall's band heights (null: kept) and tile angles; a change marks
-    // the project modified and tells (TModelChange::SurfaceFinish), the
-    // wall's mesh left to the follow-up.
-    void SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
-                      int angle1, int angle2);
-    void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
-                      int* angle0, int* angle1, int* angle2);
-    // The bands on every wall of the scene, the scene made again; one change.
-    void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2);
-    // The band heights new walls get (TDocumentModel::SetDefaultBandHeights).
-    void SetDefaultBandHeights(int bottom, int decor);
-    // The floor mirror's reflection factor (TDocumentModel::SetReflectionFactor).
-    void SetReflectionFactor(float factor) { project.SetReflectionFactor(factor); }
-    // Whether a project of another element database opens anyway (an
-    // option of the next open, no part of the project).
-    void SetAcceptDatabaseMismatch(bool value) { project.SetAcceptDatabaseMismatch(value); }
-    // The project's modified flag. The document marks it itself wherever it
-    // changes what a saved project holds (elements added, deleted, moved,
-    // raised, turned or flipped, walls added and deleted, bands, tiles laid,
-    // dropped and laid out, decorative tiles, materials and colours, colour
-    // schemes, the room's walls): every edit of the model does, through
-    // TDocumentModel::Edit; no command marks it. Only new, open and save
-    // clear it.
-    void ClearModified() { project.ClearModified(); }
-    bool Modified() const { return project.Modified(); }
-    // The scheme's bands on every wall, its band heights for new walls and
-    // its finishes (null: none), the scene made again; one change
-    // (TModelChange::SurfaceFinish) unless neither it nor the last one is.
-    void ApplyColorScheme(ColorScheme* scheme);
-    void SetViewMode(TSceneMode mode);
 
     // ======== project file (ProjectFile.cpp; the format in document/ProjectFile.h) ========
     // Writes the whole project (the room's elements, not the cupboard list)
@@ -636,98 +284,149 @@ public:
     // when the file is to carry one. False for a null stream or one that
     // cannot take the bytes.
     bool SaveProject(TStream* stream);
-    // The save command's part: the scene built when it is not, a picture of
-    // the view as thumbnail (unless `thumbnail` is set), SaveProject into
-    // memory, the bytes read back as opening would read them, then written
-    // beside the file and renamed over it: a save that fails anywhere, or
-    // whose bytes would not open, leaves the old file as it was.
-    bool SaveProjectToFile(const std::filesystem::path& file);
-    // Why the last SaveProjectToFile refused a project its reader would
-    // refuse, in the program's texts; empty when it did not (a write that
-    // failed has no reason here).
-    const QString& LastSaveRefusal() const { return project.LastSaveRefusal(); }
-    // Reads a project. The whole file is read and checked first; one that
-    // does not read leaves the document as it was and gives -1 (no data or
-    // damaged), -2 (not a project file), -3 (newer version), -4 (another
-    // element database, unless acceptDatabaseMismatch) or -5 (no walls or no
-    // element list). Otherwise the project replaces the document's, the
-    // scene is rebuilt, and the result is the number of elements placed;
-    // what could not be put back (elements the catalogue lacks, tiles that
-    // fit no wall, zone or cell) is counted in LastProjectLoad() and told to
-    // the user through the host.
-    int LoadProject(TStream* stream);
-    // LoadProject in two steps, so that the reading can run on a worker
-    // while the window goes on: the context on the GUI thread, ParseProject
-    // (reads and checks the whole stream, changes nothing; any thread, while
-    // the GUI thread leaves the element database be), then ApplyProject on
-    // the GUI thread, which gives what LoadProject gives. A read that
-    // failed leaves the document as it was. TProjectApply (ProjectFile.h)
-    // does what ApplyProject does in steps, and tells nobody of the losses.
-    TProjectReadContext ProjectReadContext() const;
-    static TProjectFileRead ParseProject(TStream& stream, const TProjectReadContext& context);
-    int ApplyProject(TProjectFileRead read);
-    const TProjectLoadReport& LastProjectLoad() const { return project.LastProjectLoad(); }
-    // The thumbnail of a project stream, a new picture owned by the caller;
-    // null when there is none. The stream's position is kept.
-    static std::unique_ptr<QImage> ReadProjectThumbnail(TStream* stream);
 
     // ======== report data (ReportData.cpp) ========
-    // Refills the program-wide tile report (document/TileReport.h): one entry
-    // per tiled floor zone (without the zones inside it; none of 0.001 m2 or
-    // less), per tiled wall zone and per inserted tile, merged per tile. A
-    // zone's tiles are counted without the cells its inserts took; a tile
-    // sold by the piece on a wall zone with a grid counts the grid's cells.
-    void MakeTilesReport();
-    // The textured floor zones (kind 0) and wall zones (kind 1) above
-    // 0.01 m2, merged by texture id and kind, floor rows first.
-    std::vector<TTexturesReport> MakeTexturesReport();
-    // Square metres of floor; with subtract, less the placed elements'
-    // footprints (never below 0: overlapping footprints are each taken whole),
-    // each sampled on a grid of kFootprintSamplingStep plan units.
-    double GetFreeFloorArea(bool subtract);
     static constexpr int kFootprintSamplingStep = 10;
-
-    // ======== colour schemes (ColorSchemes.cpp) ========
-    // Loads the schemes of the element database's catalogue on a worker,
-    // behind the status window; they replace the held ones on the GUI thread
-    // when the whole load is done, with one message for whatever failed.
-    // Nothing is fetched while that catalogue's schemes are held or loading.
-    // False when the database names no catalogue server.
-    bool DownloadColorSchemesWithProgress();
-    bool ColorSchemesLoading() const;
-    int ColorSchemeCount() const { return static_cast<int>(colorSchemes.size()); }
-    ColorScheme* GetColorScheme(int index) const;
-    // Asks for the pictures of the held schemes' materials that are not in
-    // the cache, without making textures of them (on the download module's
-    // worker): a scheme applied later finds its pictures there. Nothing
-    // without a renderer.
-    void FetchColorSchemePictures();
-
-    // ======== queries for the views (ViewQueries.cpp) ========
-    TElementEx* GetSelectedElement();
-    void SetCameraPivotToElement(TElementEx* element);
-    bool SceneHasLights();
-    // The plan frame of the element list shown (TDocumentModel::PlanOffsetX):
-    // the room's own, or the cupboard designer's room's while it shows.
-    void UpdatePlanOffsets();
-    // Bounded: after a fixed number of steps the point becomes the room centre.
-    void FindFreeCameraPosition(float& x, float& y);
 
     // ======== what the 3D view asks (TViewDocument) ========
     void ClearLitViewShown() override { scene.SetLitViewShown(false); }
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
-    // ======== the parts ========
-    // The project itself (document/DocumentModel.h), to read: only the
-    // document changes it, through the operations above, each an edit that
-    // tells.
-    const TDocumentModel& Model() const { return project; }
-    // The element of a catalogue drag, following the mouse (CreateTemporaryElement); null otherwise.
-    TElementEx* DraggedElement() const override { return draggedElement.get(); }
-    // The record the walls' plan regions are computed into (CreateViewRecord); null before.
-    TViewRecord* ViewRecord() const { return viewRecord.get(); }
     // The shop relations live with the report (reports/ShopRelations.h).
+
+    // ======== TModelEdits (document/ModelEdits.h) ========
+    const TDocumentModel& Model() const override { return project; }
+    void AddObserver(TModelObserver* observer) override { project.AddObserver(observer); }
+    void RemoveObserver(TModelObserver* observer) override { project.RemoveObserver(observer); }
+    void ClearModified() override { project.ClearModified(); }
+    bool Modified() const override { return project.Modified(); }
+    void ClearProject() override;
+    const TWalls* GetWalls(TWalls* replacement) override;
+    const TWalls* GetWalls() override { return GetWalls(nullptr); }
+    TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks) override;
+    bool DeleteElement(TElementEx* element) override;
+    TElementHeightStop StepElementHeight(TElementEx* element, int direction) override;
+    void RotateElement(TElementEx* element, int degrees) override;
+    void SetElementFlipped(TElementEx* element, bool flipped) override;
+    void FinishDrag() override;
+    TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
+                          double height, int groupId, bool applyScheme) override;
+    void DeleteWall(TWallSegment* wall) override;
+    void DeleteWallMergingHalves(TWallSegment* wall) override;
+    void SetWallBands(TWallSegment* wall, float* bottomHeight, float* decorHeight, int angle0,
+                      int angle1, int angle2) override;
+    void SetBandsOnAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1, float angle2) override;
+    void SetDefaultBandHeights(int bottom, int decor) override;
+    void SetReflectionFactor(float factor) override { project.SetReflectionFactor(factor); }
+    void ApplyTilePropertiesToAllWalls(int bottomHeight, int decorHeight, float angle0, float angle1,
+                                       float angle2, float groutWidth0, float groutWidth1,
+                                       float groutWidth2, int groutColour0, int groutColour1,
+                                       int groutColour2) override;
+    void ApplyColorScheme(ColorScheme* scheme) override;
+    bool PaintWallZone(const TSurfaceRef& zone, const TTeksturaElementu& paint) override;
+    void SetElementLayerColour(const TSurfaceRef& layer, int red, int green, int blue) override;
+    bool ApplyColourVariant(const TSurfaceRef& layer, TDaneTeksturyObiektu* entry, bool everyElement) override;
+    bool PaintLayer(const TSurfaceRef& layer, const TTeksturaElementu& paint) override;
+    void DeleteWallTileLayer(const TSurfaceRef& insert) override;
+    bool DeleteTileInsert(const TSurfaceRef& insert) override;
+    bool InsertTileIntoCell(const TSurfaceRef& zone, int row, int column, TTile* tile) override;
+    bool InsertTileAtPoint(const TSurfaceRef& zone, int x, int y, TTile* tile) override;
+    bool ReplaceTileInsert(const TSurfaceRef& insert, TTile* tile) override;
+    void DropTileOnSurface(const TSurfaceRef& surface, TTile* tile, const float* bandAngles) override;
+    bool ApplyWallTileLayout(TWallSegment* wall, const TWallTileLayout& layout) override;
+    bool ApplyZoneTileLayout(const TSurfaceRef& zone, TTile* tile, std::int32_t keyAngle, float angle, int grout,
+                             std::int32_t groutColour) override;
+    void SetLayerTileAngle(const TSurfaceRef& layer, float angle) override;
+    void FlipCupboard(TElementEx* element, bool asNeighbour) override;
+    void MoveRelatedElements(TElementEx* element, float dx, float dy, float dz) override;
+
+    // ======== TSceneFollower (document/SceneFollower.h) ========
+    TMyOpenGL* GetRenderer() const override { return scene.Renderer(); }
+    TDocumentScene& Scene() override { return scene; }
+    const TDocumentScene& Scene() const override { return scene; }
+    void RequestRepaint() override;
+    void SetViewMode(TSceneMode mode) override;
+    void RebuildScene() override;
+    bool SceneRebuildDue() const override { return project.RebuildDue(); }
+    bool RebuildSceneIfDue() override;
+    void RebuildSceneKeepingFittingWalls() override;
+    void TakeArrivedFiles() override;
+    bool TakeArrivedFiles(std::chrono::steady_clock::time_point until) override;
+    bool GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until) override;
+    bool TakingArrivedFiles() const override { return arrivalPending; }
+    bool ArrivedFilesChangedRoom() const override { return arrivalChanged; }
+    void FitViewToWalls() override;
+    Punkt PlanToWorldPoint(float px, float py) override;
+    void WorldToPlanPoint(const Punkt& p, float& px, float& py) const override;
+    void UpdatePlanOffsets() override;
+    void CreateViewRecord() override;
+    TViewRecord* ViewRecord() const override { return viewRecord.get(); }
+    void SetCameraPivotToElement(TElementEx* element) override;
+    bool SceneHasLights() override;
+    void FindFreeCameraPosition(float& x, float& y) override;
+    TDocumentHost* GetHost() const override { return host; }
+
+    // ======== TCommandServices (document/CommandServices.h) ========
+    TElemBase* GetElementDatabase() const override { return project.ElementBase(); }
+    std::unique_ptr<TElementLista> FindElements(const std::string& producer, const std::string& groupIds) override;
+    std::unique_ptr<TElementLista> FindElementsInPriceRange(const std::string& producer,
+                                                            const std::string& groupIds,
+                                                            float minPrice, float maxPrice) override;
+    TCategoryList* GetCategoryList(bool ordered) override;
+    void ReleaseUnusedCatalogueModels() override;
+    TElementLista* GetCurrentElementList() override;
+    TElementEx* DraggedElement() const override { return draggedElement.get(); }
+    TElementEx* GetSelectedElement() override;
+    TWallSegment* GetSelectedWall() override;
+    void DeselectAll() override;
+    void SetSelected(TElementEx* element) override;
+    bool InCupboardMode() const override;
+    TSurfaceRef PickSurface(int x, int y) override;
+    TSurfaceRef SelectedSurface() override;
+    TElementId ElementId(TElementEx* element) override;
+    TElementEx* ElementWithId(TElementId id) override;
+    TElementEx* ElementOfSurface(const TSurfaceRef& surface) override;
+    TTile* TileOfSurface(const TSurfaceRef& surface, const std::string& zoneName) override;
+    TTileAndTextureParameters* SurfaceTileRecord(const TSurfaceRef& layer) override;
+    float SurfaceFloorTileAngle(const TSurfaceRef& layer) override;
+    TSurfaceRef LayoutZoneOf(const TSurfaceRef& surface) override;
+    bool LayoutOnAnotherLayer(const TSurfaceRef& surface) override;
+    void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
+                      int* angle0, int* angle1, int* angle2) override;
+    TRelatedElements GetRelatedElements(TElementEx* element) override;
+    bool HasRelatedElements(TElementEx* element) override;
+    bool IsRelatedToBaseCupboard(TElementEx* element) override;
+    TElementEx* GetRelatedOwner(TElementEx* element) override;
+    void SetAcceptDatabaseMismatch(bool value) override { project.SetAcceptDatabaseMismatch(value); }
+    bool SaveProjectToFile(const std::filesystem::path& file) override;
+    const QString& LastSaveRefusal() const override { return project.LastSaveRefusal(); }
+    int LoadProject(TStream* stream) override;
+    TProjectReadContext ProjectReadContext() const override;
+    int ApplyProject(TProjectFileRead read) override;
+    const TProjectLoadReport& LastProjectLoad() const override { return project.LastProjectLoad(); }
+    void MakeTilesReport() override;
+    std::vector<TTexturesReport> MakeTexturesReport() override;
+    double GetFreeFloorArea(bool subtract) override;
+    bool DownloadColorSchemesWithProgress() override;
+    bool ColorSchemesLoading() const override;
+    int ColorSchemeCount() const override { return static_cast<int>(colorSchemes.size()); }
+    ColorScheme* GetColorScheme(int index) const override;
+    void FetchColorSchemePictures() override;
+    void SetElementDatabase(std::unique_ptr<TElemBase> database) override;
+    void PrepareUserObjectModel(TElement* catalogueElement, const std::string& modelFile) override;
+    TPlacement& Placement() override { return placement; }
+    const TPlacement& Placement() const override { return placement; }
+    void CreateTemporaryElement(TElement* catalogueElement) override;
+    void TakeDraggedElementOutOfWalls() override;
+    void DeleteTemporaryElement() override;
+    void RemoveElementFromWalls(TElementEx* element) override;
+    void SetElementMovedByHand(bool moving) override;
+    TTileTexture* GetLayerTileTexture(TObject3D* mesh, TObject3DLayer* layer,
+                                      TTileAndTextureParameters** record, bool wantTexture,
+                                      TTile* tile) override;
+    TTileAndTextureParameters* GetFloorLayerTile(int index) override;
+    int GetFloorTileKind() override;
 
 private:
     // Names in the hint line what the room lacks: its elements that show

@@ -541,7 +541,7 @@ TProjectReadContext TObjectsManager::ProjectReadContext() const
     return context;
 }
 
-TProjectFileRead TObjectsManager::ParseProject(TStream& stream, const TProjectReadContext& context)
+TProjectFileRead TCommandServices::ParseProject(TStream& stream, const TProjectReadContext& context)
 {
     TProjectFileRead read;
     read.TilesRead = context.ReadTiles;
@@ -980,7 +980,7 @@ void TProjectApply::CountWhatWasNotLaid()
 
 // ---- the thumbnail ----
 
-std::unique_ptr<QImage> TObjectsManager::ReadProjectThumbnail(TStream* stream)
+std::unique_ptr<QImage> TCommandServices::ReadProjectThumbnail(TStream* stream)
 {
     if (!stream)
         return nullptr;
