@@ -13,6 +13,8 @@
 #include "document/ModelObserver.h"
 
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
 
 namespace tessavo::app {
 
@@ -32,7 +34,8 @@ public:
     void ShowDueFigures();
 
 private:
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
     std::function<void()> showFloorArea_;
     // The area is read once the edit under way is over (its rebuild makes
     // the floor the area is measured on), at the next turn of the event

@@ -17,7 +17,11 @@
 #include "cupboards/CupboardTypes.h"
 #include "cupboards/CupboardsController.h"
 #include "cupboards/ProjectsFolder.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/DocumentModel.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/NoCase.h"
 #include "platform/http/WebScheme.h"
@@ -99,7 +103,8 @@ std::vector<UserObject> ListUserObjects(const fs::path& folder)
 }
 
 CupboardCommands::CupboardCommands(TObjectsManager& document, TCupboardsWindow& window)
-    : document_(document), window_(window), pictureWorker_(std::make_unique<tessavo::platform::Worker>())
+    : document_(document), edits_(EditsOf(document)), scene_(SceneFollowerOf(document)),
+      services_(ServicesOf(document)), window_(window), pictureWorker_(std::make_unique<tessavo::platform::Worker>())
 {
 }
 
@@ -121,12 +126,12 @@ CupboardsController* CupboardCommands::Designer() const
 
 bool CupboardCommands::InDesigner() const
 {
-    return document_.InCupboardMode() && Designer();
+    return services_.InCupboardMode() && Designer();
 }
 
 TElementLista* CupboardCommands::CupboardList()
 {
-    const TElemBase* database = document_.GetElementDatabase();
+    const TElemBase* database = services_.GetElementDatabase();
     if (!database)
         return nullptr;
     for (const CupboardListOf& l : cupboardLists_)
@@ -165,7 +170,7 @@ TElementLista* CupboardCommands::CupboardList()
 
 void CupboardCommands::TabItem2Click()
 {
-    TMyOpenGL* view = document_.GetRenderer();
+    TMyOpenGL* view = scene_.GetRenderer();
     if (!view || view->State().InCupboardDesigner())
         return;
     window_.ShowCupboardControls(true);
@@ -177,8 +182,8 @@ void CupboardCommands::TabItem2Click()
     view->GetCamera() = camera;
     view->State().SetIsometricView(false);
     // The view-rotation popup goes with the plan (the view commands follow the mode).
-    document_.SetViewMode(TSceneMode::CupboardDesigner);
-    document_.UpdatePlanOffsets();
+    scene_.SetViewMode(TSceneMode::CupboardDesigner);
+    scene_.UpdatePlanOffsets();
     CupboardsController* designer = Designer();
     if (designer)
         designer->SetAutoBacking(window_.AutoBackingChecked());
@@ -199,7 +204,7 @@ void CupboardCommands::LeaveCupboardMode()
     // A listing under way ends here: the gallery must not open in the room.
     listing_ = false;
     window_.StopTimer3();
-    TMyOpenGL* view = document_.GetRenderer();
+    TMyOpenGL* view = scene_.GetRenderer();
     if (view && view->State().InCupboardDesigner()) {
         window_.ClearObjectList();
         window_.ClearColourList();
@@ -266,8 +271,8 @@ void CupboardCommands::FlipSelectedCupboard()
 {
     if (!InDesigner())
         return;
-    if (TElementEx* selected = document_.ElementOfSurface(document_.SelectedSurface()))
-        document_.FlipCupboard(selected, false);
+    if (TElementEx* selected = services_.ElementOfSurface(services_.SelectedSurface()))
+        edits_.FlipCupboard(selected, false);
 }
 
 // ---- the "Stickers" page ----
@@ -302,7 +307,7 @@ void CupboardCommands::ShowCupboardColorSchemes()
     if (pictureWorker_->Busy())
         return;  // the pictures under way are listed when they arrive
     TElementLista* list = CupboardList();
-    const TParametryBaz* catalogue = CatalogueOf(document_.GetElementDatabase());
+    const TParametryBaz* catalogue = CatalogueOf(services_.GetElementDatabase());
     std::vector<std::pair<fs::path, std::string>> pending;  // (local file, what to fetch)
     for (TElement* e : list ? list->Items() : std::vector<TElement*>{}) {
         if (!e || e->GetBaseData()->CupboardType != 8 || !e->GetColourSchemes())
@@ -349,10 +354,10 @@ bool CupboardCommands::FetchingSchemePictures() const { return pictureWorker_->B
 void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
 {
     window_.HidePopupForm();
-    document_.DeselectAll();
+    services_.DeselectAll();
     if (!InDesigner())
         return;
-    const TElemBase* database = document_.GetElementDatabase();
+    const TElemBase* database = services_.GetElementDatabase();
     TElementLista* list = CupboardList();
     if (!database || !list)
         return;
@@ -368,11 +373,11 @@ void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
     window_.BeginElementDrag(cupboard);
     cupboard->GetModel();
     if (scheme.Id != -1) {
-        TMyOpenGL* view = document_.GetRenderer();
+        TMyOpenGL* view = scene_.GetRenderer();
         TElement::ApplyColorScheme(cupboard, scheme.Id, database, view ? view->GetTextureManager() : nullptr);
         cupboard->ColourSchemeId = scheme.Id;
-        if (document_.DraggedElement())
-            document_.DraggedElement()->ColourSchemeId = scheme.Id;
+        if (services_.DraggedElement())
+            services_.DraggedElement()->ColourSchemeId = scheme.Id;
     }
 }
 
@@ -398,7 +403,7 @@ TElement* CupboardCommands::CreateUserObjectElement(const UserObject& object, in
         b->SetFolderAndModelName(object.model.parent_path(), object.model.stem().string());
         b->Price = 0.0f;
         slot->Name = b->Name;
-        document_.PrepareUserObjectModel(slot.get(), object.model.string());
+        services_.PrepareUserObjectModel(slot.get(), object.model.string());
         slot->UserObject = 1;
     }
     slot->GetBaseData()->Id = index;

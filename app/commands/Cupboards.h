@@ -40,6 +40,9 @@ class TElemBase;
 class TElement;
 class TElementLista;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 
 namespace tessavo::platform {
 class Worker;
@@ -153,6 +156,9 @@ private:
     void ListSchemeEntries();
 
     TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TCupboardsWindow& window_;
     // Cupboard lists by the database they were made for, kept for this
     // object's life (a worker may still read an earlier one); they hold the

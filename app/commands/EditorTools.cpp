@@ -1,6 +1,9 @@
 #include "app/commands/EditorTools.h"
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "tools/DrawWalls.h"
 #include "tools/PartitionWalls.h"
 #include "tools/ZoomWindow.h"
@@ -42,7 +45,7 @@ bool TextFieldKey(int key)
 
 EditorTools::EditorTools(TObjectsManager& document, TEditorToolsWindow& window, TEditorWindowCommands& commands,
                          TCameraAnimation* viewAnimation)
-    : document_(document),
+    : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)),
       window_(window),
       commands_(commands),
       zoomWindow_(std::make_unique<tessavo::tools::NarzedzieZoomWindow>(&document, this, viewAnimation)),
@@ -188,14 +191,14 @@ bool EditorTools::FormKeyDown(const ViewKeyInput& key)
     if (TextFieldKey(vk) && window_.TextFieldHasFocus())
         return false;
 
-    TMyOpenGL* view = document_.GetRenderer();
+    TMyOpenGL* view = scene_.GetRenderer();
     Kamera* camera = view ? &view->GetCamera() : nullptr;
     switch (vk) {
     case kEscape:
         if (EditorTool != 0)
             EndEditorTool();
         else
-            document_.DeselectAll();
+            services_.DeselectAll();
         break;
     case kLeft: commands_.RotateSelectedElement(15.0f); break;
     case kRight: commands_.RotateSelectedElement(-15.0f); break;
@@ -255,16 +258,16 @@ void EditorTools::FlipSelectedCupboard()
 {
     // Only a cupboard of the designer flips: outside it the selection is a
     // room element or a wall, which a flip would throw across the room.
-    if (!document_.InCupboardMode())
+    if (!services_.InCupboardMode())
         return;
     // In the designer the current list is its cupboards.
-    if (TElementEx* selected = document_.ElementOfSurface(document_.SelectedSurface()))
-        document_.FlipCupboard(selected, false);
+    if (TElementEx* selected = services_.ElementOfSurface(services_.SelectedSurface()))
+        edits_.FlipCupboard(selected, false);
 }
 
 bool EditorTools::FormCloseQuery()
 {
-    if (!document_.Modified())
+    if (!edits_.Modified())
         return true;
     commands_.StopObjectThumbnailLoading();
     return commands_.AskGoodbye() == 0;

@@ -30,6 +30,9 @@
 
 class TCameraAnimation;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 class TToolOverlay;
 
 namespace tessavo::tools {
@@ -152,8 +155,9 @@ public:
 private:
     // Space: flips the selected cupboard, only in the cupboard designer.
     void FlipSelectedCupboard();
-
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TEditorToolsWindow& window_;
     TEditorWindowCommands& commands_;
     std::unique_ptr<tessavo::tools::NarzedzieZoomWindow> zoomWindow_;

@@ -52,6 +52,9 @@ class TElement;
 class TElementEx;
 class TElementLista;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 
 namespace tessavo::app {
 
@@ -368,8 +371,9 @@ private:
     void ReleaseRetiredLists();
     void SetOver200Granted(bool granted);
     std::function<bool(int)> PriceFilter();
-
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TElementsWindow& window_;
     TDownloadLists& lists_;
     bool continueGranted_ = false;

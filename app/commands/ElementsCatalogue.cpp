@@ -4,7 +4,10 @@
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/ElementList.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "net/DownloadLists.h"
 #include "resources/Tlumaczenie.h"
 
@@ -89,7 +92,8 @@ std::vector<TSubCategoryEntry> SubCategoryEntries(const std::vector<TCategoryRec
 
 ElementsCommands::ElementsCommands(TObjectsManager& document, TElementsWindow& window, TDownloadLists& lists,
                                    std::unique_ptr<TElementLista>& elementList)
-    : document_(document), window_(window), lists_(lists), elementList_(elementList) {}
+    : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)), window_(window),
+      lists_(lists), elementList_(elementList) {}
 
 ElementsCommands::~ElementsCommands() {
     // The window has joined its workers by now; the elements belong to the
@@ -104,7 +108,7 @@ std::function<bool(int)> ElementsCommands::PriceFilter() {
 
 bool ElementsCommands::CategoryHasElementsInPriceRange(int id) {
     if (!priceFilterOn_) return true;
-    const std::unique_ptr<TElementLista> found = document_.FindElementsInPriceRange(
+    const std::unique_ptr<TElementLista> found = services_.FindElementsInPriceRange(
         "*", CategoryIdText(categories_, id), static_cast<float>(window_.LowestPrice()),
         static_cast<float>(window_.HighestPrice()));
     return found && found->Count() > 0;
@@ -112,7 +116,7 @@ bool ElementsCommands::CategoryHasElementsInPriceRange(int id) {
 
 void ElementsCommands::FillCategoryList() {
     categories_.clear();
-    if (TCategoryList* list = document_.GetCategoryList(true)) {
+    if (TCategoryList* list = services_.GetCategoryList(true)) {
         for (const auto& [name, record] : *list)
             if (record) categories_.push_back({name, record->Id, record->ParentId});
     }
@@ -139,7 +143,7 @@ void ElementsCommands::onListBoxClick(int entry, bool fromCategoryList) {
         auto objects = std::make_unique<TElementLista>();
         window_.LoadUserObjects(*objects);
         chosenCategory_ = kUserObjectsCategory;
-        if (elementList_) document_.ReleaseUnusedCatalogueModels();
+        if (elementList_) services_.ReleaseUnusedCatalogueModels();
         ReplaceElementList(std::move(objects));
         return;
     }
@@ -174,10 +178,10 @@ void ElementsCommands::ShowCategoryElements(int entry, int id) {
     const std::string text = CategoryIdText(categories_, id, &leaf);
     leafCategoryChosen_ = leaf;
     std::unique_ptr<TElementLista> found =
-        priceFilterOn_ ? document_.FindElementsInPriceRange("*", text, static_cast<float>(window_.LowestPrice()),
+        priceFilterOn_ ? services_.FindElementsInPriceRange("*", text, static_cast<float>(window_.LowestPrice()),
                                                            static_cast<float>(window_.HighestPrice()))
-                      : document_.FindElements("*", text);
-    if (elementList_) document_.ReleaseUnusedCatalogueModels();
+                      : services_.FindElements("*", text);
+    if (elementList_) services_.ReleaseUnusedCatalogueModels();
     ReplaceElementList(std::move(found));
     // No list to go on with: a worker must not end by itself while it is
     // the window's current one (a new listing would not start it again).

@@ -9,7 +9,12 @@
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/DocumentModel.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "net/NetModule.h"
 #include "view3d/MyOpenGL.h"
 
@@ -24,7 +29,7 @@ TDragElement::~TDragElement() {
 
 namespace {
 
-bool InCupboardView(TObjectsManager& document) {
+bool InCupboardView(TSceneFollower& document) {
     const TMyOpenGL* view = document.GetRenderer();
     return view && view->State().InCupboardDesigner();
 }
@@ -35,7 +40,7 @@ constexpr int kStickerCupboardType = 8;
 }  // namespace
 
 TElement* ElementsCommands::ElementOfTag(int tag) {
-    const bool cupboards = InCupboardView(document_);
+    const bool cupboards = InCupboardView(scene_);
     if (tag < 0 || (!elementList_ && !cupboards)) return nullptr;
     // In the designer the list shows the designer's cupboards, tagged by
     // their place in its cupboard list.
@@ -45,7 +50,7 @@ TElement* ElementsCommands::ElementOfTag(int tag) {
 bool ElementsCommands::onObjectStartDrag(int tag) {
     tessavo::platform::Trace("app", "onObjectStartDrag !!!!");
     if (window_.ElementPopupVisible()) window_.HideElementPopup();
-    document_.DeselectAll();
+    services_.DeselectAll();
     TElement* element = ElementOfTag(tag);
     if (!element) return false;
     if (pendingTag_ >= 0 && (pendingTag_ != tag || pendingElement_ != element)) CancelPendingDrag();
@@ -85,7 +90,7 @@ bool ElementsCommands::onObjectStartDrag(int tag) {
     if (element->UserObject) {
         std::filesystem::path textures = base->GetDwxFileName();
         textures.replace_extension(".xml");
-        element->LoadLayerTextures(textures, document_.GetElementDatabase());
+        element->LoadLayerTextures(textures, services_.GetElementDatabase());
     } else {
         element->LoadModel();
     }
@@ -131,28 +136,28 @@ void ElementsCommands::BeginElementDrag(TElement* element) {
     if (!dragElement_) dragElement_ = std::make_unique<TDragElement>();
     dragElement_->OnBeforeDestruction = [this] { window_.OnDragElementDestroyed(); };
     dragElement_->Accepted = 0;
-    document_.CreateTemporaryElement(element);
+    services_.CreateTemporaryElement(element);
 }
 
 bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
-    TElementEx* temporary = document_.DraggedElement();
+    TElementEx* temporary = services_.DraggedElement();
     if (!temporary) return false;
     bool accept = false;
     try {
-        accept = document_.Placement().MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
+        accept = services_.Placement().MoveElementToScreenPoint(temporary, x, y, false, ctrlHeld);
         if (dragElement_) dragElement_->Accepted = accept ? 1 : 0;
         if (accept) {
             window_.HideDetailsCard();
             window_.StopShowPopupTimer();
         }
         // The element of the drag is no part of the model: no change tells of its move.
-        document_.RequestRepaint();
+        scene_.RequestRepaint();
     } catch (const std::exception& e) {
         tessavo::platform::Trace("app", std::string("element drag-over: ") + e.what());
         accept = false;
         if (dragElement_) dragElement_->Accepted = 0;
     }
-    if (InCupboardView(document_)) {
+    if (InCupboardView(scene_)) {
         // The designer puts a sticker against the side of the cupboard under
         // the pointer, and nowhere else; the hint line says so.
         const TElementDaneBazowe* base = temporary->GetBaseData();
@@ -160,38 +165,38 @@ bool ElementsCommands::OnViewPanelDragOver(int x, int y, bool ctrlHeld) {
             window_.SetStatusHint(kTextStickerNeedsCupboard);
         accept = true;
     }
-    if (!document_.DraggedElement()) {
+    if (!services_.DraggedElement()) {
         // The element of the drag went meanwhile, which no change of the model tells.
-        document_.RebuildScene();
-        document_.RequestRepaint();
+        scene_.RebuildScene();
+        scene_.RequestRepaint();
     }
     return accept;
 }
 
 void ElementsCommands::OnViewPanelDragDrop(int, int, bool) {
-    TElementEx* temporary = document_.DraggedElement();
+    TElementEx* temporary = services_.DraggedElement();
     if (!temporary) {
         tessavo::platform::Trace("app", "obj->DraggingElement == null");
         return;
     }
     if (IsDragAccepted()) {
         // The placed element takes the opening over (the walls are made again with the change).
-        document_.RemoveElementFromWalls(temporary);
+        services_.RemoveElementFromWalls(temporary);
         window_.HideDetailsCard();
         window_.StopShowPopupTimer();
-        TElementEx* added = document_.AddElement(temporary->GetCatalogueElement(), true, true);
+        TElementEx* added = edits_.AddElement(temporary->GetCatalogueElement(), true, true);
         if (added) {
             window_.ClearSceneFocus();
-            document_.DeselectAll();
+            services_.DeselectAll();
             // What the drop placed is selected: the person's choice, not a follow-up of the change.
-            document_.SetSelected(added);
-            document_.SetCameraPivotToElement(added);
+            services_.SetSelected(added);
+            scene_.SetCameraPivotToElement(added);
             window_.SetSelectionCommandsEnabled(true);
         } else {
             window_.SetSelectionCommandsEnabled(false);
         }
     }
-    document_.DeleteTemporaryElement();
+    services_.DeleteTemporaryElement();
     // The drop is over: nothing more is drawn for it.
     if (dragElement_) dragElement_->Accepted = 0;
 }
@@ -202,29 +207,29 @@ bool ElementsCommands::onObjectDoubleClick(int tag, int x, int y) {
     const int step = std::max(8, x / 8);
     for (int k = 0; k <= 16; ++k) {
         const int offset = (k + 1) / 2 * step * (k % 2 ? 1 : -1);
-        if (!onObjectStartDrag(tag) || !document_.DraggedElement()) return false;
-        const TElementLista* list = document_.GetCurrentElementList();
+        if (!onObjectStartDrag(tag) || !services_.DraggedElement()) return false;
+        const TElementLista* list = services_.GetCurrentElementList();
         const int before = list ? list->Count() : 0;
         if (OnViewPanelDragOver(x + offset, y) && IsDragAccepted()) OnViewPanelDragDrop(x + offset, y);
-        document_.DeleteTemporaryElement();
+        services_.DeleteTemporaryElement();
         if (dragElement_) dragElement_->Accepted = 0;
-        list = document_.GetCurrentElementList();
+        list = services_.GetCurrentElementList();
         if (list && list->Count() > before) return true;
     }
     return false;
 }
 
 void ElementsCommands::OnViewPanelDragLeave() {
-    document_.TakeDraggedElementOutOfWalls();
+    services_.TakeDraggedElementOutOfWalls();
     if (!dragElement_ || !dragElement_->Accepted) return;
     dragElement_->Accepted = 0;
     // The element of the drag is no part of the model: no change tells that it is drawn no more.
-    document_.RequestRepaint();
+    scene_.RequestRepaint();
 }
 
 void ElementsCommands::OnElementDragEnded() {
     OnViewPanelDragLeave();
-    document_.DeleteTemporaryElement();
+    services_.DeleteTemporaryElement();
 }
 
 }  // namespace tessavo::app

@@ -9,7 +9,10 @@
 
 #include "catalogue/Element.h"
 #include "catalogue/ElementEx.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/http/WebScheme.h"
 #include "model3d/Object3D.h"
@@ -29,7 +32,7 @@ QString Centimetres(float millimetres, const QLocale& locale) {
     return plain.toString(static_cast<double>(millimetres) * 0.1, 'f', 1) + QStringLiteral("cm");
 }
 
-bool InCupboardView(TObjectsManager& document) {
+bool InCupboardView(TSceneFollower& document) {
     const TMyOpenGL* view = document.GetRenderer();
     return view && view->State().InCupboardDesigner();
 }
@@ -82,7 +85,7 @@ void ElementsCommands::ShowElementInfoPopup(TElementEx* element) {
     if (!element->GetBaseData()) return;
     window_.StopPopupTimer();
     popupElement_ = element;
-    const TElementPopupData data = ElementPopupData(*element, InCupboardView(document_));
+    const TElementPopupData data = ElementPopupData(*element, InCupboardView(scene_));
     window_.HideDetailsCard();
     window_.StopShowPopupTimer();
     window_.ShowElementPopup(data);
@@ -96,13 +99,13 @@ void ElementsCommands::HideElementPopups() {
 }
 
 void ElementsCommands::SelectionChanged() {
-    if (window_.ElementPopupVisible() && document_.GetSelectedElement() != popupElement_) HideElementPopups();
+    if (window_.ElementPopupVisible() && services_.GetSelectedElement() != popupElement_) HideElementPopups();
 }
 
 // ---- raising and lowering --------------------------------------------------------
 
 TElementEx* ElementsCommands::ElementOfSelectedObject() const {
-    return document_.ElementOfSurface(document_.SelectedSurface());
+    return services_.ElementOfSurface(services_.SelectedSurface());
 }
 
 void ElementsCommands::SelectedUpExecute() { MoveSelectedElementVertically(+1); }
@@ -112,7 +115,7 @@ void ElementsCommands::SelectedDownExecute() { MoveSelectedElementVertically(-1)
 void ElementsCommands::MoveSelectedElementVertically(int direction) {
     TElementEx* element = ElementOfSelectedObject();
     if (!element) return;
-    switch (document_.StepElementHeight(element, direction)) {
+    switch (edits_.StepElementHeight(element, direction)) {
         case TElementHeightStop::Budget:
             break;
         case TElementHeightStop::Floor:
@@ -127,26 +130,26 @@ void ElementsCommands::MoveSelectedElementVertically(int direction) {
 // ---- turning ---------------------------------------------------------------------
 
 void ElementsCommands::RotateSelectedElement(float step) {
-    document_.RotateElement(document_.GetSelectedElement(), static_cast<int>(std::trunc(step)));
+    edits_.RotateElement(services_.GetSelectedElement(), static_cast<int>(std::trunc(step)));
 }
 
 // ---- deleting --------------------------------------------------------------------
 // The document marks the project modified for what it deletes.
 
 void ElementsCommands::onDeleteElementToolClick() {
-    TMyOpenGL* view = document_.GetRenderer();
-    if (TElementEx* element = document_.GetSelectedElement()) {
+    TMyOpenGL* view = scene_.GetRenderer();
+    if (TElementEx* element = services_.GetSelectedElement()) {
         if (window_.ElementPopupVisible()) window_.HideElementPopup();
-        document_.DeleteElement(element);
-    } else if (TWallSegment* wall = document_.GetSelectedWall()) {
-        const TSurfaceRef layer = view ? document_.SelectedSurface() : TSurfaceRef();
+        edits_.DeleteElement(element);
+    } else if (TWallSegment* wall = services_.GetSelectedWall()) {
+        const TSurfaceRef layer = view ? services_.SelectedSurface() : TSurfaceRef();
         if (wall->SplitFlag && !layer.HasLayer())
-            document_.DeleteWallMergingHalves(wall);
+            edits_.DeleteWallMergingHalves(wall);
         else if (layer.HasLayer())
-            document_.DeleteWallTileLayer(layer);
+            edits_.DeleteWallTileLayer(layer);
     }
-    document_.ReleaseUnusedCatalogueModels();
-    document_.DeleteTemporaryElement();
+    services_.ReleaseUnusedCatalogueModels();
+    services_.DeleteTemporaryElement();
 }
 
 void ElementsCommands::onPopupDeleteButton() {
@@ -157,7 +160,7 @@ void ElementsCommands::onPopupDeleteButton() {
 // ---- links and flipping ------------------------------------------------------------
 
 void ElementsCommands::HrefLinkClick() {
-    TElementEx* element = document_.GetSelectedElement();
+    TElementEx* element = services_.GetSelectedElement();
     const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
     if (!base || base->ShopData[0] == "-1") return;
     const QUrl address = ShopPageAddress(base->ShopData);
@@ -175,7 +178,7 @@ void ElementsCommands::OnDetailsCardLinkClick() {
 }
 
 void ElementsCommands::OnPopupFlipCupboardClick() {
-    if (TElementEx* element = ElementOfSelectedObject()) document_.FlipCupboard(element, false);
+    if (TElementEx* element = ElementOfSelectedObject()) edits_.FlipCupboard(element, false);
 }
 
 // ---- the left panel ------------------------------------------------------------------

@@ -3,7 +3,10 @@
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/ListaBaz.h"
-#include "document/ObjectsManager.h"
+#include "document/ColorScheme.h"
+#include "document/CommandServices.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/thread/Worker.h"
 #include "platform/ui/MessageBox.h"
@@ -18,35 +21,35 @@ namespace tessavo::app {
 
 // ---- the document's colour schemes -----------------------------------------------
 
-int DocumentColorSchemes::ColorSchemeCount() const { return document_.ColorSchemeCount(); }
+int DocumentColorSchemes::ColorSchemeCount() const { return services_.ColorSchemeCount(); }
 
 QString DocumentColorSchemes::ColorSchemeName(int index) const {
-    const ColorScheme* s = document_.GetColorScheme(index);
+    const ColorScheme* s = services_.GetColorScheme(index);
     return s ? tessavo::Cp1250ToQString(s->name) : QString();
 }
 
 QImage DocumentColorSchemes::ColorSchemePreview(int index) const {
-    const ColorScheme* s = document_.GetColorScheme(index);
+    const ColorScheme* s = services_.GetColorScheme(index);
     return s ? s->preview : QImage();
 }
 
 void DocumentColorSchemes::ApplyColorScheme(int index) {
     // -1 (or any index outside the list): the plain default, no scheme.
-    document_.ApplyColorScheme(document_.GetColorScheme(index));
+    edits_.ApplyColorScheme(services_.GetColorScheme(index));
 }
 
 void DocumentColorSchemes::SetBandsOnAllWalls(int bottomHeight, int decorHeight, const float angles[3]) {
-    document_.SetBandsOnAllWalls(bottomHeight, decorHeight, angles[0], angles[1], angles[2]);
+    edits_.SetBandsOnAllWalls(bottomHeight, decorHeight, angles[0], angles[1], angles[2]);
 }
 
 void DocumentColorSchemes::SetDefaultBandHeights(int bottomHeight, int decorHeight) {
-    document_.SetDefaultBandHeights(bottomHeight, decorHeight);
+    edits_.SetDefaultBandHeights(bottomHeight, decorHeight);
 }
 
 // ---- the command -------------------------------------------------------------------
 
 NewProjectCommand::NewProjectCommand(TObjectsManager& document, TNewProjectWindow& window)
-    : document_(document),
+    : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)),
       window_(window),
       schemes_(std::make_unique<DocumentColorSchemes>(document)),
       task_(std::make_unique<tessavo::platform::Worker>()),
@@ -56,7 +59,7 @@ NewProjectCommand::NewProjectCommand(TObjectsManager& document, TNewProjectWindo
     TElemBase::SetTerminateRequest([flag = terminateRequested_] { flag->store(true); });
     schemesWait_.setInterval(25);
     connect(&schemesWait_, &QTimer::timeout, this, [this] {
-        if (document_.ColorSchemesLoading()) return;
+        if (services_.ColorSchemesLoading()) return;
         schemesWait_.stop();
         CatalogueReady();
     });
@@ -84,13 +87,12 @@ bool NewProjectCommand::Execute() {
         // is said, naming it, over the room as it was.
         return window_.OpenProject();
     }
-    TObjectsManager& document = document_;
-    if (document.Modified() && !tessavo::ui::QuestionBox(232, 233)) return false;
+    if (edits_.Modified() && !tessavo::ui::QuestionBox(232, 233)) return false;
     running_ = true;
     pendingTaken_ = false;
 
     window_.EndEditorTool();
-    document.ClearModified();
+    edits_.ClearModified();
     window_.ShowNewProjectName(_TLUM.GetText(230));
 
     walls_ = std::make_unique<TWalls>();
@@ -142,10 +144,9 @@ void NewProjectCommand::ElementDatabaseRead(std::unique_ptr<TElemBase> database)
         Abandon(kStartFailedExitCode);
         return;
     }
-    TObjectsManager& document = document_;
-    document.SetElementDatabase(std::move(database));
+    services_.SetElementDatabase(std::move(database));
     // The start window offers the catalogue's colour schemes: wait for them.
-    if (document.DownloadColorSchemesWithProgress() && document.ColorSchemesLoading()) {
+    if (services_.DownloadColorSchemesWithProgress() && services_.ColorSchemesLoading()) {
         schemesWait_.start();
         return;
     }
@@ -169,7 +170,7 @@ void NewProjectCommand::CatalogueReady() {
 void NewProjectCommand::ShowStartWindow() {
     // While the person chooses, the pictures of the schemes offered come
     // into the cache: the room is then drawn with them at once.
-    document_.FetchColorSchemePictures();
+    services_.FetchColorSchemePictures();
     startWindowUp_ = true;
     editor_->Run(
         schemes_.get(),
@@ -209,11 +210,10 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
         Abandon(window_.ExitCode().value_or(kStartFailedExitCode));
         return;
     }
-    TObjectsManager& document = document_;
     TMyOpenGL* view = window_.Renderer();
     if (view) view->MakeCurrent();
-    document.ClearProject();
-    document.ReleaseUnusedCatalogueModels();
+    edits_.ClearProject();
+    services_.ReleaseUnusedCatalogueModels();
 
     // Nothing the person began in a start window that a project handed
     // over replaced is built or opened.
@@ -228,10 +228,10 @@ void NewProjectCommand::StartWindowClosed(StartWindowResult result) {
     }
     if (build) {
         walls_->SetHeightOfAll(static_cast<float>(editor_->RoomHeightCm() * 10.0));
-        document.GetWalls(walls_.release());
+        edits_.GetWalls(walls_.release());
         if (view) view->GetCamera() = Kamera();
         window_.ShowThreeDView();
-        document.FitViewToWalls();
+        scene_.FitViewToWalls();
     } else {
         walls_.reset();
     }
@@ -265,7 +265,6 @@ void NewProjectCommand::TileCatalogueRead() {
 
 void NewProjectCommand::EnterEditing() {
     if (!running_) return;
-    TObjectsManager& document = document_;
     if (TMyOpenGL* view = window_.Renderer()) view->DeleteTextures();
 
     window_.EnterEditingMode();
@@ -273,21 +272,21 @@ void NewProjectCommand::EnterEditing() {
     const bool instead = std::exchange(openingInstead_, false);
     if (editor_ && !instead) {
         editor_->ApplyChosenColorScheme(schemes_.get());
-        const ColorScheme* scheme = document.GetColorScheme(editor_->ChosenColorScheme());
+        const ColorScheme* scheme = services_.GetColorScheme(editor_->ChosenColorScheme());
         tessavo::platform::Trace("app", "new project: colour scheme " + (scheme ? scheme->name : std::string("none")));
     }
     DropStartWindow();
     // The room the start window built (its walls, scheme and bands) is where
     // the project starts: nothing of it needs saving yet, and the open below
     // must not ask about it.
-    document.ClearModified();
+    edits_.ClearModified();
 
     // Opening takes the pending project (and clears it). A project handed
     // over from here on is opened as the open button opens one.
     if (window_.StartupProjectPending()) window_.OpenProject();
     pendingTaken_ = true;
 
-    document.DeleteTemporaryElement();
+    services_.DeleteTemporaryElement();
 
     if (openProjectRequested_) {
         openProjectRequested_ = false;

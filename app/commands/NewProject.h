@@ -26,6 +26,7 @@
 // the document: the start window refuses them on Start, and the load button
 // with such lengths opens the project on an empty room.
 
+#include "document/DocumentFaces.h"
 #include "tools/WallsEditorDocument.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ inline constexpr int kStartFailedExitCode = 1;
 class TElemBase;
 class TMyOpenGL;
 class TObjectsManager;
+class TCommandServices;
+class TModelEdits;
+class TSceneFollower;
 class TParametryBaz;
 class TWalls;
 
@@ -57,7 +61,8 @@ namespace tessavo::app {
 // The document's colour schemes as the room start window offers and applies them.
 class DocumentColorSchemes final : public tessavo::tools::TWallsEditorDocument {
 public:
-    explicit DocumentColorSchemes(TObjectsManager& document) : document_(document) {}
+    explicit DocumentColorSchemes(TObjectsManager& document)
+        : edits_(EditsOf(document)), services_(ServicesOf(document)) {}
     int ColorSchemeCount() const override;
     QString ColorSchemeName(int index) const override;
     QImage ColorSchemePreview(int index) const override;
@@ -66,7 +71,8 @@ public:
     void SetDefaultBandHeights(int bottomHeight, int decorHeight) override;
 
 private:
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TCommandServices& services_;
 };
 
 // How the room start window was left: Cancelled (its Cancel, or a pending
@@ -197,8 +203,9 @@ private:
     // The program ends in the middle of a run.
     void Abandon(int exitCode);
     void DropStartWindow();
-
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TNewProjectWindow& window_;
     std::unique_ptr<DocumentColorSchemes> schemes_;
     std::unique_ptr<tessavo::platform::Worker> task_;

@@ -1,7 +1,9 @@
 #include "app/commands/Projects.h"
 #include "platform/trace/Trace.h"
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/CommandServices.h"
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/ui/FileDialog.h"
@@ -149,7 +151,7 @@ QString FilterProjectName(const QString& name) {
 // ---- the commands ----------------------------------------------------------------------
 
 ProjectCommands::ProjectCommands(TObjectsManager& document, TProjectsWindow& window)
-    : document_(document), window_(window) {}
+    : document_(document), edits_(EditsOf(document)), services_(ServicesOf(document)), window_(window) {}
 
 ProjectCommands::~ProjectCommands() = default;
 
@@ -162,8 +164,8 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
     loadRefusal_.clear();
     if (!HasProjectExtension(file)) return -1;
     bytes.SetPosition(0);
-    int result = document_.LoadProject(&bytes);
-    loadRefusal_ = document_.LastProjectLoad().RefusalText();
+    int result = services_.LoadProject(&bytes);
+    loadRefusal_ = services_.LastProjectLoad().RefusalText();
     if (result != -4) return result;
     const QString question = _TLUM.GetText(24) + QStringLiteral("\r\n") + _TLUM.GetText(138) +
                              QStringLiteral("\r\n\r\n") + _TLUM.GetText(21);
@@ -171,12 +173,12 @@ int ProjectCommands::LoadProjectAsking(TStream& bytes, const fs::path& file, boo
         MessageAnswer::Yes) {
         return -4;
     }
-    document_.SetAcceptDatabaseMismatch(true);
+    services_.SetAcceptDatabaseMismatch(true);
     // The first read stopped where it found the database: read it all again.
     bytes.SetPosition(0);
-    result = document_.LoadProject(&bytes);
-    loadRefusal_ = document_.LastProjectLoad().RefusalText();
-    if (!keepAccepting) document_.SetAcceptDatabaseMismatch(false);
+    result = services_.LoadProject(&bytes);
+    loadRefusal_ = services_.LastProjectLoad().RefusalText();
+    if (!keepAccepting) services_.SetAcceptDatabaseMismatch(false);
     return result;
 }
 
@@ -195,13 +197,13 @@ struct ProjectCommands::OpenJob {
 int ProjectCommands::onOpenProjectLabelClick() {
     if (opening_) return kReading;
     editingAtOpen_ = window_.EditingActive();
-    if (document_.InCupboardMode()) {
+    if (services_.InCupboardMode()) {
         // The designer's projects; the designer asks first when its design has
         // changes that are not saved.
         if (OpenCupboardProject) OpenCupboardProject();
         return kKept;
     }
-    if (document_.Modified()) {
+    if (edits_.Modified()) {
         window_.HidePopupForm();
         if (!tessavo::ui::QuestionBox(232, 233)) return kKept;
     }
@@ -270,7 +272,7 @@ void ProjectCommands::ReadJob(OpenJob& job) {
     }
     if (!job.read.error.isEmpty() || job.read.notProject || !HasProjectExtension(job.file)) return;
     job.read.bytes.SetPosition(0);
-    job.parsed = TObjectsManager::ParseProject(job.read.bytes, job.context);
+    job.parsed = TCommandServices::ParseProject(job.read.bytes, job.context);
     job.checked = true;
     // The bytes go as soon as they are read, unless a second reading may
     // want them (the question about another element database).
@@ -280,7 +282,7 @@ void ProjectCommands::ReadJob(OpenJob& job) {
 void ProjectCommands::StartReading(std::shared_ptr<OpenJob> job) {
     // Taken here: the worker only looks the database up, and nothing changes
     // it while the wait window holds the input.
-    job->context = document_.ProjectReadContext();
+    job->context = services_.ProjectReadContext();
     auto work = [job] { ReadJob(*job); };
     auto then = [this, job] { FinishOpen(job); };
     if (RunInBackground && RunInBackground(work, then)) return;
@@ -309,12 +311,12 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
         window_.HoldInputBehindWaitWindow(false);
         if (tessavo::ui::ShowMessageText(MessageStyle::Question, question, tessavo::ui::kDefaultCaption, 24) !=
             MessageAnswer::Yes) {
-            document_.ApplyProject(std::move(job->parsed));  // the refusal, as the report shows it
-            loadRefusal_ = document_.LastProjectLoad().RefusalText();
+            services_.ApplyProject(std::move(job->parsed));  // the refusal, as the report shows it
+            loadRefusal_ = services_.LastProjectLoad().RefusalText();
             result = -4;
         } else {
             // The first reading stopped where it found the database: read it all again.
-            document_.SetAcceptDatabaseMismatch(true);
+            services_.SetAcceptDatabaseMismatch(true);
             job->checked = false;
             job->parsed = TProjectFileRead();
             window_.HoldInputBehindWaitWindow(true);
@@ -326,9 +328,9 @@ void ProjectCommands::FinishOpen(std::shared_ptr<OpenJob> job) {
         StartApply(job);
         return;
     } else {
-        result = document_.ApplyProject(std::move(job->parsed));  // a refusal: nothing changes
-        loadRefusal_ = document_.LastProjectLoad().RefusalText();
-        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.SetAcceptDatabaseMismatch(false);
+        result = services_.ApplyProject(std::move(job->parsed));  // a refusal: nothing changes
+        loadRefusal_ = services_.LastProjectLoad().RefusalText();
+        if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) services_.SetAcceptDatabaseMismatch(false);
     }
     window_.HideWaitWindow();
     window_.HoldInputBehindWaitWindow(false);
@@ -347,7 +349,7 @@ void ProjectCommands::CheckProjectFile(const fs::path& file, std::function<void(
     auto job = std::make_shared<OpenJob>();
     job->file = file;
     job->startup = true;
-    job->context = document_.ProjectReadContext();
+    job->context = services_.ProjectReadContext();
     auto work = [job] { ReadJob(*job); };
     auto then = [job, done = std::move(done)] {
         // What the open would say of it (FinishOpen), or nothing when it opens.
@@ -425,8 +427,8 @@ void ProjectCommands::AfterApply(std::shared_ptr<OpenJob> job) {
     tessavo::platform::Trace("app", "project applied on the GUI thread in " + std::to_string(took.count()) +
                                         " ms, " + std::to_string(apply_->Steps()) + " slices");
     apply_.reset();
-    loadRefusal_ = document_.LastProjectLoad().RefusalText();
-    if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) document_.SetAcceptDatabaseMismatch(false);
+    loadRefusal_ = services_.LastProjectLoad().RefusalText();
+    if (job->context.AcceptDatabaseMismatch && !job->keepAccepting) services_.SetAcceptDatabaseMismatch(false);
     // A project handed over (command line, a second start) is titled by
     // its file as one from the open dialog is, so the next save offers it.
     if (result >= 0) window_.ShowProjectName(QFile::decodeName(job->file.stem().c_str()));
@@ -436,7 +438,7 @@ void ProjectCommands::AfterApply(std::shared_ptr<OpenJob> job) {
     lastResult_ = result;
     Finish(result, true, job->startup && result < 0, result >= 0);
     // The open goes on until its losses are told (the next turn).
-    if (!document_.LastProjectLoad().LostSomething()) {
+    if (!services_.LastProjectLoad().LostSomething()) {
         opening_ = false;
         if (OnOpenFinished) OnOpenFinished(result);
         return;
@@ -447,7 +449,7 @@ void ProjectCommands::AfterApply(std::shared_ptr<OpenJob> job) {
 
 void ProjectCommands::TellLosses() {
     tessavo::ui::ShowMessageText(MessageStyle::Information,
-                                 QString::fromStdString(document_.LastProjectLoad().LossText()),
+                                 QString::fromStdString(services_.LastProjectLoad().LossText()),
                                  tessavo::ui::kDefaultCaption);
 }
 
@@ -460,10 +462,10 @@ void ProjectCommands::EndOpen(std::shared_ptr<OpenJob> job, int result, bool doc
 
 void ProjectCommands::Finish(int result, bool documentChanged, bool startupFailed, bool sceneMade) {
     if (result >= 0) {
-        document_.ClearModified();
+        edits_.ClearModified();
         window_.UpdateRulers();
     } else if (documentChanged) {
-        document_.ClearModified();
+        edits_.ClearModified();
     }
     if (result < 0) {
         tessavo::platform::Trace("app", "project not opened: " + std::to_string(result));
@@ -479,7 +481,7 @@ void ProjectCommands::Finish(int result, bool documentChanged, bool startupFaile
 }
 
 bool ProjectCommands::onSaveAsLabelClick() {
-    if (document_.InCupboardMode()) {
+    if (services_.InCupboardMode()) {
         if (SaveCupboardProjectAs) SaveCupboardProjectAs();
         return false;
     }
@@ -491,8 +493,8 @@ bool ProjectCommands::onSaveAsLabelClick() {
     if (!chosen) return false;
     // Any other extension gets ".tvo" after it, so the file is always a project file.
     const fs::path file = WithProjectExtension(*chosen);
-    if (!document_.SaveProjectToFile(file)) {
-        const QString why = document_.LastSaveRefusal();
+    if (!services_.SaveProjectToFile(file)) {
+        const QString why = services_.LastSaveRefusal();
         if (why.isEmpty())
             tessavo::ui::ErrorBox(19);
         else
@@ -500,7 +502,7 @@ bool ProjectCommands::onSaveAsLabelClick() {
                                          tessavo::ui::kDefaultCaption, 19);
         return false;
     }
-    document_.ClearModified();
+    edits_.ClearModified();
     window_.ShowProjectName(QFile::decodeName(file.stem().c_str()));
     return true;
 }

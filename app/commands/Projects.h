@@ -41,6 +41,8 @@
 #include <optional>
 
 class TObjectsManager;
+class TModelEdits;
+class TCommandServices;
 class TProjectApply;
 class TStream;
 
@@ -204,6 +206,8 @@ private:
     int lastResult_ = 0;
 
     TObjectsManager& document_;
+    TModelEdits& edits_;
+    TCommandServices& services_;
     TProjectsWindow& window_;
     // Why the last read of LoadProjectAsking refused its file, where the
     // document says more than "the file is corrupted"; empty otherwise.

@@ -12,7 +12,9 @@
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "platform/codepage/CodePage.h"
 #include "model3d/Object3D.h"
 #include "platform/image/Image.h"
@@ -95,15 +97,17 @@ struct Table {
 }  // namespace
 
 std::vector<QuoteEntry> BuildCupboardQuote(TObjectsManager& document) {
+    TSceneFollower& scene = SceneFollowerOf(document);
+    TCommandServices& services = ServicesOf(document);
     std::vector<QuoteEntry> quote;
-    if (!document.GetRenderer() || !document.GetRenderer()->State().InCupboardDesigner()) return quote;
-    TElementLista* list = document.GetCurrentElementList();
+    if (!scene.GetRenderer() || !scene.GetRenderer()->State().InCupboardDesigner()) return quote;
+    TElementLista* list = services.GetCurrentElementList();
     if (!list) return quote;
     for (TElement* e : list->Items()) {
         auto* placed = dynamic_cast<TElementEx*>(e);
-        if (!placed || !(document.HasRelatedElements(placed) || !document.IsRelatedToBaseCupboard(placed))) continue;
+        if (!placed || !(services.HasRelatedElements(placed) || !services.IsRelatedToBaseCupboard(placed))) continue;
         QuoteEntry entry = Entry(document, placed);
-        for (TElementEx* part : document.GetRelatedElements(placed))
+        for (TElementEx* part : services.GetRelatedElements(placed))
             if (part) entry.parts.push_back(Entry(document, part));
         quote.push_back(std::move(entry));
     }

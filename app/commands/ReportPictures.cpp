@@ -14,7 +14,10 @@
 #include <system_error>
 #include <vector>
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "platform/image/Image.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -38,8 +41,9 @@ namespace {
 // box's sphere, then a few steps that pan the box's projected middle to the
 // picture's middle and move in until it fills 90% of the narrower side.
 bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
+    TModelEdits& edits = EditsOf(document);
     Kamera& camera = view.GetCamera();
-    const TWalls* walls = document.GetWalls();
+    const TWalls* walls = edits.GetWalls();
     if (!camera.IsPerspective() || camera.IsPersonView() || view.State().InCupboardDesigner() || !walls ||
         walls->Segments.empty() || view.GetWidth() <= 0 || view.GetHeight() <= 0)
         return false;
@@ -84,13 +88,15 @@ bool FrameRoom(TObjectsManager& document, TMyOpenGL& view) {
 }  // namespace
 
 QImage CaptureViewBitmap(TObjectsManager& document, float scale, bool frameRoom) {
-    TMyOpenGL* view = document.GetRenderer();
+    TSceneFollower& scene = SceneFollowerOf(document);
+    TCommandServices& services = ServicesOf(document);
+    TMyOpenGL* view = scene.GetRenderer();
     if (!view || !view->ContextReady()) return {};
-    document.DeselectAll();
+    services.DeselectAll();
     // A report's picture shows the whole room in its middle, whatever part
     // of it the view shows; the view keeps its camera.
     const Kamera kept = view->GetCamera();
-    const bool framed = frameRoom && !document.Scene().LitViewShown() && FrameRoom(document, *view);
+    const bool framed = frameRoom && !scene.Scene().LitViewShown() && FrameRoom(document, *view);
     const std::unique_ptr<TViewJpeg> shot = view->CaptureJpeg();
     if (framed) view->GetCamera() = kept;
     QImage picture = shot ? shot->Picture : QImage();

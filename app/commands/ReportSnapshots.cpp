@@ -9,7 +9,10 @@
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "platform/codepage/CodePage.h"
 #include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
@@ -43,20 +46,23 @@ bool SnapshotStore::Remove(int index) {
 }
 
 std::vector<TTile*> CollectVisibleTiles(TObjectsManager& document) {
+    TSceneFollower& scene = SceneFollowerOf(document);
+    TCommandServices& services = ServicesOf(document);
     std::vector<TTile*> tiles;
-    TMyOpenGL* view = document.GetRenderer();
+    TMyOpenGL* view = scene.GetRenderer();
     if (!view || !TTilesDBLoader::Instance()->GetTileTree()) return tiles;
     for (int i = 0; i < view->GetSceneObjectCount(); ++i) {
         TObject3D* object = view->GetObject(i);
         if (!object) continue;
         for (std::size_t k = 0; k < object->Layers.size(); ++k) {
             TObject3DLayer* layer = object->Layers[k];
-            if (!layer || !document.Placement().IsLayerPartlyVisible(object, layer) || !view->IsWallFacingCamera(object))
+            if (!layer || !services.Placement().IsLayerPartlyVisible(object, layer) ||
+                !view->IsWallFacingCamera(object))
                 continue;
             const std::string name = layer->GetName();
             if (Contains(name, "FRAMUGA") || Contains(name, "INSERT")) continue;
             TTileAndTextureParameters* record = nullptr;
-            document.GetLayerTileTexture(object, layer, &record, false, nullptr);
+            services.GetLayerTileTexture(object, layer, &record, false, nullptr);
             TTile* tile = record ? record->Tile : nullptr;
             if (tile && std::find(tiles.begin(), tiles.end(), tile) == tiles.end()) tiles.push_back(tile);
         }

@@ -1,7 +1,11 @@
 #include "app/commands/Switches.h"
 
 #include "document/DocumentModel.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "document/ProjectFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
@@ -22,9 +26,9 @@ void TSwitchesWindow::DrawLitView(TMyOpenGL& view) {
 }
 
 DisplaySwitches::DisplaySwitches(TObjectsManager& document, TSwitchesWindow& window)
-    : document_(document), window_(window) {}
+    : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)), window_(window) {}
 
-TMyOpenGL* DisplaySwitches::View() const { return document_.GetRenderer(); }
+TMyOpenGL* DisplaySwitches::View() const { return scene_.GetRenderer(); }
 
 // ---- the lighting view ------------------------------------------------------------------
 
@@ -32,7 +36,7 @@ void DisplaySwitches::onLightsOn() {
     const QScopedValueRollback<bool> rendering(rendering_, true);
     const bool supported = window_.PhotoRenderSupported();
     TMyOpenGL* view = View();
-    if (supported && !document_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);
+    if (supported && !scene_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);
     if (!supported) {
         tessavo::ui::ShowMessage(MessageStyle::Plain, 284);
         return;
@@ -41,7 +45,7 @@ void DisplaySwitches::onLightsOn() {
     window_.SetBusyCursor(true);
     window_.HideElementPopups();
     window_.ShowLightingControls();
-    document_.Scene().SetLitViewShown(true);
+    scene_.Scene().SetLitViewShown(true);
     window_.DrawLitView(*view);
     window_.SetBusyCursor(false);
 }
@@ -71,16 +75,16 @@ void DisplaySwitches::MirroOnTheFloorModeExecute() {
 }
 
 void DisplaySwitches::ReflectionUp1Execute() {
-    const TDocumentModel& project = document_.Model();
-    document_.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), false));
+    const TDocumentModel& project = edits_.Model();
+    edits_.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), false));
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() < kMaxReflectionFactor) view->SetMirrorFloor(true);
 }
 
 void DisplaySwitches::ReflectionDown1Execute() {
-    const TDocumentModel& project = document_.Model();
-    document_.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), true));
+    const TDocumentModel& project = edits_.Model();
+    edits_.SetReflectionFactor(StepReflectionFactor(project.ReflectionFactor(), true));
     TMyOpenGL* view = View();
     if (!view) return;
     if (project.ReflectionFactor() == kMaxReflectionFactor) view->SetMirrorFloor(false);
@@ -89,8 +93,8 @@ void DisplaySwitches::ReflectionDown1Execute() {
 // ---- collision control and dimension lines -------------------------------------------------
 
 void DisplaySwitches::onCameraAnimationClick() {
-    document_.Placement().SetCollisionMode(!document_.Placement().CollisionMode());
-    window_.ShowCollisionControl(document_.Placement().CollisionMode());
+    services_.Placement().SetCollisionMode(!services_.Placement().CollisionMode());
+    window_.ShowCollisionControl(services_.Placement().CollisionMode());
 }
 
 void DisplaySwitches::ShowHideMeasuringLines() {
@@ -99,7 +103,7 @@ void DisplaySwitches::ShowHideMeasuringLines() {
     // The switch follows the mode (ViewModeChanged); the dimension lines are
     // the view's alone, and no change of the model tells of them.
     view->State().SetMeasuringLinesShown(!view->State().MeasuringLinesShown());
-    document_.RequestRepaint();
+    scene_.RequestRepaint();
 }
 
 void DisplaySwitches::ViewModeChanged(const TViewState& state, TViewMode mode) {

@@ -22,6 +22,9 @@
 
 class TMyOpenGL;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 
 namespace tessavo::app {
 
@@ -85,8 +88,9 @@ public:
 
 private:
     TMyOpenGL* View() const;
-
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TSwitchesWindow& window_;
     bool brightnessRunning_ = false;
     bool rendering_ = false;

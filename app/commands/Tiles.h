@@ -56,6 +56,9 @@ class TDownloadLists;
 class TElementEx;
 class TMyOpenGL;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 class TTeksturaElementu;
 class TTextureManager;
 class TTileObject3DLayer;
@@ -358,8 +361,9 @@ private:
     void ReloadColours(std::vector<TDaneTeksturyObiektu*> matches);
     void AddTileRow(TTile* tile, const QImage& thumbnail);
     void TileListDone();
-
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TTilesWindow& window_;
     TDownloadLists& lists_;
     TTileNodeList nodes_;

@@ -6,7 +6,10 @@
 #include "app/commands/TilePictures.h"
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "platform/codepage/CodePage.h"
 #include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
@@ -127,7 +130,8 @@ std::vector<TTile*> FilteredTiles(const TTileTreeNode* node, const TTileKindFilt
 // ---- the commands' life ----------------------------------------------------------
 
 TilesCommands::TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadLists& lists)
-    : document_(document), window_(window), lists_(lists), pictures_(std::make_unique<TilePictureWorkers>()) {
+    : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)), window_(window),
+      lists_(lists), pictures_(std::make_unique<TilePictureWorkers>()) {
     if (!TilePictureWorkers::Program()) TilePictureWorkers::SetProgram(pictures_.get());
 }
 
@@ -138,7 +142,7 @@ TilesCommands::~TilesCommands() {
     if (tileListBusy_) window_.SetTileListBusy(false);
 }
 
-TMyOpenGL* TilesCommands::View() const { return document_.GetRenderer(); }
+TMyOpenGL* TilesCommands::View() const { return scene_.GetRenderer(); }
 
 TTextureManager* TilesCommands::Textures() const {
     TMyOpenGL* view = View();
@@ -241,7 +245,7 @@ void TilesCommands::SetBandTileAngles(float bottom, float middle, float top) {
 
 void TilesCommands::onTileAngleChange(float angle) {
     if (!View()) return;
-    document_.SetLayerTileAngle(document_.SelectedSurface(), angle);
+    edits_.SetLayerTileAngle(services_.SelectedSurface(), angle);
 }
 
 }  // namespace tessavo::app

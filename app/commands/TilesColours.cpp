@@ -7,7 +7,10 @@
 #include "catalogue/ElementList.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "catalogue/LayerTileBindings.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
@@ -37,7 +40,7 @@ bool VariantFits(const TDaneTeksturyObiektu* entry, const std::string& layerName
 }  // namespace
 
 bool TilesCommands::TeksturaDragOver(int x, int y) {
-    const TSurfaceRef surface = document_.PickSurface(x, y);
+    const TSurfaceRef surface = services_.PickSurface(x, y);
     if (surface.IsNothing()) return false;
     const TDaneTeksturyObiektu* entry = GetShownTexture(window_.SelectedColourTag());
     // A colour variant goes only onto the element layer it is meant for.
@@ -48,7 +51,7 @@ bool TilesCommands::TeksturaDragOver(int x, int y) {
 }
 
 void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
-    const TSurfaceRef surface = document_.PickSurface(x, y);
+    const TSurfaceRef surface = services_.PickSurface(x, y);
     // A surface the room knows, with a layer under the point.
     const bool onLayer = !surface.IsNothing() && surface.kind != TSurfaceKind::Other && surface.HasLayer();
     TDaneTeksturyObiektu* entry = GetShownTexture(window_.SelectedColourTag());
@@ -61,7 +64,7 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
             // A colour variant on its layer: this element, or with Shift every
             // element's layer of that name. The rebuild makes the elements'
             // meshes anew; the surface names the layer on the new one.
-            const bool element = document_.ApplyColourVariant(surface, entry, shiftHeld);
+            const bool element = edits_.ApplyColourVariant(surface, entry, shiftHeld);
             if (!element) {
                 window_.ClearColoursListSelection();
                 return;
@@ -69,9 +72,9 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
         }
 
         if (surface.IsWall() && !view3d::StartsWith(name, "PODLOGA_FRAMUGA"))
-            document_.PaintWallZone(surface, dragged);
+            edits_.PaintWallZone(surface, dragged);
         else
-            document_.PaintLayer(surface, dragged);
+            edits_.PaintLayer(surface, dragged);
     }
     window_.ClearColoursListSelection();
 }
@@ -79,7 +82,7 @@ void TilesCommands::TeksturaDragDrop(int x, int y, bool shiftHeld) {
 void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
     window_.SetColourPickerMessage(QString());
     if (!View()) return;
-    const TSurfaceRef surface = document_.SelectedSurface();
+    const TSurfaceRef surface = services_.SelectedSurface();
     if (!surface.HasLayer()) {
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
@@ -93,7 +96,7 @@ void TilesCommands::ColorQuad1Change(std::uint32_t rgb) {
         window_.SetColourPickerMessage(_TLUM.GetText(kSelectTheLayer));
         return;
     }
-    document_.SetElementLayerColour(surface, red, green, blue);
+    edits_.SetElementLayerColour(surface, red, green, blue);
 }
 
 }  // namespace tessavo::app

@@ -4,7 +4,11 @@
 #include "app/commands/Tiles.h"
 
 #include "catalogue/TileTexture.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/DocumentModel.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "catalogue/LayerTileBindings.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
@@ -57,7 +61,7 @@ TTile* TilesCommands::DraggedTile() const { return GetShownTile(window_.Selected
 
 bool TilesCommands::TileDragOver(int x, int y, bool shiftHeld) {
     const bool single = IsSingleTileMode(shiftHeld);
-    const TSurfaceRef surface = document_.PickSurface(x, y);
+    const TSurfaceRef surface = services_.PickSurface(x, y);
     if (surface.IsNothing()) return false;
     bool accept = false;
     int refusal = 0;  // the hint that says why a single tile is not taken
@@ -109,37 +113,37 @@ void TilesCommands::TileDragDrop(int x, int y, bool shiftHeld) {
 void TilesCommands::DropTileOnSurface(int x, int y) {
     TTile* tile = DraggedTile();
     if (!tile) return;
-    const TSurfaceRef surface = document_.PickSurface(x, y);
+    const TSurfaceRef surface = services_.PickSurface(x, y);
     if (surface.IsNothing()) return;
-    document_.DropTileOnSurface(surface, tile, bandTileAngles_);
+    edits_.DropTileOnSurface(surface, tile, bandTileAngles_);
 }
 
 bool TilesCommands::InsertSingleTile(int x, int y) {
     TTile* tile = DraggedTile();
     if (!tile) return true;
     // Single tiles go on walls and the floor only.
-    const TSurfaceRef surface = document_.PickSurface(x, y);
+    const TSurfaceRef surface = services_.PickSurface(x, y);
     if (!(surface.IsWall() || surface.IsFloor()) || !surface.HasLayer()) return true;
     if (view3d::StartsWith(surface.layer, kInsertPrefix)) return false;
-    document_.InsertTileAtPoint(surface, x, y, tile);
+    edits_.InsertTileAtPoint(surface, x, y, tile);
     return true;
 }
 
 TTile* TilesCommands::GetTileOfLayer(const TSurfaceRef& surface, const std::string& zoneName) {
-    return document_.TileOfSurface(surface, zoneName);
+    return services_.TileOfSurface(surface, zoneName);
 }
 
 bool TilesCommands::SelectedTile3DLayerDelete1Execute() {
     if (!View()) return false;
-    return document_.DeleteTileInsert(document_.SelectedSurface());
+    return edits_.DeleteTileInsert(services_.SelectedSurface());
 }
 
 void TilesCommands::IgnoreProjectDBVersion1Execute() {
     const QString text = _TLUM.GetText(140) + QStringLiteral(" = ") +
-                         (document_.Model().AcceptDatabaseMismatch() ? QStringLiteral("1") : QStringLiteral("0")) +
+                         (edits_.Model().AcceptDatabaseMismatch() ? QStringLiteral("1") : QStringLiteral("0")) +
                          QStringLiteral("; ") + _TLUM.GetText(141);
     if (tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Question, text, 12) == tessavo::ui::MessageAnswer::Yes)
-        document_.SetAcceptDatabaseMismatch(!document_.Model().AcceptDatabaseMismatch());
+        services_.SetAcceptDatabaseMismatch(!edits_.Model().AcceptDatabaseMismatch());
 }
 
 }  // namespace tessavo::app

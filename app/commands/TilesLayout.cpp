@@ -6,7 +6,10 @@
 #include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
 #include "catalogue/TileTexture.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "catalogue/LayerTileBindings.h"
 #include "geometry/PlanGeometry.h"
 #include "model3d/Object3D.h"
@@ -54,9 +57,9 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 
 std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     layout_.reset();
-    const TSurfaceRef picked = View() ? document_.SelectedSurface() : TSurfaceRef();
+    const TSurfaceRef picked = View() ? services_.SelectedSurface() : TSurfaceRef();
     // An element's layer that shows a floor zone's tiles is laid out as that zone.
-    const TSurfaceRef selected = picked.IsElement() ? document_.LayoutZoneOf(picked) : picked;
+    const TSurfaceRef selected = picked.IsElement() ? services_.LayoutZoneOf(picked) : picked;
     if (!selected.HasLayer()) return std::nullopt;
     const bool catalogue = TTilesDBLoader::Instance()->GetTileTree() != nullptr;
 
@@ -65,14 +68,14 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
     // The tile a surface carries and the angle its texture is keyed by.
     auto entryOf = [&](const TSurfaceRef& l, int slot) {
         if (!catalogue || !l.HasLayer() || Contains(l.layer, "FRAMUGA") || Contains(l.layer, "INSERT")) return false;
-        const TTileAndTextureParameters* record = document_.SurfaceTileRecord(l);
+        const TTileAndTextureParameters* record = services_.SurfaceTileRecord(l);
         if (!record || !record->Tile) return false;
         target->tiles[slot] = record->Tile;
         target->keyAngles[slot] = record->TextureParameters ? record->TextureParameters->Angle : 0;
         return true;
     };
     auto groutOf = [&](const TSurfaceRef& l, int& width, std::int32_t& colour) {
-        const TTileAndTextureParameters* record = document_.SurfaceTileRecord(l);
+        const TTileAndTextureParameters* record = services_.SurfaceTileRecord(l);
         if (record && record->TextureParameters) {
             width = record->TextureParameters->GroutWidth;
             colour = record->TextureParameters->GroutColour;
@@ -95,12 +98,12 @@ std::optional<TTileLayoutSettings> TilesCommands::PrepareTileLayout() {
             *tiled[b] = entryOf(band, b);
             if (*tiled[b]) groutOf(band, *grouts[b], *colours[b]);
         }
-        document_.GetWallBands(target->wall, &s.BottomHeight, &s.MiddleHeight, &s.TopHeight, &s.WallHeight,
+        services_.GetWallBands(target->wall, &s.BottomHeight, &s.MiddleHeight, &s.TopHeight, &s.WallHeight,
                                &s.BottomAngle, &s.MiddleAngle, &s.TopAngle);
     } else {
         if (!entryOf(selected, 0)) return std::nullopt;  // an untiled floor zone has no settings
         s.wall = false;
-        s.FloorAngle = TruncToInt32(document_.SurfaceFloorTileAngle(selected));
+        s.FloorAngle = TruncToInt32(services_.SurfaceFloorTileAngle(selected));
         groutOf(selected, s.FloorGrout, s.FloorColour);
     }
     layout_ = std::move(target);
@@ -111,7 +114,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     if (!layout_ || !View()) return;
     const std::unique_ptr<LayoutTarget> target = std::move(layout_);
     if (!target->wall) {
-        document_.ApplyZoneTileLayout(target->zone, target->tiles[0], target->keyAngles[0],
+        edits_.ApplyZoneTileLayout(target->zone, target->tiles[0], target->keyAngles[0],
                                       static_cast<float>(s.FloorAngle), s.FloorGrout, s.FloorColour);
         return;
     }
@@ -131,7 +134,7 @@ void TilesCommands::ApplyTileLayout(const TTileLayoutSettings& s) {
     }
     layout.allWalls = s.ApplyToAllWalls;
     // A tile laid on a wall band later gives the band these angles.
-    if (document_.ApplyWallTileLayout(target->wall, layout))
+    if (edits_.ApplyWallTileLayout(target->wall, layout))
         for (int b = 0; b < 3; ++b) bandTileAngles_[b] = static_cast<float>(angles[b]);
 }
 

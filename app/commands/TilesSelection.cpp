@@ -9,7 +9,11 @@
 #include "catalogue/ElementEx.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/DocumentModel.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "platform/codepage/CodePage.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
@@ -161,19 +165,19 @@ void TilesCommands::OnSceneSelectionChanged(const TSurfaceRef& surface) {
         window_.SetColourPickerTabVisible(false);
         window_.ShowWallCaption(true);
         if (StartsWithInsert(name)) window_.SetDecorativeTileIcons();
-        const TWalls* walls = document_.GetWalls();
+        const TWalls* walls = edits_.GetWalls();
         collect(walls ? walls->WallTextures.get() : nullptr);
     } else if (surface.IsFloor() || IsFrameFloor(name)) {
         shown = SelectedSurface::Floor;
         window_.SetColourPickerTabVisible(false);
         window_.ShowTileAngleButtons(true);
         // The buttons show the angle the zone's tiles are turned to.
-        window_.SetTileAngleButtons(surface.IsFloor() ? static_cast<int>(document_.SurfaceFloorTileAngle(surface)) : 0);
-        collect(document_.Model().ObjectTextures());
+        window_.SetTileAngleButtons(surface.IsFloor() ? static_cast<int>(services_.SurfaceFloorTileAngle(surface)) : 0);
+        collect(edits_.Model().ObjectTextures());
     } else {
         window_.SetColourPickerTabVisible(true);
         tessavo::platform::Trace("app", "selected_object 1");
-        if (TElementEx* element = document_.ElementOfSurface(surface)) {
+        if (TElementEx* element = services_.ElementOfSurface(surface)) {
             shown = SelectedSurface::Element;
             window_.EnableSelectionCommands();
             collect(element->GetObjectTextures());
@@ -208,7 +212,7 @@ void TilesCommands::OnCupboardSelectionChanged(const TSurfaceRef& surface) {
     std::vector<TDaneTeksturyObiektu*> matches;
     if (surface.IsElement()) {
         tessavo::platform::Trace("app", "cupboard selected");
-        if (TElementEx* element = document_.ElementOfSurface(surface)) {
+        if (TElementEx* element = services_.ElementOfSurface(surface)) {
             window_.EnableSelectionCommands();
             if (const TTeksturyObiektu* source = element->GetObjectTextures())
                 for (const auto& entry : source->Entries())
@@ -244,7 +248,7 @@ void TilesCommands::OfferWallFinishes() {
     // page shows it once (a drop finds the zone's own entry by its name).
     std::vector<TDaneTeksturyObiektu*> matches;
     std::set<std::string, NoCaseLess> names;
-    const TWalls* walls = document_.GetWalls();
+    const TWalls* walls = edits_.GetWalls();
     if (const TTeksturyObiektu* source = walls ? walls->WallTextures.get() : nullptr)
         for (const auto& entry : source->Entries())
             if (entry && entry->Texture && names.insert(entry->Texture->Name).second) matches.push_back(entry.get());
@@ -258,15 +262,15 @@ void TilesCommands::OfferWallFinishes() {
 void TilesCommands::UpdateTileSettingsCommand() {
     window_.SetTileSettingsCommand(false);
     if (!View()) return;
-    const TSurfaceRef surface = document_.SelectedSurface();
+    const TSurfaceRef surface = services_.SelectedSurface();
     if (surface.IsWall()) {
         window_.SetTileSettingsCommand(true);
     } else if (surface.IsFloor() || surface.IsElement()) {
         // A tiled floor zone, or an element's layer that shows one's tiles.
-        const TSurfaceRef zone = document_.LayoutZoneOf(surface);
+        const TSurfaceRef zone = services_.LayoutZoneOf(surface);
         if (zone.HasLayer() && GetTileOfLayer(zone, std::string(view3d::kFloorName)))
             window_.SetTileSettingsCommand(true);
-        else if (document_.LayoutOnAnotherLayer(surface))
+        else if (services_.LayoutOnAnotherLayer(surface))
             window_.SetStatusHint(kTextLayoutOnZoneLayer);  // why the command is not there
     }
 }
@@ -332,7 +336,7 @@ void TilesCommands::ColourListLoaded() {
         wallClickedWhileLoading_ = false;
         OfferNothingToColour();
     } else if (std::exchange(wallClickedWhileLoading_, false)) {
-        const TSurfaceRef now = document_.SelectedSurface();
+        const TSurfaceRef now = services_.SelectedSurface();
         if (now.IsWall() && !now.HasLayer()) OfferWallFinishes();
     }
 }

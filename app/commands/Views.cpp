@@ -1,6 +1,9 @@
 #include "app/commands/Views.h"
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "resources/Tlumaczenie.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/Walls.h"
@@ -13,13 +16,14 @@ namespace tessavo::app {
 using Easing = TCameraAnimation::Easing;
 
 ViewCommands::ViewCommands(TObjectsManager& document, TViewsWindow& window, TCameraAnimation& animation)
-    : document_(document), window_(window), animation_(animation) {}
+    : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)), window_(window),
+      animation_(animation) {}
 
-TMyOpenGL* ViewCommands::View() const { return document_.GetRenderer(); }
+TMyOpenGL* ViewCommands::View() const { return scene_.GetRenderer(); }
 
 void ViewCommands::Render() const {
     // The camera is the view's alone: no change of the model tells of it.
-    document_.RequestRepaint();
+    scene_.RequestRepaint();
 }
 
 void ViewCommands::SettleCamera() {
@@ -133,12 +137,12 @@ void ViewCommands::MoveCameraToTopView() {
     if (!view) return;
     SettleCamera();
     const bool wasCupboardMode = view->State().InCupboardDesigner();
-    document_.SetViewMode(TSceneMode::Plan);
+    scene_.SetViewMode(TSceneMode::Plan);
     view->State().SetIsometricView(false);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
-    if (const TWalls* walls = document_.GetWalls()) walls->GetBoundingBox3D(low, high);
+    if (const TWalls* walls = edits_.GetWalls()) walls->GetBoundingBox3D(low, high);
     view->SetTopView(static_cast<float>(low.x + 500.0), static_cast<float>(low.y - 500.0),
                      static_cast<float>(high.x), static_cast<float>(high.y));
     const Kamera target = camera;
@@ -159,7 +163,7 @@ void ViewCommands::MoveCameraToSideView() {
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
     Point3 low, high;
-    if (const TWalls* walls = document_.GetWalls()) walls->GetBoundingBox3D(low, high);
+    if (const TWalls* walls = edits_.GetWalls()) walls->GetBoundingBox3D(low, high);
     view->SetIsometricView(static_cast<float>(low.x), static_cast<float>(low.y), static_cast<float>(low.z),
                            static_cast<float>(high.x), static_cast<float>(high.y), static_cast<float>(high.z),
                            RequestedViewKind);
@@ -188,7 +192,7 @@ void ViewCommands::onWidok3DClick() {
     if (!view) return;
     SettleCamera();
     const bool wasCupboardMode = view->State().InCupboardDesigner();
-    document_.SetViewMode(TSceneMode::Perspective);  // the popup goes (ViewModeChanged)
+    scene_.SetViewMode(TSceneMode::Perspective);  // the popup goes (ViewModeChanged)
     view->State().SetIsometricView(false);
     Kamera& camera = view->GetCamera();
     const Kamera start = camera;
@@ -283,7 +287,7 @@ void ViewCommands::Image33Click() {
     TMyOpenGL* view = View();
     if (!view || WalkThroughActive()) return;
     SettleCamera();
-    document_.DeselectAll();
+    services_.DeselectAll();
     window_.HideElementPopups();
     window_.SetStatusHintText(_TLUM.GetText(327));
     window_.SetCursorHidden(true);
@@ -292,7 +296,7 @@ void ViewCommands::Image33Click() {
     const Kamera start = camera;
     float x = static_cast<float>(view->State().RoomCentre.x);
     float y = static_cast<float>(view->State().RoomCentre.y);
-    document_.FindFreeCameraPosition(x, y);
+    scene_.FindFreeCameraPosition(x, y);
     const Punkt eye(x, y, kWalkEyeHeight);
     Kamera target;
     target.SetEye(eye);

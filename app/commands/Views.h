@@ -33,6 +33,9 @@
 
 class TMyOpenGL;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 
 namespace tessavo::app {
 
@@ -153,8 +156,9 @@ private:
     // The view's camera is moved now: a move under way ends at its target first.
     void SettleCamera();
     void Turn(float angle, float zoom);
-
-    TObjectsManager& document_;
+    TModelEdits& edits_;
+    TSceneFollower& scene_;
+    TCommandServices& services_;
     TViewsWindow& window_;
     TCameraAnimation& animation_;
 };

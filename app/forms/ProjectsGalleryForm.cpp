@@ -1,7 +1,7 @@
 #include "app/forms/ProjectsGalleryForm.h"
 
 #include "app/commands/Projects.h"
-#include "document/ObjectsManager.h"
+#include "document/CommandServices.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "platform/ui/GradientTitleBar.h"
 #include "platform/ui/MessageBox.h"
@@ -187,7 +187,7 @@ const QImage& TProjectsGalleryForm1::EnsureThumbnail(TProjectFile& entry) {
     std::unique_ptr<QImage> picture;
     try {
         TFileStream file(entry.Path, TFileStream::Mode::OpenRead);
-        picture = TObjectsManager::ReadProjectThumbnail(&file);
+        picture = TCommandServices::ReadProjectThumbnail(&file);
     } catch (const std::exception&) {
         // Gone or unreadable since the scan: shown empty, not tried again.
         entry.Unreadable = true;
