@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "platform/trace/Trace.h"
 #include "geometry/PlanGeometry.h"
 #include "tools/PlanPoints.h"
@@ -108,9 +112,9 @@ bool NarzedzieDrawWalls::PickPlanPoint(int x, int y, Punkt& target)
     SnappedWall = -1;
     if (!document_)
         return false;
-    const bool onFloor = document_->Placement().PickFloorPoint(x, y, target);
+    const bool onFloor = services_->Placement().PickFloorPoint(x, y, target);
     Punkt wallPoint;
-    const bool onWall = document_->Placement().PickWallPoint(x, y, wallPoint);
+    const bool onWall = services_->Placement().PickWallPoint(x, y, wallPoint);
     if (!onFloor && !onWall)
         return false;
     if (onFloor && onWall)
@@ -153,11 +157,11 @@ void NarzedzieDrawWalls::SnapEnd() { SnapEndPoint(); }
 void NarzedzieDrawWalls::CommitSegment()
 {
     const bool added =
-        document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, WallHeight(), 0, true);
+        edits_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, Thickness, WallHeight(), 0, true);
     tessavo::platform::Trace("tools", added ? "wall drawn" : "wall not added");
-    document_->FitViewToWalls();
+    scene_->FitViewToWalls();
     // The plan follows the walls, and the tool's line starts anew.
-    document_->RequestRepaint();
+    scene_->RequestRepaint();
 }
 
 void NarzedzieDrawWalls::ShowPoint(bool picked)
@@ -179,7 +183,7 @@ void NarzedzieDrawWalls::OnMouseMove(const MouseEvent& input)
 {
     MoveInChain(input);
     if (document_)
-        document_->RequestRepaint();
+        scene_->RequestRepaint();
 }
 
 void NarzedzieDrawWalls::OnMouseUp(const MouseEvent& input)

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "tools/DrawWalls.h"
 #include "tools/PlanPoints.h"
 #include "tools/ToolParameters.h"
@@ -75,7 +78,7 @@ void NarzedzieDrawWalls::UpdateSegmentPreview()
     segmentPreview_->Clear();
     for (const auto& edge : kEdges)
         segmentPreview_->Add(BlackLine(corners[edge[0]], corners[edge[1]]));
-    auto length = std::make_shared<Temp3DMeasuringLineToDraw>(document_);
+    auto length = std::make_shared<Temp3DMeasuringLineToDraw>(scene_);
     length->SetEnds(first, second);
     length->SetColour(0, 0, 0);
     length->SetLabel(label);
@@ -96,11 +99,11 @@ void NarzedzieDrawWalls::UpdateCursorPreview()
     const Punkt p = Normalized(Punkt(d.y, -d.x, 0.0)) * kDimensionOffset;
     const Punkt U(0.0, 0.0, kDimensionHeight);
 
-    auto toStart = std::make_shared<Temp3DMeasuringLineToDraw>(document_);
+    auto toStart = std::make_shared<Temp3DMeasuringLineToDraw>(scene_);
     toStart->SetEnds(A + U + p, Q + U + p);
     toStart->SetColour(0, 0, 0);
     toStart->SetLabel(Millimetres(Length(Q - A)));
-    auto toEnd = std::make_shared<Temp3DMeasuringLineToDraw>(document_);
+    auto toEnd = std::make_shared<Temp3DMeasuringLineToDraw>(scene_);
     toEnd->SetEnds(B + U + p, Q + U + p);
     toEnd->SetColour(0, 0, 0);
     toEnd->SetLabel(Millimetres(Length(Q - B)));

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "catalogue/TileTree.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
 #include "geometry/PlanGeometry.h"
 #include "catalogue/LayerTileBindings.h"
 #include "tools/PartitionWalls.h"
@@ -152,7 +155,7 @@ void NarzedziePartitionWalls::BuildSegment(bool pickSucceeded, double lift)
     const Punkt k = SideOf(E - S) * kDimensionOffset;
     const Punkt up(0.0, 0.0, lift);
     AddMark(*segment_, S + up, E + up, kSegment);
-    auto length = std::make_shared<Temp3DMeasuringLineToDraw>(document_);
+    auto length = std::make_shared<Temp3DMeasuringLineToDraw>(scene_);
     const Punkt labelUp(0.0, 0.0, lift + 0.01);
     length->SetEnds(S + k + labelUp, E + k + labelUp);
     length->SetColour(255, 255, 255);
@@ -238,12 +241,12 @@ void NarzedziePartitionWalls::BuildWallMarks(double lift)
     if (roomWall) {
         const Punkt U(0.0, 0.0, kDimensionHeight);
         const Punkt k = n * kDimensionOffset;
-        auto fromStart = std::make_shared<Temp3DMeasuringLineToDraw>(document_);
+        auto fromStart = std::make_shared<Temp3DMeasuringLineToDraw>(scene_);
         fromStart->SetEnds(A + U + k, Q + U + k);
         fromStart->SetColour(0, 0, 0);
         fromStart->SetLabel(FixedText(1000.0 * Length(Q - A), 0));
         wallMarker_->Add(fromStart);
-        auto toEnd = std::make_shared<Temp3DMeasuringLineToDraw>(document_);
+        auto toEnd = std::make_shared<Temp3DMeasuringLineToDraw>(scene_);
         toEnd->SetEnds(Q + U + k, B + U + k);
         toEnd->SetColour(0, 0, 0);
         toEnd->SetLabel(FixedText(1000.0 * Length(Q - B), 0));
@@ -261,7 +264,7 @@ void NarzedziePartitionWalls::BuildTileCross()
         return;
     const TWalls* walls = Walls();
     const Punkt Q = OnFloor(Drawing ? EndPoint : StartPoint);
-    const TTileAndTextureParameters* layer = document_->GetFloorLayerTile(SnappedFloor);
+    const TTileAndTextureParameters* layer = services_->GetFloorLayerTile(SnappedFloor);
     if (!layer || !layer->Tile || layer->Tile->width == 0 || layer->Tile->height == 0)
         return;
     const double a = -walls->GetFloorTileAngle(SnappedFloor) * kPi / 180.0;

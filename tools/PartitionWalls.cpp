@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "catalogue/TileTree.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "geometry/PlanGeometry.h"
 #include "catalogue/LayerTileBindings.h"
 #include "tools/PlanPoints.h"
@@ -100,9 +104,9 @@ bool NarzedziePartitionWalls::PickPlanPoint(int x, int y, Punkt& target, double 
     const TWalls* walls = Walls();
     if (!walls)
         return false;
-    bool onFloor = document_->Placement().PickFloorPoint(x, y, target);
+    bool onFloor = services_->Placement().PickFloorPoint(x, y, target);
     Punkt wallPoint;
-    const bool onWall = document_->Placement().PickWallPoint(x, y, wallPoint);
+    const bool onWall = services_->Placement().PickWallPoint(x, y, wallPoint);
     const Punkt floorPoint = target;
     // Only the room's floor counts; the point stays written all the same.
     if (onFloor && !walls->IsPointOnFloor(-1000.0 * target.x, 1000.0 * target.y, 0))
@@ -147,7 +151,7 @@ bool NarzedziePartitionWalls::FindNearestTileCorner(const Punkt& p, Punkt& corne
     const int f = walls->FindFloorPolygonAt(-1000.0 * p.x, 1000.0 * p.y);
     if (f == -1)
         return false;
-    const TTileAndTextureParameters* layer = document_->GetFloorLayerTile(f);
+    const TTileAndTextureParameters* layer = services_->GetFloorLayerTile(f);
     if (!layer || !layer->Tile || layer->Tile->width == 0 || layer->Tile->height == 0)
         return false;
     if (!NearestTileGridCorner(p, layer->Tile->width, layer->Tile->height, walls->GetFloorTileAngle(f), corner))
@@ -199,7 +203,7 @@ void NarzedziePartitionWalls::OnMouseDown(const MouseEvent& input)
             return;
         const double g = WrapDouble(-static_cast<double>(wall->DirectionAngle) * kPi / 180.0, -kPi, kPi);
         EndPoint = StartPoint - Punkt(kWallDivisionLength * std::sin(g), -kWallDivisionLength * std::cos(g), 0.0);
-        document_->AddWall(P, PlanOfScene(EndPoint), true, DivisionThickness, DivisionHeight, 1, false);
+        edits_->AddWall(P, PlanOfScene(EndPoint), true, DivisionThickness, DivisionHeight, 1, false);
         FinishCommit(1);
         return;
     }
@@ -222,7 +226,7 @@ void NarzedziePartitionWalls::OnMouseMove(const MouseEvent& input)
     } else {
         MoveInChain(input);
     }
-    document_->RequestRepaint();
+    scene_->RequestRepaint();
 }
 
 void NarzedziePartitionWalls::OnMouseUp(const MouseEvent& input)
@@ -251,7 +255,7 @@ void NarzedziePartitionWalls::SnapEnd()
 
 void NarzedziePartitionWalls::CommitSegment()
 {
-    document_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, DivisionThickness, DivisionHeight, 2,
+    edits_->AddWall(PlanOfScene(StartPoint), PlanOfScene(EndPoint), true, DivisionThickness, DivisionHeight, 2,
                        false);
     FinishCommit(2);
 }
@@ -263,9 +267,9 @@ void NarzedziePartitionWalls::FinishCommit(int group)
     SelectedDivision = Walls()->FindPreviousSegmentOfGroup(group, -1);
     if (host_)
         host_->RefreshDivideWallsDialog();
-    document_->FitViewToWalls();
+    scene_->FitViewToWalls();
     // The plan follows the walls, and the tool's line starts anew.
-    document_->RequestRepaint();
+    scene_->RequestRepaint();
 }
 
 // ---- parameters ----
@@ -321,7 +325,7 @@ void NarzedziePartitionWalls::SetParameter(const std::string& name, const std::s
     SnappedWall = -1;
     UpdatePartitionPreview(false);
     if (document_)
-        document_->RequestRepaint();
+        scene_->RequestRepaint();
 }
 
 void NarzedziePartitionWalls::DeleteSelectedDivision()
@@ -332,11 +336,11 @@ void NarzedziePartitionWalls::DeleteSelectedDivision()
     TWallSegment* division = walls->GetSegment(static_cast<unsigned>(SelectedDivision));
     if (!division)
         return;
-    document_->DeleteWallMergingHalves(division);
+    edits_->DeleteWallMergingHalves(division);
     const int group = Group();
     const int previous = walls->FindPreviousSegmentOfGroup(group, SelectedDivision);
     SelectedDivision = previous != -1 ? previous : walls->FindPreviousSegmentOfGroup(group, -1);
-    document_->FitViewToWalls();
+    scene_->FitViewToWalls();
 }
 
 }  // namespace tessavo::tools

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <limits>
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "tools/PlanPoints.h"
 #include "walls/Walls.h"
 
@@ -19,11 +23,13 @@ constexpr double kAngleTolerance = 3.0;  // degrees
 }  // namespace
 
 PlanPointTool::PlanPointTool(TObjectsManager* document, TToolHost* host, double wallPointRange)
-    : document_(document), host_(host), wallPointRange_(wallPointRange)
+    : document_(document), edits_(document ? &EditsOf(*document) : nullptr),
+      scene_(document ? &SceneFollowerOf(*document) : nullptr),
+      services_(document ? &ServicesOf(*document) : nullptr), host_(host), wallPointRange_(wallPointRange)
 {
 }
 
-const TWalls* PlanPointTool::Walls() const { return document_ ? document_->GetWalls(nullptr) : nullptr; }
+const TWalls* PlanPointTool::Walls() const { return document_ ? edits_->GetWalls(nullptr) : nullptr; }
 
 void PlanPointTool::ResetChain()
 {
@@ -42,7 +48,7 @@ void PlanPointTool::TakeWallPoint(Punkt& target, const Punkt& wallPoint)
 
 void PlanPointTool::TakeNearerWallPoint(Punkt& target, const Punkt& wallPoint)
 {
-    const Punkt eye = document_->Placement().CurrentViewFrame().eye;
+    const Punkt eye = services_->Placement().CurrentViewFrame().eye;
     const float toFloor = static_cast<float>(Length(target - eye));
     const float toWall = static_cast<float>(Length(wallPoint - eye));
     if (toWall < toFloor)

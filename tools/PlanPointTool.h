@@ -17,6 +17,9 @@
 #include "tools/EditorTool.h"
 
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 class TWalls;
 class TWallSegment;
 
@@ -97,6 +100,9 @@ protected:
     virtual void ShowPoint(bool picked) = 0;
 
     TObjectsManager* document_;
+    TModelEdits* edits_;
+    TSceneFollower* scene_;
+    TCommandServices* services_;
     TToolHost* host_;
 
 private:

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "document/ObjectsManager.h"
+#include "document/SceneFollower.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/DimensionLines.h"
 #include "view3d/TextGL.h"
@@ -71,7 +71,7 @@ Macierz4x4 Temp3DMeasuringLineToDraw::LabelFrame(const Punkt& first, const Punkt
 void Temp3DMeasuringLineToDraw::Draw()
 {
     DrawLine();
-    TMyOpenGL* view = document_ ? document_->GetRenderer() : nullptr;
+    TMyOpenGL* view = scene_ ? scene_->GetRenderer() : nullptr;
     if (!view || !view->TextGL())
         return;
     const Kamera& camera = view->GetCamera();

@@ -23,7 +23,7 @@
 #include "geometry/Punkt.h"
 #include "view3d/ViewHost.h"
 
-class TObjectsManager;
+class TSceneFollower;
 
 namespace tessavo::tools {
 
@@ -75,7 +75,7 @@ private:
 // renderer holds: without a document or a renderer only the line is drawn.
 class Temp3DMeasuringLineToDraw : public Temp3DLineToDraw {
 public:
-    explicit Temp3DMeasuringLineToDraw(TObjectsManager* document = nullptr) : document_(document) {}
+    explicit Temp3DMeasuringLineToDraw(TSceneFollower* scene = nullptr) : scene_(scene) {}
 
     void SetLabel(const std::string& label) { label_ = label; }
     const std::string& Label() const { return label_; }
@@ -91,7 +91,7 @@ public:
     Punkt LabelPosition() const { return (First() + Second()) * 0.5; }
 
 private:
-    TObjectsManager* document_;
+    TSceneFollower* scene_;
     std::string label_;
 };
 

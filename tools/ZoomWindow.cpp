@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/gl/Surface.h"
 #include "view3d/CameraAnimation.h"
 #include "view3d/Kamera.h"
@@ -11,7 +12,7 @@
 namespace tessavo::tools {
 
 NarzedzieZoomWindow::NarzedzieZoomWindow(TObjectsManager* document, TToolHost* host, TCameraAnimation* animation)
-    : document_(document), host_(host), animation_(animation)
+    : scene_(document ? &SceneFollowerOf(*document) : nullptr), host_(host), animation_(animation)
 {
     if (!animation_) {
         ownAnimation_ = std::make_unique<TCameraAnimation>();
@@ -61,8 +62,8 @@ void NarzedzieZoomWindow::OnMouseMove(const MouseEvent& input)
     EndX = input.x;
     EndY = input.y;
     Dragged = true;
-    if (document_)
-        document_->RequestRepaint();
+    if (scene_)
+        scene_->RequestRepaint();
 }
 
 void NarzedzieZoomWindow::OnMouseUp(const MouseEvent& input)
@@ -75,13 +76,13 @@ void NarzedzieZoomWindow::OnMouseUp(const MouseEvent& input)
     // A rectangle with no extent frames nothing (its zoom would divide by 0).
     if (!Dragged || (EndX == StartX && EndY == StartY)) {
         Dragged = false;
-        if (document_)
-            document_->RequestRepaint();
+        if (scene_)
+            scene_->RequestRepaint();
         return;
     }
     if (host_)
         host_->EndEditorTool();
-    TMyOpenGL* view = document_ ? document_->GetRenderer() : nullptr;
+    TMyOpenGL* view = scene_ ? scene_->GetRenderer() : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0)
         return;
     // The rectangle is in logical pixels, the view's size in device pixels.
@@ -105,9 +106,9 @@ void NarzedzieZoomWindow::OnMouseUp(const MouseEvent& input)
     end.ZoomToWindow(static_cast<float>(StartX) / w, static_cast<float>(StartY) / h,
                      static_cast<float>(EndX) / w, static_cast<float>(EndY) / h, target);
 
-    TObjectsManager* document = document_;
+    TSceneFollower* scene = scene_;
     animation_->Start(camera, start, end, kDurationSeconds, TCameraAnimation::Easing::Linear,
-                      [document] { document->RequestRepaint(); });
+                      [scene] { scene->RequestRepaint(); });
 }
 
 }  // namespace tessavo::tools

@@ -19,6 +19,7 @@
 
 class TCameraAnimation;
 class TObjectsManager;
+class TSceneFollower;
 
 namespace tessavo::tools {
 
@@ -56,7 +57,7 @@ public:
     bool Dragged = false;
 
 private:
-    TObjectsManager* document_;
+    TSceneFollower* scene_;
     TToolHost* host_;
     TCameraAnimation* animation_;
     std::unique_ptr<TCameraAnimation> ownAnimation_;

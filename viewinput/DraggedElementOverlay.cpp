@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "catalogue/ElementEx.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentModel.h"
+#include "document/ModelEdits.h"
+#include "document/CommandServices.h"
 #include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ViewHost.h"
@@ -14,7 +16,7 @@ namespace tessavo::viewinput {
 
 void TDraggedElementOverlay::Draw(TMyOpenGL& view)
 {
-    TElementEx* e = document.DraggedElement();
+    TElementEx* e = services.DraggedElement();
     if (!e || !e->IsPlaced() || (e->X == 0.0f && e->Y == 0.0f))
         return;
     TViewHost* host = view.GetHost();
@@ -32,8 +34,8 @@ void TDraggedElementOverlay::Draw(TMyOpenGL& view)
     copy.ApplyRotation();
     copy.MirrorX(0.0f);
     const float px = std::trunc(e->X), py = std::trunc(e->Y);
-    const float ox = std::trunc(document.Model().PlanOffsetX()), oy = std::trunc(document.Model().PlanOffsetY());
-    const float s = document.Model().PlanScale();
+    const float ox = std::trunc(edits.Model().PlanOffsetX()), oy = std::trunc(edits.Model().PlanOffsetY());
+    const float s = edits.Model().PlanScale();
     copy.SetPosition(-((px - ox) / s) - 150.0f, (py - oy) / s + 150.0f, e->Elevation);
     copy.PrepareGlassLayers();
     copy.Draw(false, false, false, false, -1);

@@ -5,19 +5,24 @@
 // the view at its fixed point of the main pass (TMyOpenGL::
 // SetDraggedElementOverlay) while the main window reports a catalogue drag.
 
+#include "document/DocumentFaces.h"
 #include "view3d/ViewDocument.h"
 
 class TObjectsManager;
+class TModelEdits;
+class TCommandServices;
 
 namespace tessavo::viewinput {
 
 class TDraggedElementOverlay : public TSceneOverlay {
 public:
-    explicit TDraggedElementOverlay(TObjectsManager& document) : document(document) {}
+    explicit TDraggedElementOverlay(TObjectsManager& document)
+        : edits(EditsOf(document)), services(ServicesOf(document)) {}
     void Draw(TMyOpenGL& view) override;
 
 private:
-    TObjectsManager& document;
+    TModelEdits& edits;
+    TCommandServices& services;
 };
 
 }  // namespace tessavo::viewinput

@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "catalogue/ElementEx.h"
-#include "document/ObjectsManager.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
+#include "document/CommandServices.h"
+#include "document/Placement.h"
 #include "model3d/Object3D.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ObjectNames.h"
@@ -22,7 +25,7 @@ bool IsInWallKind(TElementEx* e)
 
 }  // namespace
 
-TMyOpenGL* TViewMouse::View() const { return document.GetRenderer(); }
+TMyOpenGL* TViewMouse::View() const { return scene.GetRenderer(); }
 
 TViewHost* TViewMouse::Host() const
 {
@@ -70,13 +73,13 @@ void TViewMouse::OnMouseDown(const MouseEvent& e)
         p.middleButtonDown = 0;
         p.secondPressPoint = p.lastPoint = at;
         if (view->State().SelectedId() != -1 && PickedId(e) == view->State().SelectedId()) {
-            TElementEx* element = document.GetSelectedElement();
+            TElementEx* element = services.GetSelectedElement();
             if (element && !IsInWallKind(element)) {
                 if (TViewHost* host = Host()) {
                     host->SetSelectionCommandsEnabled(true);
                     host->ShowElementInfoPopup(element);
                 }
-                document.RequestRepaint();
+                scene.RequestRepaint();
             }
         }
         break;
@@ -114,12 +117,12 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
             if (!view->State().IsometricView())
                 camera.Rotate(static_cast<float>(last.x - e.x), static_cast<float>(last.y - e.y));
         } else {
-            TElementEx* element = document.GetSelectedElement();
+            TElementEx* element = services.GetSelectedElement();
             if (element && (at.x != last.x || at.y != last.y)) {
-                document.SetElementMovedByHand(true);
+                services.SetElementMovedByHand(true);
                 const float x0 = element->X, y0 = element->Y, z0 = element->Elevation;
-                document.Placement().MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
-                document.MoveRelatedElements(element, element->X - x0, element->Y - y0, element->Elevation - z0);
+                services.Placement().MoveElementToScreenPoint(element, e.x, e.y, false, e.ctrl);
+                edits.MoveRelatedElements(element, element->X - x0, element->Y - y0, element->Elevation - z0);
                 // Shadows and the mirror are off while dragging (frames stay
                 // quick); the user's choice comes back with the release.
                 if (!effectsSaved) {
@@ -131,7 +134,7 @@ void TViewMouse::OnMouseMove(const MouseEvent& e)
                 view->State().SetMirrorFloor(false);
                 // The move's follow-up makes the scene again; the effects
                 // going off are the view's own, which no model change tells.
-                document.RequestRepaint();
+                scene.RequestRepaint();
                 p.lastPoint = at;
                 return;
             }
@@ -154,7 +157,7 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
         p.leftButtonDown = 0;
         p.dragArmed = 0;
         // The element moved by hand has its place.
-        document.SetElementMovedByHand(false);
+        services.SetElementMovedByHand(false);
         if (effectsSaved) {
             view->State().SetShadowsOn(savedShadows);
             view->State().SetMirrorFloor(savedMirror);
@@ -170,7 +173,7 @@ void TViewMouse::OnMouseUp(const MouseEvent& e)
     case MouseButton::None:
         break;
     }
-    document.FinishDrag();
+    edits.FinishDrag();
     view->Render(true, false);
     // The next pick reads the scene as it is now (drawn again for it).
     view->InvalidateIdImage();
@@ -211,7 +214,7 @@ void TViewMouse::OnClick(const MouseEvent& e)
             host->ClearCatalogueFocus();
             host->ResetPopupElementId();
         }
-        document.SetCameraPivotToElement(document.GetSelectedElement());
+        scene.SetCameraPivotToElement(services.GetSelectedElement());
         if (host)
             host->HideTileAngleLayout();
         const TObject3D* picked = view->FindObjectById(view->State().SelectedId());
@@ -219,7 +222,7 @@ void TViewMouse::OnClick(const MouseEvent& e)
             if (host)
                 host->SelectSurfaceForFinishing(view->State().SelectedId(), view->State().SelectedFace());
         } else if (picked && picked->Name == view3d::kFloorName) {
-            document.DeselectAll();
+            services.DeselectAll();
         }
     }
     view->Render(true, false);

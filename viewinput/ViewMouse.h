@@ -15,10 +15,14 @@
 //     panel.OnMouseDown = [&](const MouseEvent& e) { mouse.OnMouseDown(e); };
 //     ...
 
+#include "document/DocumentFaces.h"
 #include "viewinput/ViewInput.h"
 
 class TMyOpenGL;
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
+class TCommandServices;
 class TViewHost;
 
 namespace tessavo::viewinput {
@@ -29,7 +33,8 @@ public:
 
     // The document outlives the handlers; its renderer is looked up on every
     // event (it is made after the main window).
-    explicit TViewMouse(TObjectsManager& document) : document(document) {}
+    explicit TViewMouse(TObjectsManager& document)
+        : edits(EditsOf(document)), scene(SceneFollowerOf(document)), services(ServicesOf(document)) {}
 
     void OnMouseDown(const MouseEvent& e);
     void OnMouseMove(const MouseEvent& e);
@@ -47,7 +52,9 @@ private:
     // The picking base under the mouse, -1 for none.
     int PickedId(const MouseEvent& e) const;
 
-    TObjectsManager& document;
+    TModelEdits& edits;
+    TSceneFollower& scene;
+    TCommandServices& services;
     // The user's shadow and floor-mirror settings while a drag has them off.
     bool effectsSaved = false;
     bool savedShadows = true;

@@ -1,6 +1,8 @@
 #include "viewinput/WalkCamera.h"
 
-#include "document/ObjectsManager.h"
+#include "document/DocumentModel.h"
+#include "document/ModelEdits.h"
+#include "document/SceneFollower.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/ViewHost.h"
 #include "walls/Walls.h"
@@ -9,16 +11,16 @@ namespace tessavo::viewinput {
 
 void TWalkCamera::ApplyFrame(FppCamera& camera)
 {
-    TMyOpenGL* view = document.GetRenderer();
+    TMyOpenGL* view = scene.GetRenderer();
     if (TViewHost* host = view ? view->GetHost() : nullptr)
         host->SetStatusHint(kWalkHint);
     HandleKeys(camera);
-    camera.ClampToRoom(document.Model().Walls());
+    camera.ClampToRoom(edits.Model().Walls());
 }
 
 void TWalkCamera::HandleKeys(FppCamera& camera)
 {
-    if (const TWalls* walls = document.Model().Walls()) {
+    if (const TWalls* walls = edits.Model().Walls()) {
         if (Down(keys::kW) || Down(keys::kUp))
             camera.Step(270.0f, *walls);
         if (Down(keys::kS) || Down(keys::kDown))
@@ -32,7 +34,7 @@ void TWalkCamera::HandleKeys(FppCamera& camera)
     const bool escape = escapePressed;
     escapePressed = false;
     if (escape) {
-        TMyOpenGL* view = document.GetRenderer();
+        TMyOpenGL* view = scene.GetRenderer();
         if (TViewHost* host = view ? view->GetHost() : nullptr)
             host->ExitWalkThroughMode();
     }
@@ -46,7 +48,7 @@ bool TWalkCamera::Down(int virtualKey) const
 
 void TWalkCamera::NoteKeyPressed(int virtualKey)
 {
-    const TMyOpenGL* view = document.GetRenderer();
+    const TMyOpenGL* view = scene.GetRenderer();
     if (!view || !view->GetParameters()->walkCamera.active)
         return;
     if (virtualKey == keys::kEscape)
@@ -57,7 +59,7 @@ void TWalkCamera::NoteKeyPressed(int virtualKey)
 
 void TWalkCamera::OnMouseLook(int x, int y)
 {
-    TMyOpenGL* view = document.GetRenderer();
+    TMyOpenGL* view = scene.GetRenderer();
     TViewHost* host = view ? view->GetHost() : nullptr;
     if (!view || !host)
         return;
@@ -67,8 +69,8 @@ void TWalkCamera::OnMouseLook(int x, int y)
     view->GetParameters()->walkCamera.Turn(cx - x, cy - y);
     if (platform.SetCursorPos)
         platform.SetCursorPos(cx, cy);
-    if (!document.Scene().LitViewShown())
-        document.RequestRepaint();
+    if (!scene.Scene().LitViewShown())
+        scene.RequestRepaint();
 }
 
 }  // namespace tessavo::viewinput

@@ -25,9 +25,12 @@
 #include <functional>
 #include <utility>
 
+#include "document/DocumentFaces.h"
 #include "view3d/FppCamera.h"
 
 class TObjectsManager;
+class TModelEdits;
+class TSceneFollower;
 
 namespace tessavo::viewinput {
 
@@ -54,7 +57,7 @@ public:
     static constexpr int kWalkHint = 327;
 
     TWalkCamera(TObjectsManager& document, Platform platform)
-        : document(document), platform(std::move(platform)) {}
+        : edits(EditsOf(document)), scene(SceneFollowerOf(document)), platform(std::move(platform)) {}
 
     void BeforeFrame(FppCamera& camera) override { ApplyFrame(camera); }
     // Status line, keys and the room's limits (the view applies the eye's
@@ -73,7 +76,8 @@ private:
     // Held now, or pressed since the last frame.
     bool Down(int virtualKey) const;
 
-    TObjectsManager& document;
+    TModelEdits& edits;
+    TSceneFollower& scene;
     Platform platform;
     bool escapePressed = false;
     std::bitset<256> pressedSinceFrame;

@@ -1,6 +1,7 @@
 #include "render/frontend/Tessavo2Render.h"
 
-#include "document/ObjectsManager.h"
+#include "document/CommandServices.h"
+#include "view3d/ViewDocument.h"
 #include "model3d/Object3D.h"
 #include "platform/gl/Surface.h"
 #include "render/PhotoEntry.h"
@@ -190,7 +191,7 @@ bool TTessavo2Render::BuildScene(TMyOpenGL& view, bool sliced) {
     lightPoints = view.CollectSceneLights();
     Kamera camera = view.GetCamera();
 
-    auto* document = dynamic_cast<TObjectsManager*>(view.GetDocument());
+    auto* document = dynamic_cast<TCommandServices*>(view.GetDocument());
     building_ = Building{};
     building_.floorTileKind = document ? document->GetFloorTileKind() : 2;
     building_.count = view.GetObjects().size();
