@@ -532,7 +532,8 @@ int RunGroutColours(Bench& bench, int number)
     if (!tile || !PutTilePicture(bench.Dir() / "server", *tile)) {
         std::printf("the zone tile's picture is not in the sample catalogue\n");
         return 2;
-    }    const double pictureMb =
+    }
+    const double pictureMb =
         tile ? static_cast<double>(tile->textureWidth) * tile->textureHeight * 4.0 * (1.0 + 4.0 / 3.0) / (1024.0 * 1024.0)
              : 1.0;
     for (const Size& s : std::vector<Size>{{"1x", 5}, {"10x", 50}, {"limit", costfamilies::kWallsLimit}}) {
