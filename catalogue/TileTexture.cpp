@@ -9,9 +9,6 @@
 #include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES
-#endif
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -94,14 +91,6 @@ int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rg
     return static_cast<int>(id);
 }
 
-// The picture quarter-turned for a tile's angle; any other angle leaves it.
-QImage turnedPicture(const QImage& picture, int32_t angle) {
-    if (angle == 90) return tessavo::image::rotateQuarterTurns(picture, 1);
-    if (angle == 180) return tessavo::image::rotateQuarterTurns(picture, 2);
-    if (angle == 270) return tessavo::image::rotateQuarterTurns(picture, 3);
-    return picture;
-}
-
 QImage plainPicture(int32_t colour) {
     QImage plain(64, 64, QImage::Format_RGB32);
     plain.fill(fromBgr(colour));
@@ -150,7 +139,10 @@ bool TTileTexture::InitFromTile(TTile* tile, TTextureManager* manager) {
         tile->height = tw;
     }
     Name = tile->name;
-    return true;
+    TTileTextureParameters plain;
+    const int32_t noGrout = 0, white = 0xFFFFFF;
+    PrepareGLTexture(plain, &noGrout, &white);
+    return GLTextureId > 0;
 }
 
 TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
@@ -175,8 +167,11 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
         asked_->Height = static_cast<int32_t>(Height);
         return this;
     }
-    OrientFor(parameters);
-    GLTextureId = manager_->TileKey(source_, parameters.Angle, g, c, Width, Height);
+    QImage picture = source_.copy();
+    RotateAndOrient(picture, parameters);
+    AddGroutBorder(picture, g, c);
+    GLTextureId = manager_->UploadBitmap(picture);
+    if (GLTextureId > 0) filterAlongTheSlant(GLTextureId, picture, Width, Height);
     auto p = std::make_unique<TTileTextureParameters>();
     p->Angle = parameters.Angle;
     p->GroutWidth = g;
@@ -200,12 +195,10 @@ TTileTextureParameters* TTileTexture::FindParameters(const int32_t* glId) const 
 }
 
 void TTileTexture::RotateAndOrient(QImage& picture, const TTileTextureParameters& parameters) {
-    picture = turnedPicture(picture, parameters.Angle);
-    OrientFor(parameters);
-}
-
-void TTileTexture::OrientFor(const TTileTextureParameters& parameters) {
     const int a = parameters.Angle;
+    if (a == 90) picture = tessavo::image::rotateQuarterTurns(picture, 1);
+    else if (a == 180) picture = tessavo::image::rotateQuarterTurns(picture, 2);
+    else if (a == 270) picture = tessavo::image::rotateQuarterTurns(picture, 3);
     if (a != 0 && a != 90 && a != 180 && a != 270) return;
     int32_t tw = 0, th = 0;
     float r = 1.0f;
@@ -494,183 +487,6 @@ int TTextureManager::UploadPng(const QImage& png) {
     return uploadPixels(buffer, w, h, alpha, uploadInto_);
 }
 
-int TTextureManager::TileKey(const QImage& picture, int32_t angle, int32_t groutWidth, int32_t groutColour,
-                             float widthMm, float heightMm) {
-    if (picture.isNull()) return 0;
-    const int32_t g = std::max(groutWidth, 0);
-    const TilePicture shared{picture.cacheKey(), g};
-    int id = 0;
-    if (const auto it = tilePictures_.find(shared); it != tilePictures_.end()) {
-        id = it->second;
-    } else {
-        id = UploadTilePicture(picture, g, widthMm, heightMm);
-        if (id == 0) return 0;
-        tilePictures_.emplace(shared, id);
-    }
-    if (g > 0 && white_ == 0) {
-        QImage white(1, 1, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        white_ = UploadBitmap(white);
-        if (white_ == 0) return 0;
-    }
-    // The key's own id: what the meshes, their lists and the document tell
-    // the key by. Not a GL name (a GL texture object costs a kilobyte or
-    // more even without pixels, and rooms have thousands of keys): ids from
-    // 2^30 up, far above the names GL hands out (counted up from 1).
-    if (nextTileKey_ == std::numeric_limits<int>::max()) return 0;
-    const int name = nextTileKey_++;
-    TileKeyEntry& key = tileKeys_[name];
-    key.picture = id;
-    key.source = picture;
-    key.angle = angle;
-    key.groutWidth = g;
-    key.groutColour = groutColour;
-    key.widthMm = widthMm;
-    key.heightMm = heightMm;
-    return name;
-}
-
-int TTextureManager::UploadTilePicture(const QImage& source, int32_t groutWidth, float widthMm, float heightMm) {
-    // Unturned: a key's turn turns the texture coordinates (BindTileKey).
-    // The grout frame is the same all round, and scaling and mipmapping
-    // treat both sides and both directions alike, so the turned coordinates
-    // find what a turned upload would hold. (Whether the slant wants
-    // anisotropic filtering does not depend on the turn either.)
-    const QImage picture = source.convertToFormat(QImage::Format_RGB32);
-    if (groutWidth <= 0) {
-        const int id = UploadBitmap(picture);
-        if (id > 0) filterAlongTheSlant(id, picture, widthMm, heightMm);
-        return id;
-    }
-    // Scaling and mipmapping are sums of texels with fixed weights, so the
-    // picture framed in colour c scales to (the picture framed in black) +
-    // c * (the frame alone): both halves are scaled here, the first as RGB,
-    // the second as alpha, and BindTileKey adds them up with the key's c.
-    QImage framed = picture;
-    TTileTexture::AddGroutBorder(framed, groutWidth, 0x000000);
-    QImage frame(framed.size(), QImage::Format_RGB32);
-    if (framed.isNull() || frame.isNull()) return 0;
-    frame.fill(Qt::white);
-    for (int y = groutWidth; y < groutWidth + picture.height(); ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(frame.scanLine(y)) + groutWidth, picture.width(), qRgb(0, 0, 0));
-    const QImage colours = powerOfTwoPicture(framed), share = powerOfTwoPicture(frame);
-    const int w = colours.width(), h = colours.height();
-    if (share.width() != w || share.height() != h) return 0;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-        // Texture rows run bottom-up.
-        const QRgb* c = reinterpret_cast<const QRgb*>(colours.constScanLine(h - 1 - y));
-        const QRgb* f = reinterpret_cast<const QRgb*>(share.constScanLine(h - 1 - y));
-        unsigned char* out = &buffer[static_cast<std::size_t>(w) * static_cast<std::size_t>(y) * 4];
-        for (int x = 0; x < w; ++x) {
-            out[4 * x] = static_cast<unsigned char>(qRed(c[x]));
-            out[4 * x + 1] = static_cast<unsigned char>(qGreen(c[x]));
-            out[4 * x + 2] = static_cast<unsigned char>(qBlue(c[x]));
-            out[4 * x + 3] = static_cast<unsigned char>(qRed(f[x]));
-        }
-    }
-    const int id = uploadPixels(buffer, w, h, true, 0);
-    if (id > 0) filterAlongTheSlant(id, framed, widthMm, heightMm);
-    return id;
-}
-
-int TTextureManager::OwnPixels(int glId) {
-    const auto it = tileKeys_.find(glId);
-    if (it == tileKeys_.end()) return glId;
-    TileKeyEntry& key = it->second;
-    if (key.own > 0) return key.own;
-    QImage picture = turnedPicture(key.source, key.angle);
-    TTileTexture::AddGroutBorder(picture, key.groutWidth, key.groutColour);
-    const int id = UploadBitmap(picture);
-    if (id <= 0) return 0;
-    filterAlongTheSlant(id, picture, key.widthMm, key.heightMm);
-    key.own = id;
-    return id;
-}
-
-void TTextureManager::BindTileKey(const TileKeyEntry& key) {
-    tileKeyBound_ = true;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(key.picture));
-    // The turn: texture coordinates (u, v) of the turned picture find the
-    // unturned one's at the matrix's (u, v) (columns first; quarter turns
-    // counter-clockwise as seen, v up).
-    static constexpr GLfloat kTurns[4][16] = {
-        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-        {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1},
-        {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1},
-        {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1},
-    };
-    const int turn = key.angle == 90 ? 1 : key.angle == 180 ? 2 : key.angle == 270 ? 3 : 0;
-    GLint matrixMode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    glMatrixMode(GL_TEXTURE);
-    glLoadMatrixf(kTurns[turn]);
-    glMatrixMode(static_cast<GLenum>(matrixMode));
-    if (key.groutWidth <= 0) {
-        for (const GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
-            glActiveTexture(unit);
-            glDisable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        return;
-    }
-    const GLfloat grout[4] = {static_cast<GLfloat>(key.groutColour & 0xFF) / 255.0f,
-                              static_cast<GLfloat>((key.groutColour >> 8) & 0xFF) / 255.0f,
-                              static_cast<GLfloat>((key.groutColour >> 16) & 0xFF) / 255.0f, 1.0f};
-    // Unit 0: the grout's colour times the frame's share of the texel.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, grout);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_CONSTANT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    // Unit 1: plus the picture's own colours (unit 0's texel); unit 2: times
-    // the lit colour, as GL_MODULATE does. Their own texture is plain white
-    // so that their texture coordinates play no part.
-    for (const GLenum unit : {GL_TEXTURE1, GL_TEXTURE2}) {
-        glActiveTexture(unit);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(white_));
-        glEnable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, unit == GL_TEXTURE1 ? GL_ADD : GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, unit == GL_TEXTURE1 ? GL_TEXTURE0 : GL_PRIMARY_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    }
-    glActiveTexture(GL_TEXTURE0);
-}
-
-void TTextureManager::EndTileKey() {
-    // From the first tile key bound on, every time: a display list compiled
-    // with a key must carry its own way back.
-    if (!tileKeyBound_) return;
-    for (const GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
-        glActiveTexture(unit);
-        glDisable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    GLint matrixMode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(static_cast<GLenum>(matrixMode));
-}
-
 std::string TTextureManager::GetTextureName(int glId) const {
     if (glId == 0) return {};
     for (const auto& [name, id] : items_)
@@ -683,14 +499,6 @@ std::string TTextureManager::GetTextureNameOf(const int* glId) const {
 }
 
 void TTextureManager::Bind(int glId) {
-    if (const auto key = glId > 0 ? tileKeys_.find(glId) : tileKeys_.end(); key != tileKeys_.end()) {
-        if (key->second.own <= 0) {
-            BindTileKey(key->second);
-            return;
-        }
-        glId = key->second.own;
-    }
-    EndTileKey();
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glId));
 }

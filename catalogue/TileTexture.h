@@ -86,15 +86,12 @@ public:
     TTileTexture(const TTileTexture&) = delete;
     TTileTexture& operator=(const TTileTexture&) = delete;
 
-    // Takes the tile's texture bitmap (shared, not copied) and its sizes;
-    // nothing is uploaded until a variant is asked for. False when the tile
-    // has no usable picture (under 3 x 3).
+    // Takes the tile's texture bitmap and prepares the plain variant (angle 0,
+    // no grout). False when the tile has no usable picture (under 3 x 3).
     bool InitFromTile(TTile* tile, TTextureManager* manager);
-    // Makes the variant current; angle from the parameters. The variant's
-    // GL id is its own, but the picture behind it is uploaded once for every
-    // variant of the same turn and grout width (TTextureManager::TileKey).
-    // Without a picture (a refused InitFromTile) nothing is uploaded and the
-    // key is kept as the one asked for.
+    // Makes the variant current, uploading it on first use; angle from the
+    // parameters. Without a picture (a refused InitFromTile) nothing is
+    // uploaded and the key is kept as the one asked for.
     TTileTexture* PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
                                    const int32_t* groutColour);
     // The variant shown (GLTextureId's); while the texture has no picture,
@@ -106,8 +103,6 @@ public:
     // Quarter-turns the picture for the angle and sets this texture's width
     // and height for it.
     void RotateAndOrient(QImage& picture, const TTileTextureParameters& parameters);
-    // Only the sizes: this texture's width and height for the angle.
-    void OrientFor(const TTileTextureParameters& parameters);
     // Surrounds the picture with g pixels of colour c (0xBBGGRR); g <= 0: nothing.
     static void AddGroutBorder(QImage& picture, int32_t groutWidth, int32_t groutColour);
 
@@ -177,27 +172,6 @@ public:
     std::string GetTextureNameOf(const int* glId) const override;
     void Bind(int glId) override;
     void Unbind() override;
-    // The GL id of one key of a tile picture: the picture quarter-turned by
-    // `angle` (0, 90, 180, 270; any other angle leaves it as it is) and
-    // framed by `groutWidth` pixels of `groutColour` (0xBBGGRR), its repeat
-    // `widthMm` x `heightMm`. The id is the key's own, but the picture is
-    // decoded by the tile and uploaded here once for every key of the same
-    // picture and grout width: the turn and the grout's colour are the
-    // key's own and are laid when Bind binds it (the texture matrix, and
-    // GL_COMBINE over units 0 to 2). The id is no GL name: a drawer that
-    // binds ids itself asks OwnPixels for one.
-    int TileKey(const QImage& picture, int32_t angle, int32_t groutWidth, int32_t groutColour, float widthMm,
-                float heightMm);
-    // For a key of a tile picture, a GL texture of its own with the picture
-    // turned and framed in its grout, made once (Bind binds it from then
-    // on), which any drawer may bind as it is; 0 when it cannot be made.
-    // Any other id as it is.
-    int OwnPixels(int glId) override;
-    // How many pictures of tiles are uploaded (one per picture and grout
-    // width) and how many keys stand on them.
-    int TilePictureUploads() const { return static_cast<int>(tilePictures_.size()); }
-    int TileKeyCount() const { return static_cast<int>(tileKeys_.size()); }
-
     // Deletes every texture but those in `keep` (textures still bound by
     // meshes that stay), which keep their names.
     void DeleteAll(const std::set<int>& keep = {});
@@ -220,36 +194,4 @@ private:
     int uploadInto_ = 0;
     // Plain colour textures by colour, so asking again reuses the texture.
     std::map<int32_t, int> colourTextures_;
-
-    // Tile pictures by picture (QImage::cacheKey) and grout width; a
-    // grouted one holds the picture framed in black as RGB and the frame's
-    // share of each texel as alpha, so that any grout colour c is rgb + c *
-    // alpha, as an upload of the picture framed in c would be.
-    struct TilePicture {
-        qint64 picture = 0;
-        int32_t groutWidth = 0;
-        auto operator<=>(const TilePicture&) const = default;
-    };
-    struct TileKeyEntry {
-        int picture = 0;     // GL id of the shared upload
-        QImage source;       // the tile's picture (shared pixels), for OwnPixels
-        int32_t angle = 0;
-        int32_t groutWidth = 0;
-        int32_t groutColour = 0;
-        float widthMm = 0.0f;
-        float heightMm = 0.0f;
-        int own = 0;         // GL id of OwnPixels' upload
-    };
-    int UploadTilePicture(const QImage& picture, int32_t groutWidth, float widthMm, float heightMm);
-    // Binds the key's picture turned by the texture matrix, its grout laid by
-    // units 0 to 2; EndTileKey sets the units and the matrix back (a no-op
-    // until a key was first bound).
-    void BindTileKey(const TileKeyEntry& key);
-    void EndTileKey();
-
-    std::map<TilePicture, int> tilePictures_;
-    std::map<int, TileKeyEntry> tileKeys_;
-    int nextTileKey_ = 1 << 30;
-    int white_ = 0;              // 1 x 1 white, what units 1 and 2 bind
-    bool tileKeyBound_ = false;  // a tile key was bound once: Bind sets the units back
 };

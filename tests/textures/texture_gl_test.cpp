@@ -13,8 +13,6 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <vector>
 
 namespace {
@@ -355,7 +353,7 @@ TEST_F(TileTextureGL, TileSizesTurnToMatchThePictureAndVariantsAreCached) {
     EXPECT_EQ(t->FindParameters(&nothing), nullptr);
 
     // The quarter turn is to the left: the blue right half is now on top.
-    const Texels tx = readTexture(manager->OwnPixels(turnedId));
+    const Texels tx = readTexture(turnedId);
     ASSERT_EQ(tx.w, 256);
     EXPECT_TRUE(near(tx.at(128, tx.h - 10), qRgb(0, 0, 250), 20));
     EXPECT_TRUE(near(tx.at(128, 10), qRgb(250, 0, 0), 20));
@@ -368,13 +366,13 @@ TEST_F(TileTextureGL, GroutAndAngleMakeTheirOwnTexture) {
     TTileTexture* t = tile->GetTexture(manager.get(), p, 4, 0x00FF00);  // 4 px of green grout
     ASSERT_GT(t->GLTextureId, 0);
     EXPECT_EQ(tile->textures.size(), 1u);
-    EXPECT_EQ(t->VariantCount(), 1);  // only the one asked for: no plain one made at set-up
+    EXPECT_EQ(t->VariantCount(), 2);  // the plain one made at set-up, then this one
     EXPECT_EQ(t->GetCurrentParameters()->GroutWidth, 4);
     EXPECT_EQ(t->GetCurrentParameters()->GroutColour, 0x00FF00);
     EXPECT_EQ(t->Width, 600);
     // 264 x 264 goes to GL scaled to 256: green all round, picture inside,
     // turned by half: red now on the right.
-    const Texels tx = readTexture(manager->OwnPixels(t->GLTextureId));
+    const Texels tx = readTexture(t->GLTextureId);
     ASSERT_EQ(tx.w, 256);
     EXPECT_TRUE(near(tx.at(0, 0), qRgb(0, 255, 0), 30));
     EXPECT_TRUE(near(tx.at(255, 128), qRgb(0, 255, 0), 30));
@@ -410,209 +408,6 @@ TEST_F(TileTextureGL, TilesWithoutAUsablePictureGetATextureWithoutGLId) {
     }
     TTileTexture t;
     EXPECT_FALSE(t.InitFromTile(nullptr, manager.get()));
-}
-
-// GL textures whose level 0 is w x h among the names 1..upTo: what holds
-// pictures of that size.
-int texturesOfSize(GLuint upTo, int w, int h) {
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    int n = 0;
-    for (GLuint id = 1; id <= upTo; ++id) {
-        if (!glIsTexture(id)) continue;
-        glBindTexture(GL_TEXTURE_2D, id);
-        GLint tw = 0, th = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
-        if (tw == w && th == h) ++n;
-    }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    return n;
-}
-
-TEST_F(TileTextureGL, KeysOfOnePictureShareOneDecodeAndOneUpload) {
-    TTile* tile = landscapeTile();
-    // Every key a grout colour of its own, as when each wall zone has one,
-    // and the four turns among them.
-    constexpr int kKeys = 150;
-    std::set<int> ids;
-    for (int i = 0; i < kKeys; ++i) {
-        TTileTextureParameters p;
-        p.Angle = 90 * (i % 4);
-        const int32_t colour = (i * 3) | ((255 - i) << 8) | (((i * 37) & 0xFF) << 16);
-        TTileTexture* t = tile->GetTexture(manager.get(), p, 2, colour);
-        ASSERT_NE(t, nullptr);
-        ASSERT_GT(t->GLTextureId, 0) << i;
-        ASSERT_NE(t->GetCurrentParameters(), nullptr);
-        EXPECT_EQ(t->GetCurrentParameters()->GroutColour, colour);
-        ids.insert(t->GLTextureId);
-        // A second decode of the picture would find this.
-        if (i == 0) writeFile(dir / "t.jpg", "no longer a picture");
-    }
-    EXPECT_EQ(tile->textures.size(), static_cast<std::size_t>(kKeys));
-    // Each key keeps an id of its own (the meshes and the document tell
-    // keys apart by it) ...
-    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kKeys));
-    // ... but the picture is in GL once (GL hands out names counting up:
-    // every texture made so far has one below the next).
-    GLuint next = 0;
-    glGenTextures(1, &next);
-    EXPECT_EQ(texturesOfSize(next + 64, 256, 256), 1);
-    EXPECT_EQ(manager->TilePictureUploads(), 1);
-    // Grout of another width is another picture; a known key costs nothing.
-    TTileTextureParameters p;
-    tile->GetTexture(manager.get(), p, 5, 0x123456);
-    tile->GetTexture(manager.get(), p, 2, 0);
-    EXPECT_EQ(manager->TilePictureUploads(), 2);
-}
-
-// Draws the texture of `id` over the 64 x 64 framebuffer, `repeats` times
-// each way from texture coordinate `from`, tinted as a lit surface is,
-// either bound through the manager as a mesh layer binds it or bound
-// plainly; returns the pixels.
-std::vector<std::uint8_t> drawTile(tessavo::test::HeadlessGL& gl, TTextureManager& m, int id, bool throughManager,
-                                   float from, float repeats) {
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (throughManager) {
-        m.Bind(id);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    }
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(0.9f, 0.6f, 1.0f, 1.0f);
-    const float to = from + repeats;
-    glBegin(GL_QUADS);
-    glTexCoord2f(from, from); glVertex2f(0, 0);
-    glTexCoord2f(to, from); glVertex2f(1, 0);
-    glTexCoord2f(to, to); glVertex2f(1, 1);
-    glTexCoord2f(from, to); glVertex2f(0, 1);
-    glEnd();
-    if (throughManager) m.Unbind();
-    glDisable(GL_TEXTURE_2D);
-    glFinish();
-    return gl.readPixels();
-}
-
-struct Difference {
-    int largest = 0;
-    double mean = 0;
-};
-Difference differenceOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    Difference d;
-    long sum = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (i % 4 == 3) continue;
-        const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-        d.largest = std::max(d.largest, e);
-        sum += e;
-    }
-    d.mean = a.empty() ? 0.0 : static_cast<double>(sum) / static_cast<double>(a.size() / 4 * 3);
-    return d;
-}
-
-TEST_F(TileTextureGL, GroutColoursAndTurnsLookAsTheirOwnUploadDid) {
-    // An uneven picture, so that a wrong turn or a shifted frame shows.
-    QImage picture(300, 200, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x < 100 ? 240 : 30, (y * 255) / 199, ((x / 20 + y / 20) % 2) * 200 + 20));
-    writeFile(dir / "u.jpg", tp::ScrambleJpeg(jpegOf(picture)));
-    TTile* tile = textures_test::addTile(node, dir / "u.jpg", 300, 200);
-    struct Case {
-        int angle, grout;
-        int32_t colour;  // 0xBBGGRR
-    } cases[] = {{0, 2, 0x0000FF}, {90, 2, 0x00FF00}, {180, 4, 0xFF8000}, {270, 3, 0x808080},
-                 {90, 6, 0xFFFFFF}, {0, 1, 0x000000}, {270, 0, 0x00FFFF}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("angle " + std::to_string(c.angle) + ", grout " + std::to_string(c.grout) + " of " +
-                     std::to_string(c.colour));
-        TTileTextureParameters p;
-        p.Angle = c.angle;
-        TTileTexture* t = tile->GetTexture(manager.get(), p, c.grout, c.colour);
-        ASSERT_GT(t->GLTextureId, 0);
-        const int id = t->GLTextureId;
-        // Far (mipmapped, four repeats with their grout between) and near
-        // (a corner where four repeats meet, magnified).
-        const auto farShared = drawTile(*gl, *manager, id, true, 0.0f, 4.0f);
-        const auto nearShared = drawTile(*gl, *manager, id, true, 0.9f, 0.2f);
-        // The key's picture framed in its grout and uploaded on its own, as
-        // each key once was.
-        const int own = manager->OwnPixels(id);
-        ASSERT_GT(own, 0);
-        EXPECT_EQ(manager->OwnPixels(id), own);
-        const auto farOwn = drawTile(*gl, *manager, own, false, 0.0f, 4.0f);
-        const auto nearOwn = drawTile(*gl, *manager, own, false, 0.9f, 0.2f);
-        // Bound through the manager now, it is its own upload.
-        EXPECT_EQ(drawTile(*gl, *manager, id, true, 0.0f, 4.0f), farOwn);
-        // Where the picture meets its grout the scaling's filter rings a
-        // little past either side: an upload of its own adds the two up
-        // before they are held to 0..255, the shared picture holds each
-        // half. Near, a few pixels along the frame's edge differ by up to a
-        // tenth of the contrast there; the rest is the same to a unit or two.
-        const Difference far = differenceOf(farShared, farOwn), close = differenceOf(nearShared, nearOwn);
-        EXPECT_LE(far.largest, 4);
-        EXPECT_LE(far.mean, 0.5);
-        EXPECT_LE(close.largest, 32);
-        EXPECT_LE(close.mean, 1.5);
-        // The grout shows where four repeats meet: the middle of the near view.
-        if (c.grout >= 2) {
-            const std::size_t middle = (32 * 64 + 32) * 4;
-            const QRgb tinted = qRgb(static_cast<int>((c.colour & 0xFF) * 0.9f + 0.5f),
-                                     static_cast<int>(((c.colour >> 8) & 0xFF) * 0.6f + 0.5f),
-                                     (c.colour >> 16) & 0xFF);
-            EXPECT_TRUE(near(qRgb(nearShared[middle], nearShared[middle + 1], nearShared[middle + 2]), tinted, 12));
-        }
-    }
-}
-
-TEST_F(TileTextureGL, AGroutedKeyLeavesNoStateForWhatIsDrawnNext) {
-    TTile* tile = landscapeTile();
-    TTileTextureParameters p;
-    TTileTexture* t = tile->GetTexture(manager.get(), p, 3, 0x00FF00);
-    QImage grey(8, 8, QImage::Format_RGB32);
-    grey.fill(qRgb(100, 100, 100));
-    const int plain = manager->AddTexture("grey.bmp", grey);
-    // Drawn straight and from a display list, as the 3D view draws.
-    for (const bool list : {false, true}) {
-        SCOPED_TRACE(list ? "from a list" : "straight");
-        const GLuint compiled = list ? glGenLists(1) : 0;
-        if (list) glNewList(compiled, GL_COMPILE);
-        manager->Bind(t->GLTextureId);
-        manager->Unbind();
-        if (list) {
-            glEndList();
-            glCallList(compiled);
-            glDeleteLists(compiled, 1);
-        }
-        // An untextured surface has its own colour ...
-        glViewport(0, 0, 64, 64);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluOrtho2D(0, 1, 0, 1);
-        glDisable(GL_TEXTURE_2D);
-        glColor3f(1.0f, 0.0f, 0.0f);
-        glRectf(0, 0, 1, 1);
-        glFinish();
-        const auto red = gl->pixel(32, 32);
-        EXPECT_EQ(red.r, 255);
-        EXPECT_EQ(red.g, 0);
-        EXPECT_EQ(red.b, 0);
-        // ... and a plain texture its own picture, tinted.
-        const auto drawn = drawTile(*gl, *manager, plain, true, 0.0f, 1.0f);
-        const std::size_t middle = (32 * 64 + 32) * 4;
-        EXPECT_TRUE(near(qRgb(drawn[middle], drawn[middle + 1], drawn[middle + 2]), qRgb(90, 60, 100), 2));
-    }
 }
 
 TEST(TileTexturePixels, GroutBorderSurroundsThePicture) {

@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue/TileTexture.h"
 #include "tests/document/tiles_fixture.h"
-#include "view3d/MyOpenGL.h"
 #include "view3d/Kamera.h"
 
 namespace {
@@ -102,14 +100,11 @@ TEST_F(TileFloorAtASlant, OnlyLongTilesAreFilteredAlongTheSlant)
     const int plank = doc->Scene().Floor()->Layer(0)->Params.TextureId;
     ASSERT_GT(square, 0);
     ASSERT_GT(plank, 0);
-    // The layer's id is the tile key's: the texture it draws with is what
-    // the manager binds for it.
-    TTextureManager* textures = doc->GetRenderer()->GetTextureManager();
-    auto anisotropy = [textures](int id) {
+    auto anisotropy = [](int id) {
         GLfloat a = 0.0f;
-        textures->Bind(id);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, &a);
-        textures->Unbind();
+        glBindTexture(GL_TEXTURE_2D, 0);
         return a;
     };
     EXPECT_EQ(anisotropy(square), 1.0f);
