@@ -354,7 +354,20 @@ TEST_F(ElementsWindowTest, TheAreasAndTheViewFollowAnElementPlacedAndDeleted) {
     session::Hands hands(*window);
     const QString floor = window->FloorAreaText();
     const QString none = window->OccupiedAreaText();
-    const QImage bare = hands.Frame();
+    // The room as it stands once its pictures have come (the floor's comes
+    // after the room is open, and is drawn in its plain colour until then):
+    // the frame that no longer changes.
+    ASSERT_TRUE(WaitForArrivals());
+    QImage bare = hands.Frame();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(200);
+            QImage next = hands.Frame();
+            const bool same = next == bare;
+            bare = std::move(next);
+            return same;
+        },
+        20000));
 
     TElementEx* e = DragVanityNearWall();
     ASSERT_NE(e, nullptr);
@@ -363,7 +376,7 @@ TEST_F(ElementsWindowTest, TheAreasAndTheViewFollowAnElementPlacedAndDeleted) {
     Doc().DeselectAll();
     window->raise();
     window->activateWindow();
-    EXPECT_NE(hands.Frame(), bare) << "the unit is drawn";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hands.Frame() != bare; }, 5000)) << "the unit is drawn";
 
     const QPoint at = Global(window->View(), PixelOf(Doc().PlanToWorldPoint(e->X, e->Y)));
     ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(at); }, 700));
@@ -373,7 +386,10 @@ TEST_F(ElementsWindowTest, TheAreasAndTheViewFollowAnElementPlacedAndDeleted) {
     ASSERT_EQ(Doc().Model().Elements()->Count(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->OccupiedAreaText() == none; }, 2000)) << window->OccupiedAreaText().toStdString();
     EXPECT_EQ(window->FloorAreaText(), floor);
-    EXPECT_EQ(hands.Frame(), bare) << "the room is drawn as it was before";
+    // The walls and the scene follow the delete in the event loop's turns
+    // (the walls it stood against are remade a slice at a time): wait for
+    // the frame rather than take the first one after the click.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hands.Frame() == bare; }, 5000)) << "the room is drawn as it was before";
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
