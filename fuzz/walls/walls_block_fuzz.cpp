@@ -154,9 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     walls.UpdateRegions(&viewRecord);
     if (tessavo::Region::WorkDone() - workBefore > kBuildWorkPerWall * walls1)
         __builtin_trap();
-    float fx = 0.0f, fy = 0.0f;
-    walls.GetPlanOffset(nullptr, fx, fy);
-    const int ox = TruncToInt32(fx), oy = TruncToInt32(fy);
+    // The regions are in the walls' own millimetres: scale 1, no offset,
+    // whatever the plan view's frame.
+    const int ox = 0, oy = 0;
     const tessavo::RegionRect bound = walls.PlanBound(1.0f, ox, oy, 10290, 10290);
     const auto inside = [&bound](const tessavo::Region* r) {
         if (!r)
